@@ -1,0 +1,26 @@
+// Text in the system's own files and records is Windows-1251; text in memory and on screen is
+// UTF-8. These are the only conversions between the two.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Every 1251 byte has a UTF-8 twin. The one byte that Windows-1251 leaves undefined (0x98) maps
+// to U+0098, so any byte string round-trips unchanged.
+std::string Cp1251ToUtf8(std::string_view text);
+
+// Characters that 1251 cannot hold become `replacement`; so do bytes that are not valid UTF-8.
+// `lost`, when given, counts them.
+std::string Utf8ToCp1251(std::string_view text, char replacement = '?', size_t* lost = nullptr);
+
+// Case folding on 1251 bytes, as the system's case-insensitive names and searches need it:
+// Latin and Cyrillic letters (including Ё/ё and the Ukrainian and Belarusian letters).
+char Cp1251Upper(char c);
+char Cp1251Lower(char c);
+std::string Cp1251UpperText(std::string_view text);
+std::string Cp1251LowerText(std::string_view text);
+bool Cp1251EqualNoCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/codepage/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+#include <cwctype>
+
+namespace platform {
+namespace {
+
+TEST(Codepage, EveryByteRoundTripsThroughUtf8) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    std::string utf8 = Cp1251ToUtf8(all);
+    size_t lost = 99;
+    EXPECT_EQ(Utf8ToCp1251(utf8, '?', &lost), all);
+    EXPECT_EQ(lost, 0u);
+}
+
+TEST(Codepage, RussianTextMatchesTheReferenceTable) {
+    // "Ожидание звонка" as Windows-1251 bytes.
+    const std::string bytes = "\xCE\xE6\xE8\xE4\xE0\xED\xE8\xE5 \xE7\xE2\xEE\xED\xEA\xE0";
+    EXPECT_EQ(Cp1251ToUtf8(bytes), "Ожидание звонка");
+    EXPECT_EQ(Utf8ToCp1251("Ожидание звонка"), bytes);
+    EXPECT_EQ(Cp1251ToUtf8("\xA8\xB8\xB9"), "Ёё№");
+}
+
+TEST(Codepage, UndefinedByteSurvivesBetweenConvertibleText) {
+    const std::string bytes = "a\x98\xC0";
+    std::string utf8 = Cp1251ToUtf8(bytes);
+    EXPECT_EQ(utf8, "a\xC2\x98\xD0\x90");
+    EXPECT_EQ(Utf8ToCp1251(utf8), bytes);
+}
+
+TEST(Codepage, CharactersWithoutA1251TwinAreReplacedAndCounted) {
+    struct Case { std::string utf8; std::string cp1251; size_t lost; };
+    const Case cases[] = {
+        {"日本", "??", 2},
+        {"x\xFFy", "x?y", 1},            // not UTF-8 at all
+        {"\xD0", "?", 1},                // truncated sequence at the end
+        {"€ 5", "\x88 5", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        size_t lost = 99;
+        EXPECT_EQ(Utf8ToCp1251(c.utf8, '?', &lost), c.cp1251) << c.utf8;
+        EXPECT_EQ(lost, c.lost) << c.utf8;
+    }
+}
+
+// Decodes the single code point of a short UTF-8 text.
+char32_t CodePoint(const std::string& utf8) {
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    std::mbrtowc(&wc, utf8.data(), utf8.size(), &state);
+    return static_cast<char32_t>(wc);
+}
+
+std::string Utf8Of(char32_t cp) {
+    std::mbstate_t state{};
+    char buf[8] = {};
+    size_t n = std::wcrtomb(buf, static_cast<wchar_t>(cp), &state);
+    return std::string(buf, n == static_cast<size_t>(-1) ? 0 : n);
+}
+
+TEST(Codepage, CaseFoldingAgreesWithTheUnicodeCaseOfEveryByte) {
+    // The oracle is the C library's Unicode case mapping, where the folded letter exists in 1251.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int b = 1; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const char32_t cp = CodePoint(Cp1251ToUtf8(std::string(1, c)));
+        for (bool upper : {true, false}) {
+            const char32_t folded = upper ? std::towupper(cp) : std::towlower(cp);
+            size_t lost = 0;
+            std::string expected = Utf8ToCp1251(Utf8Of(folded), '?', &lost);
+            if (lost != 0 || expected.size() != 1) expected = std::string(1, c);
+            EXPECT_EQ(upper ? Cp1251Upper(c) : Cp1251Lower(c), expected[0])
+                << "byte " << b << (upper ? " upper" : " lower");
+        }
+    }
+    EXPECT_EQ(Cp1251ToUtf8(Cp1251UpperText(Utf8ToCp1251("ёлка Street"))), "ЁЛКА STREET");
+    EXPECT_TRUE(Cp1251EqualNoCase(Utf8ToCp1251("MovraDrv1"), Utf8ToCp1251("MOVRADRV1")));
+    EXPECT_TRUE(Cp1251EqualNoCase(Utf8ToCp1251("Жук"), Utf8ToCp1251("жУК")));
+    EXPECT_FALSE(Cp1251EqualNoCase("abc", "abd"));
+    EXPECT_FALSE(Cp1251EqualNoCase("abc", "abcd"));
+}
+
+}  // namespace
+}  // namespace platform
