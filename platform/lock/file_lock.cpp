@@ -86,6 +86,11 @@ LockResult LockFileRange(int fd, short type, off_t offset, off_t length, int tim
     }
 }
 
+void UnlockFileRange(int fd, off_t offset, off_t length) {
+    struct flock fl = Range(F_UNLCK, offset, length);
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
 bool FileRangeLockedByOthers(int fd, short type, off_t offset, off_t length) {
     struct flock fl = Range(type, offset, length);
     if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;

@@ -54,7 +54,11 @@ int OpenLockFile(const std::string& path, mode_t mode);
 // waiting at most `timeoutMs` (0: one try; kWaitForever). kAcquired, kTimedOut or kFailed.
 LockResult LockFileRange(int fd, short type, off_t offset, off_t length, int timeoutMs, int* error = nullptr);
 
-// True when a process other than through `fd` holds a lock on the range that conflicts with `type`.
+// Drops the lock that `fd` holds on the range.
+void UnlockFileRange(int fd, off_t offset, off_t length);
+
+// True when a lock on the range that conflicts with `type` is held through another open of the
+// file (by another process, or another open in this one).
 bool FileRangeLockedByOthers(int fd, short type, off_t offset, off_t length);
 
 }  // namespace platform
