@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 
 namespace platform {
@@ -54,6 +56,7 @@ TEST(IniConcurrency, TwoProcessesWriting1000KeysEachLoseNoneAndReadersSeeWholeFi
         }
         if (seen["WriterA"] == 1000 && seen["WriterB"] == 1000) break;
         ASSERT_LT(readings, 10000000) << "writers stalled";
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_EQ(a.ReadLine(), "done");
     EXPECT_EQ(b.ReadLine(), "done");
