@@ -145,12 +145,12 @@ int OpenLockFile(const std::string& path, mode_t mode) {
 
 LockResult LockFileRange(int fd, short type, off_t offset, off_t length, int timeoutMs, int* error) {
     struct flock fl = Range(type, offset, length);
-    if (timeoutMs == 0) {
-        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return LockResult::kAcquired;
-        if (errno == EAGAIN || errno == EACCES) return LockResult::kTimedOut;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return LockResult::kAcquired;
+    if (errno != EAGAIN && errno != EACCES) {
         SetError(error, errno);
         return LockResult::kFailed;
     }
+    if (timeoutMs == 0) return LockResult::kTimedOut;
     // Waiters block in the kernel's queue, which hands a freed lock on at once and fairly; a
     // timed wait is cut short by the thread's own timer signal.
     std::optional<WaitTimer> timer;

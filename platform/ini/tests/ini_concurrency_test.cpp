@@ -70,5 +70,21 @@ TEST(IniConcurrency, TwoProcessesWriting1000KeysEachLoseNoneAndReadersSeeWholeFi
             ASSERT_EQ(file.ReadString(section, "Key" + std::to_string(i), ""), section + "-" + std::to_string(i));
 }
 
+TEST(IniConcurrency, ThreadsOfOneProcessWritingAtOnceLoseNoKey) {
+    testing::TempFolder folder;
+    const std::string path = folder / "movrafax.ini";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&path, t] {
+            IniFile file(path);
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(file.WriteString("Line" + std::to_string(t), "Key" + std::to_string(i), std::to_string(i)));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    auto snapshot = IniFile(path).Snapshot();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(snapshot->Keys("Line" + std::to_string(t)).size(), 50u) << t;
+}
+
 }  // namespace
 }  // namespace platform
