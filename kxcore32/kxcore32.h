@@ -74,6 +74,16 @@ KX_EXPORT void G721Init(G721State* state);
 KX_EXPORT int G721Encode(int16_t sample, G721State* state);
 KX_EXPORT int16_t G721Decode(int code, G721State* state);
 
+// GSM 06.10 full rate, in blocks of two frames (320 samples at 8000 Hz). Options bits 1-2 choose
+// the layout: 0 the 65-byte wave layout (format tag 49), 2 two 33-byte frames with the 0xD
+// signature, 4 the same frames at bytes 0 and 38 of 71 bytes (33-37 zero). Bit 0 resets the state
+// first. The encoder takes its input 6 dB down; the decoder gives the standard's output scale.
+// Result 0, -1 for an unknown layout.
+#include "kxcore32/voice/gsm_state.h"
+KX_EXPORT void GsmStateReset(GsmState* state);
+KX_EXPORT int GsmEncodeBlock(GsmState* state, const int16_t* samples, uint8_t* block, int options);
+KX_EXPORT int GsmDecodeBlock(GsmState* state, const uint8_t* block, int16_t* samples, int options);
+
 // ---- Wave playing and recording -----------------------------------------------------------------
 
 // ---- Voice-modem chipset profiles ---------------------------------------------------------------

@@ -24,10 +24,13 @@ int StepOf(const ImaAdpcmState& state) {
     return kStepTable[std::min<int>(state.stepIndex, kMaxStepIndex)];
 }
 
-void Update(ImaAdpcmState* state, int predictor, int indexChange) {
-    state->predictor = static_cast<int16_t>(std::clamp(predictor, -32768, 32767));
+// Returns the stored predictor, so that callers need not read it back from memory.
+inline __attribute__((always_inline)) int16_t Update(ImaAdpcmState* state, int predictor, int indexChange) {
+    const auto clamped = static_cast<int16_t>(std::clamp(predictor, -32768, 32767));
+    state->predictor = clamped;
     state->stepIndex = static_cast<uint8_t>(
         std::clamp(std::min<int>(state->stepIndex, kMaxStepIndex) + indexChange, 0, kMaxStepIndex));
+    return clamped;
 }
 
 }  // namespace
@@ -46,8 +49,7 @@ int16_t ImaAdpcmDecode4(ImaAdpcmState* state, int code) {
     if (code & 2) difference += step >> 1;
     if (code & 1) difference += step >> 2;
     if (code & 8) difference = -difference;
-    Update(state, state->predictor + difference, kIndexTable4[code]);
-    return state->predictor;
+    return Update(state, state->predictor + difference, kIndexTable4[code]);
 }
 
 int16_t ImaAdpcmDecode3(ImaAdpcmState* state, int code) {
@@ -57,8 +59,7 @@ int16_t ImaAdpcmDecode3(ImaAdpcmState* state, int code) {
     if (code & 2) difference += step;
     if (code & 1) difference += step >> 1;
     if (code & 4) difference = -difference;
-    Update(state, state->predictor + difference, kIndexTable3[code]);
-    return state->predictor;
+    return Update(state, state->predictor + difference, kIndexTable3[code]);
 }
 
 int ImaAdpcmEncode4(ImaAdpcmState* state, int16_t sample) {
