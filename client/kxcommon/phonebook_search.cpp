@@ -240,3 +240,5 @@ int32_t SearchPhoneInBook(const char* number, const std::string& book, const TAb
   }
   return -1;
 }
+
+}  // namespace kx
