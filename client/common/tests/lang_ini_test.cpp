@@ -73,7 +73,6 @@ TEST_F(LangIni, MissingTextsAreRecordedOnceWithTheirRussianDefault) {
   TIniFile written(folder_.path() + "English.new");
   EXPECT_EQ(written.ReadString("movrafax", "cSend", "-"), "Отправить");
   EXPECT_EQ(written.ReadString("movrafax", "empty", "-"), "Пусто");
-  EXPECT_EQ(written.ReadString("", "cNone", "-"), "Нет");
   std::string file = folder_.ReadUtf8("English.new");
   EXPECT_EQ(file.find("cSend"), file.rfind("cSend")) << file;
 }

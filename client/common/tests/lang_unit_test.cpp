@@ -32,7 +32,8 @@ TEST_F(LangUnit, StartUpFallsBackToRussianWithoutALanguageFile) {
     bool russian;
     const char* order;
   } cases[] = {
-      {"RUSSIAN", false, "RUSSIAN", true, "tfio"},
+      {"RUSSIAN", false, "Russian", true, "tfio"},
+      {"RUSSIAN", true, "RUSSIAN", true, "tfio"},
       {"English", false, "Russian", true, "tfio"},
       {"English", true, "English", false, "tiof"},
       {"Ukrainian", true, "Ukrainian", false, "tfio"},
