@@ -13,6 +13,7 @@ void WriteToStandardError(std::string_view caption, std::string_view text) {
 }
 
 std::atomic<TUserMessageSink> sink{nullptr};
+std::atomic<TUserQuestionSink> questionSink{nullptr};
 
 }  // namespace
 
@@ -21,6 +22,13 @@ TUserMessageSink SetUserMessageSink(TUserMessageSink newSink) { return sink.exch
 void ShowUserError(std::string_view caption, std::string_view text) {
   TUserMessageSink current = sink.load();
   (current ? current : WriteToStandardError)(caption, text);
+}
+
+TUserQuestionSink SetUserQuestionSink(TUserQuestionSink newSink) { return questionSink.exchange(newSink); }
+
+bool AskUserYesNo(std::string_view text) {
+  TUserQuestionSink current = questionSink.load();
+  return current && current(text);
 }
 
 }  // namespace kx

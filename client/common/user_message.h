@@ -13,4 +13,10 @@ using TUserMessageSink = void (*)(std::string_view caption, std::string_view tex
 TUserMessageSink SetUserMessageSink(TUserMessageSink sink);
 void ShowUserError(std::string_view caption, std::string_view text);
 
+// A yes-or-no question; without an installed sink the answer is no, so nothing is done that the
+// user was to confirm.
+using TUserQuestionSink = bool (*)(std::string_view text);
+TUserQuestionSink SetUserQuestionSink(TUserQuestionSink sink);
+bool AskUserYesNo(std::string_view text);
+
 }  // namespace kx
