@@ -54,7 +54,8 @@ const char* MessageErrorText(MessageError error);
 
 // Creates a top-level window owned by the calling thread; the thread gets its queue on the first
 // window. The procedure receives WM_CREATE before this returns; an answer of -1 refuses the
-// window. Returns 0 on failure. Class names and captions are UTF-8 (captions up to 1024 bytes).
+// window. Returns 0 on failure. Class names (1 to 255 bytes) and captions are UTF-8; a caption
+// longer than 1024 bytes is cut at a character boundary.
 WindowId CreateWindow(std::string_view className, std::string_view caption, WindowProc proc);
 
 // The owning thread only. The procedure receives WM_DESTROY, then the window's timers stop and
@@ -147,7 +148,8 @@ void SetMessageClock(MessageClock clock);
 // --- The calling thread's queue ----------------------------------------------------------
 
 // Waits for the next posted message or timer of the calling thread, answering sent messages on
-// the way. Returns false on WM_QUIT (`msg->wParam` holds the exit code).
+// the way. Returns false on WM_QUIT (`msg->wParam` holds the exit code), and with exit code -1
+// when the thread's queue cannot be opened.
 bool GetMessage(Msg* msg);
 
 // GetMessage without waiting: false when nothing is there. A WM_QUIT is returned as a message.

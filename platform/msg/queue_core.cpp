@@ -21,6 +21,8 @@ thread_local MessageError tLastError = MessageError::kNone;
 
 constexpr uint64_t kListenTag = ~uint64_t{0};
 constexpr int kBatch = 64;
+// Messages sent from other processes wait behind at most this many posted ones.
+constexpr int kPostedBetweenIncoming = 32;
 
 // Keeps an eventfd readable exactly while `want` holds; callers hold the queue's mutex.
 void SetEvent(int fd, bool* signaled, bool want) {
@@ -209,8 +211,13 @@ void QueueCore::PostQuit(int exitCode) {
     SyncSignalsLocked();
 }
 
-void QueueCore::TakeIncoming() {
+void QueueCore::TakeIncoming(bool onlyWhenDue) {
     if (socketEpoll_ < 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (onlyWhenDue && !posted_.empty() && takenSinceIncoming_ < kPostedBetweenIncoming) return;
+        takenSinceIncoming_ = 0;
+    }
     epoll_event events[kBatch];
     for (;;) {
         int n = epoll_wait(socketEpoll_, events, kBatch, 0);
@@ -324,6 +331,7 @@ bool QueueCore::TakeMessage(Msg* msg) {
     if (!posted_.empty()) {
         *msg = posted_.front();
         posted_.pop_front();
+        ++takenSinceIncoming_;
         taken = true;
     } else if (quitPending_) {
         quitPending_ = false;

@@ -81,7 +81,9 @@ public:
 
     // The owning thread.
     void PostQuit(int exitCode);
-    void TakeIncoming();
+    // Moves what other processes sent into the queue. With `onlyWhenDue`, the socket set is
+    // looked at only when the posted messages in memory have run out or every few dozen of them.
+    void TakeIncoming(bool onlyWhenDue = false);
     void RunSentMessages();
     bool TakeMessage(Msg* msg);  // a posted message, the quit, or a due timer
     int TimeoutMs();
@@ -129,6 +131,7 @@ private:
     bool quitPending_ = false;
     int quitCode_ = 0;
     bool wakePending_ = false;
+    int takenSinceIncoming_ = 0;
     bool sentSignaled_ = false;
     bool postSignaled_ = false;
 };
