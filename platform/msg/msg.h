@@ -133,17 +133,13 @@ uint32_t RegisterWindowMessage(std::string_view name);
 
 // --- Timers ----------------------------------------------------------------------------------
 
-// WM_TIMER (wParam = timerId, lParam 0) reaches the window every `periodMs` (at least 10 ms).
+// WM_TIMER (wParam = timerId, lParam 0) reaches the window every `periodMs` (at least 10 ms),
+// counted on TickCount() (platform/clock), so a TestClock drives the timers too.
 // A timer is due only while its queue has nothing else to deliver, and a late timer fires once,
 // not once per missed period. Setting an existing id restarts it with the new period. Returns
 // timerId, or 0 when the window does not belong to this process or timerId is 0.
 uint32_t SetTimer(WindowId window, uint32_t timerId, uint32_t periodMs);
 bool KillTimer(WindowId window, uint32_t timerId);
-
-// The clock the timers count on, in milliseconds; tests put a clock of their own in its place.
-// nullptr restores the monotonic system clock.
-using MessageClock = int64_t (*)();
-void SetMessageClock(MessageClock clock);
 
 // --- The calling thread's queue ----------------------------------------------------------
 

@@ -22,7 +22,6 @@
 namespace platform::msg_detail {
 
 void SetMessageError(MessageError error);
-int64_t NowMs();
 
 // How an in-process sender waits for its answer: `fd` turns readable when it has come.
 class LocalReply {
@@ -101,7 +100,7 @@ private:
         WindowId window;
         uint32_t id;
         uint32_t periodMs;
-        int64_t dueMs;
+        uint32_t dueTick;  // TickCount() wraps: compare by difference
     };
 
     QueueCore() = default;

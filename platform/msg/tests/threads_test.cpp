@@ -59,12 +59,12 @@ TEST(Threads, PostsFromManyProcessesArriveOnceAndInOrderPerSender) {
     constexpr int kProcesses = 4;
     constexpr int kPosts = 5000;
     TallyWindow window;
-    std::vector<Peer> senders;
+    std::vector<std::unique_ptr<Peer>> senders;
     for (int p = 0; p < kProcesses; ++p)
-        senders.emplace_back(std::vector<std::string>{"post", std::to_string(window.id()), std::to_string(kPosts),
-                                                      std::to_string(p)});
+        senders.push_back(std::make_unique<Peer>(std::vector<std::string>{
+            "post", std::to_string(window.id()), std::to_string(kPosts), std::to_string(p)}));
     ASSERT_TRUE(PumpUntil([&] { return window.tally.counted == kProcesses * kPosts; }, 60000));
-    for (Peer& s : senders) EXPECT_EQ(s.ReadLine(), "done");
+    for (auto& s : senders) EXPECT_EQ(s->ReadLine(), "done");
     window.ExpectEverySenderComplete(kProcesses, kPosts);
 }
 
