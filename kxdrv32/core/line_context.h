@@ -152,7 +152,7 @@ struct LineContext {
   // --- Settings ---
   LineSettings settings;
   std::mutex settingsLock;
-  bool settingsReadFromMemory = false;  // the fast reader has read this line's file once
+  std::atomic<bool> settingsReadFromMemory{false};  // the fast reader has read this line's file once
 };
 
 // Makes the contexts at start-up for gEngine.lineSlots and the line mask in force. Returns 0, or 1

@@ -67,6 +67,15 @@ class EngineTest : public ::testing::Test {
     EXPECT_EQ(AllocLineContexts(), 0);
     return gEngine.contexts[1];
   }
+  // A one-line engine started afresh on the given settings file, its context not read yet.
+  LineContext* FreshLine(std::string_view ini, int fastIniRead = 1) {
+    ResetEngineState();
+    gEngine.dataFolder = folder_.string() + "/";
+    gEngine.programFolder = gEngine.dataFolder;
+    gEngine.settings.fastIniRead = fastIniRead;
+    WriteIni(ini);
+    return OneLine();
+  }
   // A multi-line engine with `slots` slots and the lines of `mask`.
   void Lines(int slots, int32_t mask) {
     gEngine.lineSlots = slots;

@@ -115,11 +115,7 @@ TEST_F(ContextTest, CallerIdPrivacyRuleAfterTheRead) {
       {"[MovraDrv1]\r\npCID=1\r\nAonManual=1\r\n[Voice1]\r\nUseKXFunctions=1\r\nAnswerMode=1\r\n", 0, 1},
   };
   for (const Case& c : cases) {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.string() + "/";
-    gEngine.settings.fastIniRead = 1;
-    WriteIni(c.ini);
-    LineContext* ctx = OneLine();
+    LineContext* ctx = FreshLine(c.ini);
     CreateLineContexts(ctx);
     EXPECT_EQ(ctx->settings.pCid, c.pCid);
     EXPECT_EQ(ctx->settings.answerMode[0], c.answerMode);

@@ -242,11 +242,7 @@ class ReaderTest : public EngineTest, public ::testing::WithParamInterface<int> 
 TEST_P(ReaderTest, KeysTakeTheirDefaultsAndConversions) {
   for (const IntCase& c : kIntCases) {
     SCOPED_TRACE(c.what);
-    ResetEngineState();
-    gEngine.dataFolder = folder_.string() + "/";
-    gEngine.settings.fastIniRead = GetParam();
-    WriteIni(c.ini);
-    LineContext* ctx = OneLine();
+    LineContext* ctx = FreshLine(c.ini, GetParam());
     ReloadLineSettings(ctx);
     EXPECT_EQ(c.get(*ctx), c.expected);
   }
@@ -262,50 +258,49 @@ struct TextCase {
   std::string expected;  // "<data>" stands for the data folder
 };
 
+#define T(field) [](const LineContext& c) { return c.settings.field; }
 const TextCase kTextCases[] = {
-    {"RecFile default", "", [](const LineContext& c) { return c.settings.recFile; }, "f0000001.kxf"},
-    {"WavFile default", "", [](const LineContext& c) { return c.settings.wavFile; }, "v0000001.wav"},
-    {"RecFile with digits kept", "[Receive]\r\nRecFile=f0000042.kxf\r\n", [](const LineContext& c) { return c.settings.recFile; }, "f0000042.kxf"},
-    {"RecFile without seven digits", "[Receive]\r\nRecFile=fA000042.kxf\r\n", [](const LineContext& c) { return c.settings.recFile; }, "f0000001.kxf"},
-    {"RecFile empty", "[Receive]\r\nRecFile=\r\n", [](const LineContext& c) { return c.settings.recFile; }, "f0000001.kxf"},
-    {"receive folder default", "", [](const LineContext& c) { return c.settings.recPath; }, "<data>In/"},
-    {"receive folder gets its slash", "[Receive1]\r\nRecPath=/srv/fax\r\n", [](const LineContext& c) { return c.settings.recPath; }, "/srv/fax/"},
+    {"RecFile default", "", T(recFile), "f0000001.kxf"},
+    {"WavFile default", "", T(wavFile), "v0000001.wav"},
+    {"RecFile with digits kept", "[Receive]\r\nRecFile=f0000042.kxf\r\n", T(recFile), "f0000042.kxf"},
+    {"RecFile without seven digits", "[Receive]\r\nRecFile=fA000042.kxf\r\n", T(recFile), "f0000001.kxf"},
+    {"RecFile empty", "[Receive]\r\nRecFile=\r\n", T(recFile), "f0000001.kxf"},
+    {"receive folder default", "", T(recPath), "<data>In/"},
+    {"receive folder gets its slash", "[Receive1]\r\nRecPath=/srv/fax\r\n", T(recPath), "/srv/fax/"},
     {"DateFormat", "", [](const LineContext&) { return gEngine.settings.dateFormat; }, "dd-MM-yyyy"},
     {"Title", "", [](const LineContext&) { return gEngine.settings.title; }, "MovraFax & Voice"},
-    {"WaitDialtoneChars", "", [](const LineContext& c) { return c.settings.waitDialtoneChars; }, "W"},
-    {"HandSend default", "", [](const LineContext& c) { return c.settings.handSend; }, "ATX3D"},
-    {"HandSend empty gives the default", "[MovraDrv1]\r\nHandSend=\r\n", [](const LineContext& c) { return c.settings.handSend; }, "ATX3D"},
-    {"AdaptiveAnswerEnable", "", [](const LineContext& c) { return c.settings.adaptiveAnswerEnable; }, "AT+FAA=1"},
-    {"AdaptiveAnswer1Enable", "", [](const LineContext& c) { return c.settings.adaptiveAnswer1Enable; }, "AT+FAE=1"},
-    {"AONDGroup", "", [](const LineContext& c) { return c.settings.aondGroup; }, "322"},
+    {"WaitDialtoneChars", "", T(waitDialtoneChars), "W"},
+    {"HandSend default", "", T(handSend), "ATX3D"},
+    {"HandSend empty gives the default", "[MovraDrv1]\r\nHandSend=\r\n", T(handSend), "ATX3D"},
+    {"AdaptiveAnswerEnable", "", T(adaptiveAnswerEnable), "AT+FAA=1"},
+    {"AdaptiveAnswer1Enable", "", T(adaptiveAnswer1Enable), "AT+FAE=1"},
+    {"AONDGroup", "", T(aondGroup), "322"},
     {"SpeakTone text", "[Voice]\r\nSpeakTone=1000\r\n", [](const LineContext&) { return gEngine.settings.speakToneText; }, "-1000"},
-    {"TTS number", "", [](const LineContext& c) { return c.settings.ttsNumber; }, "номер"},
-    {"TTS nonumber", "", [](const LineContext& c) { return c.settings.ttsNoNumber; }, "не определён"},
-    {"TTS refrain", "", [](const LineContext& c) { return c.settings.ttsRefrain; }, "%DWeek, %Time, %NP"},
-    {"Company in 1251", "[User]\r\nCompany=Рога и копыта\r\n", [](const LineContext& c) { return c.settings.company; }, "Рога и копыта"},
-    {"phone per line", "[User1]\r\nphone=+7 495 1234567\r\n[User2]\r\nphone=1\r\n", [](const LineContext& c) { return c.settings.phone; }, "+7 495 1234567"},
-    {"ModemName with the suffix", "[Modem1]\r\nModemName_2k=USB Modem\r\nModemName=Old\r\n", [](const LineContext& c) { return c.settings.modemName; }, "USB Modem"},
-    {"ModemName emptied on a COM port", "[Modem1]\r\nCOMPort=3\r\nModemName_2k=USB Modem\r\n", [](const LineContext& c) { return c.settings.modemName; }, ""},
-    {"PollingFile emptied without polling", "[Send1]\r\nPollingFile=poll.tif\r\n", [](const LineContext& c) { return c.settings.pollingFile; }, ""},
-    {"PollingFile with polling", "[Send1]\r\nPollingOn=1\r\nPollingFile=poll.tif\r\n", [](const LineContext& c) { return c.settings.pollingFile; }, "poll.tif"},
-    {"ScriptID emptied when off", "[Receive1]\r\nScriptID=menu.kxa\r\n", [](const LineContext& c) { return c.settings.scriptId[0]; }, ""},
-    {"ScriptID on", "[Receive1]\r\nScriptID=menu.kxa\r\nScriptOn=1\r\n", [](const LineContext& c) { return c.settings.scriptId[0]; }, "menu.kxa"},
-    {"ScriptIDA inherits but ScriptOnA defaults to 0", "[Receive1]\r\nScriptID=menu.kxa\r\nScriptOn=1\r\n[Voice1]\r\nUseDistRingParA=1\r\n", [](const LineContext& c) { return c.settings.scriptId[1]; }, ""},
-    {"Sound24 kept with its bit", "[Sounds]\r\nSound24=ring.wav\r\n[Send1]\r\nBeepAfterSend=1\r\n[History]\r\nSoundMask=8388608\r\n", [](const LineContext& c) { return c.settings.sound[0]; }, "ring.wav"},
-    {"Sound24 emptied without BeepAfterSend", "[Sounds]\r\nSound24=ring.wav\r\n[History]\r\nSoundMask=8388608\r\n", [](const LineContext& c) { return c.settings.sound[0]; }, ""},
-    {"Sound25 emptied without its bit", "[Sounds]\r\nSound25=ring.wav\r\n[Send1]\r\nBeepAfterSend=1\r\n[History]\r\nSoundMask=8388608\r\n", [](const LineContext& c) { return c.settings.sound[1]; }, ""},
-    {"greeting kept with bit 2", "[Voice1]\r\nUseKXFunctions=1\r\nAnswerMode=5\r\nAnswRepl=hello.wav\r\n", [](const LineContext& c) { return c.settings.answRepl[0]; }, "hello.wav"},
-    {"greeting emptied without bit 2", "[Voice1]\r\nUseKXFunctions=1\r\nAnswerMode=1\r\nAnswRepl=hello.wav\r\n", [](const LineContext& c) { return c.settings.answRepl[0]; }, ""},
+    {"TTS number", "", T(ttsNumber), "номер"},
+    {"TTS nonumber", "", T(ttsNoNumber), "не определён"},
+    {"TTS refrain", "", T(ttsRefrain), "%DWeek, %Time, %NP"},
+    {"Company in 1251", "[User]\r\nCompany=Рога и копыта\r\n", T(company), "Рога и копыта"},
+    {"phone per line", "[User1]\r\nphone=+7 495 1234567\r\n[User2]\r\nphone=1\r\n", T(phone), "+7 495 1234567"},
+    {"ModemName with the suffix", "[Modem1]\r\nModemName_2k=USB Modem\r\nModemName=Old\r\n", T(modemName), "USB Modem"},
+    {"ModemName emptied on a COM port", "[Modem1]\r\nCOMPort=3\r\nModemName_2k=USB Modem\r\n", T(modemName), ""},
+    {"PollingFile emptied without polling", "[Send1]\r\nPollingFile=poll.tif\r\n", T(pollingFile), ""},
+    {"PollingFile with polling", "[Send1]\r\nPollingOn=1\r\nPollingFile=poll.tif\r\n", T(pollingFile), "poll.tif"},
+    {"ScriptID emptied when off", "[Receive1]\r\nScriptID=menu.kxa\r\n", T(scriptId[0]), ""},
+    {"ScriptID on", "[Receive1]\r\nScriptID=menu.kxa\r\nScriptOn=1\r\n", T(scriptId[0]), "menu.kxa"},
+    {"ScriptIDA inherits but ScriptOnA defaults to 0", "[Receive1]\r\nScriptID=menu.kxa\r\nScriptOn=1\r\n[Voice1]\r\nUseDistRingParA=1\r\n", T(scriptId[1]), ""},
+    {"Sound24 kept with its bit", "[Sounds]\r\nSound24=ring.wav\r\n[Send1]\r\nBeepAfterSend=1\r\n[History]\r\nSoundMask=8388608\r\n", T(sound[0]), "ring.wav"},
+    {"Sound24 emptied without BeepAfterSend", "[Sounds]\r\nSound24=ring.wav\r\n[History]\r\nSoundMask=8388608\r\n", T(sound[0]), ""},
+    {"Sound25 emptied without its bit", "[Sounds]\r\nSound25=ring.wav\r\n[Send1]\r\nBeepAfterSend=1\r\n[History]\r\nSoundMask=8388608\r\n", T(sound[1]), ""},
+    {"greeting kept with bit 2", "[Voice1]\r\nUseKXFunctions=1\r\nAnswerMode=5\r\nAnswRepl=hello.wav\r\n", T(answRepl[0]), "hello.wav"},
+    {"greeting emptied without bit 2", "[Voice1]\r\nUseKXFunctions=1\r\nAnswerMode=1\r\nAnswRepl=hello.wav\r\n", T(answRepl[0]), ""},
 };
+
+#undef T
 
 TEST_P(ReaderTest, TextKeysTakeTheirDefaultsAndRules) {
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.what);
-    ResetEngineState();
-    gEngine.dataFolder = folder_.string() + "/";
-    gEngine.settings.fastIniRead = GetParam();
-    WriteIni(c.ini);
-    LineContext* ctx = OneLine();
+    LineContext* ctx = FreshLine(c.ini, GetParam());
     ReloadLineSettings(ctx);
     std::string expected = c.expected;
     if (expected.rfind("<data>", 0) == 0) expected = gEngine.dataFolder + expected.substr(6);
