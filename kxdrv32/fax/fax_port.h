@@ -55,6 +55,8 @@ constexpr uint32_t kLogFrameBytes = 0x40;   // raw bytes of those frames too
 
 // The part of the line's state the fax session routines work with.
 struct FaxLink {
+    FaxLink(FaxPort& linePort, FaxSessionParams& lineSession) : port(linePort), session(lineSession) {}
+
     FaxPort& port;
     FaxSessionParams& session;
     uint32_t logFlags = 0;

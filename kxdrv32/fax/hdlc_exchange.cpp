@@ -226,6 +226,11 @@ int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks) {
             continue;
         }
         if (frame.size() < 3 || frame[0] != HDLC_ADDRESS) {
+            // The modem's result for the dropped frame would otherwise answer the next command.
+            if (!s.V34Active) {
+                std::string ignored;
+                if (port.ReadResponse(kAnswerReadTicks, ignored) == kPortAbort) return kPortAbort;
+            }
             commandDue = !s.V34Active;
             continue;
         }
