@@ -1,5 +1,7 @@
 #include "platform/serial/fake_serial.h"
 
+#include "platform/clock/clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -188,6 +190,21 @@ private:
 
     std::shared_ptr<FakeSerialLink> link_;
 };
+
+FakeSerialTestClock::FakeSerialTestClock(TestClock& clock) : clock_(clock), lastTick_(clock.tickCount()) {}
+
+int64_t FakeSerialTestClock::NowMs() {
+    std::lock_guard guard(mutex_);
+    uint32_t tick = clock_.tickCount();
+    now_ += static_cast<uint32_t>(tick - lastTick_);
+    lastTick_ = tick;
+    return now_;
+}
+
+void FakeSerialTestClock::AdvanceTo(int64_t ms) {
+    int64_t now = NowMs();
+    if (ms > now) clock_.Advance(static_cast<uint32_t>(ms - now));
+}
 
 FakeSerialLink::FakeSerialLink(std::string device) : device_(std::move(device)), origin_(WallMs()) {}
 

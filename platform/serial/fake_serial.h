@@ -59,6 +59,23 @@ public:
     virtual void AdvanceTo(int64_t ms) = 0;
 };
 
+class TestClock;
+
+// The platform's test clock as the link's time: the port's waits move it on, so the code under
+// test (which reads TickCount) and the port agree on the time. Carries the count across its wrap.
+class FakeSerialTestClock final : public FakeSerialClock {
+public:
+    explicit FakeSerialTestClock(TestClock& clock);
+    int64_t NowMs() override;
+    void AdvanceTo(int64_t ms) override;
+
+private:
+    TestClock& clock_;
+    std::mutex mutex_;
+    uint32_t lastTick_;
+    int64_t now_ = 0;
+};
+
 class FakeSerialLink : public std::enable_shared_from_this<FakeSerialLink> {
 public:
     explicit FakeSerialLink(std::string device = "fake");
@@ -97,7 +114,8 @@ public:
     size_t InputQueued();
     size_t OutputQueued();
     // One entry per event: "open", "close", "dtr on", "dtr off", "rts on", "rts off", "break on",
-    // "break off", "settings 19200 cts=0 xon=0", "purge in", "purge out", "purge in out".
+    // "break off", "settings 19200 cts=0 xon=0", "settings refused", "purge in", "purge out",
+    // "purge in out", "vanish".
     std::vector<std::string> History();
     void ClearHistory();
 

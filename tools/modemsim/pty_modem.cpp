@@ -98,11 +98,11 @@ void PtyModem::Run() {
         sim_.Advance();
         pending += sim_.TakeOutput();
         if (master_ >= 0 && sim_.Vanished()) {
+            gone_ = true;  // before the close, which the DTE sees at once
             close(master_);
             close(slave_);
             master_ = slave_ = -1;
             pending.clear();
-            gone_ = true;
         }
         if (master_ >= 0 && !pending.empty()) {
             ssize_t wrote = write(master_, pending.data(), pending.size());

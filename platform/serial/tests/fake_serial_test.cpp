@@ -1,5 +1,7 @@
 #include "platform/serial/fake_serial.h"
 
+#include "platform/clock/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -236,6 +238,20 @@ TEST(FakeSerialClockTest, WaitsJumpOnADrivenClockAndPeerTimersFire) {
     peer.due = clock.now + 5000;
     EXPECT_EQ(port->Read(buffer, 60000), 8);
     EXPECT_EQ(clock.now, 65000);
+}
+
+TEST(FakeSerialClockTest, ThePlatformTestClockMovesWithTheWaitsAcrossItsWrap) {
+    TestClock testClock(0xFFFFFF00u);
+    FakeSerialTestClock clock(testClock);
+    auto link = std::make_shared<FakeSerialLink>();
+    link->SetClock(&clock);
+    int rc = 0;
+    auto port = link->OpenPort(&rc);
+    ASSERT_TRUE(port);
+    uint8_t buffer[4];
+    EXPECT_EQ(port->Read(buffer, 1000), 0);
+    EXPECT_EQ(TickCount(), 0xFFFFFF00u + 1000u);  // wrapped to 744
+    EXPECT_EQ(link->NowMs(), 1000);
 }
 
 }  // namespace
