@@ -70,4 +70,15 @@ std::string NormalizeCommand(std::string_view command) {
     return out;
 }
 
+bool ParseDecimal(std::string_view text, int* value) {
+    if (text.empty() || text.size() > 9) return false;
+    int v = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) return false;
+        v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+}
+
 }  // namespace modemsim

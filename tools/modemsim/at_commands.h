@@ -17,4 +17,7 @@ std::vector<std::string> SplitAtCommands(std::string_view body);
 // command's missing number written as 0 ("I" is "I0", "&F" is "&F0").
 std::string NormalizeCommand(std::string_view command);
 
+// A plain decimal number of at most 9 digits, as model files and scripts write counts and times.
+bool ParseDecimal(std::string_view text, int* value);
+
 }  // namespace modemsim

@@ -54,19 +54,8 @@ bool ValidName(std::string_view name) {
 }
 
 bool ParseYesNo(std::string_view word, bool* value) {
-    if (word == "yes") return *value = true, true;
-    if (word == "no") return *value = false, true;
-    return false;
-}
-
-bool ParseNumber(std::string_view text, int* value) {
-    if (text.empty() || text.size() > 7) return false;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
+    if (word != "yes" && word != "no") return false;
+    *value = word == "yes";
     return true;
 }
 
@@ -152,7 +141,7 @@ std::optional<Model> ParseModel(std::string_view text, std::string* error) {
             for (size_t i = 2; i < words.size(); ++i) {
                 const std::string& w = words[i];
                 if (w.rfind("delay=", 0) == 0) {
-                    if (!ParseNumber(w.substr(6), &r.delayMs)) return fail("delay= takes milliseconds");
+                    if (!ParseDecimal(w.substr(6), &r.delayMs)) return fail("delay= takes milliseconds");
                 } else if (w.rfind("class=", 0) == 0) {
                     r.faxClass = w.substr(6);
                 } else {

@@ -1,22 +1,13 @@
 #include "tools/modemsim/script.h"
 
+#include "tools/modemsim/at_commands.h"
+
 #include <functional>
 #include <sstream>
 #include <vector>
 
 namespace modemsim {
 namespace {
-
-bool ToInt(const std::string& word, int* value) {
-    if (word.empty() || word.size() > 9) return false;
-    int v = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
-    return true;
-}
 
 std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
     std::string out;
@@ -30,7 +21,7 @@ bool ParseResult(const std::vector<std::string>& words, size_t first, std::strin
     std::vector<std::string> kept;
     for (size_t i = first; i < words.size(); ++i) {
         if (words[i].rfind("delay=", 0) == 0) {
-            if (!ToInt(words[i].substr(6), delayMs)) return false;
+            if (!ParseDecimal(words[i].substr(6), delayMs)) return false;
         } else {
             kept.push_back(words[i]);
         }
@@ -75,14 +66,14 @@ bool ApplyScript(ModemSim& sim, std::string_view script, std::string* error) {
 
         if (w[0] == "at") {
             int at = 0;
-            if (w.size() < 3 || !ToInt(w[1], &at)) return fail("at <ms> <event>");
+            if (w.size() < 3 || !ParseDecimal(w[1], &at)) return fail("at <ms> <event>");
             const std::string& what = w[2];
             if (what == "ring") {
                 RingPlan plan;
                 plan.firstAfterMs = at;
                 size_t i = 3;
-                if (i < w.size() && ToInt(w[i], &plan.rings)) ++i;
-                if (i < w.size() && ToInt(w[i], &plan.intervalMs)) ++i;
+                if (i < w.size() && ParseDecimal(w[i], &plan.rings)) ++i;
+                if (i < w.size() && ParseDecimal(w[i], &plan.intervalMs)) ++i;
                 if (i < w.size() && w[i] == "cid") {
                     if (i + 1 >= w.size()) return fail("cid <number> [<name>]");
                     plan.withCallerId = true;
@@ -104,12 +95,12 @@ bool ApplyScript(ModemSim& sim, std::string_view script, std::string* error) {
                 steps.push_back([&sim, code, at] { sim.SendDle(code, at); });
             } else if (what == "dtmf") {
                 int gap = 200;
-                if (w.size() < 4 || (w.size() > 4 && !ToInt(w[4], &gap))) return fail("dtmf <keys> [<gap ms>]");
+                if (w.size() < 4 || (w.size() > 4 && !ParseDecimal(w[4], &gap))) return fail("dtmf <keys> [<gap ms>]");
                 std::string keys = w[3];
                 steps.push_back([&sim, keys, at, gap] { sim.SendDtmf(keys, at, gap); });
             } else if (what == "garbage") {
                 int count = 0;
-                if (w.size() != 4 || !ToInt(w[3], &count)) return fail("garbage <count>");
+                if (w.size() != 4 || !ParseDecimal(w[3], &count)) return fail("garbage <count>");
                 steps.push_back([&sim, count, at] { sim.SendGarbage(count, at); });
             } else if (what == "mute" || what == "unmute") {
                 bool mute = what == "mute";
@@ -122,7 +113,7 @@ bool ApplyScript(ModemSim& sim, std::string_view script, std::string* error) {
         } else if (w[0] == "flood") {
             int rings = 0;
             int interval = 0;
-            if (w.size() < 4 || !ToInt(w[2], &rings) || !ToInt(w[3], &interval) ||
+            if (w.size() < 4 || !ParseDecimal(w[2], &rings) || !ParseDecimal(w[3], &interval) ||
                 (w.size() > 4 && w[4] != "answer" && w[4] != "silent"))
                 return fail("flood <command> <rings> <interval ms> [answer|silent]");
             bool answer = w.size() < 5 || w[4] == "answer";
@@ -132,7 +123,7 @@ bool ApplyScript(ModemSim& sim, std::string_view script, std::string* error) {
             });
         } else if (w[0] == "lock-speed") {
             int speed = 0;
-            if (w.size() != 2 || !ToInt(w[1], &speed)) return fail("lock-speed <bit/s>");
+            if (w.size() != 2 || !ParseDecimal(w[1], &speed)) return fail("lock-speed <bit/s>");
             steps.push_back([&sim, speed] { sim.LockSpeed(static_cast<uint32_t>(speed)); });
         } else if (w[0] == "deaf-until-dtr") {
             steps.push_back([&sim] { sim.MuteUntilDtrDrop(); });

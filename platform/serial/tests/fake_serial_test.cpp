@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace platform {
@@ -11,6 +12,14 @@ namespace {
 
 std::span<const uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Runs `what` on a thread of its own a little later, as a modem would.
+std::thread Later(std::function<void()> what) {
+    return std::thread([what = std::move(what)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        what();
+    });
 }
 
 // Records what reaches the far end.
@@ -82,10 +91,7 @@ TEST_F(FakeSerialTest, OnlyOnePortAtATime) {
 }
 
 TEST_F(FakeSerialTest, ALineChangeEndsTheWait) {
-    std::thread modem([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        link->SetModemLines(kSerialCts | kSerialDsr | kSerialDcd);
-    });
+    std::thread modem = Later([this] { link->SetModemLines(kSerialCts | kSerialDsr | kSerialDcd); });
     uint32_t lines = 0;
     EXPECT_EQ(port->WaitModemLines(kSerialDcd, 10000, &lines), 1);
     modem.join();
@@ -96,10 +102,7 @@ TEST_F(FakeSerialTest, ALineChangeEndsTheWait) {
 TEST_F(FakeSerialTest, ARingPulseBetweenTwoLooksIsSeen) {
     uint32_t before = 0;
     ASSERT_EQ(port->ModemLines(&before), 0);
-    std::thread modem([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        link->PulseRing();
-    });
+    std::thread modem = Later([this] { link->PulseRing(); });
     uint32_t lines = 0;
     EXPECT_EQ(port->WaitModemLines(kSerialRing, 10000, &lines), 1);
     modem.join();
@@ -214,10 +217,7 @@ TEST_F(FakeSerialTest, AVanishedDeviceFailsEveryCall) {
 }
 
 TEST_F(FakeSerialTest, AWaitingPortWakesForDataFromAnotherThread) {
-    std::thread modem([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        link->Deliver("OK");
-    });
+    std::thread modem = Later([this] { link->Deliver("OK"); });
     uint8_t buffer[8];
     EXPECT_EQ(port->Read(buffer, 10000), 2);
     modem.join();

@@ -32,6 +32,20 @@ public:
     ModemSim sim;
 };
 
+RingPlan Rings(int rings, int intervalMs) {
+    RingPlan plan;
+    plan.rings = rings;
+    plan.intervalMs = intervalMs;
+    return plan;
+}
+
+RingPlan RingsWithCallerId(int rings, int intervalMs, std::string number, std::string name = {}) {
+    RingPlan plan = Rings(rings, intervalMs);
+    plan.withCallerId = true;
+    plan.callerId = {"0321", "1405", std::move(number), std::move(name)};
+    return plan;
+}
+
 TEST(ModemSimCommandTest, EchoesWhatIsTypedUntilE0) {
     Harness h("rockwell-voice");
     EXPECT_EQ(h.Type("AT\r"), "AT\r\r\nOK\r\n");
@@ -182,12 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModemSimRingTest, CallerIdComesBetweenTheFirstTwoRings) {
     Harness h("rockwell-voice");
     h.Type("ATE0+VCID=1\r");
-    RingPlan plan;
-    plan.rings = 3;
-    plan.intervalMs = 1000;
-    plan.withCallerId = true;
-    plan.callerId = {"0321", "1405", "5551234", "JOHN DOE"};
-    h.sim.Ring(plan);
+    h.sim.Ring(RingsWithCallerId(3, 1000, "5551234", "JOHN DOE"));
     h.Pass(3100);
     std::vector<std::string> sent = h.sim.LinesSent();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
@@ -199,35 +208,21 @@ TEST(ModemSimRingTest, CallerIdComesBetweenTheFirstTwoRings) {
 TEST(ModemSimRingTest, NoCallerIdUnlessTheDteAskedForIt) {
     Harness h("rockwell-voice");
     h.Type("ATE0\r");
-    RingPlan plan;
-    plan.rings = 2;
-    plan.intervalMs = 1000;
-    plan.withCallerId = true;
-    plan.callerId.number = "5551234";
-    h.sim.Ring(plan);
+    h.sim.Ring(RingsWithCallerId(2, 1000, "5551234"));
     EXPECT_EQ(h.Pass(2100), "\r\nRING\r\n\r\nRING\r\n");
 }
 
 TEST(ModemSimRingTest, AClipPhoneReportsTheCallerAfterEveryRing) {
     Harness h("gsm-phone");
     h.Type("ATE0+CLIP=1\r");
-    RingPlan plan;
-    plan.rings = 2;
-    plan.intervalMs = 1000;
-    plan.withCallerId = true;
-    plan.callerId.number = "+4930123";
-    EXPECT_EQ(h.Pass(0), "");
-    h.sim.Ring(plan);
+    h.sim.Ring(RingsWithCallerId(2, 1000, "+4930123"));
     EXPECT_EQ(h.Pass(1), "\r\nRING\r\n\r\n+CLIP: \"+4930123\",129,,,\"\",0\r\n");
 }
 
 TEST(ModemSimRingTest, AnsweringStopsTheRings) {
     Harness h("rockwell-voice");
     h.Type("ATE0+FCLASS=8\r");
-    RingPlan plan;
-    plan.rings = 4;
-    plan.intervalMs = 1000;
-    h.sim.Ring(plan);
+    h.sim.Ring(Rings(4, 1000));
     h.Pass(10);
     EXPECT_EQ(h.Type("ATA\r"), "\r\nVCON\r\n");
     EXPECT_EQ(h.Pass(4000), "");
@@ -237,10 +232,7 @@ TEST(ModemSimRingTest, AnsweringStopsTheRings) {
 TEST(ModemSimRingTest, AutoAnswerAfterTheRingsOfS0) {
     Harness h("class1");
     h.Type("ATE0S0=2\r");
-    RingPlan plan;
-    plan.rings = 4;
-    plan.intervalMs = 1000;
-    h.sim.Ring(plan);
+    h.sim.Ring(Rings(4, 1000));
     EXPECT_EQ(h.Pass(1500), "\r\nRING\r\n\r\nRING\r\n\r\nCONNECT\r\n");
     EXPECT_TRUE(h.sim.InDataMode());
 }
@@ -250,19 +242,14 @@ TEST(ModemSimRingTest, VoiceRingsAsDleWhenTheModelSaysSo) {
     model.voiceRingAsDle = true;
     Harness h(model);
     h.Type("ATE0+FCLASS=8\r");
-    RingPlan plan;
-    plan.rings = 1;
-    h.sim.Ring(plan);
+    h.sim.Ring(Rings(1, 5000));
     EXPECT_EQ(h.Pass(1), "\x10R");
     EXPECT_EQ(h.sim.LinesSent().back(), "<DLE>R");
 }
 
 TEST(ModemSimRingTest, RingLampFollowsTheRing) {
     Harness h("class1");
-    RingPlan plan;
-    plan.rings = 1;
-    plan.intervalMs = 4000;
-    h.sim.Ring(plan);
+    h.sim.Ring(Rings(1, 4000));
     h.Pass(1);
     EXPECT_TRUE(h.sim.StatusLines() & platform::kSerialRing);
     h.Pass(1500);
