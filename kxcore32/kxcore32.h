@@ -53,6 +53,27 @@ KX_EXPORT int32_t SetDescription(const char* path, const char* text);
 KX_EXPORT uint8_t* cod1(const uint8_t* line, int32_t byteCount, uint8_t* out, int32_t minBits);
 
 // ---- Fax page decoding and loading --------------------------------------------------------------
+// Reductions: 1, 2, 3, 4, 5, 6, 8, 16, 24, 32 (others give FAX_ERR_READ). Options: 0x0002 grey rows
+// (4 bits a pixel, 0 white to 15 black, bottom-up; not with reduction 1), 0x0300 noise filter mode,
+// 0x0C00 bad-line mode (0 keep, 1 long lines and 2 every damaged line replaced by the previous one),
+// 0x2000 bottom-up rows (BlindFaxPageLoad). Black-and-white rows are 1 bit a pixel, 1 = white.
+// Result word: rows in bits 0-15, bad lines in bits 16-30, bit 31 when the row limit ended the
+// page; negative codes for document errors, -1 for a failed read.
+
+// Decodes a page into `raster`, which holds `maxRows` rows of the reduction's row bytes (top-down
+// black-and-white, bottom-up grey). `rowLimit` -k with k below maxRows writes at most k rows; 0 only
+// maxRows.
+KX_EXPORT int32_t FaxPageLoad(const char* path, uint8_t* raster, int32_t page, int32_t reduction,
+                              int32_t maxRows, int32_t rowLimit, int32_t options);
+
+// Decodes a page into a new memory block handed back in `rasterOut` (the caller frees it; 0 on
+// every failure before the block exists). Low 32 bits: the result word or an error code; high 32
+// bits: 1 fine page, 0 normal page, -1 when the low half is negative. The block holds
+// (lines + 32) rows (twice that for a normal page) over the reduction; bottom-up rows start at the
+// block's start, grey rows without 0x2000 lie at its end with the allocated row count in its first
+// 16-bit word.
+KX_EXPORT int64_t BlindFaxPageLoad(const char* path, HGLOBAL* rasterOut, int32_t page,
+                                   int32_t reduction, int32_t rowLimit, int32_t options);
 
 // ---- TIFF pages ---------------------------------------------------------------------------------
 
