@@ -66,7 +66,7 @@ public:
             count_ |= 56;
             return;
         }
-        while (count_ <= 56) {
+        while (count_ < 56) {
             if (next_ == end_) {
                 if (!NextBlock()) return;
                 if (end_ - next_ >= 8) {

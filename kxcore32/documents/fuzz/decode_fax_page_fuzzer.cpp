@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         ((data[1] & 0x40) ? kDecodeNoEol : 0) | ((data[1] & 0x80) ? kDecodeBottomUp : 0) |
                         ((data[2] & 0x80) ? kDecodeCount : 0);
     const bool fine = data[2] & 1;
-    const int maxRows = 1 + data[3] * 4;
+    const int maxRows = 1 + data[3] * 2;
     const int rowLimit = (data[2] & 0x40) ? -int((data[2] >> 1) & 0x1F) : 0;
     const uint8_t* page = data + 4;
     const size_t pageSize = size - 4;

@@ -230,6 +230,23 @@ TEST(DecodeFaxPage, NoiseFilterRemovesIsolatedPixelsAndLagsALine) {
     }
 }
 
+TEST(DecodeFaxPage, ShortRunsOfFillAndEolsEndCleanly) {
+    // Data ending in zero fill of every length, alone and after a line, in each bit position.
+    for (size_t length = 0; length < 80; ++length) {
+        for (uint8_t last : {0x00, 0x80, 0x01}) {
+            std::vector<uint8_t> zeros(length, 0);
+            if (length) zeros.back() = last;
+            EXPECT_LE(DecodeData(zeros).Rows(), 1);
+            std::vector<uint8_t> page = CodePage(BlankRaster(1));
+            page.insert(page.end(), zeros.begin(), zeros.end());
+            EXPECT_EQ(DecodeData(page).Rows(), 1) << length;
+            EXPECT_EQ(DecodeFaxPageData(zeros.data(), zeros.size(), true, nullptr, 0, 0, 0, kDecodeCount) & 0xFFFF,
+                      (last == 0x80 && length >= 2) || (last == 0x01 && length >= 3) ? 1 : 0)
+                << length;
+        }
+    }
+}
+
 TEST(DecodeFaxPage, DamagedDataNeverReachesPastTheRaster) {
     Raster page = TextRaster(400);
     std::vector<uint8_t> good = CodePage(page);
