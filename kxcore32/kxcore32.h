@@ -111,6 +111,13 @@ KX_EXPORT int VoiceFileTime(const char* path);
 
 // ---- Voice-modem chipset profiles ---------------------------------------------------------------
 
+#include "kxcore32/voice/chip_profile.h"
+
+// Copies the ChipProfile of a chip code into `buffer` (the record's own length, at most
+// kChipProfileMaxBytes; callers zero the buffer first) and returns the code; 0, with the buffer
+// untouched, for a code the table does not know.
+KX_EXPORT int GetChipParam(int chipCode, void* buffer);
+
 // ---- Shared modem byte stream -------------------------------------------------------------------
 
 // ---- Schedule files -----------------------------------------------------------------------------
