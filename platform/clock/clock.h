@@ -9,6 +9,9 @@ namespace platform {
 
 inline constexpr uint32_t kEngineTickMs = 55;
 
+// Waits of the platform layer take milliseconds; this one waits without limit.
+inline constexpr int kWaitForever = -1;
+
 // Milliseconds of the monotonic clock (since boot), modulo 2^32: it wraps after 49.7 days.
 uint32_t TickCount();
 

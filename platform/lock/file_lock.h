@@ -4,6 +4,8 @@
 // drops the lock the moment its holder dies.
 #pragma once
 
+#include "platform/clock/clock.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -19,9 +21,6 @@ enum class LockResult {
 
 // Acquired and abandoned both mean the caller now holds the lock.
 inline bool IsAcquired(LockResult r) { return r == LockResult::kAcquired || r == LockResult::kAbandoned; }
-
-// Wait for as long as it takes (a holder that dies still frees it).
-inline constexpr int kWaitForever = -1;
 
 class FileLock {
 public:

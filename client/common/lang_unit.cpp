@@ -1,0 +1,60 @@
+#include "client/common/lang_unit.h"
+
+#include "client/common/paths.h"
+#include "client/common/text_utils.h"
+#include "client/common/user_message.h"
+
+namespace kx {
+
+std::string LanguageName = "Russian";
+bool IsRussian = true;
+bool IsUkrainian = false;
+std::unique_ptr<TIniFile> LangIni;
+std::string NameOrder = "tfio";
+std::string HelpFileName = "movrafax.chm";
+
+void SetLanguageFlags() {
+  IsRussian = SameText(LanguageName, "Russian");
+  IsUkrainian = SameText(LanguageName, "Ukrainian");
+}
+
+void OpenLanguageFile(const std::string& path) {
+  LangIni = std::make_unique<TIniFile>(path);
+  NameOrder = LangIni->ReadString("COMMON", "Order", NameOrder).substr(0, 5);
+  HelpFileName = LangIni->ReadString("COMMON", "MovraFaxHelp", "movrafax.chm");
+}
+
+void InitLanguage(const TIniFile& settings, const std::string& dataPath) {
+  LanguageName = settings.ReadString("User", "Language", "Russian");
+  if (LanguageName.empty() || !FileExists(dataPath + LanguageName + ".lng")) LanguageName = "Russian";
+  SetLanguageFlags();
+  NameOrder = IsRussian || IsUkrainian ? "tfio" : "tiof";
+  OpenLanguageFile(dataPath + LanguageName + ".lng");
+}
+
+std::string GetLangConst(std::string_view def, std::string_view key, int section) {
+  return GetLangConstEx(def, key, section, IsRussian, LangIni.get());
+}
+
+std::string GetLangConstEx(std::string_view def, std::string_view key, int section, bool russian,
+                           const TIniFile* langIni) {
+  if (russian) return std::string(def);
+  std::string sectionName = LanguageSectionName(section);
+  std::string text = langIni ? langIni->ReadString(sectionName, key, "") : std::string();
+  if (!text.empty()) return text;
+  WriteNewConst(sectionName, key, def, langIni);
+  return "?" + std::string(key);
+}
+
+void WriteNewConst(std::string_view section, std::string_view key, std::string_view def, const TIniFile* langIni) {
+  std::string name = "unknown.new";
+  if (langIni) {
+    name = langIni->FileName();
+    name = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "new";
+  }
+  if (TIniFile(name).WriteString(section, key, def)) return;
+  ShowUserError("WriteNewConst Error", "Unable to write: " + name + "\r\nSec = " + std::string(section) +
+                                           "\r\nPar = " + std::string(key) + "\r\nValue = " + std::string(def));
+}
+
+}  // namespace kx

@@ -1,0 +1,36 @@
+// The programs' language texts: every user-visible text is looked up by key and section number
+// with a built-in Russian default, through the INI-file access on the user's language file. A text
+// the file lacks shows as "?" + key and is recorded with its default in the .new file beside it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/common/ini_file.h"
+#include "client/common/lang_sections.h"
+
+namespace kx {
+
+extern std::string LanguageName;  // [User] Language of movrafax.ini, default "Russian"
+extern bool IsRussian;
+extern bool IsUkrainian;
+extern std::unique_ptr<TIniFile> LangIni;  // the open language file
+extern std::string NameOrder;     // letters t, f, i, o: order of the parts of a person's name
+extern std::string HelpFileName;  // [COMMON] MovraFaxHelp, default "movrafax.chm"
+
+void SetLanguageFlags();
+// Opens `path` as the language file (a missing file reads as empty) and takes Order and
+// MovraFaxHelp of its COMMON section.
+void OpenLanguageFile(const std::string& path);
+// The start-up of a program: the language of `settings`, Russian when its file is missing from
+// `dataPath`; flags, name order and the language file.
+void InitLanguage(const TIniFile& settings, const std::string& dataPath);
+
+std::string GetLangConst(std::string_view def, std::string_view key, int section);
+std::string GetLangConstEx(std::string_view def, std::string_view key, int section, bool russian,
+                           const TIniFile* langIni);
+// The .new file: the language file's name with its last three characters replaced by "new".
+void WriteNewConst(std::string_view section, std::string_view key, std::string_view def, const TIniFile* langIni);
+
+}  // namespace kx

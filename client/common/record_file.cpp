@@ -1,0 +1,156 @@
+#include "client/common/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TRecordFile::Fail(std::string_view what) const {
+  errorCode_ = errno;
+  error_ = std::string(what) + ": " + std::strerror(errorCode_);
+  return false;
+}
+
+bool TRecordFile::Open(const std::string& path, Mode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  fd_ = open(path.c_str(), flags, 0666);
+  if (fd_ < 0) return Fail("cannot open " + path);
+  return true;
+}
+
+void TRecordFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int64_t TRecordFile::SizeInBytes() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    Fail("cannot read the file size");
+    return -1;
+  }
+  return st.st_size;
+}
+
+int64_t TRecordFile::Count() const {
+  int64_t size = SizeInBytes();
+  return size < 0 ? -1 : size / static_cast<int64_t>(recordSize_);
+}
+
+bool TRecordFile::Read(int64_t index, void* record) const {
+  char* out = static_cast<char*>(record);
+  size_t left = recordSize_;
+  off_t offset = static_cast<off_t>(index * static_cast<int64_t>(recordSize_));
+  while (left > 0) {
+    ssize_t n = pread(fd_, out, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("read failed");
+    }
+    if (n == 0) {
+      errno = 0;
+      errorCode_ = 0;
+      error_ = "record " + std::to_string(index) + " is beyond the end of the file";
+      return false;
+    }
+    out += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool TRecordFile::Write(int64_t index, const void* record) {
+  if (!WriteAll(fd_, static_cast<const char*>(record), recordSize_,
+                static_cast<off_t>(index * static_cast<int64_t>(recordSize_))))
+    return Fail("write failed");
+  return true;
+}
+
+bool TRecordFile::Append(const void* record) {
+  int64_t count = Count();
+  return count >= 0 && Write(count, record);
+}
+
+bool TRecordFile::Sync() {
+  if (fsync(fd_) != 0) return Fail("flush failed");
+  return true;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  auto fail = [&](const char* what, int fd, const std::string& temp) {
+    int code = errno;
+    if (fd >= 0) close(fd);
+    if (!temp.empty()) unlink(temp.c_str());
+    if (error) *error = std::string(what) + " " + path + ": " + std::strerror(code);
+    return false;
+  };
+  std::vector<char> name(path.begin(), path.end());
+  const char suffix[] = ".$tmp$XXXXXX";
+  name.insert(name.end(), suffix, suffix + sizeof(suffix));
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot create a temporary file for", -1, {});
+  std::string temp(name.data());
+  // mkostemp makes the file 0600; the replaced file keeps the mode the others expect.
+  struct stat st {};
+  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  if (fchmod(fd, mode) != 0) return fail("cannot set the mode of", fd, temp);
+  if (!WriteAll(fd, bytes.data(), bytes.size(), 0)) return fail("cannot write", fd, temp);
+  if (fsync(fd) != 0) return fail("cannot flush", fd, temp);
+  if (close(fd) != 0) return fail("cannot close", -1, temp);
+  if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", -1, temp);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,55 @@
+// Files of fixed-size records (log books, phone books, transfer files): positioned reads and
+// writes by record number, and the atomic replacement of a whole file.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+class TRecordFile {
+ public:
+  enum class Mode { Read, ReadWrite, Create /* truncates or creates */, CreateNew /* fails if it exists */ };
+
+  TRecordFile(size_t recordSize) : recordSize_(recordSize) {}
+  ~TRecordFile() { Close(); }
+  TRecordFile(const TRecordFile&) = delete;
+  TRecordFile& operator=(const TRecordFile&) = delete;
+
+  // False on failure; `Error()` then says why (errno text).
+  bool Open(const std::string& path, Mode mode);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Whole records in the file; a trailing partial record is not counted.
+  int64_t Count() const;
+  int64_t SizeInBytes() const;
+  bool Read(int64_t index, void* record) const;
+  bool Write(int64_t index, const void* record);
+  bool Append(const void* record);
+  // Flushes the written records to the disk.
+  bool Sync();
+  const std::string& Error() const { return error_; }
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  bool Fail(std::string_view what) const;
+
+  size_t recordSize_;
+  int fd_ = -1;
+  mutable std::string error_;
+  mutable int errorCode_ = 0;
+};
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
+// `path`, so that a reader sees either the old or the new file, never a part of one. False (and the
+// old file untouched) on any failure.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace kx

@@ -1,0 +1,281 @@
+// The library frame: what kxcommon sets up when a process first calls it, and the exports.
+#include "client/kxcommon/kxcommon.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "client/common/ini_file.h"
+#include "client/common/lang_ini.h"
+#include "client/common/log_book_file.h"
+#include "client/common/paths.h"
+#include "client/common/text_utils.h"
+#include "client/common/user_message.h"
+#include "client/kxcommon/log_book_trash.h"
+#include "client/kxcommon/new_message_marks.h"
+#include "client/kxcommon/phonebook_search.h"
+#include "client/kxcommon/print_handoff.h"
+#include "platform/binder/binder.h"
+#include "platform/lock/named_mutex.h"
+#include "platform/msg/msg.h"
+#include "platform/process/process.h"
+#include "platform/registry/registry.h"
+
+namespace kx {
+
+namespace {
+
+// Signatures of the exports bound from the other libraries.
+using GetVerExFn = int32_t();
+using GetConsoleProcessIdFn = uint32_t(const char* program);
+using ExecAsCurrentUserFn = uint32_t(const char* commandLine, int32_t showMode);
+using KXChangeNewAttrFn = void(TLogRecord* record, int32_t serial);
+using KXSetNewAttrFn = void(TLogRecord* record, int32_t serial, int32_t newValue);
+using AddNewAttrParToMapFileFn = void(int32_t userId, int32_t serial);
+
+constexpr const char* kDefaultUrl = "https://movrafax.example";
+
+class TKxCommon {
+ public:
+  TKxCommon();
+  ~TKxCommon();
+
+  TSearchSettings SearchSettings() const;
+  TMarkPlace MarkPlace() const;
+  TPrintPlace PrintPlace() const;
+  TTrashPlace TrashPlace() const;
+  TTrashSettings TrashSettings() const;
+
+  TNewAttrThread& ClearThread() { return *clearThread_; }
+  TNewAttrThread& SetThread() { return *setThread_; }
+
+ private:
+  bool underInstaller_ = false;
+  std::string programPath_;
+  std::string dataPath_;
+  std::unique_ptr<TIniFile> settings_;
+  bool isClient_ = false;
+  bool isServer_ = false;
+  int32_t userId_ = 0;
+  std::string curArchive_;
+  bool international_ = false;
+  std::string title_;
+  std::string version_;
+  std::string url_;
+  std::string region_;
+  uint16_t winVersion_ = kWinVersionUnbound;
+  uint32_t beginMessage_ = 0;
+  uint32_t endMessage_ = 0;
+  TLangFile lang_ {TLangFile::Build::Programs};
+
+  platform::SharedLibrary kxcore32_;
+  platform::SharedLibrary network_;
+  GetConsoleProcessIdFn* getConsoleProcessId_ = nullptr;
+  ExecAsCurrentUserFn* execAsCurrentUser_ = nullptr;
+  KXChangeNewAttrFn* changeNewAttr_ = nullptr;
+  KXSetNewAttrFn* setNewAttr_ = nullptr;
+  AddNewAttrParToMapFileFn* addNewAttrParToMapFile_ = nullptr;
+
+  std::unique_ptr<TNewAttrThread> clearThread_;
+  std::unique_ptr<TNewAttrThread> setThread_;
+};
+
+// The installer holds this while it runs; the libraries then keep to its folder and leave the
+// network libraries alone.
+bool InstallerRunning() {
+  platform::NamedMutex atom;
+  return atom.Acquire("MovraFaxSetupAtom", 0) == platform::LockResult::kTimedOut;
+}
+
+TKxCommon::TKxCommon() {
+  underInstaller_ = InstallerRunning();
+  std::string registered = platform::ReadRegString(platform::kMovraFaxKey, "Path");
+  programPath_ = IncludeTrailingBackslash(underInstaller_ || registered.empty() ? platform::ProgramFolder() : registered);
+  std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
+  dataPath_ = IncludeTrailingBackslash(data.empty() ? platform::GetMovraFolders(false).data : data);
+
+  settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
+  isClient_ = settings_->ReadBool("User", "Client", false);
+  isServer_ = settings_->SectionExists("Server") && settings_->ReadBool("Server", "Server", false);
+  userId_ = isClient_ ? settings_->ReadInteger("Server", "UserID", -1) : 0;
+  curArchive_ = settings_->ReadString("Report", "CurArchive", "");
+  international_ = settings_->ReadBool("History", "International", false);
+  title_ = settings_->ReadString("History", "Title", "MovraFax");
+  version_ = settings_->ReadString("History", "Version", isClient_ || isServer_ ? "2.0" : "6.1");
+  url_ = settings_->ReadString("History", "URL", kDefaultUrl);
+  region_ = settings_->ReadString("User", "Region", "");
+
+  // The network libraries are outside components; without them their calls are skipped.
+  if (!underInstaller_) {
+    if (isClient_ && network_.Load(platform::SharedLibraryFileName("kxnetcl"))) {
+      changeNewAttr_ = network_.Bind<KXChangeNewAttrFn>("KXChangeNewAttr");
+      setNewAttr_ = network_.Bind<KXSetNewAttrFn>("KXSetNewAttr");
+    } else if (isServer_ && network_.Load(platform::SharedLibraryFileName("kxserv"))) {
+      addNewAttrParToMapFile_ = network_.Bind<AddNewAttrParToMapFileFn>("AddNewAttrParToMapFile");
+    }
+  }
+  if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
+    if (auto* getVerEx = kxcore32_.Bind<GetVerExFn>("GetVerEx")) winVersion_ = static_cast<uint16_t>(getVerEx());
+    getConsoleProcessId_ = kxcore32_.Bind<GetConsoleProcessIdFn>("GetConsoleProcessId");
+    execAsCurrentUser_ = kxcore32_.Bind<ExecAsCurrentUserFn>("ExecAsCurrentUser");
+  }
+  beginMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesBegin");
+  endMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
+
+  std::string language = settings_->ReadString("User", "Language", "Russian");
+  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : dataPath_ + language + ".lng");
+
+  clearThread_ = std::make_unique<TNewAttrThread>("TClearNewAttrExThread", [this] { return MarkPlace(); });
+  setThread_ = std::make_unique<TNewAttrThread>("TSetNewAttrThread", [this] { return MarkPlace(); });
+}
+
+TKxCommon::~TKxCommon() {
+  // Both workers finish what they were asked before the library goes.
+  clearThread_.reset();
+  setThread_.reset();
+  lang_.FreeLangFile();
+}
+
+TSearchSettings TKxCommon::SearchSettings() const {
+  TSearchSettings s;
+  s.dataPath = dataPath_;
+  s.country = settings_->ReadString("User", "Country", "");
+  s.region = region_;
+  s.filterMode = settings_->ReadInteger("Voice", "FilterMode", 0);
+  s.international = international_;
+  s.isServer = isServer_;
+  return s;
+}
+
+TMarkPlace TKxCommon::MarkPlace() const {
+  TMarkPlace p;
+  p.dataPath = dataPath_;
+  p.curArchive = curArchive_;
+  p.isClient = isClient_;
+  p.isServer = isServer_;
+  p.networkRole = isClient_ || isServer_;
+  p.userId = userId_;
+  p.lockGlobal = IsServiceMode(winVersion_, settings_.get());
+  p.beginMessage = beginMessage_;
+  p.endMessage = endMessage_;
+  p.broadcast = [](uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message != 0) platform::BroadcastMessage(message, wParam, lParam, 1000);
+  };
+  if (changeNewAttr_) p.changeNewAttr = changeNewAttr_;
+  if (setNewAttr_) p.setNewAttr = setNewAttr_;
+  if (addNewAttrParToMapFile_) p.addNewAttrParToMapFile = addNewAttrParToMapFile_;
+  return p;
+}
+
+TPrintPlace TKxCommon::PrintPlace() const {
+  TPrintPlace p;
+  p.programPath = programPath_;
+  p.dataPath = dataPath_;
+  p.winVersion = winVersion_;
+  p.settings = settings_.get();
+  if (getConsoleProcessId_) p.getConsoleProcessId = getConsoleProcessId_;
+  if (execAsCurrentUser_) p.execAsCurrentUser = execAsCurrentUser_;
+  p.start = [](const std::string& program) { return platform::StartDetached({program}) == 0; };
+  return p;
+}
+
+TTrashPlace TKxCommon::TrashPlace() const {
+  TTrashPlace p;
+  p.dataPath = dataPath_;
+  p.lockGlobal = IsServiceMode(winVersion_, settings_.get());
+  p.today = Today();
+  return p;
+}
+
+TTrashSettings TKxCommon::TrashSettings() const {
+  TTrashSettings s;
+  s.keepDays = settings_->ReadInteger("Report", "KeepDays", 3650);
+  s.arcName = settings_->ReadString("Report", "ArcName", "");
+  s.arcRecFiles = settings_->ReadBool("Report", "ArcRecFiles", false);
+  s.recPath = settings_->ReadString("Receive1", "RecPath", "");
+  return s;
+}
+
+TKxCommon& Library() {
+  static TKxCommon library;
+  return library;
+}
+
+// No exception leaves an export: the caller gets the failure result instead.
+template <typename F, typename R>
+R Guarded(const char* what, R failure, F body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    ShowUserError("kxcommon", std::string(what) + ": " + e.what());
+  } catch (...) {
+    ShowUserError("kxcommon", std::string(what) + ": unexpected error");
+  }
+  return failure;
+}
+
+}  // namespace
+
+}  // namespace kx
+
+using namespace kx;
+
+KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord* entry, int32_t listMode) {
+  return Guarded("SearchAbonent", int32_t{-1}, [&] {
+    if (!number || !bookPath || !entry) return int32_t{-1};
+    std::string path = bookPath;
+    int32_t result = SearchAbonentIn(Library().SearchSettings(), number, path, *entry, listMode);
+    size_t length = std::min<size_t>(path.size(), 255);
+    while (length < path.size() && length > 0 && (static_cast<unsigned char>(path[length]) & 0xC0) == 0x80) --length;
+    std::memcpy(bookPath, path.data(), length);
+    bookPath[length] = '\0';
+    return result;
+  });
+}
+
+KX_EXPORT int32_t SearchPhoneInPhonebook(const char* number, const char* bookPath, const TAbonRecord* entry) {
+  return Guarded("SearchPhoneInPhonebook", int32_t{-1}, [&] {
+    if (!bookPath) return int32_t{-1};
+    return SearchPhoneInBook(number, bookPath, entry);
+  });
+}
+
+KX_EXPORT void ClearNewAttrEx(const char* fileName, int32_t serial) {
+  Guarded("ClearNewAttrEx", 0, [&] {
+    Library().ClearThread().Enqueue({TMarkRequest::Kind::Clear, fileName ? fileName : "", serial, 0});
+    return 0;
+  });
+}
+
+KX_EXPORT void SetNewAttr(const char* fileName, int32_t serial, int32_t newValue) {
+  Guarded("SetNewAttr", 0, [&] {
+    Library().SetThread().Enqueue({TMarkRequest::Kind::Set, fileName ? fileName : "", serial, newValue});
+    return 0;
+  });
+}
+
+KX_EXPORT int32_t TrashLogBook(void) {
+  return Guarded("TrashLogBook", int32_t{0}, [&] {
+    std::string error;
+    int32_t result = TrashLogBookIn(Library().TrashPlace(), Library().TrashSettings(), &error);
+    if (!error.empty()) ShowUserError("TrashLogBook", error);
+    return result;
+  });
+}
+
+KX_EXPORT int32_t PrintFaxPage(const char* document, int32_t page) {
+  return Guarded("PrintFaxPage", int32_t{0}, [&] {
+    return PrintFaxPageIn(Library().PrintPlace(), document ? document : "", page);
+  });
+}
+
+KX_EXPORT int32_t PrintFaxPageEx(const char* document, int32_t page, const char* text, int32_t value) {
+  return Guarded("PrintFaxPageEx", int32_t{0}, [&] {
+    return PrintFaxPageExIn(Library().PrintPlace(), document ? document : "", page, text ? text : "", value);
+  });
+}
+
+KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record) {
+  return Guarded("OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
+}

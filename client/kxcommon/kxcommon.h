@@ -1,0 +1,68 @@
+// libkxcommon.so: the services the engine and the desktop programs share: phone book search,
+// the print hand-off, new-message marks and the log book trash. The single declaration of every
+// export; callers load the library from the program folder and bind each export by name (the
+// ...Proc types are the signatures to bind). Texts are UTF-8, paths native.
+#pragma once
+
+#include <stdint.h>
+
+#include "client/kxabon/book_records.h"
+#include "client/kxlib/logbook_record.h"
+#include "platform/binder/exports.h"
+
+// ---- Phone book search --------------------------------------------------------------------------
+
+// Looks the caller's number up in the one-touch, black and white lists and then in every phone
+// book of the data folder (on the network server also the global books). `number` may carry a
+// name, the number in square brackets, and a ":" suffix. `bookPath` receives at least 256 bytes
+// (NUL-terminated), `entry` the matching TAbonRecord as stored (a protected book is never
+// searched). `listMode`: 0 everything; 1 the black list only; 2 the white list only; another value
+// the first list of [Voice] FilterMode's order; bit 3 is ignored.
+// Returns 10, 11, 12 for an exact match in a book or the one-touch list, the black list, the white
+// list; 0, 1, 2 for a match of the trailing digits only; -1 for none (outputs zeroed), or for an
+// empty number or one with more than 3 wildcard digits "x" or "?" (outputs untouched).
+KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord* entry, int32_t listMode);
+typedef int32_t (*SearchAbonentProc)(const char* number, char* bookPath, TAbonRecord* entry, int32_t listMode);
+
+// The index of the first entry of the book (1 = first after the header) that matches `number`,
+// or, with `number` null, the fax or phone number of `entry` with its country and area code; -1
+// when none does or the book is missing or protected.
+KX_EXPORT int32_t SearchPhoneInPhonebook(const char* number, const char* bookPath, const TAbonRecord* entry);
+typedef int32_t (*SearchPhoneInPhonebookProc)(const char* number, const char* bookPath, const TAbonRecord* entry);
+
+// ---- New-message marks and the log book trash ---------------------------------------------------
+
+// Queue a change of a log book record's new-message mark; the change runs in the background and
+// the call returns at once. By file name (a message file): the first record still marked new for
+// that file loses its mark. By serial (`fileName` null, empty or a .mlg log book to work on): the
+// record's mark is inverted. Every top-level window gets KXChangeNewAttrMesBegin before and
+// KXChangeNewAttrMesEnd after the record is rewritten (wParam bit 0 the new mark, bit 1 a voice
+// message; lParam the serial).
+KX_EXPORT void ClearNewAttrEx(const char* fileName, int32_t serial);
+typedef void (*ClearNewAttrExProc)(const char* fileName, int32_t serial);
+// The same, setting the mark when `newValue` is non-zero and clearing it otherwise.
+KX_EXPORT void SetNewAttr(const char* fileName, int32_t serial, int32_t newValue);
+typedef void (*SetNewAttrProc)(const char* fileName, int32_t serial, int32_t newValue);
+
+// Moves records older than [Report] KeepDays into an archive log book in the Service folder
+// ([Report] ArcName + first date + "-" + last date + ".mlg") and, with [Report] ArcRecFiles, their
+// received files from [Receive1] RecPath into an archive folder. -1 when records were archived,
+// 0 otherwise.
+KX_EXPORT int32_t TrashLogBook(void);
+typedef int32_t (*TrashLogBookProc)(void);
+
+// ---- Print hand-off -----------------------------------------------------------------------------
+
+// Writes a print job for page `page` (0: the whole document) into the Spool folder and starts the
+// print program; -1 when the job was written, 0 when it could not be. Traced in Logs/pfp.log.
+KX_EXPORT int32_t PrintFaxPage(const char* document, int32_t page);
+typedef int32_t (*PrintFaxPageProc)(const char* document, int32_t page);
+// The same with a printer name (or other text) and a number (the tray) for the print program; no
+// trace.
+KX_EXPORT int32_t PrintFaxPageEx(const char* document, int32_t page, const char* text, int32_t value);
+typedef int32_t (*PrintFaxPageExProc)(const char* document, int32_t page, const char* text, int32_t value);
+// Prints a received fax when [Print] AutoRecPrint (received in automatic answering) or
+// ManRecPrint asks for it and QuickPrint has not printed its pages already; voice messages never.
+// Always -1. Traced in Logs/oprf.log.
+KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record);
+typedef int32_t (*OpenPrintRecFaxProc)(TLogRecord record);
