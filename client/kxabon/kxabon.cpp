@@ -21,8 +21,6 @@ namespace kx {
 
 namespace {
 
-using GetVerExFn = int32_t();
-
 constexpr uint32_t WM_PHONEBOOKS_CHANGED = platform::WM_USER + 800;
 constexpr size_t kServerBookChangedOffset = 2572;
 
@@ -42,8 +40,8 @@ TAbonState RefreshState() {
   std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
   state.place.dataPath = data.empty() ? state.programPath : IncludeTrailingBackslash(data);
   platform::SharedLibrary kxcore32;
-  if (kxcore32.Load(state.programPath + platform::SharedLibraryFileName("kxcore32")))
-    if (auto* getVerEx = kxcore32.Bind<GetVerExFn>("GetVerEx")) state.place.winVersion = static_cast<uint16_t>(getVerEx());
+  kxcore32.Load(state.programPath + platform::SharedLibraryFileName("kxcore32"));
+  state.place.winVersion = WinVersionOf(kxcore32);
   state.settings = std::make_unique<TIniFile>(state.place.dataPath + "movrafax.ini");
   state.title = state.settings->ReadString("History", "Title", "MovraFax");
   state.isClient = state.settings->ReadBool("User", "Client", false);

@@ -27,7 +27,6 @@ namespace kx {
 namespace {
 
 // Signatures of the exports bound from the other libraries.
-using GetVerExFn = int32_t();
 using GetConsoleProcessIdFn = uint32_t(const char* program);
 using ExecAsCurrentUserFn = uint32_t(const char* commandLine, int32_t showMode);
 using KXChangeNewAttrFn = void(TLogRecord* record, int32_t serial);
@@ -116,7 +115,7 @@ TKxCommon::TKxCommon() {
     }
   }
   if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
-    if (auto* getVerEx = kxcore32_.Bind<GetVerExFn>("GetVerEx")) winVersion_ = static_cast<uint16_t>(getVerEx());
+    winVersion_ = WinVersionOf(kxcore32_);
     getConsoleProcessId_ = kxcore32_.Bind<GetConsoleProcessIdFn>("GetConsoleProcessId");
     execAsCurrentUser_ = kxcore32_.Bind<ExecAsCurrentUserFn>("ExecAsCurrentUser");
   }
