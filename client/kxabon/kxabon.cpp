@@ -3,10 +3,10 @@
 #include "client/kxabon/kxabon.h"
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <span>
 
+#include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
@@ -66,18 +66,6 @@ void NotifyBookServer() {
   std::memcpy(static_cast<char*>(record.data()) + kServerBookChangedOffset, &changed, sizeof changed);
 }
 
-template <typename F, typename R>
-R Guarded(const char* what, R failure, F body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    ShowUserError("kxabon", std::string(what) + ": " + e.what());
-  } catch (...) {
-    ShowUserError("kxabon", std::string(what) + ": unexpected error");
-  }
-  return failure;
-}
-
 }  // namespace
 
 }  // namespace kx
@@ -85,7 +73,7 @@ R Guarded(const char* what, R failure, F body) {
 using namespace kx;
 
 KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
-  Guarded("UpdatePhoneBook", 0, [&] {
+  GuardedExport("kxabon", "UpdatePhoneBook", 0, [&] {
     if (!fileName) return 0;
     TAbonState state = RefreshState();
     std::string error;
@@ -102,7 +90,7 @@ KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
 }
 
 KX_EXPORT int32_t Create_NewBook(const char* name, int32_t global) {
-  return Guarded("Create_NewBook", int32_t{0}, [&] {
+  return GuardedExport("kxabon", "Create_NewBook", int32_t{0}, [&] {
     if (!name) return int32_t{0};
     TAbonState state = RefreshState();
     std::string error;
@@ -117,7 +105,7 @@ KX_EXPORT int32_t Create_NewBook(const char* name, int32_t global) {
 }
 
 KX_EXPORT int32_t DelRecBook(const char* name, const TIdPair* pairs, int32_t count, int32_t global) {
-  return Guarded("DelRecBook", int32_t{-1}, [&] {
+  return GuardedExport("kxabon", "DelRecBook", int32_t{-1}, [&] {
     if (!name) return int32_t{-1};
     TAbonState state = RefreshState();
     std::string path = DeleteTargetPath(name, global != 0, state.place);

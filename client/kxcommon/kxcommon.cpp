@@ -2,10 +2,10 @@
 #include "client/kxcommon/kxcommon.h"
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <mutex>
 
+#include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
 #include "client/common/log_book_file.h"
@@ -201,19 +201,6 @@ TKxCommon& Library() {
   return library;
 }
 
-// No exception leaves an export: the caller gets the failure result instead.
-template <typename F, typename R>
-R Guarded(const char* what, R failure, F body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    ShowUserError("kxcommon", std::string(what) + ": " + e.what());
-  } catch (...) {
-    ShowUserError("kxcommon", std::string(what) + ": unexpected error");
-  }
-  return failure;
-}
-
 }  // namespace
 
 }  // namespace kx
@@ -221,7 +208,7 @@ R Guarded(const char* what, R failure, F body) {
 using namespace kx;
 
 KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord* entry, int32_t listMode) {
-  return Guarded("SearchAbonent", int32_t{-1}, [&] {
+  return GuardedExport("kxcommon", "SearchAbonent", int32_t{-1}, [&] {
     if (!number || !bookPath || !entry) return int32_t{-1};
     std::string path = bookPath;
     int32_t result = SearchAbonentIn(Library().SearchSettings(), number, path, *entry, listMode);
@@ -234,28 +221,28 @@ KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord*
 }
 
 KX_EXPORT int32_t SearchPhoneInPhonebook(const char* number, const char* bookPath, const TAbonRecord* entry) {
-  return Guarded("SearchPhoneInPhonebook", int32_t{-1}, [&] {
+  return GuardedExport("kxcommon", "SearchPhoneInPhonebook", int32_t{-1}, [&] {
     if (!bookPath) return int32_t{-1};
     return SearchPhoneInBook(number, bookPath, entry);
   });
 }
 
 KX_EXPORT void ClearNewAttrEx(const char* fileName, int32_t serial) {
-  Guarded("ClearNewAttrEx", 0, [&] {
+  GuardedExport("kxcommon", "ClearNewAttrEx", 0, [&] {
     Library().ClearThread().Enqueue({TMarkRequest::Kind::Clear, fileName ? fileName : "", serial, 0});
     return 0;
   });
 }
 
 KX_EXPORT void SetNewAttr(const char* fileName, int32_t serial, int32_t newValue) {
-  Guarded("SetNewAttr", 0, [&] {
+  GuardedExport("kxcommon", "SetNewAttr", 0, [&] {
     Library().SetThread().Enqueue({TMarkRequest::Kind::Set, fileName ? fileName : "", serial, newValue});
     return 0;
   });
 }
 
 KX_EXPORT int32_t TrashLogBook(void) {
-  return Guarded("TrashLogBook", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "TrashLogBook", int32_t{0}, [&] {
     std::string error;
     int32_t result = TrashLogBookIn(Library().TrashPlace(), Library().TrashSettings(), &error);
     if (!error.empty()) ShowUserError("TrashLogBook", error);
@@ -264,17 +251,17 @@ KX_EXPORT int32_t TrashLogBook(void) {
 }
 
 KX_EXPORT int32_t PrintFaxPage(const char* document, int32_t page) {
-  return Guarded("PrintFaxPage", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "PrintFaxPage", int32_t{0}, [&] {
     return PrintFaxPageIn(Library().PrintPlace(), document ? document : "", page);
   });
 }
 
 KX_EXPORT int32_t PrintFaxPageEx(const char* document, int32_t page, const char* text, int32_t value) {
-  return Guarded("PrintFaxPageEx", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "PrintFaxPageEx", int32_t{0}, [&] {
     return PrintFaxPageExIn(Library().PrintPlace(), document ? document : "", page, text ? text : "", value);
   });
 }
 
 KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record) {
-  return Guarded("OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
+  return GuardedExport("kxcommon", "OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
 }
