@@ -28,6 +28,22 @@ std::string GetDataPath() {
 
 std::string GetMessagePath() { return GetDataPath(); }
 
+std::string SuiteProgramFolder() {
+  std::string path = GetProgramPath();
+  return path.empty() ? IncludeTrailingBackslash(platform::ProgramFolder()) : path;
+}
+
+std::string SuiteDataFolder() {
+  std::string path = GetDataPath();
+  return path.empty() ? IncludeTrailingBackslash(platform::GetMovraFolders(false).data) : path;
+}
+
+void InitSuitePaths() {
+  ProgramPath = SuiteProgramFolder();
+  DataPath = SuiteDataFolder();
+  MessagePath = DataPath;
+}
+
 uint16_t WinVersionOf(const platform::SharedLibrary& kxcore32) {
   if (!kxcore32.loaded()) return kWinVersionUnbound;
   auto* getVerEx = kxcore32.Bind<GetVerExFn>("GetVerEx");

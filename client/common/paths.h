@@ -30,6 +30,14 @@ using GetVerExFn = int32_t();
 // no GetVerEx.
 uint16_t WinVersionOf(const platform::SharedLibrary& kxcore32);
 
+// The folders the libraries and programs work with: the registry's Path (else the folder of the
+// running program, where the suite's programs and libraries sit side by side) and DataPath (else
+// the user's data folder), each with a trailing delimiter.
+std::string SuiteProgramFolder();
+std::string SuiteDataFolder();
+// Fills ProgramPath, DataPath and MessagePath with them.
+void InitSuitePaths();
+
 // Registry values Path and DataPath of the suite's key, with a trailing delimiter; empty when absent.
 std::string GetProgramPath();
 std::string GetDataPath();

@@ -14,7 +14,6 @@
 #include "client/kxabon/book_files.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
-#include "platform/registry/registry.h"
 #include "platform/shm/shared_memory.h"
 
 namespace kx {
@@ -35,10 +34,8 @@ struct TAbonState {
 
 TAbonState RefreshState() {
   TAbonState state;
-  std::string program = platform::ReadRegString(platform::kMovraFaxKey, "Path");
-  state.programPath = IncludeTrailingBackslash(program.empty() ? platform::ProgramFolder() : program);
-  std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
-  state.place.dataPath = data.empty() ? state.programPath : IncludeTrailingBackslash(data);
+  state.programPath = SuiteProgramFolder();
+  state.place.dataPath = SuiteDataFolder();
   platform::SharedLibrary kxcore32;
   kxcore32.Load(state.programPath + platform::SharedLibraryFileName("kxcore32"));
   state.place.winVersion = WinVersionOf(kxcore32);

@@ -20,7 +20,6 @@
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
-#include "platform/registry/registry.h"
 
 namespace kx {
 
@@ -89,10 +88,8 @@ bool InstallerRunning() {
 
 TKxCommon::TKxCommon() {
   underInstaller_ = InstallerRunning();
-  std::string registered = platform::ReadRegString(platform::kMovraFaxKey, "Path");
-  programPath_ = IncludeTrailingBackslash(underInstaller_ || registered.empty() ? platform::ProgramFolder() : registered);
-  std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
-  dataPath_ = IncludeTrailingBackslash(data.empty() ? platform::GetMovraFolders(false).data : data);
+  programPath_ = underInstaller_ ? IncludeTrailingBackslash(platform::ProgramFolder()) : SuiteProgramFolder();
+  dataPath_ = SuiteDataFolder();
 
   settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
   isClient_ = settings_->ReadBool("User", "Client", false);
