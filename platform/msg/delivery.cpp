@@ -86,6 +86,7 @@ MessageError PostToForeignWindow(const Msg& msg) {
     return error;
 }
 
+// Send time-outs are real time, whatever clock the timers count on.
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();

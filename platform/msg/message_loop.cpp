@@ -15,7 +15,7 @@ namespace {
 constexpr int kDispatchBatch = 256;
 
 bool TakeNext(QueueCore& queue, Msg* msg) {
-    queue.TakeIncoming();
+    queue.TakeIncoming(true);
     queue.RunSentMessages();
     return queue.TakeMessage(msg);
 }

@@ -54,7 +54,8 @@ const char* MessageErrorText(MessageError error);
 
 // Creates a top-level window owned by the calling thread; the thread gets its queue on the first
 // window. The procedure receives WM_CREATE before this returns; an answer of -1 refuses the
-// window. Returns 0 on failure. Class names and captions are UTF-8 (captions up to 1024 bytes).
+// window. Returns 0 on failure. Class names (1 to 255 bytes) and captions are UTF-8; a caption
+// longer than 1024 bytes is cut at a character boundary.
 WindowId CreateWindow(std::string_view className, std::string_view caption, WindowProc proc);
 
 // The owning thread only. The procedure receives WM_DESTROY, then the window's timers stop and
@@ -132,22 +133,19 @@ uint32_t RegisterWindowMessage(std::string_view name);
 
 // --- Timers ----------------------------------------------------------------------------------
 
-// WM_TIMER (wParam = timerId, lParam 0) reaches the window every `periodMs` (at least 10 ms).
+// WM_TIMER (wParam = timerId, lParam 0) reaches the window every `periodMs` (at least 10 ms),
+// counted on TickCount() (platform/clock), so a TestClock drives the timers too.
 // A timer is due only while its queue has nothing else to deliver, and a late timer fires once,
 // not once per missed period. Setting an existing id restarts it with the new period. Returns
 // timerId, or 0 when the window does not belong to this process or timerId is 0.
 uint32_t SetTimer(WindowId window, uint32_t timerId, uint32_t periodMs);
 bool KillTimer(WindowId window, uint32_t timerId);
 
-// The clock the timers count on, in milliseconds; tests put a clock of their own in its place.
-// nullptr restores the monotonic system clock.
-using MessageClock = int64_t (*)();
-void SetMessageClock(MessageClock clock);
-
 // --- The calling thread's queue ----------------------------------------------------------
 
 // Waits for the next posted message or timer of the calling thread, answering sent messages on
-// the way. Returns false on WM_QUIT (`msg->wParam` holds the exit code).
+// the way. Returns false on WM_QUIT (`msg->wParam` holds the exit code), and with exit code -1
+// when the thread's queue cannot be opened.
 bool GetMessage(Msg* msg);
 
 // GetMessage without waiting: false when nothing is there. A WM_QUIT is returned as a message.

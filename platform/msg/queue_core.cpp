@@ -1,5 +1,6 @@
 #include "platform/msg/queue_core.h"
 
+#include "platform/clock/clock.h"
 #include "platform/msg/wire.h"
 
 #include <poll.h>
@@ -10,17 +11,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 
 namespace platform::msg_detail {
 namespace {
 
-std::atomic<MessageClock> gClock{nullptr};
 thread_local MessageError tLastError = MessageError::kNone;
 
 constexpr uint64_t kListenTag = ~uint64_t{0};
 constexpr int kBatch = 64;
+// Messages sent from other processes wait behind at most this many posted ones.
+constexpr int kPostedBetweenIncoming = 32;
 
 // Keeps an eventfd readable exactly while `want` holds; callers hold the queue's mutex.
 void SetEvent(int fd, bool* signaled, bool want) {
@@ -55,11 +56,12 @@ thread_local ThreadQueue tThreadQueue;
 
 void SetMessageError(MessageError error) { tLastError = error; }
 
-int64_t NowMs() {
-    if (MessageClock clock = gClock.load()) return clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+namespace {
+
+// Milliseconds from `now` until `due`; negative once it has passed.
+int32_t TicksUntil(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
+
+}  // namespace
 
 // --- LocalReply, Connection ---
 
@@ -173,13 +175,13 @@ bool QueueCore::Send(SentMessage sent) {
 }
 
 void QueueCore::SetTimer(WindowId window, uint32_t timerId, uint32_t periodMs) {
-    int64_t due = NowMs() + periodMs;
+    uint32_t due = TickCount() + periodMs;
     std::lock_guard lock(mutex_);
     auto it = std::find_if(timers_.begin(), timers_.end(),
                            [&](const Timer& t) { return t.window == window && t.id == timerId; });
     if (it != timers_.end()) {
         it->periodMs = periodMs;
-        it->dueMs = due;
+        it->dueTick = due;
     } else {
         timers_.push_back(Timer{window, timerId, periodMs, due});
     }
@@ -209,8 +211,13 @@ void QueueCore::PostQuit(int exitCode) {
     SyncSignalsLocked();
 }
 
-void QueueCore::TakeIncoming() {
+void QueueCore::TakeIncoming(bool onlyWhenDue) {
     if (socketEpoll_ < 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (onlyWhenDue && !posted_.empty() && takenSinceIncoming_ < kPostedBetweenIncoming) return;
+        takenSinceIncoming_ = 0;
+    }
     epoll_event events[kBatch];
     for (;;) {
         int n = epoll_wait(socketEpoll_, events, kBatch, 0);
@@ -324,18 +331,20 @@ bool QueueCore::TakeMessage(Msg* msg) {
     if (!posted_.empty()) {
         *msg = posted_.front();
         posted_.pop_front();
+        ++takenSinceIncoming_;
         taken = true;
     } else if (quitPending_) {
         quitPending_ = false;
         *msg = Msg{0, WM_QUIT, static_cast<uint64_t>(static_cast<int64_t>(quitCode_)), 0};
         taken = true;
     } else if (!timers_.empty()) {
-        int64_t now = NowMs();
-        auto due = std::min_element(timers_.begin(), timers_.end(),
-                                    [](const Timer& a, const Timer& b) { return a.dueMs < b.dueMs; });
-        if (due->dueMs <= now) {
+        uint32_t now = TickCount();
+        auto due = std::min_element(timers_.begin(), timers_.end(), [now](const Timer& a, const Timer& b) {
+            return TicksUntil(a.dueTick, now) < TicksUntil(b.dueTick, now);
+        });
+        if (TicksUntil(due->dueTick, now) <= 0) {
             *msg = Msg{due->window, WM_TIMER, due->id, 0};
-            due->dueMs = now + due->periodMs;
+            due->dueTick = now + due->periodMs;
             taken = true;
         }
     }
@@ -347,10 +356,10 @@ int QueueCore::TimeoutMs() {
     std::lock_guard lock(mutex_);
     if (!posted_.empty() || !sent_.empty() || quitPending_) return 0;
     if (timers_.empty()) return -1;
-    int64_t next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-                       return a.dueMs < b.dueMs;
-                   })->dueMs;
-    return static_cast<int>(std::clamp<int64_t>(next - NowMs(), 0, INT_MAX));
+    uint32_t now = TickCount();
+    int32_t soonest = INT32_MAX;
+    for (const Timer& t : timers_) soonest = std::min(soonest, TicksUntil(t.dueTick, now));
+    return std::max<int32_t>(soonest, 0);
 }
 
 void QueueCore::Wait(int timeoutMs) {
@@ -387,7 +396,5 @@ const char* MessageErrorText(MessageError error) {
     }
     return "unknown error";
 }
-
-void SetMessageClock(MessageClock clock) { msg_detail::gClock.store(clock); }
 
 }  // namespace platform

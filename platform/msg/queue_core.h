@@ -22,7 +22,6 @@
 namespace platform::msg_detail {
 
 void SetMessageError(MessageError error);
-int64_t NowMs();
 
 // How an in-process sender waits for its answer: `fd` turns readable when it has come.
 class LocalReply {
@@ -81,7 +80,9 @@ public:
 
     // The owning thread.
     void PostQuit(int exitCode);
-    void TakeIncoming();
+    // Moves what other processes sent into the queue. With `onlyWhenDue`, the socket set is
+    // looked at only when the posted messages in memory have run out or every few dozen of them.
+    void TakeIncoming(bool onlyWhenDue = false);
     void RunSentMessages();
     bool TakeMessage(Msg* msg);  // a posted message, the quit, or a due timer
     int TimeoutMs();
@@ -99,7 +100,7 @@ private:
         WindowId window;
         uint32_t id;
         uint32_t periodMs;
-        int64_t dueMs;
+        uint32_t dueTick;  // TickCount() wraps: compare by difference
     };
 
     QueueCore() = default;
@@ -129,6 +130,7 @@ private:
     bool quitPending_ = false;
     int quitCode_ = 0;
     bool wakePending_ = false;
+    int takenSinceIncoming_ = 0;
     bool sentSignaled_ = false;
     bool postSignaled_ = false;
 };

@@ -1,11 +1,10 @@
 // Registered messages: one number per name for every process of the user, kept in a shared
 // table file that each registration reads and extends under a lock. Numbers are handed out in
 // order and never change while the runtime folder lives.
+#include "platform/lock/file_lock.h"
 #include "platform/msg/queue_core.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +26,9 @@ bool IsValidName(std::string_view name) {
         if (c == '\n' || c == '\r' || c == '\0') return false;
     return true;
 }
+
+// Registrations hold the table only to read and extend it.
+constexpr int kTableLockWaitMs = 10000;
 
 std::string ReadAll(int fd) {
     std::string content;
@@ -78,11 +80,12 @@ uint32_t RegisterWindowMessage(std::string_view name) {
         SetMessageError(MessageError::kNoRuntimeFolder);
         return 0;
     }
-    int fd = open((folder + "/registered-messages").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                  0600);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || flock(fd, LOCK_EX) != 0) {
-        if (fd >= 0) close(fd);
+    int fd = OpenLockFile(folder + "/registered-messages", 0600);
+    if (fd >= 0 && LockFileRange(fd, F_WRLCK, 0, 0, kTableLockWaitMs) != LockResult::kAcquired) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
         SetMessageError(MessageError::kSystem);
         return 0;
     }
@@ -102,14 +105,15 @@ uint32_t RegisterWindowMessage(std::string_view name) {
         std::snprintf(head, sizeof head, "%04x ", id);
         std::string line = (!content.empty() && content.back() != '\n' ? "\n" : "") + std::string(head) +
                            std::string(name) + "\n";
-        if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+        if (pwrite(fd, line.data(), line.size(), static_cast<off_t>(content.size())) ==
+            static_cast<ssize_t>(line.size())) {
             known.emplace(key, id);
         } else {
             id = 0;
             error = MessageError::kSystem;
         }
     }
-    flock(fd, LOCK_UN);
+    UnlockFileRange(fd, 0, 0);
     close(fd);
     if (id == 0) SetMessageError(error);
     return id;

@@ -1,10 +1,10 @@
 #include "platform/msg/window_folder.h"
 
+#include "platform/lock/file_lock.h"
 #include "platform/paths/runtime_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,13 +81,14 @@ bool IsOurRegularFile(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
+// Waits this long for a table that another process is rewriting; its holder only reads and
+// writes a few bytes, so a longer wait means a holder that hangs.
+constexpr int kTableLockWaitMs = 10000;
+
 bool LockIsHeld(const std::string& lockPath) {
     int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    bool held = FileRangeLockedByOthers(fd, F_WRLCK, 0, 0);
     close(fd);
     return held;
 }
@@ -125,10 +126,10 @@ std::string WindowFolder() {
 WindowId AllocateWindowId() {
     std::string folder = WindowFolder();
     if (folder.empty()) return 0;
-    int fd = open((folder + "/window-ids").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenLockFile(folder + "/window-ids", 0600);
     if (fd < 0) return 0;
     WindowId id = 0;
-    if (IsOurRegularFile(fd) && flock(fd, LOCK_EX) == 0) {
+    if (LockFileRange(fd, F_WRLCK, 0, 0, kTableLockWaitMs) == LockResult::kAcquired) {
         uint32_t last = 0;
         if (pread(fd, &last, sizeof last, 0) != static_cast<ssize_t>(sizeof last)) last = 0;
         // After a wrap, or a counter file that was lost, skip ids that live windows still hold.
@@ -140,7 +141,7 @@ WindowId AllocateWindowId() {
             }
         }
         if (id != 0 && pwrite(fd, &id, sizeof id, 0) != static_cast<ssize_t>(sizeof id)) id = 0;
-        flock(fd, LOCK_UN);
+        UnlockFileRange(fd, 0, 0);
     }
     close(fd);
     return id;
@@ -261,13 +262,10 @@ bool QueueLock::Take(uint64_t queue) {
     if (folder.empty()) return false;
     // Locked under a private name first: a search never sees the lock file free while we live.
     std::string temporary = folder + "/." + QueueName(queue) + ".alive";
-    int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = OpenLockFile(temporary, 0600);
     if (fd < 0) return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
     std::string path = LockPath(folder, queue);
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (LockFileRange(fd, F_WRLCK, 0, 0, 0) != LockResult::kAcquired || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         close(fd);
         return false;

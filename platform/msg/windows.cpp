@@ -80,7 +80,10 @@ namespace platform {
 using namespace msg_detail;
 
 WindowId CreateWindow(std::string_view className, std::string_view caption, WindowProc proc) {
-    if (!proc || className.empty() || className.size() > kMaxClassNameBytes) return Fail(MessageError::kBadArgument);
+    if (!proc || className.empty() || className.size() > kMaxClassNameBytes) {
+        SetMessageError(MessageError::kBadArgument);
+        return 0;
+    }
     std::shared_ptr<QueueCore> queue = CurrentQueue(true);
     if (!queue) return 0;
     auto entry = std::make_shared<WindowEntry>();
@@ -89,11 +92,15 @@ WindowId CreateWindow(std::string_view className, std::string_view caption, Wind
     entry->proc = std::move(proc);
     entry->className = std::string(className);
     entry->caption = std::string(CutUtf8(caption, kMaxCaptionBytes));
-    if (entry->id == 0 || !WriteRecordOf(*entry, entry->caption)) return Fail(MessageError::kSystem);
+    if (entry->id == 0 || !WriteRecordOf(*entry, entry->caption)) {
+        SetMessageError(MessageError::kSystem);
+        return 0;
+    }
     AddOwnWindow(entry);
     if (entry->proc(entry->id, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(entry->id);
-        return Fail(MessageError::kNoWindow);
+        SetMessageError(MessageError::kNoWindow);
+        return 0;
     }
     SetMessageError(MessageError::kNone);
     return entry->id;

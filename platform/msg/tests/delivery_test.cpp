@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <thread>
 
 namespace platform {
@@ -19,19 +18,13 @@ protected:
 
     int64_t Procedure(WindowId self, uint32_t message, uint64_t wParam, int64_t lParam) {
         switch (message) {
-        case kTwiceAndAdd: return static_cast<int64_t>(wParam * 2) + lParam;
+        case kTwiceAndAdd: return TwiceAndAdd(wParam, lParam);
         case kReportBack:
             reported_ = true;
             reportedCount_ = wParam;
             reportedInOrder_ = lParam == 1;
             return 0;
-        case kCount: {
-            int64_t& next = nextOfSender_[wParam];
-            if (lParam != next) outOfOrder_ = true;
-            next = lParam + 1;
-            ++counted_;
-            return 0;
-        }
+        case kCount: tally_.Take(wParam, lParam); return 0;
         default: return DefWindowProc(self, message, wParam, lParam);
         }
     }
@@ -40,9 +33,7 @@ protected:
     bool reported_ = false;
     uint64_t reportedCount_ = 0;
     bool reportedInOrder_ = false;
-    std::map<uint64_t, int64_t> nextOfSender_;
-    uint64_t counted_ = 0;
-    bool outOfOrder_ = false;
+    SequenceTally tally_;
 };
 
 TEST_F(Delivery, SendCarriesFullWidthParametersAndTheAnswerBack) {
@@ -74,7 +65,7 @@ TEST_F(Delivery, SendToAnotherThreadsWindowWaitsForItsLoop) {
     std::atomic<WindowId> other{0};
     std::thread owner([&] {
         other = CreateWindow("KxTestWindow", "", [](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
-            if (m == kTwiceAndAdd) return static_cast<int64_t>(w * 2) + l;
+            if (m == kTwiceAndAdd) return TwiceAndAdd(w, l);
             if (m == WM_DESTROY) PostQuitMessage(0);
             return DefWindowProc(self, m, w, l);
         });
@@ -138,10 +129,10 @@ TEST_F(Delivery, PostsReachAnotherProcessInOrder) {
 
 TEST_F(Delivery, PostsFromAnotherProcessArriveInOrder) {
     Peer sender({"post", std::to_string(window_.id()), "3000", "9"});
-    ASSERT_TRUE(PumpUntil([&] { return counted_ == 3000; }));
+    ASSERT_TRUE(PumpUntil([&] { return tally_.counted == 3000; }));
     EXPECT_EQ(sender.ReadLine(), "done");
-    EXPECT_FALSE(outOfOrder_);
-    EXPECT_EQ(nextOfSender_.size(), 1u);
+    EXPECT_FALSE(tally_.outOfOrder);
+    EXPECT_EQ(tally_.nextOfSender.size(), 1u);
 }
 
 TEST_F(Delivery, AWaitingSenderAnswersWhatIsSentToItMeanwhile) {

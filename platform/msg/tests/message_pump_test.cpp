@@ -17,6 +17,12 @@ using namespace msg_test;
 class Pump : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    // The Qt loop, ended by the test's quit or, should that never come, after a minute.
+    int Exec() {
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
+        return app_.exec();
+    }
+
     int argc_ = 1;
     char name_[16] = "pump_test";
     char* argv_[2] = {name_, nullptr};
@@ -24,20 +30,30 @@ protected:
     MessagePump pump_;
 };
 
+// A window that takes `message` with lParam 0, 1, 2, ... and quits with `exitCode` after `last`.
+class CountingWindow {
+public:
+    CountingWindow(uint32_t message, int64_t last, int exitCode)
+        : window_([=, this](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
+              if (m == message && l == taken && ++taken == last + 1) PostQuitMessage(exitCode);
+              return DefWindowProc(self, m, w, l);
+          }) {}
+    WindowId id() const { return window_.id(); }
+    int64_t taken = 0;
+
+private:
+    TestWindow window_;
+};
+
 TEST_F(Pump, DeliversPostsFromOtherThreadsAndEndsTheQtLoopOnQuit) {
     ASSERT_TRUE(pump_.IsRunning());
-    int taken = 0;
-    TestWindow window([&](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
-        if (m == WM_USER && static_cast<int64_t>(w) == taken && ++taken == 500) PostQuitMessage(9);
-        return DefWindowProc(self, m, w, l);
-    });
+    CountingWindow window(WM_USER, 499, 9);
     std::thread sender([&] {
-        for (int i = 0; i < 500; ++i) PostMessage(window.id(), WM_USER, i, 0);
+        for (int i = 0; i < 500; ++i) PostMessage(window.id(), WM_USER, 0, i);
     });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
-    EXPECT_EQ(app_.exec(), 9);
+    EXPECT_EQ(Exec(), 9);
     sender.join();
-    EXPECT_EQ(taken, 500);
+    EXPECT_EQ(window.taken, 500);
 }
 
 TEST_F(Pump, RunsTimersSetFromOutsideAMessage) {
@@ -48,14 +64,13 @@ TEST_F(Pump, RunsTimersSetFromOutsideAMessage) {
     });
     // A Qt handler, not a window procedure, starts the timer: the pump must notice it.
     QTimer::singleShot(0, [&] { SetTimer(window.id(), 1, 20); });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
-    EXPECT_EQ(app_.exec(), 4);
+    EXPECT_EQ(Exec(), 4);
     EXPECT_EQ(ticks, 3);
 }
 
 TEST_F(Pump, AnswersSendsFromAnotherThread) {
     TestWindow window([&](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
-        if (m == kTwiceAndAdd) return static_cast<int64_t>(w * 2) + l;
+        if (m == kTwiceAndAdd) return TwiceAndAdd(w, l);
         return DefWindowProc(self, m, w, l);
     });
     std::atomic<int64_t> answer{0};
@@ -64,22 +79,16 @@ TEST_F(Pump, AnswersSendsFromAnotherThread) {
         if (SendMessageTimeout(window.id(), kTwiceAndAdd, 8, 3, 20000, &result)) answer = result;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
-    EXPECT_EQ(app_.exec(), 0);
+    EXPECT_EQ(Exec(), 0);
     sender.join();
     EXPECT_EQ(answer, 19);
 }
 
 TEST_F(Pump, DeliversPostsFromAnotherProcess) {
-    int taken = 0;
-    TestWindow window([&](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
-        if (m == kCount && l == taken && ++taken == 100) PostQuitMessage(0);
-        return DefWindowProc(self, m, w, l);
-    });
+    CountingWindow window(kCount, 99, 5);
     Peer sender({"post", std::to_string(window.id()), "100", "1"});
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(-1); });
-    EXPECT_EQ(app_.exec(), 0);
-    EXPECT_EQ(taken, 100);
+    EXPECT_EQ(Exec(), 5);
+    EXPECT_EQ(window.taken, 100);
     EXPECT_EQ(sender.ReadLine(), "done");
 }
 

@@ -17,7 +17,7 @@ int64_t CountTimes(uint64_t* counter, WindowId self, uint32_t m, uint64_t w, int
         ++*counter;
         return 0;
     }
-    if (m == kTwiceAndAdd) return static_cast<int64_t>(w * 2) + l;
+    if (m == kTwiceAndAdd) return TwiceAndAdd(w, l);
     return DefWindowProc(self, m, w, l);
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -20,26 +19,20 @@ namespace {
 
 int Serve(const char* className, const char* caption, int number) {
     const uint32_t broadcast = RegisterWindowMessage(kBroadcastName);
-    std::map<uint64_t, int64_t> nextOfSender;
-    uint64_t counted = 0;
-    bool inOrder = true;
+    SequenceTally tally;
     WindowId window = CreateWindow(className, caption, [&](WindowId self, uint32_t message, uint64_t wParam,
                                                            int64_t lParam) -> int64_t {
         if (message == broadcast) return 1000 + number;
         switch (message) {
-        case kTwiceAndAdd: return static_cast<int64_t>(wParam * 2) + lParam;
+        case kTwiceAndAdd: return TwiceAndAdd(wParam, lParam);
         case kHang:
             std::printf("hung\n");
             std::fflush(stdout);
             for (;;) pause();
-        case kCount: {
-            int64_t& next = nextOfSender[wParam];
-            if (lParam != next) inOrder = false;
-            next = lParam + 1;
-            ++counted;
+        case kCount: tally.Take(wParam, lParam); return 0;
+        case kReport:
+            PostMessage(static_cast<WindowId>(wParam), kReportBack, tally.counted, tally.outOfOrder ? 0 : 1);
             return 0;
-        }
-        case kReport: PostMessage(static_cast<WindowId>(wParam), kReportBack, counted, inOrder ? 1 : 0); return 0;
         case kSendBack: {
             int64_t answer = 0;
             if (!SendMessageTimeout(static_cast<WindowId>(wParam), kTwiceAndAdd, static_cast<uint64_t>(lParam), 1,

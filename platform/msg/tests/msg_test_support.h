@@ -4,99 +4,47 @@
 
 #include "platform/msg/msg.h"
 #include "platform/msg/tests/msg_test_peer.h"
+#include "platform/testing/test_env.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace platform::msg_test {
 
-class PrivateRuntimeFolder {
+// One runtime folder for the whole test process, not one per test: a thread's queue, once
+// opened, lives in it until the thread ends.
+class ProcessRuntimeFolder {
 public:
-    PrivateRuntimeFolder() {
-        char pattern[] = "/tmp/kx-msg-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-    }
-    ~PrivateRuntimeFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
+    ProcessRuntimeFolder() { setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1); }
+    const std::string& path() const { return folder_.path(); }
 
 private:
-    std::string path_;
+    testing::TempFolder folder_;
 };
 
-inline PrivateRuntimeFolder gRuntimeFolder;
+inline ProcessRuntimeFolder gRuntimeFolder;
 
 inline int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-// msg_test_peer run with `args`; its output is read line by line. Killed when it goes out of scope.
+// msg_test_peer run with `args`; killed when it goes out of scope.
 class Peer {
 public:
-    explicit Peer(const std::vector<std::string>& args) {
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        std::vector<std::string> all{KX_MSG_PEER};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KX_MSG_PEER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        out_ = pipeFds[0];
-    }
-    ~Peer() {
-        Kill(SIGKILL);
-        Wait();
-        if (out_ >= 0) close(out_);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
+    explicit Peer(const std::vector<std::string>& args) : child_(WithProgram(args)) {}
 
     static Peer Serving(const std::string& className, const std::string& caption, int number = 0) {
         return Peer({"serve", className, caption, std::to_string(number)});
     }
 
-    // The next line the peer printed, without its newline; empty when none came in time.
-    std::string ReadLine(int timeoutMs = 20000) {
-        auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            size_t newline = buffer_.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = buffer_.substr(0, newline);
-                buffer_.erase(0, newline + 1);
-                return line;
-            }
-            int left = timeoutMs - static_cast<int>(ElapsedMs(start));
-            pollfd p{out_, POLLIN, 0};
-            if (left <= 0 || poll(&p, 1, left) <= 0) return {};
-            char chunk[256];
-            ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0) return {};
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
+    // The next line the peer printed; empty when none came in time.
+    std::string ReadLine(int timeoutMs = 20000) { return child_.ReadLine(timeoutMs).value_or(""); }
 
     // The id a serving peer printed.
     WindowId ReadWindow() {
@@ -107,32 +55,17 @@ public:
     // Posts kHang to the peer's window and waits until the peer has stopped.
     bool Hang(WindowId window) { return PostMessage(window, kHang, 0, 0) && ReadLine() == "hung"; }
 
-    void Kill(int signal) {
-        if (pid_ > 0 && !exited_) kill(pid_, signal);
-    }
-
-    // The exit status, -1 when the peer did not end normally.
-    int Wait() {
-        if (pid_ <= 0) return -1;
-        if (!exited_) {
-            waitpid(pid_, &status_, 0);
-            exited_ = true;
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-    pid_t pid() const { return pid_; }
-
-    Peer(Peer&& other) noexcept
-        : pid_(std::exchange(other.pid_, -1)), out_(std::exchange(other.out_, -1)), exited_(other.exited_),
-          status_(other.status_), buffer_(std::move(other.buffer_)) {}
+    void Kill(int signal) { child_.Kill(signal); }
+    int Wait() { return child_.Wait(); }  // the exit code, 128 + the signal that ended it
+    pid_t pid() const { return child_.pid(); }
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-    std::string buffer_;
+    static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+        args.insert(args.begin(), KX_MSG_PEER);
+        return args;
+    }
+
+    testing::Child child_;
 };
 
 // Runs the calling thread's queue until `done()` holds or `timeoutMs` has passed.

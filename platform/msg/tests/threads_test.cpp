@@ -11,27 +11,34 @@ namespace {
 
 using namespace msg_test;
 
-// Counts kCount messages per sender and notes any sequence number out of turn.
-struct Tally {
-    std::map<uint64_t, int64_t> nextOfSender;
-    uint64_t counted = 0;
-    bool outOfOrder = false;
+// A window that tallies the kCount messages it takes.
+class TallyWindow {
+public:
+    TallyWindow()
+        : window_([this](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
+              if (m != kCount) return DefWindowProc(self, m, w, l);
+              tally.Take(w, l);
+              return 0;
+          }) {}
+    WindowId id() const { return window_.id(); }
 
-    int64_t Take(WindowId self, uint32_t message, uint64_t wParam, int64_t lParam) {
-        if (message != kCount) return DefWindowProc(self, message, wParam, lParam);
-        int64_t& next = nextOfSender[wParam];
-        if (lParam != next) outOfOrder = true;
-        next = lParam + 1;
-        ++counted;
-        return 0;
+    // Every sender's messages 0..posts-1 came, once each, in order.
+    void ExpectEverySenderComplete(size_t senders, int64_t posts) const {
+        EXPECT_FALSE(tally.outOfOrder);
+        ASSERT_EQ(tally.nextOfSender.size(), senders);
+        for (const auto& [sender, next] : tally.nextOfSender) EXPECT_EQ(next, posts) << sender;
     }
+
+    SequenceTally tally;
+
+private:
+    TestWindow window_;
 };
 
 TEST(Threads, PostsFromManyThreadsArriveOnceAndInOrderPerSender) {
     constexpr int kThreads = 8;
     constexpr int kPosts = 20000;
-    Tally tally;
-    TestWindow window([&](WindowId w, uint32_t m, uint64_t wp, int64_t lp) { return tally.Take(w, m, wp, lp); });
+    TallyWindow window;
     std::vector<std::thread> senders;
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t) {
@@ -40,12 +47,10 @@ TEST(Threads, PostsFromManyThreadsArriveOnceAndInOrderPerSender) {
                 if (!PostMessage(window.id(), kCount, static_cast<uint64_t>(t), i)) ++failures;
         });
     }
-    ASSERT_TRUE(PumpUntil([&] { return tally.counted == kThreads * kPosts; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return window.tally.counted == kThreads * kPosts; }, 60000));
     for (std::thread& s : senders) s.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_FALSE(tally.outOfOrder);
-    ASSERT_EQ(tally.nextOfSender.size(), static_cast<size_t>(kThreads));
-    for (const auto& [sender, next] : tally.nextOfSender) EXPECT_EQ(next, kPosts) << sender;
+    window.ExpectEverySenderComplete(kThreads, kPosts);
     Msg extra;
     EXPECT_FALSE(PeekMessage(&extra));
 }
@@ -53,22 +58,19 @@ TEST(Threads, PostsFromManyThreadsArriveOnceAndInOrderPerSender) {
 TEST(Threads, PostsFromManyProcessesArriveOnceAndInOrderPerSender) {
     constexpr int kProcesses = 4;
     constexpr int kPosts = 5000;
-    Tally tally;
-    TestWindow window([&](WindowId w, uint32_t m, uint64_t wp, int64_t lp) { return tally.Take(w, m, wp, lp); });
-    std::vector<Peer> senders;
+    TallyWindow window;
+    std::vector<std::unique_ptr<Peer>> senders;
     for (int p = 0; p < kProcesses; ++p)
-        senders.emplace_back(std::vector<std::string>{"post", std::to_string(window.id()), std::to_string(kPosts),
-                                                      std::to_string(p)});
-    ASSERT_TRUE(PumpUntil([&] { return tally.counted == kProcesses * kPosts; }, 60000));
-    for (Peer& s : senders) EXPECT_EQ(s.ReadLine(), "done");
-    EXPECT_FALSE(tally.outOfOrder);
-    ASSERT_EQ(tally.nextOfSender.size(), static_cast<size_t>(kProcesses));
-    for (const auto& [sender, next] : tally.nextOfSender) EXPECT_EQ(next, kPosts) << sender;
+        senders.push_back(std::make_unique<Peer>(std::vector<std::string>{
+            "post", std::to_string(window.id()), std::to_string(kPosts), std::to_string(p)}));
+    ASSERT_TRUE(PumpUntil([&] { return window.tally.counted == kProcesses * kPosts; }, 60000));
+    for (auto& s : senders) EXPECT_EQ(s->ReadLine(), "done");
+    window.ExpectEverySenderComplete(kProcesses, kPosts);
 }
 
 TEST(Threads, TwoThreadsSendingToEachOtherBothGetTheirAnswers) {
     auto twiceAndAdd = [](WindowId self, uint32_t m, uint64_t w, int64_t l) -> int64_t {
-        if (m == kTwiceAndAdd) return static_cast<int64_t>(w * 2) + l;
+        if (m == kTwiceAndAdd) return TwiceAndAdd(w, l);
         if (m == WM_DESTROY) PostQuitMessage(0);
         return DefWindowProc(self, m, w, l);
     };

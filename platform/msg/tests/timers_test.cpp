@@ -1,27 +1,19 @@
+#include "platform/clock/clock.h"
 #include "platform/msg/tests/msg_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace platform {
 namespace {
 
 using namespace msg_test;
 
-std::atomic<int64_t> gNow{1000000};
-int64_t FakeNow() { return gNow.load(); }
-
 // Timers on a clock the test moves; what comes off the queue is taken with PeekMessage.
 class Timers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMessageClock(FakeNow);
-        Drain();
-    }
-    void TearDown() override { SetMessageClock(nullptr); }
+    void SetUp() override { Drain(); }
 
-    void Advance(int64_t ms) { gNow += ms; }
+    void Advance(uint32_t ms) { clock_.Advance(ms); }
 
     // What the queue delivers now, as (message, wParam) pairs.
     std::vector<std::pair<uint32_t, uint64_t>> Drain() {
@@ -34,6 +26,8 @@ protected:
         return taken;
     }
 
+    // Just short of the 32-bit wrap, which the timers must step over.
+    TestClock clock_{0xFFFFFF00u};
     int timerCalls_ = 0;
     TestWindow window_{[this](WindowId self, uint32_t m, uint64_t w, int64_t l) {
         if (m == WM_TIMER) ++timerCalls_;

@@ -1,0 +1,109 @@
+// LineRecord: the per-line shared record through which the engine publishes a line's state and
+// the desktop programs send it command texts. 4734 bytes, packed, little-endian; texts are
+// Windows-1251. "E" fields are written by the engine, "P" fields by the programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kLineRecordSize = 4734;
+constexpr int kCommandTextSize = 400;
+
+// PendingNotice kinds (byte 897), for the controller that relays them in service mode.
+enum PendingNoticeKind : uint8_t {
+  kNoticeNone = 0,
+  kNoticeEvent = 1,        // an event whose code is at lastEventCode
+  kNoticeAutoReceive = 2,  // the automatic answering setting changed
+  kNoticeAnswerReply = 3,  // the greeting in force changed
+};
+
+constexpr int32_t kStatusNoRing = 384;  // 384 + n after n rings
+
+#pragma pack(push, 1)
+struct LineRecord {
+  int32_t lineState;          // E
+  int32_t statusCode;         // E: phase; 384 + n after n rings
+  int32_t pageNumber;         // E
+  int32_t pageCount;          // E
+  int32_t pageLines;          // E: fax lines of the page processed, plus 1
+  int32_t speed;              // E: bit/s
+  int32_t resolutionFlags;    // E
+  int32_t jobTime;            // E: ticks
+  uint32_t lamps;             // E
+  int32_t faxClass;           // E
+  int32_t detectionResult;    // E
+  int16_t reservedMain[2];    // P
+  int16_t faxSessionFlag;     // E
+  int16_t faxSessionValue;    // E
+  int32_t faxSessionValue2;   // E
+  int32_t faxSessionValue3;   // E
+  int32_t voiceValue;         // E
+  uint32_t flags;             // E, P
+  uint32_t mainWindow;        // P: where the engine posts its notices
+  uint32_t engineWindow;      // E
+  uint32_t levelPanel;        // P
+  uint32_t paperPanel;        // P
+  char documentName[256];     // E
+  char company[128];          // P, E
+  char addressee[128];        // P, E
+  char phoneNumber[128];      // E
+  char dtmfToDial[128];       // P
+  int32_t callValues[7];      // E: voice, ring and caller-ID values; [2] = rings to answer
+  int32_t commandPending;     // P, E
+  int32_t lastEventCode;      // E
+  uint8_t statusMirror[7];    // E: mode, waiting, handset, new message, BlinkIcon, demo, auto answer
+  uint8_t newSamples;         // E
+  uint8_t callerIdRequest;    // E, P
+  uint8_t pendingNotice;      // E, P
+  uint8_t controllerFlags;    // E, P
+  uint8_t reserved899;
+  uint8_t signalSamples[80];  // E
+  char engineCommandText[kCommandTextSize];  // P, E
+  char scriptSection[64];     // E
+  char scriptCommand[22];     // E
+  int32_t scriptOpIndex;      // E
+  uint8_t reserved1470[4];
+  char lastAtCommand[128];    // E
+  uint8_t reserved1602[256];
+  int32_t reserved1858;       // E
+  char dtmfReceived[22];      // E
+  int32_t voiceProgress;      // E: seconds
+  char scriptFile[256];       // E
+  int16_t lineSlots;          // E
+  int32_t scriptLine;         // E
+  uint8_t spectrum[176];      // E
+  uint8_t abonRecord[1124];   // E: the caller's phonebook record (1121 bytes) and 3 spare
+  char callerIdWindowText[256];  // E
+  int32_t missedCall;         // E
+  // Modem identification, moved out of the command text it used to overlap.
+  int16_t modemIdCode;        // E
+  uint8_t reserved3712[2];
+  char modemIdAnswers[4][80];  // E
+  char modemIdAnswer5[56];     // E
+  uint8_t reserved4090[644];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(LineRecord) == kLineRecordSize);
+static_assert(offsetof(LineRecord, flags) == 64);
+static_assert(offsetof(LineRecord, mainWindow) == 68);
+static_assert(offsetof(LineRecord, documentName) == 84);
+static_assert(offsetof(LineRecord, company) == 340);
+static_assert(offsetof(LineRecord, phoneNumber) == 596);
+static_assert(offsetof(LineRecord, callValues) == 852);
+static_assert(offsetof(LineRecord, commandPending) == 880);
+static_assert(offsetof(LineRecord, statusMirror) == 888);
+static_assert(offsetof(LineRecord, pendingNotice) == 897);
+static_assert(offsetof(LineRecord, engineCommandText) == 980);
+static_assert(offsetof(LineRecord, scriptSection) == 1380);
+static_assert(offsetof(LineRecord, lastAtCommand) == 1474);
+static_assert(offsetof(LineRecord, dtmfReceived) == 1862);
+static_assert(offsetof(LineRecord, lineSlots) == 2144);
+static_assert(offsetof(LineRecord, abonRecord) == 2326);
+static_assert(offsetof(LineRecord, callerIdWindowText) == 3450);
+static_assert(offsetof(LineRecord, missedCall) == 3706);
+static_assert(offsetof(LineRecord, modemIdCode) == 3710);
+static_assert(offsetof(LineRecord, modemIdAnswers) == 3714);
+
+constexpr int kMirrorAutoReceive = 6;  // statusMirror index of byte 894
+constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
