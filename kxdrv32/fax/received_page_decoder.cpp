@@ -14,6 +14,8 @@ int DecodeRows(ReceivedTiffDecoder& d, uint8_t* rows, int32_t byteCount, bool tw
         bool more = d.decoder.DecodeTiffRow(row, twoDimensional);
         std::memcpy(rows + at, row, size_t(rowBytes));
         if (!more) return -1;
+        // The reader's line progress watches the page's rows.
+        ++d.pages.counters.pageLines;
         if (at + 2 * rowBytes <= byteCount) ++d.rowsDecoded;
     }
     return 1;

@@ -36,8 +36,9 @@ private:
 // stop mark, after which every call returns -1 at once.
 int ReadReceivedTiffByte(ReceivedTiffDecoder& decoder);
 
-// Fill whole rows into `rows` until `byteCount` bytes are used up. 1 when all rows were decoded,
-// -1 when the data ended first (the row it ended in is completed white).
+// Fill whole rows into `rows` until `byteCount` bytes are used up; each row counts in the page's
+// lines. 1 when all rows were decoded, -1 when the data ended first (the row it ended in is
+// completed white).
 int DecodeReceivedRows1D(ReceivedTiffDecoder& decoder, uint8_t* rows, int32_t byteCount);
 int DecodeReceivedRows2D(ReceivedTiffDecoder& decoder, uint8_t* rows, int32_t byteCount);
 

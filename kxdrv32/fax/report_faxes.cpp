@@ -106,7 +106,6 @@ int RotateDocumentPage(FaxPages& pages, const std::string& file, int page) {
         }
     }
     const int codedRows = coded.Rows();
-    pages.counters.pageLines = codedRows;
     coded.AddWhiteRows(kEndOfPageWhiteRows);
     coded.ClosePage();
     if (!document.EndPage(coded, codedRows) || !document.Finish(s.ResolutionCode)) {

@@ -100,7 +100,11 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
     PageLog(pages, "Load page %d, header options: %d,%d,%d%s", page, settings.headerOn ? 1 : 0,
             settings.headerKind, settings.headerVariant, s.RotatePage ? " rotate" : "");
     if (pages.calls.releasePageBitmaps) pages.calls.releasePageBitmaps();
+    // A new page: its pieces are read from its start and its lines counted from 0.
     pages.counters.pageBlocksRead = 0;
+    pages.counters.pageLines = 0;
+    pages.counters.pageBadLines = 0;
+    pages.counters.runBadLines = 0;
 
     LoadedBitmap bitmap;
     // Without the engine's bitmap loader every page goes from its coded data.

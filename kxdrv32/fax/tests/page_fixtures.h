@@ -125,6 +125,15 @@ inline Bytes DleShielded(const Bytes& data) {
     return out;
 }
 
+// A page as a fax machine sends it: an EOL, the rows coded by cod1 (their EOLs on byte
+// boundaries) with at least `minBits` a line, and the return to control, whose EOLs have no fill.
+inline Bytes CodeSentPage(const Raster& raster, int minBits = 0) {
+    Bytes out = kxcore32::testing::CodePage(raster, true, minBits);
+    out.resize(out.size() - 12);
+    for (uint8_t b : {0x00, 0x08, 0x80, 0x00, 0x08, 0x80, 0x00, 0x08}) out.push_back(b);
+    return out;
+}
+
 // Keeps the coded lines of a sent page.
 class KeptOutput : public CodedPageOutput {
 public:

@@ -1,0 +1,266 @@
+// Receiving pages: a recorded page stream from the modem through the line coder into the
+// received TIFF, which libtiff must read page for page as the rows that were sent.
+#include <gtest/gtest.h>
+
+#include "kxcore32/documents/tests/t4_bits.h"
+#include "kxdrv32/fax/page_line_coder.h"
+#include "kxdrv32/fax/received_fax_writer.h"
+#include "kxdrv32/fax/send_pages.h"
+#include "kxdrv32/fax/tests/page_fixtures.h"
+#include "kxdrv32/fax/tests/script_port.h"
+
+namespace fax {
+namespace {
+
+using namespace fax::testing;
+using kxcore32::testing::BlankRaster;
+using kxcore32::testing::CodePage;
+using kxcore32::testing::ReadFile;
+using kxcore32::testing::T4Bits;
+using kxcore32::testing::TempFolder;
+using kxcore32::testing::TextRaster;
+
+constexpr char kNoCarrier[] = "\r\nNO CARRIER\r\n";
+
+class Reception : public ::testing::Test {
+protected:
+    Reception() {
+        session.FaxClassInUse = 1;
+        session.SpeedIndex = 3;
+        session.ResolutionCode = 1;
+        pages.transferMode = kTransferReceive;
+        pages.calls.nextReceivedFileName = [this] { return path; };
+        // CAN: the modem leaves the data it was receiving and answers OK.
+        port.onWrite = [this](std::span<const uint8_t> bytes) {
+            if (bytes.size() != 1 || bytes[0] != CAN) return;
+            leftAtCancel = port.input.size();
+            port.input.clear();
+            port.Send("\r\nOK\r\n");
+        };
+    }
+
+    // One page as a session receives it; the reader's result.
+    int ReceivePage(const Bytes& stream) {
+        EXPECT_EQ(BeginReceivedPage(pages), 0);
+        session.PostPageCode = 0;
+        port.Send(stream);
+        int r = TransferPageScanlines(pages, nullptr, 0);
+        EXPECT_EQ(WriteReceivedPageData(pages, 1), 0);
+        AddPageLineTotals(pages);
+        FinishReceivedPage(pages);
+        return r;
+    }
+    int ReceivePage(const Raster& raster) {
+        Bytes stream = DleShielded(CodeSentPage(raster));
+        stream.insert(stream.end(), std::begin(kNoCarrier), std::end(kNoCarrier) - 1);
+        return ReceivePage(stream);
+    }
+
+    // The received file as libtiff reads it: every page's rows, and whatever it complained of.
+    std::vector<Raster> ReadReceived(std::vector<std::string>* messages = nullptr) {
+        TiffMessages watch;
+        std::vector<Raster> out;
+        TIFF* tif = TIFFOpen(pages.receivedPath.c_str(), "r");
+        if (!tif) return out;
+        do {
+            uint32_t width = 0, height = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+            Raster r = BlankRaster(int(height));
+            for (uint32_t y = 0; y < height; ++y) {
+                if (TIFFReadScanline(tif, r.Row(int(y)), y, 0) < 0) break;
+            }
+            out.push_back(r);
+        } while (TIFFReadDirectory(tif));
+        TIFFClose(tif);
+        if (messages) *messages = TiffMessages::Messages();
+        return out;
+    }
+
+    size_t leftAtCancel = 0;
+    TempFolder folder;
+    std::string path = (folder / "f0000001.tif").string();
+    ScriptPort port;
+    FaxSessionParams session;
+    FaxLink link{port, session};
+    FaxPages pages{link};
+};
+
+TEST_F(Reception, ReceivedPagesReadInLibtiffAsTheRowsSentWithoutComplaint) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    const Raster sent[] = {TextRaster(500, 1), TextRaster(300, 2), BlankRaster(40)};
+    const int32_t resolutions[] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        session.ResolutionCode = resolutions[i];
+        EXPECT_EQ(ReceivePage(sent[i]), kEndDataEnded);
+        EXPECT_EQ(session.RtcDetected, 1);
+        EXPECT_EQ(pages.counters.pageLines, sent[i].rows);
+        EXPECT_EQ(pages.counters.pageBadLines, 0);
+    }
+    EXPECT_EQ(pages.counters.documentPages, 3);
+    EXPECT_EQ(pages.counters.documentLines, 840);
+
+    std::vector<std::string> messages;
+    std::vector<Raster> read = ReadReceived(&messages);
+    ASSERT_EQ(read.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(read[i] == sent[i]) << "page " << i + 1;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // Each directory keeps its page's own resolution and number, its tags in ascending order.
+    TIFF* tif = TIFFOpen(pages.receivedPath.c_str(), "r");
+    for (int i = 0; i < 3; ++i) {
+        float y = 0;
+        uint16_t number = 0, total = 0;
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y);
+        TIFFGetField(tif, TIFFTAG_PAGENUMBER, &number, &total);
+        EXPECT_EQ(y, resolutions[i] ? 196.0f : 98.0f);
+        EXPECT_EQ(number, i);
+        EXPECT_EQ(total, 3);
+        TIFFReadDirectory(tif);
+    }
+    TIFFClose(tif);
+    const Bytes file = ReadFile(pages.receivedPath);
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* directory = file.data() + pages.counters.pageOffsets[i];
+        for (int e = 1; e < 16; ++e) {
+            uint16_t before, tag;
+            std::memcpy(&before, directory + 2 + 12 * (e - 1), 2);
+            std::memcpy(&tag, directory + 2 + 12 * e, 2);
+            EXPECT_LT(before, tag) << "page " << i + 1 << " entry " << e;
+        }
+    }
+}
+
+TEST_F(Reception, ARejectedPageIsReplacedByItsResentCopy) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    const Raster first = TextRaster(200, 1), rejected = TextRaster(200, 5), resent = TextRaster(200, 6);
+    ReceivePage(first);
+    ReceivePage(rejected);
+    ASSERT_EQ(DiscardReceivedPage(pages), 0);
+    EXPECT_EQ(pages.counters.documentPages, 1);
+    EXPECT_EQ(pages.counters.currentPage, 1);
+    ReceivePage(resent);
+    EXPECT_EQ(pages.counters.currentPage, 2) << "numbered as the remote sent it";
+    std::vector<Raster> read = ReadReceived();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0] == first);
+    EXPECT_TRUE(read[1] == resent);
+    EXPECT_EQ(int64_t(ReadFile(pages.receivedPath).size()), int64_t(pages.counters.pageOffsets[2]));
+}
+
+TEST_F(Reception, APageOfThreeLinesIsDroppedAndOneOfFourKept) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    ReceivePage(TextRaster(200, 1));
+    const int32_t end = pages.counters.pageOffsets[1];
+    ReceivePage(BlankRaster(3));
+    EXPECT_EQ(pages.counters.documentPages, 1);
+    EXPECT_EQ(int64_t(ReadFile(pages.receivedPath).size()), int64_t(end)) << "cut back to the previous page";
+    EXPECT_TRUE(port.Logged("Page too small - deleted"));
+    ReceivePage(BlankRaster(4));
+    EXPECT_EQ(pages.counters.documentPages, 2);
+    EXPECT_EQ(ReadReceived().size(), 2u);
+}
+
+TEST_F(Reception, DleDleStoresOneByteAndDleWithAnotherByteNothing) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    Bytes stream = DleShielded(CodeSentPage(BlankRaster(5)));
+    // Before the data: DLE DLE (a 0x10 byte) and DLE 'a' (a code, not data).
+    Bytes front = {0x10, 0x10, 0x10, 'a', 0x42};
+    stream.insert(stream.begin(), front.begin(), front.end());
+    stream.insert(stream.end(), std::begin(kNoCarrier), std::end(kNoCarrier) - 1);
+    ReceivePage(stream);
+    const Bytes file = ReadFile(pages.receivedPath);
+    const Bytes stored(file.begin() + kReceivedFileHeaderBytes + kPageDirectoryBytes, file.end());
+    Bytes expected = {0x10, 0x42};
+    const Bytes page = CodeSentPage(BlankRaster(5));
+    expected.insert(expected.end(), page.begin(), page.end());
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(Reception, APageWithoutNewLinesIsStoppedAfterItsByteLimit) {
+    struct Case {
+        const char* name;
+        bool rtcFirst;
+        int goodLines;
+        int limit;    // bytes without a new line at speed index 3
+        int result;
+    } cases[] = {
+        {"before the end of page", false, 0, 3500 * 3 + 3500, kEndPageFailed},
+        {"after the end of page, 31 good lines", true, 31, 150 * 3 + 200, kEndPageComplete},
+        {"after the end of page, 30 good lines", true, 30, 150 * 3 + 200, kEndPageFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder caseFolder;
+        path = (caseFolder / "f.tif").string();
+        pages.counters = FaxPageCounters{};
+        port.input.clear();
+        port.written.clear();
+        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        Raster lines = BlankRaster(c.goodLines);
+        Bytes stream = c.rtcFirst ? CodeSentPage(lines) : Bytes{};
+        const size_t lead = stream.size();
+        stream.insert(stream.end(), 40000, 0xFF);  // ones: no EOL, no line
+        int r = ReceivePage(stream);
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(session.PostPageCode, c.result == kEndPageComplete ? 0 : kPostPageFailed);
+        EXPECT_TRUE(port.Logged("To many bytes running - no lines"));
+        EXPECT_EQ(port.written, Bytes{CAN});
+        // The bytes taken since the last new line: the limit and the one over it (the return to
+        // control, and a byte or two the decoder reads ahead, come after the last line).
+        const int taken = int(stream.size() - leftAtCancel);
+        EXPECT_LE(taken, int(lead) + c.limit + 1);
+        EXPECT_GE(taken, int(lead) + c.limit + 1 - 12);
+    }
+}
+
+TEST_F(Reception, APageOfMostlyBadLinesIsStoppedAfterThreeHundredLines) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    T4Bits stream;
+    stream.Eol();
+    // One good row in ten; the others are short (bad). The check comes with a new good line.
+    for (int i = 0; i < 400; ++i) stream.Runs({i % 10 == 0 ? 1728 : 1000}).Eol();
+    EXPECT_EQ(ReceivePage(stream.Bytes()), kEndPageFailed);
+    EXPECT_TRUE(port.Logged("Too many bad lines"));
+    EXPECT_EQ(pages.counters.pageLines, 301);
+}
+
+TEST_F(Reception, AnExistingFileIsNeverOverwritten) {
+    kxcore32::testing::WriteFile(path, Bytes{'o', 'l', 'd'});
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    EXPECT_EQ(pages.receivedPath, (folder / "f0000001 (2).tif").string());
+    EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(Reception, AFileThatCannotBeCreatedFailsWithResultThree) {
+    path = (folder / "missing" / "f.tif").string();
+    EXPECT_EQ(CreateReceivedFaxFile(pages), -1);
+    EXPECT_EQ(link.sessionResult, kResultFileCreate);
+}
+
+TEST_F(Reception, TheDocumentHoldsAtMost255Pages) {
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    for (int i = 0; i < kMaxReceivedPages; ++i) ASSERT_EQ(BeginReceivedPage(pages), 0);
+    EXPECT_EQ(BeginReceivedPage(pages), -1);
+    EXPECT_EQ(link.sessionResult, kResultFileWrite);
+    EXPECT_EQ(pages.counters.documentPages, kMaxReceivedPages);
+}
+
+TEST_F(Reception, PageCorrectionRewritesThePageWithWholeRows) {
+    pages.settings.correctionInpFaxPage = 1;
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    const Raster sent = TextRaster(300, 4);
+    for (int32_t resolution : {1, 0}) {
+        session.ResolutionCode = resolution;
+        ReceivePage(sent);
+        EXPECT_TRUE(port.Logged("StopPageCorrection"));
+        EXPECT_EQ(pages.counters.pageLineCounts[pages.counters.documentPages - 1], sent.rows);
+    }
+    std::vector<Raster> read = ReadReceived();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0] == sent);
+    EXPECT_TRUE(read[1] == sent);
+}
+
+}  // namespace
+}  // namespace fax
