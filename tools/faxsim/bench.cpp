@@ -114,6 +114,7 @@ private:
     std::string toTerminal_;
     bool dleInData_ = false;     // a DLE ended the last data chunk fed
     bool awaitModemAnswer_ = false;  // data ended with DLE ETX: hold input until the modem answers
+    int64_t awaitSince_ = 0;
     bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
 
     t31_state_t* modem_ = nullptr;
@@ -421,6 +422,8 @@ void Bench::RunBlock() {
 // it one at a time, data in pieces that end exactly at DLE ETX, and nothing more until the modem
 // has answered that end of data.
 void Bench::FeedModem() {
+    // A modem that never answers must not hold the terminal's next commands for ever.
+    if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
     while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
         int mode = modem_->at_state.at_rx_mode;
         if (mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) {
@@ -445,7 +448,10 @@ void Bench::FeedModem() {
             dleInData_ = dle;
             t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(end));
             fromTerminal_.erase(0, end);
-            if (ended) awaitModemAnswer_ = true;
+            if (ended) {
+                awaitModemAnswer_ = true;
+                awaitSince_ = lineSamples_;
+            }
             continue;
         }
         dleInData_ = false;

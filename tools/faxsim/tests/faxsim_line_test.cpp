@@ -32,10 +32,10 @@ Bytes Frame(std::initializer_list<uint8_t> head, const Bytes& tail = {}) {
 
 class FaxsimLine : public ::testing::Test {
 protected:
-    void Start(std::vector<std::string> options) {
+    void Start(std::vector<std::string> options, const std::string& device = "") {
         std::string error;
         ASSERT_TRUE(bench_.Start(options, &error)) << error;
-        ASSERT_TRUE(term_.Open(bench_.Pty()));
+        ASSERT_TRUE(term_.Open(device.empty() ? bench_.Pty() : device));
         ASSERT_EQ(Final("ATE0"), "OK");
     }
 
@@ -148,8 +148,10 @@ int TiffRows(const std::string& path) {
     return static_cast<int>(rows);
 }
 
+// Opened through the link an engine's port setting can name.
 TEST_F(FaxsimLine, IdentificationComesFromTheModelAndClassOneQueriesFromTheModem) {
-    Start({"--model", "class1.0", "--speed", "4", "--timeout", "30"});
+    std::string device = folder_.File("ttyFAX0");
+    Start({"--model", "class1.0", "--speed", "4", "--link", device, "--timeout", "30"}, device);
     struct Case {
         const char* command;
         std::vector<std::string> lines;
