@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/faxsim/modem_models.h"
+#include "tools/faxsim/identification.h"
 
 namespace faxsim {
 namespace {
@@ -102,7 +102,7 @@ private:
     static void RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len);
 
     BenchOptions options_;
-    const ModemModel* model_ = nullptr;
+    modemsim::Model model_;
 
     int master_ = -1;
     int heldSlave_ = -1;  // keeps the line open until the terminal has opened its end
@@ -471,11 +471,12 @@ void Bench::FeedModem() {
         }
         std::string line = fromTerminal_.substr(0, cr + 1);
         fromTerminal_.erase(0, cr + 1);
-        if (auto answer = AnswerIdentificationQuery(*model_, line.substr(0, cr))) {
-            at_state_t* at = &modem_->at_state;
+        at_state_t* at = &modem_->at_state;
+        if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {
             if (at->p.echo) toTerminal_ += line;
-            for (const std::string& text : *answer) at_put_response(at, text.c_str());
-            at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
+            if (answer->result == "OK") at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            else if (answer->result == "ERROR") at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
             continue;
         }
         t31_at_rx(modem_, line.data(), static_cast<int>(line.size()));
@@ -519,11 +520,17 @@ void Bench::FlushToTerminal() {
 }
 
 int Bench::Run() {
-    model_ = FindModemModel(options_.model);
-    if (!model_) {
-        std::fprintf(stderr, "faxsim: no modem model %s\n", options_.model.c_str());
+    std::string error;
+    auto model = LoadBenchModel(options_.model, &error);
+    if (!model) {
+        std::fprintf(stderr, "faxsim: no modem model %s: %s\n", options_.model.c_str(), error.c_str());
         return 1;
     }
+    if (!ModelFitsClassOneModem(*model, &error)) {
+        std::fprintf(stderr, "faxsim: %s\n", error.c_str());
+        return 1;
+    }
+    model_ = std::move(*model);
     if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;

@@ -151,14 +151,14 @@ int TiffRows(const std::string& path) {
 // Opened through the link an engine's port setting can name.
 TEST_F(FaxsimLine, IdentificationComesFromTheModelAndClassOneQueriesFromTheModem) {
     std::string device = folder_.File("ttyFAX0");
-    Start({"--model", "class1.0", "--speed", "4", "--link", device, "--timeout", "30"}, device);
+    Start({"--speed", "4", "--link", device, "--timeout", "30"}, device);
     struct Case {
         const char* command;
         std::vector<std::string> lines;
     } cases[] = {
-        {"ATI", {"FAXSIM", "OK"}},
-        {"AT+GMM", {"FAXSIM CLASS 1.0", "OK"}},
-        {"AT+FCLASS=?", {"0,1,1.0", "OK"}},
+        {"ATI3", {"FAXLINK 336 CLASS 1 FAX MODEM V1.40", "OK"}},
+        {"AT+GMM", {"FL336", "OK"}},
+        {"AT+FCLASS=?", {"0,1", "OK"}},
         {"AT+FCLASS=1", {"OK"}},
         {"AT+FTM=?", {"24,48,72,73,74,96,97,98,121,122,145,146", "OK"}},
         {"AT+FRH=?", {"3", "OK"}},
