@@ -36,5 +36,8 @@ int StartLineThread(LineContext* ctx, int startCode) {
   ctx->nextCommand = 0;
   ctx->startCommand = startCode & 0xFFFF;
   ReportJobNotAvailable(ctx, startCode);
+  // The job is dropped, as a finished thread would leave it: a later command text does not ask
+  // for it again.
+  ctx->commandCode = 0;
   return 0;
 }

@@ -5,5 +5,7 @@
 int main(int argc, char** argv) {
   // The desktop part is made ready only once the engine knows it runs on a desktop with a display.
   OfferDesktopView(argc, argv);
-  return WinMain(CommandLineFromArguments(argc, argv));
+  int exitCode = WinMain(CommandLineFromArguments(argc, argv));
+  CloseDesktopView();
+  return exitCode;
 }

@@ -150,6 +150,16 @@ QMenu* BuildQtTrayMenu(const std::vector<TrayMenuItem>& items, uint32_t trayWind
   return menu;
 }
 
+void CloseDesktopView() {
+  if (!gView || !gView->app) return;
+  gDesktop = DesktopViewCalls{};
+  gView->menu.clear();
+  gView->tray.reset();
+  gView->pump.reset();
+  gView->icons = {};
+  gView->app.reset();
+}
+
 void OfferDesktopView(int& argc, char** argv) {
   static DesktopView view;
   view.argc = &argc;

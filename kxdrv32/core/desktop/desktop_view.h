@@ -13,6 +13,8 @@ class QWidget;
 
 // Lets the engine start the desktop view when it finds it runs on a desktop with a display.
 void OfferDesktopView(int& argc, char** argv);
+// Ends the desktop view, if one was made, before the program ends.
+void CloseDesktopView();
 
 // The Qt menu of the tray menu's items; a chosen item posts its id as WM_COMMAND to `trayWindow`.
 QMenu* BuildQtTrayMenu(const std::vector<TrayMenuItem>& items, uint32_t trayWindow, QWidget* parent = nullptr);

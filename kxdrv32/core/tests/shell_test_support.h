@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kxdrv32/core/engine_hooks.h"
+#include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/settings/settings_writers.h"
