@@ -31,7 +31,7 @@ extern ModemLayerCalls gModemLayer;
 
 // The parts of the session reset that belong to the fax and the voice code.
 struct SessionResetCalls {
-  void (*fax)(LineContext* ctx) = nullptr;    // frame templates and the fax session fields
+  void (*fax)(LineContext* ctx) = nullptr;    // the fax code's fields beyond the session parameters
   void (*voice)(LineContext* ctx) = nullptr;  // silence threshold and the voice working fields
 };
 extern SessionResetCalls gSessionReset;

@@ -19,6 +19,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/shm/shared_memory.h"
 
@@ -65,7 +66,6 @@ struct AppliedModemValues {
 struct SessionState {
   int32_t resultCode = 0;
   int32_t pagesSent = 0, pagesReceived = 0;
-  int32_t pageFormatFlags = 0, ecmMode = 0, rotation = 0;
   int32_t busyMark = 0;  // the engine step counts the line as busy
   std::string receivedFile;
   std::string company, addressee;  // 127 characters each
@@ -83,7 +83,6 @@ struct SessionState {
   int32_t ringsNow = 0, ringsWaiting = 0, ringsTollSaver = 0;
   int32_t ringState = 0, ringLimit = 0;
   int32_t v34Used = 0;  // V34FaxEnabled the last session ran with
-  std::array<int32_t, 2> v34Results{};
   std::string modemResetCommand;
   int32_t dialLocation = 0;  // the dialling location of the call
   // The voice message of a voice job, and the phonebook record it came from.
@@ -173,7 +172,8 @@ struct LineContext {
 
   // --- Session ---
   SessionState session;  // cleared and restored before each job (ResetSessionState)
-  // FaxSessionParams and FaxPageCounters of the fax code go here.
+  fax::FaxSessionParams faxSession;
+  // FaxPageCounters of the fax code go here.
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;

@@ -12,6 +12,7 @@
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/message_names.h"
+#include "kxdrv32/fax/hdlc_frames.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 
@@ -125,7 +126,22 @@ void ResetSessionState(LineContext* ctx) {
   ctx->resultDetail = 0;
   w.resultCode = 0;
   w.pagesSent = w.pagesReceived = 0;
-  w.pageFormatFlags = w.ecmMode = w.rotation = 0;
+  // The fax session's fields of one call; what the modem was found to do stays.
+  fax::FaxSessionParams& fax = ctx->faxSession;
+  fax.DialPauseTicks = 36;
+  fax.CallAnswered = 0;
+  fax.FaxToneDuringIntro = 0;
+  fax.SessionFlags = 0;
+  fax.Ecm.EcmMode = 0;
+  fax.Ecm.EcmPpsPending = 0;
+  fax.Ecm.EcmFramesTotal = 0;
+  fax.RotatePage = 0;
+  fax.V17Mode = 0;
+  fax.V34Active = 0;
+  fax.V34ChannelState = 0;
+  fax.V34ControlRate = 0;
+  fax.CoverDestination[0] = 0;
+  fax.CoverAddressee[0] = 0;
   w.busyMark = 0;
   w.receivedFile.clear();
   w.company.clear();
@@ -189,9 +205,15 @@ void ResetSessionState(LineContext* ctx) {
   LineRecord* record = ctx->statusRecord;
   if (record) record->callValues[kRecordRingTypeValue] = 0;
 
-  if (v34 != w.v34Used) w.v34Results.fill(0);
+  // The speeds found for V.34 hold only while V.34 stays as it was.
+  if (v34 != w.v34Used) {
+    fax.ModemMaxSendCode = 0;
+    fax.ModemMaxRecvCode = 0;
+  }
   w.v34Used = v34;
+  fax.V34Allowed = static_cast<uint32_t>(v34) & 3u;
 
+  fax::InitT30FrameTemplates(fax);
   if (gSessionReset.fax) gSessionReset.fax(ctx);
   if (record) record->faxSessionValue = 0;
   w.modemResetCommand = "ATZ";

@@ -56,6 +56,10 @@ TEST_F(SessionTest, ResetClearsTheLastSessionAndRestoresTheWorkingCopies) {
   s.tollSaver = 9;
   s.silenceVol = 1;
   ctx->resultDetail = 67;
+  ctx->faxSession.RotatePage = 1;
+  ctx->faxSession.Ecm.EcmMode = 3;
+  ctx->faxSession.ModemMaxSendCode = '5';
+  ctx->faxSession.Templates.Short[0] = 0;
   ctx->statusRecord->faxSessionValue = 2;
   ctx->statusRecord->callValues[6] = 3;
   ResetSessionState(ctx);
@@ -75,6 +79,21 @@ TEST_F(SessionTest, ResetClearsTheLastSessionAndRestoresTheWorkingCopies) {
   EXPECT_EQ(ctx->statusRecord->faxSessionValue, 0);
   EXPECT_EQ(ctx->statusRecord->callValues[6], 0);
   EXPECT_EQ(faxResets, 1);
+  EXPECT_EQ(ctx->faxSession.RotatePage, 0);
+  EXPECT_EQ(ctx->faxSession.Ecm.EcmMode, 0);
+  EXPECT_EQ(ctx->faxSession.Templates.Short[0], 0xFF);  // the frame templates begin with the address
+  EXPECT_EQ(ctx->faxSession.ModemMaxSendCode, '5');    // V.34 stayed as it was
+}
+
+TEST_F(SessionTest, SwitchingV34ForgetsTheSpeedsFoundBefore) {
+  LineContext* ctx = Line("[Modem1]\nV34FaxEnabled=0\n");
+  ResetSessionState(ctx);
+  ctx->faxSession.ModemMaxSendCode = '9';
+  WriteIni("[Modem1]\nClass=3\nV34FaxEnabled=3\n");
+  CreateLineContexts(ctx);
+  ResetSessionState(ctx);
+  EXPECT_EQ(ctx->faxSession.ModemMaxSendCode, 0);
+  EXPECT_EQ(ctx->faxSession.V34Allowed, 3u);
 }
 
 TEST_F(SessionTest, BlockingTimesAreClearedWithoutTheirSnoopBit) {
