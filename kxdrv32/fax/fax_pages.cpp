@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 
@@ -40,6 +43,27 @@ void LoadPageSettings(PageSettings& out, const LineSettings& line, const EngineS
     out.title = engine.title;
     out.url = engine.url;
     out.phone = line.phone;
+}
+
+void PreparePages(FaxPages& pages, LineContext& line) {
+    {
+        std::lock_guard lock(line.settingsLock);
+        std::lock_guard engineLock(gEngine.settingsLock);
+        LoadPageSettings(pages.settings, line.settings, gEngine.settings);
+    }
+    PageSettings& s = pages.settings;
+    const SessionState& session = line.session;
+    s.lineNumber = line.lineNumber;
+    s.multiLine = IsMultiLine();
+    s.demoLine = line.demoJob != 0;
+    s.tempFolder = DataFilePath("temp/", "");
+    s.serviceFolder = DataFilePath("Service/", "");
+    s.headerOn = session.headerOff == 0;
+    s.headerLanguage = session.headerLanguage;
+    s.headerKind = session.headerLayout1;
+    s.headerVariant = session.headerLayout2;
+    pages.senderText = session.senderText;
+    pages.description = session.description;
 }
 
 void PageLog(FaxPages& pages, const char* format, ...) {

@@ -16,6 +16,7 @@
 
 struct LineSettings;
 struct EngineSettings;
+struct LineContext;
 
 namespace fax {
 
@@ -132,6 +133,7 @@ struct PageSettings {
 // Fills the page settings from the line's and the engine's settings.
 void LoadPageSettings(PageSettings& out, const LineSettings& line, const EngineSettings& engine);
 
+
 // The state of the received page data between the modem and the decoder.
 struct ReceivedStream {
     int32_t modemCorrects = 0;      // a Class 2 modem does the error correction (the ECM flag)
@@ -153,14 +155,15 @@ struct ReceivedStream {
 };
 
 struct FaxPages {
-    explicit FaxPages(FaxLink& lineLink) : link(lineLink) {}
+    // The counters are the line's, so the session's end finds them for the log book.
+    FaxPages(FaxLink& lineLink, FaxPageCounters& lineCounters) : link(lineLink), counters(lineCounters) {}
     FaxPages(const FaxPages&) = delete;
     FaxPages& operator=(const FaxPages&) = delete;
 
     FaxLink& link;
+    FaxPageCounters& counters;
     PageSettings settings;
     PageLineCalls calls;
-    FaxPageCounters counters;
 
     int32_t transferMode = kTransferNone;
     int32_t pagePhaseActive = 0;
@@ -199,6 +202,10 @@ struct FaxPages {
     PageView view;
     std::array<uint8_t, kPageBufferBytes> pageBuffer{};
 };
+
+// Ready for a session of the line: the settings, the session's working copies of the header
+// options and texts, the line's number and kind, and the engine's folders.
+void PreparePages(FaxPages& pages, LineContext& line);
 
 // A line of the session's log, printf style.
 [[gnu::format(printf, 2, 3)]] void PageLog(FaxPages& pages, const char* format, ...);

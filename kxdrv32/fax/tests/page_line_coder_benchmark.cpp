@@ -26,7 +26,8 @@ void SendPage(benchmark::State& state, const kxcore32::testing::Raster& page, in
     session.ResolutionCode = 1;
     session.RemoteFine = fineToNormal ? 0 : 1;
     FaxLink link{port, session};
-    FaxPages pages{link};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
     CountingOutput output;
     pages.transferMode = kTransferSend;
     pages.modemOutput = &output;

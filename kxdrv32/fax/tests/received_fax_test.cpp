@@ -83,7 +83,8 @@ protected:
     ScriptPort port;
     FaxSessionParams session;
     FaxLink link{port, session};
-    FaxPages pages{link};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
 };
 
 TEST_F(Reception, ReceivedPagesReadInLibtiffAsTheRowsSentWithoutComplaint) {

@@ -56,7 +56,8 @@ protected:
     ScriptPort port;
     FaxSessionParams session;
     FaxLink link{port, session};
-    FaxPages pages{link};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
     KeptOutput modem;
 };
 
