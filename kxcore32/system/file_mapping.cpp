@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "kxcore32/system/movra_paths.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/ini/ini.h"
@@ -46,16 +47,20 @@ std::string EngineObjectName(std::string_view name) {
 }  // namespace kxcore32
 
 KX_EXPORT uint32_t KXOpenFileMapping(const char* name, void** view) {
-    if (view) *view = nullptr;
-    if (!name || !*name) return 0;
-    auto mapping = std::make_shared<platform::SharedMemory>();
-    if (!mapping->Open(kxcore32::EngineObjectName(name))) return 0;
-    void* data = mapping->data();
-    uint32_t handle = kxcore32::Mappings().Add(std::move(mapping));
-    if (handle && view) *view = data;
-    return handle;
+    return kxcore32::Guarded<uint32_t>(0u, 0u, [&]() -> uint32_t {
+        if (view) *view = nullptr;
+        if (!name || !*name) return 0;
+        auto mapping = std::make_shared<platform::SharedMemory>();
+        if (!mapping->Open(kxcore32::EngineObjectName(name))) return 0;
+        void* data = mapping->data();
+        uint32_t handle = kxcore32::Mappings().Add(std::move(mapping));
+        if (handle && view) *view = data;
+        return handle;
+    });
 }
 
 KX_EXPORT int32_t KXCloseFileMapping(uint32_t mapping) {
-    return kxcore32::Mappings().Remove(mapping) ? 1 : 0;
+    return kxcore32::Guarded<int32_t>(0, 0, [&]() -> int32_t {
+        return kxcore32::Mappings().Remove(mapping) ? 1 : 0;
+    });
 }

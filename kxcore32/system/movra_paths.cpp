@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "platform/binder/binder.h"
 #include "platform/registry/registry.h"
 
@@ -49,17 +50,19 @@ std::string MakeDataFilePath(std::string_view part1, std::string_view part2) {
 }  // namespace kxcore32
 
 KX_EXPORT int32_t GetMovraPaths(char* programFolder, char* dataFolder) {
-    kxcore32::MovraPaths paths = kxcore32::ReadMovraPaths();
-    // A folder that does not fit the callers' buffers is given as none rather than cut short.
-    auto put = [](char* out, const std::string& folder) {
-        if (!out) return;
-        if (folder.size() < MOVRA_PATH_BYTES) {
-            std::memcpy(out, folder.c_str(), folder.size() + 1);
-        } else {
-            out[0] = 0;
-        }
-    };
-    put(programFolder, paths.program);
-    put(dataFolder, paths.data);
-    return paths.fallback ? 1 : 0;
+    return kxcore32::Guarded<int32_t>(1, 1, [&]() -> int32_t {
+        kxcore32::MovraPaths paths = kxcore32::ReadMovraPaths();
+        // A folder that does not fit the callers' buffers is given as none rather than cut short.
+        auto put = [](char* out, const std::string& folder) {
+            if (!out) return;
+            if (folder.size() < MOVRA_PATH_BYTES) {
+                std::memcpy(out, folder.c_str(), folder.size() + 1);
+            } else {
+                out[0] = 0;
+            }
+        };
+        put(programFolder, paths.program);
+        put(dataFolder, paths.data);
+        return paths.fallback ? 1 : 0;
+    });
 }
