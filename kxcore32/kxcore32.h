@@ -220,8 +220,38 @@ KX_EXPORT int GsmEncodeBlock(GsmState* state, const int16_t* samples, uint8_t* b
 KX_EXPORT int GsmDecodeBlock(GsmState* state, const uint8_t* block, int16_t* samples, int options);
 
 // ---- Wave playing and recording -----------------------------------------------------------------
+// RIFF wave files on the sound card: linear PCM (8/16-bit), Microsoft ADPCM (2), IMA ADPCM (17)
+// and GSM 06.10 (49). Results: 0, -11 no memory, -60 the file cannot be created or written, -61
+// it cannot be opened, -62 not a RIFF/WAVE file with a fmt chunk (or a rate, byte rate, block
+// size or channel count of 0), -63 format not supported, -90 the sound device refuses the format
+// or cannot be opened. A stop request is not an error.
+
+#include "kxcore32/voice/wav_file_header.h"
+#include "kxcore32/voice/wav_params.h"
+
+// Plays the file and returns when it has ended, been stopped or failed; another thread steers it
+// through params->Flags (stop; restart from StartMs; pause, which writes the position to StartMs).
+KX_EXPORT int PlayingWav(const char* path, WavParams* params);
+// Records into a new file (replacing it) in params->FormatTag at params->SampleRate until stopped
+// or params->LengthMs has passed, then brings a recording whose peak is 40..22000 to a peak of
+// 32000.
+KX_EXPORT int RecindingWav(const char* path, WavParams* params);
+// Writes the part of `source` from startMs to endMs (the whole data when endMs is not after
+// startMs) at percent / 100 of its loudness into `destination`, which may be the source itself
+// when the source is in a layout this system writes. percent <= 0 does nothing and returns 0.
+KX_EXPORT int ScaleWav(const char* destination, const char* source, int percent, int startMs, int endMs);
+// Playing time in tenths of a second; -61 when the file cannot be opened, -62 when it is not a
+// RIFF/WAVE file with a fmt chunk.
+KX_EXPORT int VoiceFileTime(const char* path);
 
 // ---- Voice-modem chipset profiles ---------------------------------------------------------------
+
+#include "kxcore32/voice/chip_profile.h"
+
+// Copies the ChipProfile of a chip code into `buffer` (the record's own length, at most
+// kChipProfileMaxBytes; callers zero the buffer first) and returns the code; 0, with the buffer
+// untouched, for a code the table does not know.
+KX_EXPORT int GetChipParam(int chipCode, void* buffer);
 
 // ---- Shared modem byte stream -------------------------------------------------------------------
 

@@ -1,0 +1,227 @@
+// A scripted modem: the AT command interpreter of one model, a timeline of unsolicited lines and
+// DLE events, faults to inject, and a transcript of everything for the tests. It knows nothing of
+// the link it runs on: a runner feeds it the bytes from the computer (the DTE), takes the bytes
+// for it, and lets time pass (pty_modem.h on a pseudo-terminal, fake_modem.h on the fake serial
+// port). Every call is safe from any thread.
+#pragma once
+
+#include "tools/modemsim/model.h"
+
+#include <condition_variable>
+#include <deque>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modemsim {
+
+struct CallerId {
+    std::string date = "0101";  // MMDD
+    std::string time = "1200";  // HHMM
+    std::string number;
+    std::string name;
+};
+
+struct RingPlan {
+    int rings = 4;
+    int intervalMs = 5000;
+    int firstAfterMs = 0;
+    bool withCallerId = false;
+    CallerId callerId;
+    int callerIdAfterMs = -1;  // after the first ring; -1: half way to the second
+};
+
+// One transcript entry. `dir` is '>' for a command line from the DTE (as typed, without CR), '<'
+// for a line or DLE event to the DTE ("OK", "RING", "NMBR = 5551234", "<DLE>d"), '=' for a block
+// of data ("data 1234 bytes"), '!' for what happened to the modem ("dtr off", "break on",
+// "speed 19200", "garbage 16", "vanish", "muted").
+struct TranscriptEntry {
+    int64_t ms;
+    char dir;
+    std::string text;
+};
+
+class ModemSim {
+public:
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+    using Clock = std::function<int64_t()>;  // milliseconds
+
+    // Without a clock the sim counts wall-clock milliseconds from its construction.
+    explicit ModemSim(Model model, Clock clock = {});
+
+    // --- the runner ---
+    void Receive(std::span<const uint8_t> bytes);
+    void Receive(std::string_view text);
+    // Runs what the timeline holds up to now.
+    void Advance();
+    // Bytes for the DTE since the last take.
+    std::string TakeOutput();
+    // When Advance has something to do next (kNever for nothing).
+    int64_t NextEventMs();
+    // The speed the DTE's port runs at; with LockSpeed the modem hears only that speed.
+    void SetDteSpeed(uint32_t speed);
+    void SetSignals(bool dtr, bool rts, bool brk);
+    // platform::kSerial... bits: CTS and DSR while present, DCD while connected, RI while ringing.
+    uint32_t StatusLines();
+    bool Vanished();
+    // Called (with no lock held) whenever the scenario changes, so a runner can look again.
+    void SetWakeUp(std::function<void()> wakeUp);
+    int64_t NowMs();
+
+    // --- the scenario: times are milliseconds from now ---
+    void SendLine(std::string_view text, int afterMs = 0);      // framed with CR LF
+    void SendRaw(std::string_view bytes, int afterMs = 0);      // as it stands
+    void SendLineWithoutCr(std::string_view text, int afterMs = 0);
+    void SendDle(char code, int afterMs = 0);
+    void SendDtmf(std::string_view keys, int afterMs = 0, int gapMs = 200);
+    void SendGarbage(int count, int afterMs = 0);
+    void Ring(const RingPlan& plan);
+    void Vanish(int afterMs = 0);
+    // No answer at all: nothing leaves the modem, echo included, until unmuted.
+    void SetMute(bool mute, int afterMs = 0);
+    // Deaf to commands until the DTE drops DTR.
+    void MuteUntilDtrDrop();
+    // The modem hears the DTE only at this speed (0: at any).
+    void LockSpeed(uint32_t speed);
+    // The next command line that begins with `prefix` (normalized, after AT) is answered by
+    // `rings` RING lines `intervalMs` apart, then by its own answer unless `thenAnswer` is false.
+    void FloodRingsOnCommand(std::string_view prefix, int rings, int intervalMs, bool thenAnswer = true);
+    // What ATD and ATA answer and after how long. By default ATD gives NO CARRIER; ATA gives
+    // CONNECT (VCON in voice class) while a call rings and NO CARRIER otherwise.
+    void SetDialResult(std::string_view result, int delayMs = 0);
+    void SetAnswerResult(std::string_view result, int delayMs = 0);
+    // Bytes the next receive command (+FRH, +FRM, +VRX) sends after its CONNECT.
+    void QueueReceiveData(std::string_view bytes);
+
+    // --- what the modem holds ---
+    bool Echo();
+    bool Verbose();
+    bool Quiet();
+    int SRegister(int number);
+    std::string FaxClass();
+    bool CallerIdOn();
+    bool InDataMode();
+    bool Connected();
+    std::string Dialled();  // the last dial string, as typed
+    const Model& model() const { return model_; }
+
+    // --- the transcript ---
+    std::vector<TranscriptEntry> Transcript();
+    std::vector<std::string> Commands();      // the '>' entries
+    std::vector<std::string> LinesSent();     // the '<' entries
+    std::string TranscriptText();             // one "<ms> <dir> <text>" line per entry
+    std::vector<uint8_t> DataReceived();      // every data-mode byte, DLE shielding intact
+    // Waits (wall clock) until the transcript holds `count` command lines that begin with
+    // `prefix` (case-insensitive), or a '<', '=' or '!' entry containing `text`.
+    bool WaitForCommand(std::string_view prefix, int timeoutMs, int count = 1);
+    bool WaitForEntry(char dir, std::string_view text, int timeoutMs);
+
+private:
+    enum class Mode { kCommand, kSendData, kReceiveData, kOnline };
+    enum class Kind {
+        kOutput, kData, kRing, kRingOff, kCallerId, kCallerGone, kGarbage, kMute, kUnmute, kVanish, kEndBusy
+    };
+    struct Event {
+        explicit Event(Kind k, std::string b = {}) : kind(k), bytes(std::move(b)) {}
+        Kind kind;
+        std::string bytes;
+        int plan = 0;
+        int number = 0;
+        bool withCallerId = false;
+        CallerId callerId;
+    };
+    // What one command of a line gives.
+    struct Outcome {
+        std::vector<std::string> info;
+        std::string result = "OK";  // anything but OK ends the line; empty for no result code
+        bool final = false;         // ends the line even with OK
+        int delayMs = 0;
+        std::string data;           // bytes that follow the result code (received data)
+    };
+
+    int64_t Now() const;
+    void Schedule(int64_t atMs, Event event);
+    void Record(char dir, std::string text);
+    void Emit(std::string_view bytes, bool record = true);
+    void RecordOutput(std::string_view bytes);
+    std::string FormatResult(std::string_view result) const;
+    std::string FormatInfo(std::string_view line) const;
+    void ProcessByte(uint8_t byte);
+    void CommandByte(uint8_t byte);
+    void SendDataByte(uint8_t byte);
+    void ExecuteLine(const std::string& line, bool repeat);
+    Outcome Execute(const std::string& command);
+    Outcome FromReply(const Reply& reply);
+    Outcome Answer();
+    Outcome Dial(const std::string& command);
+    Outcome StartReceive(std::string_view connect);
+    Outcome Lookup(const std::string& normalized);
+    void Reset();
+    void HangUp();
+    void EndData(std::string_view result);
+    void RunEvent(const Event& event);
+    void RunRing(const Event& ring);
+    void DtrDropped();
+    void EndBusy();
+    void SendCallerId(const CallerId& id);
+    void WakeUp();
+
+    Model model_;
+    Clock clock_;
+    int64_t origin_ = 0;
+    std::mutex mutex_;
+    std::condition_variable transcriptChanged_;
+    std::function<void()> wakeUp_;
+
+    // modem state
+    bool echo_ = true, verbose_ = true, quiet_ = false;
+    int sreg_[256] = {};
+    int dtrMode_ = 2;
+    std::string faxClass_ = "0";
+    bool callerIdOn_ = false;
+    Mode mode_ = Mode::kCommand;
+    bool offHook_ = false, connected_ = false;
+    bool dleSeen_ = false;
+    size_t dataCount_ = 0;
+    std::string line_;
+    bool lineOverflow_ = false;
+    std::string lastLine_;
+    std::string dialled_;
+    bool busy_ = false;
+    std::string heldInput_;
+    bool dtr_ = true, rts_ = true, brk_ = false;
+    uint32_t dteSpeed_ = 0;
+    uint32_t lockedSpeed_ = 0;
+    bool ringLine_ = false;
+
+    // calls
+    int nextPlan_ = 1;
+    int ringingPlan_ = 0;
+    int answeredPlan_ = 0;
+    int rings_ = 0;
+
+    // scenario
+    bool muted_ = false, deafUntilDtrDrop_ = false, vanished_ = false;
+    std::string floodPrefix_;
+    int floodRings_ = 0, floodIntervalMs_ = 0;
+    bool floodAnswer_ = true;
+    std::string dialResult_ = "NO CARRIER";
+    int dialDelayMs_ = 0;
+    std::string answerResult_;
+    int answerDelayMs_ = 0;
+    std::deque<std::string> receiveData_;
+    uint32_t garbageSeed_ = 0x2545F491u;
+
+    std::multimap<int64_t, Event> timeline_;
+    std::string output_;
+    std::vector<TranscriptEntry> transcript_;
+    std::vector<uint8_t> data_;
+};
+
+}  // namespace modemsim
