@@ -45,6 +45,16 @@ size_t DescriptionOffset(DescriptionPlace place, const uint8_t* head) {
     return offsetof(FaxTiffHeader, description);
 }
 
+// Reads the first bytes of the open file into `head` and finds the description in them: 0 with
+// `at` its offset (0 when the file has none), or FAX_ERR_READ.
+int32_t FindDescription(const UniqueFd& file, DescriptionPlace place, std::array<uint8_t, kHeadBytes>& head,
+                        size_t* at) {
+    int64_t got = ReadAt(file.Get(), 0, head.data(), head.size());
+    if (got < static_cast<int64_t>(FieldOffset(place) + kDescriptionBytes)) return FAX_ERR_READ;
+    *at = DescriptionOffset(place, head.data());
+    return 0;
+}
+
 }  // namespace
 }  // namespace kxcore32
 
@@ -59,9 +69,8 @@ KX_EXPORT int32_t GetDescription(const char* path, char* out) {
         UniqueFd file = OpenForReading(path);
         if (!file.Valid()) return FAX_ERR_OPEN;
         std::array<uint8_t, kHeadBytes> head{};
-        int64_t got = ReadAt(file.Get(), 0, head.data(), head.size());
-        if (got < static_cast<int64_t>(FieldOffset(place) + kDescriptionBytes)) return FAX_ERR_READ;
-        size_t at = DescriptionOffset(place, head.data());
+        size_t at = 0;
+        if (int32_t failed = FindDescription(file, place, head, &at)) return failed;
         if (at == 0) return 0;
         const char* text = reinterpret_cast<const char*>(head.data() + at);
         std::string utf8 = platform::Cp1251ToUtf8(std::string_view(text, strnlen(text, kDescriptionBytes)));
@@ -77,9 +86,8 @@ KX_EXPORT int32_t SetDescription(const char* path, const char* text) {
         UniqueFd file = OpenForReadingAndWriting(path);
         if (!file.Valid()) return FAX_ERR_OPEN;
         std::array<uint8_t, kHeadBytes> head{};
-        int64_t got = ReadAt(file.Get(), 0, head.data(), head.size());
-        if (got < static_cast<int64_t>(FieldOffset(place) + kDescriptionBytes)) return FAX_ERR_READ;
-        size_t at = DescriptionOffset(place, head.data());
+        size_t at = 0;
+        if (int32_t failed = FindDescription(file, place, head, &at)) return failed;
         // A file without the description field is left as it is.
         if (at == 0) return 0;
         std::string bytes = platform::Utf8ToCp1251(text ? text : "");
