@@ -607,8 +607,8 @@ int WinMain(std::string_view commandLineIn) {
     std::lock_guard lock(gEngine.settingsLock);
     gEngine.lineSlots = gEngine.settings.lineSlots;
     gEngine.lineMask = gEngine.settings.linesMask;
-    if (commandLine.find("/p") != std::string::npos || commandLine.find("/P") != std::string::npos)
-      gEngine.settings.ntService = 0;
+    // Only the switch counts: a file name of the command line may well hold "/p".
+    if (ParseCommandText(commandLine).desktop) gEngine.settings.ntService = 0;
     ntService = gEngine.settings.ntService;
   }
 
