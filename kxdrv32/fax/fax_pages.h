@@ -99,6 +99,9 @@ struct PageLineCalls {
     std::function<int()> readMemoryFaxData;
     // A colour page marked for recompression is rewritten.
     std::function<int()> recompressColourPage;
+    // The log book lock, held while the log book is read; false when it could not be had.
+    std::function<bool()> lockLogBook;
+    std::function<void()> unlockLogBook;
     // The last received page, two-dimensionally coded, is loaded as a bitmap (repaired as the
     // line says) and saved again.
     std::function<int()> rewriteBitmapPage;

@@ -121,13 +121,10 @@ bool WriteAt(std::FILE* file, long offset, const void* data, size_t size) {
     return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(data, 1, size, file) == size;
 }
 
+// The library's template of a fax TIFF's start, its description left empty.
 FaxTiffHeader FileStart() {
-    FaxTiffHeader header{};
-    header.byteOrder[0] = 'I';
-    header.byteOrder[1] = 'I';
-    header.version = 42;
-    header.firstIfd = FAX_TIFF_FIRST_IFD;
-    header.descriptionEntry = TiffDirEntry{270, TIFF_TYPE_ASCII, 80, offsetof(FaxTiffHeader, description)};
+    FaxTiffHeader header = kxcore32::MakeFaxTiffHeader(kxcore32::FaxTiffPageValues{});
+    std::memset(header.description, 0, sizeof header.description);
     return header;
 }
 

@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
+#include "client/kxlib/logbook_record.h"
 #include "kxdrv32/fax/coded_page_writer.h"
+#include "kxdrv32/fax/header_font.h"
+#include "kxdrv32/fax/sent_header_line.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "platform/gdi/memory_blocks.h"
 
@@ -111,6 +115,202 @@ int RotateDocumentPage(FaxPages& pages, const std::string& file, int page) {
     if (!document.EndPage(coded, codedRows) || !document.Finish(s.ResolutionCode)) {
         return Failed(pages, kResultFileCreate, path);
     }
+    return 0;
+}
+
+namespace {
+
+constexpr int kDefaultMostRecords = 20000;
+constexpr int kLogPageRows = 1090;
+constexpr int kPageStartBlankRows = 4;
+constexpr int kRuleChars = 511;
+constexpr char kLogHeading[] =
+    "         Date  Start  Time            Phone               CSI                    File         Pg/S  Result";
+
+// The text of a record's field: its bytes up to the first NUL.
+std::string_view Field(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
+
+// The file's name without its folders (either separator).
+std::string_view BaseName(std::string_view path) {
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool IsVoiceFile(std::string_view name) {
+    std::string extension = LowerExtension(std::string(name));
+    return extension == ".wav" || extension == ".mix";
+}
+
+template <typename... Args>
+std::string Line(const char* format, Args... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// The report's pages: a heading and rule at the top of each, eight white rows at the end, a new
+// page once more than kLogPageRows text rows were emitted.
+class ReportPages {
+public:
+    ReportPages(FaxPages& pages, TemporaryFaxDocument& document, const HeaderFont& font, std::string heading)
+        : document_(document), fine_(pages.link.session.ResolutionCode != 0), rows_(coded_, fine_, font),
+          heading_(std::move(heading)) {}
+
+    // Starts a page when none is open; false when the document is full.
+    bool Open() {
+        if (open_) return true;
+        if (document_.Pages() >= TemporaryFaxDocument::MaxPages()) return false;
+        coded_.OpenPage();
+        startRows_ = rows_.Rows();
+        rows_.EmitBlankRows(kPageStartBlankRows);
+        rows_.EmitTextRows(heading_);
+        rows_.EmitTextRows(std::string(kRuleChars, '-'));
+        open_ = true;
+        firstLine_ = true;
+        return true;
+    }
+    // A text line of the report; false when the document is full.
+    bool Text(const std::string& text, bool separator) {
+        if (!Open()) return false;
+        if (separator && !firstLine_) {
+            uint8_t dotted[kRowBytes] = {};
+            std::memset(dotted, 0x80, 212);
+            rows_.EmitBlankRows(1);
+            for (int copy = 0; copy < (fine_ ? 2 : 1); ++copy) rows_.EmitHeaderRow(dotted, kRowBytes);
+            rows_.EmitBlankRows(1);
+        }
+        firstLine_ = false;
+        rows_.EmitTextRows(text);
+        if (!document_.Flush(coded_)) return false;
+        if (PageRows() > kLogPageRows) return Close();
+        return true;
+    }
+    bool Close() {
+        if (!open_) return true;
+        rows_.EmitBlankRows(8);
+        const int rows = PageRows();
+        coded_.ClosePage();
+        open_ = false;
+        return document_.EndPage(coded_, rows * (fine_ ? 2 : 1));
+    }
+    // Closes the last page (a report has one page at least) and writes the header.
+    bool Finish(int resolution) {
+        if (!open_ && document_.Pages() == 0 && !Open()) return false;
+        if (open_ && !Close()) return false;
+        return document_.Finish(resolution);
+    }
+
+private:
+    int PageRows() const { return (rows_.Rows() - startRows_) / (fine_ ? 2 : 1); }
+
+    TemporaryFaxDocument& document_;
+    CodedPageWriter coded_;
+    const bool fine_;
+    HeaderRows rows_;
+    std::string heading_;
+    int startRows_ = 0;
+    bool open_ = false;
+    bool firstLine_ = true;
+};
+
+// The log book's records in ring order, oldest first.
+std::vector<TLogRecord> ReadLogBook(std::FILE* file) {
+    std::vector<TLogRecord> ring;
+    TLogBookHeader header{};
+    if (std::fread(&header, sizeof header, 1, file) != 1) return ring;
+    TLogRecord record{};
+    while (std::fread(&record, sizeof record, 1, file) == 1) ring.push_back(record);
+    if (ring.empty()) return ring;
+    const size_t oldest = header.NextSlot >= 1 && size_t(header.NextSlot) <= ring.size() ? size_t(header.NextSlot - 1) : 0;
+    std::rotate(ring.begin(), ring.begin() + long(oldest), ring.end());
+    return ring;
+}
+
+}  // namespace
+
+std::vector<ReportLine> LogBookReportLines(const std::vector<TLogRecord>& records, int userId, int direction,
+                                           int mostRecords, bool dayFirst) {
+    const bool outgoing = direction != 0;
+    std::vector<const TLogRecord*> taken;
+    for (const TLogRecord& r : records) {
+        if (r.UserId == userId && ((r.Flags & kLogFlagOutgoing) != 0) == outgoing) taken.push_back(&r);
+    }
+    const size_t most = size_t(mostRecords > 0 ? mostRecords : kDefaultMostRecords);
+    if (taken.size() > most) taken.erase(taken.begin(), taken.end() - long(most));
+
+    std::vector<ReportLine> lines;
+    int number = 0;
+    int lastDay = -1, lastMonth = -1, lastHour = -1, lastMinute = -1;
+    for (const TLogRecord* r : taken) {
+        const TLogDateTime& t = r->Start;
+        const bool sameMinute = t.Day == lastDay && t.Month == lastMonth && t.Hour == lastHour && t.Minute == lastMinute;
+        lastDay = t.Day, lastMonth = t.Month, lastHour = t.Hour, lastMinute = t.Minute;
+        const bool queued = (r->Flags & kLogFlagQueued) != 0;
+        if (!queued) ++number;
+        const int first = dayFirst ? t.Day : t.Month;
+        const int second = dayFirst ? t.Month : t.Day;
+        const std::string date = sameMinute ? std::string() : Line("%02i/%02i %02i:%02i", first, second, t.Hour, t.Minute);
+        const std::string phone(Field(r->Phone, sizeof r->Phone));
+        const std::string csi(Field(r->RemoteId, sizeof r->RemoteId));
+        const std::string_view fileName = BaseName(Field(r->FileName, sizeof r->FileName));
+        const std::string result = r->Result ? Line("Er%02i", int(r->Result)) : "  OK";
+        std::string line;
+        if (fileName.empty()) {
+            line = Line("   %4i  %11s [%02i:%02i] %20.20s %20s %20s        %5s", number, date.c_str(), r->DurationMin,
+                        r->DurationSec, phone.c_str(), csi.c_str(), "", result.c_str());
+        } else {
+            const std::string shown = std::string((r->Flags & kLogFlagSentFromHere) ? "<" : ">") + std::string(fileName);
+            if (IsVoiceFile(fileName)) {
+                // Tenths of a second; past a minute, tenths of a minute.
+                const int tenths = r->Pages;
+                const bool minutes = tenths > 600;
+                const int value = minutes ? tenths / 60 : tenths;
+                line = Line("   %4i  %11s [%02i:%02i] %20.20s %20s %20.20s %3i.%1i%c %5s", number, date.c_str(),
+                            r->DurationMin, r->DurationSec, phone.c_str(), csi.c_str(), shown.c_str(), value / 10,
+                            value % 10, minutes ? 'm' : 's', result.c_str());
+            } else {
+                line = Line("   %4i  %11s [%02i:%02i] %20.20s %20s %20.20s %3ipg  %5s", number, date.c_str(),
+                            r->DurationMin, r->DurationSec, phone.c_str(), csi.c_str(), shown.c_str(), int(r->Pages),
+                            result.c_str());
+            }
+        }
+        // A line of the same minute as the one before shows neither date nor number.
+        if (sameMinute || queued) line.replace(2, 6, 6, ' ');
+        lines.push_back(ReportLine{line, !sameMinute});
+    }
+    return lines;
+}
+
+int RenderLogBookReportFax(FaxPages& pages, int direction, int mostRecords) {
+    const std::string logBook = pages.settings.serviceFolder + kLogBookFileName;
+    const bool locked = pages.calls.lockLogBook && pages.calls.lockLogBook();
+    std::vector<TLogRecord> records;
+    std::FILE* file = std::fopen(logBook.c_str(), "rb");
+    if (file) {
+        records = ReadLogBook(file);
+        std::fclose(file);
+    }
+    if (locked && pages.calls.unlockLogBook) pages.calls.unlockLogBook();
+    if (!file) return Failed(pages, kResultNoLogBook, logBook);
+    const HeaderFont* font = EngineHeaderFont();
+    if (!font) return Failed(pages, kResultFileCreate, kHeaderFontFileName);
+
+    std::string heading = kLogHeading;
+    heading.replace(4, 4, direction != 0 ? "Out " : " In ");
+    const std::string path = TemporaryDocumentPath(pages, "$TmpFax$%d.kxf");
+    pages.tempDocument = path;
+    pages.currentSource = path;
+    TemporaryFaxDocument document;
+    if (!document.Create(path)) return Failed(pages, kResultFileCreate, path);
+    ReportPages report(pages, document, *font, heading);
+    for (const ReportLine& line :
+         LogBookReportLines(records, pages.settings.userId, direction, mostRecords, pages.settings.headerDayFirst)) {
+        if (!report.Text(line.text, line.dated)) {
+            PageLog(pages, "The report ends at %d pages", document.Pages());
+            break;
+        }
+    }
+    if (!report.Finish(pages.link.session.ResolutionCode)) return Failed(pages, kResultFileCreate, path);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kxdrv32/fax/header_font.h"
+
 namespace fax {
 namespace {
 
@@ -73,6 +75,25 @@ void ScanlineCopyShifted(uint8_t* destination, const uint8_t* source, int bytes,
         ScanlineShiftLeft(destination, source, bytes, shift);
     } else {
         ScanlineShiftRight(destination, source, bytes, -shift);
+    }
+}
+
+void RenderTextRow(uint8_t* row, int rowBytes, std::string_view text, int fontRow, const HeaderFont& font,
+                   int startPixel) {
+    if (fontRow < 0 || fontRow >= font.height || rowBytes <= 0) return;
+    const int rowPixels = rowBytes * 8;
+    int x = startPixel;
+    for (char c : text) {
+        if (x >= rowPixels) break;
+        for (int k = 0; k < font.rowBytes; ++k) {
+            const uint8_t glyph = font.Byte(uint8_t(c), fontRow, k);
+            const int at = x + 8 * k;
+            if (!glyph || at >= rowPixels || at < 0) continue;
+            // A glyph byte may straddle two row bytes; what passes the row's end is cut.
+            row[at >> 3] |= uint8_t(glyph >> (at & 7));
+            if ((at & 7) && (at >> 3) + 1 < rowBytes) row[(at >> 3) + 1] |= uint8_t(glyph << (8 - (at & 7)));
+        }
+        x += font.width;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace fax {
 
@@ -31,5 +32,12 @@ uint32_t ScanlineShiftRight(uint8_t* destination, const uint8_t* source, int byt
 void ScanlineShiftLeft(uint8_t* destination, const uint8_t* source, int bytes, int bits);
 // `shift` > 0 to the left, < 0 to the right by -shift, 0 a copy.
 void ScanlineCopyShifted(uint8_t* destination, const uint8_t* source, int bytes, int shift);
+
+struct HeaderFont;
+
+// ORs font row `fontRow` of `text` (Windows-1251 bytes) into `row` (`rowBytes` bytes, 1 = ink),
+// the first character at pixel `startPixel`; what lies past the row's end is left out.
+void RenderTextRow(uint8_t* row, int rowBytes, std::string_view text, int fontRow, const HeaderFont& font,
+                   int startPixel = 0);
 
 }  // namespace fax

@@ -12,6 +12,7 @@
 
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "kxdrv32/fax/fax_pages.h"
+#include "kxdrv32/fax/header_font.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "kxdrv32/fax/t30_protocol.h"
 
@@ -169,6 +170,35 @@ inline Raster Rows(const Raster& raster, int first, int step) {
         ++out.rows;
     }
     return out;
+}
+
+// A font in the header font's form, made here: 16 x 16 glyphs for the printable codes, each
+// storing rows 2 to 13; glyph row r of character c is the bytes c and r (so every character and
+// row can be told apart in a rendered row).
+inline HeaderFont TestFont() {
+    Bytes resource(1032, 0);
+    resource[0] = 'K';
+    resource[1] = 'X';
+    resource[2] = 16;
+    resource[4] = 16;
+    resource[6] = 32;
+    Bytes glyphs;
+    for (int c = 33; c < 256; ++c) {
+        if (c >= 128 && c < 192) continue;
+        if (glyphs.size() + 24 + 1032 > 6128) break;
+        resource[size_t(8 + 2 * c)] = uint8_t(glyphs.size());
+        resource[size_t(9 + 2 * c)] = uint8_t(glyphs.size() >> 8);
+        resource[size_t(520 + c)] = 2 * 2;
+        resource[size_t(776 + c)] = 14 * 2;
+        for (int r = 2; r < 14; ++r) {
+            glyphs.push_back(uint8_t(c));
+            glyphs.push_back(uint8_t(r));
+        }
+    }
+    resource.insert(resource.end(), glyphs.begin(), glyphs.end());
+    HeaderFont font;
+    ParseHeaderFont(resource, font);
+    return font;
 }
 
 }  // namespace fax::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kxcore32/documents/tests/t4_bits.h"
+#include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/send_pages.h"
@@ -261,6 +262,43 @@ TEST_F(Reception, PageCorrectionRewritesThePageWithWholeRows) {
     ASSERT_EQ(read.size(), 2u);
     EXPECT_TRUE(read[0] == sent);
     EXPECT_TRUE(read[1] == sent);
+}
+
+TEST_F(Reception, ErrorCorrectionFramesAreDeliveredInOrderWithLostFramesAsZeros) {
+    session.Ecm.EcmMode = 3;
+    session.Ecm.EcmFrameSize = 64;
+    std::memset(pages.received.frameMap, 0xFF, sizeof pages.received.frameMap);
+    ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+    ASSERT_EQ(BeginReceivedPage(pages), 0);
+    auto frame = [](int number) {
+        Bytes f = {0xFF, 0x03, FCF_FCD, uint8_t(number)};
+        for (int i = 0; i < 64; ++i) f.push_back(uint8_t(number * 16 + i % 16));
+        return f;
+    };
+    HdlcTxState tx;
+    Bytes stream(20, HDLC_FLAG);
+    for (int number : {0, 2, 2}) HdlcStuffBits(tx, stream, WithFcs(frame(number)), 3);  // 1 lost, 2 twice
+    port.Send(DleShielded(stream));
+    port.Send("\r\nNO CARRIER\r\n");
+    int exchanges = 0;
+    pages.calls.receiveEcmBlock = [&](int timeout) {
+        ++exchanges;
+        EXPECT_EQ(timeout, (256 - 3) * 4 * 2 / 3 + 540) << "at 14400 bit/s a frame takes 2/3 of a tick";
+        session.PostPageCode = 79;  // the block ended the page with MPS
+        return 1;
+    };
+    session.SpeedIndex = 5;
+    Bytes delivered;
+    int r;
+    while ((r = ReadReceivedPageByte(pages)) >= 0 && r <= 255) delivered.push_back(uint8_t(r));
+    EXPECT_EQ(r, 256 + 79);
+    EXPECT_EQ(exchanges, 1);
+    const Bytes first = frame(0), third = frame(2);
+    Bytes expected(first.begin() + 4, first.end());
+    expected.insert(expected.end(), 64, 0);
+    expected.insert(expected.end(), third.begin() + 4, third.end());
+    EXPECT_EQ(delivered, expected) << "a repeated frame is dropped";
+    EXPECT_EQ(FirstMissingFrameNumber(pages), 1);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The log book report fax: which sessions it lists and how, and the document it makes.
+#include "kxdrv32/fax/report_faxes.h"
+
+#include <gtest/gtest.h>
+
+#include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/tests/page_fixtures.h"
+#include "kxdrv32/fax/tests/script_port.h"
+
+namespace fax {
+namespace {
+
+using namespace fax::testing;
+using kxcore32::testing::TempFolder;
+
+TLogRecord Session(int minute, uint16_t flags, const char* file = "", int pages = 1, int result = 0) {
+    TLogRecord r{};
+    std::snprintf(r.Phone, sizeof r.Phone, "%s", "84951234567");
+    std::snprintf(r.RemoteId, sizeof r.RemoteId, "%s", "REMOTE");
+    std::snprintf(r.FileName, sizeof r.FileName, "%s", file);
+    r.Start = TLogDateTime{2026, 5, 17, 10, uint16_t(minute), 30};
+    r.DurationMin = 1;
+    r.DurationSec = 7;
+    r.Pages = uint16_t(pages);
+    r.Flags = flags;
+    r.Result = uint16_t(result);
+    return r;
+}
+
+TEST(LogBookReport, ListsTheNewestSessionsOfTheDirectionOldestFirst) {
+    std::vector<TLogRecord> records;
+    for (int i = 0; i < 6; ++i) records.push_back(Session(i, kLogFlagOutgoing, "/faxes/out/f0000001.tif", i));
+    records.push_back(Session(30, 0, "/in/f0000002.tif"));  // incoming: not listed
+    TLogRecord otherUser = Session(40, kLogFlagOutgoing);
+    otherUser.UserId = 7;
+    records.push_back(otherUser);
+    std::vector<ReportLine> lines = LogBookReportLines(records, 0, 1, 3, true);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].text.find("17/05 10:03"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[2].text.find("17/05 10:05"), std::string::npos) << lines[2].text;
+    EXPECT_NE(lines[0].text.find(">f0000001.tif"), std::string::npos) << "the file without its folders";
+    EXPECT_NE(lines[0].text.find("  3pg"), std::string::npos) << lines[0].text;
+}
+
+TEST(LogBookReport, LengthsResultsAndRepeatedMinutesAreShownAsTheReportDoes) {
+    std::vector<TLogRecord> records = {
+        Session(1, 0, "C:\\Voice\\v0000001.wav", 453),
+        Session(2, kLogFlagSentFromHere, "/voice/v0000002.wav", 7200),
+        Session(2, 0, "", 0, 18),
+        Session(3, kLogFlagQueued, "/in/f1.tif", 2),
+    };
+    std::vector<ReportLine> lines = LogBookReportLines(records, 0, 0, 0, false);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text,
+              "      1  05/17 10:01 [01:07]          84951234567               REMOTE        >v0000001.wav  45.3s    OK");
+    EXPECT_NE(lines[1].text.find("<v0000002.wav  12.0m"), std::string::npos) << lines[1].text;
+    // The same minute again: no date, no number, no separator before it.
+    EXPECT_FALSE(lines[2].dated);
+    EXPECT_EQ(lines[2].text.substr(0, 21), std::string(21, ' '));
+    EXPECT_NE(lines[2].text.find(" Er18"), std::string::npos) << lines[2].text;
+    // A queued session is listed without a number of its own.
+    EXPECT_EQ(lines[3].text.substr(0, 8), std::string(8, ' '));
+}
+
+TEST(LogBookReport, TheReportIsAFaxDocumentOfPagesOfAtMost1090Rows) {
+    TempFolder folder;
+    ScriptPort port;
+    FaxSessionParams session;
+    FaxLink link{port, session};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
+    pages.settings.lineNumber = 2;
+    pages.settings.tempFolder = folder.path().string() + "/";
+    pages.settings.serviceFolder = folder.path().string() + "/";
+    InstallHeaderFont(TestFont());
+
+    EXPECT_EQ(RenderLogBookReportFax(pages, 0, 0), 1);
+    EXPECT_EQ(link.sessionResult, kResultNoLogBook);
+    EXPECT_EQ(pages.currentSource, folder.path().string() + "/logbook.mlg");
+
+    Bytes file(sizeof(TLogBookHeader), 0);
+    TLogBookHeader header{};
+    header.NextSlot = 1;
+    std::memcpy(file.data(), &header, sizeof header);
+    for (int i = 0; i < 150; ++i) {
+        TLogRecord r = Session(i % 60, 0, "/in/f.tif", 1);
+        r.Start.Hour = uint16_t(i / 60);
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        file.insert(file.end(), p, p + sizeof r);
+    }
+    kxcore32::testing::WriteFile(folder / "logbook.mlg", file);
+    int locks = 0;
+    pages.calls.lockLogBook = [&] { return ++locks, true; };
+    pages.calls.unlockLogBook = [&] { --locks; };
+    ASSERT_EQ(RenderLogBookReportFax(pages, 0, 0), 0);
+    EXPECT_EQ(locks, 0) << "the log book is read under its lock, and the lock is released";
+    EXPECT_EQ(pages.tempDocument, folder.path().string() + "/$TmpFax$2.kxf");
+    const int32_t info = GetFaxInfo(pages.tempDocument.c_str());
+    ASSERT_FALSE(PACKED_FAX_IS_ERROR(info));
+    // Each listed session is a text line of 16 rows and a separator of 3: 57 fit a page.
+    EXPECT_EQ(PACKED_FAX_PAGES(info), 3u);
+    for (int page = 1; page <= 3; ++page) {
+        const int32_t pageInfo = GetFaxPageInfo(pages.tempDocument.c_str(), page);
+        EXPECT_LE(int(PACKED_FAX_LINES(pageInfo)), 1090 + 16 + 3 + 8) << page;
+    }
+}
+
+}  // namespace
+}  // namespace fax
