@@ -13,30 +13,9 @@ namespace kx {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  auto end = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testing::ReadLines;
+using testing::ReadText;
+using testing::WaitFor;
 
 class EventPlugins : public testing::KxLibFolder {
  protected:
@@ -101,7 +80,7 @@ TEST_F(EventPlugins, InProcessPluginsRunInListOrderAndUnsafeNamesNever) {
   TLogRecord record = Record("5551234");
   SetShortString(&record.CommentLength, 64, "3 rings");
   Run(record);
-  std::vector<std::string> lines = Lines(trace_);
+  std::vector<std::string> lines = ReadLines(trace_);
   ASSERT_EQ(lines.size(), 2u) << ReadText(trace_);
   for (const std::string& line : lines) EXPECT_EQ(line, "AfterSession 0 5551234 [] comment=3 rings ref=0");
   EXPECT_EQ(ReadText(plugins_ + "error.log"),
@@ -126,9 +105,9 @@ TEST_F(EventPlugins, WithRunPlugEachPluginGetsAProcessAndARecordFile) {
   SetPlugins("present.so:absent.so");
   AddPlugin("present.so");
   Run(Record("1"));
-  ASSERT_TRUE(WaitFor([&] { return Lines(trace_).size() == 2; })) << ReadText(trace_);
+  ASSERT_TRUE(WaitFor([&] { return ReadLines(trace_).size() == 2; })) << ReadText(trace_);
   std::vector<std::string> started;
-  for (const std::string& line : Lines(trace_)) {
+  for (const std::string& line : ReadLines(trace_)) {
     std::istringstream fields(line);
     std::string file, size, plugin;
     fields >> file >> size >> plugin;

@@ -22,23 +22,9 @@ namespace kx {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit = 30s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadLines;
+using testing::ReadText;
+using testing::WaitFor;
 
 class KxLibLibrary : public testing::KxLibFolder {
  protected:
@@ -76,12 +62,7 @@ class KxLibLibrary : public testing::KxLibFolder {
     return platform::Cp1251ToUtf8(std::string(reinterpret_cast<char*>(buffer + 1), buffer[0]));
   }
 
-  std::vector<std::string> TraceLines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(trace_);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> TraceLines() const { return ReadLines(trace_); }
 
   std::string trace_;
   platform::SharedLibrary kxlib_;
