@@ -444,15 +444,22 @@ bool AskTiffLibrary(const char* path, int32_t info) {
     return extension == ".tif" || extension == ".kxc";
 }
 
+bool IsPdf(const char* path) { return path && LowerExtension(path) == ".pdf"; }
+
 }  // namespace
 
 KX_EXPORT int32_t GetFaxInfo(const char* path) {
+    if (IsPdf(path)) return GetPdfInfo(path, nullptr);
     std::array<uint8_t, kFaxWorkBufferBytes> buffer;
     int32_t info = LocateFaxPage(path, buffer.data(), 1, 0, false).info;
     return AskTiffLibrary(path, info) ? GetTiffInfo(path, nullptr) : info;
 }
 
 KX_EXPORT int32_t GetFaxPageInfo(const char* path, int32_t page) {
+    if (IsPdf(path)) {
+        FaxPageInfo record{};
+        return GetPdfPageInfo(path, &record, page);
+    }
     std::array<uint8_t, kFaxWorkBufferBytes> buffer;
     int32_t info = LocateFaxPage(path, buffer.data(), page, 0, false).info;
     if (!AskTiffLibrary(path, info)) return info;
