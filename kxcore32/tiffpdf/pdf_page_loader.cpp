@@ -166,7 +166,7 @@ int64_t LoadPage(const char* path, void* output, int32_t page) {
     for (uint32_t line = 0; line < lines; ++line) {
         messages.Clear();
         int result = TIFFReadScanline(tif, decoded.data(), line, 0);
-        if (result < 0 || messages.jpegBrokeOff) break;
+        if (result < 0 || messages.jpegBrokeOff || messages.faxDataEnded) break;
         uint8_t* row = rows.data() + size_t(stored) * size_t(rowBytes);
         const bool damaged = messages.prematureEol || messages.badFaxLine;
         if (damaged && haveGood) {

@@ -23,6 +23,7 @@ int OnWarning(TIFF*, void* user, const char* module, const char* format, va_list
     vsnprintf(text, sizeof text, format, args);
     if (std::strncmp(text, "Premature EOL", 13) == 0) messages->prematureEol = true;
     if (std::strncmp(text, "Line length mismatch", 20) == 0) messages->badFaxLine = true;
+    if (std::strncmp(text, "Premature EOF", 13) == 0) messages->faxDataEnded = true;
     // libjpeg's "Premature end of JPEG file" and "Corrupt JPEG data", passed on by libtiff.
     if (std::strstr(text, "Premature end of JPEG") || std::strstr(text, "Corrupt JPEG")) {
         messages->jpegBrokeOff = true;

@@ -15,11 +15,12 @@ struct TiffMessages {
     bool prematureEol = false;   // a Group 3 line ended at an EOL before its full width
     bool badFaxLine = false;     // a Group 3 line too long or with a bad code word
     bool jpegBrokeOff = false;   // the JPEG data ended early
+    bool faxDataEnded = false;   // the Group 3 or 4 data ended before the page did
     std::string lastError;
 
     void Clear() {
         errors = 0;
-        prematureEol = badFaxLine = jpegBrokeOff = false;
+        prematureEol = badFaxLine = jpegBrokeOff = faxDataEnded = false;
     }
 };
 

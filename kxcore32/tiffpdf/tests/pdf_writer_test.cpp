@@ -316,3 +316,43 @@ TEST_F(PdfWriterTest, ShortWriteIsAnErrorAndRemovesThePartialFile) {
 
 }  // namespace
 }  // namespace kxcore32::testing
+
+namespace kxcore32::testing {
+namespace {
+
+// A fax as the engine receives it (the suite's own TIFF kind: T.4 one-dimensional, least
+// significant bit first) converted, checked by poppler against the page received.
+TEST(ReceivedFaxToPdf, PagesRenderAsReceivedAndReadBack) {
+    TempFolder folder;
+    fs::path tif = folder / "f0000001.tif", pdf = folder / "f0000001.pdf";
+    std::vector<Raster> rasters = {TextRaster(300, 3), TextRaster(260, 4)};
+    std::vector<TiffPage> pages;
+    for (size_t i = 0; i < rasters.size(); ++i) pages.push_back({CodePage(rasters[i]), uint32_t(rasters[i].rows), i == 0});
+    WriteFile(tif, MakeFaxTiff(pages));
+    ASSERT_EQ(Convert(pdf, tif, "From fax: +7 495 1234567"), 0);
+    EXPECT_TRUE(QpdfAccepts(pdf));
+    EXPECT_EQ(PdfInfoField(pdf, "Pages"), "2");
+    EXPECT_NE(PdfText(pdf).find("/K 0 "), std::string::npos);
+    for (int page = 1; page <= 2; ++page) {
+        const Raster& raster = rasters[size_t(page - 1)];
+        Reference reference;
+        reference.pixels.width = kWidth;
+        reference.pixels.height = uint32_t(raster.rows);
+        reference.pixels.rowBytes = kRowBytes;
+        reference.pixels.bytes = raster.bits;
+        Rendered rendered = RenderPage(pdf, page, 204, page == 1 ? 196 : 98, false);
+        Difference d = Compare(rendered, reference);
+        ASSERT_TRUE(d.sizeMatches) << page;
+        EXPECT_EQ(d.largest, 0) << page;
+        FaxPageInfo info{};
+        EXPECT_EQ(PACKED_FAX_LINES(GetFaxPageInfo(pdf.c_str(), page)), uint32_t(raster.rows));
+        EXPECT_EQ(GetPdfPageInfo(pdf.c_str(), &info, page) & 0xFFFF, raster.rows);
+        EXPECT_EQ(info.yResolution, page == 1 ? 196 : 98);
+    }
+    char description[FAX_DESCRIPTION_TEXT_BYTES];
+    ASSERT_EQ(GetDescription(pdf.c_str(), description), 0);
+    EXPECT_STREQ(description, "From fax: +7 495 1234567");
+}
+
+}  // namespace
+}  // namespace kxcore32::testing
