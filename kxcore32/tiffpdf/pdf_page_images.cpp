@@ -333,6 +333,20 @@ bool WriteImage(PdfConverter* c, const PdfPageImage& image, const ImagePart& par
     return !out.Failed();
 }
 
+// The image object of data that was read (`read`), or the failure mark for what failed.
+bool WriteImagePart(PdfConverter* c, const PdfPageImage& image, const ImagePart& part,
+                    const std::vector<uint8_t>& data, bool read) {
+    if (!read) {
+        c->Fail(kTiff2PdfReadFailed);
+        return false;
+    }
+    if (!WriteImage(c, image, part, data)) {
+        c->Fail(kTiff2PdfWriteFailed);
+        return false;
+    }
+    return true;
+}
+
 // Decoded samples coded as the page's PDF compression wants them.
 bool Encode(const PdfPageImage& image, const ImagePart& part, std::vector<uint8_t>* data) {
     if (part.compression == PdfCompression::kCcitt) {
@@ -369,21 +383,8 @@ bool WriteStripImage(PdfConverter* c, const PdfPageImage& image, uint64_t fileSi
             return false;
         }
     }
-    if (decode) {
-        if (!DecodePage(tif, image, &data)) {
-            c->Fail(kTiff2PdfReadFailed);
-            return false;
-        }
-        if (!Encode(image, part, &data)) {
-            c->Fail(kTiff2PdfReadFailed);
-            return false;
-        }
-    }
-    if (!WriteImage(c, image, part, data)) {
-        c->Fail(kTiff2PdfWriteFailed);
-        return false;
-    }
-    return true;
+    const bool ok = !decode || (DecodePage(tif, image, &data) && Encode(image, part, &data));
+    return WriteImagePart(c, image, part, data, ok);
 }
 
 // Tile `index` (row by row from 0) decoded, cut to the page's edge, planes interleaved.
@@ -438,14 +439,7 @@ bool WriteTiledImages(PdfConverter* c, const PdfPageImage& image, uint64_t fileS
                 if (image.passThrough && part.compression == PdfCompression::kCcitt) part.group4 = true;
                 ok = DecodeTile(tif, image, column, row, part, &data) && Encode(image, part, &data);
             }
-            if (!ok) {
-                c->Fail(kTiff2PdfReadFailed);
-                return false;
-            }
-            if (!WriteImage(c, image, part, data)) {
-                c->Fail(kTiff2PdfWriteFailed);
-                return false;
-            }
+            if (!WriteImagePart(c, image, part, data, ok)) return false;
         }
     }
     return true;

@@ -10,6 +10,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/file_io.h"
 #include "kxcore32/tiffpdf/jpeg_header.h"
+#include "kxcore32/tiffpdf/page_bitmap_rules.h"
 #include "kxcore32/tiffpdf/pdf_reader.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
@@ -94,18 +95,6 @@ FaxTiffHeader PageHeader(const FaxPageInfo& info) {
     return header;
 }
 
-// Vertical doubling as for TIFF pages: horizontal resolution at least 1.2 times the vertical.
-int Doubling(int x, int y) { return x > 0 && y > 0 && int64_t(x) * 5 >= int64_t(y) * 6 ? 1 : 0; }
-
-std::vector<RGBQUAD> PageColours(int bitsPerPixel) {
-    std::vector<RGBQUAD> colours;
-    if (bitsPerPixel == 1) colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-    if (bitsPerPixel == 8) {
-        for (int i = 0; i < 256; ++i) colours.push_back(RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0});
-    }
-    return colours;
-}
-
 int QualityEstimate(const PageStream& stream, const FaxPageInfo& info) {
     if (info.compression != COMPRESSION_JPEG) return 0;
     std::vector<uint8_t> head(size_t(std::min<uint64_t>(stream.dataLength, 64 * 1024)));
@@ -148,7 +137,7 @@ int64_t LoadPage(const char* path, void* output, int32_t page) {
     if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR) {
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    const int doubling = Doubling(info.xResolution, info.yResolution);
+    const int doubling = VerticalDoubling(info.xResolution, info.yResolution);
     const int copies = 1 + doubling;
     // Samples that read 0 for white are turned round for the bitmap (1-bit: 1 is white; 8-bit:
     // the grey ramp's 0 is black).

@@ -356,3 +356,106 @@ TEST(ReceivedFaxToPdf, PagesRenderAsReceivedAndReadBack) {
 
 }  // namespace
 }  // namespace kxcore32::testing
+
+namespace kxcore32::testing {
+namespace {
+
+// Pages in the rarer layouts: tiles (made by tiffcp from a strip page), separate planes, alpha,
+// CMYK, Lab, YCbCr without JPEG, calibrated grey and transfer functions.
+struct RareKind {
+    const char* name;
+    TiffPageSpec spec;
+    std::function<void(TIFF*)> tags;
+    const char* tiffcp;  // options for tiffcp on the page, or null
+    const char* colour;  // pdfimages -list
+    int images;             // one a tile
+    int largestDifference;  // -1: no render comparison
+};
+
+TiffPageSpec RareSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric, uint32_t width = 200) {
+    TiffPageSpec s;
+    s.compression = compression;
+    s.bits = bits;
+    s.samples = samples;
+    s.photometric = photometric;
+    s.width = width;
+    s.height = 120;
+    s.x = s.y = 100;
+    s.fillOrder = FILLORDER_MSB2LSB;
+    return s;
+}
+
+std::function<void(TIFF*)> ExtraSample(uint16_t kind) {
+    return [kind](TIFF* tif) { TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind); };
+}
+
+const RareKind kRareKinds[] = {
+    {"TiledGroup4", RareSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, 1728), {}, "-t -w 512 -l 64 -c g4",
+     "gray", 8, 0},
+    {"TiledLzwRgb", RareSpec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "-t -w 64 -l 64 -c lzw", "rgb", 8, 0},
+    {"TiledRawGrey", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "-t -w 128 -l 64", "gray", 4, 0},
+    {"SeparatePlanes", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_RGB), {}, "-p separate", "rgb", 1, -1},
+    {"AssociatedAlpha", RareSpec(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_ASSOCALPHA), nullptr,
+     "rgb", 1, -1},
+    {"UnassociatedAlpha", RareSpec(COMPRESSION_LZW, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_UNASSALPHA), nullptr,
+     "rgb", 1, -1},
+    {"Cmyk", RareSpec(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_SEPARATED), {}, nullptr, "cmyk", 1, -1},
+    {"CieLab", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_CIELAB), {}, nullptr, "lab", 1, -1},
+    {"YCbCrWithoutJpeg", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_YCBCR),
+     [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1)); }, nullptr, "rgb", 1, -1},
+    {"CalibratedGrey", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
+     [](TIFF* tif) {
+         static float white[2] = {0.3127f, 0.3290f};
+         TIFFSetField(tif, TIFFTAG_WHITEPOINT, white);
+     },
+     nullptr, "gray", 1, -1},
+    {"TransferFunction", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
+     [](TIFF* tif) {
+         static std::vector<uint16_t> table(256);
+         for (int i = 0; i < 256; ++i) table[size_t(i)] = uint16_t(65535 - i * 257);
+         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+         TIFFSetField(tif, TIFFTAG_TRANSFERFUNCTION, table.data());
+     },
+     nullptr, "gray", 1, -1},
+};
+
+void PrintTo(const RareKind& kind, std::ostream* out) { *out << kind.name; }
+
+class PdfRareKindTest : public ::testing::TestWithParam<RareKind> {
+protected:
+    TempFolder folder_;
+};
+
+TEST_P(PdfRareKindTest, PdfPassesQpdfWithTheImagesExpected) {
+    const RareKind& kind = GetParam();
+    fs::path strips = folder_ / "strips.tif", tif = folder_ / "page.tif", pdf = folder_ / "page.pdf";
+    WriteFixture(strips, {{kind.spec, kind.tags}});
+    if (kind.tiffcp) {
+        std::string out;
+        ASSERT_EQ(RunTool(std::string("tiffcp ") + kind.tiffcp + " " + Quote(strips) + " " + Quote(tif), &out), 0) << out;
+    } else {
+        fs::copy_file(strips, tif);
+    }
+    ASSERT_EQ(Convert(pdf, tif), 0);
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(pdf, &report)) << report;
+    auto images = ListImages(pdf);
+    ASSERT_EQ(int(images.size()), kind.images);
+    for (const ListedImage& image : images) EXPECT_EQ(image.colour, kind.colour);
+    if (kind.largestDifference < 0) return;
+    Reference reference;
+    reference.pixels = ReadTiff(strips);
+    reference.bits = kind.spec.bits;
+    reference.samples = kind.spec.samples;
+    reference.photometric = kind.spec.photometric;
+    Rendered rendered = RenderPage(pdf, 1, kind.spec.x, kind.spec.y, kind.spec.samples == 3);
+    Difference d = Compare(rendered, reference);
+    ASSERT_TRUE(d.sizeMatches) << rendered.width << " x " << rendered.height;
+    EXPECT_LE(d.largest, kind.largestDifference) << "mean " << d.mean;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PdfRareKindTest, ::testing::ValuesIn(kRareKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kxcore32::testing
