@@ -11,6 +11,8 @@ namespace kxcore32::pdf {
 namespace {
 
 constexpr uint16_t kTagIndexed = 346;
+// A page decoded whole must fit in memory: a damaged directory must not claim it all.
+constexpr uint64_t kMaxDecodedPageBytes = uint64_t{512} << 20;
 constexpr uint16_t kTagIccProfile = 34675;
 
 // The extra objects of the directory now selected, the same for the count and the writing.
@@ -532,6 +534,9 @@ bool AnalysePdfPage(PdfConverter* c, const PdfPageEntry& entry, PdfPageImage* im
     if (!TIFFIsCODECConfigured(p.compression)) return Refuse(c);
     if (p.bits != 1 && p.bits != 2 && p.bits != 4 && p.bits != 8) return Refuse(c);
     if (p.samples > 4) return Refuse(c);
+    if (uint64_t(RowBytes(p.width, p.bits, p.samples)) * p.length > kMaxDecodedPageBytes) {
+        return Refuse(c);
+    }
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     if (TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat) && sampleFormat != SAMPLEFORMAT_UINT &&
         sampleFormat != SAMPLEFORMAT_VOID) {
