@@ -21,8 +21,13 @@ PdfOutput::~PdfOutput() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool PdfOutput::Create(const char* path) {
+bool PdfOutput::Create(const char* path, int source) {
     if (!path || !*path) return false;
+    struct stat existing {}, input {};
+    if (source >= 0 && stat(path, &existing) == 0 && fstat(source, &input) == 0 && existing.st_dev == input.st_dev &&
+        existing.st_ino == input.st_ino) {
+        return false;
+    }
     fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) return false;
     struct stat st {};

@@ -19,8 +19,9 @@ public:
     PdfOutput(const PdfOutput&) = delete;
     PdfOutput& operator=(const PdfOutput&) = delete;
 
-    // Creates (or empties) the file; false when it cannot be created.
-    bool Create(const char* path);
+    // Creates (or empties) the file; false when it cannot be created, or when it is the file
+    // open as `source` (the input must survive a caller's mistake).
+    bool Create(const char* path, int source = -1);
     // Writes what is buffered and makes the file durable; false when any write failed.
     bool Finish();
     // After a failure: closes the file and removes it when it is a regular file the call made

@@ -195,7 +195,7 @@ KX_EXPORT int32_t Tiff2Pdf(const char* outputPath, const char* inputPath, const 
     converter->tif = tif.get();
     int64_t inputSize = FileSize(TIFFFileno(tif.get()));
     converter->inputSize = inputSize > 0 ? uint64_t(inputSize) : 0;
-    if (!converter->out.Create(outputPath)) return -3;
+    if (!converter->out.Create(outputPath, TIFFFileno(tif.get()))) return -3;
     int32_t result;
     try {
         result = Convert(converter.get(), subject);

@@ -211,6 +211,19 @@ TEST_F(PdfWriterTest, PagesFollowTheirPageNumbers) {
     EXPECT_EQ(images[2].height, 120);
 }
 
+TEST_F(PdfWriterTest, ReducedImagesAndMasksAreNoPages) {
+    TiffPageSpec page, thumbnail;
+    thumbnail.width = 216;
+    thumbnail.height = 20;
+    WriteFixture(tif_, {{page, {}},
+                        {thumbnail, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE)); }},
+                        {page, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE)); }},
+                        {thumbnail, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_MASK)); }}});
+    ASSERT_EQ(Convert(pdf_, tif_), 0);
+    EXPECT_EQ(PdfInfoField(pdf_, "Pages"), "2");
+    for (const ListedImage& image : ListImages(pdf_)) EXPECT_EQ(image.width, 1728);
+}
+
 TEST_F(PdfWriterTest, PagesWithoutResolutionAreAt300Dpi) {
     TiffPageSpec spec;
     spec.x = 0;
@@ -286,6 +299,12 @@ TEST_F(PdfWriterTest, FilesThatCannotBeOpenedOrCreatedGiveTheirCodes) {
     EXPECT_EQ(Convert(pdf_, folder_ / "missing.tif"), -2);
     EXPECT_FALSE(fs::exists(pdf_));
     EXPECT_EQ(Convert(folder_ / "no folder" / "out.pdf", tif_), -3);
+    // The input itself is never the output.
+    auto before = ReadFile(tif_);
+    EXPECT_EQ(Convert(tif_, tif_), -3);
+    fs::create_hard_link(tif_, folder_ / "link.pdf");
+    EXPECT_EQ(Convert(folder_ / "link.pdf", tif_), -3);
+    EXPECT_EQ(ReadFile(tif_), before);
 }
 
 TEST_F(PdfWriterTest, FullDiskIsAnError) {
