@@ -20,6 +20,24 @@ struct PdfFixturePage {
     std::function<void(TIFF*)> tags;
 };
 
+// A page of the given coding: a fax page (1728 wide, 204 x 196 dpi) for 1 bit, else a 200-pixel
+// wide picture at 100 dpi.
+inline TiffPageSpec PageOf(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
+                           uint32_t height = 240) {
+    TiffPageSpec s;
+    s.compression = compression;
+    s.bits = bits;
+    s.samples = samples;
+    s.photometric = photometric;
+    s.height = height;
+    if (bits > 1) {
+        s.width = 200;
+        s.x = s.y = 100;
+        s.fillOrder = FILLORDER_MSB2LSB;
+    }
+    return s;
+}
+
 inline std::vector<TiffPixels> WriteFixture(const fs::path& path, const std::vector<PdfFixturePage>& pages) {
     TIFFSetWarningHandler(nullptr);
     TIFF* tif = TIFFOpen(path.c_str(), "w");

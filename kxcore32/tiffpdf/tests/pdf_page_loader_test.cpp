@@ -65,18 +65,8 @@ struct LoadCase {
 };
 
 TiffPageSpec PageSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric, float y = 196) {
-    TiffPageSpec s;
-    s.compression = compression;
-    s.bits = bits;
-    s.samples = samples;
-    s.photometric = photometric;
-    s.height = 120;
-    s.y = y;
-    if (bits > 1) {
-        s.width = 200;
-        s.x = s.y = 200;
-        s.fillOrder = FILLORDER_MSB2LSB;
-    }
+    TiffPageSpec s = PageOf(compression, bits, samples, photometric, 120);
+    if (bits == 1) s.y = y;
     return s;
 }
 

@@ -37,19 +37,9 @@ struct PageKind {
 
 TiffPageSpec Spec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
                   uint32_t rowsPerStrip = 0, uint32_t t4Options = 0) {
-    TiffPageSpec s;
-    s.compression = compression;
-    s.bits = bits;
-    s.samples = samples;
-    s.photometric = photometric;
+    TiffPageSpec s = PageOf(compression, bits, samples, photometric);
     s.rowsPerStrip = rowsPerStrip;
     s.t4Options = t4Options;
-    s.height = 240;
-    if (bits > 1) {
-        s.width = 320;
-        s.x = s.y = 100;
-        s.fillOrder = FILLORDER_MSB2LSB;
-    }
     return s;
 }
 
@@ -391,17 +381,8 @@ struct RareKind {
     int largestDifference;  // -1: no render comparison
 };
 
-TiffPageSpec RareSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric, uint32_t width = 200) {
-    TiffPageSpec s;
-    s.compression = compression;
-    s.bits = bits;
-    s.samples = samples;
-    s.photometric = photometric;
-    s.width = width;
-    s.height = 120;
-    s.x = s.y = 100;
-    s.fillOrder = FILLORDER_MSB2LSB;
-    return s;
+TiffPageSpec RareSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric) {
+    return PageOf(compression, bits, samples, photometric, 120);
 }
 
 std::function<void(TIFF*)> ExtraSample(uint16_t kind) {
@@ -409,7 +390,7 @@ std::function<void(TIFF*)> ExtraSample(uint16_t kind) {
 }
 
 const RareKind kRareKinds[] = {
-    {"TiledGroup4", RareSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE, 1728), {}, "-t -w 512 -l 64 -c g4",
+    {"TiledGroup4", RareSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "-t -w 512 -l 64 -c g4",
      "gray", 8, 0},
     {"TiledLzwRgb", RareSpec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "-t -w 64 -l 64 -c lzw", "rgb", 8, 0},
     {"TiledRawGrey", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "-t -w 128 -l 64", "gray", 4, 0},
