@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "kxcore32/tiffpdf/tiff_file.h"
+
 namespace kxcore32::pdf {
 namespace {
 
@@ -63,38 +65,14 @@ bool IsPage(TIFF* tif) {
 
 // ---- Image data ---------------------------------------------------------------------------------
 
-// A TIFF in memory, to get libtiff's Group 4 or LZW coding of decoded samples.
-struct MemoryTiff {
-    std::vector<uint8_t> bytes;
-    uint64_t position = 0;
-};
-
-tmsize_t MemoryRead(thandle_t, void*, tmsize_t) { return 0; }
-tmsize_t MemoryWrite(thandle_t handle, void* data, tmsize_t count) {
-    auto* file = static_cast<MemoryTiff*>(handle);
-    if (file->position + uint64_t(count) > file->bytes.size()) file->bytes.resize(size_t(file->position + count));
-    std::memcpy(file->bytes.data() + file->position, data, size_t(count));
-    file->position += uint64_t(count);
-    return count;
-}
-toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
-    auto* file = static_cast<MemoryTiff*>(handle);
-    uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : file->bytes.size();
-    file->position = base + offset;
-    return file->position;
-}
-int MemoryClose(thandle_t) { return 0; }
-toff_t MemorySize(thandle_t handle) { return static_cast<MemoryTiff*>(handle)->bytes.size(); }
-int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
-void MemoryUnmap(thandle_t, void*, toff_t) {}
-
 // The samples coded as one strip with `compression`; false when libtiff refuses them.
 bool EncodeSamples(uint16_t compression, uint32_t width, uint32_t rows, uint16_t bits, uint16_t samples,
                    std::vector<uint8_t>* data) {
-    MemoryTiff file;
-    TIFF* tif = TIFFClientOpen("pdf image", "wm", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
-                               MemorySize, MemoryMap, MemoryUnmap);
-    if (!tif) return false;
+    MemoryTiffFile file;
+    TiffMessages messages;
+    TiffHandle handle = OpenMemoryTiff(&file, "wm", &messages);
+    if (!handle) return false;
+    TIFF* tif = handle.get();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
@@ -111,7 +89,6 @@ bool EncodeSamples(uint16_t compression, uint32_t width, uint32_t rows, uint16_t
         ok = offset + count <= file.bytes.size();
         if (ok) data->assign(file.bytes.begin() + ptrdiff_t(offset), file.bytes.begin() + ptrdiff_t(offset + count));
     }
-    TIFFClose(tif);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kxcore32 {
 
@@ -43,5 +44,14 @@ TiffHandle OpenTiff(const char* path, const char* mode, TiffMessages* messages);
 TiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client, TIFFReadWriteProc read,
                           TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close,
                           TIFFSizeProc size, TiffMessages* messages);
+
+// A TIFF file in memory: libtiff's coders on data that never reaches a file.
+struct MemoryTiffFile {
+    std::vector<uint8_t> bytes;
+    uint64_t position = 0;
+};
+
+// Opens `file` from its start (`mode` as TIFFOpen takes it; "w" empties it).
+TiffHandle OpenMemoryTiff(MemoryTiffFile* file, const char* mode, TiffMessages* messages);
 
 }  // namespace kxcore32
