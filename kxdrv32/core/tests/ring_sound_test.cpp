@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,8 +42,20 @@ void WriteTone(const std::string& path, int seconds) {
 
 class RingSoundTest : public kxtest::ShellTest {
  protected:
-  std::string played_ = Path("played.wav");
-  platform::testing::ScopedEnv device_{"KX_AUDIO_OUTPUT", "file:" + played_};
+  // The test's own folder exists only after the fixture's set-up; a path taken earlier would be
+  // shared by every test process running at the same time.
+  void SetUp() override {
+    kxtest::ShellTest::SetUp();
+    played_ = Path("played.wav");
+    device_.emplace("KX_AUDIO_OUTPUT", "file:" + played_);
+  }
+  void TearDown() override {
+    StopRingSound();
+    device_.reset();
+    kxtest::ShellTest::TearDown();
+  }
+  std::string played_;
+  std::optional<platform::testing::ScopedEnv> device_;
 };
 
 TEST_F(RingSoundTest, RingAnnouncementPlaysTheSoundUntilTheNextRingStopsIt) {
