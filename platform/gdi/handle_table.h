@@ -89,6 +89,8 @@ enum HandleKind : uint32_t {
     kHandleKindBitmap = 1,
     kHandleKindMemoryBlock = 2,
     kHandleKindFileMapping = 3,  // kxcore32's mappings of the engine's shared memory
+    kHandleKindFossilBlock = 4,  // kxcore32's mappings of the modem byte stream blocks
+    kHandleKindTapiApp = 5,      // kxcore32's telephony application handles
 };
 
 }  // namespace platform
