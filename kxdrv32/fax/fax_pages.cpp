@@ -39,6 +39,7 @@ void LoadPageSettings(PageSettings& out, const LineSettings& line, const EngineS
     out.headerKind = line.headerLayout1;
     out.headerVariant = line.headerLayout2;
     out.firstLine = line.firstLine != 0;
+    out.coverHeader = line.headerShortFlag;
     out.coverHeaderFiles = line.coverHeaderFile;
     out.title = engine.title;
     out.url = engine.url;

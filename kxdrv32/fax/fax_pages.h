@@ -128,7 +128,8 @@ struct PageSettings {
     int32_t headerVariant = 0;     // bit 0: double-height rows at normal resolution
     bool firstLine = true;
     bool interfaceRussian = true;  // the User key Language names Russian (or nothing)
-    std::array<std::string, 8> coverHeaderFiles;
+    bool coverHeader = false;      // the band comes from a cover-header template
+    std::array<std::string, 8> coverHeaderFiles;  // by kind, Russian then English
     std::string title, url;        // the product's title and the maker's web address
     std::string phone;             // the line's own fax number
 };

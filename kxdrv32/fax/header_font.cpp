@@ -1,9 +1,14 @@
 #include "kxdrv32/fax/header_font.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+
+#include "kxcore32/kxcore32.h"
 
 namespace fax {
 namespace {
@@ -13,6 +18,21 @@ constexpr int kBlankGlyphRow = 5968;  // where the blank row is read for rows a 
 constexpr size_t kMinFontBytes = 2064, kMaxFontBytes = 6128;
 
 std::atomic<const HeaderFont*> gFont{nullptr};
+std::once_flag gFontLoad;
+
+using FindResourceFunction = const uint8_t*(const char* name, uint32_t* size);
+
+// kxcore32's lookup of its compiled-in data resources, found in the module that holds the
+// library's exports; null when this build of the library has none.
+FindResourceFunction* ResourceLookup() {
+    Dl_info module{};
+    if (!dladdr(reinterpret_cast<void*>(&GetFaxInfo), &module) || !module.dli_fname) return nullptr;
+    void* library = dlopen(module.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return nullptr;
+    auto* lookup = reinterpret_cast<FindResourceFunction*>(dlsym(library, "FindImgDataResource"));
+    dlclose(library);  // the library stays loaded: the engine links it
+    return lookup;
+}
 
 }  // namespace
 
@@ -41,11 +61,27 @@ int ParseHeaderFont(std::span<const uint8_t> resource, HeaderFont& font) {
     return 0;
 }
 
+int LoadHeaderFont() {
+    if (gFont.load()) return 0;
+    FindResourceFunction* lookup = ResourceLookup();
+    if (!lookup) return -1;
+    uint32_t size = 0;
+    const uint8_t* resource = lookup("FONT_R", &size);
+    HeaderFont font;
+    if (!resource || ParseHeaderFont(std::span<const uint8_t>(resource, size), font) != 0) return -1;
+    InstallHeaderFont(font);
+    return 0;
+}
+
 void InstallHeaderFont(const HeaderFont& font) {
     // The font stays for the process: rendering threads may still hold the one it replaces.
     gFont = new HeaderFont(font);
 }
 
-const HeaderFont* EngineHeaderFont() { return gFont.load(); }
+const HeaderFont* EngineHeaderFont() {
+    if (const HeaderFont* font = gFont.load()) return font;
+    std::call_once(gFontLoad, [] { LoadHeaderFont(); });
+    return gFont.load();
+}
 
 }  // namespace fax

@@ -23,13 +23,13 @@ struct HeaderFont {
 // The font from the resource's bytes: 0, or -1 for a resource of the wrong size or form.
 int ParseHeaderFont(std::span<const uint8_t> resource, HeaderFont& font);
 
-// Loads kxcore32's FONT_R for the process (once, when the engine allocates its buffers): 0, or
-// -1 when the library has no usable font (the font file "nrml1616.kxn" is then named in the
-// error report).
+// Loads kxcore32's FONT_R for the process (at the engine's start): 0, or -1 when the library has
+// no usable font (the error report then names the font file kHeaderFontFileName).
 int LoadHeaderFont();
 // The font the header line and the report faxes are drawn with from now on.
 void InstallHeaderFont(const HeaderFont& font);
-// The font in use, or null before one was loaded.
+// The font in use; loaded on first use when the start did not load it; null when there is none
+// (pages then go without a header line).
 const HeaderFont* EngineHeaderFont();
 
 constexpr const char* kHeaderFontFileName = "nrml1616.kxn";

@@ -128,13 +128,6 @@ FaxTiffHeader FileStart() {
     return header;
 }
 
-// "name (2).tif", "name (3).tif", ... for a taken name.
-std::string NumberedName(const std::string& path, int n) {
-    std::string extension = LowerExtension(path).empty() ? std::string() : path.substr(path.find_last_of('.'));
-    std::string stem = path.substr(0, path.size() - extension.size());
-    return stem + " (" + std::to_string(n) + ")" + extension;
-}
-
 // Characters a received file's name must not hold become "-".
 std::string SafeFileName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -152,6 +145,12 @@ int FileFailed(FaxPages& pages, int32_t result) {
 }
 
 }  // namespace
+
+std::string NumberedName(const std::string& path, int n) {
+    std::string extension = LowerExtension(path).empty() ? std::string() : path.substr(path.find_last_of('.'));
+    std::string stem = path.substr(0, path.size() - extension.size());
+    return stem + " (" + std::to_string(n) + ")" + extension;
+}
 
 std::FILE* OpenWithRetry(const std::string& path, const char* mode) {
     std::FILE* file = std::fopen(path.c_str(), mode);

@@ -30,6 +30,9 @@ constexpr int kEndPageFailed = 280;
 constexpr int32_t kPostPageDataEnded = 2;
 constexpr int32_t kPostPageFailed = 24;
 
+// "name (2).tif", "name (3).tif", ...: the name given to a file whose name is taken.
+std::string NumberedName(const std::string& path, int n);
+
 // Opens the file; a failed open is retried once after 10 ms. Null when both fail.
 std::FILE* OpenWithRetry(const std::string& path, const char* mode);
 

@@ -1,7 +1,10 @@
 #include "kxdrv32/fax/report_faxes.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -121,7 +124,7 @@ int RotateDocumentPage(FaxPages& pages, const std::string& file, int page) {
 namespace {
 
 constexpr int kDefaultMostRecords = 20000;
-constexpr int kLogPageRows = 1090;
+constexpr int kReportPageRows = 1090;  // a page ends once it has more text rows
 constexpr int kPageStartBlankRows = 4;
 constexpr int kRuleChars = 511;
 constexpr char kLogHeading[] =
@@ -149,7 +152,7 @@ std::string Line(const char* format, Args... args) {
 }
 
 // The report's pages: a heading and rule at the top of each, eight white rows at the end, a new
-// page once more than kLogPageRows text rows were emitted.
+// page once more than kReportPageRows text rows were emitted.
 class ReportPages {
 public:
     ReportPages(FaxPages& pages, TemporaryFaxDocument& document, const HeaderFont& font, std::string heading)
@@ -169,8 +172,12 @@ public:
         firstLine_ = true;
         return true;
     }
+    // White rows on the open page.
+    void Blank(int count) {
+        if (open_) rows_.EmitBlankRows(count);
+    }
     // A text line of the report; false when the document is full.
-    bool Text(const std::string& text, bool separator) {
+    bool Text(const std::string& text, bool separator = false) {
         if (!Open()) return false;
         if (separator && !firstLine_) {
             uint8_t dotted[kRowBytes] = {};
@@ -182,7 +189,7 @@ public:
         firstLine_ = false;
         rows_.EmitTextRows(text);
         if (!document_.Flush(coded_)) return false;
-        if (PageRows() > kLogPageRows) return Close();
+        if (PageRows() > kReportPageRows) return Close();
         return true;
     }
     bool Close() {
@@ -279,6 +286,128 @@ std::vector<ReportLine> LogBookReportLines(const std::vector<TLogRecord>& record
         lines.push_back(ReportLine{line, !sameMinute});
     }
     return lines;
+}
+
+namespace {
+
+constexpr char kScheduleHeading[] =
+    " Schedule Last Start            Phone            File          ND NN  Ans Bsy Con Dis NoA NoF Oth  Result";
+constexpr int kScheduleGroupLines = 10;  // six white rows after every ten lines
+constexpr int kScheduleReadJobs = 16;
+constexpr int32_t kResultScheduleUnreadable = 42;  // as when the job file cannot be opened
+
+// The schedule's slots in use, each with its detail (a detail the file does not hold is empty).
+struct ScheduleSlots {
+    std::vector<ScheduleJob> jobs;
+    std::vector<ScheduleJobDetail> details;
+};
+
+// Reads the job file in blocks of 16 records under the schedule's shared lock.
+bool ReadSchedule(int32_t jobFile, int32_t detailFile, ScheduleSlots& slots) {
+    const bool locked = LockShedFiles(jobFile, 0) == 1;
+    ScheduleJob block[kScheduleReadJobs];
+    bool ok = true;
+    for (off_t slot = 0;; slot += kScheduleReadJobs) {
+        const ssize_t got = pread(jobFile, block, sizeof block, slot * off_t(sizeof(ScheduleJob)));
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        const int count = int(size_t(got) / sizeof(ScheduleJob));
+        for (int i = 0; i < count; ++i) {
+            if (block[i].flags == 0) continue;
+            ScheduleJobDetail detail{};
+            const off_t at = (slot + i) * off_t(sizeof(ScheduleJobDetail));
+            if (pread(detailFile, &detail, sizeof detail, at) != ssize_t(sizeof detail)) detail = ScheduleJobDetail{};
+            slots.jobs.push_back(block[i]);
+            slots.details.push_back(detail);
+        }
+        if (count < kScheduleReadJobs) break;
+    }
+    if (locked) UnlockShedFiles(jobFile);
+    return ok;
+}
+
+// The job's time moved on by `seconds`, as the calendar goes.
+ScheduleTime Advanced(const ScheduleTime& t, int seconds) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second + seconds;
+    timegm(&tm);  // normalises the fields
+    return ScheduleTime{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
+                        uint16_t(tm.tm_hour),        uint16_t(tm.tm_min),     uint16_t(tm.tm_sec)};
+}
+
+}  // namespace
+
+std::vector<std::string> ScheduleReportLines(const std::vector<ScheduleJob>& jobs,
+                                             const std::vector<ScheduleJobDetail>& details) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < jobs.size() && i < details.size(); ++i) {
+        const ScheduleJob& job = jobs[i];
+        const ScheduleJobDetail& d = details[i];
+        if (job.flags == 0) continue;
+        std::string result;
+        if (d.lastResult != 0) {
+            result = Line((job.flags & SCHEDULE_FAILED) ? "ER%02i" : "er%02i", std::abs(int(d.lastResult)));
+        } else if (job.flags & SCHEDULE_SUCCESS_NOTED) {
+            result = "*OK*";
+        } else if (job.flags & SCHEDULE_DONE) {
+            result = "  OK";
+        }
+        // The columns of the heading: done, attempts, then the failures by result class.
+        const int counters[9] = {d.timesDone,   d.attempts,    d.failures[0], d.failures[1], d.failures[2],
+                                 d.failures[3], d.failures[4], d.failures[5], d.failures[6]};
+        std::string columns[9];
+        for (int c = 0; c < 9; ++c) columns[c] = Line(c == 0 ? "%2i" : "%3i", counters[c]);
+        if (counters[0] == 0) columns[0] = " .";
+        int seconds = 0;
+        if (d.lastResult != 0) {
+            seconds = d.secondsBetweenAttempts;
+        } else if (counters[0] != 0) {
+            seconds = 60 * d.minutesBetweenRepetitions;
+        }
+        const ScheduleTime t = Advanced(job.startTime, seconds);
+        const std::string phone(Field(d.dialNumber, sizeof d.dialNumber));
+        const std::string file(BaseName(Field(d.document, sizeof d.document)));
+        lines.push_back(Line("   %4i  %02i/%02i %02i:%02i %19s %19s  %2s %3s %3s %3s %3s %3s %3s %3s %3s   %4s",
+                             int(lines.size()) + 1, t.day, t.month, t.hour, t.minute, phone.c_str(), file.c_str(),
+                             columns[0].c_str(), columns[1].c_str(), columns[2].c_str(), columns[3].c_str(),
+                             columns[4].c_str(), columns[5].c_str(), columns[6].c_str(), columns[7].c_str(),
+                             columns[8].c_str(), result.c_str()));
+    }
+    return lines;
+}
+
+int RenderScheduleReportFax(FaxPages& pages) {
+    int32_t jobFile = -1, detailFile = -1;
+    const int32_t opened = OpenShedFiles(&jobFile, &detailFile, nullptr);
+    if (opened < 0) return Failed(pages, std::abs(opened), SCHEDULE_JOB_FILE);
+    ScheduleSlots slots;
+    const bool read = ReadSchedule(jobFile, detailFile, slots);
+    CloseShedFiles(jobFile, detailFile, -1);
+    if (!read) return Failed(pages, kResultScheduleUnreadable, SCHEDULE_JOB_FILE);
+    const HeaderFont* font = EngineHeaderFont();
+    if (!font) return Failed(pages, kResultFileCreate, kHeaderFontFileName);
+
+    const std::string path = TemporaryDocumentPath(pages, "$TmpFax$%d.kxf");
+    pages.tempDocument = path;
+    pages.currentSource = path;
+    TemporaryFaxDocument document;
+    if (!document.Create(path)) return Failed(pages, kResultFileCreate, path);
+    ReportPages report(pages, document, *font, kScheduleHeading);
+    int shown = 0;
+    for (const std::string& line : ScheduleReportLines(slots.jobs, slots.details)) {
+        if (!report.Text(line)) {
+            PageLog(pages, "The report ends at %d pages", document.Pages());
+            break;
+        }
+        if (++shown % kScheduleGroupLines == 0) report.Blank(6);
+    }
+    if (!report.Finish(pages.link.session.ResolutionCode)) return Failed(pages, kResultFileCreate, path);
+    return 0;
 }
 
 int RenderLogBookReportFax(FaxPages& pages, int direction, int mostRecords) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/kxlib/logbook_record.h"
+#include "kxcore32/kxcore32.h"
 
 #include "kxdrv32/fax/fax_pages.h"
 
@@ -15,6 +16,14 @@ namespace fax {
 // The page `page` of `file` turned by 180 degrees into "$RotFax$<line>.kxf". 0, or 1 with the
 // session result set.
 int RotateDocumentPage(FaxPages& pages, const std::string& file, int page);
+
+// The jobs of the send schedule, one line each, as a report fax in "$TmpFax$<line>.kxf". 0, or 1
+// with the session result set (the schedule file's error, 3 when the report cannot be written).
+int RenderScheduleReportFax(FaxPages& pages);
+
+// The lines of the schedule report of the jobs (slots in use) and their details.
+std::vector<std::string> ScheduleReportLines(const std::vector<ScheduleJob>& jobs,
+                                             const std::vector<ScheduleJobDetail>& details);
 
 // The log book's sessions of the line's user in one direction (0 incoming, else outgoing), the
 // newest `mostRecords` of them (0: 20000), oldest first, as a report fax in "$TmpFax$<line>.kxf".

@@ -49,6 +49,10 @@ std::string Format(const std::string& format, Args... args) {
 
 int KindIndex(int kind) { return kind == 0 ? 0 : kind == 3 ? 2 : 1; }
 
+// The header's kind; a cover-header template, which only the page bitmaps can carry, is replaced
+// by the short header with the addressee, as when the template does not render.
+int HeaderKind(const PageSettings& s) { return s.coverHeader ? 1 : std::clamp(s.headerKind, 0, 3); }
+
 }  // namespace
 
 HeaderRows::HeaderRows(CodedPageWriter& coded, bool fine, const HeaderFont& font)
@@ -92,7 +96,7 @@ std::vector<std::string> HeaderTextLines(const FaxPages& pages, int page, const 
     const PageSettings& s = pages.settings;
     const FaxSessionParams& session = pages.link.session;
     const int english = s.headerLanguage != 0 ? 1 : 0;
-    const int kind = std::clamp(s.headerKind, 0, 3);
+    const int kind = HeaderKind(s);
     std::vector<std::string> lines;
     if (s.firstLine && page == 1) {
         const int firstEnglish = (english || !s.interfaceRussian) ? 1 : 0;
@@ -136,7 +140,7 @@ namespace {
 // The band's rows, in the order the header kinds lay them out.
 void EmitBand(HeaderRows& rows, const FaxPages& pages, int page, const std::vector<std::string>& lines) {
     const PageSettings& s = pages.settings;
-    const int kind = std::clamp(s.headerKind, 0, 3);
+    const int kind = HeaderKind(s);
     uint8_t rule[kRowBytes];
     std::memset(rule, kDottedRule, sizeof rule);
     auto dottedRule = [&] {
@@ -163,13 +167,24 @@ void EmitBand(HeaderRows& rows, const FaxPages& pages, int page, const std::vect
     rows.EmitBlankRows(1);
 }
 
+// The font when page `page` gets a header, else null.
+const HeaderFont* HeaderFontFor(FaxPages& pages) {
+    if (pages.jobMode == 1 || !pages.settings.headerOn) return nullptr;
+    if (pages.settings.coverHeader) {
+        const PageSettings& s = pages.settings;
+        const size_t file = size_t(std::clamp(s.headerKind, 0, 3) + (s.headerLanguage != 0 ? 4 : 0));
+        PageLog(pages, " CoverHeader %s", s.coverHeaderFiles[file].c_str());
+    }
+    return EngineHeaderFont();
+}
+
 }  // namespace
 
 int RenderHeaderLine(FaxPages& pages, int page) {
     pages.codedHeaderBytes = 0;
     pages.counters.headerLines = 0;
-    const HeaderFont* font = EngineHeaderFont();
-    if (pages.jobMode == 1 || !pages.settings.headerOn || !font) return 0;
+    const HeaderFont* font = HeaderFontFor(pages);
+    if (!font) return 0;
 
     CodedPageWriter coded;
     HeaderRows rows(coded, pages.link.session.ResolutionCode != 0, *font);
@@ -184,6 +199,19 @@ int RenderHeaderLine(FaxPages& pages, int page) {
     const size_t length = std::min(bytes.size(), size_t(kPageBufferBytes - 16)) & ~size_t(15);
     std::copy_n(bytes.begin(), length, pages.pageBuffer.begin());
     pages.codedHeaderBytes = int32_t(length);
+    pages.counters.headerLines = rows.Rows();
+    return 0;
+}
+
+int RenderHeaderBitmap(FaxPages& pages, int page, HeaderBitmap& bitmap) {
+    pages.counters.headerLines = 0;
+    const bool fine = pages.link.session.ResolutionCode != 0;
+    bitmap.rows = fine ? kHeaderBitmapRows : kHeaderBitmapRows / 2;
+    bitmap.bits.assign(size_t(bitmap.rows) * kRowBytes, 0xFF);
+    const HeaderFont* font = HeaderFontFor(pages);
+    if (!font) return 0;
+    HeaderRows rows(bitmap.bits.data(), kRowBytes, bitmap.rows, fine, (pages.settings.headerVariant & 1) != 0, *font);
+    EmitBand(rows, pages, page, HeaderTextLines(pages, page, platform::LocalTimeNow()));
     pages.counters.headerLines = rows.Rows();
     return 0;
 }

@@ -60,6 +60,18 @@ std::vector<std::string> HeaderTextLines(const FaxPages& pages, int page, const 
 // a header (switched off, a job without one, no font) the length is 0.
 int RenderHeaderLine(FaxPages& pages, int page);
 
+// The header band of a page sent from the page bitmaps: 1728 pixels wide, 400 rows (200 at
+// normal resolution), bottom-up, 1 = white, filled from the top.
+constexpr int kHeaderBitmapRows = 400;
+struct HeaderBitmap {
+    std::vector<uint8_t> bits;
+    int rows = 0;
+};
+
+// Renders the band for page `page` into `bitmap` (made white, its rows as the resolution says);
+// the rows stored go to pages.counters.headerLines. 0.
+int RenderHeaderBitmap(FaxPages& pages, int page, HeaderBitmap& bitmap);
+
 // Minimum data bits of the white row that brings a band of `length` bytes to a multiple of 16;
 // -1 when it is one already.
 int AlignmentRowMinBits(int length);

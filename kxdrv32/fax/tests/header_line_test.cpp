@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kxdrv32/fax/header_font.h"
 #include "platform/codepage/codepage.h"
 #include "kxdrv32/fax/page_line_coder.h"
@@ -118,6 +120,7 @@ TEST_F(HeaderLine, TheBandIsCodedRowsOfWhole16ByteUnitsThatDecodeToTheText) {
 
 TEST_F(HeaderLine, NoHeaderWhenSwitchedOffOrForAJobWithout) {
     pages.settings.headerOn = false;
+    pages.settings.coverHeader = true;
     pages.settings.coverHeaderFiles[0] = "cover.kxc";
     RenderHeaderLine(pages, 1);
     EXPECT_EQ(pages.codedHeaderBytes, 0);
@@ -127,6 +130,50 @@ TEST_F(HeaderLine, NoHeaderWhenSwitchedOffOrForAJobWithout) {
     EXPECT_EQ(pages.codedHeaderBytes, 0);
 }
 
+TEST_F(HeaderLine, TheBitmapBandHoldsTheCodedBandsRowsInvertedFromItsTop) {
+    struct Case {
+        const char* name;
+        int32_t resolution, variant;
+        int copies;  // bitmap rows per coded row
+    } cases[] = {{"fine", 1, 0, 1}, {"normal", 0, 0, 1}, {"normal, double height", 0, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.ResolutionCode = c.resolution;
+        pages.settings.headerVariant = c.variant;
+        pages.settings.headerKind = 3;
+        ASSERT_EQ(RenderHeaderLine(pages, 2), 0);
+        Bytes band(pages.pageBuffer.begin(), pages.pageBuffer.begin() + pages.codedHeaderBytes);
+        const Raster coded = LibtiffDecode(folder / "band.tif", AsPage(band), pages.counters.headerLines);
+        HeaderBitmap bitmap;
+        ASSERT_EQ(RenderHeaderBitmap(pages, 2, bitmap), 0);
+        EXPECT_EQ(bitmap.rows, c.resolution ? 400 : 200);
+        const int bandRows = (2 + 16 + 2 + 1) * (c.resolution ? 2 : 1);  // the bitmap has no alignment row
+        ASSERT_GE(coded.rows, bandRows);
+        EXPECT_EQ(pages.counters.headerLines, bandRows * c.copies);
+        for (int y = 0; y < pages.counters.headerLines; ++y) {
+            const uint8_t* stored = bitmap.bits.data() + size_t(bitmap.rows - 1 - y) * kRowBytes;
+            uint8_t inverted[kRowBytes];
+            ScanlineXorCopy(inverted, stored, 0xFFFF, kRowBytes);
+            ASSERT_EQ(0, std::memcmp(inverted, coded.Row(y / c.copies), kRowBytes)) << "row " << y;
+        }
+        const uint8_t* below = bitmap.bits.data() + size_t(bitmap.rows - 1 - pages.counters.headerLines) * kRowBytes;
+        EXPECT_EQ(below[0], 0xFF) << "the rest of the bitmap stays white";
+    }
+}
+
+TEST_F(HeaderLine, ACoverHeaderTemplateIsReplacedByTheShortHeaderWithTheAddressee) {
+    pages.settings.coverHeader = true;
+    pages.settings.headerKind = 3;
+    pages.settings.headerLanguage = 1;
+    pages.settings.coverHeaderFiles[7] = "/covers/top.kxc";
+    const std::vector<std::string> lines = HeaderTextLines(pages, 1, now);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("To: Ivan Petrov"), std::string::npos) << lines[0];
+    ASSERT_EQ(RenderHeaderLine(pages, 1), 0);
+    EXPECT_GT(pages.codedHeaderBytes, 0);
+    EXPECT_TRUE(port.Logged(" CoverHeader /covers/top.kxc"));
+}
+
 TEST_F(HeaderLine, AnOverlongTextIsCutAtTheRowsEnd) {
     pages.senderText = std::string(300, 'W');
     pages.settings.headerKind = 3;
@@ -134,6 +181,33 @@ TEST_F(HeaderLine, AnOverlongTextIsCutAtTheRowsEnd) {
     Bytes band(pages.pageBuffer.begin(), pages.pageBuffer.begin() + pages.codedHeaderBytes);
     EXPECT_EQ(LibtiffDecode(folder / "band.tif", AsPage(band), pages.counters.headerLines).rows,
               pages.counters.headerLines);
+}
+
+TEST(HeaderFontResource, OnlyAResourceOfTheFontsFormAndSizeIsTaken) {
+    Bytes good(2064, 0);
+    good[0] = 'K', good[1] = 'X', good[2] = 16, good[4] = 16;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> spoil;
+        int result;
+    } cases[] = {
+        {"the smallest", [](Bytes&) {}, 0},
+        {"the largest", [](Bytes& r) { r.resize(6128); }, 0},
+        {"too small", [](Bytes& r) { r.resize(2063); }, -1},
+        {"too large", [](Bytes& r) { r.resize(6129); }, -1},
+        {"no magic", [](Bytes& r) { r[1] = 'Y'; }, -1},
+        {"no width", [](Bytes& r) { r[2] = 0; }, -1},
+    };
+    for (const Case& c : cases) {
+        Bytes resource = good;
+        c.spoil(resource);
+        HeaderFont font;
+        EXPECT_EQ(ParseHeaderFont(resource, font), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(font.rowBytes, 2);
+            EXPECT_EQ(font.Byte('A', 3, 1), 0) << "rows a glyph does not store are blank";
+        }
+    }
 }
 
 TEST(HeaderAlignment, TheLastRowBringsTheBandToA16ByteBoundary) {

@@ -4,7 +4,9 @@
 
 #include "kxcore32/documents/tests/t4_bits.h"
 #include "kxdrv32/fax/hdlc_coding.h"
+#include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 #include "kxdrv32/fax/page_line_coder.h"
+#include "kxdrv32/fax/received_fax_pdf.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/send_pages.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
@@ -299,6 +301,101 @@ TEST_F(Reception, ErrorCorrectionFramesAreDeliveredInOrderWithLostFramesAsZeros)
     expected.insert(expected.end(), third.begin() + 4, third.end());
     EXPECT_EQ(delivered, expected) << "a repeated frame is dropped";
     EXPECT_EQ(FirstMissingFrameNumber(pages), 1);
+}
+
+// A received fax of a fine and a normal page, as a session leaves it.
+class ReceivedPdf : public Reception {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        for (int i = 0; i < 2; ++i) {
+            session.ResolutionCode = resolutions[i];
+            ReceivePage(sent[i]);
+        }
+        std::snprintf(session.RemoteId, sizeof session.RemoteId, "%s", "+7 495 7654321");
+        pages.settings.convert2Pdf = 1;
+    }
+    const Raster sent[2] = {TextRaster(400, 3), TextRaster(200, 4)};
+    const int32_t resolutions[2] = {1, 0};
+    const std::string tiff = path;
+    const std::string pdf = (folder / "f0000001.pdf").string();
+};
+
+TEST_F(ReceivedPdf, ThePdfPassesQpdfAndRendersAsTheRowsReceived) {
+    ASSERT_EQ(ConvertReceivedFaxToPdf(pages), 1);
+    EXPECT_EQ(pages.receivedPath, pdf);
+    EXPECT_FALSE(kxcore32::testing::fs::exists(tiff)) << "the TIFF is not kept without printing";
+    EXPECT_TRUE(port.Logged("Deleting source tif"));
+    std::string output;
+    EXPECT_EQ(kxcore32::testing::RunTool("qpdf --check '" + pdf + "'", &output), 0) << output;
+    EXPECT_NE(kxcore32::testing::PdfText(pdf).find("From fax: +7 495 7654321"), std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        const kxcore32::testing::Rendered page =
+            kxcore32::testing::RenderPage(pdf, i + 1, 204, resolutions[i] ? 196 : 98, false);
+        constexpr int s = kxcore32::testing::kRenderScale;
+        ASSERT_GE(page.width, kRowBytes * 8 * s);
+        ASSERT_GE(page.height, sent[i].rows * s);
+        int wrong = 0;
+        for (int y = 0; y < sent[i].rows; ++y) {
+            for (int x = 0; x < kRowBytes * 8; ++x) {
+                const bool black = *page.Pixel(x * s + s / 2, y * s + s / 2) < 128;
+                wrong += black != sent[i].Pixel(y, x);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(ReceivedPdf, TheTiffStaysWhenItIsToBePrintedOrTheConversionFails) {
+    struct Case {
+        const char* name;
+        int32_t automatic, autoPrint, manualPrint, quickPrint;
+        bool tiffKept;
+    } cases[] = {
+        {"answered automatically, printed on reception", 1, 1, 0, 1, true},
+        {"answered automatically, printed later", 1, 1, 0, 0, false},
+        {"answered by hand, only automatic calls printed", 0, 1, 0, 1, false},
+        {"answered by hand, printed on reception", 0, 0, 1, 1, true},
+    };
+    const Bytes received = ReadFile(tiff);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxcore32::testing::WriteFile(tiff, received);
+        kxcore32::testing::fs::remove(pdf);
+        pages.receivedPath = tiff;
+        pages.callAnsweredAutomatically = c.automatic;
+        pages.settings.autoRecPrint = c.autoPrint;
+        pages.settings.manRecPrint = c.manualPrint;
+        pages.settings.quickPrint = c.quickPrint;
+        EXPECT_EQ(ConvertReceivedFaxToPdf(pages), 1);
+        EXPECT_EQ(pages.receivedPath, pdf) << "the PDF is the message";
+        EXPECT_TRUE(kxcore32::testing::fs::exists(pdf));
+        EXPECT_EQ(kxcore32::testing::fs::exists(tiff), c.tiffKept);
+    }
+
+    // A file the PDF writer cannot read: the TIFF stays the message.
+    kxcore32::testing::WriteFile(tiff, Bytes(300, 0x55));
+    kxcore32::testing::fs::remove(pdf);
+    pages.receivedPath = tiff;
+    const int r = ConvertReceivedFaxToPdf(pages);
+    EXPECT_LT(r, 0);
+    EXPECT_EQ(pages.receivedPath, tiff);
+    EXPECT_TRUE(kxcore32::testing::fs::exists(tiff));
+    EXPECT_FALSE(kxcore32::testing::fs::exists(pdf));
+    EXPECT_TRUE(port.Logged("Conversion to pdf error " + std::to_string(r)));
+}
+
+TEST_F(ReceivedPdf, NoConversionWhenItIsOffAndAnEarlierPdfIsNotWrittenOver) {
+    pages.settings.convert2Pdf = 0;
+    EXPECT_EQ(ConvertReceivedFaxToPdf(pages), 0);
+    EXPECT_EQ(pages.receivedPath, tiff);
+
+    pages.settings.convert2Pdf = 1;
+    kxcore32::testing::WriteFile(pdf, Bytes{'o', 'l', 'd'});
+    ASSERT_EQ(ConvertReceivedFaxToPdf(pages), 1);
+    EXPECT_EQ(pages.receivedPath, (folder / "f0000001 (2).pdf").string());
+    EXPECT_EQ(ReadFile(pdf), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

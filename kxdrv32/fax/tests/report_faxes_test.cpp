@@ -1,7 +1,11 @@
-// The log book report fax: which sessions it lists and how, and the document it makes.
+// The report faxes of the log book and of the send schedule: which records they list and how, and
+// the fax documents they make.
 #include "kxdrv32/fax/report_faxes.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
@@ -103,6 +107,123 @@ TEST(LogBookReport, TheReportIsAFaxDocumentOfPagesOfAtMost1090Rows) {
         const int32_t pageInfo = GetFaxPageInfo(pages.tempDocument.c_str(), page);
         EXPECT_LE(int(PACKED_FAX_LINES(pageInfo)), 1090 + 16 + 3 + 8) << page;
     }
+}
+
+ScheduleJob Job(uint32_t flags, int day) {
+    ScheduleJob job{};
+    job.flags = flags;
+    job.startTime = ScheduleTime{2026, 5, uint16_t(day), 23, 50, 0};
+    return job;
+}
+
+ScheduleJobDetail Detail(const char* number, const char* document) {
+    ScheduleJobDetail d{};
+    std::snprintf(d.dialNumber, sizeof d.dialNumber, "%s", number);
+    std::snprintf(d.document, sizeof d.document, "%s", document);
+    return d;
+}
+
+TEST(ScheduleReport, EachJobInUseIsALineWithItsCountersResultAndNextTime) {
+    ScheduleJobDetail failed = Detail("84951234567", "C:\\Faxes\\offer.tif");
+    failed.lastResult = 18;
+    failed.attempts = 3;
+    failed.failures[2] = 3;
+    failed.secondsBetweenAttempts = 600;  // the next attempt is after midnight
+    ScheduleJobDetail repeated = Detail("101", "/home/fax/report.kxf");
+    repeated.timesDone = 2;
+    repeated.attempts = 2;
+    repeated.minutesBetweenRepetitions = 5;
+    const std::vector<ScheduleJob> jobs = {Job(SCHEDULE_FAILED, 17), Job(0, 17), Job(SCHEDULE_DONE, 18),
+                                           Job(SCHEDULE_DONE | SCHEDULE_SUCCESS_NOTED, 19),
+                                           Job(SCHEDULE_IMMEDIATE, 20)};
+    const std::vector<ScheduleJobDetail> details = {failed, Detail("x", "unused"), repeated, Detail("102", "b.tif"),
+                                                    Detail("103", "c.tif")};
+    const std::vector<std::string> lines = ScheduleReportLines(jobs, details);
+    ASSERT_EQ(lines.size(), 4u) << "the free slot is not listed";
+    EXPECT_EQ(lines[0],
+              "      1  18/05 00:00         84951234567           offer.tif   .   3   0   0   3   0   0   0   0   ER18");
+    EXPECT_EQ(lines[1].substr(0, 20), "      2  18/05 23:55") << "a repeated job shows its next repetition";
+    EXPECT_NE(lines[1].find(" report.kxf   2   2"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "  OK");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), "*OK*");
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 8), "0       ") << "a waiting job shows no result";
+
+    ScheduleJobDetail unfinished = Detail("104", "d.tif");
+    unfinished.lastResult = -7;
+    EXPECT_NE(ScheduleReportLines({Job(SCHEDULE_TIMED, 1)}, {unfinished})[0].find("er07"), std::string::npos)
+        << "a failed attempt of a job still trying";
+}
+
+// The schedule files in the data folder the registry names.
+class ScheduleFiles : public ::testing::Test {
+protected:
+    ScheduleFiles() {
+        std::ofstream(folder / "registry.ini") << "[SOFTWARE\\Movra\\MovraFax]\nDataPath=" << folder.path().string()
+                                               << "/data/\n";
+        previous_ = getenv("KX_REGISTRY_FILE") ? getenv("KX_REGISTRY_FILE") : "";
+        setenv("KX_REGISTRY_FILE", (folder / "registry.ini").c_str(), 1);
+        pages.settings.lineNumber = 3;
+        pages.settings.tempFolder = folder.path().string() + "/";
+        InstallHeaderFont(TestFont());
+    }
+    ~ScheduleFiles() override {
+        if (previous_.empty()) unsetenv("KX_REGISTRY_FILE");
+        else setenv("KX_REGISTRY_FILE", previous_.c_str(), 1);
+    }
+    void WriteSchedule(int count) {
+        kxcore32::testing::fs::create_directories(folder / "data/service");
+        Bytes jobs, details;
+        for (int i = 0; i < count; ++i) {
+            const ScheduleJob job = Job(SCHEDULE_DONE, 1 + i % 28);
+            const ScheduleJobDetail detail = Detail("84951234567", "/faxes/f.tif");
+            jobs.insert(jobs.end(), reinterpret_cast<const uint8_t*>(&job), reinterpret_cast<const uint8_t*>(&job + 1));
+            details.insert(details.end(), reinterpret_cast<const uint8_t*>(&detail),
+                           reinterpret_cast<const uint8_t*>(&detail + 1));
+        }
+        kxcore32::testing::WriteFile(folder / "data/service/movfax3.kxs", jobs);
+        kxcore32::testing::WriteFile(folder / "data/service/movfax2.kxs", details);
+    }
+
+    TempFolder folder;
+    ScriptPort port;
+    FaxSessionParams session;
+    FaxLink link{port, session};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
+
+private:
+    std::string previous_;
+};
+
+TEST_F(ScheduleFiles, TheReportIsOnePageWithoutJobsAndBreaksPagesAfter1090Rows) {
+    struct Case {
+        int jobs;
+        std::vector<int> pageLines;
+    } cases[] = {
+        // The heading takes 4 + 16 + 16 rows, a job 16, six more after every ten; a page ends after
+        // the line that passes 1090 rows, with eight white rows.
+        {0, {36 + 8}},
+        {70, {36 + 64 * 16 + 6 * 6 + 8, 36 + 6 * 16 + 6 + 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        WriteSchedule(c.jobs);
+        ASSERT_EQ(RenderScheduleReportFax(pages), 0);
+        EXPECT_EQ(pages.tempDocument, folder.path().string() + "/$TmpFax$3.kxf");
+        const int32_t info = GetFaxInfo(pages.tempDocument.c_str());
+        ASSERT_FALSE(PACKED_FAX_IS_ERROR(info));
+        ASSERT_EQ(PACKED_FAX_PAGES(info), c.pageLines.size());
+        for (size_t page = 0; page < c.pageLines.size(); ++page) {
+            const int32_t pageInfo = GetFaxPageInfo(pages.tempDocument.c_str(), int32_t(page + 1));
+            EXPECT_EQ(int(PACKED_FAX_LINES(pageInfo)), c.pageLines[page]) << page + 1;
+        }
+    }
+}
+
+TEST_F(ScheduleFiles, ScheduleFilesThatCannotBeOpenedAreTheSessionResult) {
+    kxcore32::testing::WriteFile(folder / "data", Bytes{'x'});  // a file where the data folder should be
+    EXPECT_EQ(RenderScheduleReportFax(pages), 1);
+    EXPECT_EQ(link.sessionResult, 42);
 }
 
 }  // namespace
