@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "platform/lock/named_mutex.h"
@@ -96,7 +97,7 @@ struct LineContext {
   std::atomic<int32_t> modemErrorCount{0};
 
   // --- Port I/O block ---
-  // Queue sizes, the read state and the output buffers of the port layer go here.
+  ModemState modem;  // the port, its buffers, the last response and the DLE event state
 
   // --- Window layout ---
   int32_t viewScale = 0;
