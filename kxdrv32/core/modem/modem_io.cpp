@@ -34,10 +34,19 @@ int DemoPace(LineContext* ctx, int bytes) {
 
 bool WriteDone(int rc) { return rc == 1 || rc == -ECANCELED; }
 
+// Whether input waits, the port asked at most once a millisecond: data bytes are queued far
+// faster than events can come, and a system call for each would cost more than the byte.
 bool InputPending(LineContext* ctx) {
   ModemState& m = ctx->modem;
   if (m.readPosition < m.readCount) return true;
-  return m.port && m.port->Queues(&m.portStatus) == 0 && m.portStatus.input > 0;
+  if (!m.port) return false;
+  const uint32_t now = platform::TickCount();
+  if (now != m.inputCheckMs || !m.inputChecked) {
+    m.inputChecked = true;
+    m.inputCheckMs = now;
+    m.inputSeen = m.port->WaitReadable(0) == 1;
+  }
+  return m.inputSeen;
 }
 
 int PollVoiceEvents(LineContext* ctx, int flags) {

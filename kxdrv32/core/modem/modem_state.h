@@ -99,6 +99,8 @@ struct ModemState {
   int32_t speedLock = 0;        // the speed is only ever raised
   int32_t ecmSession = 0;       // a Class 2 / 2.0 session runs with error correction
   int32_t lastPortError = 0;    // the error last logged, so a dead port logs once
+  bool inputChecked = false, inputSeen = false;  // the last look for input while writing data
+  uint32_t inputCheckMs = 0;
   std::string resetString;      // the modem reset string of the line
   std::string tapiLineName;     // the TAPI line chosen for the line
 
