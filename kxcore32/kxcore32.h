@@ -53,8 +53,67 @@ KX_EXPORT int32_t SetDescription(const char* path, const char* text);
 KX_EXPORT uint8_t* cod1(const uint8_t* line, int32_t byteCount, uint8_t* out, int32_t minBits);
 
 // ---- Fax page decoding and loading --------------------------------------------------------------
+// Reductions: 1, 2, 3, 4, 5, 6, 8, 16, 24, 32 (others give FAX_ERR_READ). Options: 0x0002 grey rows
+// (4 bits a pixel, 0 white to 15 black, bottom-up; not with reduction 1), 0x0300 noise filter mode,
+// 0x0C00 bad-line mode (0 keep, 1 long lines and 2 every damaged line replaced by the previous one),
+// 0x2000 bottom-up rows (BlindFaxPageLoad). Black-and-white rows are 1 bit a pixel, 1 = white.
+// Result word: rows in bits 0-15, bad lines in bits 16-30, bit 31 when the row limit ended the
+// page; negative codes for document errors, -1 for a failed read.
+
+// Decodes a page into `raster`, which holds `maxRows` rows of the reduction's row bytes (top-down
+// black-and-white, bottom-up grey). `rowLimit` -k with k below maxRows writes at most k rows; 0 only
+// maxRows.
+KX_EXPORT int32_t FaxPageLoad(const char* path, uint8_t* raster, int32_t page, int32_t reduction,
+                              int32_t maxRows, int32_t rowLimit, int32_t options);
+
+// Decodes a page into a new memory block handed back in `rasterOut` (the caller frees it; 0 on
+// every failure before the block exists). Low 32 bits: the result word or an error code; high 32
+// bits: 1 fine page, 0 normal page, -1 when the low half is negative. The block holds
+// (lines + 32) rows (twice that for a normal page) over the reduction; bottom-up rows start at the
+// block's start, grey rows without 0x2000 lie at its end with the allocated row count in its first
+// 16-bit word.
+KX_EXPORT int64_t BlindFaxPageLoad(const char* path, HGLOBAL* rasterOut, int32_t page,
+                                   int32_t reduction, int32_t rowLimit, int32_t options);
 
 // ---- TIFF pages ---------------------------------------------------------------------------------
+// Any TIFF file through libtiff. Errors: -1 open, -0x90001 no such page, -0x80001 unsupported page
+// (no decoder, depth other than 1, 8, 24, wider than 20000, fewer than 3 lines, first line
+// undecodable, caller's bitmap not matching, no or more than 1024 directories), -0xA0001 no memory,
+// -0x3A0001 a fault while decoding. Writers: 0xFFC6FFC6 bitmap not describable, 0xFFF5FFF5 no
+// memory, 0xFF9DFF9D a row could not be written.
+typedef struct tiff TIFF;
+
+// Fills `info` for page `page` (from 1): PackedFaxInfo of its lines, the file's directory count
+// and the page's attribute byte.
+KX_EXPORT int32_t GetTiffPageInfo(const char* path, FaxPageInfo* info, int32_t page);
+
+// With `records` null: GetTiffPageInfo of page 1. Otherwise one zeroed record per directory,
+// filled, in a block stored through `records` when some page could be described; the caller frees
+// it with platform::LocalFree. Low word 0 (or the last page's error), page count in bits 16-23,
+// page 1's attribute byte in bits 24-31.
+KX_EXPORT int32_t GetTiffInfo(const char* path, FaxPageInfo** records);
+
+// Loads page `page` as a bottom-up bitmap (1 bit: 0 black, 1 white; 8-bit grey; 24-bit BGR) into
+// *(HBITMAP*)output, its dimension the resolution x 10 (height part times 2 with bit 24 when every
+// line is stored twice: horizontal resolution at least 1.2 times the vertical). Options: 0x400 or
+// 0x800 store the last good line for a damaged one; 0x10000 read a page still being written 2000
+// lines past its recorded length; 0x20000 decode a Group 3 or JPEG page into the existing bitmap
+// that the BITMAP at `output` describes. Low 32 bits: the rows; high 32 bits: attribute byte,
+// JPEG quality estimate << 8, coding class << 16. On failure the low half is the error and the
+// high half all ones.
+KX_EXPORT int64_t HBitmapTiffPageLoad(const char* path, void* output, int32_t page, int32_t options);
+
+// Writes the bitmap as the current page of the caller's libtiff handle (the directory is the
+// caller's to write). Compression 1, 3, 4, 5, 7 or 32773. On failure the handle is closed.
+KX_EXPORT int32_t SaveBitmap2Tiff(HBITMAP bitmap, TIFF* tif, int32_t compression, int32_t t4Options,
+                                  int32_t jpegQuality, int32_t photometric);
+
+// Encodes the bitmap and appends only the compressed data to the caller's open file at its
+// position; the caller writes the page's directory (FaxTiffHeader layout). The photometric value
+// used goes to `photometricUsed`.
+KX_EXPORT int32_t SaveBitmap2BodyMyTiff(HBITMAP bitmap, int32_t file, int32_t compression,
+                                        int32_t t4Options, int32_t jpegQuality, int32_t photometric,
+                                        int32_t* photometricUsed);
 
 // ---- Bitmap operations, rotation and row coders -------------------------------------------------
 
@@ -123,8 +182,38 @@ KX_EXPORT int GsmEncodeBlock(GsmState* state, const int16_t* samples, uint8_t* b
 KX_EXPORT int GsmDecodeBlock(GsmState* state, const uint8_t* block, int16_t* samples, int options);
 
 // ---- Wave playing and recording -----------------------------------------------------------------
+// RIFF wave files on the sound card: linear PCM (8/16-bit), Microsoft ADPCM (2), IMA ADPCM (17)
+// and GSM 06.10 (49). Results: 0, -11 no memory, -60 the file cannot be created or written, -61
+// it cannot be opened, -62 not a RIFF/WAVE file with a fmt chunk (or a rate, byte rate, block
+// size or channel count of 0), -63 format not supported, -90 the sound device refuses the format
+// or cannot be opened. A stop request is not an error.
+
+#include "kxcore32/voice/wav_file_header.h"
+#include "kxcore32/voice/wav_params.h"
+
+// Plays the file and returns when it has ended, been stopped or failed; another thread steers it
+// through params->Flags (stop; restart from StartMs; pause, which writes the position to StartMs).
+KX_EXPORT int PlayingWav(const char* path, WavParams* params);
+// Records into a new file (replacing it) in params->FormatTag at params->SampleRate until stopped
+// or params->LengthMs has passed, then brings a recording whose peak is 40..22000 to a peak of
+// 32000.
+KX_EXPORT int RecindingWav(const char* path, WavParams* params);
+// Writes the part of `source` from startMs to endMs (the whole data when endMs is not after
+// startMs) at percent / 100 of its loudness into `destination`, which may be the source itself
+// when the source is in a layout this system writes. percent <= 0 does nothing and returns 0.
+KX_EXPORT int ScaleWav(const char* destination, const char* source, int percent, int startMs, int endMs);
+// Playing time in tenths of a second; -61 when the file cannot be opened, -62 when it is not a
+// RIFF/WAVE file with a fmt chunk.
+KX_EXPORT int VoiceFileTime(const char* path);
 
 // ---- Voice-modem chipset profiles ---------------------------------------------------------------
+
+#include "kxcore32/voice/chip_profile.h"
+
+// Copies the ChipProfile of a chip code into `buffer` (the record's own length, at most
+// kChipProfileMaxBytes; callers zero the buffer first) and returns the code; 0, with the buffer
+// untouched, for a code the table does not know.
+KX_EXPORT int GetChipParam(int chipCode, void* buffer);
 
 // ---- Shared modem byte stream -------------------------------------------------------------------
 

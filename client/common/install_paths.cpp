@@ -1,6 +1,7 @@
 // The folders of the installation, through the registry stand-in.
 #include "client/common/ini_file.h"
 #include "client/common/paths.h"
+#include "platform/binder/binder.h"
 #include "platform/registry/registry.h"
 
 namespace kx {
@@ -26,6 +27,28 @@ std::string GetDataPath() {
 }
 
 std::string GetMessagePath() { return GetDataPath(); }
+
+std::string SuiteProgramFolder() {
+  std::string path = GetProgramPath();
+  return path.empty() ? IncludeTrailingBackslash(platform::ProgramFolder()) : path;
+}
+
+std::string SuiteDataFolder() {
+  std::string path = GetDataPath();
+  return path.empty() ? IncludeTrailingBackslash(platform::GetMovraFolders(false).data) : path;
+}
+
+void InitSuitePaths() {
+  ProgramPath = SuiteProgramFolder();
+  DataPath = SuiteDataFolder();
+  MessagePath = DataPath;
+}
+
+uint16_t WinVersionOf(const platform::SharedLibrary& kxcore32) {
+  if (!kxcore32.loaded()) return kWinVersionUnbound;
+  auto* getVerEx = kxcore32.Bind<GetVerExFn>("GetVerEx");
+  return getVerEx ? static_cast<uint16_t>(getVerEx()) : kWinVersionUnbound;
+}
 
 bool IsServiceMode(uint16_t winVersion, const TIniFile* settings) {
   return settings && winVersion > 2 && settings->ReadInteger("MovraDrv", "NTService", 1) == 3;

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class SharedLibrary;
+}
+
 namespace kx {
 
 class TIniFile;
@@ -20,6 +24,19 @@ extern std::string MessagePath;  // root of In/, Out/, Stamps/, Headers/, CoverP
 // GetVerEx when bound, else 3.
 extern uint16_t WinVersion;
 inline constexpr uint16_t kWinVersionUnbound = 3;
+// kxcore32's GetVerEx (version class 0-6); kxcore32.h does not declare it yet.
+using GetVerExFn = int32_t();
+// The version class the loaded kxcore32 reports, kWinVersionUnbound when it is not loaded or has
+// no GetVerEx.
+uint16_t WinVersionOf(const platform::SharedLibrary& kxcore32);
+
+// The folders the libraries and programs work with: the registry's Path (else the folder of the
+// running program, where the suite's programs and libraries sit side by side) and DataPath (else
+// the user's data folder), each with a trailing delimiter.
+std::string SuiteProgramFolder();
+std::string SuiteDataFolder();
+// Fills ProgramPath, DataPath and MessagePath with them.
+void InitSuitePaths();
 
 // Registry values Path and DataPath of the suite's key, with a trailing delimiter; empty when absent.
 std::string GetProgramPath();

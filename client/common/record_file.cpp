@@ -137,19 +137,23 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bytes.clear();
-  char buffer[65536];
+  struct stat st {};
+  size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(expected + 1);  // one byte more tells that the file did not grow meanwhile
+  size_t have = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2 + 65536);
+    ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
       return false;
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
   close(fd);
+  bytes.resize(have);
   return true;
 }
 

@@ -3,10 +3,10 @@
 #include "client/kxabon/kxabon.h"
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <span>
 
+#include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
@@ -14,14 +14,11 @@
 #include "client/kxabon/book_files.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
-#include "platform/registry/registry.h"
 #include "platform/shm/shared_memory.h"
 
 namespace kx {
 
 namespace {
-
-using GetVerExFn = int32_t();
 
 constexpr uint32_t WM_PHONEBOOKS_CHANGED = platform::WM_USER + 800;
 constexpr size_t kServerBookChangedOffset = 2572;
@@ -37,13 +34,11 @@ struct TAbonState {
 
 TAbonState RefreshState() {
   TAbonState state;
-  std::string program = platform::ReadRegString(platform::kMovraFaxKey, "Path");
-  state.programPath = IncludeTrailingBackslash(program.empty() ? platform::ProgramFolder() : program);
-  std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
-  state.place.dataPath = data.empty() ? state.programPath : IncludeTrailingBackslash(data);
+  state.programPath = SuiteProgramFolder();
+  state.place.dataPath = SuiteDataFolder();
   platform::SharedLibrary kxcore32;
-  if (kxcore32.Load(state.programPath + platform::SharedLibraryFileName("kxcore32")))
-    if (auto* getVerEx = kxcore32.Bind<GetVerExFn>("GetVerEx")) state.place.winVersion = static_cast<uint16_t>(getVerEx());
+  kxcore32.Load(state.programPath + platform::SharedLibraryFileName("kxcore32"));
+  state.place.winVersion = WinVersionOf(kxcore32);
   state.settings = std::make_unique<TIniFile>(state.place.dataPath + "movrafax.ini");
   state.title = state.settings->ReadString("History", "Title", "MovraFax");
   state.isClient = state.settings->ReadBool("User", "Client", false);
@@ -68,18 +63,6 @@ void NotifyBookServer() {
   std::memcpy(static_cast<char*>(record.data()) + kServerBookChangedOffset, &changed, sizeof changed);
 }
 
-template <typename F, typename R>
-R Guarded(const char* what, R failure, F body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    ShowUserError("kxabon", std::string(what) + ": " + e.what());
-  } catch (...) {
-    ShowUserError("kxabon", std::string(what) + ": unexpected error");
-  }
-  return failure;
-}
-
 }  // namespace
 
 }  // namespace kx
@@ -87,7 +70,7 @@ R Guarded(const char* what, R failure, F body) {
 using namespace kx;
 
 KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
-  Guarded("UpdatePhoneBook", 0, [&] {
+  GuardedExport("kxabon", "UpdatePhoneBook", 0, [&] {
     if (!fileName) return 0;
     TAbonState state = RefreshState();
     std::string error;
@@ -104,7 +87,7 @@ KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
 }
 
 KX_EXPORT int32_t Create_NewBook(const char* name, int32_t global) {
-  return Guarded("Create_NewBook", int32_t{0}, [&] {
+  return GuardedExport("kxabon", "Create_NewBook", int32_t{0}, [&] {
     if (!name) return int32_t{0};
     TAbonState state = RefreshState();
     std::string error;
@@ -119,7 +102,7 @@ KX_EXPORT int32_t Create_NewBook(const char* name, int32_t global) {
 }
 
 KX_EXPORT int32_t DelRecBook(const char* name, const TIdPair* pairs, int32_t count, int32_t global) {
-  return Guarded("DelRecBook", int32_t{-1}, [&] {
+  return GuardedExport("kxabon", "DelRecBook", int32_t{-1}, [&] {
     if (!name) return int32_t{-1};
     TAbonState state = RefreshState();
     std::string path = DeleteTargetPath(name, global != 0, state.place);

@@ -2,10 +2,10 @@
 #include "client/kxcommon/kxcommon.h"
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <mutex>
 
+#include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
 #include "client/common/log_book_file.h"
@@ -20,14 +20,12 @@
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
-#include "platform/registry/registry.h"
 
 namespace kx {
 
 namespace {
 
 // Signatures of the exports bound from the other libraries.
-using GetVerExFn = int32_t();
 using GetConsoleProcessIdFn = uint32_t(const char* program);
 using ExecAsCurrentUserFn = uint32_t(const char* commandLine, int32_t showMode);
 using KXChangeNewAttrFn = void(TLogRecord* record, int32_t serial);
@@ -90,10 +88,8 @@ bool InstallerRunning() {
 
 TKxCommon::TKxCommon() {
   underInstaller_ = InstallerRunning();
-  std::string registered = platform::ReadRegString(platform::kMovraFaxKey, "Path");
-  programPath_ = IncludeTrailingBackslash(underInstaller_ || registered.empty() ? platform::ProgramFolder() : registered);
-  std::string data = platform::ReadRegString(platform::kMovraFaxKey, "DataPath");
-  dataPath_ = IncludeTrailingBackslash(data.empty() ? platform::GetMovraFolders(false).data : data);
+  programPath_ = underInstaller_ ? IncludeTrailingBackslash(platform::ProgramFolder()) : SuiteProgramFolder();
+  dataPath_ = SuiteDataFolder();
 
   settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
   isClient_ = settings_->ReadBool("User", "Client", false);
@@ -116,7 +112,7 @@ TKxCommon::TKxCommon() {
     }
   }
   if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
-    if (auto* getVerEx = kxcore32_.Bind<GetVerExFn>("GetVerEx")) winVersion_ = static_cast<uint16_t>(getVerEx());
+    winVersion_ = WinVersionOf(kxcore32_);
     getConsoleProcessId_ = kxcore32_.Bind<GetConsoleProcessIdFn>("GetConsoleProcessId");
     execAsCurrentUser_ = kxcore32_.Bind<ExecAsCurrentUserFn>("ExecAsCurrentUser");
   }
@@ -202,19 +198,6 @@ TKxCommon& Library() {
   return library;
 }
 
-// No exception leaves an export: the caller gets the failure result instead.
-template <typename F, typename R>
-R Guarded(const char* what, R failure, F body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    ShowUserError("kxcommon", std::string(what) + ": " + e.what());
-  } catch (...) {
-    ShowUserError("kxcommon", std::string(what) + ": unexpected error");
-  }
-  return failure;
-}
-
 }  // namespace
 
 }  // namespace kx
@@ -222,7 +205,7 @@ R Guarded(const char* what, R failure, F body) {
 using namespace kx;
 
 KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord* entry, int32_t listMode) {
-  return Guarded("SearchAbonent", int32_t{-1}, [&] {
+  return GuardedExport("kxcommon", "SearchAbonent", int32_t{-1}, [&] {
     if (!number || !bookPath || !entry) return int32_t{-1};
     std::string path = bookPath;
     int32_t result = SearchAbonentIn(Library().SearchSettings(), number, path, *entry, listMode);
@@ -235,28 +218,28 @@ KX_EXPORT int32_t SearchAbonent(const char* number, char* bookPath, TAbonRecord*
 }
 
 KX_EXPORT int32_t SearchPhoneInPhonebook(const char* number, const char* bookPath, const TAbonRecord* entry) {
-  return Guarded("SearchPhoneInPhonebook", int32_t{-1}, [&] {
+  return GuardedExport("kxcommon", "SearchPhoneInPhonebook", int32_t{-1}, [&] {
     if (!bookPath) return int32_t{-1};
     return SearchPhoneInBook(number, bookPath, entry);
   });
 }
 
 KX_EXPORT void ClearNewAttrEx(const char* fileName, int32_t serial) {
-  Guarded("ClearNewAttrEx", 0, [&] {
+  GuardedExport("kxcommon", "ClearNewAttrEx", 0, [&] {
     Library().ClearThread().Enqueue({TMarkRequest::Kind::Clear, fileName ? fileName : "", serial, 0});
     return 0;
   });
 }
 
 KX_EXPORT void SetNewAttr(const char* fileName, int32_t serial, int32_t newValue) {
-  Guarded("SetNewAttr", 0, [&] {
+  GuardedExport("kxcommon", "SetNewAttr", 0, [&] {
     Library().SetThread().Enqueue({TMarkRequest::Kind::Set, fileName ? fileName : "", serial, newValue});
     return 0;
   });
 }
 
 KX_EXPORT int32_t TrashLogBook(void) {
-  return Guarded("TrashLogBook", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "TrashLogBook", int32_t{0}, [&] {
     std::string error;
     int32_t result = TrashLogBookIn(Library().TrashPlace(), Library().TrashSettings(), &error);
     if (!error.empty()) ShowUserError("TrashLogBook", error);
@@ -265,17 +248,17 @@ KX_EXPORT int32_t TrashLogBook(void) {
 }
 
 KX_EXPORT int32_t PrintFaxPage(const char* document, int32_t page) {
-  return Guarded("PrintFaxPage", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "PrintFaxPage", int32_t{0}, [&] {
     return PrintFaxPageIn(Library().PrintPlace(), document ? document : "", page);
   });
 }
 
 KX_EXPORT int32_t PrintFaxPageEx(const char* document, int32_t page, const char* text, int32_t value) {
-  return Guarded("PrintFaxPageEx", int32_t{0}, [&] {
+  return GuardedExport("kxcommon", "PrintFaxPageEx", int32_t{0}, [&] {
     return PrintFaxPageExIn(Library().PrintPlace(), document ? document : "", page, text ? text : "", value);
   });
 }
 
 KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record) {
-  return Guarded("OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
+  return GuardedExport("kxcommon", "OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
 }

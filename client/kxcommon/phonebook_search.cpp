@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "client/common/file_kinds.h"
@@ -32,38 +33,58 @@ struct TSearchState {
   int firstKind = kBookKind;
   TAbonRecord current {};
   std::string currentBook;
+  // Books read once per call: the 8 -> 7 retry reads them again.
+  std::map<std::string, std::string> books;
 };
 
+// The entry's "?" matches any digit of a list search; the caller's "x" and "?" any digit of a
+// book search.
 bool CompareDigits(std::string_view entryDigits, std::string_view callerDigits, bool exact, bool callerWildcards,
                    int32_t listMode) {
   if (exact) return entryDigits == callerDigits;
   size_t n = std::min(entryDigits.size(), callerDigits.size());
   if (n == 0) return false;
-  std::string e(entryDigits.substr(entryDigits.size() - n));
-  std::string c(callerDigits.substr(callerDigits.size() - n));
-  if (listMode != 0) {
-    for (size_t i = 0; i < n; ++i)
-      if (e[i] == '?') c[i] = '?';
-  } else if (callerWildcards) {
-    for (size_t i = 0; i < n; ++i)
-      if (c[i] == 'x' || c[i] == '?') e[i] = c[i];
+  const char* e = entryDigits.data() + entryDigits.size() - n;
+  const char* c = callerDigits.data() + callerDigits.size() - n;
+  for (size_t i = 0; i < n; ++i) {
+    if (e[i] == c[i]) continue;
+    if (listMode != 0 && e[i] == '?') continue;
+    if (listMode == 0 && callerWildcards && (c[i] == 'x' || c[i] == '?')) continue;
+    return false;
   }
-  return e == c;
+  return true;
+}
+
+std::string_view ShortStringView(const uint8_t* field, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], size - 1));
+}
+
+template <size_t N>
+std::string_view ShortStringView(const uint8_t (&field)[N]) {
+  return ShortStringView(field, N);
 }
 
 std::string AreaPrefix(const TAbonRecord& record) {
   return (ShortStringText(record.CountryCode) + ShortStringText(record.AreaCode)).substr(0, 15);
 }
 
+void AppendDigits(std::string_view text, std::string& digits) {
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || c == '?' || c == 'x') digits.push_back(c);
+}
+
 bool MatchField(const TAbonRecord& record, std::string_view field, bool exact, const TSearchState& state) {
-  std::string area = ShortStringText(record.AreaCode);
-  std::string prefix = exact || area.empty() ? std::string() : AreaPrefix(record);
+  std::string prefix = exact || record.AreaCode[0] == 0 ? std::string() : AreaPrefix(record);
+  std::string digits;
+  digits.reserve(64);
   size_t start = 0;
   for (;;) {
     size_t semicolon = field.find(';', start);
     std::string_view piece = field.substr(start, semicolon == std::string_view::npos ? std::string_view::npos
                                                                                      : semicolon - start);
-    std::string digits = NumberDigits(prefix + std::string(piece));
+    digits.clear();
+    AppendDigits(prefix, digits);
+    AppendDigits(piece, digits);
     if (!digits.empty() &&
         CompareDigits(digits, state.callerDigits, exact, state.callerWildcards, state.listMode))
       return true;
@@ -73,14 +94,14 @@ bool MatchField(const TAbonRecord& record, std::string_view field, bool exact, c
 }
 
 bool MatchEntry(const TAbonRecord& record, bool exact, const TSearchState& state) {
-  std::string phone = ShortStringText(record.Phone);
+  std::string_view phone = ShortStringView(record.Phone);
   bool matched = !phone.empty() && MatchField(record, phone, exact, state);
   if (!matched) {
-    std::string fax = ShortStringText(record.Fax);
+    std::string_view fax = ShortStringView(record.Fax);
     matched = !fax.empty() && MatchField(record, fax, exact, state);
   }
   if (matched && exact && !state.region.empty()) {
-    std::string area = ShortStringText(record.AreaCode);
+    std::string_view area = ShortStringView(record.AreaCode);
     if (!area.empty() && area != state.region) return false;
   }
   return matched;
@@ -95,24 +116,33 @@ bool ReadBook(const std::string& path, std::string& bytes) {
 }
 
 void SearchBook(const std::string& path, bool exactFromStart, int kind, TSearchState& state) {
-  std::string bytes;
-  if (!ReadBook(path, bytes)) return;
+  auto cached = state.books.find(path);
+  if (cached == state.books.end()) {
+    std::string bytes;
+    if (!ReadBook(path, bytes)) bytes.clear();
+    cached = state.books.emplace(path, std::move(bytes)).first;
+  }
+  const std::string& bytes = cached->second;
+  if (bytes.empty()) return;
   size_t records = bytes.size() / kBookRecordSize;
   bool lastMatched = false;
+  // TAbonRecord is packed (alignment 1): entries are read where they lie and copied on a match.
+  static_assert(alignof(TAbonRecord) == 1);
   for (size_t i = 1; i < records && !state.found; ++i) {
-    std::memcpy(&state.current, bytes.data() + i * kBookRecordSize, kBookRecordSize);
+    const auto& entry = *reinterpret_cast<const TAbonRecord*>(bytes.data() + i * kBookRecordSize);
     bool exact = exactFromStart || state.firstMatch;
-    lastMatched = MatchEntry(state.current, exact, state);
+    lastMatched = MatchEntry(entry, exact, state);
     if (!lastMatched) continue;
+    state.current = entry;
     if (exact) {
       state.found = true;
       break;
     }
     state.firstMatch = true;
-    state.firstEntry = state.current;
+    state.firstEntry = entry;
     state.firstBook = path;
     state.firstKind = kind;
-    lastMatched = MatchEntry(state.current, true, state);
+    lastMatched = MatchEntry(entry, true, state);
     if (lastMatched) state.found = true;
   }
   if (lastMatched) state.currentBook = path;

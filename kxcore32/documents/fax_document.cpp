@@ -434,12 +434,28 @@ KX_EXPORT int32_t ReadFaxBlockInfo(const char* path, void* buffer, int32_t page,
     return location.info;
 }
 
+namespace {
+
+// TIFF files outside the own subset are answered by the TIFF library, for the kinds any TIFF may
+// have (.rec and .qfx files are the own kinds only).
+bool AskTiffLibrary(const char* path, int32_t info) {
+    if (int16_t(info & 0xFFFF) != int16_t(FAX_ERR_OUTSIDE_SUBSET & 0xFFFF)) return false;
+    std::string extension = LowerExtension(path);
+    return extension == ".tif" || extension == ".kxc";
+}
+
+}  // namespace
+
 KX_EXPORT int32_t GetFaxInfo(const char* path) {
     std::array<uint8_t, kFaxWorkBufferBytes> buffer;
-    return LocateFaxPage(path, buffer.data(), 1, 0, false).info;
+    int32_t info = LocateFaxPage(path, buffer.data(), 1, 0, false).info;
+    return AskTiffLibrary(path, info) ? GetTiffInfo(path, nullptr) : info;
 }
 
 KX_EXPORT int32_t GetFaxPageInfo(const char* path, int32_t page) {
     std::array<uint8_t, kFaxWorkBufferBytes> buffer;
-    return LocateFaxPage(path, buffer.data(), page, 0, false).info;
+    int32_t info = LocateFaxPage(path, buffer.data(), page, 0, false).info;
+    if (!AskTiffLibrary(path, info)) return info;
+    FaxPageInfo record{};
+    return GetTiffPageInfo(path, &record, page);
 }

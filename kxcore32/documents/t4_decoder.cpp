@@ -66,7 +66,7 @@ public:
             count_ |= 56;
             return;
         }
-        while (count_ <= 56) {
+        while (count_ < 56) {
             if (next_ == end_) {
                 if (!NextBlock()) return;
                 if (end_ - next_ >= 8) {
@@ -185,7 +185,7 @@ inline LineResult EndAtEol(BitReader& in, bool decoded, int pos) {
 // next EOL (nine 0 bits and a 1).
 inline LineResult TooLong(BitReader& in, uint8_t* line, int pos, bool black) {
     if (black) SetBlack(line, pos, kLineWidth - pos);
-    if (!in.SkipPastZeroRun(9)) return {LineEnd::kDataEnd, kLineWidth, 0};
+    if (!in.SkipPastZeroRun(9)) return {LineEnd::kDataEnd, -1, 0};
     return {LineEnd::kTooLong, kLineWidth, 0};
 }
 
@@ -259,7 +259,10 @@ DecodeOutcome DecodeAll(BitReader& in, LineSink* sink, const DecodeOptions& opti
         LineResult result = DecodeLine<kNoEol>(in, line);
         switch (result.end) {
         case LineEnd::kDataEnd:
-            return outcome;
+            // A line the data ends in is dropped unless it is whole: TIFF pages end without the
+            // return to control, and their last line has no EOL after it.
+            if (result.pixels != kLineWidth) return outcome;
+            break;
         case LineEnd::kEmpty:
             // An EOL of exactly twelve bits with nothing before it; a page ends after 500 of them.
             if (result.zeros == 11 && ++exactEmptyLines >= kEmptyLinesEndPage) return outcome;
@@ -292,6 +295,7 @@ DecodeOutcome DecodeAll(BitReader& in, LineSink* sink, const DecodeOptions& opti
             outcome.stopped = true;
             return outcome;
         }
+        if (result.end == LineEnd::kDataEnd) return outcome;
         std::swap(line, previous);
     }
 }

@@ -10,9 +10,13 @@ namespace {
 constexpr int16_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                      768, 614, 512, 409, 307, 230, 230, 230};
 
+// The coefficients are fixed point with 8 fraction bits. The prediction is shifted down, rounding
+// toward minus infinity, as the format's own coder and every decoder of it (sox, libsndfile) do;
+// a division rounding toward zero would put the decoder one off wherever the sum is negative, an
+// error the second-order predictor then carries through the block.
 int Prediction(const MsAdpcmState& state, const MsAdpcmCoefPair* pairs) {
     const MsAdpcmCoefPair& pair = pairs[state.predictor];
-    return (state.sample1 * pair.coef1 + state.sample2 * pair.coef2) / 256;
+    return (state.sample1 * pair.coef1 + state.sample2 * pair.coef2) >> 8;
 }
 
 // Takes the step of `code` from `prediction`; decoder and encoder share it, so the encoder's

@@ -28,7 +28,11 @@
 //   follows the section's last key; a new section is appended after a blank line.
 // - Lines not touched keep their bytes; new lines take the end of line of the file's first line.
 // - Characters that 1251 cannot hold are written as "?".
-// - The file is created when missing (its folder is not); it keeps its permissions when replaced.
+// - The file is created when missing (its folder is not); it keeps its permissions and, where
+//   this process may set it, its owner when replaced. The replacement is made in the file's own
+//   folder, so writing needs a writable folder (a link is followed and stays a link).
+// - A write that changes nothing leaves the file alone. Many keys at once: Update, one lock and
+//   one rewrite for all of them (each rewrite is flushed to disk before it replaces the file).
 #pragma once
 
 #include <cstdint>

@@ -103,7 +103,9 @@ std::vector<WindowId> FindWindows(std::string_view className, std::string_view c
 // --- Messages --------------------------------------------------------------------------------
 
 // Queues the message for the window and returns at once. Any thread may post. Posts from one
-// thread to one window arrive in the order they were made, each exactly once.
+// thread to one window arrive in the order they were made, each exactly once. A post to another
+// process fails with kQueueFull, rather than waiting, once that process has long stopped taking
+// its messages (a few hundred wait unread).
 bool PostMessage(WindowId window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // Runs the window's procedure and returns its answer: directly when the caller owns the window,
@@ -128,7 +130,8 @@ struct BroadcastResult {
 BroadcastResult BroadcastMessage(uint32_t message, uint64_t wParam, int64_t lParam, int timeoutMs);
 
 // The number of the message called `name` (letter case aside), the same in every process of this
-// user, from kFirstRegisteredMessage to kLastRegisteredMessage; 0 on failure.
+// user, from kFirstRegisteredMessage to kLastRegisteredMessage; 0 on failure. Numbers are handed
+// out in turn from a table in the runtime folder and keep their name while that folder lives.
 uint32_t RegisterWindowMessage(std::string_view name);
 
 // --- Timers ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "client/common/file_kinds.h"
+#include "platform/ini/ini.h"
 
 namespace kx {
 namespace {
@@ -119,6 +120,24 @@ TEST(FileKinds, ExtensionsCompareWithoutCaseAndWhole) {
     EXPECT_EQ(IsTextOrMixFile(c.name), c.textOrMix) << c.name;
     EXPECT_EQ(IsFaxDocumentFile(c.name), c.fax) << c.name;
   }
+}
+
+TEST(Paths, SuiteFoldersComeFromTheRegistryOrTheDefaults) {
+  TempFolder folder;
+  setenv("KX_REGISTRY_FILE", (folder / "registry.ini").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+  InitSuitePaths();
+  EXPECT_EQ(DataPath, folder / "share/movrafax/");
+  EXPECT_EQ(MessagePath, DataPath);
+  EXPECT_EQ(ProgramPath.back(), '/');
+  platform::IniFile(folder / "registry.ini").WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", folder / "data");
+  platform::IniFile(folder / "registry.ini").WriteString("SOFTWARE\\Movra\\MovraFax", "Path", folder / "bin");
+  InitSuitePaths();
+  EXPECT_EQ(DataPath, folder / "data/");
+  EXPECT_EQ(ProgramPath, folder / "bin/");
+  EXPECT_TRUE(WriteRegString(kSuiteRegistryKey, "DataPath", folder / "other"));
+  EXPECT_EQ(GetDataPath(), folder / "other/");
+  unsetenv("KX_REGISTRY_FILE");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
@@ -12,6 +15,7 @@
 #include "client/kxabon/kxabon.h"
 #include "platform/binder/binder.h"
 #include "platform/ini/ini.h"
+#include "platform/msg/msg.h"
 
 namespace kx {
 namespace {
@@ -75,6 +79,47 @@ TEST_F(KxAbonLibrary, BooksAreMadeFilledFromTransferFilesAndThinned) {
 
   ASSERT_EQ(create_("shared.bkx", 1), -1);
   EXPECT_TRUE(fs::exists(data_ + "PhoneBooks/GlobalBooks/shared.cfg"));
+}
+
+// On the network server a new global book is announced to the phone book window.
+TEST_F(KxAbonLibrary, NewGlobalBookOnTheServerIsAnnouncedToThePhoneBook) {
+  platform::IniFile(data_ + "movrafax.ini").WriteString("Server", "Server", "1");
+  int ready[2], heard[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(heard), 0);
+  pid_t phonedesk = fork();
+  ASSERT_GE(phonedesk, 0);
+  if (phonedesk == 0) {
+    bool got = false;
+    platform::WindowId window = platform::CreateWindow("Tfm1", "MovraFax - phone books",
+        [&](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) -> int64_t {
+          if (message == platform::WM_USER + 800) {
+            uint64_t value = wParam;
+            if (write(heard[1], &value, sizeof value) != sizeof value) _exit(2);
+            got = true;
+          }
+          return platform::DefWindowProc(w, message, wParam, lParam);
+        });
+    char ok = window != 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (int i = 0; i < 2000 && !got; ++i) {
+      int exitCode = 0;
+      platform::DispatchPendingMessages(&exitCode);
+      usleep(10000);
+    }
+    _exit(got ? 0 : 1);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  ASSERT_EQ(create_("team.bkx", 1), -1);
+  pollfd fd {heard[0], POLLIN, 0};
+  ASSERT_EQ(poll(&fd, 1, 20000), 1);
+  uint64_t wParam = 99;
+  ASSERT_EQ(read(heard[0], &wParam, sizeof wParam), static_cast<ssize_t>(sizeof wParam));
+  EXPECT_EQ(wParam, 0u);
+  int status = 0;
+  EXPECT_EQ(waitpid(phonedesk, &status, 0), phonedesk);
 }
 
 }  // namespace

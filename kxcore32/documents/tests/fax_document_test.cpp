@@ -131,7 +131,8 @@ TEST_F(FaxDocumentTest, RefusalsCarryTheirCodes) {
     };
     for (const Case& c : cases) {
         std::string path = Write(c.name, c.bytes);
-        EXPECT_EQ(GetFaxPageInfo(path.c_str(), 1), c.code) << c.name;
+        uint8_t buffer[2048];
+        EXPECT_EQ(ReadFaxBlockInfo(path.c_str(), buffer, 1, 0, nullptr, nullptr, nullptr), c.code) << c.name;
     }
     EXPECT_EQ(GetFaxInfo((folder_ / "missing.kxf").c_str()), FAX_ERR_OPEN);
     EXPECT_EQ(GetFaxInfo((folder_ / "missing.doc").c_str()), FAX_ERR_NOT_FAX_DOCUMENT)
@@ -139,6 +140,27 @@ TEST_F(FaxDocumentTest, RefusalsCarryTheirCodes) {
     // Compression 2 (lines without EOL) belongs to the subset of .rec files.
     std::string rec = Write("rle.rec", rle);
     EXPECT_EQ(GetFaxInfo(rec.c_str()), PACKED_FAX_INFO(4, 1, FAX_ATTR_FINE));
+}
+
+TEST_F(FaxDocumentTest, TiffsOutsideTheSubsetAreAnsweredByTheTiffLibraryForTifAndKxc) {
+    fs::path pbm = folder_ / "page.pbm";
+    WritePbm(pbm, TextRaster(120));
+    fs::path plain = folder_ / "plain.tif";
+    std::string log;
+    ASSERT_EQ(RunTool("pnmtotiff -none " + Quote(pbm) + " > " + Quote(plain), &log), 0) << log;
+    // Big-endian Group 3, two pages.
+    for (const char* name : {"big.tif", "big.kxc", "big.rec"}) {
+        ASSERT_EQ(RunTool("tiffcp -B -c g3 -r 9999 " + Quote(plain) + " " + Quote(plain) + " " + Quote(folder_ / name), &log), 0)
+            << log;
+    }
+    std::string tif = (folder_ / "big.tif").string(), rec = (folder_ / "big.rec").string();
+    uint8_t buffer[2048];
+    EXPECT_EQ(ReadFaxBlockInfo(tif.c_str(), buffer, 1, 0, nullptr, nullptr, nullptr), FAX_ERR_OUTSIDE_SUBSET);
+    // 120 lines, two directories, no resolution tags (200 dpi: the fine class) through libtiff.
+    EXPECT_EQ(GetFaxInfo(tif.c_str()), PACKED_FAX_INFO(120, 2, 0x41));
+    EXPECT_EQ(GetFaxInfo((folder_ / "big.kxc").c_str()), PACKED_FAX_INFO(120, 2, 0x41));
+    EXPECT_EQ(GetFaxPageInfo(tif.c_str(), 2), PACKED_FAX_INFO(120, 2, 0x41));
+    EXPECT_EQ(GetFaxInfo(rec.c_str()), FAX_ERR_OUTSIDE_SUBSET) << ".rec files are the own subset only";
 }
 
 TEST_F(FaxDocumentTest, TiffPagesReportTheirLinesResolutionAndPageTotal) {
@@ -202,10 +224,13 @@ TEST_F(FaxDocumentTest, TwoStripPageReadsAsOneRunFromTheFirstStrip) {
     std::string path = Write("strips.tif", file);
     EXPECT_EQ(LocatedBytes(path, 1), data);
 
-    // Strips that do not follow each other are outside the subset.
+    // Strips that do not follow each other are outside the subset; libtiff answers for them.
     uint32_t apart = 720;
     std::memcpy(&file[arrays + 4], &apart, 4);
-    EXPECT_EQ(GetFaxInfo(Write("apart.tif", file).c_str()), FAX_ERR_OUTSIDE_SUBSET);
+    std::string apartPath = Write("apart.tif", file);
+    uint8_t buffer[2048];
+    EXPECT_EQ(ReadFaxBlockInfo(apartPath.c_str(), buffer, 1, 0, nullptr, nullptr, nullptr), FAX_ERR_OUTSIDE_SUBSET);
+    EXPECT_EQ(GetFaxInfo(apartPath.c_str()), PACKED_FAX_INFO(50, 1, 0x41));
 }
 
 TEST_F(FaxDocumentTest, MostSignificantBitFirstPagesAreReversedForTheDecoder) {

@@ -1,8 +1,12 @@
 #include "kxcore32/voice/tests/voice_fixtures.h"
 
+#include <sndfile.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -107,6 +111,76 @@ double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& 
         noise += double(reference[i] - decoded[i]) * (reference[i] - decoded[i]);
     }
     return 10 * std::log10(signal / std::max(noise, 1.0));
+}
+
+double BestSnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded, int maxShift) {
+    double best = -1000;
+    for (int shift = -maxShift; shift <= maxShift; ++shift) {
+        std::vector<int16_t> a, b;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            const long j = static_cast<long>(i) + shift;
+            if (j < 0 || j >= static_cast<long>(decoded.size())) continue;
+            a.push_back(reference[i]);
+            b.push_back(decoded[j]);
+        }
+        best = std::max(best, SnrDb(a, b));
+    }
+    return best;
+}
+
+SndfileRead ReadWithSndfile(const fs::path& path) {
+    SndfileRead read;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return read;
+    read.opened = true;
+    read.format = info.format;
+    read.sampleRate = info.samplerate;
+    read.channels = info.channels;
+    read.frames = info.frames;
+    read.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    read.samples.resize(static_cast<size_t>(sf_read_short(file, read.samples.data(), static_cast<sf_count_t>(read.samples.size()))));
+    sf_close(file);
+    return read;
+}
+
+std::vector<int16_t> DecodeWithSox(const fs::path& path) {
+    const fs::path raw = path.string() + ".sox.raw";
+    if (!Run("sox " + path.string() + " -t raw -e signed -b 16 " + raw.string())) return {};
+    auto samples = ReadRawSamples(raw);
+    fs::remove(raw);
+    return samples;
+}
+
+std::string Soxi(const std::string& option, const fs::path& path) {
+    std::string out = Capture("soxi " + option + " " + path.string());
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+void WritePcmWave(const fs::path& path, const std::vector<int16_t>& samples, int rate, int channels) {
+    std::vector<uint8_t> bytes(44);
+    auto put = [&](size_t at, uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+    std::memcpy(&bytes[0], "RIFF", 4);
+    put(4, 36 + data, 4);
+    std::memcpy(&bytes[8], "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, channels, 2);
+    put(24, rate, 4);
+    put(28, rate * 2 * channels, 4);
+    put(32, 2 * channels, 2);
+    put(34, 16, 2);
+    std::memcpy(&bytes[36], "data", 4);
+    put(40, data, 4);
+    for (int16_t s : samples) {
+        bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+    WriteBytes(path, bytes);
 }
 
 }  // namespace voice_test

@@ -41,5 +41,26 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded);
+// The best SNR over small relative shifts of the decoded stream (a codec or converter delay).
+double BestSnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded, int maxShift);
+
+// A sound file as libsndfile reads it.
+struct SndfileRead {
+    bool opened = false;
+    int format = 0;  // SF_FORMAT_* (major | subtype)
+    int sampleRate = 0;
+    int channels = 0;
+    int64_t frames = 0;
+    std::vector<int16_t> samples;
+};
+SndfileRead ReadWithSndfile(const std::filesystem::path& path);
+
+// sox's decoding of a file to 16-bit samples at the file's own rate; empty when sox fails.
+std::vector<int16_t> DecodeWithSox(const std::filesystem::path& path);
+// What soxi says about a file: one of -r (rate), -s (samples), -e (encoding), -c (channels).
+std::string Soxi(const std::string& option, const std::filesystem::path& path);
+
+// A 16-bit PCM wave file in the canonical 44-byte layout.
+void WritePcmWave(const std::filesystem::path& path, const std::vector<int16_t>& samples, int rate, int channels = 1);
 
 }  // namespace voice_test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 
 namespace platform {
@@ -54,6 +56,7 @@ TEST(IniConcurrency, TwoProcessesWriting1000KeysEachLoseNoneAndReadersSeeWholeFi
         }
         if (seen["WriterA"] == 1000 && seen["WriterB"] == 1000) break;
         ASSERT_LT(readings, 10000000) << "writers stalled";
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_EQ(a.ReadLine(), "done");
     EXPECT_EQ(b.ReadLine(), "done");
@@ -65,6 +68,22 @@ TEST(IniConcurrency, TwoProcessesWriting1000KeysEachLoseNoneAndReadersSeeWholeFi
     for (const std::string& section : sections)
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ(file.ReadString(section, "Key" + std::to_string(i), ""), section + "-" + std::to_string(i));
+}
+
+TEST(IniConcurrency, ThreadsOfOneProcessWritingAtOnceLoseNoKey) {
+    testing::TempFolder folder;
+    const std::string path = folder / "movrafax.ini";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&path, t] {
+            IniFile file(path);
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(file.WriteString("Line" + std::to_string(t), "Key" + std::to_string(i), std::to_string(i)));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    auto snapshot = IniFile(path).Snapshot();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(snapshot->Keys("Line" + std::to_string(t)).size(), 50u) << t;
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ TEST_F(NamedMutexTest, TimedOutWaitIsReportedAsFailureAndHoldsNothing) {
     EXPECT_FALSE(IsAcquired(LockResult::kFailed));
 }
 
+TEST_F(NamedMutexTest, TimedWaitEndsInAThreadThatBlocksEverySignal) {
+    auto holder = StartHolder("KXLockLogMutex");
+    auto result = std::async(std::launch::async, [] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        NamedMutex mutex;
+        return mutex.Acquire("KXLockLogMutex", 200);
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(result.get(), LockResult::kTimedOut);
+}
+
 TEST_F(NamedMutexTest, HolderKilledWithSigkillFreesTheLockForTheWaiterAtOnce) {
     auto holder = StartHolder("KXLockLogMutex");
     // The waiter would give up after 60 s; the kill must hand it the lock long before.

@@ -1,0 +1,163 @@
+// cod1 and the page decoder against libtiff's own CCITT Group 3 one-dimensional coder and decoder,
+// on the same A4 fine page (1728 x 2286) in the same binary: a typed-text page and the worst case
+// (every pixel toggles). libtiff works on memory here, so no disk time is measured on either side.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kxcore32/documents/fax_page_decoder.h"
+#include "kxcore32/documents/t4_coder.h"
+#include "kxcore32/documents/tests/fax_fixtures.h"
+
+namespace kxcore32::testing {
+namespace {
+
+constexpr int kA4FineRows = 2286;
+
+const Raster& Page(int64_t kind) {
+    static const Raster text = TextRaster(kA4FineRows);
+    // libtiff's run buffer cannot take the alternating line that starts black, so the worst case
+    // starts white for both sides.
+    static const Raster worst = AlternatingRaster(kA4FineRows, false);
+    return kind == 0 ? text : worst;
+}
+
+const char* PageName(int64_t kind) { return kind == 0 ? "text" : "worst"; }
+
+// A TIFF in memory, for libtiff's client I/O.
+struct MemoryFile {
+    std::vector<uint8_t> bytes;
+    uint64_t position = 0;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
+    auto* f = static_cast<MemoryFile*>(h);
+    uint64_t n = std::min<uint64_t>(uint64_t(size), f->bytes.size() > f->position ? f->bytes.size() - f->position : 0);
+    std::memcpy(buf, f->bytes.data() + f->position, n);
+    f->position += n;
+    return tmsize_t(n);
+}
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
+    auto* f = static_cast<MemoryFile*>(h);
+    if (f->position + uint64_t(size) > f->bytes.size()) f->bytes.resize(f->position + uint64_t(size));
+    std::memcpy(f->bytes.data() + f->position, buf, size_t(size));
+    f->position += uint64_t(size);
+    return size;
+}
+toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(h);
+    uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : f->bytes.size();
+    f->position = base + offset;
+    return f->position;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+TIFF* OpenMemory(MemoryFile& file, const char* mode) {
+    file.position = 0;
+    return TIFFClientOpen("page", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+}
+
+MemoryFile LibtiffEncode(const Raster& page) {
+    MemoryFile file;
+    TIFF* tif = OpenMemory(file, "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.rows);
+    std::vector<uint8_t> row(216);
+    for (int y = 0; y < page.rows; ++y) {
+        std::memcpy(row.data(), page.Row(y), 216);
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    return file;
+}
+
+void Cod1Encode(benchmark::State& state) {
+    const Raster& page = Page(state.range(0));
+    std::vector<uint8_t> out(size_t(page.rows) * 1000);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        uint8_t* p = out.data();
+        for (int y = 0; y < page.rows; ++y) p = t4::CodeLine(page.Row(y), 216, p, 0);
+        bytes = size_t(p - out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::string(PageName(state.range(0))) + ", " + std::to_string(bytes) + " bytes");
+    state.SetItemsProcessed(state.iterations() * page.rows);
+}
+
+void LibtiffEncodeG3(benchmark::State& state) {
+    const Raster& page = Page(state.range(0));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        MemoryFile file = LibtiffEncode(page);
+        bytes = file.bytes.size();
+        benchmark::DoNotOptimize(file.bytes.data());
+    }
+    state.SetLabel(std::string(PageName(state.range(0))) + ", " + std::to_string(bytes) + " bytes with TIFF");
+    state.SetItemsProcessed(state.iterations() * page.rows);
+}
+
+void DecodeFaxPageMemory(benchmark::State& state) {
+    const Raster& page = Page(state.range(0));
+    std::vector<uint8_t> data = CodePage(page);
+    std::vector<uint8_t> raster(size_t(kA4FineRows + 32) * 216);
+    for (auto _ : state) {
+        int32_t rows = DecodeFaxPageData(data.data(), data.size(), true, raster.data(), 1, kA4FineRows + 32, 0, 0);
+        benchmark::DoNotOptimize(rows);
+        if (rows != kA4FineRows) state.SkipWithError("wrong row count");
+    }
+    state.SetLabel(PageName(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * page.rows);
+}
+
+// The exported path: the page read from a .kxf document block by block.
+void FaxPageLoadFile(benchmark::State& state) {
+    const Raster& page = Page(state.range(0));
+    TempFolder folder;
+    fs::path path = folder / "page.kxf";
+    WriteFile(path, MakeKxf({{CodePage(page), int16_t(page.rows)}}));
+    std::vector<uint8_t> raster(size_t(kA4FineRows + 32) * 216);
+    for (auto _ : state) {
+        int32_t rows = FaxPageLoad(path.c_str(), raster.data(), 1, 1, kA4FineRows + 32, 0, 0);
+        benchmark::DoNotOptimize(rows);
+        if (rows != kA4FineRows) state.SkipWithError("wrong row count");
+    }
+    state.SetLabel(PageName(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * page.rows);
+}
+
+void LibtiffDecodeG3(benchmark::State& state) {
+    const Raster& page = Page(state.range(0));
+    MemoryFile file = LibtiffEncode(page);
+    std::vector<uint8_t> raster(size_t(kA4FineRows) * 216);
+    for (auto _ : state) {
+        TIFF* tif = OpenMemory(file, "rm");
+        for (int y = 0; y < page.rows; ++y) TIFFReadScanline(tif, raster.data() + size_t(y) * 216, uint32_t(y), 0);
+        TIFFClose(tif);
+        benchmark::DoNotOptimize(raster.data());
+    }
+    if (std::memcmp(raster.data(), page.bits.data(), raster.size()) != 0) state.SkipWithError("libtiff decoded other pixels");
+    state.SetLabel(PageName(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * page.rows);
+}
+
+BENCHMARK(Cod1Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibtiffEncodeG3)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DecodeFaxPageMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FaxPageLoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibtiffDecodeG3)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kxcore32::testing

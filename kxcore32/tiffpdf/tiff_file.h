@@ -1,0 +1,46 @@
+// libtiff handles whose errors and warnings come back to the call that opened them instead of
+// going to stderr: the page loader learns from them which lines were damaged.
+#pragma once
+
+#include <tiffio.h>
+
+#include <memory>
+#include <string>
+
+namespace kxcore32 {
+
+// What libtiff reported since the last Clear().
+struct TiffMessages {
+    int errors = 0;
+    bool prematureEol = false;   // a Group 3 line ended at an EOL before its full width
+    bool badFaxLine = false;     // a Group 3 line too long or with a bad code word
+    bool jpegBrokeOff = false;   // the JPEG data ended early
+    std::string lastError;
+
+    void Clear() {
+        errors = 0;
+        prematureEol = badFaxLine = jpegBrokeOff = false;
+    }
+};
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const {
+        if (tif) TIFFClose(tif);
+    }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// Largest single allocation libtiff may make for one of our handles: a damaged file must not claim
+// all memory.
+constexpr tmsize_t kTiffMaxSingleAllocation = tmsize_t{512} << 20;
+
+// Opens `path` with libtiff (`mode` as TIFFOpen takes it); the messages go to `messages`, which
+// must outlive the handle. Null when libtiff cannot open the file.
+TiffHandle OpenTiff(const char* path, const char* mode, TiffMessages* messages);
+
+// The same over caller-given I/O procedures.
+TiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client, TIFFReadWriteProc read,
+                          TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close,
+                          TIFFSizeProc size, TiffMessages* messages);
+
+}  // namespace kxcore32

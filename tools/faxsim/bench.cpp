@@ -1,0 +1,592 @@
+#include "tools/faxsim/bench.h"
+
+#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
+#include <spandsp.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/faxsim/identification.h"
+
+namespace faxsim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSampleRate = 8000;
+constexpr int kBlock = 160;  // 20 ms of line time
+constexpr uint8_t kDle = 0x10, kEtx = 0x03, kXon = 0x11, kXoff = 0x13;
+constexpr size_t kDataPiece = 256;
+
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop = true; }
+
+int64_t Samples(int ms) { return int64_t(ms) * kSampleRate / 1000; }
+
+// Text in a report value: quoted, with quotes and backslashes escaped.
+std::string Quoted(const char* text) {
+    std::string out = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '"' || *p == '\\') out += '\\';
+        out += (static_cast<unsigned char>(*p) < 0x20) ? '?' : *p;
+    }
+    return out + "\"";
+}
+
+// The rate a DCS commits to, from its rate bits (T.30 bits 11-14); 0 when unreadable.
+int DcsRate(const uint8_t* frame, int len) {
+    if (len < 5) return 0;
+    switch (frame[4] & 0x3C) {
+        case 0x00: return 2400;
+        case 0x08: return 4800;
+        case 0x0C: case 0x2C: return 7200;
+        case 0x04: case 0x24: return 9600;
+        case 0x28: return 12000;
+        case 0x20: return 14400;
+        default: return 0;
+    }
+}
+
+bool HasSignal(const int16_t* samples) {
+    for (int i = 0; i < kBlock; ++i)
+        if (samples[i] > 64 || samples[i] < -64) return true;
+    return false;
+}
+
+class Bench {
+public:
+    explicit Bench(const BenchOptions& options) : options_(options) {}
+    ~Bench();
+    int Run();
+
+private:
+    enum class Call { Idle, Dialling, Ringing, Answering, Connected, Over };
+    enum Direction { kToRemote = 0, kToModem = 1 };
+
+    // A burst of loud noise over the training that follows a DCS above the line's cap.
+    struct Burst {
+        enum { Off, AwaitSilence, AwaitSignal, On } state = Off;
+        int64_t left = 0;
+    };
+
+    bool OpenLine();
+    bool SetUpModem();
+    void StartRemote(bool callingParty);
+    void Report(const std::string& line);
+    void ReportResult(int completion, const char* text);
+
+    void ServeTerminal(bool readable);
+    void FeedModem();
+    void FlushToTerminal();
+    void RunBlock();
+    void Impair(int16_t* samples, Direction direction);
+    void EndCall(const char* why);
+
+    static int AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len);
+    static int ModemControl(t31_state_t*, void* user, int op, const char* num);
+    static void PhaseE(t30_state_t*, void* user, int completion);
+    static void RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len);
+
+    BenchOptions options_;
+    modemsim::Model model_;
+
+    int master_ = -1;
+    int heldSlave_ = -1;  // keeps the line open until the terminal has opened its end
+    std::string ptyPath_;
+    bool terminalSeen_ = false;
+    bool terminalGone_ = false;
+    Clock::time_point lastInput_ = Clock::now();
+    std::string fromTerminal_;
+    std::string toTerminal_;
+    bool dleInData_ = false;     // a DLE ended the last data chunk fed
+    bool awaitModemAnswer_ = false;  // data ended with DLE ETX: hold input until the modem answers
+    int64_t awaitSince_ = 0;
+    bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
+
+    t31_state_t* modem_ = nullptr;
+    fax_state_t* remote_ = nullptr;
+    awgn_state_t* noise_[2] = {nullptr, nullptr};
+    awgn_state_t* burstNoise_[2] = {nullptr, nullptr};
+    Burst burst_[2];
+
+    Call call_ = Call::Idle;
+    int64_t lineSamples_ = 0;
+    int64_t eventAt_ = -1;  // line time of the next call event (answer, ring, dial result)
+    int ringsSent_ = 0;
+    bool resultReported_ = false;
+    bool remoteDone_ = false;
+};
+
+Bench::~Bench() {
+    if (remote_) fax_free(remote_);
+    if (modem_) t31_free(modem_);
+    for (int d = 0; d < 2; ++d) {
+        if (noise_[d]) awgn_free(noise_[d]);
+        if (burstNoise_[d]) awgn_free(burstNoise_[d]);
+    }
+    if (heldSlave_ >= 0) close(heldSlave_);
+    if (master_ >= 0) close(master_);
+    if (!options_.link.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(options_.link, ignored);
+    }
+}
+
+void Bench::Report(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Bench::ReportResult(int completion, const char* text) {
+    if (resultReported_) return;
+    resultReported_ = true;
+    t30_stats_t stats{};
+    const char* farIdent = "";
+    if (remote_) {
+        t30_state_t* t30 = fax_get_t30_state(remote_);
+        t30_get_transfer_statistics(t30, &stats);
+        farIdent = t30_get_rx_ident(t30);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "RESULT completion=%d text=%s pages_tx=%d pages_rx=%d rate=%d ecm=%d far_ident=%s "
+                  "local_ident=%s",
+                  completion, Quoted(text).c_str(), stats.pages_tx, stats.pages_rx, stats.bit_rate,
+                  stats.error_correcting_mode ? 1 : 0, Quoted(farIdent).c_str(),
+                  Quoted(options_.ident.c_str()).c_str());
+    Report(line);
+}
+
+bool Bench::OpenLine() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        std::fprintf(stderr, "faxsim: no pseudo-terminal: %s\n", std::strerror(errno));
+        return false;
+    }
+    const char* name = ptsname(master_);
+    if (!name) return false;
+    ptyPath_ = name;
+    heldSlave_ = open(name, O_RDWR | O_NOCTTY);
+    if (heldSlave_ < 0) return false;
+    // A raw line from the start: the terminal may write before it sets its own modes.
+    termios tio{};
+    tcgetattr(heldSlave_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(heldSlave_, TCSANOW, &tio);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!options_.link.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(options_.link, ignored);
+        std::error_code error;
+        std::filesystem::create_symlink(ptyPath_, options_.link, error);
+        if (error) {
+            std::fprintf(stderr, "faxsim: cannot link %s: %s\n", options_.link.c_str(),
+                         error.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Bench::SetUpModem() {
+    modem_ = t31_init(nullptr, AtTx, this, ModemControl, this, nullptr, nullptr);
+    if (!modem_) return false;
+    t31_set_transmit_on_idle(modem_, 1);
+    if (options_.verbose >= 2) {
+        logging_state_t* log = t31_get_logging_state(modem_);
+        span_log_set_level(log, SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW);
+        span_log_set_tag(log, "modem");
+    }
+    for (int d = 0; d < 2; ++d) {
+        if (options_.noiseDbm0) noise_[d] = awgn_init_dbm0(nullptr, 1234567 + d, *options_.noiseDbm0);
+        if (options_.lineCap > 0) burstNoise_[d] = awgn_init_dbm0(nullptr, 7654321 + d, -8.0f);
+    }
+    return true;
+}
+
+void Bench::StartRemote(bool callingParty) {
+    remote_ = fax_init(nullptr, callingParty ? 1 : 0);
+    t30_state_t* t30 = fax_get_t30_state(remote_);
+    t30_set_tx_ident(t30, options_.ident.c_str());
+    int modems = T30_SUPPORT_V27TER;
+    if (options_.maxRate >= 7200) modems |= T30_SUPPORT_V29;
+    if (options_.maxRate >= 12000) modems |= T30_SUPPORT_V17;
+    t30_set_supported_modems(t30, modems);
+    t30_set_ecm_capability(t30, options_.ecm ? 1 : 0);
+    int compressions = T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION;
+    if (options_.ecm) compressions |= T30_SUPPORT_T6_COMPRESSION;
+    t30_set_supported_compressions(t30, compressions);
+    if (callingParty)
+        t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
+    else
+        t30_set_rx_file(t30, options_.rxFile.c_str(), -1);
+    t30_set_phase_e_handler(t30, PhaseE, this);
+    t30_set_real_time_frame_handler(t30, RealTimeFrame, this);
+    fax_set_transmit_on_idle(remote_, 1);
+    if (options_.verbose >= 1) {
+        int level = SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW;
+        span_log_set_level(fax_get_logging_state(remote_), level);
+        span_log_set_tag(fax_get_logging_state(remote_), "remote");
+        span_log_set_level(t30_get_logging_state(t30), level);
+        span_log_set_tag(t30_get_logging_state(t30), "remote");
+    }
+}
+
+int Bench::AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len) {
+    static_cast<Bench*>(user)->toTerminal_.append(reinterpret_cast<const char*>(buf), len);
+    static_cast<Bench*>(user)->awaitModemAnswer_ = false;
+    return static_cast<int>(len);
+}
+
+int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
+    Bench& bench = *static_cast<Bench*>(user);
+    switch (op) {
+        case AT_MODEM_CONTROL_CALL:
+            bench.Report(std::string("CALL dialled ") + (num ? num : ""));
+            if (bench.call_ == Call::Idle && bench.options_.mode == BenchMode::Answer) {
+                bench.call_ = Call::Dialling;
+                bench.eventAt_ = bench.lineSamples_ + Samples(bench.options_.answerDelayMs);
+            } else {
+                // Nobody else is on this line: the call it rings with is the only one.
+                bench.call_ = Call::Dialling;
+                bench.options_.dialResult = DialResult::Busy;
+                bench.eventAt_ = bench.lineSamples_ + Samples(1000);
+            }
+            break;
+        case AT_MODEM_CONTROL_ANSWER:
+            if (bench.call_ == Call::Ringing) {
+                bench.Report("CALL answered");
+                bench.StartRemote(true);
+                bench.call_ = Call::Connected;
+                bench.eventAt_ = bench.lineSamples_ + 1;  // the answer event, outside this callback
+            } else if (bench.call_ == Call::Idle) {
+                // Off hook with nobody on the line: the modem gives up after a while.
+                bench.call_ = Call::Answering;
+                bench.eventAt_ = bench.lineSamples_ + Samples(5000);
+            }
+            break;
+        case AT_MODEM_CONTROL_HANGUP:
+        case AT_MODEM_CONTROL_ONHOOK:
+            if (bench.call_ == Call::Connected || bench.call_ == Call::Dialling) bench.EndCall("hangup");
+            break;
+        case AT_MODEM_CONTROL_CTS:
+            // A null argument holds the terminal off; anything else lets it go on.
+            bench.modemHolding_ = (num == nullptr);
+            if (bench.options_.xonXoff) bench.toTerminal_ += static_cast<char>(num ? kXon : kXoff);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void Bench::PhaseE(t30_state_t*, void* user, int completion) {
+    Bench& bench = *static_cast<Bench*>(user);
+    bench.remoteDone_ = true;
+    bench.ReportResult(completion, t30_completion_code_to_str(completion));
+}
+
+void Bench::RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len) {
+    Bench& bench = *static_cast<Bench*>(user);
+    std::string line = incoming ? "FRAME rx " : "FRAME tx ";
+    line += len >= 3 ? t30_frametype(msg[2]) : "short";
+    char hex[4];
+    for (int i = 0; i < len; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", msg[i]);
+        line += hex;
+    }
+    bench.Report(line);
+    if (bench.options_.lineCap > 0 && len >= 5 && (msg[2] & 0xFE) == 0x82 &&
+        DcsRate(msg, len) > bench.options_.lineCap) {
+        // The training check follows the DCS in the same direction.
+        Burst& burst = bench.burst_[incoming ? kToRemote : kToModem];
+        burst.state = Burst::AwaitSilence;
+    }
+}
+
+void Bench::EndCall(const char* why) {
+    Report(std::string("CALL ") + why);
+    call_ = Call::Over;
+    eventAt_ = -1;
+    if (remote_ && !remoteDone_) t30_terminate(fax_get_t30_state(remote_));
+    if (!resultReported_) ReportResult(-1, why);
+}
+
+void Bench::Impair(int16_t* samples, Direction direction) {
+    bool signal = HasSignal(samples);
+    Burst& burst = burst_[direction];
+    if (burst.state == Burst::AwaitSilence && !signal) burst.state = Burst::AwaitSignal;
+    if (burst.state == Burst::AwaitSignal && signal) {
+        burst.state = Burst::On;
+        burst.left = Samples(2000);
+        if (options_.verbose)
+            std::fprintf(stderr, "faxsim: noise burst towards the %s at %lld ms\n",
+                         direction == kToRemote ? "remote" : "modem", static_cast<long long>(lineSamples_ / 8));
+    }
+    for (int i = 0; i < kBlock; ++i) {
+        int value = samples[i];
+        if (signal && noise_[direction]) value += awgn(noise_[direction]);
+        if (burst.state == Burst::On) value += awgn(burstNoise_[direction]);
+        samples[i] = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+    }
+    if (burst.state == Burst::On && (burst.left -= kBlock) <= 0) {
+        burst.state = Burst::Off;
+        if (options_.verbose)
+            std::fprintf(stderr, "faxsim: noise burst ends at %lld ms\n", static_cast<long long>(lineSamples_ / 8));
+    }
+}
+
+void Bench::RunBlock() {
+    if (eventAt_ >= 0 && lineSamples_ >= eventAt_) {
+        eventAt_ = -1;
+        switch (call_) {
+            case Call::Dialling:
+                switch (options_.dialResult) {
+                    case DialResult::Connect:
+                        Report("CALL connected");
+                        StartRemote(false);
+                        call_ = Call::Connected;
+                        t31_call_event(modem_, AT_CALL_EVENT_CONNECTED);
+                        break;
+                    case DialResult::Busy:
+                        t31_call_event(modem_, AT_CALL_EVENT_BUSY);
+                        EndCall("busy");
+                        break;
+                    case DialResult::NoAnswer:
+                        t31_call_event(modem_, AT_CALL_EVENT_NO_ANSWER);
+                        EndCall("no answer");
+                        break;
+                    case DialResult::NoDialtone:
+                        t31_call_event(modem_, AT_CALL_EVENT_NO_DIALTONE);
+                        EndCall("no dialtone");
+                        break;
+                }
+                break;
+            case Call::Ringing:
+                if (ringsSent_ >= options_.rings) {
+                    EndCall("not answered");
+                    break;
+                }
+                ++ringsSent_;
+                Report("CALL ringing " + std::to_string(ringsSent_));
+                t31_call_event(modem_, AT_CALL_EVENT_ALERTING);
+                eventAt_ = lineSamples_ + Samples(6000);
+                break;
+            case Call::Connected:
+                t31_call_event(modem_, AT_CALL_EVENT_ANSWERED);
+                break;
+            case Call::Answering:
+                // The modem itself has no answer for this case.
+                at_put_response_code(&modem_->at_state, AT_RESPONSE_CODE_NO_CARRIER);
+                call_ = Call::Idle;
+                break;
+            default:
+                break;
+        }
+    }
+
+    int16_t fromModem[kBlock];
+    int16_t fromRemote[kBlock];
+    int n = t31_tx(modem_, fromModem, kBlock);
+    std::fill(fromModem + std::max(n, 0), fromModem + kBlock, 0);
+    n = remote_ ? fax_tx(remote_, fromRemote, kBlock) : 0;
+    std::fill(fromRemote + std::max(n, 0), fromRemote + kBlock, 0);
+    if (call_ != Call::Connected) {
+        // Without a connection neither end hears the other.
+        std::fill(fromModem, fromModem + kBlock, 0);
+        std::fill(fromRemote, fromRemote + kBlock, 0);
+    }
+    Impair(fromModem, kToRemote);
+    Impair(fromRemote, kToModem);
+    if (remote_) fax_rx(remote_, fromModem, kBlock);
+    t31_rx(modem_, fromRemote, kBlock);
+    lineSamples_ += kBlock;
+}
+
+// The T.31 interpreter misreads what follows a mode change inside one call: command lines go to
+// it one at a time, data in pieces that end exactly at DLE ETX, and nothing more until the modem
+// has answered that end of data.
+void Bench::FeedModem() {
+    // A modem that never answers must not hold the terminal's next commands for ever.
+    if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
+    while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
+        int mode = modem_->at_state.at_rx_mode;
+        if (mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) {
+            // Small pieces: the modem raises its hold-off only between calls, and drops what
+            // does not fit into its buffer.
+            size_t end = 0;
+            bool ended = false;
+            bool dle = dleInData_;
+            for (; end < std::min<size_t>(fromTerminal_.size(), kDataPiece); ++end) {
+                uint8_t c = static_cast<uint8_t>(fromTerminal_[end]);
+                if (dle) {
+                    dle = false;
+                    if (c == kEtx) {
+                        ended = true;
+                        ++end;
+                        break;
+                    }
+                } else if (c == kDle) {
+                    dle = true;
+                }
+            }
+            dleInData_ = dle;
+            t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(end));
+            fromTerminal_.erase(0, end);
+            if (ended) {
+                awaitModemAnswer_ = true;
+                awaitSince_ = lineSamples_;
+            }
+            continue;
+        }
+        dleInData_ = false;
+        if (mode == AT_MODE_DELIVERY || mode == AT_MODE_CONNECTED) {
+            // Any character ends a reception in progress; it is not a command.
+            t31_at_rx(modem_, fromTerminal_.data(), 1);
+            fromTerminal_.erase(0, 1);
+            continue;
+        }
+        size_t cr = fromTerminal_.find('\r');
+        if (cr == std::string::npos) {
+            if (fromTerminal_.size() > 255) {
+                t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(fromTerminal_.size()));
+                fromTerminal_.clear();
+            }
+            return;
+        }
+        std::string line = fromTerminal_.substr(0, cr + 1);
+        fromTerminal_.erase(0, cr + 1);
+        at_state_t* at = &modem_->at_state;
+        if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {
+            if (at->p.echo) toTerminal_ += line;
+            for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
+            if (answer->result == "OK") at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            else if (answer->result == "ERROR") at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
+            continue;
+        }
+        t31_at_rx(modem_, line.data(), static_cast<int>(line.size()));
+    }
+}
+
+void Bench::ServeTerminal(bool readable) {
+    if (readable) {
+        char buf[4096];
+        for (;;) {
+            ssize_t got = read(master_, buf, sizeof buf);
+            if (got > 0) {
+                fromTerminal_.append(buf, static_cast<size_t>(got));
+                lastInput_ = Clock::now();
+                if (!terminalSeen_) {
+                    terminalSeen_ = true;
+                    // The terminal holds the line open from now on; its closing ends the run.
+                    close(heldSlave_);
+                    heldSlave_ = -1;
+                    if (options_.mode == BenchMode::Call && call_ == Call::Idle) {
+                        call_ = Call::Ringing;
+                        eventAt_ = lineSamples_ + Samples(1000);
+                    }
+                }
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+            terminalGone_ = true;  // EIO: the terminal closed its end
+            break;
+        }
+    }
+    FeedModem();
+}
+
+void Bench::FlushToTerminal() {
+    while (!toTerminal_.empty()) {
+        ssize_t put = write(master_, toTerminal_.data(), toTerminal_.size());
+        if (put <= 0) break;
+        toTerminal_.erase(0, static_cast<size_t>(put));
+    }
+}
+
+int Bench::Run() {
+    std::string error;
+    auto model = LoadBenchModel(options_.model, &error);
+    if (!model) {
+        std::fprintf(stderr, "faxsim: no modem model %s: %s\n", options_.model.c_str(), error.c_str());
+        return 1;
+    }
+    if (!ModelFitsClassOneModem(*model, &error)) {
+        std::fprintf(stderr, "faxsim: %s\n", error.c_str());
+        return 1;
+    }
+    model_ = std::move(*model);
+    if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
+        std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
+        return 1;
+    }
+    if (!OpenLine() || !SetUpModem()) return 1;
+    Report("PTY " + ptyPath_);
+
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(20.0 / options_.speed));
+    const auto deadline = Clock::now() + std::chrono::seconds(options_.timeoutSeconds);
+    auto nextBlock = Clock::now();
+    int status = 0;
+    for (;;) {
+        auto now = Clock::now();
+        if (gStop || now >= deadline) {
+            status = gStop ? 0 : 3;
+            if (call_ != Call::Over) EndCall(call_ == Call::Idle ? "no call" : "timeout");
+            break;
+        }
+        if (call_ == Call::Over) {
+            bool quiet = now - lastInput_ > std::chrono::seconds(3);
+            if (terminalGone_ || (quiet && toTerminal_.empty())) break;
+        } else if (terminalGone_ && call_ == Call::Connected) {
+            EndCall("line dropped");
+        }
+        if (now >= nextBlock) {
+            RunBlock();
+            FeedModem();  // the modem may have changed mode: input held back can go on
+            nextBlock += period;
+            if (now - nextBlock > std::chrono::milliseconds(200)) nextBlock = now + period;  // caught up
+            FlushToTerminal();
+            continue;
+        }
+        pollfd pfd{master_, 0, 0};
+        if (!modemHolding_) pfd.events |= POLLIN;
+        if (!toTerminal_.empty()) pfd.events |= POLLOUT;
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextBlock - now).count();
+        int ready = poll(&pfd, 1, static_cast<int>(std::max<int64_t>(wait, 0)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (pfd.revents & POLLHUP) && terminalSeen_ && !(pfd.revents & POLLIN))
+            terminalGone_ = true;
+        ServeTerminal(ready > 0 && (pfd.revents & POLLIN));
+        FlushToTerminal();
+    }
+    FlushToTerminal();
+    return status;
+}
+
+}  // namespace
+
+int RunBench(const BenchOptions& options) {
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    Bench bench(options);
+    return bench.Run();
+}
+
+}  // namespace faxsim

@@ -1,0 +1,44 @@
+// A simulated telephone line with a real fax machine on it. The near end is a Class 1 fax modem
+// (spandsp's T.31) behind a pseudo-terminal, which the engine opens as its COM port; the far end
+// is spandsp's T.30 fax terminal. Their audio is joined sample for sample on one line clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace faxsim {
+
+enum class BenchMode {
+    Answer,  // the remote answers the engine's call and receives
+    Call,    // the remote rings the engine and sends
+};
+
+enum class DialResult { Connect, Busy, NoAnswer, NoDialtone };
+
+struct BenchOptions {
+    BenchMode mode = BenchMode::Answer;
+    std::string txFile;              // what the remote sends (call mode)
+    std::string rxFile;              // where the remote keeps what it receives (answer mode)
+    bool ecm = false;                // the remote offers and accepts ECM
+    int maxRate = 14400;             // the highest rate of the remote's modems
+    int lineCap = 0;                 // rates above this are spoilt on the line; 0 none
+    std::optional<float> noiseDbm0;  // white noise while a signal is on the line
+    std::string ident = "FAXSIM";    // the remote's station id
+    double speed = 1.0;              // line clock: this many times faster than real time
+    std::string link;                // a symbolic link to make to the pseudo-terminal
+    std::string model = "class1";    // identification answers: a modemsim model or model file
+    DialResult dialResult = DialResult::Connect;
+    int answerDelayMs = 1000;        // line time from dialling to the remote answering
+    int rings = 10;                  // rings before the remote gives up (call mode)
+    int timeoutSeconds = 120;        // wall time after which the bench gives up
+    bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off
+    int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
+};
+
+// Runs one call on the line and prints the report lines on standard output. Returns the exit
+// status of the program: 0 after a call the remote completed (whatever its result), 3 when the
+// wall-time limit ended it, 1 when the line could not be set up.
+int RunBench(const BenchOptions& options);
+
+}  // namespace faxsim

@@ -1,0 +1,118 @@
+// faxsim: a telephone line with a real fax machine on it, for tests and demonstrations.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "tools/faxsim/bench.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: faxsim [options]\n"
+    "A pseudo-terminal with a Class 1 fax modem behind it, on a line to a fax machine.\n"
+    "  --mode answer|call   answer: the remote answers a call (ATD) and receives (default);\n"
+    "                       call: the remote rings (RING) and sends --tx once answered (ATA)\n"
+    "  --tx FILE            TIFF the remote sends\n"
+    "  --rx FILE            TIFF the remote writes what it receives to (default: a temporary file)\n"
+    "  --ecm                the remote offers and accepts error correction\n"
+    "  --max-rate BPS       the remote's fastest modem: 4800 V.27ter, 9600 V.29, 14400 V.17 (default)\n"
+    "  --line-cap BPS       a noise burst spoils every training above BPS (TCF fails)\n"
+    "  --noise DBM0         white noise at this level while a signal is on the line\n"
+    "  --ident TEXT         the remote's station id (default FAXSIM)\n"
+    "  --speed N            run the line clock N times faster than real time (default 1)\n"
+    "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
+    "  --model NAME|FILE    the modemsim model the identification queries answer from (class1)\n"
+    "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
+    "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
+    "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
+    "  --timeout S          give up after S seconds of wall time (default 120)\n"
+    "  --no-xonxoff         do not send XOFF/XON when the modem holds the terminal off\n"
+    "  --verbose [N]        spandsp's log on stderr (1 the remote, 2 also the modem)\n"
+    "Report lines on standard output:\n"
+    "  PTY <path>\n"
+    "  CALL dialled <number> | connected | ringing <n> | answered | hangup | busy | ...\n"
+    "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
+    "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
+    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\"   (completion -1: no fax call)\n";
+
+bool ParseNumber(const char* text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text, &end);
+    return end && end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    faxsim::BenchOptions options;
+    std::string tempRx;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "faxsim: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto number = [&]() {
+            double n = 0;
+            const char* text = value();
+            if (!ParseNumber(text, &n)) {
+                std::fprintf(stderr, "faxsim: %s: not a number: %s\n", arg.c_str(), text);
+                std::exit(2);
+            }
+            return n;
+        };
+        if (arg == "--mode") {
+            std::string mode = value();
+            if (mode == "answer") options.mode = faxsim::BenchMode::Answer;
+            else if (mode == "call") options.mode = faxsim::BenchMode::Call;
+            else { std::fprintf(stderr, "faxsim: unknown mode %s\n", mode.c_str()); return 2; }
+        } else if (arg == "--tx") options.txFile = value();
+        else if (arg == "--rx") options.rxFile = value();
+        else if (arg == "--ecm") options.ecm = true;
+        else if (arg == "--max-rate") options.maxRate = static_cast<int>(number());
+        else if (arg == "--line-cap") options.lineCap = static_cast<int>(number());
+        else if (arg == "--noise") options.noiseDbm0 = static_cast<float>(number());
+        else if (arg == "--ident") options.ident = value();
+        else if (arg == "--speed") options.speed = number();
+        else if (arg == "--link") options.link = value();
+        else if (arg == "--model") options.model = value();
+        else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
+        else if (arg == "--rings") options.rings = static_cast<int>(number());
+        else if (arg == "--timeout") options.timeoutSeconds = static_cast<int>(number());
+        else if (arg == "--no-xonxoff") options.xonXoff = false;
+        else if (arg == "--verbose") {
+            options.verbose = 1;
+            if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') options.verbose = std::atoi(argv[++i]);
+        } else if (arg == "--dial-result") {
+            std::string r = value();
+            if (r == "connect") options.dialResult = faxsim::DialResult::Connect;
+            else if (r == "busy") options.dialResult = faxsim::DialResult::Busy;
+            else if (r == "no-answer") options.dialResult = faxsim::DialResult::NoAnswer;
+            else if (r == "no-dialtone") options.dialResult = faxsim::DialResult::NoDialtone;
+            else { std::fprintf(stderr, "faxsim: unknown dial result %s\n", r.c_str()); return 2; }
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "faxsim: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (options.speed < 0.1 || options.speed > 64) {
+        std::fprintf(stderr, "faxsim: --speed must lie between 0.1 and 64\n");
+        return 2;
+    }
+    if (options.rxFile.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        tempRx = std::string(tmp && *tmp ? tmp : "/tmp") + "/faxsim-rx-" + std::to_string(getpid()) + ".tif";
+        options.rxFile = tempRx;
+    }
+    int status = faxsim::RunBench(options);
+    if (!tempRx.empty()) unlink(tempRx.c_str());
+    return status;
+}
