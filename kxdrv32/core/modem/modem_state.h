@@ -16,7 +16,8 @@ struct LineContext;
 constexpr int kModemOk = 0;
 constexpr int kModemOutputTimeout = -2;  // output not written within its limit
 constexpr int kModemRejected = -3;       // "NO ...", "ERROR" or "+CME ERROR"
-constexpr int kModemPortError = -5;      // the port failed: the device is gone or refuses I/O
+// -1 (result detail 21): the port failed, the device is gone or refuses I/O. No other layer uses it.
+constexpr int kModemPortError = -1;
 constexpr int kModemTimeout = -6;        // no byte or no complete line in time
 constexpr int kModemAborted = -9999;     // the line was asked to stop; the modem was hung up
 constexpr int kPortOpenFailed = -11111;  // the port could not be opened or set up
