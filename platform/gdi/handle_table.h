@@ -88,6 +88,7 @@ private:
 enum HandleKind : uint32_t {
     kHandleKindBitmap = 1,
     kHandleKindMemoryBlock = 2,
+    kHandleKindFileMapping = 3,  // kxcore32's mappings of the engine's shared memory
 };
 
 }  // namespace platform
