@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "platform/clock/clock.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/line_record.h"
 #include "platform/serial/com_ports.h"
 

@@ -27,12 +27,6 @@ constexpr int kDetailPortNotOpened = 32;
 constexpr int kDetailPortSettingsRejected = 33;
 constexpr int kDetailTapiLineAbsent = 101;
 
-// Lamp bits of the line record that the port layer keeps.
-constexpr uint32_t kLampTransmit = 0x100;
-constexpr uint32_t kLampReceive = 0x200;
-constexpr uint32_t kLampDtr = 0x400;
-constexpr uint32_t kLampRts = 0x800;
-
 constexpr int kModemSlotBytes = 4024;
 constexpr int kModemReadBytes = 512;
 constexpr int kModemFirstChunk = 80;
@@ -148,7 +142,7 @@ struct ModemState {
 
 // What the modem layer needs of Parts built elsewhere (the hang-up, TAPI calls, the voice and
 // caller-ID code). Each is optional: without it the step is left out.
-struct ModemLayerCalls {
+struct ModemCalls {
   int (*hangUp)(LineContext* ctx) = nullptr;  // brings the modem out of any state; always 0
   // Opens the port of the line's TAPI call into ctx->modem.tapiPort; 0 or a negative result.
   int (*openTapiPort)(LineContext* ctx) = nullptr;
@@ -162,4 +156,4 @@ struct ModemLayerCalls {
   // Sleeps of the modem layer; tests put a clock of their own here.
   void (*sleepMs)(int ms) = nullptr;
 };
-extern ModemLayerCalls gModemCalls;
+extern ModemCalls gModemCalls;

@@ -9,7 +9,7 @@
 #include "kxdrv32/core/modem/modem_port.h"
 #include "platform/clock/clock.h"
 
-ModemLayerCalls gModemCalls;
+ModemCalls gModemCalls;
 
 namespace {
 

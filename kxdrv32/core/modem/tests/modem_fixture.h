@@ -34,7 +34,7 @@ class ModemTest : public EngineTest {
     ctx->settings.resetSpeed = 19200;
     ctx->settings.effectiveFlowControl = 2;
     ctx->settings.modemCmdPause = 20;
-    gModemCalls = ModemLayerCalls{};
+    gModemCalls = ModemCalls{};
     gModemCalls.sleepMs = [](int ms) { current_->clock_.Advance(static_cast<uint32_t>(ms)); };
     gModemCalls.hangUp = [](LineContext*) {
       ++current_->hangUps;
@@ -52,7 +52,7 @@ class ModemTest : public EngineTest {
   void TearDown() override {
     if (ctx) CloseModemPort(ctx);
     platform::SetComPortOpener({});
-    gModemCalls = ModemLayerCalls{};
+    gModemCalls = ModemCalls{};
     modem.reset();
     link.reset();
     current_ = nullptr;

@@ -1,3 +1,4 @@
+#include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 
 namespace kxtest {

@@ -1,3 +1,4 @@
+#include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PortNeedsFullCloseTest,
 class ModemPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gModemCalls = ModemLayerCalls{};
+    gModemCalls = ModemCalls{};
     ctx->settings.resetSpeed = 115200;
     ctx->settings.modemCmdPause = 20;
     std::string error;
