@@ -88,6 +88,13 @@ private:
 enum HandleKind : uint32_t {
     kHandleKindBitmap = 1,
     kHandleKindMemoryBlock = 2,
+    kHandleKindDc = 3,
+    kHandleKindBrush = 4,
+    kHandleKindPen = 5,
+    kHandleKindFont = 6,
 };
+
+// The kind a handle was issued for (0 for none).
+inline uint32_t HandleKindOf(uint32_t handle) { return handle >> 28; }
 
 }  // namespace platform
