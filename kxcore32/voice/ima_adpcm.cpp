@@ -19,17 +19,33 @@ constexpr int kMaxStepIndex = 88;
 constexpr int8_t kIndexTable4[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int8_t kIndexTable3[8] = {-1, -1, 1, 2, -1, -1, 1, 2};
 
-// A block header read from a file may hold any index; the tables only know 0..88.
-int StepOf(const ImaAdpcmState& state) {
-    return kStepTable[std::min<int>(state.stepIndex, kMaxStepIndex)];
+// Per index byte (a block header read from a file may hold any, read as 88) the step and, per
+// 4-bit code, the next index: table lookups in place of the clamps on the serial path.
+struct StepTables {
+    int16_t step[256];
+    uint8_t next4[256][16];
+    uint8_t next3[256][8];
+};
+
+constexpr StepTables MakeTables() {
+    StepTables t{};
+    for (int i = 0; i < 256; ++i) {
+        const int index = i < kMaxStepIndex ? i : kMaxStepIndex;
+        t.step[i] = kStepTable[index];
+        for (int c = 0; c < 16; ++c)
+            t.next4[i][c] = static_cast<uint8_t>(std::clamp(index + kIndexTable4[c], 0, kMaxStepIndex));
+        for (int c = 0; c < 8; ++c)
+            t.next3[i][c] = static_cast<uint8_t>(std::clamp(index + kIndexTable3[c], 0, kMaxStepIndex));
+    }
+    return t;
 }
+constexpr StepTables kTables = MakeTables();
 
 // Returns the stored predictor, so that callers need not read it back from memory.
-inline __attribute__((always_inline)) int16_t Update(ImaAdpcmState* state, int predictor, int indexChange) {
+inline int16_t Store(ImaAdpcmState* state, int predictor, uint8_t nextIndex) {
     const auto clamped = static_cast<int16_t>(std::clamp(predictor, -32768, 32767));
     state->predictor = clamped;
-    state->stepIndex = static_cast<uint8_t>(
-        std::clamp(std::min<int>(state->stepIndex, kMaxStepIndex) + indexChange, 0, kMaxStepIndex));
+    state->stepIndex = nextIndex;
     return clamped;
 }
 
@@ -43,27 +59,27 @@ void ImaAdpcmInit(ImaAdpcmState* state, int stepIndex, int predictor) {
 
 int16_t ImaAdpcmDecode4(ImaAdpcmState* state, int code) {
     code &= 15;
-    const int step = StepOf(*state);
+    const int step = kTables.step[state->stepIndex];
     int difference = step >> 3;
     if (code & 4) difference += step;
     if (code & 2) difference += step >> 1;
     if (code & 1) difference += step >> 2;
     if (code & 8) difference = -difference;
-    return Update(state, state->predictor + difference, kIndexTable4[code]);
+    return Store(state, state->predictor + difference, kTables.next4[state->stepIndex][code]);
 }
 
 int16_t ImaAdpcmDecode3(ImaAdpcmState* state, int code) {
     code &= 7;
-    const int step = StepOf(*state);
+    const int step = kTables.step[state->stepIndex];
     int difference = step >> 2;
     if (code & 2) difference += step;
     if (code & 1) difference += step >> 1;
     if (code & 4) difference = -difference;
-    return Update(state, state->predictor + difference, kIndexTable3[code]);
+    return Store(state, state->predictor + difference, kTables.next3[state->stepIndex][code]);
 }
 
 int ImaAdpcmEncode4(ImaAdpcmState* state, int16_t sample) {
-    int step = StepOf(*state);
+    int step = kTables.step[state->stepIndex];
     int difference = sample - state->predictor;
     int code = 0;
     if (difference < 0) {
@@ -80,6 +96,6 @@ int ImaAdpcmEncode4(ImaAdpcmState* state, int16_t sample) {
         step >>= 1;
     }
     const int predicted = (code & 8) ? sample - step + difference : sample + step - difference;
-    Update(state, predicted, kIndexTable4[code]);
+    Store(state, predicted, kTables.next4[state->stepIndex][code]);
     return code;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kxcore32/voice/wav_params.h"
+#include "platform/clock/clock.h"
 
 namespace wave {
 
@@ -35,14 +36,14 @@ inline int64_t MsOfSamples(int64_t samples, int64_t rate) { return rate > 0 ? sa
 inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 constexpr int kTickMs = 55;
 
+// Milliseconds since the start of a call on the system's tick count; across its 32-bit wrap the
+// difference still counts forward.
 class WallClock {
 public:
-    int64_t ElapsedMs() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    }
+    int64_t ElapsedMs() const { return static_cast<uint32_t>(platform::TickCount() - start_); }
 
 private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    uint32_t start_ = platform::TickCount();
 };
 
 // The level history in WavParams.Levels: per level point of P samples the (maximum, minimum)

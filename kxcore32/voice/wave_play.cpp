@@ -159,7 +159,8 @@ private:
     bool first_ = true;
 };
 
-enum class Pass { Ended, Stopped, Restart };
+// How a pass over the data ends; Continue is a pause whose polls ran out.
+enum class Pass { Ended, Stopped, Restart, Continue };
 
 class Player {
 public:
@@ -225,7 +226,7 @@ private:
                 const uint32_t flags = LoadFlags(params_);
                 if (flags & (kWavStopRequest | kWavRestart | kWavPause)) {
                     const Pass pass = ActOnFlags(flags);
-                    if (pass != Pass::Ended) return pass;
+                    if (pass != Pass::Continue) return pass;
                 }
                 decoder_.Byte(chunk_[i], [this](int16_t sample) {
                     levels_.Add(sample);
@@ -238,7 +239,6 @@ private:
         return Pass::Ended;
     }
 
-    // Ended here means: go on decoding.
     Pass ActOnFlags(uint32_t flags) {
         if (flags & kWavStopRequest) {
             ClearFlags(params_, kWavStopRequest);
@@ -259,7 +259,7 @@ private:
             }
             if (!(now & kWavPause)) return Pass::Restart;
         }
-        return Pass::Ended;
+        return Pass::Continue;
     }
 
     WavParams& params_;

@@ -16,6 +16,7 @@
 
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
 
 struct LineRecord;
@@ -119,7 +120,8 @@ struct LineContext {
   std::atomic<int32_t> answered{0};
 
   // --- Fax session ---
-  // FaxSessionParams, FaxPageCounters, the session start time and tick go here.
+  fax::FaxSessionParams faxSession;
+  // FaxPageCounters, the session start time and tick go here.
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;

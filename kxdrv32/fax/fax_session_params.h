@@ -106,6 +106,12 @@ struct FaxSessionParams {
     HdlcRxState SoftHdlcRx;
 };
 
+// The widths the protocol routines rely on.
+static_assert(sizeof(FaxSessionParams::RemoteId) == kStationIdLength + 1);
+static_assert(sizeof(FaxSessionParams::ReceivedFrame) == kMaxReceivedFrame);
+static_assert(sizeof(T30FrameTemplates::Identification) == 23);
+static_assert(sizeof(FaxSessionParams::CoverDestination) == 128 && sizeof(FaxSessionParams::CoverAddressee) == 128);
+
 // SessionFlags bits.
 constexpr uint32_t kSessionMr = 0x1;
 constexpr uint32_t kSession300x300 = 0x10;

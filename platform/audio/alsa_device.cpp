@@ -47,8 +47,7 @@ public:
     }
 
     bool Queue(AudioBuffer& buffer) override {
-        queue_.Push(buffer);
-        ends_.push_back(queued_ += FramesOf(buffer, format_.channels));
+        queue_.Push(buffer, format_.channels);
         Update();
         return true;
     }
@@ -71,9 +70,8 @@ public:
         snd_pcm_drop(pcm_);
         snd_pcm_prepare(pcm_);
         cardPaused_ = false;
-        queue_.FinishAll();
-        ends_.clear();
-        queued_ = written_ = played_ = 0;
+        queue_.Clear();
+        written_ = played_ = 0;
         writeIndex_ = 0;
         writeOffset_ = 0;
     }
@@ -92,11 +90,7 @@ private:
             played_ = std::max(played_, written_ - std::max<int64_t>(delay, 0));
         else
             played_ = written_;  // an underrun: the card has played everything it had
-        while (!ends_.empty() && ends_.front() <= played_) {
-            ends_.pop_front();
-            queue_.Finish();
-            --writeIndex_;
-        }
+        writeIndex_ -= queue_.FinishPlayed(played_);
     }
 
     // Moves queued frames into the card; the write cursor always points at the first buffer with
@@ -128,8 +122,6 @@ private:
     snd_pcm_t* pcm_;
     AudioFormat format_;
     BufferQueue queue_;
-    std::deque<int64_t> ends_;
-    int64_t queued_ = 0;
     int64_t written_ = 0;
     int64_t played_ = 0;
     size_t writeIndex_ = 0;
@@ -138,23 +130,14 @@ private:
     bool cardPaused_ = false;
 };
 
-class AlsaInput final : public AudioInput {
+class AlsaInput final : public QueuedInput {
 public:
-    AlsaInput(snd_pcm_t* pcm, const AudioFormat& format) : pcm_(pcm), format_(format) {}
+    AlsaInput(snd_pcm_t* pcm, const AudioFormat& format) : QueuedInput(format), pcm_(pcm) {}
     ~AlsaInput() override {
         snd_pcm_drop(pcm_);
         snd_pcm_close(pcm_);
     }
 
-    bool Queue(AudioBuffer& buffer) override {
-        queue_.Push(buffer);
-        Update();
-        return true;
-    }
-    bool Done(AudioBuffer& buffer) override {
-        Update();
-        return buffer.done.load(std::memory_order_acquire);
-    }
     void Start() override {
         if (running_) return;
         snd_pcm_prepare(pcm_);
@@ -162,23 +145,18 @@ public:
         running_ = true;
     }
     void Stop() override {
-        Update();
+        Pump();
         snd_pcm_drop(pcm_);
         running_ = false;
-        if (!queue_.Empty() && queue_.FrontFrames() > 0)
-            queue_.Finish(static_cast<uint32_t>(queue_.FrontFrames() * 2 * format_.channels));
-    }
-    void Reset() override {
-        Stop();
-        queue_.FinishAll();
+        queue_.FinishPartial(format_.channels);
     }
     int64_t Position() override {
-        Update();
+        Pump();
         return recorded_;
     }
 
 private:
-    void Update() {
+    void Pump() override {
         for (int attempts = 0; running_ && !queue_.Empty() && attempts < 16; ++attempts) {
             AudioBuffer& front = queue_.Front();
             const int64_t room = FramesOf(front, format_.channels) - queue_.FrontFrames();
@@ -198,8 +176,6 @@ private:
     }
 
     snd_pcm_t* pcm_;
-    AudioFormat format_;
-    BufferQueue queue_;
     bool running_ = false;
     int64_t recorded_ = 0;
 };

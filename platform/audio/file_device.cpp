@@ -47,7 +47,7 @@ public:
     }
 
     bool Queue(AudioBuffer& buffer) override {
-        queue_.Push(buffer);
+        queue_.Push(buffer, format_.channels);
         if (!paused_) Play();
         return true;
     }
@@ -58,7 +58,7 @@ public:
         Play();
     }
     void Reset() override {
-        queue_.FinishAll();
+        queue_.Clear();
         position_ = 0;
     }
     int64_t Position() override { return position_; }
@@ -92,34 +92,23 @@ private:
     int64_t position_ = 0;
 };
 
-class FileInput final : public AudioInput {
+class FileInput final : public QueuedInput {
 public:
     FileInput(std::vector<int16_t> samples, const AudioFormat& format)
-        : samples_(std::move(samples)), format_(format) {}
+        : QueuedInput(format), samples_(std::move(samples)) {}
 
-    bool Queue(AudioBuffer& buffer) override {
-        queue_.Push(buffer);
-        Fill();
-        return true;
-    }
-    bool Done(AudioBuffer& buffer) override { return buffer.done.load(std::memory_order_acquire); }
     void Start() override {
         running_ = true;
-        Fill();
+        Pump();
     }
     void Stop() override {
         running_ = false;
-        if (!queue_.Empty() && queue_.FrontFrames() > 0)
-            queue_.Finish(static_cast<uint32_t>(queue_.FrontFrames() * 2 * format_.channels));
-    }
-    void Reset() override {
-        Stop();
-        queue_.FinishAll();
+        queue_.FinishPartial(format_.channels);
     }
     int64_t Position() override { return next_ / format_.channels; }
 
 private:
-    void Fill() {
+    void Pump() override {
         while (running_ && !queue_.Empty() && next_ < samples_.size()) {
             AudioBuffer& front = queue_.Front();
             const size_t room = static_cast<size_t>(FramesOf(front, format_.channels) - queue_.FrontFrames()) * format_.channels;
@@ -132,8 +121,6 @@ private:
     }
 
     std::vector<int16_t> samples_;
-    AudioFormat format_;
-    BufferQueue queue_;
     bool running_ = false;
     size_t next_ = 0;
 };

@@ -23,8 +23,7 @@ public:
 
     bool Queue(AudioBuffer& buffer) override {
         Advance();
-        queue_.Push(buffer);
-        ends_.push_back(queued_ += FramesOf(buffer, format_.channels));
+        queue_.Push(buffer, format_.channels);
         if (!paused_ && !clockRunning_) StartClock();
         return true;
     }
@@ -42,9 +41,8 @@ public:
         if (!queue_.Empty() && !clockRunning_) StartClock();
     }
     void Reset() override {
-        queue_.FinishAll();
-        ends_.clear();
-        queued_ = played_ = 0;
+        queue_.Clear();
+        played_ = 0;
         clockRunning_ = false;
     }
     int64_t Position() override {
@@ -60,18 +58,13 @@ private:
     }
     void Advance() {
         if (!clockRunning_) return;
-        played_ = std::min(queued_, clockBase_ + FramesSince(clockStart_, format_.sampleRate));
-        while (!ends_.empty() && ends_.front() <= played_) {
-            ends_.pop_front();
-            queue_.Finish();
-        }
-        if (played_ == queued_) clockRunning_ = false;  // idle until the next buffer
+        played_ = std::min(queue_.QueuedFrames(), clockBase_ + FramesSince(clockStart_, format_.sampleRate));
+        queue_.FinishPlayed(played_);
+        if (played_ == queue_.QueuedFrames()) clockRunning_ = false;  // idle until the next buffer
     }
 
     AudioFormat format_;
     BufferQueue queue_;
-    std::deque<int64_t> ends_;  // end frame of each queued buffer
-    int64_t queued_ = 0;
     int64_t played_ = 0;
     bool paused_ = false;
     bool clockRunning_ = false;
@@ -79,19 +72,10 @@ private:
     int64_t clockBase_ = 0;
 };
 
-class NullInput final : public AudioInput {
+class NullInput final : public QueuedInput {
 public:
-    explicit NullInput(const AudioFormat& format) : format_(format) {}
+    explicit NullInput(const AudioFormat& format) : QueuedInput(format) {}
 
-    bool Queue(AudioBuffer& buffer) override {
-        queue_.Push(buffer);
-        Advance();
-        return true;
-    }
-    bool Done(AudioBuffer& buffer) override {
-        Advance();
-        return buffer.done.load(std::memory_order_acquire);
-    }
     void Start() override {
         if (running_) return;
         running_ = true;
@@ -99,22 +83,17 @@ public:
         base_ = recorded_;
     }
     void Stop() override {
-        Advance();
+        Pump();
         running_ = false;
-        if (!queue_.Empty() && queue_.FrontFrames() > 0)
-            queue_.Finish(static_cast<uint32_t>(queue_.FrontFrames() * 2 * format_.channels));
-    }
-    void Reset() override {
-        Stop();
-        queue_.FinishAll();
+        queue_.FinishPartial(format_.channels);
     }
     int64_t Position() override {
-        Advance();
+        Pump();
         return recorded_;
     }
 
 private:
-    void Advance() {
+    void Pump() override {
         if (!running_) return;
         const int64_t target = base_ + FramesSince(start_, format_.sampleRate);
         while (recorded_ < target && !queue_.Empty()) {
@@ -133,8 +112,6 @@ private:
         }
     }
 
-    AudioFormat format_;
-    BufferQueue queue_;
     bool running_ = false;
     Clock::time_point start_;
     int64_t base_ = 0;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/faxsim/modem_models.h"
+#include "tools/faxsim/identification.h"
 
 namespace faxsim {
 namespace {
@@ -102,7 +102,7 @@ private:
     static void RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len);
 
     BenchOptions options_;
-    const ModemModel* model_ = nullptr;
+    modemsim::Model model_;
 
     int master_ = -1;
     int heldSlave_ = -1;  // keeps the line open until the terminal has opened its end
@@ -114,6 +114,7 @@ private:
     std::string toTerminal_;
     bool dleInData_ = false;     // a DLE ended the last data chunk fed
     bool awaitModemAnswer_ = false;  // data ended with DLE ETX: hold input until the modem answers
+    int64_t awaitSince_ = 0;
     bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
 
     t31_state_t* modem_ = nullptr;
@@ -421,6 +422,8 @@ void Bench::RunBlock() {
 // it one at a time, data in pieces that end exactly at DLE ETX, and nothing more until the modem
 // has answered that end of data.
 void Bench::FeedModem() {
+    // A modem that never answers must not hold the terminal's next commands for ever.
+    if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
     while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
         int mode = modem_->at_state.at_rx_mode;
         if (mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) {
@@ -445,7 +448,10 @@ void Bench::FeedModem() {
             dleInData_ = dle;
             t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(end));
             fromTerminal_.erase(0, end);
-            if (ended) awaitModemAnswer_ = true;
+            if (ended) {
+                awaitModemAnswer_ = true;
+                awaitSince_ = lineSamples_;
+            }
             continue;
         }
         dleInData_ = false;
@@ -465,11 +471,12 @@ void Bench::FeedModem() {
         }
         std::string line = fromTerminal_.substr(0, cr + 1);
         fromTerminal_.erase(0, cr + 1);
-        if (auto answer = AnswerIdentificationQuery(*model_, line.substr(0, cr))) {
-            at_state_t* at = &modem_->at_state;
+        at_state_t* at = &modem_->at_state;
+        if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {
             if (at->p.echo) toTerminal_ += line;
-            for (const std::string& text : *answer) at_put_response(at, text.c_str());
-            at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
+            if (answer->result == "OK") at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            else if (answer->result == "ERROR") at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
             continue;
         }
         t31_at_rx(modem_, line.data(), static_cast<int>(line.size()));
@@ -513,11 +520,17 @@ void Bench::FlushToTerminal() {
 }
 
 int Bench::Run() {
-    model_ = FindModemModel(options_.model);
-    if (!model_) {
-        std::fprintf(stderr, "faxsim: no modem model %s\n", options_.model.c_str());
+    std::string error;
+    auto model = LoadBenchModel(options_.model, &error);
+    if (!model) {
+        std::fprintf(stderr, "faxsim: no modem model %s: %s\n", options_.model.c_str(), error.c_str());
         return 1;
     }
+    if (!ModelFitsClassOneModem(*model, &error)) {
+        std::fprintf(stderr, "faxsim: %s\n", error.c_str());
+        return 1;
+    }
+    model_ = std::move(*model);
     if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;

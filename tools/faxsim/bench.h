@@ -27,7 +27,7 @@ struct BenchOptions {
     std::string ident = "FAXSIM";    // the remote's station id
     double speed = 1.0;              // line clock: this many times faster than real time
     std::string link;                // a symbolic link to make to the pseudo-terminal
-    std::string model = "class1";    // identification answers (modem_models.h)
+    std::string model = "class1";    // identification answers: a modemsim model or model file
     DialResult dialResult = DialResult::Connect;
     int answerDelayMs = 1000;        // line time from dialling to the remote answering
     int rings = 10;                  // rings before the remote gives up (call mode)

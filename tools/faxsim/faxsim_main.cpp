@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "tools/faxsim/bench.h"
-#include "tools/faxsim/modem_models.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ const char kUsage[] =
     "  --ident TEXT         the remote's station id (default FAXSIM)\n"
     "  --speed N            run the line clock N times faster than real time (default 1)\n"
     "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
-    "  --model NAME         identification answers of the modem (class1, class1.0, silent)\n"
+    "  --model NAME|FILE    the modemsim model the identification queries answer from (class1)\n"
     "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
     "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
@@ -106,10 +105,6 @@ int main(int argc, char** argv) {
     }
     if (options.speed < 0.1 || options.speed > 64) {
         std::fprintf(stderr, "faxsim: --speed must lie between 0.1 and 64\n");
-        return 2;
-    }
-    if (!faxsim::FindModemModel(options.model)) {
-        std::fprintf(stderr, "faxsim: unknown model %s\n", options.model.c_str());
         return 2;
     }
     if (options.rxFile.empty()) {

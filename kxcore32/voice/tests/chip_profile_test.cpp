@@ -77,12 +77,12 @@ TEST(GetChipParam, EveryChipCodeOfTheTableResolvesToItsProfile) {
         }
         EXPECT_FALSE(Text(p.name).empty()) << e.code;
         if (e.formats == kCallerIdOnly) {
-            EXPECT_EQ(p.recordLength, 202) << e.code;
-            EXPECT_NE(p.features & kChipCallerIdOnly, 0u) << e.code;
+            EXPECT_EQ(+p.recordLength, 202) << e.code;
+            EXPECT_NE(+p.features & kChipCallerIdOnly, 0u) << e.code;
         } else {
-            EXPECT_EQ(p.formatCount, e.formats) << e.code;
-            EXPECT_EQ(p.recordLength, 802 + 108 * e.formats) << e.code;
-            EXPECT_EQ(p.features & kChipCallerIdOnly, 0u) << e.code;
+            EXPECT_EQ(+p.formatCount, e.formats) << e.code;
+            EXPECT_EQ(+p.recordLength, 802 + 108 * e.formats) << e.code;
+            EXPECT_EQ(+p.features & kChipCallerIdOnly, 0u) << e.code;
         }
     }
 }
@@ -105,8 +105,8 @@ TEST(GetChipParam, CallerIdOnlyRecordEndsAfterItsCallerIdPart) {
     buffer[798] = 7;  // the format count as the caller had it
     ASSERT_EQ(GetChipParam(18, buffer.data()), 18);
     const auto& p = *reinterpret_cast<const ChipProfile*>(buffer.data());
-    EXPECT_EQ(p.recordLength, 202);
-    EXPECT_EQ(p.features, kChipCallerIdOnly);
+    EXPECT_EQ(+p.recordLength, 202);
+    EXPECT_EQ(+p.features, kChipCallerIdOnly);
     EXPECT_EQ(Text(p.callerIdSetup), "AT+S62=5+S64=1");
     EXPECT_EQ(Text(p.callerIdReset), "ATS62=0");
     EXPECT_EQ(Text(p.callerIdKeyword), "CALLER");
@@ -120,21 +120,21 @@ TEST(GetChipParam, CallerIdOnlyRecordEndsAfterItsCallerIdPart) {
 
 TEST(GetChipParam, KeltoPhiHasNoFormatsButAFullRecord) {
     const Record r = Load(66);
-    EXPECT_EQ(r.profile().recordLength, 802);
-    EXPECT_EQ(r.profile().formatCount, 0);
+    EXPECT_EQ(+r.profile().recordLength, 802);
+    EXPECT_EQ(+r.profile().formatCount, 0);
     EXPECT_FALSE(Text(r.profile().enterVoice).empty());
 }
 
 TEST(GetChipParam, TheV253ProfileIsExact) {
     const Record r = Load(144);
     const ChipProfile& p = r.profile();
-    EXPECT_EQ(p.recordLength, 2314);
-    EXPECT_EQ(p.features, (1u << 1) | (1u << 5) | (1u << 6) | (1u << 10) | (1u << 11));
+    EXPECT_EQ(+p.recordLength, 2314);
+    EXPECT_EQ(+p.features, (1u << 1) | (1u << 5) | (1u << 6) | (1u << 10) | (1u << 11));
     EXPECT_EQ(Text(p.callerIdOn), "AT+VCID=1");
     EXPECT_EQ(Text(p.callerIdOff), "AT+VCID=0");
-    EXPECT_EQ(p.gainMinimum, 0);
-    EXPECT_EQ(p.gainMaximum, 255);
-    EXPECT_EQ(p.defaultFormat, 1);
+    EXPECT_EQ(+p.gainMinimum, 0);
+    EXPECT_EQ(+p.gainMaximum, 255);
+    EXPECT_EQ(+p.defaultFormat, 1);
     EXPECT_EQ(Text(p.enterVoice), "AT+IFC=2,2;+FCLASS=8");
     EXPECT_EQ(Text(p.voiceInit), "AT+VRN=0");
     EXPECT_EQ(Text(p.leaveVoice), "AT+IFC=1,1;+FCLASS=%i");
@@ -151,21 +151,21 @@ TEST(GetChipParam, TheV253ProfileIsExact) {
     EXPECT_EQ(Text(p.speakerphone[kChipSpeakerphoneEnter]), "AT+VLS=7;+VSP=1");
     EXPECT_EQ(Text(p.speakerphone[kChipSpeakerphoneLeave]), "AT+VLS=1;+VSP=0");
     EXPECT_EQ(Text(p.speakerphoneGain), "AT+VGS=%i;+VGM=%i");
-    EXPECT_EQ(p.speakerGainMaximum, 255);
-    EXPECT_EQ(p.microphoneGainMaximum, 255);
+    EXPECT_EQ(+p.speakerGainMaximum, 255);
+    EXPECT_EQ(+p.microphoneGainMaximum, 255);
     EXPECT_EQ(Text(p.tone), "AT+VTS=[%i,%i,%i]");
     EXPECT_EQ(Text(p.dtmf), "AT+VTS={%c,%i}");
     EXPECT_EQ(std::string(p.dleLetters, 16), std::string("dbace\x1aRhH--TX./~", 16));
-    ASSERT_EQ(p.formatCount, 14);
+    ASSERT_EQ(+p.formatCount, 14);
     const ChipVoiceFormat& first = r.format(0);
-    EXPECT_EQ(first.formatId, 290);
-    EXPECT_EQ(first.sampleRate, 7200);
-    EXPECT_EQ(first.portSpeed, 115200);
+    EXPECT_EQ(+first.formatId, 290);
+    EXPECT_EQ(+first.sampleRate, 7200);
+    EXPECT_EQ(+first.portSpeed, 115200);
     EXPECT_EQ(Text(first.recordCommand), "AT+VSM=1,7200,0,0");
     EXPECT_EQ(Text(first.recordCommand2), "AT+VSD=0,0");
     EXPECT_EQ(Text(first.playCommand), "AT+VSM=1,7200,0,0");
     std::multiset<std::pair<int, int>> formats;
-    for (int i = 0; i < 14; ++i) formats.insert({r.format(i).formatId, r.format(i).sampleRate});
+    for (int i = 0; i < 14; ++i) formats.insert({+r.format(i).formatId, +r.format(i).sampleRate});
     const std::multiset<std::pair<int, int>> expected = {
         {290, 7200}, {290, 8000}, {290, 11025}, {17, 7200},  {17, 8000},  {17, 11025}, {289, 7200},
         {289, 8000}, {289, 11025}, {257, 7200}, {257, 8000}, {257, 11025}, {258, 8000}, {258, 11025}};
@@ -175,10 +175,10 @@ TEST(GetChipParam, TheV253ProfileIsExact) {
 TEST(GetChipParam, TheRockwellProfileIsExact) {
     const Record r = Load(48);
     const ChipProfile& p = r.profile();
-    EXPECT_EQ(p.features, (1u << 1) | (1u << 11) | (1u << 13) | (1u << 17) | (1u << 21));
+    EXPECT_EQ(+p.features, (1u << 1) | (1u << 11) | (1u << 13) | (1u << 17) | (1u << 21));
     EXPECT_EQ(Text(p.callerIdOn), "AT#CID=1");
-    EXPECT_EQ(p.gainMinimum, 128);
-    EXPECT_EQ(p.gainMaximum, 131);
+    EXPECT_EQ(+p.gainMinimum, 128);
+    EXPECT_EQ(+p.gainMaximum, 131);
     EXPECT_EQ(Text(p.enterVoice), "AT&K3#CLS=8");
     EXPECT_EQ(Text(p.voiceInit), "AT#VRN=0#VTD=3F,3F,3F#VBT=1");
     EXPECT_EQ(Text(p.leaveVoice), "AT&K4#CLS=%i");
@@ -189,14 +189,14 @@ TEST(GetChipParam, TheRockwellProfileIsExact) {
     EXPECT_EQ(Text(p.endRecord), " ");
     EXPECT_EQ(Text(p.abortRecord), " ");
     const std::pair<int, int> formats[] = {{274, 7200}, {272, 7200}, {272, 11025}, {290, 7200}, {290, 8000}, {290, 11025}};
-    ASSERT_EQ(p.formatCount, 6);
+    ASSERT_EQ(+p.formatCount, 6);
     for (int i = 0; i < 6; ++i) {
         const ChipVoiceFormat& f = r.format(i);
-        EXPECT_EQ(std::pair(f.formatId, f.sampleRate), formats[i]) << i;
-        const std::string bits = f.formatId == 274 ? "2" : f.formatId == 272 ? "4" : "8";
-        EXPECT_EQ(Text(f.recordCommand), "AT#VSR=" + std::to_string(f.sampleRate)) << i;
+        EXPECT_EQ(std::pair(+f.formatId, +f.sampleRate), formats[i]) << i;
+        const std::string bits = +f.formatId == 274 ? "2" : +f.formatId == 272 ? "4" : "8";
+        EXPECT_EQ(Text(f.recordCommand), "AT#VSR=" + std::to_string(+f.sampleRate)) << i;
         EXPECT_EQ(Text(f.recordCommand2), "AT#VBS=" + bits) << i;
-        EXPECT_EQ(Text(f.playCommand), "AT#VSR=" + std::to_string(f.sampleRate)) << i;
+        EXPECT_EQ(Text(f.playCommand), "AT#VSR=" + std::to_string(+f.sampleRate)) << i;
         EXPECT_EQ(Text(f.playCommand2), "AT#VBS=" + bits) << i;
     }
 }
@@ -204,25 +204,25 @@ TEST(GetChipParam, TheRockwellProfileIsExact) {
 TEST(GetChipParam, TheSportsterAndTarvoPlusFormatsAreExact) {
     const Record usr = Load(16);
     const int usrFormats[][3] = {{353, 8000, 19200}, {354, 8000, 19200}, {277, 8000, 57600}, {64, 8000, 57600}};
-    ASSERT_EQ(usr.profile().formatCount, 4);
+    ASSERT_EQ(+usr.profile().formatCount, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(usr.format(i).formatId, usrFormats[i][0]) << i;
-        EXPECT_EQ(usr.format(i).portSpeed, usrFormats[i][2]) << i;
+        EXPECT_EQ(+usr.format(i).formatId, usrFormats[i][0]) << i;
+        EXPECT_EQ(+usr.format(i).portSpeed, usrFormats[i][2]) << i;
         if (usrFormats[i][0] > 300) {
-            EXPECT_EQ(usr.format(i).sampleRate, 8000) << i;
+            EXPECT_EQ(+usr.format(i).sampleRate, 8000) << i;
         }
     }
     const Record kelto = Load(67);
     const ChipProfile& p = kelto.profile();
-    EXPECT_EQ(p.features, 1u | (1u << 7) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 16));
+    EXPECT_EQ(+p.features, 1u | (1u << 7) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 16));
     EXPECT_EQ(Text(p.callerIdKeyword), "CALLER'S NUMB");
-    ASSERT_EQ(p.formatCount, 2);
-    EXPECT_EQ(kelto.format(0).formatId, 276);
-    EXPECT_EQ(kelto.format(0).sampleRate, 9600);
+    ASSERT_EQ(+p.formatCount, 2);
+    EXPECT_EQ(+kelto.format(0).formatId, 276);
+    EXPECT_EQ(+kelto.format(0).sampleRate, 9600);
     EXPECT_EQ(Text(kelto.format(0).recordCommand), "AT+FLO=1");
     EXPECT_EQ(Text(kelto.format(0).recordCommand2), "AT+VSM=4,9600");
-    EXPECT_EQ(kelto.format(1).formatId, 17);
-    EXPECT_EQ(kelto.format(1).sampleRate, 8000);
+    EXPECT_EQ(+kelto.format(1).formatId, 17);
+    EXPECT_EQ(+kelto.format(1).sampleRate, 8000);
 }
 
 // What the voice engine relies on in every record: texts end inside their slots, the default
@@ -232,15 +232,15 @@ TEST(GetChipParam, EveryRecordHasTheShapeTheVoiceEngineNeeds) {
     for (const Expected& e : kTable) {
         const Record r = Load(e.code);
         const ChipProfile& p = r.profile();
-        ASSERT_LE(p.recordLength, kChipProfileMaxBytes) << e.code;
-        for (int i = p.recordLength; i < 2422; ++i) ASSERT_EQ(r.bytes[i], 0) << e.code << " byte " << i;
+        ASSERT_LE(+p.recordLength, kChipProfileMaxBytes) << e.code;
+        for (int i = +p.recordLength; i < 2422; ++i) ASSERT_EQ(r.bytes[i], 0) << e.code << " byte " << i;
         EXPECT_EQ(p.name[39], 0) << e.code;
         if (e.formats == kCallerIdOnly) continue;
-        if (p.formatCount > 0) {
-            EXPECT_GE(p.defaultFormat, 0) << e.code;
-            EXPECT_LT(p.defaultFormat, p.formatCount) << e.code;
+        if (+p.formatCount > 0) {
+            EXPECT_GE(+p.defaultFormat, 0) << e.code;
+            EXPECT_LT(+p.defaultFormat, +p.formatCount) << e.code;
         }
-        EXPECT_LE(p.gainMinimum, p.gainMaximum) << e.code;
+        EXPECT_LE(+p.gainMinimum, +p.gainMaximum) << e.code;
         if (p.receiveGain[0]) {
             EXPECT_EQ(Count(p.receiveGain, "%i"), 1) << e.code;
         }
@@ -256,19 +256,19 @@ TEST(GetChipParam, EveryRecordHasTheShapeTheVoiceEngineNeeds) {
         if (p.tone[0] && e.code != 160) {
             EXPECT_EQ(Count(p.tone, "%i"), 3) << e.code;
         }
-        if (p.formatCount > 0) {
+        if (+p.formatCount > 0) {
             EXPECT_FALSE(Text(p.enterVoice).empty()) << e.code;
             EXPECT_FALSE(Text(p.startRecord).empty()) << e.code;
             EXPECT_FALSE(Text(p.startPlay).empty()) << e.code;
             EXPECT_FALSE(Text(p.endPlay).empty()) << e.code;
             EXPECT_FALSE(Text(p.endRecord).empty()) << e.code;
         }
-        for (int i = 0; i < p.formatCount; ++i) {
+        for (int i = 0; i < +p.formatCount; ++i) {
             const ChipVoiceFormat& f = r.format(i);
-            EXPECT_TRUE(kVoiceFormats.count(f.formatId)) << e.code << " format " << f.formatId;
-            EXPECT_TRUE(f.sampleRate == 7200 || f.sampleRate == 8000 || f.sampleRate == 9600 || f.sampleRate == 11025)
-                << e.code << " rate " << f.sampleRate;
-            EXPECT_GT(f.portSpeed, 0) << e.code;
+            EXPECT_TRUE(kVoiceFormats.count(+f.formatId)) << e.code << " format " << +f.formatId;
+            EXPECT_TRUE(+f.sampleRate == 7200 || +f.sampleRate == 8000 || +f.sampleRate == 9600 || +f.sampleRate == 11025)
+                << e.code << " rate " << +f.sampleRate;
+            EXPECT_GT(+f.portSpeed, 0) << e.code;
             EXPECT_FALSE(Text(f.recordCommand).empty()) << e.code << " format " << i;
             EXPECT_FALSE(Text(f.playCommand).empty()) << e.code << " format " << i;
         }

@@ -137,7 +137,7 @@ TEST(ImaAdpcm, ThreeBitDecoderFollowsItsOwnTables) {
 TEST(MsAdpcm, DeltaNeverFallsBelowSixteen) {
     MsAdpcmState state{0, 16, 0, 0};
     for (int i = 0; i < 100; ++i) MsAdpcmDecodeNibble(&state, kMsAdpcmStandardPairs, 0);
-    EXPECT_EQ(state.delta, 16);
+    EXPECT_EQ(+state.delta, 16);
     EXPECT_EQ(MsAdpcmDecodeNibble(&state, kMsAdpcmStandardPairs, 8), -128);
 }
 
@@ -153,7 +153,7 @@ TEST(MsAdpcm, EncoderTracksTheSignalAndTheDecoderFollowsIt) {
         }
         const int code = MsAdpcmEncodeNibble(&encoder, kMsAdpcmStandardPairs, samples[i]);
         decoded.push_back(MsAdpcmDecodeNibble(&decoder, kMsAdpcmStandardPairs, code));
-        ASSERT_EQ(decoded.back(), encoder.sample1);
+        ASSERT_EQ(decoded.back(), +encoder.sample1);
     }
     EXPECT_GT(SnrDb(samples, decoded), 18.0);
 }
@@ -162,8 +162,8 @@ TEST(MsAdpcm, PredictorChoiceOverSilenceKeepsTheFirstPair) {
     MsAdpcmState state{5, 16, 0, 0};
     const std::vector<int16_t> silence(100, 0);
     EXPECT_EQ(MsAdpcmChoosePredictor(&state, kMsAdpcmStandardPairs, silence.data(), 100), 0);
-    EXPECT_EQ(state.predictor, 0);
-    EXPECT_EQ(state.delta, 16);
+    EXPECT_EQ(+state.predictor, 0);
+    EXPECT_EQ(+state.delta, 16);
 }
 
 TEST(MsAdpcm, PredictorChoiceTakesTheBestPairAndLeavesTheRestOfTheState) {
@@ -172,9 +172,9 @@ TEST(MsAdpcm, PredictorChoiceTakesTheBestPairAndLeavesTheRestOfTheState) {
     for (int i = 0; i < 100; ++i) ramp[i] = static_cast<int16_t>(300 + 100 * i);
     MsAdpcmState state{0, 50, 200, 100};
     EXPECT_EQ(MsAdpcmChoosePredictor(&state, kMsAdpcmStandardPairs, ramp.data(), 100), 1);
-    EXPECT_EQ(state.delta, 50);
-    EXPECT_EQ(state.sample1, 200);
-    EXPECT_EQ(state.sample2, 100);
+    EXPECT_EQ(+state.delta, 50);
+    EXPECT_EQ(+state.sample1, 200);
+    EXPECT_EQ(+state.sample2, 100);
 }
 
 TEST(FilteredAdpcm, OutputIsEvenAndInRangeForEveryCodeSequence) {

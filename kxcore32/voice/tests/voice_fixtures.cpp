@@ -2,8 +2,6 @@
 
 #include <sndfile.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 
 namespace voice_test {
 
@@ -30,20 +27,6 @@ std::string Capture(const std::string& command) {
     size_t n;
     while ((n = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) output.append(chunk.data(), n);
     return output;
-}
-
-TempFolder::TempFolder() {
-    static int counter = 0;
-    std::random_device random;
-    path_ = fs::temp_directory_path() /
-            ("kx-voice-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
-             std::to_string(random() % 100000));
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
 }
 
 const std::vector<int16_t>& Speech(int rate) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/test_env.h"
+
 namespace voice_test {
 
 // Runs a shell command line; true when it exited with 0. Output is discarded.
@@ -14,18 +16,14 @@ bool Run(const std::string& command);
 // Runs a shell command line and returns what it printed on standard output.
 std::string Capture(const std::string& command);
 
-// A fresh folder for one test, removed with the object.
+// The platform tests' temporary folder, with paths as std::filesystem::path.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return std::filesystem::path(folder_.path()) / name; }
+    std::filesystem::path path() const { return folder_.path(); }
 
 private:
-    std::filesystem::path path_;
+    platform::testing::TempFolder folder_;
 };
 
 // Mono 16-bit speech at `rate`, spoken by espeak-ng and resampled by sox; made once per process

@@ -11,7 +11,7 @@
 #include "kxdrv32/fax/capabilities.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/hdlc_frames.h"
-#include "kxdrv32/fax/tests/pty_fax_port.h"
+#include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace fax {
@@ -25,14 +25,16 @@ protected:
     void Start(std::vector<std::string> options) {
         std::string error;
         ASSERT_TRUE(bench_.Start(options, &error)) << error;
-        ASSERT_TRUE(terminal_.Open(bench_.Pty()));
+        port_ = std::make_unique<SerialFaxPort>(kComPort, bench_.Pty());
+        ASSERT_TRUE(port_->Ok());
+        link_ = std::make_unique<FaxLink>(*port_, session_);
         InitT30FrameTemplates(session_);
         std::string answer;
-        ASSERT_EQ(CommandAnswer(link_, "ATE0", 36, answer), 0);  // the echo of the command itself
+        ASSERT_EQ(CommandAnswer(*link_, "ATE0", 36, answer), 0);  // the echo of the command itself
         if (answer != "OK") {
-            ASSERT_EQ(port_.ReadResponse(36, answer), 0);
+            ASSERT_EQ(port_->ReadResponse(36, answer), 0);
         }
-        ASSERT_EQ(CommandAnswer(link_, "AT+FCLASS=1", 36, answer), 0);
+        ASSERT_EQ(CommandAnswer(*link_, "AT+FCLASS=1", 36, answer), 0);
         ASSERT_EQ(answer, "OK");
     }
 
@@ -43,7 +45,7 @@ protected:
     // Receives frames until one of the wanted kind (control field without X bit) or a failure.
     int ReceiveUntil(uint8_t fcf, bool first = true) {
         for (int i = 0; i < 6; ++i) {
-            int r = ReceiveHdlcFrame(link_, first, kT4Ticks);
+            int r = ReceiveHdlcFrame(*link_, first, kT4Ticks);
             if (r != 0) return r;
             if (session_.ReceivedFrame[2] == fcf) return 0;
             first = true;
@@ -54,34 +56,34 @@ protected:
     // The training check: zeros for 1.5 s at the session's rate.
     void SendTrainingCheck() {
         std::string answer;
-        ASSERT_EQ(CommandAnswer(link_, "AT+FTS=8", 36, answer), 0);
-        ASSERT_EQ(CommandAnswer(link_, session_.LongTrainCommand, 72, answer), 0);
+        ASSERT_EQ(CommandAnswer(*link_, "AT+FTS=8", 36, answer), 0);
+        ASSERT_EQ(CommandAnswer(*link_, session_.LongTrainCommand, 72, answer), 0);
         ASSERT_EQ(answer, "CONNECT");
-        SetFaxPortMode(link_, true);
+        SetFaxPortMode(*link_, true);
         Bytes stream(BitRateOfIndex(session_.SpeedIndex) * 3 / 16, 0x00);
         stream.insert(stream.end(), {DLE, ETX});
-        ASSERT_EQ(port_.WriteBytes(stream), 0);
-        ASSERT_EQ(port_.ReadResponse(200, answer), 0);
+        ASSERT_EQ(port_->WriteBytes(stream), 0);
+        ASSERT_EQ(port_->ReadResponse(200, answer), 0);
         EXPECT_EQ(answer, "OK");
-        SetFaxPortMode(link_, false);
+        SetFaxPortMode(*link_, false);
     }
 
     // The training check the remote sends: the number of bytes that came.
     size_t ReceiveTrainingCheck() {
         std::string answer;
-        EXPECT_EQ(CommandAnswer(link_, session_.RecvLongCommand, 200, answer), 0);
+        EXPECT_EQ(CommandAnswer(*link_, session_.RecvLongCommand, 200, answer), 0);
         EXPECT_EQ(answer, "CONNECT");
         size_t bytes = 0;
-        for (int c; (c = port_.ReadByte(100)) >= 0;) {
-            if (c == DLE && port_.ReadByte(10) == ETX) break;
+        for (int c; (c = port_->ReadByte(100)) >= 0;) {
+            if (c == DLE && port_->ReadByte(10) == ETX) break;
             ++bytes;
         }
-        port_.ReadResponse(36, answer);  // NO CARRIER
+        port_->ReadResponse(36, answer);  // NO CARRIER
         return bytes;
     }
 
     bool Logged(const std::string& text) const {
-        return std::find(port_.log.begin(), port_.log.end(), text) != port_.log.end();
+        return std::find(port_->log.begin(), port_->log.end(), text) != port_->log.end();
     }
 
     std::vector<faxsim::RemoteFrame> RemoteFrames(const std::string& direction, const std::string& name) {
@@ -91,11 +93,11 @@ protected:
         return frames;
     }
 
+    static constexpr int kComPort = 7;
     faxsim::BenchProcess bench_;
-    faxsim::Terminal terminal_;
-    PtyFaxPort port_{terminal_};
+    std::unique_ptr<SerialFaxPort> port_;
     FaxSessionParams session_;
-    FaxLink link_{port_, session_};
+    std::unique_ptr<FaxLink> link_;
 };
 
 TEST_F(FrameExchangeLine, CallerReadsCsiAndDisAndTheRemoteTakesOurTsiAndDcs) {
@@ -104,11 +106,11 @@ TEST_F(FrameExchangeLine, CallerReadsCsiAndDisAndTheRemoteTakesOurTsiAndDcs) {
     session_.MaxSendCode = SpeedCode(5);
     session_.ResolutionCode = 1;
     std::string answer;
-    ASSERT_EQ(CommandAnswer(link_, "ATD5551234", 800, answer), 0);
+    ASSERT_EQ(CommandAnswer(*link_, "ATD5551234", 800, answer), 0);
     ASSERT_EQ(answer, "CONNECT");
 
     // ATD went on as +FRH=3: the remote's CSI is on its way.
-    ASSERT_EQ(ReceiveHdlcFrame(link_, false, kT4Ticks), 0);
+    ASSERT_EQ(ReceiveHdlcFrame(*link_, false, kT4Ticks), 0);
     EXPECT_EQ(session_.ReceivedFrame[2], FCF_CSI);
     EXPECT_STREQ(session_.RemoteId, "            REMOTE 1");
     ASSERT_EQ(ReceiveUntil(FCF_DIS), 0);
@@ -125,8 +127,8 @@ TEST_F(FrameExchangeLine, CallerReadsCsiAndDisAndTheRemoteTakesOurTsiAndDcs) {
     uint8_t* tsi = session_.Templates.Identification;
     tsi[2] = FCF_TSI;
     EncodeStationId("LOCAL 7", tsi + 3);
-    ASSERT_EQ(SendHdlcFrame(link_, true, std::span(tsi, 23)), 0);
-    ASSERT_EQ(SendHdlcFrame(link_, false, std::span(session_.Templates.Command, dcsLength)), 1);
+    ASSERT_EQ(SendHdlcFrame(*link_, true, std::span(tsi, 23)), 0);
+    ASSERT_EQ(SendHdlcFrame(*link_, false, std::span(session_.Templates.Command, dcsLength)), 1);
     EXPECT_TRUE(Logged("Cmd TSI:"));
     EXPECT_TRUE(Logged("Cmd DCS: 204*196dpi  Sp=14400(V.17/V.33) NO_ECM"));
     SendTrainingCheck();
@@ -135,8 +137,8 @@ TEST_F(FrameExchangeLine, CallerReadsCsiAndDisAndTheRemoteTakesOurTsiAndDcs) {
 
     uint8_t* dcn = session_.Templates.Short;
     dcn[2] = FCF_DCN;
-    ASSERT_EQ(SendHdlcFrame(link_, true, std::span(dcn, 3)), 1);
-    ASSERT_EQ(CommandAnswer(link_, "ATH0", 36, answer), 0);
+    ASSERT_EQ(SendHdlcFrame(*link_, true, std::span(dcn, 3)), 1);
+    ASSERT_EQ(CommandAnswer(*link_, "ATH0", 36, answer), 0);
 
     auto result = bench_.WaitResult(20000);
     ASSERT_TRUE(result.has_value());
@@ -157,24 +159,24 @@ TEST_F(FrameExchangeLine, AnswererSendsCsiAndDisAndReadsTsiDcsAndTheRemotesDcn) 
            "--timeout", "90"});
     AnswerState answering;
     std::string ring;
-    ASSERT_EQ(port_.ReadResponse(400, ring), 0);
+    ASSERT_EQ(port_->ReadResponse(400, ring), 0);
     EXPECT_EQ(ring, "RING");
-    ASSERT_EQ(port_.SendCommand("ATA"), 0);
-    ASSERT_EQ(WaitAnswerConnect(link_, answering, 400, "CONNECT"), 0);
+    ASSERT_EQ(port_->SendCommand("ATA"), 0);
+    ASSERT_EQ(WaitAnswerConnect(*link_, answering, 400, "CONNECT"), 0);
 
     // ATA went on as +FTH=3: CSI and DIS follow without a command.
     uint8_t* csi = session_.Templates.Identification;
     csi[2] = FCF_CSI;
     EncodeStationId("ANSWER 3", csi + 3);
     int disLength = BuildDisFrame(session_, {}, false);
-    ASSERT_EQ(SendHdlcFrame(link_, false, std::span(csi, 23)), 0);
-    ASSERT_EQ(SendHdlcFrame(link_, false, std::span(session_.Templates.Capabilities, disLength)), 1);
+    ASSERT_EQ(SendHdlcFrame(*link_, false, std::span(csi, 23)), 0);
+    ASSERT_EQ(SendHdlcFrame(*link_, false, std::span(session_.Templates.Capabilities, disLength)), 1);
     EXPECT_TRUE(Logged("Cmd DIS: 204*196dpi  Sp=V.27,V.29 NO_ECM"));
 
     // The remote trains at its 4800 bit/s and then 2400; refused both times, it gives up.
     int attempts = 0;
     for (;;) {
-        int r = ReceiveHdlcFrame(link_, true, 2 * kT4Ticks);
+        int r = ReceiveHdlcFrame(*link_, true, 2 * kT4Ticks);
         ASSERT_EQ(r, 0) << "attempt " << attempts;
         uint8_t fcf = session_.ReceivedFrame[2];
         if (fcf == FCF_DCN) break;
@@ -188,7 +190,7 @@ TEST_F(FrameExchangeLine, AnswererSendsCsiAndDisAndReadsTsiDcsAndTheRemotesDcn) 
         EXPECT_GT(ReceiveTrainingCheck(), 100u);
         uint8_t* ftt = session_.Templates.Short;
         ftt[2] = FCF_FTT;
-        ASSERT_EQ(SendHdlcFrame(link_, true, std::span(ftt, 3)), 1);
+        ASSERT_EQ(SendHdlcFrame(*link_, true, std::span(ftt, 3)), 1);
         ASSERT_LT(++attempts, 4);
     }
     EXPECT_EQ(attempts, 2);
@@ -196,7 +198,7 @@ TEST_F(FrameExchangeLine, AnswererSendsCsiAndDisAndReadsTsiDcsAndTheRemotesDcn) 
     EXPECT_TRUE(Logged("Cmd DCS: 204*196dpi  Sp=4800(V.29) NO_ECM"));
     EXPECT_TRUE(Logged("Cmd DCN:"));
     std::string answer;
-    ASSERT_EQ(CommandAnswer(link_, "ATH0", 36, answer), 0);
+    ASSERT_EQ(CommandAnswer(*link_, "ATH0", 36, answer), 0);
 
     auto result = bench_.WaitResult(20000);
     ASSERT_TRUE(result.has_value());

@@ -1,11 +1,11 @@
 #include "platform/audio/audio_device.h"
 
+#include "platform/testing/test_env.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -13,21 +13,11 @@
 namespace platform {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class AudioDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kx-audio-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        unsetenv("KX_AUDIO_OUTPUT");
-        unsetenv("KX_AUDIO_INPUT");
-        fs::remove_all(folder_);
-    }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    std::string Path(const char* name) const { return folder_ / name; }
 
     static std::vector<uint8_t> Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -58,7 +48,9 @@ protected:
         return true;
     }
 
-    fs::path folder_;
+    testing::TempFolder folder_;
+    testing::ScopedEnv output_{"KX_AUDIO_OUTPUT", std::nullopt};
+    testing::ScopedEnv input_{"KX_AUDIO_INPUT", std::nullopt};
 };
 
 TEST_F(AudioDeviceTest, FileOutputHoldsBuffersWhilePausedAndWritesAWaveFile) {

@@ -32,10 +32,10 @@ Bytes Frame(std::initializer_list<uint8_t> head, const Bytes& tail = {}) {
 
 class FaxsimLine : public ::testing::Test {
 protected:
-    void Start(std::vector<std::string> options) {
+    void Start(std::vector<std::string> options, const std::string& device = "") {
         std::string error;
         ASSERT_TRUE(bench_.Start(options, &error)) << error;
-        ASSERT_TRUE(term_.Open(bench_.Pty()));
+        ASSERT_TRUE(term_.Open(device.empty() ? bench_.Pty() : device));
         ASSERT_EQ(Final("ATE0"), "OK");
     }
 
@@ -148,15 +148,17 @@ int TiffRows(const std::string& path) {
     return static_cast<int>(rows);
 }
 
+// Opened through the link an engine's port setting can name.
 TEST_F(FaxsimLine, IdentificationComesFromTheModelAndClassOneQueriesFromTheModem) {
-    Start({"--model", "class1.0", "--speed", "4", "--timeout", "30"});
+    std::string device = folder_.File("ttyFAX0");
+    Start({"--speed", "4", "--link", device, "--timeout", "30"}, device);
     struct Case {
         const char* command;
         std::vector<std::string> lines;
     } cases[] = {
-        {"ATI", {"FAXSIM", "OK"}},
-        {"AT+GMM", {"FAXSIM CLASS 1.0", "OK"}},
-        {"AT+FCLASS=?", {"0,1,1.0", "OK"}},
+        {"ATI3", {"FAXLINK 336 CLASS 1 FAX MODEM V1.40", "OK"}},
+        {"AT+GMM", {"FL336", "OK"}},
+        {"AT+FCLASS=?", {"0,1", "OK"}},
         {"AT+FCLASS=1", {"OK"}},
         {"AT+FTM=?", {"24,48,72,73,74,96,97,98,121,122,145,146", "OK"}},
         {"AT+FRH=?", {"3", "OK"}},

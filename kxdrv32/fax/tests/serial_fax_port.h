@@ -1,46 +1,57 @@
-// The fax port of a test line: the faxsim bench's pseudo-terminal, on the wall clock.
+// The fax port of a test line on the platform's serial port: a COM port number mapped to the
+// faxsim bench's pseudo-terminal, as a line's settings map it to a modem. The engine's own port
+// layer takes this place in the product.
 #pragma once
 
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kxdrv32/fax/fax_port.h"
 #include "kxdrv32/fax/t30_protocol.h"
-#include "tools/faxsim/faxsim_client.h"
+#include "platform/serial/com_ports.h"
 
 namespace fax {
 
-class PtyFaxPort : public FaxPort {
+class SerialFaxPort : public FaxPort {
 public:
-    explicit PtyFaxPort(faxsim::Terminal& terminal) : terminal_(terminal) {}
+    // Opens COM `number` on `device`; check Ok() afterwards.
+    SerialFaxPort(int number, const std::string& device) {
+        platform::SetComPortDevice(number, device);
+        int error = 0;
+        port_ = platform::OpenComPort(number, &error);
+        if (port_) port_->Configure(settings_);
+    }
+    ~SerialFaxPort() override { platform::ClearComPortDevices(); }
+    bool Ok() const { return port_ != nullptr; }
 
     int ReadByte(int ticks) override {
-        int c = terminal_.ReadByte(ticks * kTickMs);
-        return c < 0 ? kPortTimeout : c;
+        uint8_t c;
+        int n = port_->Read({&c, 1}, ticks * kTickMs);
+        return n == 1 ? c : kPortTimeout;
     }
     int WriteBytes(std::span<const uint8_t> bytes) override {
-        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return terminal_.Write(text) ? 0 : kPortOutputTimeout;
+        return port_->Write(bytes, 60000) == static_cast<int>(bytes.size()) ? 0 : kPortOutputTimeout;
     }
     int SendCommand(std::string_view text) override {
-        return terminal_.Write(std::string(text) + "\r") ? 0 : kPortOutputTimeout;
+        std::string line = std::string(text) + "\r";
+        return WriteBytes({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
     }
     int ReadResponse(int ticks, std::string& line) override {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ticks * kTickMs);
         line.clear();
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            int c = terminal_.ReadByte(static_cast<int>(std::max<int64_t>(left.count(), 0)));
-            if (c < 0) return kPortTimeout;
+            uint8_t c;
+            if (port_->Read({&c, 1}, static_cast<int>(std::max<int64_t>(left.count(), 0))) != 1) return kPortTimeout;
             if (c == '\n') {
                 if (!line.empty()) return 0;
                 continue;
             }
             if (c == DLE) {
-                int code = terminal_.ReadByte(kTickMs);
+                int code = ReadByte(1);
                 if (code >= 0) HandleDleEvent(code);
                 continue;
             }
@@ -57,13 +68,10 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / kTickMs);
     }
     int SetFlowMode(bool sending) override {
-        terminal_.SetSoftwareFlow(sending);
-        return 0;
+        settings_.xonOutput = sending;
+        return port_->Configure(settings_) == 0 ? 0 : kPortErrorAnswer;
     }
-    void PurgeInput() override {
-        while (terminal_.ReadByte(0) >= 0) {
-        }
-    }
+    void PurgeInput() override { port_->Purge(true, false); }
     void HandleDleEvent(int code) override { dleEvents.push_back(code); }
     void Log(std::string_view text) override { log.emplace_back(text); }
     void LogBytes(bool, std::span<const uint8_t>) override {}
@@ -72,7 +80,8 @@ public:
     std::vector<int> dleEvents;
 
 private:
-    faxsim::Terminal& terminal_;
+    std::unique_ptr<platform::SerialPort> port_;
+    platform::SerialSettings settings_;
 };
 
 }  // namespace fax

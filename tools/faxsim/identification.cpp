@@ -1,0 +1,60 @@
+#include "tools/faxsim/identification.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tools/modemsim/at_commands.h"
+
+namespace faxsim {
+namespace {
+
+constexpr std::string_view kQueries[] = {"+GMI", "+GMI?", "+GMM", "+GMM?", "+GMR", "+GMR?",
+                                         "+FMI?", "+FMM?", "+FMR?", "+FCLASS=?"};
+
+bool IsQuery(const std::string& command) {
+    if (command.size() == 2 && command[0] == 'I' && std::isdigit(static_cast<unsigned char>(command[1])))
+        return true;
+    return std::find(std::begin(kQueries), std::end(kQueries), command) != std::end(kQueries);
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return out;
+}
+
+}  // namespace
+
+std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Model& model,
+                                                              std::string_view line,
+                                                              std::string_view faxClass) {
+    if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
+        std::toupper(static_cast<unsigned char>(line[1])) != 'T')
+        return std::nullopt;
+    std::vector<std::string> commands = modemsim::SplitAtCommands(line.substr(2));
+    if (commands.size() != 1) return std::nullopt;
+    std::string command = modemsim::NormalizeCommand(commands[0]);
+    if (!IsQuery(command)) return std::nullopt;
+    const modemsim::Reply* reply = model.Find(command, faxClass);
+    if (!reply && command.back() == '?' && command.rfind("+GM", 0) == 0)
+        reply = model.Find(command.substr(0, command.size() - 1), faxClass);
+    if (reply) return IdentificationAnswer{reply->lines, reply->result};
+    if (command == "+FCLASS=?") return IdentificationAnswer{{Joined(model.classes)}, "OK"};
+    return IdentificationAnswer{{}, model.otherwise};
+}
+
+bool ModelFitsClassOneModem(const modemsim::Model& model, std::string* why) {
+    for (const std::string& c : model.classes) {
+        if (c == "0" || c == "1" || c == "1.0") continue;
+        if (why) *why = "model " + model.name + " claims fax class " + c + ", which the fax modem lacks";
+        return false;
+    }
+    return true;
+}
+
+std::optional<modemsim::Model> LoadBenchModel(const std::string& nameOrFile, std::string* error) {
+    if (auto model = modemsim::BuiltInModel(nameOrFile)) return model;
+    return modemsim::LoadModelFile(nameOrFile, error);
+}
+
+}  // namespace faxsim

@@ -1,0 +1,32 @@
+// The identification a simulated modem gives: the answers to ATI, +GMI/+GMM/+GMR (with or
+// without '?'), +FMI?/+FMM?/+FMR? and +FCLASS=? that an engine asks while it detects the modem,
+// taken from a modemsim model. Everything else goes to the fax modem itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/modemsim/model.h"
+
+namespace faxsim {
+
+struct IdentificationAnswer {
+    std::vector<std::string> lines;  // information lines
+    std::string result;              // "OK", "ERROR", or empty for none
+};
+
+// The answer to one command line (without its carriage return) in the given fax class, or nothing
+// when the line is not a single identification query.
+std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Model& model,
+                                                              std::string_view line,
+                                                              std::string_view faxClass);
+
+// The fax modem behind the bench has Class 1 only: a model must claim no other fax class.
+bool ModelFitsClassOneModem(const modemsim::Model& model, std::string* why);
+
+// A built-in model by name, or a model file.
+std::optional<modemsim::Model> LoadBenchModel(const std::string& nameOrFile, std::string* error);
+
+}  // namespace faxsim
