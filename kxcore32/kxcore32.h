@@ -15,6 +15,44 @@
 
 // ---- Paths, versions, time and phone coding ---------------------------------------------------
 
+// The library's version text.
+KX_EXPORT const char* GetKxcoreInfo(void);
+
+// The program and data folders, each ending in "/", into buffers of MOVRA_PATH_BYTES: the
+// registered Path and DataPath, else the suite's defaults. 1 when the program folder is not
+// registered (the folder the programs run from is given), else 0. A folder too long for the
+// buffer is given as an empty text.
+#define MOVRA_PATH_BYTES 260
+KX_EXPORT int32_t GetMovraPaths(char* programFolder, char* dataFolder);
+
+// The local time as a FullTime count: ((year x 535680 + month x 44640 + day x 1440 + hour x 60
+// + minute + 13049344) x 60 + second) modulo 2^32 (31-day months, 372-day years).
+KX_EXPORT uint32_t GetFullTime(void);
+
+// The FullTime count of six words (year, month, day, hour, minute, second); 0 when the date is 0.
+KX_EXPORT uint32_t Convert_DT(const uint16_t* dateTime);
+
+// Packs a phone number (PackedPhoneNumber: 4-bit codes, two a byte, low nibble first, a zero
+// byte after the last) into `size` bytes of `out`; 1 when it did not fit (the output is still
+// terminated), else 0.
+KX_EXPORT int32_t CodePhone(uint8_t* out, int32_t size, const char* text);
+
+// The text of a packed number into `size` characters of `out` (reading at most `size` bytes of
+// `packed`); 1 when it did not fit, else 0.
+KX_EXPORT int32_t DecodePhone(char* out, int32_t size, const uint8_t* packed);
+
+// The system's version class: GetVer 3 (NT 5 or later), GetVerEx 6 (Vista or later); IsWow64 0.
+KX_EXPORT int32_t GetVer(void);
+KX_EXPORT int32_t GetVerEx(void);
+KX_EXPORT int32_t IsWow64(void);
+
+// Opens an existing named shared memory of the engine ("MovraFax_MMF1", ...) in the engine's
+// namespace: with "Global\" when [MovraDrv] NTService of movrafax.ini is 3, without it
+// otherwise. The whole block is mapped into *view when `view` is given. A mapping handle, or 0
+// when the block does not exist; KXCloseFileMapping unmaps and closes it.
+KX_EXPORT uint32_t KXOpenFileMapping(const char* name, void** view);
+KX_EXPORT int32_t KXCloseFileMapping(uint32_t mapping);
+
 // ---- Fax documents ------------------------------------------------------------------------------
 // Documents are .kxf (FaxDocHeader) and the TIFF kinds .tif, .kxc, .rec, .qfx (FaxTiffHeader);
 // the kind comes from the file name's extension. Results are PackedFaxInfo or FAX_ERR_ codes.

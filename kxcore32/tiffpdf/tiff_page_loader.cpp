@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "kxcore32/tiffpdf/jpeg_header.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
@@ -245,12 +246,8 @@ int64_t LoadPage(const char* path, void* output, int32_t page, int32_t options) 
 }  // namespace kxcore32
 
 KX_EXPORT int64_t HBitmapTiffPageLoad(const char* path, void* output, int32_t page, int32_t options) {
-    if (!output) return kxcore32::Failure(kxcore32::kTiffUnsupported);
-    try {
-        return kxcore32::LoadPage(path, output, page, options);
-    } catch (const std::bad_alloc&) {
-        return kxcore32::Failure(kxcore32::kTiffNoMemory);
-    } catch (...) {
-        return kxcore32::Failure(kxcore32::kTiffFault);
-    }
+    using namespace kxcore32;
+    if (!output) return Failure(kTiffUnsupported);
+    return Guarded<int64_t>(Failure(kTiffNoMemory), Failure(kTiffFault),
+                            [&] { return LoadPage(path, output, page, options); });
 }

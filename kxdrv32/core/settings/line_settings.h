@@ -20,6 +20,7 @@ struct EngineSettings {
   int32_t linesMask = 0;
   int32_t anotherShow = 0;
   int32_t autoRun = 0;
+  int32_t lineSlots = 1;  // the engine's line slots, fixed at start-up (1..32)
 
   // User
   std::string country, region;
