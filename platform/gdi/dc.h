@@ -112,6 +112,12 @@ int32_t StretchDIBits(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_
                       int32_t sy, int32_t sw, int32_t sh, const void* bits,
                       const BITMAPINFO* info, uint32_t rop);
 
+// The same for rows `rowBytes` apart (at least what a row of the width takes), such as page
+// rasters whose rows are padded to 2 bytes, drawn from where they lie without a copy.
+int32_t StretchDIBitsRows(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                          int32_t sy, int32_t sw, int32_t sh, const void* bits, int32_t rowBytes,
+                          const BITMAPINFO* info, uint32_t rop);
+
 // Copies the source rectangle scaled onto the destination, leaving out every source pixel of
 // the transparent colour.
 bool TransparentBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source,
