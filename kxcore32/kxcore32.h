@@ -350,6 +350,26 @@ KX_EXPORT void Gray2BW(uint8_t* out, void* values, intptr_t rowOrNext, int32_t m
                        int32_t xorMask);
 
 // ---- PDF ----------------------------------------------------------------------------------------
+// The library writes PDF files of TIFF pages and reads back its own (other PDF files: -9).
+
+// Every page of the TIFF as one PDF page at its own size, the page's coded data carried over where
+// PDF has its filter. `subject` (UTF-8, null for the TIFF's ImageDescription, empty for none)
+// becomes the document's subject. The last two arguments are not used (callers pass 0). 0 when the
+// PDF was written to the disk; -1 no memory, -2 the TIFF cannot be opened, -3 the PDF cannot be
+// created; after that -4 a page that cannot be converted, -5 a strip or tile that cannot be read,
+// -6 the PDF could not be written (full disk), -7 no memory, and the incomplete PDF is removed.
+KX_EXPORT int32_t Tiff2Pdf(const char* outputPath, const char* inputPath, const char* subject,
+                           int32_t unused1, int32_t unused2);
+
+// Fills `info` (may be null) for page `page` (from 1) of one of the library's PDF files:
+// PackedFaxInfo of its lines, the page count and the page's attribute byte. -1 open, -9 not a PDF
+// of this library, -10 no such page (or an empty file), -11 no memory.
+KX_EXPORT int32_t GetPdfPageInfo(const char* path, FaxPageInfo* info, int32_t page);
+
+// With `records` null: GetPdfPageInfo of page 1. Otherwise one record per page in a block stored
+// through `records` (the caller frees it with platform::LocalFree) when page 1 could be read. Low
+// word 0 or page 1's error, page count in bits 16-23, page 1's attribute byte in bits 24-31.
+KX_EXPORT int32_t GetPdfInfo(const char* path, FaxPageInfo** records);
 
 // ---- Voice sample codecs, GSM 06.10 -------------------------------------------------------------
 // One call per sample or code; the caller owns the state, resets it at the start of a stream or
