@@ -135,5 +135,55 @@ INSTANTIATE_TEST_SUITE_P(Rates, Class1LineRates,
                          ::testing::Values(RateCase{14400, 14400}, RateCase{9600, 9600}, RateCase{4800, 4800}),
                          [](const auto& info) { return std::to_string(info.param.expectedRate); });
 
+TEST_F(Class1Line, ARemoteThatRefusesAfterItsDisEndsTheSendWithoutConnection) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    Start({"--refuse"});
+    call_->settings.waitConnect = 12;  // its DCN falls into our training check: we wait for T1
+
+    EXPECT_EQ(Class1Send(*call_, 1, kSendDial, "5551234", {source}), kSessionFailed) << SessionLog();
+    EXPECT_EQ(link_->sessionResult, kResultNoFaxConnection);
+    EXPECT_EQ(call_->pagesDone, 0);
+    EXPECT_TRUE(line_->hungUp);
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("pages_rx"), 0);
+}
+
+TEST_F(Class1Line, ACallerThatRefusesOurDisEndsTheReceptionWithoutConnection) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    Start({"--mode", "call", "--tx", source, "--refuse"});
+
+    EXPECT_EQ(Class1Receive(*call_, kReceiveWaitForCall), kSessionFailed) << SessionLog();
+    EXPECT_EQ(link_->sessionResult, kResultNoFaxConnection);
+    EXPECT_EQ(call_->pagesDone, 0);
+    EXPECT_TRUE(receivePages_->documents.empty()) << "no file is kept";
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("pages_tx"), 0);
+}
+
+TEST_F(Class1Line, ASilentLineAfterDiallingEndsAsNoAnswerFromAFax) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    Start({"--silent"});
+    call_->settings.waitAnswer = 8;
+
+    EXPECT_EQ(Class1Send(*call_, 1, kSendDial, "5551234", {source}), kSessionFailed) << SessionLog();
+    EXPECT_EQ(link_->sessionResult, kResultNoFaxAnswer);
+    EXPECT_TRUE(line_->hungUp);
+}
+
+TEST_F(Class1Line, ASilentLineAfterAnsweringEndsAsNoAnswerFromAFax) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    Start({"--mode", "call", "--tx", source, "--silent"});
+    call_->settings.waitConnect = 12;
+
+    EXPECT_EQ(Class1Receive(*call_, kReceiveWaitForCall), kSessionFailed) << SessionLog();
+    EXPECT_EQ(link_->sessionResult, kResultNoFaxAnswer);
+    EXPECT_TRUE(receivePages_->documents.empty());
+    EXPECT_TRUE(line_->hungUp);
+}
+
 }  // namespace
 }  // namespace fax
