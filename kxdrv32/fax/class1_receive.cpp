@@ -49,7 +49,6 @@ constexpr int kJudgedGoodLines = 5;
 constexpr int kMinimumLines = 10;
 constexpr int kTinyPageBytes = 150;
 constexpr int kTinyPageLines = 4;
-constexpr int kRtnDeletesBelowBytes = 300;
 constexpr int kTcfBytesPerIndex = 450;
 // The longest run of zeros a training check needs at TestQuality 100, by speed index.
 constexpr int kTcfBase[6] = {300, 720, 1080, 1440, 1800, 2160};
@@ -554,17 +553,22 @@ Event Training(Receiver& r) {
     return Event::kTrainingGood;
 }
 
+// A bad page the quality rule could not judge: the third in a row ends the call.
+void CountUnjudgedBadPage(Receiver& r) {
+    if (r.badPages >= kBadPagesUnjudged) {
+        r.Status(kStatusError);
+        r.failure = kResultTooManyErrors;
+    }
+    ++r.badPages;
+}
+
 // Judges the page just received; true when it is good.
 bool JudgePage(Receiver& r, const ReceivedPageFacts& facts) {
     int goodLines = facts.lines - facts.badLines;
     bool judged = (facts.documentBytes >= kJudgedDocumentBytes && goodLines >= kJudgedGoodLines) ||
                   (facts.pages > 1 && !r.earlierPageBad);
     if (!judged) {
-        if (r.badPages >= kBadPagesUnjudged) {
-            r.Status(kStatusError);
-            r.failure = kResultTooManyErrors;
-        }
-        ++r.badPages;
+        CountUnjudgedBadPage(r);
         return false;
     }
     bool bad = facts.lines < kMinimumLines || facts.failed ||
@@ -617,9 +621,10 @@ Event ReceivePage(Receiver& r) {
         // No carrier for the page: it counts as received, and as bad.
         link.port.Log("No carrier for the page");
         r.pageBad = true;
-        ++r.badPages;
+        r.earlierPageBad = true;
         if (DropPage(r)) return Fail(r, kResultFileWrite);
-        return Event::kPageReceived;
+        CountUnjudgedBadPage(r);
+        return r.failure == kResultTooManyErrors ? Event::kFailed : Event::kPageReceived;
     }
     e = pages.ReceivePageData();
     std::string answer;
@@ -651,12 +656,11 @@ Event ReceivePage(Receiver& r) {
     return Event::kPageReceived;
 }
 
-// RTN until the sender trains again (its DCS) or gives up (DCN).
+// RTN until the sender trains again (its DCS) or gives up (DCN). The refused page leaves the
+// document, so the copy sent again does not stand beside it; pages taken before stay.
 Event RefusePage(Receiver& r) {
     FaxLink& link = r.link;
-    ReceivedPageFacts facts = r.pages.Facts();
-    if (facts.documentBytes < kRtnDeletesBelowBytes) r.pages.DeleteFile();
-    else if (DropPage(r)) return Fail(r, kResultFileWrite);
+    if (DropPage(r)) return Fail(r, kResultFileWrite);
     uint32_t start = link.port.Ticks();
     while (static_cast<int>(TicksSince(link, start)) < kRtnWaitTicks) {
         if (int e = SetFaxPortMode(link, true)) return FailWithCode(r, e);

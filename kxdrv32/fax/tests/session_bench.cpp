@@ -103,6 +103,18 @@ PageRows StandardRows(const PageRows& fine) {
     return rows;
 }
 
+std::vector<uint8_t> CodedRows(const PageRows& rows, int minBits, bool framed) {
+    std::vector<uint8_t> coded;
+    if (framed) coded.insert(coded.end(), {0x00, 0x80});
+    uint8_t line[1100];
+    for (const Row& row : rows) {
+        uint8_t* end = cod1(row.data(), kRowBytes, line, std::max(minBits - 12, 0));
+        coded.insert(coded.end(), line, end);
+    }
+    if (framed) coded.insert(coded.end(), {0x00, 0x08, 0x80, 0x00, 0x08, 0x80, 0x00, 0x08});
+    return coded;
+}
+
 // --- BenchLine ---
 
 void BenchLine::ShowState(int mode, int phase) {
@@ -194,12 +206,7 @@ int TiffSendPages::SendPageData() {
     FaxSessionParams& s = link_.session;
     bool fineSource = s.ResolutionCode & 1;
     const PageRows rows = fineSource && !s.FineMode ? StandardRows(rows_) : rows_;
-    std::vector<uint8_t> coded;
-    uint8_t line[1100];
-    for (const Row& row : rows) {
-        uint8_t* end = cod1(row.data(), kRowBytes, line, std::max(s.MinLineBits - 12, 0));
-        coded.insert(coded.end(), line, end);
-    }
+    std::vector<uint8_t> coded = CodedRows(rows, s.MinLineBits, false);
     lines_ = static_cast<int>(rows.size());
     std::vector<uint8_t> stream;
     AppendDleData(coded, stream);

@@ -24,6 +24,10 @@ int TiffPageCount(const std::string& path);
 // The page's rows at standard resolution: every second row of a fine page.
 PageRows StandardRows(const PageRows& fine);
 
+// The page's rows coded by the engine library's MH coder, each row followed by its EOL and at
+// least `minBits` long; with `framed`, an EOL in front and the RTC behind, as a page travels.
+std::vector<uint8_t> CodedRows(const PageRows& rows, int minBits, bool framed);
+
 // The line of a test: dials, waits for rings and hangs up through the modem port, and keeps what
 // the session showed.
 class BenchLine : public FaxLine {
