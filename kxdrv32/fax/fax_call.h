@@ -76,6 +76,8 @@ public:
     virtual void ClearSessionTime() {}
     virtual void ResetPageView() {}
     virtual void SetSessionMarkers(int /*transferMode*/) {}
+    // The demonstration line's simulated port takes this many bytes at a time (0: as it was).
+    virtual void SetDemoPortCapacity(int /*bytes*/) {}
     virtual uint32_t RecordFlags() { return 0; }
     virtual void ClearRecordFlags() {}
 
