@@ -18,6 +18,14 @@ constexpr int32_t kMinPageBufferKB = 64;
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 
+// A token of the text that begins with '/' is a switch, unless it names a file by its absolute
+// path: no switch has a second '/' before its first ':'.
+bool IsAbsolutePath(std::string_view text, size_t start, size_t end) {
+  std::string_view token = text.substr(start, end - start);
+  size_t colon = token.find(':');
+  return token.find('/', 1) < colon;
+}
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class Tokenizer {
@@ -195,7 +203,11 @@ size_t ReadSwitch(Tokenizer& t, size_t p, ParsedCommand& c) {
       q = t.NumberAfterColon(q, &n);
       c.privateTestNumber = n > 0 ? n : 0;
       return q;
-    default:  // "#", "~", "&" and unknown letters: nothing here
+    case '#':
+      q = t.NumberAfterColon(q, &n);
+      if (c.lineNumber == 0) c.lineNumber = n > 0 ? n : -1;
+      return q;
+    default:  // "~", "&" and unknown letters: nothing here
       return q;
   }
 }
@@ -252,7 +264,7 @@ ParsedCommand ParseCommandText(std::string_view text) {
     if (t.AtEnd()) break;
     const size_t p = t.pos_;
     const char first = t.At(p);
-    if (first == '/') {
+    if (first == '/' && !IsAbsolutePath(working, p, t.TokenEnd(p))) {
       t.lastQuoted_ = false;
       size_t q = ReadSwitch(t, p, c);
       // The rest of a switch's token belongs to it; behind a quoted argument reading goes on.
@@ -314,12 +326,8 @@ void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
 }
 
 int LineCommandNumber(std::string_view text) {
-  size_t at = text.find("/#");
-  if (at == std::string_view::npos) return 1;
-  std::string_view rest = text.substr(at + 2);
-  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
-  int32_t n = LeadingNumber(rest.substr(0, rest.find(' ')));
-  return n > 0 ? n : 1;
+  int32_t line = ParseCommandText(text).lineNumber;
+  return line > 0 ? line : 1;
 }
 
 const JobCommandEntry* FindJobCommand(int32_t jobCode) {

@@ -1,6 +1,7 @@
 // Command texts: the one syntax of the engine's command line and of the EngineCommandText that the
 // desktop programs leave in a line record. Tokens are separated by blanks; "/x..." is a switch
-// selected by the letter x in lower case, any other token a document to send. A quoted argument
+// selected by the letter x in lower case, any other token (an absolute path among them) a document
+// to send. A quoted argument
 // may hold blanks and ends at the next double quote (a doubled quote inside is one quote); what
 // follows the closing quote without a blank is read on (a page range after a document, a
 // dialling location after a number). Texts are UTF-8 here; the record holds them in
@@ -90,6 +91,7 @@ struct ParsedCommand {
   int32_t pageBufferKB = 0;    // /m; 0 when none
   bool desktop = false;        // /p
   int32_t privateTestNumber = 0;  // /p n
+  int32_t lineNumber = 0;      // the first /#; 0 when none
 };
 
 ParsedCommand ParseCommandText(std::string_view text);
@@ -105,7 +107,8 @@ void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp = 
 size_t ParseQuotedArgument(std::string_view text, size_t quotePos, std::string* out);
 size_t ParseDelimitedArgument(std::string_view text, size_t pos, std::string* out, size_t limit, char delimiter);
 
-// The line a command text is for: the number after the first "/#" when above 0, else 1.
+// The line a command text is for: the number of its first "/#" switch when above 0, else 1. Only
+// a switch counts, not a "/#" inside a file name.
 int LineCommandNumber(std::string_view text);
 
 // The line window command that runs a job, and what its lParam carries.

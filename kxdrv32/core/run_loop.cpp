@@ -16,11 +16,13 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tray_window.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
+#include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "platform/binder/binder.h"
 #include "platform/clock/clock.h"
@@ -367,6 +369,8 @@ void InstallShellCalls() {
   gWindowCalls.captionStartsWith = [](WindowId window, std::string_view prefix) {
     return platform::IsWindow(window) && platform::GetWindowText(window).starts_with(prefix);
   };
+  gRingSound.playAsync = &PlayRingSound;
+  gRingSound.stop = &StopRingSound;
   gWindowCalls.post = [](WindowId window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     return platform::PostMessage(window, message, static_cast<uint64_t>(wParam), lParam);
   };
@@ -607,8 +611,8 @@ int WinMain(std::string_view commandLineIn) {
     std::lock_guard lock(gEngine.settingsLock);
     gEngine.lineSlots = gEngine.settings.lineSlots;
     gEngine.lineMask = gEngine.settings.linesMask;
-    if (commandLine.find("/p") != std::string::npos || commandLine.find("/P") != std::string::npos)
-      gEngine.settings.ntService = 0;
+    // Only the switch counts: a file name of the command line may well hold "/p".
+    if (ParseCommandText(commandLine).desktop) gEngine.settings.ntService = 0;
     ntService = gEngine.settings.ntService;
   }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kPortQueueSize = 8192;
 constexpr int32_t kRingLimit = 180;
 constexpr int kSessionTextMax = 127, kTakenTextMax = 126;
 constexpr int32_t kJobAllowsTexts = 2;
@@ -120,7 +119,6 @@ void ResetSessionState(LineContext* ctx) {
     std::lock_guard lock(ctx->log.lock);
     ctx->log.maxItemsPerMessage = kLogMaxItemsPerMessage;
   }
-  (void)kPortQueueSize;  // the port layer sizes its queues when it opens the port
 
   SessionState& w = ctx->session;
   ctx->resultDetail = 0;

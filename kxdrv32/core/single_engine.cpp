@@ -61,6 +61,8 @@ void HandOver(std::string_view commandLine, bool serviceWide) {
     std::snprintf(message, sizeof message, "!! Command line not handed over to line %d: %s", line,
                   result == CommandSendResult::kNoRecord ? "no line record" : "line is busy");
     LogText(mainContext, message);
+    // This process ends at once, before its log is written: say it where it can be seen.
+    std::fprintf(stderr, "kxdrv32: %s\n", message + 3);
   }
 }
 

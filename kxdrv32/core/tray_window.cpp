@@ -9,6 +9,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -165,6 +166,7 @@ void TrayDestroyed(uint32_t tray) {
   FlushLog(mainContext, kFlushSessionEnd);
   FlushLog(mainContext, kFlushProgramStopped);
   TrayIcon(TrayIconAction::kDelete, kIconIdle, {});
+  StopRingSound();
   if (gModemLayer.shutdownTapi) gModemLayer.shutdownTapi();
   CloseAllLineRecords();
   if (gModemLayer.freeEngineBuffers) gModemLayer.freeEngineBuffers();

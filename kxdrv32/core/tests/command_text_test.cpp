@@ -23,6 +23,8 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"plain document is a send", "fax.kxf", kJobSend, "fax.kxf", "", 1, 255},
+    {"absolute path is a document, not a switch", "/home/pete/fax.kxf /t:1", kJobSend, "/home/pete/fax.kxf", "1", 1, 255},
+    {"absolute path after the send switch", "/s:/tmp/a.kxf", kJobSend, "/tmp/a.kxf", "", 1, 255},
     {"send switch with a number", "/s:doc.kxf /t:5551234", kJobSend, "doc.kxf", "5551234", 1, 255},
     {"switch letter in either case", "/S:doc.kxf /T:77", kJobSend, "doc.kxf", "77", 1, 255},
     {"quoted name with blanks and a page range", "\"my fax.kxf\":2:3", kJobSend, "my fax.kxf", "", 2, 3},
@@ -127,6 +129,11 @@ TEST(CommandText, LineNumberOfACommand) {
   EXPECT_EQ(LineCommandNumber("/s:f.kxf /#3"), 3);
   EXPECT_EQ(LineCommandNumber("/#0 /r"), 1);
   EXPECT_EQ(LineCommandNumber("/#12 /#4"), 12);
+  // A "/#" or "/p" inside a file name is no switch.
+  EXPECT_EQ(LineCommandNumber("/s:/tmp/#3/fax.kxf"), 1);
+  EXPECT_EQ(LineCommandNumber("/s:\"/tmp/#3.kxf\" /#2"), 2);
+  EXPECT_FALSE(ParseCommandText("/s:/home/pete/fax.kxf").desktop);
+  EXPECT_TRUE(ParseCommandText("/s:fax.kxf /P").desktop);
 }
 
 TEST(CommandText, MemorySwitchSetsThePageBufferOnlyFrom64KB) {

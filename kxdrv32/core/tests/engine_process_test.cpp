@@ -245,6 +245,18 @@ TEST_F(EngineProcessTest, PrivateTestModeRunsWithoutSharedRecords) {
   EXPECT_EQ(ExitCode(engine), 0);
 }
 
+TEST_F(EngineProcessTest, DesktopSwitchRunsTheEngineHereWhateverTheServiceSetting) {
+  WriteIni(std::string(kOneLine) + "[MovraDrv]\nNTService=3\n");
+  // Without the switch the engine would be the service's, which this engine cannot run: it ends.
+  platform::Process& asService = Start({"/s:/home/pete/fax.kxf"});
+  EXPECT_EQ(ExitCode(asService), 0);
+  EXPECT_EQ(LineWindow(), 0u);
+  platform::Process& engine = Start({"/P"});
+  ASSERT_TRUE(WaitFor([] { return LineWindow() != 0; }));
+  ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
+  EXPECT_EQ(ExitCode(engine), 0);
+}
+
 TEST_F(EngineProcessTest, RestartSwitchAloneDelaysTheStart) {
   WriteIni(kOneLine);
   const auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,8 @@
 #include "kxdrv32/core/engine_hooks.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/ring_sound.h"
+#include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
@@ -91,6 +93,8 @@ class ShellTest : public EngineTest {
     DrainMessages();
     gLineSetup = LineSetupCalls{};
     gWindowCalls = WindowCalls{};
+    StopRingSound();
+    gRingSound = RingSoundCalls{};
     gModemLayer = ModemLayerCalls{};
     gSessionReset = SessionResetCalls{};
     gSchedule = ScheduleCalls{};
