@@ -187,12 +187,16 @@ std::string ReadStringText(const char* text, const char* end, size_t maxCharacte
             maxCharacters);
     }
     std::string bytes = LiteralBytes(p, end);
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF) {
+    const bool bigEndian = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF;
+    // Little-endian units behind escapes: the older form as another program would write it.
+    const bool littleEndian = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE;
+    if (bigEndian || littleEndian) {
         size_t at = 2;
         return Utf16ToUtf8(
             [&](uint32_t* unit) {
                 if (bytes.size() - at < 2) return false;
-                *unit = (uint32_t(uint8_t(bytes[at])) << 8) | uint8_t(bytes[at + 1]);
+                const uint32_t first = uint8_t(bytes[at]), second = uint8_t(bytes[at + 1]);
+                *unit = bigEndian ? (first << 8) | second : first | (second << 8);
                 at += 2;
                 return true;
             },

@@ -23,8 +23,8 @@ std::string_view CutCharacters(std::string_view utf8, size_t maxCharacters);
 
 // Reads the literal string that starts at `text` (at its "(") up to `end`, as UTF-8, at most
 // `maxCharacters` characters: a text string with FE FF, the FF FE little-endian form of older
-// files (units up to ")" or ")\r" or a zero unit, no escapes), or a plain string whose bytes are
-// Windows-1251.
+// files (units up to ")" or ")\r" or a zero unit, no escapes; or escaped as a plain string), or a
+// plain string whose bytes are Windows-1251.
 std::string ReadStringText(const char* text, const char* end, size_t maxCharacters);
 
 }  // namespace kxcore32::pdf

@@ -1,35 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "kxcore32/tiffpdf/pdf_reader.h"
+#include "kxcore32/tiffpdf/tests/loaded_page.h"
 #include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kxcore32::testing {
 namespace {
 
-struct LoadedPage {
-    int64_t result = 0;
-    HBITMAP bitmap = 0;
-    BITMAP object{};
-    BitmapSize dimension{};
-    int32_t Rows() const { return int32_t(result) & 0xFFFF; }
-    int Attribute() const { return int((result >> 32) & 0xFF); }
-    int CodingClass() const { return int((result >> 48) & 0xFF); }
-    const uint8_t* Row(int top) const {
-        return static_cast<const uint8_t*>(object.bmBits) + size_t(object.bmHeight - 1 - top) * object.bmWidthBytes;
-    }
-    ~LoadedPage() {
-        if (bitmap) platform::DeleteBitmap(bitmap);
-    }
-};
-
 std::unique_ptr<LoadedPage> LoadPdfPage(const fs::path& pdf, int page = 1) {
     auto loaded = std::make_unique<LoadedPage>();
     loaded->result = pdf::PdfPageLoad(pdf.c_str(), &loaded->bitmap, page, 0);
-    if (loaded->bitmap) {
-        platform::GetBitmapObject(loaded->bitmap, &loaded->object);
-        platform::GetBitmapDimension(loaded->bitmap, &loaded->dimension);
-    }
+    loaded->Describe();
     return loaded;
 }
 

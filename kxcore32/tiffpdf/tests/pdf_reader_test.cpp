@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kxcore32/tiffpdf/pdf_reader.h"
+#include "kxcore32/tiffpdf/pdf_strings.h"
 #include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 #include "platform/gdi/memory_blocks.h"
 
@@ -80,15 +81,9 @@ TEST_F(PdfReaderTest, FaxPageReadsBackAsItWasWritten) {
 }
 
 TEST_F(PdfReaderTest, ColourJpegPageReadsBackAsColourClassSix) {
-    TiffPageSpec spec;
-    spec.compression = COMPRESSION_JPEG;
-    spec.bits = 8;
-    spec.samples = 3;
-    spec.photometric = PHOTOMETRIC_YCBCR;
+    TiffPageSpec spec = PageOf(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR);
     spec.width = 320;
-    spec.height = 240;
     spec.x = spec.y = 300;
-    spec.fillOrder = FILLORDER_MSB2LSB;
     fs::path pdf = Made({{spec, {}}});
     FaxPageInfo info{};
     int32_t packed = GetPdfPageInfo(pdf.c_str(), &info, 1);
@@ -100,15 +95,9 @@ TEST_F(PdfReaderTest, ColourJpegPageReadsBackAsColourClassSix) {
 }
 
 TEST_F(PdfReaderTest, IccProfilePageOfVersionOnePointThreeIsRead) {
-    TiffPageSpec spec;
-    spec.compression = COMPRESSION_LZW;
-    spec.bits = 8;
-    spec.samples = 3;
-    spec.photometric = PHOTOMETRIC_RGB;
+    TiffPageSpec spec = PageOf(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 50);
     spec.width = 100;
-    spec.height = 50;
     spec.x = spec.y = 200;
-    spec.fillOrder = FILLORDER_MSB2LSB;
     fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
     std::vector<uint8_t> icc = fs::exists(profile) ? ReadFile(profile) : std::vector<uint8_t>(128, 0);
     fs::path pdf = Made({{spec, [&icc](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data()); }}});
@@ -213,6 +202,14 @@ TEST_F(PdfReaderTest, OlderWritersLittleEndianSubjectIsRead) {
     char description[FAX_DESCRIPTION_TEXT_BYTES];
     EXPECT_EQ(GetDescription(pdf.c_str(), description), 0);
     EXPECT_STREQ(description, "From fax: Иван");
+    // The same units written with escapes, as a valid literal string.
+    std::string escaped = pdf::PlainString(legacy.substr(1, legacy.size() - 2));
+    placeholder = "(" + std::string(escaped.size() - 2, 'Q') + ")";
+    pdf = Made({{FaxSpec(196, 0, 20), {}}}, placeholder.substr(1, placeholder.size() - 2).c_str());
+    bytes = PdfText(pdf);
+    bytes.replace(bytes.find(placeholder), placeholder.size(), escaped);
+    WriteFile(pdf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Subject(pdf), "From fax: Иван");
 }
 
 TEST_F(PdfReaderTest, InfoOfAllPagesInOneBlock) {
