@@ -15,6 +15,44 @@
 
 // ---- Paths, versions, time and phone coding ---------------------------------------------------
 
+// The library's version text.
+KX_EXPORT const char* GetKxcoreInfo(void);
+
+// The program and data folders, each ending in "/", into buffers of MOVRA_PATH_BYTES: the
+// registered Path and DataPath, else the suite's defaults. 1 when the program folder is not
+// registered (the folder the programs run from is given), else 0. A folder too long for the
+// buffer is given as an empty text.
+#define MOVRA_PATH_BYTES 260
+KX_EXPORT int32_t GetMovraPaths(char* programFolder, char* dataFolder);
+
+// The local time as a FullTime count: ((year x 535680 + month x 44640 + day x 1440 + hour x 60
+// + minute + 13049344) x 60 + second) modulo 2^32 (31-day months, 372-day years).
+KX_EXPORT uint32_t GetFullTime(void);
+
+// The FullTime count of six words (year, month, day, hour, minute, second); 0 when the date is 0.
+KX_EXPORT uint32_t Convert_DT(const uint16_t* dateTime);
+
+// Packs a phone number (PackedPhoneNumber: 4-bit codes, two a byte, low nibble first, a zero
+// byte after the last) into `size` bytes of `out`; 1 when it did not fit (the output is still
+// terminated), else 0.
+KX_EXPORT int32_t CodePhone(uint8_t* out, int32_t size, const char* text);
+
+// The text of a packed number into `size` characters of `out` (reading at most `size` bytes of
+// `packed`); 1 when it did not fit, else 0.
+KX_EXPORT int32_t DecodePhone(char* out, int32_t size, const uint8_t* packed);
+
+// The system's version class: GetVer 3 (NT 5 or later), GetVerEx 6 (Vista or later); IsWow64 0.
+KX_EXPORT int32_t GetVer(void);
+KX_EXPORT int32_t GetVerEx(void);
+KX_EXPORT int32_t IsWow64(void);
+
+// Opens an existing named shared memory of the engine ("MovraFax_MMF1", ...) in the engine's
+// namespace: with "Global\" when [MovraDrv] NTService of movrafax.ini is 3, without it
+// otherwise. The whole block is mapped into *view when `view` is given. A mapping handle, or 0
+// when the block does not exist; KXCloseFileMapping unmaps and closes it.
+KX_EXPORT uint32_t KXOpenFileMapping(const char* name, void** view);
+KX_EXPORT int32_t KXCloseFileMapping(uint32_t mapping);
+
 // ---- Fax documents ------------------------------------------------------------------------------
 // Documents are .kxf (FaxDocHeader) and the TIFF kinds .tif, .kxc, .rec, .qfx (FaxTiffHeader);
 // the kind comes from the file name's extension. Results are PackedFaxInfo or FAX_ERR_ codes.
@@ -312,6 +350,26 @@ KX_EXPORT void Gray2BW(uint8_t* out, void* values, intptr_t rowOrNext, int32_t m
                        int32_t xorMask);
 
 // ---- PDF ----------------------------------------------------------------------------------------
+// The library writes PDF files of TIFF pages and reads back its own (other PDF files: -9).
+
+// Every page of the TIFF as one PDF page at its own size, the page's coded data carried over where
+// PDF has its filter. `subject` (UTF-8, null for the TIFF's ImageDescription, empty for none)
+// becomes the document's subject. The last two arguments are not used (callers pass 0). 0 when the
+// PDF was written to the disk; -1 no memory, -2 the TIFF cannot be opened, -3 the PDF cannot be
+// created; after that -4 a page that cannot be converted, -5 a strip or tile that cannot be read,
+// -6 the PDF could not be written (full disk), -7 no memory, and the incomplete PDF is removed.
+KX_EXPORT int32_t Tiff2Pdf(const char* outputPath, const char* inputPath, const char* subject,
+                           int32_t unused1, int32_t unused2);
+
+// Fills `info` (may be null) for page `page` (from 1) of one of the library's PDF files:
+// PackedFaxInfo of its lines, the page count and the page's attribute byte. -1 open, -9 not a PDF
+// of this library, -10 no such page (or an empty file), -11 no memory.
+KX_EXPORT int32_t GetPdfPageInfo(const char* path, FaxPageInfo* info, int32_t page);
+
+// With `records` null: GetPdfPageInfo of page 1. Otherwise one record per page in a block stored
+// through `records` (the caller frees it with platform::LocalFree) when page 1 could be read. Low
+// word 0 or page 1's error, page count in bits 16-23, page 1's attribute byte in bits 24-31.
+KX_EXPORT int32_t GetPdfInfo(const char* path, FaxPageInfo** records);
 
 // ---- Voice sample codecs, GSM 06.10 -------------------------------------------------------------
 // One call per sample or code; the caller owns the state, resets it at the start of a stream or

@@ -27,6 +27,8 @@ constexpr int32_t kCannotCreate = -786445;   // -13 in both halves
 constexpr int32_t kCannotRead = -65537;      // -1 in both halves
 constexpr int32_t kBitmapFailed = -3735610;  // -58 in both halves
 constexpr int32_t kDoubledFlag = 0x01000000;
+// A private tag of other writers: the offset of a block whose byte 8 is the page count.
+constexpr uint16_t kTagOutsidePageCount = 32934;
 
 struct Bitmap {
     HBITMAP handle = 0;
@@ -314,6 +316,10 @@ int32_t OpenOutput(Output& out, const char* path, const char* description) {
             if (ifd.entries.size() * 12 + 6 < 176 - 2) return FAX_ERR_OUTSIDE_SUBSET;
             const IfdEntryAt* lines = ifd.Find(257);
             if (!lines || lines->value < 3) return FAX_ERR_OUTSIDE_SUBSET;
+            const IfdEntryAt* outside = ifd.Find(kTagOutsidePageCount);
+            if (outside && outside->value != 0 && int64_t{outside->value} + 12 > out.originalSize) {
+                return FAX_ERR_OUTSIDE_SUBSET;
+            }
         }
         return 0;
     }
@@ -497,11 +503,17 @@ int32_t GlueDocuments(const char* outPath, const void* inputList, const char* de
     }
     for (size_t i = 0; i + 1 < pages.size(); ++i) std::memcpy(tail.data() + nextWords[i], &blockOffsets[i + 1], 4);
     if (!tail.empty() && !WriteAt(out.fd.Get(), end, tail.data(), tail.size())) return kCannotCreate;
-    // The existing directories take the new total and the last links to the new pages.
+    // The existing directories take the new total and the last links to the new pages. A page
+    // count kept in a block of an outside writer (the readers take it from there) follows too.
     for (const IfdInfo& ifd : out.chain) {
         if (const IfdEntryAt* number = ifd.Find(297)) {
             const uint16_t value = uint16_t(total);
             if (!out.Patch(number->offset + 10, &value, 2)) return kCannotCreate;
+        }
+        const IfdEntryAt* outside = ifd.Find(kTagOutsidePageCount);
+        if (outside && outside->value != 0) {
+            const uint8_t count = uint8_t(std::min<size_t>(total, 255));
+            if (!out.Patch(int64_t{outside->value} + 8, &count, 1)) return kCannotCreate;
         }
     }
     if (!blockOffsets.empty()) {

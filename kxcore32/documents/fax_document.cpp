@@ -13,6 +13,7 @@
 #include "kxcore32/documents/fax_tiff_header.h"
 #include "kxcore32/documents/packed_fax_info.h"
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "kxcore32/system/file_io.h"
 #include "kxcore32/system/file_names.h"
 
@@ -426,12 +427,14 @@ using namespace kxcore32;
 
 KX_EXPORT int32_t ReadFaxBlockInfo(const char* path, void* buffer, int32_t page, int32_t skip16,
                                    int32_t* fileOut, int32_t* lengthOut, int32_t* bitOrderOut) {
-    FaxPageLocation location =
-        LocateFaxPage(path, static_cast<uint8_t*>(buffer), page, skip16, fileOut != nullptr);
-    if (fileOut) *fileOut = location.fd;
-    if (lengthOut) *lengthOut = location.length;
-    if (bitOrderOut) *bitOrderOut = location.bitOrder;
-    return location.info;
+    return Guarded<int32_t>(FAX_ERR_NO_MEMORY, FAX_ERR_MALFORMED, [&]() -> int32_t {
+        FaxPageLocation location =
+            LocateFaxPage(path, static_cast<uint8_t*>(buffer), page, skip16, fileOut != nullptr);
+        if (fileOut) *fileOut = location.fd;
+        if (lengthOut) *lengthOut = location.length;
+        if (bitOrderOut) *bitOrderOut = location.bitOrder;
+        return location.info;
+    });
 }
 
 namespace {
@@ -444,18 +447,26 @@ bool AskTiffLibrary(const char* path, int32_t info) {
     return extension == ".tif" || extension == ".kxc";
 }
 
+bool IsPdf(const char* path) { return path && LowerExtension(path) == ".pdf"; }
+
 }  // namespace
 
 KX_EXPORT int32_t GetFaxInfo(const char* path) {
-    std::array<uint8_t, kFaxWorkBufferBytes> buffer;
-    int32_t info = LocateFaxPage(path, buffer.data(), 1, 0, false).info;
-    return AskTiffLibrary(path, info) ? GetTiffInfo(path, nullptr) : info;
+    return Guarded<int32_t>(FAX_ERR_NO_MEMORY, FAX_ERR_MALFORMED, [&]() -> int32_t {
+        if (IsPdf(path)) return GetPdfInfo(path, nullptr);
+        std::array<uint8_t, kFaxWorkBufferBytes> buffer;
+        int32_t info = LocateFaxPage(path, buffer.data(), 1, 0, false).info;
+        return AskTiffLibrary(path, info) ? GetTiffInfo(path, nullptr) : info;
+    });
 }
 
 KX_EXPORT int32_t GetFaxPageInfo(const char* path, int32_t page) {
-    std::array<uint8_t, kFaxWorkBufferBytes> buffer;
-    int32_t info = LocateFaxPage(path, buffer.data(), page, 0, false).info;
-    if (!AskTiffLibrary(path, info)) return info;
-    FaxPageInfo record{};
-    return GetTiffPageInfo(path, &record, page);
+    return Guarded<int32_t>(FAX_ERR_NO_MEMORY, FAX_ERR_MALFORMED, [&]() -> int32_t {
+        FaxPageInfo record{};
+        if (IsPdf(path)) return GetPdfPageInfo(path, &record, page);
+        std::array<uint8_t, kFaxWorkBufferBytes> buffer;
+        int32_t info = LocateFaxPage(path, buffer.data(), page, 0, false).info;
+        if (!AskTiffLibrary(path, info)) return info;
+        return GetTiffPageInfo(path, &record, page);
+    });
 }

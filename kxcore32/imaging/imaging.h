@@ -30,7 +30,8 @@ uint8_t* EncodeExportRow(uint8_t* target, const uint8_t* source, int32_t byteCou
 // Turns of page rasters (black-and-white rows padded to 2 bytes, or grey rasters with option 0x02
 // whose first word is the row count). Quarter turns of black-and-white rasters write rows of
 // ((rows / 8 + 1) rounded down to even) bytes, `width` of them; grey quarter turns write the new
-// row count and row bytes into the target's first two words. The bytes or rows written.
+// row count and row bytes into the target's first two words and the bottom-up rows after them
+// (the last row blank), keeping the page's top rows. The bytes or rows written.
 int32_t RotateRasterCore(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows, int32_t options);
 // Bytes a black-and-white quarter-turned row takes for a raster of `rows` rows.
 inline int32_t TurnedRowBytes(int32_t rows) { return ((rows / 8 + 1) / 2) * 2; }

@@ -1,6 +1,6 @@
 // ReduceMonoRows: a 1-bit page reduced by exact area averaging, the cheap way to grey
 // thumbnails: every destination pixel counts the pixels and the black pixels of the source area
-// it covers, in 16-bit counters.
+// it covers.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -34,19 +34,31 @@ std::vector<int32_t> ColumnStarts(int32_t sourceWidth, int32_t destWidth) {
     return starts;
 }
 
-// White pixels of a 1-bit row from pixel `first` up to `end`.
-inline int32_t WhiteCount(const uint8_t* row, int32_t first, int32_t end) {
-    int32_t count = 0;
-    while (first < end) {
-        int32_t byte = first >> 3, bit = first & 7;
-        int32_t take = std::min(8 - bit, end - first);
-        uint32_t bits = (uint32_t(row[byte]) << bit) & 0xFF;
-        bits &= 0xFFu << (8 - take);
-        count += std::popcount(bits);
-        first += take;
+// White pixels before each pixel position of one row, from the bit counts of its bytes.
+class WhiteBefore {
+public:
+    explicit WhiteBefore(int32_t width) : width_(width), fullBytes_(width / 8), prefix_(size_t(width / 8) + 1) {}
+    // Counts the row; its white pixels.
+    int32_t Count(const uint8_t* row) {
+        row_ = row;
+        int32_t white = 0;
+        for (int32_t b = 0; b < fullBytes_; ++b) {
+            prefix_[size_t(b)] = white;
+            white += std::popcount(unsigned(row[b]));
+        }
+        prefix_[size_t(fullBytes_)] = white;
+        return int32_t(white + ((width_ & 7) ? Partial(width_) : 0));
     }
-    return count;
-}
+    int32_t At(int32_t x) const { return prefix_[size_t(x >> 3)] + ((x & 7) ? Partial(x) : 0); }
+
+private:
+    // White pixels of x's byte before x (the byte's leading x & 7 bits).
+    int32_t Partial(int32_t x) const { return std::popcount(unsigned(row_[x >> 3] >> (8 - (x & 7)))); }
+
+    const int32_t width_, fullBytes_;
+    std::vector<int32_t> prefix_;
+    const uint8_t* row_ = nullptr;
+};
 
 }  // namespace
 
@@ -64,7 +76,13 @@ int32_t ReduceMonoRows(const MonoRaster& source, int32_t destWidth, int32_t dest
     const std::vector<int32_t> starts = ColumnStarts(source.width, destWidth);
     const int32_t pixels = int32_t(starts.size()) - 1;
     const int32_t outRowBytes = grey ? (pixels + 1) / 2 : (pixels + 7) / 8;
-    std::vector<uint16_t> seen(static_cast<size_t>(pixels)), black(static_cast<size_t>(pixels));
+    // Black pixels of each destination pixel over the rows gathered; a white row adds none, and
+    // the pixels seen are the span's width times the rows.
+    std::vector<uint32_t> black(static_cast<size_t>(pixels));
+    std::vector<int32_t> spanWidth(static_cast<size_t>(pixels));
+    for (int32_t i = 0; i < pixels; ++i) spanWidth[size_t(i)] = starts[size_t(i) + 1] - starts[size_t(i)];
+    WhiteBefore whiteBefore(source.width);
+    int32_t gathered = 0;
     std::vector<uint8_t> row(size_t(std::max(outRowBytes, 4)) + 4);
     RGBQUAD colours[16];
     GreyThumbnailColours(colours);
@@ -80,10 +98,14 @@ int32_t ReduceMonoRows(const MonoRaster& source, int32_t destWidth, int32_t dest
     int64_t term = source.height - (source.height - destHeight) / 2;
     for (int32_t y = 0; y < source.height; ++y) {
         const uint8_t* in = source.bits + int64_t(source.bottomUp ? source.height - 1 - y : y) * source.rowBytes;
-        for (int32_t i = 0; i < pixels; ++i) {
-            int32_t width = starts[size_t(i) + 1] - starts[size_t(i)];
-            seen[size_t(i)] = uint16_t(seen[size_t(i)] + width);
-            black[size_t(i)] = uint16_t(black[size_t(i)] + width - WhiteCount(in, starts[size_t(i)], starts[size_t(i) + 1]));
+        ++gathered;
+        if (whiteBefore.Count(in) != source.width) {
+            int32_t whiteToSpan = 0;
+            for (int32_t i = 0; i < pixels; ++i) {
+                const int32_t whiteToEnd = whiteBefore.At(starts[size_t(i) + 1]);
+                black[size_t(i)] += uint32_t(spanWidth[size_t(i)] - (whiteToEnd - whiteToSpan));
+                whiteToSpan = whiteToEnd;
+            }
         }
         const int64_t before = term;
         term -= destHeight;
@@ -91,7 +113,7 @@ int32_t ReduceMonoRows(const MonoRaster& source, int32_t destWidth, int32_t dest
         term += source.height;
         std::memset(row.data(), 0, row.size());
         for (int32_t i = 0; i < pixels; ++i) {
-            uint32_t n = seen[size_t(i)], b = black[size_t(i)];
+            uint32_t n = uint32_t(spanWidth[size_t(i)] * gathered), b = black[size_t(i)];
             if (grey) {
                 uint32_t level = n ? std::min<uint32_t>(15, 16 * b / n) : 0;
                 row[size_t(i) >> 1] |= uint8_t((i & 1) ? level : level << 4);
@@ -99,8 +121,8 @@ int32_t ReduceMonoRows(const MonoRaster& source, int32_t destWidth, int32_t dest
                 row[size_t(i) >> 3] |= uint8_t(0x80u >> (i & 7));
             }
         }
-        std::fill(seen.begin(), seen.end(), 0);
-        std::fill(black.begin(), black.end(), 0);
+        std::fill(black.begin(), black.end(), 0u);
+        gathered = 0;
         if (out.bits) {
             if (produced >= out.rowCapacity) break;
             int32_t at = out.bottomUp ? out.rowCapacity - 1 - produced : produced;

@@ -92,9 +92,11 @@ int32_t RotateRasterCore(uint8_t* target, const uint8_t* source, int32_t width, 
             std::memcpy(target, &count, sizeof count);
             return total;
         }
-        // The first stored row holds the count word: it is left out.
-        const int32_t used = std::max(0, (total - 1) / 8 * 8);
-        Rows from{const_cast<uint8_t*>(source) + rowBytes, width, used, rowBytes, 4, true};
+        // The first stored row (the picture's bottom) holds the count word: it is left out with
+        // the other rows past a multiple of 8 at the bottom, where the loaders leave their blank
+        // margin, so the page's top stays.
+        const int32_t used = std::max(0, std::min<int32_t>(count - 1, rows) / 8 * 8);
+        Rows from{const_cast<uint8_t*>(source) + int64_t(count - used) * rowBytes, width, used, rowBytes, 4, true};
         const int32_t newRows = width + 1;
         const int32_t newRowBytes = platform::DibRowBytes(used, 4);
         const uint16_t words[2] = {uint16_t(newRows), uint16_t(newRowBytes)};

@@ -4,6 +4,7 @@
 
 #include "kxcore32/documents/packed_fax_info.h"
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
 #include "platform/gdi/memory_blocks.h"
@@ -96,46 +97,50 @@ uint32_t PageCountField(tdir_t directories) {
 using namespace kxcore32;
 
 KX_EXPORT int32_t GetTiffPageInfo(const char* path, FaxPageInfo* info, int32_t page) {
-    TiffMessages messages;
-    TiffHandle tif = OpenTiff(path, "rm", &messages);
-    if (!tif) return FAX_ERR_OPEN;
-    FaxPageInfo scratch{};
-    if (!info) info = &scratch;
-    tdir_t directories = TIFFNumberOfDirectories(tif.get());
-    int32_t result = FillTiffPageInfo(tif.get(), page, info);
-    if (result != 0) return result;
-    return PACKED_FAX_INFO(ReportedLines(info->lines), PageCountField(directories), info->attribute);
+    return Guarded<int32_t>(kTiffNoMemory, kTiffFault, [&]() -> int32_t {
+        TiffMessages messages;
+        TiffHandle tif = OpenTiff(path, "rm", &messages);
+        if (!tif) return FAX_ERR_OPEN;
+        FaxPageInfo scratch{};
+        if (!info) info = &scratch;
+        tdir_t directories = TIFFNumberOfDirectories(tif.get());
+        int32_t result = FillTiffPageInfo(tif.get(), page, info);
+        if (result != 0) return result;
+        return PACKED_FAX_INFO(ReportedLines(info->lines), PageCountField(directories), info->attribute);
+    });
 }
 
 KX_EXPORT int32_t GetTiffInfo(const char* path, FaxPageInfo** records) {
-    if (!records) {
-        FaxPageInfo scratch{};
-        return GetTiffPageInfo(path, &scratch, 1);
-    }
-    TiffMessages messages;
-    TiffHandle tif = OpenTiff(path, "rm", &messages);
-    if (!tif) return FAX_ERR_OPEN;
-    tdir_t directories = TIFFNumberOfDirectories(tif.get());
-    if (directories == 0 || directories > kTiffMaxPages) return kTiffUnsupported;
-    auto* block = static_cast<FaxPageInfo*>(
-        platform::LocalAlloc(platform::kLmemZeroInit, sizeof(FaxPageInfo) * directories));
-    if (!block) return kTiffNoMemory;
-    int32_t lastError = 0;
-    bool anyPage = false;
-    for (tdir_t i = 0; i < directories; ++i) {
-        int32_t result = FillTiffPageInfo(tif.get(), int32_t(i) + 1, &block[i]);
-        if (result == 0) {
-            anyPage = true;
-        } else {
-            lastError = result;
+    return Guarded<int32_t>(kTiffNoMemory, kTiffFault, [&]() -> int32_t {
+        if (!records) {
+            FaxPageInfo scratch{};
+            return GetTiffPageInfo(path, &scratch, 1);
         }
-    }
-    uint32_t low = anyPage ? 0 : uint32_t(lastError) & 0xFFFF;
-    int32_t info = int32_t(low | (PageCountField(directories) << 16) | (uint32_t(block[0].attribute & 0xFF) << 24));
-    if (!anyPage) {
-        platform::LocalFree(block);
+        TiffMessages messages;
+        TiffHandle tif = OpenTiff(path, "rm", &messages);
+        if (!tif) return FAX_ERR_OPEN;
+        tdir_t directories = TIFFNumberOfDirectories(tif.get());
+        if (directories == 0 || directories > kTiffMaxPages) return kTiffUnsupported;
+        auto* block = static_cast<FaxPageInfo*>(
+            platform::LocalAlloc(platform::kLmemZeroInit, sizeof(FaxPageInfo) * directories));
+        if (!block) return kTiffNoMemory;
+        int32_t lastError = 0;
+        bool anyPage = false;
+        for (tdir_t i = 0; i < directories; ++i) {
+            int32_t result = FillTiffPageInfo(tif.get(), int32_t(i) + 1, &block[i]);
+            if (result == 0) {
+                anyPage = true;
+            } else {
+                lastError = result;
+            }
+        }
+        uint32_t low = anyPage ? 0 : uint32_t(lastError) & 0xFFFF;
+        int32_t info = int32_t(low | (PageCountField(directories) << 16) | (uint32_t(block[0].attribute & 0xFF) << 24));
+        if (!anyPage) {
+            platform::LocalFree(block);
+            return info;
+        }
+        *records = block;
         return info;
-    }
-    *records = block;
-    return info;
+    });
 }

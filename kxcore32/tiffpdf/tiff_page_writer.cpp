@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/system/export_guard.h"
 #include "kxcore32/system/file_io.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
@@ -155,36 +156,40 @@ using namespace kxcore32;
 
 KX_EXPORT int32_t SaveBitmap2Tiff(HBITMAP bitmap, TIFF* tif, int32_t compression, int32_t t4Options,
                                   int32_t jpegQuality, int32_t photometric) {
-    if (!tif) return kTiffWriterNoBitmap;
-    PageBitmap page;
-    int32_t result = kTiffWriterNoBitmap;
-    if (Describe(bitmap, &page)) {
-        SetPageFields(tif, page, compression, t4Options, jpegQuality, photometric);
-        result = WriteRows(tif, page, compression);
-    }
-    if (result != 0) TIFFClose(tif);
-    return result;
+    return Guarded<int32_t>(kTiffWriterNoMemory, kTiffWriterRowFailed, [&]() -> int32_t {
+        if (!tif) return kTiffWriterNoBitmap;
+        PageBitmap page;
+        int32_t result = kTiffWriterNoBitmap;
+        if (Describe(bitmap, &page)) {
+            SetPageFields(tif, page, compression, t4Options, jpegQuality, photometric);
+            result = WriteRows(tif, page, compression);
+        }
+        if (result != 0) TIFFClose(tif);
+        return result;
+    });
 }
 
 KX_EXPORT int32_t SaveBitmap2BodyMyTiff(HBITMAP bitmap, int32_t file, int32_t compression,
                                         int32_t t4Options, int32_t jpegQuality, int32_t photometric,
                                         int32_t* photometricUsed) {
-    AppendTarget target;
-    target.fd = file;
-    TiffMessages messages;
-    TiffHandle tif = OpenTiffClient("page", "wm", &target, AppendRead, AppendWrite, AppendSeek,
-                                    AppendClose, AppendSize, &messages);
-    if (!tif) return kTiffWriterNoMemory;
-    PageBitmap page;
-    if (!Describe(bitmap, &page)) return kTiffWriterNoBitmap;
-    uint16_t used = SetPageFields(tif.get(), page, compression, t4Options, jpegQuality, photometric);
-    if (photometricUsed) *photometricUsed = used;
-    target.armed = true;
-    int32_t result = WriteRows(tif.get(), page, compression);
-    if (result == 0 && !TIFFFlushData(tif.get())) result = kTiffWriterRowFailed;
-    // Closing writes the directory: none of it goes to the caller's file.
-    target.armed = false;
-    tif.reset();
-    if (result == 0 && target.failed) result = kTiffWriterRowFailed;
-    return result;
+    return Guarded<int32_t>(kTiffWriterNoMemory, kTiffWriterRowFailed, [&]() -> int32_t {
+        AppendTarget target;
+        target.fd = file;
+        TiffMessages messages;
+        TiffHandle tif = OpenTiffClient("page", "wm", &target, AppendRead, AppendWrite, AppendSeek,
+                                        AppendClose, AppendSize, &messages);
+        if (!tif) return kTiffWriterNoMemory;
+        PageBitmap page;
+        if (!Describe(bitmap, &page)) return kTiffWriterNoBitmap;
+        uint16_t used = SetPageFields(tif.get(), page, compression, t4Options, jpegQuality, photometric);
+        if (photometricUsed) *photometricUsed = used;
+        target.armed = true;
+        int32_t result = WriteRows(tif.get(), page, compression);
+        if (result == 0 && !TIFFFlushData(tif.get())) result = kTiffWriterRowFailed;
+        // Closing writes the directory: none of it goes to the caller's file.
+        target.armed = false;
+        tif.reset();
+        if (result == 0 && target.failed) result = kTiffWriterRowFailed;
+        return result;
+    });
 }

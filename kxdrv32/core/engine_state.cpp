@@ -39,6 +39,25 @@ void ResetEngineState() {
   gEngine.serviceMode = 0;
   gEngine.displayFlags = 0;
   gEngine.attachedToDesktop = false;
+  gEngine.startTime = 0;
+  gEngine.tickBase = 0;
+  gEngine.stepCounter = 0;
+  gEngine.pageBufferSize = kDefaultPageBufferSize;
+  gEngine.stopCountdown = 0;
+  gEngine.hotKeyPause = 0;
+  gEngine.newMessageFlag = 0;
+  gEngine.showLineWindows = false;
+  gEngine.forceDesktop = false;
+  gEngine.suspended = false;
+  gEngine.desktopView = false;
+  gEngine.trayIconShown = 0;
+  gEngine.trayReAddCountdown = 0;
+  gEngine.trayIcon = -1;
+  gEngine.trayTip.clear();
+  gEngine.trayWindow = 0;
+  gEngine.closeAllMessage = 0;
+  gEngine.commandLine.clear();
+  gEngine.engineLock.Release();
   gEngine.desktop = ScreenRect{0, 0, 1920, 1080};
   gEngine.clock = EngineClock{};
 }

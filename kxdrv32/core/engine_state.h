@@ -11,10 +11,12 @@
 
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "platform/lock/named_mutex.h"
 
 struct LineContext;
 
 constexpr int kMaxLineSlots = 32;
+constexpr int32_t kDefaultPageBufferSize = 294912;
 
 struct ScreenRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -55,6 +57,29 @@ struct EngineState {
   int32_t serviceMode = 0;
   int32_t displayFlags = 0;
   bool attachedToDesktop = false;
+
+  // --- The shell's run state ---
+  uint64_t startTime = 0;      // system file time when the engine started
+  uint32_t tickBase = 0;       // engine ticks at the last engine step
+  uint32_t stepCounter = 0;    // engine steps taken
+  int32_t pageBufferSize = kDefaultPageBufferSize;  // bytes per line; /m
+  std::atomic<int32_t> stopCountdown{0};  // ticks; 5400 once the memory limit was exceeded
+  int32_t hotKeyPause = 0;     // steps
+  std::atomic<int32_t> newMessageFlag{0};  // a message arrived and was not looked at yet
+  bool showLineWindows = false;  // /h
+  bool forceDesktop = false;     // /p: run on the desktop whatever NTService says
+  bool suspended = false;        // the system is in standby
+  bool desktopView = false;      // a desktop with a display shows the engine's windows
+  int32_t trayIconShown = 0;     // the last tray icon call was accepted
+  int32_t trayReAddCountdown = 0;
+  int32_t trayIcon = -1;         // the icon shown (TrayIconId), -1 none
+  std::string trayTip;
+  uint32_t trayWindow = 0;       // the tray window: every stop ends there
+  uint32_t closeAllMessage = 0;  // the registered KXCloseAllApplMes
+  std::string commandLine;       // the engine's own command line, in command text syntax
+  platform::SingleInstanceLock engineLock;  // held by the one running engine
+  std::string processorName;
+  int32_t processorMhz = 0;
 
   // The desktop the line windows are fitted to.
   ScreenRect desktop{0, 0, 1920, 1080};

@@ -128,3 +128,13 @@ int CreateLineContexts(LineContext* ctx) {
   }
   return 0;
 }
+
+void SetStatusText(LineContext* ctx, std::string_view text) {
+  std::lock_guard lock(ctx->textsLock);
+  ctx->statusText = text;
+}
+
+std::string StatusText(LineContext* ctx) {
+  std::lock_guard lock(ctx->textsLock);
+  return ctx->statusText;
+}

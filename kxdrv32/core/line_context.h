@@ -14,12 +14,15 @@
 #include <mutex>
 #include <string>
 
+#include "client/kxabon/book_records.h"
+#include "kxdrv32/core/command_text.h"
+#include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
-
-struct LineRecord;
+#include "platform/shm/shared_memory.h"
 
 // Request word values: what the line window asks of the running line thread. Any nonzero value
 // ends the modem waits.
@@ -45,6 +48,49 @@ constexpr int32_t kThreadModeStarting = 777;  // set while the line thread is be
 
 using WindowId = uint32_t;  // a message-layer window id; 0 = none
 
+// Caller identification of the current call.
+struct CallerIdInfo {
+  std::string number;   // bracketed; "[x]" when the caller sent none
+  std::string name, message;
+  TAbonRecord abonRecord{};  // the caller's phonebook record
+  std::string windowText;
+};
+
+// The modem set-up in force on the line, compared with the settings when they change.
+// (The chip code and the port in use are chipCodeApplied and comPortInUse.)
+struct AppliedModemValues {
+  int32_t faxClass = 0, v34FaxEnabled = 0, answerMode = 0;
+  std::string portName;
+};
+
+// The per-session part of a line: cleared and restored from the settings before every job.
+struct SessionState {
+  int32_t resultCode = 0;
+  int32_t pagesSent = 0, pagesReceived = 0;
+  int32_t busyMark = 0;  // the engine step counts the line as busy
+  std::string receivedFile;
+  std::string company, addressee;  // 127 characters each
+  std::string senderText, description;  // 79 each
+  std::string dialNumber, remoteNumberText;  // 127 each
+  // Working copies of settings that a session may change for itself.
+  int32_t tollSaver = 0, flushProtocol = 0, silenceVol = 0, silenceLen = 0;
+  int32_t aonMeandr = 0, aonTime1 = 0, aonTime2 = 0, aonRetries = 0, blockingT1 = 0, blockingT3 = 0;
+  int32_t headerOff = 0, headerLanguage = 0, shortHeader = 0, headerLayout1 = 0, headerLayout2 = 0;
+  int32_t translateNumber = 0, minRecTime = 0, lineDirectIn = 0, aonLevel2 = 0;
+  int32_t qualityM = 0, rLevelM = 0, wLevelM = 0, voiceRecDirect = 0, voicePlayDirect = 0;
+  int32_t introductoryHooters = 0, inputLevel = 0, wavFormat = 0, recordAfterDial = 0, conference = 0;
+  std::string aondGroup, companyName, answRepl, concludingRepl, scriptId, introWavRepl, introFaxRepl;
+  // Rings of the call: to answer now, while waiting, with the toll saver.
+  int32_t ringsNow = 0, ringsWaiting = 0, ringsTollSaver = 0;
+  int32_t ringState = 0, ringLimit = 0;
+  int32_t v34Used = 0;  // V34FaxEnabled the last session ran with
+  std::string modemResetCommand;
+  int32_t dialLocation = 0;  // the dialling location of the call
+  // The voice message of a voice job, and the phonebook record it came from.
+  std::string voiceMessage;
+  TAbonRecord voiceAbon{};
+};
+
 struct LineContext {
   // --- Identity and requests ---
   int32_t lineNumber = 0;  // 1..32; 0 for the main context of a multi-line engine
@@ -53,7 +99,7 @@ struct LineContext {
   std::atomic<int32_t> softStop{0};
   std::atomic<int32_t> noAbort{0};
   std::atomic<int32_t> keepFlag{0};
-  std::atomic<int32_t> noLogFlag{0};  // the /-l switch
+  std::atomic<int32_t> endDialFlag{0};  // /-l: a dialled connection is to end
   std::atomic<int32_t> answerRequest{0};
   std::atomic<int32_t> viewScaleRequest{0};
   std::atomic<int32_t> stopRequest{0};
@@ -88,7 +134,9 @@ struct LineContext {
   // --- Line record link ---
   LineRecord* statusRecord = nullptr;   // status is written through this
   LineRecord* commandRecord = nullptr;  // the command text is read through this; same record
-  // The mapping that holds the record goes here.
+  platform::SharedMemory recordMapping;       // the shared record, while mapped
+  std::unique_ptr<LineRecord> privateRecord;  // the record of the main context and of test mode
+  std::atomic<int32_t> commandTextPosted{0};  // a command text was handed to the line window
 
   // --- Countdowns run by the line tick (ticks) ---
   std::atomic<int32_t> autoAnswerOffCountdown{0};
@@ -97,10 +145,11 @@ struct LineContext {
   std::atomic<int32_t> modemErrorCount{0};
 
   // --- Port I/O block ---
-  // Queue sizes, the read state and the output buffers of the port layer go here.
+  ModemState modem;  // the port, its buffers, the last response and the DLE event state
 
   // --- Window layout ---
   int32_t viewScale = 0;
+  int32_t samplesPerPoint = 0;  // of the signal display, changed by "+" and "-"
   // Scroll positions and page geometry of the page windows go here; the placement itself is
   // the X, Y, dX, dY, tX, tY, tdX, tdY settings.
 
@@ -111,20 +160,27 @@ struct LineContext {
   std::atomic<int32_t> debugOpen{0}, debugRefresh{0};
 
   // --- Job bookkeeping ---
-  // The job block of the command parser goes here.
+  EngineJobBlock job;  // main thread only; the line thread works on its own copy
   std::atomic<int32_t> startCommand{0};
+  std::atomic<uint32_t> jobStartTick{0};  // engine ticks when the line thread began its job
+  std::atomic<int32_t> connectCountdown{0};  // ticks while dialling
+  std::atomic<int32_t> fileChosen{0};     // the status window chose the file to send
   std::atomic<int32_t> scheduleOn{0};  // the scheduler switch
   int32_t scheduleOnAtJobStart = 0;
   std::atomic<uint32_t> scheduleNextJobTime{0};  // shown by the status window; 0 = not known
   std::atomic<int32_t> missedCall{0};
   std::atomic<int32_t> answered{0};
 
-  // --- Fax session ---
+  // --- Session ---
+  SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
-  // FaxPageCounters, the session start time and tick go here.
+  // FaxPageCounters of the fax code go here.
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;
+  std::atomic<int32_t> voiceStateWord{0};  // nonzero while the line works with voice
+  std::atomic<int32_t> handsetInUse{0};
+  std::atomic<int32_t> conferenceState{0};
   std::array<int32_t, 3> voiceModeValues{};  // working values of the voice code
   // The rest of the voice session state goes here.
 
@@ -136,26 +192,42 @@ struct LineContext {
   std::atomic<int32_t> callRingType{0};   // distinctive ring type of the current call, 0..4
   std::atomic<int32_t> ringGapCountdown{0};
   std::atomic<int32_t> callerIdWindowRequest{0};  // 0 none, else 1 + the window mode
-  // CallerIdInfo (number, name, message, phonebook record, window text) goes here.
+  CallerIdInfo callerId;  // under textsLock
+  std::atomic<int32_t> heldCallMarker{0};  // a telephony call is held while rings are counted
+  std::atomic<int32_t> tapiCallHeld{0};    // a telephony call handle is held
 
   // --- Memory-modem job ---
   int32_t usrSubCommand = 0;
   int32_t closeAfterUsrJob = 0;
+  std::atomic<int32_t> usrCloseJobDone{0};  // the memory-modem job of the engine's stop has run
 
   // --- Modem ---
   int32_t enableFaxClass = 0;  // the fax classes modem detection found
-  // Modem name texts and the values last applied go here.
+  AppliedModemValues applied;   // what the line's modem was last set up with
+  std::array<std::string, 5> modemIdTexts;  // cached identification answers; under textsLock
 
   // --- Current file and texts ---
   std::string messageFilePath;  // full path of the next received message
   std::string currentFile;
-  // Status texts, the phase text and the session texts of the log record go here.
+  std::string statusText;  // the phase shown for the line; under textsLock
+  std::mutex textsLock;    // the texts the line thread and the main thread both touch
 
   // --- Settings ---
   LineSettings settings;
   std::mutex settingsLock;
   std::atomic<bool> settingsReadFromMemory{false};  // the fast reader has read this line's file once
 };
+
+// One value of the line's settings, read under their lock.
+template <class Read>
+auto ReadSetting(LineContext* ctx, Read read) {
+  std::lock_guard lock(ctx->settingsLock);
+  return read(ctx->settings);
+}
+
+// The phase text shown for the line, set and read from any thread.
+void SetStatusText(LineContext* ctx, std::string_view text);
+std::string StatusText(LineContext* ctx);
 
 // Makes the contexts at start-up for gEngine.lineSlots and the line mask in force. Returns 0, or 1
 // when memory ran out.

@@ -6,8 +6,40 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "platform/lock/named_mutex.h"
+#include "platform/shm/shared_memory.h"
+
 constexpr int kLineRecordSize = 4734;
 constexpr int kCommandTextSize = 400;
+constexpr int kCommandTextMax = kCommandTextSize - 1;  // characters, before the terminating zero
+
+// Bits of the flags word (offset 64).
+constexpr uint32_t kRecordFlagConfirmStart = 0x01;  // P: wait for the start of a manual session
+constexpr uint32_t kRecordFlagConfirmBreak = 0x02;  // P: wait for commands after the session
+constexpr uint32_t kRecordFlagDtmfWaiting = 0x0C;   // P: digits wait at dtmfToDial
+constexpr uint32_t kRecordFlagRotatePreview = 0x10;  // E, P: the page is sent rotated
+// E: error correction in use. It has a bit of its own, since the rotation mark above is read by
+// the main program's preview.
+constexpr uint32_t kRecordFlagEcmInUse = 0x20;
+
+// Line states (offset 0).
+enum LineRecordState : int32_t {
+  kLineStateNone = 0,
+  kLineStateWaiting = 1,
+  kLineStateSending = 2,
+  kLineStateReceiving = 3,
+  kLineStateEngineGone = 4,
+  kLineStateModemInit = 5,
+  kLineStateVoice = 6,
+  kLineStateAnsweringMachine = 7,
+  kLineStateScript = 8,
+  kLineStateMemoryModem = 9,
+  kLineStatePortLent = 10,
+};
 
 // PendingNotice kinds (byte 897), for the controller that relays them in service mode.
 enum PendingNoticeKind : uint8_t {
@@ -107,3 +139,54 @@ static_assert(offsetof(LineRecord, modemIdAnswers) == 3714);
 
 constexpr int kMirrorAutoReceive = 6;  // statusMirror index of byte 894
 constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
+
+// --- Access shared by the engine and every program that maps a line record -------------------
+
+// "MovraFax_MMF<line>", with the "Global\" prefix of the service-wide namespace when the engine
+// runs as a service.
+std::string LineRecordName(int line, bool serviceWide);
+
+// A word of the record that two processes hand to each other (the pending flag).
+inline std::atomic_ref<int32_t> RecordWord(LineRecord* record, size_t offset) {
+  return std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(record) + offset));
+}
+inline std::atomic_ref<int32_t> CommandPendingWord(LineRecord* record) {
+  return RecordWord(record, offsetof(LineRecord, commandPending));
+}
+
+// The per-line lock under which command texts are appended and taken, so that two writers, or a
+// writer and the engine, never meet inside the text.
+class CommandTextLock {
+ public:
+  // Waits at most timeoutMs; true when held.
+  bool Acquire(int line, bool serviceWide, int timeoutMs);
+  void Release() { mutex_.Release(); }
+  bool held() const { return mutex_.held(); }
+
+ private:
+  platform::NamedMutex mutex_;
+};
+
+constexpr int kCommandLockWaitMs = 2000;
+
+// With the line's command lock held: appends a Windows-1251 text to the command text waiting in
+// the record (a blank between them when neither side has one), cut to kCommandTextMax characters,
+// and sets the pending flag. Returns the number of characters that did not fit.
+int AppendCommandText(LineRecord* record, std::string_view cp1251Text);
+// With the line's command lock held: the waiting command text (Windows-1251); the text and the
+// pending flag are cleared.
+std::string TakeCommandText(LineRecord* record);
+
+enum class CommandSendResult {
+  kSent,
+  kCut,         // sent, but the waiting text had no room for all of it
+  kNoRecord,    // no engine record of that line exists
+  kLockFailed,  // the line's command lock could not be had in time
+};
+// A program's whole step: maps the existing record of the line, appends the UTF-8 text under the
+// line's lock and sets the pending flag.
+CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view utf8Text);
+
+// An argument for a command text: in double quotes, a double quote inside doubled, so that any
+// file name passes whole.
+std::string QuoteCommandArgument(std::string_view text);

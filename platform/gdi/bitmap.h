@@ -1,18 +1,18 @@
-// Device-independent bitmaps: the page pictures the suite passes around by handle. A bitmap has
-// 1, 4, 8 or 24 bits per pixel, bottom-up rows padded to 4 bytes, a colour table for the depths
-// up to 8, and a "dimension" its user sets (the fax pages keep their resolution there).
+// Device-independent bitmaps: the page pictures the suite passes around by handle, one table of
+// them per process (the platform layer is one shared library). A bitmap has 1, 4, 8 or 24 bits
+// per pixel, bottom-up rows padded to 4 bytes, a colour table for the depths up to 8, and a
+// "dimension" its user sets (the fax pages keep their resolution there).
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/gdi/gdi_api.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace platform {
 
 // Bytes of one row: `width` pixels of `bitsPerPixel`, padded to a multiple of 4.
-KX_GDI_API int32_t DibRowBytes(int32_t width, int32_t bitsPerPixel);
+int32_t DibRowBytes(int32_t width, int32_t bitsPerPixel);
 
 // Largest bitmap the layer makes; bigger requests fail instead of exhausting memory.
 constexpr int64_t kMaxDibBytes = int64_t{1} << 31;
@@ -21,26 +21,26 @@ constexpr int64_t kMaxDibBytes = int64_t{1} << 31;
 // table (the rest is black); 24-bit bitmaps have none. `bits`, when given, receives the address of
 // the rows, valid until the bitmap is deleted. 0 for a depth other than 1, 4, 8, 24, a size that is
 // not positive or too large, or no memory.
-KX_GDI_API HBITMAP CreateDibSection(int32_t width, int32_t height, int32_t bitsPerPixel,
+HBITMAP CreateDibSection(int32_t width, int32_t height, int32_t bitsPerPixel,
                                     const RGBQUAD* colors, uint32_t colorCount, void** bits);
 
 // Deletes the bitmap; false for a handle that is not a live bitmap.
-KX_GDI_API bool DeleteBitmap(HBITMAP bitmap);
+bool DeleteBitmap(HBITMAP bitmap);
 
 // Describes the bitmap (type 0, one plane); false for a handle that is not a live bitmap.
-KX_GDI_API bool GetBitmapObject(HBITMAP bitmap, BITMAP* out);
+bool GetBitmapObject(HBITMAP bitmap, BITMAP* out);
 
 // The bitmap's dimension (0, 0 until set); `old`, when given, receives the previous value.
-KX_GDI_API bool SetBitmapDimension(HBITMAP bitmap, int32_t cx, int32_t cy, BitmapSize* old);
-KX_GDI_API bool GetBitmapDimension(HBITMAP bitmap, BitmapSize* out);
+bool SetBitmapDimension(HBITMAP bitmap, int32_t cx, int32_t cy, BitmapSize* old);
+bool GetBitmapDimension(HBITMAP bitmap, BitmapSize* out);
 
 // Colour table entries from `first`: copies at most `count` and returns how many it copied
 // (0 for 24-bit bitmaps and dead handles).
-KX_GDI_API uint32_t GetDibColorTable(HBITMAP bitmap, uint32_t first, uint32_t count, RGBQUAD* out);
-KX_GDI_API uint32_t SetDibColorTable(HBITMAP bitmap, uint32_t first, uint32_t count,
+uint32_t GetDibColorTable(HBITMAP bitmap, uint32_t first, uint32_t count, RGBQUAD* out);
+uint32_t SetDibColorTable(HBITMAP bitmap, uint32_t first, uint32_t count,
                                      const RGBQUAD* colors);
 
 // Live bitmaps of the process (for leak checks in tests).
-KX_GDI_API size_t LiveBitmapCount();
+size_t LiveBitmapCount();
 
 }  // namespace platform

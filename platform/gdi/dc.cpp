@@ -547,15 +547,34 @@ bool StretchBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, 
     return true;
 }
 
-int32_t StretchDIBits(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
-                      int32_t sw, int32_t sh, const void* bits, const BITMAPINFO* info, uint32_t rop) {
-    Surface sourceSurface;
-    if (!internal::SurfaceOfDib(bits, info, &sourceSurface)) return 0;
+namespace {
+
+int32_t StretchRows(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
+                    int32_t sh, const Surface& sourceSurface, uint32_t rop) {
     Target t;
     if (!t.Open(dc)) return 0;
     internal::Stretch(t.surface, x, y, w, h, sourceSurface, sx, sy, sw, sh, rop, t.context->stretchMode,
                       CurrentBrushColour(*t.context), nullptr);
     return std::max(0, std::min(sh, sourceSurface.height - sy));
+}
+
+}  // namespace
+
+int32_t StretchDIBits(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                      int32_t sw, int32_t sh, const void* bits, const BITMAPINFO* info, uint32_t rop) {
+    Surface sourceSurface;
+    if (!internal::SurfaceOfDib(bits, info, &sourceSurface)) return 0;
+    return StretchRows(dc, x, y, w, h, sx, sy, sw, sh, sourceSurface, rop);
+}
+
+int32_t StretchDIBitsRows(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                          int32_t sw, int32_t sh, const void* bits, int32_t rowBytes, const BITMAPINFO* info,
+                          uint32_t rop) {
+    Surface sourceSurface;
+    if (!internal::SurfaceOfDib(bits, info, &sourceSurface)) return 0;
+    if (rowBytes < (int64_t{sourceSurface.width} * sourceSurface.bitsPerPixel + 7) / 8) return 0;
+    sourceSurface.rowBytes = rowBytes;
+    return StretchRows(dc, x, y, w, h, sx, sy, sw, sh, sourceSurface, rop);
 }
 
 bool TransparentBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx,

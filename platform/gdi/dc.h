@@ -13,7 +13,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/gdi/gdi_api.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace platform {
@@ -68,78 +67,84 @@ enum : uint32_t {
 // stretch mode black-on-white, black text on an opaque white background, a white brush, a black
 // pen of one pixel and the default font (Arial, 16 pixels). `like` is accepted for the system's
 // calling pattern and may be 0 or another context.
-KX_GDI_API HDC CreateCompatibleDc(HDC like);
-KX_GDI_API bool DeleteDc(HDC dc);
+HDC CreateCompatibleDc(HDC like);
+bool DeleteDc(HDC dc);
 
 // Selects a bitmap, brush, pen or font into the context and returns the one it replaces (0 for
 // none); 0 for a handle that is no such object. A bitmap may be selected into any number of
 // contexts; it must outlive its selection.
-KX_GDI_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // The bitmap selected into the context, 0 for none.
-KX_GDI_API HBITMAP GetCurrentBitmap(HDC dc);
+HBITMAP GetCurrentBitmap(HDC dc);
 
-KX_GDI_API int32_t SetStretchBltMode(HDC dc, int32_t mode);  // the previous mode, 0 on failure
-KX_GDI_API COLORREF SetTextColor(HDC dc, COLORREF colour);
-KX_GDI_API COLORREF SetBkColor(HDC dc, COLORREF colour);
-KX_GDI_API int32_t SetBkMode(HDC dc, int32_t mode);
+int32_t SetStretchBltMode(HDC dc, int32_t mode);  // the previous mode, 0 on failure
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+int32_t SetBkMode(HDC dc, int32_t mode);
 
 // Brushes and pens of one colour; fonts by face name. DeleteObject ends any of them (and bitmaps),
 // false for a handle that is none of them.
-KX_GDI_API HBRUSH CreateSolidBrush(COLORREF colour);
-KX_GDI_API HPEN CreatePen(int32_t width, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HPEN CreatePen(int32_t width, COLORREF colour);
 // The face name goes through fontconfig: Arial, Times New Roman, Courier New and Tahoma come out
 // as their metric twins (Liberation Sans, Serif, Mono). 0 when no font file can be found.
-KX_GDI_API HFONT CreateFontIndirect(const LOGFONT* font);
-KX_GDI_API bool DeleteObject(HGDIOBJ object);
+HFONT CreateFontIndirect(const LOGFONT* font);
+bool DeleteObject(HGDIOBJ object);
 
 // One pixel: its colour, or 0xFFFFFFFF outside the bitmap.
-KX_GDI_API COLORREF GetPixel(HDC dc, int32_t x, int32_t y);
-KX_GDI_API bool SetPixel(HDC dc, int32_t x, int32_t y, COLORREF colour);
+COLORREF GetPixel(HDC dc, int32_t x, int32_t y);
+bool SetPixel(HDC dc, int32_t x, int32_t y, COLORREF colour);
 
 // Copies w x h pixels from (sx, sy) of the source context's bitmap to (x, y) with the raster
 // operation (the pattern is the destination's brush). `source` may be 0 for operations that
 // do not read one. Both rectangles are clipped to their bitmaps.
-KX_GDI_API bool BitBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx,
-                       int32_t sy, uint32_t rop);
+bool BitBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx,
+            int32_t sy, uint32_t rop);
 
 // Scales the source rectangle onto the destination rectangle in the destination's stretch mode.
-KX_GDI_API bool StretchBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source,
-                           int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop);
+bool StretchBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source,
+                int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop);
 
 // The same from rows in memory described by `info` (1, 4, 8 or 24 bits, uncompressed; the colour
 // table follows the header). Unlike the system's call, `sy` counts from the picture's top for
 // either row order. Returns the source rows drawn, 0 on failure.
-KX_GDI_API int32_t StretchDIBits(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
-                                 int32_t sy, int32_t sw, int32_t sh, const void* bits,
-                                 const BITMAPINFO* info, uint32_t rop);
+int32_t StretchDIBits(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                      int32_t sy, int32_t sw, int32_t sh, const void* bits,
+                      const BITMAPINFO* info, uint32_t rop);
+
+// The same for rows `rowBytes` apart (at least what a row of the width takes), such as page
+// rasters whose rows are padded to 2 bytes, drawn from where they lie without a copy.
+int32_t StretchDIBitsRows(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                          int32_t sy, int32_t sw, int32_t sh, const void* bits, int32_t rowBytes,
+                          const BITMAPINFO* info, uint32_t rop);
 
 // Copies the source rectangle scaled onto the destination, leaving out every source pixel of
 // the transparent colour.
-KX_GDI_API bool TransparentBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source,
-                               int32_t sx, int32_t sy, int32_t sw, int32_t sh, COLORREF transparent);
+bool TransparentBlt(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HDC source,
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, COLORREF transparent);
 
 // Fills the rectangle with the brush.
-KX_GDI_API bool FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+bool FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Lines with the context's pen: from the current position to (x, y), which becomes the current
 // position. The end point itself is not drawn, as on the system.
-KX_GDI_API bool MoveTo(HDC dc, int32_t x, int32_t y);
-KX_GDI_API bool LineTo(HDC dc, int32_t x, int32_t y);
+bool MoveTo(HDC dc, int32_t x, int32_t y);
+bool LineTo(HDC dc, int32_t x, int32_t y);
 // The outline in the pen, the inside in the brush; right and bottom are outside.
-KX_GDI_API bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // Text in UTF-8 with the selected font, its cell's top-left corner at (x, y), in the text
 // colour; in opaque mode the cell is first filled with the background colour. `length` -1 for a
 // NUL-terminated text.
-KX_GDI_API bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t length);
+bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t length);
 // The size of the text's cell in pixels (width of the advances, height of the font's cell).
-KX_GDI_API bool GetTextExtent(HDC dc, const char* text, int32_t length, SIZE* size);
+bool GetTextExtent(HDC dc, const char* text, int32_t length, SIZE* size);
 // Text laid out in the rectangle: lines broken at "\n" (and between words with kDtWordBreak),
 // each aligned left, centred or right; a single line may be centred vertically or put at the
 // bottom. With kDtCalcRect nothing is drawn and the rectangle's right and bottom are set to what
 // the text needs. Returns the height of the text.
-KX_GDI_API int32_t DrawText(HDC dc, const char* text, int32_t length, RECT* rect, uint32_t format);
+int32_t DrawText(HDC dc, const char* text, int32_t length, RECT* rect, uint32_t format);
 
 // The font file fontconfig chose for the font (for tests and diagnostics); empty for none.
-KX_GDI_API bool GetFontFileName(HFONT font, char* out, size_t size);
+bool GetFontFileName(HFONT font, char* out, size_t size);
 
 }  // namespace platform

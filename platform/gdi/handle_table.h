@@ -88,10 +88,11 @@ private:
 enum HandleKind : uint32_t {
     kHandleKindBitmap = 1,
     kHandleKindMemoryBlock = 2,
-    kHandleKindDc = 3,
-    kHandleKindBrush = 4,
-    kHandleKindPen = 5,
-    kHandleKindFont = 6,
+    kHandleKindFileMapping = 3,  // kxcore32's mappings of the engine's shared memory
+    kHandleKindDc = 4,
+    kHandleKindBrush = 5,
+    kHandleKindPen = 6,
+    kHandleKindFont = 7,
 };
 
 // The kind a handle was issued for (0 for none).

@@ -6,7 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/gdi/gdi_api.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace platform {
@@ -20,28 +19,28 @@ enum : uint32_t {
 };
 
 // A new block of `bytes` (0 allowed); 0 when there is no memory or the size is absurd.
-KX_GDI_API HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
+HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
 
 // The block's bytes, counting the lock; null for a handle that is not a live block.
-KX_GDI_API void* GlobalLock(HGLOBAL block);
+void* GlobalLock(HGLOBAL block);
 
 // Ends one lock; true while the block stays locked, as the system's call reports.
-KX_GDI_API bool GlobalUnlock(HGLOBAL block);
+bool GlobalUnlock(HGLOBAL block);
 
 // The size the block was made with; 0 for a handle that is not a live block.
-KX_GDI_API size_t GlobalSize(HGLOBAL block);
+size_t GlobalSize(HGLOBAL block);
 
 // Frees the block: 0 on success, the handle itself when it was not a live block.
-KX_GDI_API HGLOBAL GlobalFree(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
 
 // Arrays a library returns by address for its caller to free (the page records of a TIFF file).
 // One process heap serves every module, so any module may free what another allocated.
 enum : uint32_t { kLmemZeroInit = 0x0040 };
-KX_GDI_API void* LocalAlloc(uint32_t flags, size_t bytes);
+void* LocalAlloc(uint32_t flags, size_t bytes);
 // Null on success, as the system's call reports.
-KX_GDI_API void* LocalFree(void* memory);
+void* LocalFree(void* memory);
 
 // Live blocks of the process (for leak checks in tests).
-KX_GDI_API size_t LiveMemoryBlockCount();
+size_t LiveMemoryBlockCount();
 
 }  // namespace platform

@@ -94,6 +94,33 @@ TEST_F(DocumentJoiningTest, AppendingRewritesEveryPageTotalAndDecodesAsTheSource
     EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(out.c_str())), 4u);
 }
 
+TEST_F(DocumentJoiningTest, AppendingKeepsAnOutsideWritersPageCountBlockCurrent) {
+    // Two pages whose directories carry tag 32934 in place of PageNumber: the readers take the
+    // page count from byte 8 of the block it points at.
+    const std::vector<Raster> first = {TextRaster(200, 11), TextRaster(210, 12)};
+    std::vector<uint8_t> bytes = MakeFaxTiff({{CodePage(first[0]), 200, true}, {CodePage(first[1]), 210, true}});
+    const uint32_t blockAt = uint32_t(bytes.size());
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 0, 0, 2, 0xA0, 0xB0, 0xC0});
+    uint32_t ifd;
+    std::memcpy(&ifd, &bytes[4], 4);
+    while (ifd != 0) {
+        const TiffDirEntry entry{32934, TIFF_TYPE_LONG, 1, blockAt};
+        std::memcpy(&bytes[ifd + 2 + 12 * kFaxTiffPageNumber], &entry, 12);
+        std::memcpy(&ifd, &bytes[ifd + 2 + 12 * FAX_TIFF_ENTRY_COUNT], 4);
+    }
+    std::string out = (folder_ / "outside.tif").string();
+    WriteFile(out, bytes);
+    ASSERT_EQ(PACKED_FAX_PAGES(GetFaxInfo(out.c_str())), 2u);
+    ASSERT_EQ(Glue(out, {Kxf("more.kxf", {TextRaster(190, 13), TextRaster(180, 14)})}, 0), 4 << 16);
+    EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(out.c_str())), 4u);
+    EXPECT_EQ(PACKED_FAX_LINES(GetFaxPageInfo(out.c_str(), 4)), 180u);
+    const std::vector<uint8_t> after = ReadFile(out);
+    // Only the count byte changes; the rest of the block is the writer's.
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + blockAt + 8, after.begin() + blockAt + 12),
+              (std::vector<uint8_t>{4, 0xA0, 0xB0, 0xC0}));
+    EXPECT_TRUE(Decoded(out, 2) == first[1]);
+}
+
 TEST_F(DocumentJoiningTest, AFailedJoinLeavesAnExistingDocumentAsItWas) {
     std::string out = (folder_ / "job.tif").string();
     ASSERT_EQ(Glue(out, {Kxf("a.kxf", {TextRaster(200, 8)})}, 0), 1 << 16);

@@ -14,6 +14,8 @@ const char* const EXPORT_NAMES[] = {
     "ReadFaxBlockInfo", "GetFaxInfo", "GetFaxPageInfo", "GetDescription", "SetDescription",
     "cod1", "FaxPageLoad", "BlindFaxPageLoad",
     "GetTiffPageInfo", "GetTiffInfo", "HBitmapTiffPageLoad", "SaveBitmap2Tiff", "SaveBitmap2BodyMyTiff",
+    "GetKxcoreInfo", "GetMovraPaths", "GetFullTime", "Convert_DT", "CodePhone", "DecodePhone",
+    "GetVer", "GetVerEx", "IsWow64", "KXOpenFileMapping", "KXCloseFileMapping",
 };
 
 TEST(Kxcore32Exports, DocumentCodingDecodingAndTiffFamiliesBindByName) {

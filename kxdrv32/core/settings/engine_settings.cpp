@@ -411,6 +411,7 @@ void ReadStartSettings() {
   w.linesMask = ProfileInt(path, "MovraDrv", "LinesMask", 0xffff);
   w.anotherShow = ProfileInt(path, "MovraDrv", "AnotherShow", 2);
   w.autoRun = ProfileInt(path, "User", "AutoRun", 0);
+  w.lineSlots = std::clamp(ProfileInt(path, "MovraDrv", "LineSlots", 1), 1, kMaxLineSlots);
 }
 
 int ReadLineSettingsProfile(LineContext* ctx) {

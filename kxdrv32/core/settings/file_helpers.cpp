@@ -182,33 +182,61 @@ std::string ReplaceChars(std::string_view text, std::string_view set, char with)
   return out;
 }
 
+namespace {
+
+// A "Name: value" field of a /proc status file, as the number at its start.
+uint64_t ProcField(const std::string& file, std::string_view name) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, name.size(), name) == 0 && line.size() > name.size() && line[name.size()] == ':')
+      return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10);
+  }
+  return 0;
+}
+
+uint32_t ClampKB(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); }
+
+}  // namespace
+
 void GetMemoryStatusKB(MemoryStatusKB* status) {
   if (!status) return;
-  auto field = [](const std::string& file, std::string_view name) -> uint64_t {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.compare(0, name.size(), name) == 0 && line.size() > name.size() && line[name.size()] == ':')
-        return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10);
-    }
-    return 0;
-  };
-  auto kb = [](uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); };
-  uint64_t total = field("/proc/meminfo", "MemTotal");
+  uint64_t total = ProcField("/proc/meminfo", "MemTotal");
   if (total == 0) return;  // no memory figures: the record stays as it is
-  uint64_t avail = field("/proc/meminfo", "MemAvailable");
-  uint64_t commitLimit = field("/proc/meminfo", "CommitLimit");
-  uint64_t committed = field("/proc/meminfo", "Committed_AS");
-  uint64_t vmSize = field("/proc/self/status", "VmSize");
+  uint64_t avail = ProcField("/proc/meminfo", "MemAvailable");
+  uint64_t commitLimit = ProcField("/proc/meminfo", "CommitLimit");
+  uint64_t committed = ProcField("/proc/meminfo", "Committed_AS");
+  uint64_t vmSize = ProcField("/proc/self/status", "VmSize");
   // A 64-bit process's address space is far larger than 32 bits of KB: it shows as the largest.
   constexpr uint64_t kAddressSpaceKB = UINT32_MAX;
   status->memoryLoad = static_cast<uint32_t>(total > avail ? (total - avail) * 100 / total : 0);
-  status->totalPhys = kb(total);
-  status->availPhys = kb(avail);
-  status->totalPageFile = kb(commitLimit);
-  status->availPageFile = kb(commitLimit > committed ? commitLimit - committed : 0);
-  status->totalVirtual = kb(kAddressSpaceKB);
-  status->availVirtual = kb(kAddressSpaceKB > vmSize ? kAddressSpaceKB - vmSize : 0);
+  status->totalPhys = ClampKB(total);
+  status->availPhys = ClampKB(avail);
+  status->totalPageFile = ClampKB(commitLimit);
+  status->availPageFile = ClampKB(commitLimit > committed ? commitLimit - committed : 0);
+  status->totalVirtual = ClampKB(kAddressSpaceKB);
+  status->availVirtual = ClampKB(kAddressSpaceKB > vmSize ? kAddressSpaceKB - vmSize : 0);
+}
+
+bool GetProcessMemoryKB(ProcessMemoryKB* memory) {
+  uint64_t resident = ProcField("/proc/self/status", "VmRSS");
+  if (resident == 0) return false;
+  memory->workingSet = ClampKB(resident);
+  memory->pageFileUse = ClampKB(ProcField("/proc/self/status", "RssAnon") + ProcField("/proc/self/status", "VmSwap"));
+  std::error_code ec;
+  int32_t handles = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) ++handles;
+  memory->handles = ec ? -1 : handles;
+  return true;
+}
+
+std::string FirstCharacters(std::string_view utf8, size_t n) {
+  size_t i = 0;
+  for (size_t count = 0; i < utf8.size() && count < n; ++count) {
+    ++i;
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(utf8.substr(0, i));
 }
 
 int LogBookLockStep(LineContext* ctx) {

@@ -55,6 +55,17 @@ struct MemoryStatusKB {
 };
 void GetMemoryStatusKB(MemoryStatusKB* status);
 
+// The engine process's own memory use, in KB: the resident set and what it has that no file
+// backs (anonymous resident plus swapped out), and its open handles; false when unknown.
+struct ProcessMemoryKB {
+  uint32_t workingSet = 0, pageFileUse = 0;
+  int32_t handles = -1;  // -1 when they cannot be counted
+};
+bool GetProcessMemoryKB(ProcessMemoryKB* memory);
+
+// The first n characters of a UTF-8 text.
+std::string FirstCharacters(std::string_view utf8, size_t n);
+
 // Takes the log book lock before the engine rewrites a log book record; 0, or -1 when it could not
 // be had within the lock's wait.
 int LogBookLockStep(LineContext* ctx);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -152,6 +153,25 @@ TEST(DrawingContext, DibRowsDrawTheSameWhicheverWayTheyAreStored) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(GetPixel(a.dc, x, y), GetPixel(b.dc, x, y)) << x << "," << y;
     EXPECT_EQ(GetPixel(a.dc, 0, 0), 0u);  // row 1 (0x0F) starts black
     EXPECT_EQ(GetPixel(a.dc, 7, 0), 0xFFFFFFu);
+}
+
+TEST(DrawingContext, RowsOfTheirOwnLengthDrawAsTheirPaddedCopy) {
+    // A 12-pixel picture in rows of 2 bytes, and the same rows padded to 4.
+    const uint8_t twoByteRows[6] = {0xF0, 0x30, 0x0F, 0xC0, 0xAA, 0x50};
+    uint8_t padded[12] = {};
+    for (int r = 0; r < 3; ++r) std::memcpy(padded + 4 * r, twoByteRows + 2 * r, 2);
+    struct { BITMAPINFOHEADER header; RGBQUAD colours[2]; } info{};
+    info.header = BITMAPINFOHEADER{40, 12, -3, 1, 1, 0, 0, 0, 0, 0, 0};
+    info.colours[0] = kBlackWhite[0];
+    info.colours[1] = kBlackWhite[1];
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+    Canvas a(12, 3, 24), b(12, 3, 24);
+    ASSERT_EQ(StretchDIBitsRows(a.dc, 0, 0, 12, 3, 0, 0, 12, 3, twoByteRows, 2, bmi, kSrcCopy), 3);
+    ASSERT_EQ(StretchDIBits(b.dc, 0, 0, 12, 3, 0, 0, 12, 3, padded, bmi, kSrcCopy), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(GetPixel(a.dc, x, y), GetPixel(b.dc, x, y)) << x << "," << y;
+    // Rows shorter than the width are refused.
+    EXPECT_EQ(StretchDIBitsRows(a.dc, 0, 0, 12, 3, 0, 0, 12, 3, twoByteRows, 1, bmi, kSrcCopy), 0);
 }
 
 TEST(DrawingContext, FillsLinesAndRectanglesLeaveRightAndBottomOut) {

@@ -1,0 +1,75 @@
+#include "kxdrv32/core/line_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/codepage/codepage.h"
+
+namespace {
+
+constexpr std::string_view kGlobalPrefix = "Global\\";
+
+std::string CommandLockName(int line, bool serviceWide) {
+  std::string name = serviceWide ? std::string(kGlobalPrefix) : std::string();
+  name += "MovraFax_CMD" + std::to_string(line);
+  return name;
+}
+
+size_t TextLength(const LineRecord* record) {
+  return strnlen(record->engineCommandText, kCommandTextMax);
+}
+
+}  // namespace
+
+std::string LineRecordName(int line, bool serviceWide) {
+  std::string name = serviceWide ? std::string(kGlobalPrefix) : std::string();
+  name += "MovraFax_MMF" + std::to_string(line);
+  return name;
+}
+
+bool CommandTextLock::Acquire(int line, bool serviceWide, int timeoutMs) {
+  return platform::IsAcquired(mutex_.Acquire(CommandLockName(line, serviceWide), timeoutMs));
+}
+
+int AppendCommandText(LineRecord* record, std::string_view cp1251Text) {
+  char* text = record->engineCommandText;
+  size_t length = TextLength(record);
+  if (length > 0 && text[length - 1] != ' ' && !cp1251Text.empty() && cp1251Text.front() != ' ') {
+    if (length < static_cast<size_t>(kCommandTextMax)) text[length++] = ' ';
+  }
+  size_t room = kCommandTextMax - length;
+  size_t take = std::min(room, cp1251Text.size());
+  std::memcpy(text + length, cp1251Text.data(), take);
+  std::memset(text + length + take, 0, kCommandTextSize - length - take);
+  // The text is complete before the flag says so.
+  CommandPendingWord(record).store(1, std::memory_order_release);
+  return static_cast<int>(cp1251Text.size() - take);
+}
+
+std::string TakeCommandText(LineRecord* record) {
+  CommandPendingWord(record).store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  std::string text(record->engineCommandText, TextLength(record));
+  std::memset(record->engineCommandText, 0, kCommandTextSize);
+  return text;
+}
+
+CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view utf8Text) {
+  platform::SharedMemory mapping;
+  if (!mapping.Open(LineRecordName(line, serviceWide)) || mapping.size() < sizeof(LineRecord))
+    return CommandSendResult::kNoRecord;
+  CommandTextLock lock;
+  if (!lock.Acquire(line, serviceWide, kCommandLockWaitMs)) return CommandSendResult::kLockFailed;
+  int cut = AppendCommandText(static_cast<LineRecord*>(mapping.data()), platform::Utf8ToCp1251(utf8Text));
+  return cut ? CommandSendResult::kCut : CommandSendResult::kSent;
+}
+
+std::string QuoteCommandArgument(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  quoted += '"';
+  return quoted;
+}
