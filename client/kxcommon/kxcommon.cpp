@@ -21,7 +21,6 @@
 #include "client/kxcommon/print_card.h"
 #include "client/kxcommon/print_handoff.h"
 #include "client/kxcommon/version_texts.h"
-#include "client/kxcovpg/kxcovpg.h"
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/lock/named_mutex.h"
@@ -232,11 +231,8 @@ TCardPlace TKxCommon::CardPlace() const {
     define(result, text, 255);
     return platform::Cp1251ToUtf8(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
   };
-  p.firstPage = [programPath](const std::string& document, const TCoverFieldValues& values) -> HBITMAP {
-    platform::SharedLibrary kxcovpg;
-    if (!kxcovpg.Load(programPath + platform::SharedLibraryFileName("kxcovpg"))) return 0;
-    auto* render = kxcovpg.Bind<std::remove_pointer_t<CoverPageToHBITMAPExExProc>>("CoverPageToHBITMAPExEx");
-    return render ? render(document.c_str(), 1, &values, 0) : 0;
+  p.firstPage = [programPath](const std::string& document, const TCoverFieldValues& values) {
+    return RenderCardFirstPage(programPath, document, values);
   };
   return p;
 }

@@ -12,6 +12,8 @@
 #include "client/common/paths.h"
 #include "client/kxcommon/card_printer.h"
 #include "client/kxcommon/report_card.h"
+#include "client/kxcovpg/kxcovpg.h"
+#include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
 
@@ -119,6 +121,14 @@ void FillCardCoverValues(const TLogRecord& record, const std::string& ownFaxId, 
   v.time.hour = record.Start.Hour;
   v.time.minute = record.Start.Minute;
   v.time.second = record.Start.Second;
+}
+
+HBITMAP RenderCardFirstPage(const std::string& programPath, const std::string& document,
+                            const TCoverFieldValues& values) {
+  platform::SharedLibrary kxcovpg;
+  if (!kxcovpg.Load(programPath + platform::SharedLibraryFileName("kxcovpg"))) return 0;
+  auto* render = kxcovpg.Bind<std::remove_pointer_t<CoverPageToHBITMAPExExProc>>("CoverPageToHBITMAPExEx");
+  return render ? render(document.c_str(), 1, &values, 0) : 0;
 }
 
 int32_t PrintCardIn(const TCardPlace& place, const TLogRecord& record) {

@@ -48,4 +48,9 @@ struct TCardCoverValues {
 };
 void FillCardCoverValues(const TLogRecord& record, const std::string& ownFaxId, TCardCoverValues& out);
 
+// Page 1 of `document` with its fields filled, drawn by kxcovpg of the program folder, which is
+// loaded for this call only; 0 when the library, its export or the page cannot be had.
+HBITMAP RenderCardFirstPage(const std::string& programPath, const std::string& document,
+                            const TCoverFieldValues& values);
+
 }  // namespace kx

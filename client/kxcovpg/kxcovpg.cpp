@@ -83,6 +83,20 @@ HBITMAP Render(const char* file, int32_t page, const TCoverFieldValues* values, 
   return RenderCoverPage(library.Core(), file, page, loadFlags, library.Rendering(values));
 }
 
+// An older values record in the newest form: what it lacks is empty, page 0, the date 0 (the
+// caller sets what its form has).
+template <typename TOlderValues>
+TCoverFieldValues NewestForm(const TOlderValues& older) {
+  TCoverFieldValues full{};
+  full.addressee = older.addressee;
+  full.destination = older.destination;
+  full.sender = older.sender;
+  full.ownFaxId = older.ownFaxId;
+  full.pages = older.pages;
+  full.remoteNumber = "";
+  return full;
+}
+
 }  // namespace
 
 }  // namespace kx
@@ -99,15 +113,9 @@ KX_EXPORT HBITMAP CoverPageToHBITMAPEx(const char* file, int32_t page, const TCo
                                        int32_t loadFlags) {
   return GuardedExport("kxcovpg", "CoverPageToHBITMAPEx", HBITMAP{0}, [&] {
     if (!values) return Render(file, page, nullptr, loadFlags);
-    TCoverFieldValues full{};
-    full.addressee = values->addressee;
-    full.destination = values->destination;
-    full.sender = values->sender;
-    full.ownFaxId = values->ownFaxId;
-    full.pages = values->pages;
+    TCoverFieldValues full = NewestForm(*values);
     full.currentPage = values->currentPage;
     full.time = values->time;
-    full.remoteNumber = "";
     return Render(file, page, &full, loadFlags);
   });
 }
@@ -116,15 +124,8 @@ KX_EXPORT HBITMAP CoverPageToHBITMAP(const char* file, int32_t page, const TCove
                                      int32_t loadFlags) {
   return GuardedExport("kxcovpg", "CoverPageToHBITMAP", HBITMAP{0}, [&] {
     if (!values) return Render(file, page, nullptr, loadFlags);
-    TCoverFieldValues full{};
-    full.addressee = values->addressee;
-    full.destination = values->destination;
-    full.sender = values->sender;
-    full.ownFaxId = values->ownFaxId;
-    full.pages = values->pages;
-    full.currentPage = 0;
+    TCoverFieldValues full = NewestForm(*values);
     full.time = CoverTimeOf(Now());
-    full.remoteNumber = "";
     return Render(file, page, &full, loadFlags);
   });
 }

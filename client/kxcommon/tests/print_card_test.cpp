@@ -11,10 +11,13 @@
 
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/tests/tool_output.h"
 #include "client/kxcommon/print_card.h"
 #include "client/kxcommon/report_card.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
 
 namespace kx {
@@ -22,16 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return testing::ToolOutput(command); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -243,6 +237,41 @@ TEST_F(PrintCard, WithoutTheImageSettingOrTheDocumentTheCardHasTextOnly) {
   renderedDocument_.clear();
   PrintCardIn(Place(), record_);
   EXPECT_TRUE(renderedDocument_.empty());
+}
+
+TEST_F(PrintCard, TheImageIsTheDocumentsFirstPageWithTheRecordsValuesDrawnByTheCoverRenderer) {
+  // kxcovpg of the program folder, over this test's data folder.
+  const std::string registry = folder_ / "registry.ini";
+  platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+  platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+  platform::testing::ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
+  const std::string cover = data_ + "cover.kxc";
+  const TCoverField addressee = testing::TemplateField(cfkAddressee, "", 120, 300, 1400, 60);
+  const TCoverField date = testing::TemplateField(cfkDate, "", 120, 400, 1400, 60);
+  ASSERT_EQ(testing::WriteTemplate(cover, {addressee, date}), 1 << 16);
+  Put(record_.FileName, cover);
+  TCardPlace place = Place();
+  place.firstPage = [](const std::string& document, const TCoverFieldValues& values) {
+    return RenderCardFirstPage(std::string(KX_PROGRAM_DIR) + "/", document, values);
+  };
+  PrintCardIn(place, record_);
+  ASSERT_TRUE(fs::exists(card_)) << Trace();
+
+  // The picture the card carries is the whole page, with ink in both fields' boxes and none
+  // between them.
+  const std::string picture = folder_ / "page";
+  ASSERT_EQ(std::system(("pdfimages -png '" + card_ + "' '" + picture + "'").c_str()), 0);
+  const std::string png = picture + "-000.png";
+  EXPECT_NE(Output("pngtopnm '" + png + "' | pnmfile -").find("1728 by 1400"), std::string::npos);
+  auto darkest = [&](int left, int top, int width, int height) {
+    const std::string cut = "pngtopnm '" + png + "' | ppmtopgm | pamcut -left " + std::to_string(left) + " -top " +
+                            std::to_string(top) + " -width " + std::to_string(width) + " -height " +
+                            std::to_string(height) + " | pamsumm -min -brief";
+    return std::stoi(Output(cut));
+  };
+  EXPECT_EQ(darkest(120, 300, 1400, 60), 0) << "the addressee";
+  EXPECT_EQ(darkest(120, 400, 1400, 60), 0) << "the date";
+  EXPECT_EQ(darkest(120, 362, 1400, 36), 255) << "nothing between the fields";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and rewriting a document with new memo texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "client/kxcovpg/cover_document.h"
 #include "client/kxcovpg/tests/cover_page_fixture.h"
@@ -85,6 +87,40 @@ TEST_F(CoverDocument, APagesRecordsAreReadRawAndRefusedWhereTheyCannotBe) {
       {templatePath_, 0, -1}, {templatePath_, 2, -1}, {kxf, 1, -1}, {folder_ / "missing.kxc", 1, -1}, {upper, 1, count},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadCoverRecords(core_, c.file, c.page, nullptr), c.result) << c.file << " " << c.page;
+}
+
+// A little-endian TIFF of one directory (tags 297 and 36000) whose next-directory word is `next`,
+// and a cover tag block claiming `claimed` records that holds one.
+std::string HostileTiff(const std::string& path, uint32_t next, uint32_t claimed, uint16_t entries = 2) {
+  std::vector<uint8_t> file(8 + 2 + 2 * 12 + 4);
+  auto put16 = [&](size_t at, uint16_t v) { file[at] = uint8_t(v), file[at + 1] = uint8_t(v >> 8); };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, uint16_t(v)), put16(at + 2, uint16_t(v >> 16)); };
+  std::memcpy(file.data(), "II*\0", 4);
+  put32(4, 8);
+  put16(8, entries);
+  put16(10, 297), put16(12, 3), put32(14, 2), put32(18, 0);
+  const uint32_t block = uint32_t(file.size());
+  put16(22, COVER_TAG), put16(24, 4), put32(26, 1), put32(30, block);
+  put32(34, next);
+  CoverTagRecord record = SplitCoverFields({testing::TemplateField(cfkMemo, "kept", 0, 0, 10, 10)}).front();
+  file.resize(block + 4 + sizeof record);
+  put32(block, claimed);
+  std::memcpy(file.data() + block + 4, &record, sizeof record);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  return path;
+}
+
+TEST_F(CoverDocument, ADamagedDirectoryChainOrRecordCountReadsNoMoreThanTheFileHolds) {
+  // A chain that loops back onto itself and a directory claiming more entries than any has.
+  EXPECT_EQ(ReadCoverRecords(core_, HostileTiff(folder_ / "loop.tif", 8, 1), 1, nullptr), -1);
+  EXPECT_TRUE(LoadCoverFields(core_, folder_ / "loop.tif", 1).empty());
+  EXPECT_EQ(ReadCoverRecords(core_, HostileTiff(folder_ / "wide.tif", 0, 1, 0xFFFF), 1, nullptr), -1);
+  // A block claiming four thousand million records: only the one the file holds is read.
+  const std::string huge = HostileTiff(folder_ / "huge.tif", 0, 0xFFFFFFFF);
+  const TCoverFields fields = LoadCoverFields(core_, huge, 1);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].text, "kept");
+  EXPECT_EQ(ReadCoverRecords(core_, HostileTiff(folder_ / "one.tif", 0, 1), 1, nullptr), 1);
 }
 
 TEST_F(CoverDocument, TheRenderedTemplateCarriesEveryValueInsideItsFieldsBox) {

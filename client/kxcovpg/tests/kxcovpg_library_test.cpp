@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "client/common/lang_ini.h"
+#include "client/common/tests/tool_output.h"
 #include "client/kxcovpg/cover_render.h"
 #include "client/kxcovpg/kxcovpg.h"
 #include "client/kxcovpg/tests/cover_page_fixture.h"
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 using testing::TPageView;
 
 int RunShell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string Output(const std::string& command) { return testing::ToolOutput(command); }
 
 bool SameBits(HBITMAP a, HBITMAP b) {
   BITMAP x{}, y{};
@@ -108,11 +111,13 @@ TEST_F(KxCovPgLibrary, TheTemplateRendersWithItsValuesInTheSettingsPictures) {
   ASSERT_NE(page, 0u);
   HBITMAP reference = Reference(&values, testing::SampleFields(), templatePath_);
   EXPECT_TRUE(SameBits(page, reference));
-  if (const char* keep = std::getenv("KX_KEEP_COVER_PICTURE")) {
-    const std::string bmp = files_ / "cover.bmp";
-    ASSERT_EQ(ExportGrp(bmp.c_str(), 0, 0, 1728, 1400, page, 0, EXPORT_BMP | EXPORT_REVERSE_POLARITY), 0);
-    RunShell("bmptopnm '" + bmp + "' 2>/dev/null | pnmtopng > '" + keep + "'");
-  }
+  // The rendering as a picture to look at, beside the test's files (KX_KEEP_COVER_PICTURE keeps a
+  // copy); netpbm reads it back as the page it is.
+  const std::string bmp = files_ / "cover.bmp", png = files_ / "cover.png";
+  ASSERT_EQ(ExportGrp(bmp.c_str(), 0, 0, 1728, 1400, page, 0, EXPORT_BMP | EXPORT_REVERSE_POLARITY), 0);
+  ASSERT_EQ(RunShell("bmptopnm '" + bmp + "' 2>/dev/null | pnmtopng > '" + png + "' 2>/dev/null"), 0);
+  EXPECT_EQ(Output("pngtopnm '" + png + "' | pnmfile -"), "-:\tPBM raw, 1728 by 1400\n");
+  if (const char* keep = std::getenv("KX_KEEP_COVER_PICTURE")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
   platform::DeleteBitmap(reference);
   platform::DeleteBitmap(page);
 }
