@@ -102,13 +102,8 @@ GluePageSource::~GluePageSource() = default;
 
 int32_t GluePageSource::SecondDocumentAttribute() const {
     if (files_.size() < 2) return 0;
-    const char* path = files_[1].c_str();
-    if (LowerExtension(files_[1]) == ".pdf") {
-        const int32_t info = GetPdfInfo(path, nullptr);
-        return PACKED_FAX_IS_ERROR(info) ? 0 : int32_t(PACKED_FAX_ATTRIBUTE(info));
-    }
-    int32_t info = GetFaxInfo(path);
-    if (PACKED_FAX_IS_ERROR(info)) info = GetTiffInfo(path, nullptr);
+    int32_t info = GetFaxInfo(files_[1].c_str());
+    if (PACKED_FAX_IS_ERROR(info)) info = GetTiffInfo(files_[1].c_str(), nullptr);
     return PACKED_FAX_IS_ERROR(info) ? 0 : int32_t(PACKED_FAX_ATTRIBUTE(info));
 }
 
