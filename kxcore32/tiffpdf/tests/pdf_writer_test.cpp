@@ -55,6 +55,13 @@ const PageKind kKinds[] = {
     {"LzwGrey", Spec(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "image", "/LZWDecode", "gray", 8, 0},
     {"LzwRgb", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "image", "/LZWDecode", "rgb", 8, 0},
     {"LzwRgbInStrips", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 100), {}, "image", "", "rgb", 8, 0},
+    {"LzwRgbWithPredictor", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB),
+     [](TIFF* tif) {
+         // The codec's tag exists once the compression is set.
+         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+     },
+     "image", "", "rgb", 8, 0},
     {"MinIsWhiteGrey", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), {}, "image", "", "gray", 8, 0},
     {"Palette", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_PALETTE), GreyColourMap(), "image", "", "index", 8, 0},
     {"JpegOneStrip", Spec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
