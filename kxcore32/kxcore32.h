@@ -154,16 +154,222 @@ KX_EXPORT int32_t SaveBitmap2BodyMyTiff(HBITMAP bitmap, int32_t file, int32_t co
                                         int32_t* photometricUsed);
 
 // ---- Bitmap operations, rotation and row coders -------------------------------------------------
+// Page bitmaps are bottom-up with rows padded to 4 bytes; a fax page is 1 bit a pixel, 1728 wide,
+// index 0 black and 1 white, its resolution in the dimension (tenths of a dot per inch; bits 24-27
+// of the height part are flags that survive scaling: bit 24 a normal page whose rows are doubled).
+// Rectangles are left, top, width, height in pixels from the picture's top. -58 is the code for a
+// bitmap that cannot be made or read.
+
+#define KX_ERR_BITMAP (-58)
+
+// One page of any document as a bitmap in *bitmapOut (0 on failure). Low 32 bits: the bitmap's
+// rows or a negative error; high 32 bits: the attribute byte in bits 0-7 (the TIFF loader's
+// quality and coding class above it), all ones on failure.
+KX_EXPORT int64_t HBitmapFaxPageLoad(const char* path, HBITMAP* bitmapOut, int32_t page, int32_t options);
+
+// Copies the bitmap from (sx, sy) into the rectangle unscaled; with a brush the part of the
+// rectangle the bitmap does not cover is filled. 0, or -2 when the bitmap cannot be read.
+KX_EXPORT int32_t HBitmapDraw(HDC dc, HBITMAP bitmap, int32_t x, int32_t y, int32_t w, int32_t h,
+                              int32_t sx, int32_t sy, HBRUSH brush);
+
+// Scales the source rectangle into the target rectangle (both clipped to their bitmaps): plain
+// row copies when the layouts agree, else the smooth scaler (1-bit pages reduced by two or more
+// turn grey in deeper targets) or, for ...H, the nearest-pixel scaler. 1.
+KX_EXPORT int32_t StretchHBitmap2HBitmap(HBITMAP target, int32_t x, int32_t y, int32_t w, int32_t h,
+                                         HBITMAP source, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+KX_EXPORT int32_t StretchHBitmap2HBitmapH(HBITMAP target, int32_t x, int32_t y, int32_t w, int32_t h,
+                                          HBITMAP source, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+
+// Fills the colour table of the header's depth: black and white (1 bit), 16 or 256 greys from
+// black (4, 8 bits); others keep their table. The colours used, or the depth from 24 bits on.
+KX_EXPORT int32_t SetColorInfo(BITMAPINFO* info);
+
+// A new bitmap of the source scaled to width x height (a size below 1 keeps the aspect ratio).
+// Options 2: grey from a 1-bit source (area averaging into 16 levels, index 0 white, when reduced
+// by two or more; else an 8-bit grey bitmap). The new bitmap's rows; -1 both sizes below 1,
+// -11 no memory, -58 no usable source or the bitmap cannot be made.
+KX_EXPORT int32_t HBitmapMash(int32_t width, int32_t height, HBITMAP source, HBITMAP* out, int32_t options);
+
+// Draws a source scaled into the rectangle of the context. `source` is a 1-bit raster of
+// `rawWidth` pixels with rows padded to 2 bytes when rawWidth > 0 (then `infoOrRows` is its row
+// count: positive top-down, negative bottom-up; drawn as 16 greys by area averaging), else rows
+// described by the BITMAPINFO at `infoOrRows`, else (infoOrRows 0) an HBITMAP. With a brush the
+// area below and right of what was drawn is filled. 0; -1 bad sizes; -58 no usable source.
+KX_EXPORT int32_t StretchBitmap(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                                int32_t sw, int32_t sh, uintptr_t source, int32_t rawWidth,
+                                intptr_t infoOrRows, HBRUSH brush);
+
+// Rows in memory scaled into the target bitmap with the smooth scaler. 1.
+KX_EXPORT int32_t StretchDIB2HBitmap(HBITMAP target, int32_t x, int32_t y, int32_t w, int32_t h,
+                                     const void* bits, const BITMAPINFO* info, int32_t sx, int32_t sy,
+                                     int32_t sw, int32_t sh);
+
+// The source drawn with every pixel of the transparent colour left out (scaled first when the
+// sizes differ). 1.
+KX_EXPORT int32_t TransparentHBitmap(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HBITMAP source,
+                                     int32_t sx, int32_t sy, int32_t sw, int32_t sh, COLORREF transparent);
+KX_EXPORT int32_t TransparentHBitmap2HBitmap(HBITMAP target, int32_t x, int32_t y, int32_t w, int32_t h,
+                                             HBITMAP source, int32_t sx, int32_t sy, int32_t sw,
+                                             int32_t sh, COLORREF transparent);
+
+// A white bitmap with the depth's colour table and the given dimension; 0 when it cannot be made.
+KX_EXPORT HBITMAP CreateNeedBitmap(int32_t width, int32_t height, int32_t bitsPerPixel,
+                                   int32_t dimensionWidth, int32_t dimensionHeight);
+
+// A converted copy keeping the dimension: type 0 the same depth, 1 black and white by error
+// diffusion, 2 by ordered dither (both from 8 to 24 bits), 4 an 8-bit grey copy smoothed 3 x 3;
+// 0 for other types or an unreadable source.
+KX_EXPORT HBITMAP ConvertBitmap(HBITMAP bitmap, int32_t type, int32_t reserved);
+
+// Turn options: 0x10 a quarter turn counter-clockwise (bitmaps), 0x11 clockwise, 0x01 a half turn
+// (0x00 as 0x10); 0x02 grey rasters. Quarter turns of 1-bit bitmaps drop the rows past a multiple
+// of 32 (of 4-bit ones, 8). The new bitmap's rows; -58 no source or no new bitmap; -11 or -0xA0001
+// no memory.
+KX_EXPORT int32_t HBitmapRotate(HBITMAP source, HBITMAP* out, int32_t options);
 
 // ---- Page drawing -------------------------------------------------------------------------------
+// Page rasters of the page loaders onto a drawing context. Black-and-white rasters: 1 = white,
+// top-down, rows of an even number of bytes. Grey rasters: 4 bits, level 0 white to 15 black,
+// bottom-up, drawn with 16 greys from the step: level L is (15 - L) x step (at most 255), level 0
+// white, 15 black. Flags: 0x02 grey raster, 0x04 fill the uncovered part of the destination with
+// the brush, 0x08 the fill below starts after the rows drawn (not after firstRow + rows), 0x10 a
+// turned raster with its own size words, 0x01 with 0x10 the other direction (else a half turn).
+
+KX_EXPORT int32_t CDrawPage(HDC dc, const uint8_t* raster, int32_t widthPixels, int32_t rowBytes,
+                            int32_t totalRows, int32_t destHeight, int32_t xDest, int32_t yDest,
+                            int32_t xSrc, int32_t destWidth, int32_t firstRow, int32_t rowCount,
+                            HBRUSH brush, int32_t greyStep, int32_t flags);
+// With the geometry of a reduction (FAX_ERR_READ for a reduction the loaders do not have).
+KX_EXPORT int32_t CDrawFaxPage(HDC dc, const uint8_t* raster, int32_t reduction, int32_t totalRows,
+                               int32_t destHeight, int32_t xDest, int32_t yDest, int32_t xSrc,
+                               int32_t destWidth, int32_t firstRow, int32_t rowCount, HBRUSH brush,
+                               int32_t greyStep, int32_t flags);
+KX_EXPORT int32_t DrawFaxPage(HDC dc, const uint8_t* raster, int32_t reduction, int32_t totalRows,
+                              int32_t destHeight, int32_t xDest, int32_t yDest, int32_t firstRow,
+                              int32_t rowCount, HBRUSH brush, int32_t greyStep, int32_t flags);
+// A raster block of BlindFaxPageLoad or BlindFaxRotate: the row count comes from the block.
+KX_EXPORT int32_t BlindDrawFaxPage(HDC dc, HGLOBAL raster, int32_t reduction, int32_t destHeight,
+                                   int32_t xDest, int32_t yDest, int32_t firstRow, int32_t rowCount,
+                                   HBRUSH brush, int32_t greyStep, int32_t flags);
+KX_EXPORT int32_t CBlindDrawFaxPage(HDC dc, HGLOBAL raster, int32_t reduction, int32_t destHeight,
+                                    int32_t xDest, int32_t yDest, int32_t xSrc, int32_t destWidth,
+                                    int32_t firstRow, int32_t rowCount, HBRUSH brush, int32_t greyStep,
+                                    int32_t flags);
+// A turned copy of a raster block in a new block (*rotatedOut; the caller frees it). Quarter turns
+// start with the size words: the new width in pixels, then (grey) the row bytes.
+KX_EXPORT int32_t BlindFaxRotate(HGLOBAL raster, HGLOBAL* rotatedOut, int32_t reduction, int32_t rows,
+                                 int32_t flags);
+// The same turn into caller-owned memory; the bytes (black and white) or rows (grey) written.
+KX_EXPORT int32_t Rotate(uint8_t* target, const uint8_t* source, int32_t widthPixels, int32_t rows,
+                         int32_t flags);
+// Rows of a 1728-pixel, 216-byte raster stretched onto the rectangle, in bands of at most 151 rows.
+KX_EXPORT int32_t StretchBitmapBuf(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth,
+                                   int32_t destHeight, const uint8_t* raster, int32_t xSrc,
+                                   int32_t firstRow, int32_t srcWidth, int32_t rowCount, uint32_t rop);
+KX_EXPORT int32_t StretchHBitmap(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth,
+                                 int32_t destHeight, HBITMAP bitmap, int32_t xSrc, int32_t ySrc,
+                                 int32_t srcWidth, int32_t srcHeight, uint32_t rop);
 
 // ---- Document joining and cover tags ------------------------------------------------------------
+#include "kxcore32/documents/cover_tags.h"
+
+// Joining flags.
+#define GLUE_FINE_BITMAPS 0x1
+#define GLUE_FOUR_ON_ONE 0x2
+#define GLUE_BITMAP_LIST 0x4
+#define GLUE_OVERLAY 0x10
+#define GLUE_TOP 0x20
+#define GLUE_BOTTOM 0x40
+#define GLUE_BOTTOM_EVERY_PAGE 0x80
+#define GLUE_TOP_EVERY_PAGE 0x100
+#define GLUE_COVER_TAGS 0x200
+
+// Joins documents (.kxf, .qfx, .rec, .tif, .kxc, .pdf) or bitmaps page after page into a new
+// TIFF-kind document, or appends to an existing one. `inputList` is an array of file names ended
+// by a null or empty one, or with GLUE_BITMAP_LIST an array of HBITMAP ended by 0 (they stay the
+// caller's). `description` (UTF-8, may be null) goes into a new file's header. Compressed pages
+// that can stand as they are keep their data, width, depth, compression and resolution. On
+// failure nothing of the call remains: a new file is removed, an existing one is as it was.
+// Low 16 bits 0 and the output's page count in the high 16 bits, or an error.
+KX_EXPORT int32_t GlueColorFaxs(const char* outPath, const void* inputList, const char* description,
+                                const char* overlayFile, const char* topFile, const char* bottomFile,
+                                int32_t offset, int32_t flags, const CoverTagBlock* coverTags);
+KX_EXPORT int32_t GlueFaxsExEx(const char* outPath, const void* inputList, const char* description,
+                               const char* overlayFile, const char* topFile, const char* bottomFile,
+                               int32_t offset, int32_t flags, const CoverTagBlock* coverTags);
+KX_EXPORT int32_t GlueFaxsEx(const char* outPath, const void* inputList, const char* description,
+                             const char* overlayFile, const char* topFile, const char* bottomFile,
+                             int32_t offset, int32_t flags);
+KX_EXPORT int32_t GlueFaxs(const char* outPath, const void* inputList, int32_t flags);
+
+// The cover-tag block of a page of a .kxc or .tif file, into `block` (room for the records the
+// caller expects; may be null). Record count | pages << 16 | fine << 24.
+KX_EXPORT int32_t GetCoverTags(const char* path, int32_t page, CoverTagBlock* block);
 
 // ---- Header line --------------------------------------------------------------------------------
+#include "kxcore32/imaging/header_params.h"
+
+// The data resources compiled into the library, by name: "FONT_E" and "FONT_R" (the header fonts)
+// and "EMBLEM". Null when there is none of that name; `size` gets the byte count.
+KX_EXPORT const uint8_t* FindImgDataResource(const char* name, uint32_t* size);
+
+// A page with the header line above it (or laid over its top) as HBitmapFaxPageLoad gives it;
+// -3801088 in the low half when the stamped bitmap cannot be made.
+KX_EXPORT int64_t HBitmapFaxPageLoadWithHeader(const char* path, HBITMAP* bitmapOut, int32_t page,
+                                               int32_t options, const HeaderParams* params);
+// Writes a copy of the input with every page stamped. The output may be the input itself. The
+// input's document information, or a negative error.
+KX_EXPORT int32_t AddHeader2Fax(const char* outPath, const char* inPath, const HeaderParams* params);
 
 // ---- Page export and grey reduction -------------------------------------------------------------
 
+// Export formats; bit 15 reverses the polarity of 1-bit rows.
+#define EXPORT_PCX 0
+#define EXPORT_TIFF 1
+#define EXPORT_TIFF_PACKBITS 2
+#define EXPORT_TIFF_MH 3
+#define EXPORT_BMP 4
+#define EXPORT_REVERSE_POLARITY 0x8000
+
+// A rectangle of a page into a picture file. `source` is a memory block of 216-byte raster rows
+// when `sourceIsRaster`, else an HBITMAP. 0; -13 the file cannot be created; 253 the bitmap
+// cannot be read; 156 an unknown format.
+KX_EXPORT int32_t ExportGrp(const char* path, int32_t x, int32_t y, int32_t width, int32_t height,
+                            uint32_t source, int32_t sourceIsRaster, int32_t format);
+
+// Grey from blue-green-red pixels: (3737 b + 19236 g + 9799 r) / 32768.
+KX_EXPORT void RGB2Gray(uint8_t* grey, const uint8_t* pixels, int32_t count);
+// Grey widened by contrast (45 keeps the scale): (contrast + 210) x (g - 1) / 255, 0..255.
+KX_EXPORT void RGB2GrayW(int16_t* values, const uint8_t* pixels, int32_t count, int32_t contrast);
+KX_EXPORT void Gray2GrayW(int16_t* values, const uint8_t* grey, int32_t count, int32_t contrast);
+// One row to 1 bit a pixel (set = light). Mode 0: error diffusion of the 16-bit values (changed
+// in place; `rowOrNext` points at the next row's values, which take error, or is 0). Other modes:
+// 4 x 4 ordered dither of grey bytes with `rowOrNext` the row index. xorMask is applied to each
+// byte written.
+KX_EXPORT void Gray2BW(uint8_t* out, void* values, intptr_t rowOrNext, int32_t mode, int32_t count,
+                       int32_t xorMask);
+
 // ---- PDF ----------------------------------------------------------------------------------------
+// The library writes PDF files of TIFF pages and reads back its own (other PDF files: -9).
+
+// Every page of the TIFF as one PDF page at its own size, the page's coded data carried over where
+// PDF has its filter. `subject` (UTF-8, null for the TIFF's ImageDescription, empty for none)
+// becomes the document's subject. The last two arguments are not used (callers pass 0). 0 when the
+// PDF was written to the disk; -1 no memory, -2 the TIFF cannot be opened, -3 the PDF cannot be
+// created; after that -4 a page that cannot be converted, -5 a strip or tile that cannot be read,
+// -6 the PDF could not be written (full disk), -7 no memory, and the incomplete PDF is removed.
+KX_EXPORT int32_t Tiff2Pdf(const char* outputPath, const char* inputPath, const char* subject,
+                           int32_t unused1, int32_t unused2);
+
+// Fills `info` (may be null) for page `page` (from 1) of one of the library's PDF files:
+// PackedFaxInfo of its lines, the page count and the page's attribute byte. -1 open, -9 not a PDF
+// of this library, -10 no such page (or an empty file), -11 no memory.
+KX_EXPORT int32_t GetPdfPageInfo(const char* path, FaxPageInfo* info, int32_t page);
+
+// With `records` null: GetPdfPageInfo of page 1. Otherwise one record per page in a block stored
+// through `records` (the caller frees it with platform::LocalFree) when page 1 could be read. Low
+// word 0 or page 1's error, page count in bits 16-23, page 1's attribute byte in bits 24-31.
+KX_EXPORT int32_t GetPdfInfo(const char* path, FaxPageInfo** records);
 
 // ---- Voice sample codecs, GSM 06.10 -------------------------------------------------------------
 // One call per sample or code; the caller owns the state, resets it at the start of a stream or

@@ -17,6 +17,7 @@
 #include "client/kxabon/book_records.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/fax_session_params.h"
@@ -144,7 +145,7 @@ struct LineContext {
   std::atomic<int32_t> modemErrorCount{0};
 
   // --- Port I/O block ---
-  // Queue sizes, the read state and the output buffers of the port layer go here.
+  ModemState modem;  // the port, its buffers, the last response and the DLE event state
 
   // --- Window layout ---
   int32_t viewScale = 0;

@@ -111,6 +111,7 @@ struct LineSettings {
   int32_t protocol = 0;
   int32_t maxSendRate = 0, maxRecRate = 0, minSendRate = 0, minRecRate = 0;  // speed codes
   int32_t comPort = 0;
+  std::string comDevice;  // the device behind COMPort (/dev/ttyACM0); empty: the built-in port
   int32_t faxClass = 0;
   bool class10Marker = false, class21Marker = false;
   int32_t v34FaxEnabled = 0;

@@ -109,6 +109,7 @@ const SettingKey kKeys[] = {
     Int(ModemN, "MinSendRate", 4, LINE(minSendRate), Conv::MinRate),
     Int(ModemN, "MinRecRate", 4, LINE(minRecRate), Conv::MinRate),
     Int(ModemN, "COMPort", 0, LINE(comPort)),
+    Text(ModemN, "COMDevice", 255, "", LINE(comDevice)),
     Int(ModemN, "Class", -1, LINE(faxClass)),
     Int(ModemN, "V34FaxEnabled", 0, LINE(v34FaxEnabled)),
     // The engine behaves as on the newest system it knows: the device name key has "_2k".

@@ -1,0 +1,233 @@
+// Reading and writing the modem's byte stream.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+constexpr int kReadPollMs = 15;
+constexpr int kWritePollMs = 40;
+constexpr int kSlotWaitTicks = 72;
+constexpr int kSendBytesLimit = 135;
+constexpr int kPutByteLimit = 270;
+constexpr int kPutByteEcmLimit = 1620;
+
+// "More than `limit` ticks have passed".
+bool Over(uint32_t start, int limit) { return !TicksRunning(start, limit + 1); }
+
+// The demo line has no modem: its bytes only pace the simulated session.
+int DemoPace(LineContext* ctx, int bytes) {
+  ModemState& m = ctx->modem;
+  m.demoCount += bytes;
+  if (m.demoCount > m.demoBytesPerPause) {
+    m.demoCount = 0;
+    SetModemLamp(ctx, kLampTransmit, false);
+    if (SleepTicks(ctx, 2) == kModemAborted) return kModemAborted;
+  }
+  SetModemLamp(ctx, kLampTransmit, true);
+  return kModemOk;
+}
+
+bool WriteDone(int rc) { return rc == 1 || rc == -ECANCELED; }
+
+// Whether input waits, the port asked at most once a millisecond: data bytes are queued far
+// faster than events can come, and a system call for each would cost more than the byte.
+bool InputPending(LineContext* ctx) {
+  ModemState& m = ctx->modem;
+  if (m.readPosition < m.readCount) return true;
+  if (!m.port) return false;
+  const uint32_t now = platform::TickCount();
+  if (now != m.inputCheckMs || !m.inputChecked) {
+    m.inputChecked = true;
+    m.inputCheckMs = now;
+    m.inputSeen = m.port->WaitReadable(0) == 1;
+  }
+  return m.inputSeen;
+}
+
+int PollVoiceEvents(LineContext* ctx, int flags) {
+  return gModemCalls.pollVoiceEvents ? gModemCalls.pollVoiceEvents(ctx, flags) : 0;
+}
+
+// Waits for the write of the slot about to be filled next, keeping the abort rule, handing pending
+// input to the voice-event reader, and ending `limit` ticks after `start`.
+int WaitForCurrentSlot(LineContext* ctx, int flags, uint32_t start, int limit) {
+  ModemState& m = ctx->modem;
+  for (;;) {
+    int rc = m.port->WaitWrite(m.currentSlot, kWritePollMs);
+    if (WriteDone(rc)) return kModemOk;
+    if (rc < 0) return ModemPortFailed(ctx, rc);
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+    if (InputPending(ctx)) {
+      if (int events = PollVoiceEvents(ctx, flags)) return events;
+    }
+    if (Over(start, limit)) return kModemOutputTimeout;
+  }
+}
+
+}  // namespace
+
+int ModemReadByte(LineContext* ctx, int timeout) {
+  ModemState& m = ctx->modem;
+  if (ModemDemoLine(ctx)) {
+    if (DemoPace(ctx, 1) == kModemAborted) return kModemAborted;
+    if (!m.demoEndOfData) return 0;
+    return (m.demoCount & 1) ? kDle : kEtx;
+  }
+  if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+  if (m.readPosition < m.readCount) return m.readBuffer[m.readPosition++];
+  if (!m.port) return ModemPortFailed(ctx, -EBADF);
+
+  m.readPosition = m.readCount = 0;
+  const uint32_t start = ModemTickCount();
+  for (;;) {
+    if (int rc = m.port->Queues(&m.portStatus); rc < 0) return ModemPortFailed(ctx, rc);
+    if (m.portStatus.input > 0) break;
+    if (timeout == 0) return kModemTimeout;
+    int rc = m.port->WaitReadable(kReadPollMs);
+    if (rc < 0) return ModemPortFailed(ctx, rc);
+    if (rc == 0 && !TicksRunning(start, timeout)) return kModemTimeout;
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+  }
+  for (;;) {
+    int got = m.port->Read(m.readBuffer, 0);
+    if (got < 0) return ModemPortFailed(ctx, got);
+    if (got > 0) {
+      m.readCount = got;
+      break;
+    }
+    if (timeout == 0 ? Over(start, 2) : !TicksRunning(start, timeout)) return kModemTimeout;
+    if (int rc = m.port->WaitReadable(kReadPollMs); rc < 0) return ModemPortFailed(ctx, rc);
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+  }
+  m.lastPortError = 0;
+  SetModemLamp(ctx, kLampReceive, true);
+  m.bytesReceived += static_cast<uint32_t>(m.readCount);
+  return m.readBuffer[m.readPosition++];
+}
+
+int ModemWriteBuffer(LineContext* ctx, int limit, int length) {
+  if (length <= 0) return kModemOk;
+  if (ModemDemoLine(ctx)) return DemoPace(ctx, length);
+  ModemState& m = ctx->modem;
+  if (!m.port) return ModemPortFailed(ctx, -EBADF);
+  const int slot = m.currentSlot;
+
+  // The slot's previous write must be done first: a slot still being written is never refilled.
+  uint32_t start = ModemTickCount();
+  for (;;) {
+    int rc = m.port->WaitWrite(slot, platform::kEngineTickMs);
+    if (WriteDone(rc)) break;
+    if (rc < 0) return ModemPortFailed(ctx, rc);
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+    if (!TicksRunning(start, kSlotWaitTicks)) {
+      ModemLogf(ctx, kLogEngine, "Output slot %d still busy", slot);
+      return kModemOutputTimeout;
+    }
+  }
+
+  start = ModemTickCount();
+  for (;;) {
+    if (int rc = m.port->Queues(&m.portStatus); rc < 0) return ModemPortFailed(ctx, rc);
+    if (static_cast<int64_t>(m.portStatus.output) + length < m.outQueueSize) break;
+    if (SleepTicksOrHangUp(ctx, 2) == kModemAborted) return kModemAborted;
+    if (limit == 0 || Over(start, limit)) return kModemOutputTimeout;
+  }
+
+  if (int rc = m.port->StartWrite(slot, std::span<const uint8_t>(m.slots[slot].data(), static_cast<size_t>(length)));
+      rc < 0)
+    return ModemPortFailed(ctx, rc);
+  SetModemLamp(ctx, kLampTransmit, true);
+  m.currentSlot ^= 1;
+  m.bytesSent += static_cast<uint32_t>(length);
+  m.queuedCount = 0;
+
+  // Double buffering: the slot written before this one must be out before it is filled again.
+  const int previous = m.currentSlot;
+  if (limit == 0) {
+    int rc = m.port->WaitWrite(previous, 0);
+    if (rc == 0) return kModemTimeout;
+    return WriteDone(rc) ? kModemOk : ModemPortFailed(ctx, rc);
+  }
+  start = ModemTickCount();
+  for (;;) {
+    int rc = m.port->WaitWrite(previous, kWritePollMs);
+    if (WriteDone(rc)) return kModemOk;
+    if (rc < 0) return ModemPortFailed(ctx, rc);
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+    if (Over(start, limit)) {
+      m.port->Queues(&m.portStatus);
+      return kModemOutputTimeout;
+    }
+  }
+}
+
+int ModemSendBytes(LineContext* ctx, const void* bytes, int length) {
+  ModemState& m = ctx->modem;
+  if (length < 0 || m.queuedCount + length > kModemSlotBytes) {
+    ModemLogf(ctx, kLogEngine, "Out: %d bytes do not fit the output slot", length);
+    return kModemOutputTimeout;
+  }
+  std::memcpy(m.slots[m.currentSlot].data() + m.queuedCount, bytes, static_cast<size_t>(length));
+  return ModemWriteBuffer(ctx, kSendBytesLimit, m.queuedCount + length);
+}
+
+void ResetModemChunk(LineContext* ctx) { ctx->modem.chunkSize = kModemFirstChunk; }
+
+int ModemPutByte(LineContext* ctx, int byte, int flags) {
+  if (ModemDemoLine(ctx)) return DemoPace(ctx, 1);
+  ModemState& m = ctx->modem;
+  if (!m.port) return ModemPortFailed(ctx, -EBADF);
+  const int limit = m.ecmSession ? kPutByteEcmLimit : kPutByteLimit;
+  auto& slot = m.slots[m.currentSlot];
+  slot[m.queuedCount++] = static_cast<uint8_t>(byte);
+  if (byte == kDle) slot[m.queuedCount++] = kDle;
+
+  if (m.queuedCount < m.chunkSize) {
+    if (InputPending(ctx)) return PollVoiceEvents(ctx, flags);
+    return kModemOk;
+  }
+  // The first bytes of a page leave at once, later ones in ever larger writes.
+  if (m.chunkSize == kModemFirstChunk) std::copy_n(slot.begin(), kModemFirstChunk, m.firstChunk.begin());
+  m.chunkSize = std::min(m.chunkSize * 2, kModemMaxChunk);
+
+  int result = kModemOk;
+  const uint32_t start = ModemTickCount();
+  for (;;) {
+    if (Over(start, limit)) {
+      result = kModemOutputTimeout;
+      break;
+    }
+    if (InputPending(ctx)) {
+      if ((result = PollVoiceEvents(ctx, flags)) != 0) break;
+    }
+    result = ModemWriteBuffer(ctx, 0, m.queuedCount);
+    if (result == kModemOutputTimeout) continue;
+    if (result == kModemTimeout) result = WaitForCurrentSlot(ctx, flags, start, limit);
+    break;
+  }
+  m.queuedCount = 0;
+  return result;
+}
+
+int ModemWaitOutQueue(LineContext* ctx, int limit) {
+  if (ModemDemoLine(ctx)) return kModemOk;
+  ModemState& m = ctx->modem;
+  if (!m.port) return ModemPortFailed(ctx, -EBADF);
+  if (ModemFullProtocol(ctx)) LogText(ctx, "Waiting for OutQue");
+  const uint32_t start = ModemTickCount();
+  for (;;) {
+    if (int rc = m.port->Queues(&m.portStatus); rc < 0) return ModemPortFailed(ctx, rc);
+    if (m.portStatus.output == 0) return kModemOk;
+    if (SleepTicksOrHangUp(ctx, 2) == kModemAborted) return kModemAborted;
+    if (Over(start, limit)) return kModemOutputTimeout;
+  }
+}
+
+int BeginModemExchange() { return 0; }
+int EndModemExchange() { return 0; }
