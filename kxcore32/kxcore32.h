@@ -86,8 +86,9 @@ KX_EXPORT int32_t SetDescription(const char* path, const char* text);
 
 // Codes one raster line of up to 216 bytes (1728 pixels, leftmost in the top bit of byte 0,
 // 1 = black; pixels past `byteCount` are white) as a T.4 one-dimensional line: the code words,
-// zero fill up to `minBits` (at most 400), then the EOL ending on a byte boundary. Bits are stored
-// least significant first. `out` holds at least 975 bytes; returns the address after the line.
+// zero fill up to `minBits` (at most 1344: 40 ms at 33600 bit/s), then the EOL ending on a byte
+// boundary. Bits are stored least significant first. `out` holds at least 975 bytes; returns the
+// address after the line.
 KX_EXPORT uint8_t* cod1(const uint8_t* line, int32_t byteCount, uint8_t* out, int32_t minBits);
 
 // ---- Fax page decoding and loading --------------------------------------------------------------
