@@ -18,6 +18,7 @@
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
+#include "kxdrv32/core/session/session_log_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/fax_session_params.h"
@@ -174,6 +175,7 @@ struct LineContext {
   // --- Session ---
   SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
+  SessionLogState sessionLog;  // what the session's log book record is made of
   // FaxPageCounters of the fax code go here.
 
   // --- Voice session ---
