@@ -12,6 +12,7 @@
 #include "kxcore32/system/export_guard.h"
 #include "kxcore32/system/file_io.h"
 #include "kxcore32/system/file_names.h"
+#include "kxcore32/tiffpdf/pdf_reader.h"
 #include "platform/codepage/codepage.h"
 
 namespace kxcore32 {
@@ -45,6 +46,20 @@ size_t DescriptionOffset(DescriptionPlace place, const uint8_t* head) {
     return offsetof(FaxTiffHeader, description);
 }
 
+// A PDF file's subject, read by the library's PDF reader; other PDF files have none.
+int32_t PdfDescription(const char* path, char* out) {
+    std::string subject;
+    if (pdf::ReadOwnPdf(path, 1, nullptr, &subject) == pdf::kPdfOpenFailed) return FAX_ERR_OPEN;
+    size_t size = subject.size();
+    if (size > FAX_DESCRIPTION_TEXT_BYTES - 1) {
+        // Cut before the character that does not fit.
+        size = FAX_DESCRIPTION_TEXT_BYTES - 1;
+        while (size > 0 && (uint8_t(subject[size]) & 0xC0) == 0x80) --size;
+    }
+    std::memcpy(out, subject.data(), size);
+    return 0;
+}
+
 // Reads the first bytes of the open file into `head` and finds the description in them: 0 with
 // `at` its offset (0 when the file has none), or FAX_ERR_READ.
 int32_t FindDescription(const UniqueFd& file, DescriptionPlace place, std::array<uint8_t, kHeadBytes>& head,
@@ -65,7 +80,8 @@ KX_EXPORT int32_t GetDescription(const char* path, char* out) {
         if (!out) return FAX_ERR_READ;
         std::memset(out, 0, FAX_DESCRIPTION_TEXT_BYTES);
         DescriptionPlace place = PlaceOf(path);
-        if (place == DescriptionPlace::kNone || place == DescriptionPlace::kPdf) return 0;
+        if (place == DescriptionPlace::kNone) return 0;
+        if (place == DescriptionPlace::kPdf) return PdfDescription(path, out);
         UniqueFd file = OpenForReading(path);
         if (!file.Valid()) return FAX_ERR_OPEN;
         std::array<uint8_t, kHeadBytes> head{};

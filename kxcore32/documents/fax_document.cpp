@@ -447,10 +447,13 @@ bool AskTiffLibrary(const char* path, int32_t info) {
     return extension == ".tif" || extension == ".kxc";
 }
 
+bool IsPdf(const char* path) { return path && LowerExtension(path) == ".pdf"; }
+
 }  // namespace
 
 KX_EXPORT int32_t GetFaxInfo(const char* path) {
     return Guarded<int32_t>(FAX_ERR_NO_MEMORY, FAX_ERR_MALFORMED, [&]() -> int32_t {
+        if (IsPdf(path)) return GetPdfInfo(path, nullptr);
         std::array<uint8_t, kFaxWorkBufferBytes> buffer;
         int32_t info = LocateFaxPage(path, buffer.data(), 1, 0, false).info;
         return AskTiffLibrary(path, info) ? GetTiffInfo(path, nullptr) : info;
@@ -459,10 +462,11 @@ KX_EXPORT int32_t GetFaxInfo(const char* path) {
 
 KX_EXPORT int32_t GetFaxPageInfo(const char* path, int32_t page) {
     return Guarded<int32_t>(FAX_ERR_NO_MEMORY, FAX_ERR_MALFORMED, [&]() -> int32_t {
+        FaxPageInfo record{};
+        if (IsPdf(path)) return GetPdfPageInfo(path, &record, page);
         std::array<uint8_t, kFaxWorkBufferBytes> buffer;
         int32_t info = LocateFaxPage(path, buffer.data(), page, 0, false).info;
         if (!AskTiffLibrary(path, info)) return info;
-        FaxPageInfo record{};
         return GetTiffPageInfo(path, &record, page);
     });
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kxcore32 {
 
@@ -15,11 +16,12 @@ struct TiffMessages {
     bool prematureEol = false;   // a Group 3 line ended at an EOL before its full width
     bool badFaxLine = false;     // a Group 3 line too long or with a bad code word
     bool jpegBrokeOff = false;   // the JPEG data ended early
+    bool faxDataEnded = false;   // the Group 3 or 4 data ended before the page did
     std::string lastError;
 
     void Clear() {
         errors = 0;
-        prematureEol = badFaxLine = jpegBrokeOff = false;
+        prematureEol = badFaxLine = jpegBrokeOff = faxDataEnded = false;
     }
 };
 
@@ -42,5 +44,14 @@ TiffHandle OpenTiff(const char* path, const char* mode, TiffMessages* messages);
 TiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client, TIFFReadWriteProc read,
                           TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close,
                           TIFFSizeProc size, TiffMessages* messages);
+
+// A TIFF file in memory: libtiff's coders on data that never reaches a file.
+struct MemoryTiffFile {
+    std::vector<uint8_t> bytes;
+    uint64_t position = 0;
+};
+
+// Opens `file` from its start (`mode` as TIFFOpen takes it; "w" empties it).
+TiffHandle OpenMemoryTiff(MemoryTiffFile* file, const char* mode, TiffMessages* messages);
 
 }  // namespace kxcore32

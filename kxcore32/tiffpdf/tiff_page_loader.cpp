@@ -8,6 +8,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/export_guard.h"
 #include "kxcore32/tiffpdf/jpeg_header.h"
+#include "kxcore32/tiffpdf/page_bitmap_rules.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
 #include "platform/gdi/bitmap.h"
@@ -27,30 +28,11 @@ int64_t Failure(int32_t code) {
     return int64_t(uint64_t(uint32_t(code)) | (uint64_t(0xFFFFFFFFu) << 32));
 }
 
-// Vertical doubling: a page whose horizontal resolution is at least 1.2 times its vertical one
-// (204 x 98) has every line stored twice, so it keeps its proportions. Pages with more vertical
-// than horizontal resolution (204 x 391, 200 x 400) are not doubled.
-int Doubling(float x, float y) {
-    if (!(y > 0) || !(x > 0)) return 0;
-    return double(x) * 5 >= double(y) * 6 ? 1 : 0;
-}
-
 bool AllZero(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (bytes[i]) return false;
     }
     return true;
-}
-
-// The colour table of the loaded bitmaps: black and white for 1 bit, a grey ramp for 8 bits.
-std::vector<RGBQUAD> PageColours(int bitsPerPixel) {
-    std::vector<RGBQUAD> colours;
-    if (bitsPerPixel == 1) {
-        colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-    } else if (bitsPerPixel == 8) {
-        for (int i = 0; i < 256; ++i) colours.push_back(RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0});
-    }
-    return colours;
 }
 
 struct PageFacts {
@@ -117,7 +99,7 @@ int64_t LoadPage(const char* path, void* output, int32_t page, int32_t options) 
     const int attribute = PageAttributeByte(int(f.x), int(f.y), f.bitsPerPixel);
     const int codingClass = CodingClass(f.compression, int(f.t4Options), f.photometric);
     const bool invert = f.bitsPerPixel == 1 && f.photometric != PHOTOMETRIC_MINISBLACK;
-    int doubling = Doubling(f.x, f.y);
+    int doubling = VerticalDoubling(f.x, f.y);
     const bool oneStrip = TIFFNumberOfStrips(tif) == 1;
 
     uint32_t lines = f.lines;

@@ -21,6 +21,7 @@
 #include "kxdrv32/core/session/session_log_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/shm/shared_memory.h"
@@ -175,8 +176,8 @@ struct LineContext {
   // --- Session ---
   SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
+  fax::FaxPageCounters faxPageCounters;
   SessionLogState sessionLog;  // what the session's log book record is made of
-  // FaxPageCounters of the fax code go here.
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/bitmap_internal.h"
 #include "platform/gdi/handle_table.h"
 
 namespace platform {
@@ -116,6 +117,27 @@ uint32_t SetDibColorTable(HBITMAP bitmap, uint32_t first, uint32_t count, const 
     std::copy_n(colors, n, dib->colors.begin() + first);
     return n;
 }
+
+namespace internal {
+
+bool ViewBitmap(HBITMAP bitmap, BitmapView* view) {
+    auto dib = Bitmaps().Find(bitmap);
+    if (!dib || !view) return false;
+    view->width = dib->width;
+    view->height = dib->height;
+    view->bitsPerPixel = dib->bitsPerPixel;
+    view->rowBytes = dib->rowBytes;
+    view->bits = dib->bits.get();
+    {
+        std::lock_guard guard(dib->lock);
+        view->colorCount = static_cast<uint32_t>(dib->colors.size());
+        std::copy(dib->colors.begin(), dib->colors.end(), view->colors);
+    }
+    view->keepAlive = dib;
+    return true;
+}
+
+}  // namespace internal
 
 size_t LiveBitmapCount() {
     return Bitmaps().LiveCount();

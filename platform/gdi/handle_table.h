@@ -89,6 +89,15 @@ enum HandleKind : uint32_t {
     kHandleKindBitmap = 1,
     kHandleKindMemoryBlock = 2,
     kHandleKindFileMapping = 3,  // kxcore32's mappings of the engine's shared memory
+    kHandleKindDc = 4,
+    kHandleKindBrush = 5,
+    kHandleKindPen = 6,
+    kHandleKindFont = 7,
+    kHandleKindFossilBlock = 8,  // kxcore32's mappings of the modem byte stream blocks
+    kHandleKindTapiApp = 9,      // kxcore32's telephony application handles
 };
+
+// The kind a handle was issued for (0 for none).
+inline uint32_t HandleKindOf(uint32_t handle) { return handle >> 28; }
 
 }  // namespace platform

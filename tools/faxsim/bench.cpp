@@ -99,6 +99,7 @@ private:
     static int AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len);
     static int ModemControl(t31_state_t*, void* user, int op, const char* num);
     static void PhaseE(t30_state_t*, void* user, int completion);
+    static int RefuseInPhaseB(t30_state_t*, void* user, int result);
     static void RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len);
 
     BenchOptions options_;
@@ -220,6 +221,7 @@ bool Bench::SetUpModem() {
 }
 
 void Bench::StartRemote(bool callingParty) {
+    if (options_.silent) return;
     remote_ = fax_init(nullptr, callingParty ? 1 : 0);
     t30_state_t* t30 = fax_get_t30_state(remote_);
     t30_set_tx_ident(t30, options_.ident.c_str());
@@ -236,6 +238,7 @@ void Bench::StartRemote(bool callingParty) {
     else
         t30_set_rx_file(t30, options_.rxFile.c_str(), -1);
     t30_set_phase_e_handler(t30, PhaseE, this);
+    if (options_.refuse) t30_set_phase_b_handler(t30, RefuseInPhaseB, this);
     t30_set_real_time_frame_handler(t30, RealTimeFrame, this);
     fax_set_transmit_on_idle(remote_, 1);
     if (options_.verbose >= 1) {
@@ -299,6 +302,11 @@ void Bench::PhaseE(t30_state_t*, void* user, int completion) {
     Bench& bench = *static_cast<Bench*>(user);
     bench.remoteDone_ = true;
     bench.ReportResult(completion, t30_completion_code_to_str(completion));
+}
+
+int Bench::RefuseInPhaseB(t30_state_t*, void*, int) {
+    // Any result but T30_ERR_OK makes spandsp's T.30 end the call with DCN.
+    return T30_ERR_CALLDROPPED;
 }
 
 void Bench::RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len) {

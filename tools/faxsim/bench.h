@@ -33,6 +33,8 @@ struct BenchOptions {
     int rings = 10;                  // rings before the remote gives up (call mode)
     int timeoutSeconds = 120;        // wall time after which the bench gives up
     bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off
+    bool silent = false;             // the call connects, but no fax machine is on the line
+    bool refuse = false;             // the remote takes the call and refuses it in phase B (DCN)
     int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
 };
 

@@ -29,6 +29,8 @@ const char kUsage[] =
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
     "  --timeout S          give up after S seconds of wall time (default 120)\n"
     "  --no-xonxoff         do not send XOFF/XON when the modem holds the terminal off\n"
+    "  --silent             the call connects, but no fax machine is on the line\n"
+    "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --verbose [N]        spandsp's log on stderr (1 the remote, 2 also the modem)\n"
     "Report lines on standard output:\n"
     "  PTY <path>\n"
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
         else if (arg == "--rings") options.rings = static_cast<int>(number());
         else if (arg == "--timeout") options.timeoutSeconds = static_cast<int>(number());
         else if (arg == "--no-xonxoff") options.xonXoff = false;
+        else if (arg == "--silent") options.silent = true;
+        else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--verbose") {
             options.verbose = 1;
             if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') options.verbose = std::atoi(argv[++i]);

@@ -10,6 +10,7 @@
 #include "kxcore32/documents/fax_page_decoder.h"
 #include "kxcore32/documents/t4_coder.h"
 #include "kxcore32/documents/tests/fax_fixtures.h"
+#include "kxcore32/tiffpdf/tiff_file.h"
 
 namespace kxcore32::testing {
 namespace {
@@ -26,40 +27,12 @@ const Raster& Page(int64_t kind) {
 
 const char* PageName(int64_t kind) { return kind == 0 ? "text" : "worst"; }
 
-// A TIFF in memory, for libtiff's client I/O.
-struct MemoryFile {
-    std::vector<uint8_t> bytes;
-    uint64_t position = 0;
-};
+using MemoryFile = MemoryTiffFile;
 
-tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
-    auto* f = static_cast<MemoryFile*>(h);
-    uint64_t n = std::min<uint64_t>(uint64_t(size), f->bytes.size() > f->position ? f->bytes.size() - f->position : 0);
-    std::memcpy(buf, f->bytes.data() + f->position, n);
-    f->position += n;
-    return tmsize_t(n);
-}
-tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
-    auto* f = static_cast<MemoryFile*>(h);
-    if (f->position + uint64_t(size) > f->bytes.size()) f->bytes.resize(f->position + uint64_t(size));
-    std::memcpy(f->bytes.data() + f->position, buf, size_t(size));
-    f->position += uint64_t(size);
-    return size;
-}
-toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
-    auto* f = static_cast<MemoryFile*>(h);
-    uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : f->bytes.size();
-    f->position = base + offset;
-    return f->position;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
+// The handle is the caller's to close.
 TIFF* OpenMemory(MemoryFile& file, const char* mode) {
-    file.position = 0;
-    return TIFFClientOpen("page", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+    static TiffMessages messages;
+    return OpenMemoryTiff(&file, mode, &messages).release();
 }
 
 MemoryFile LibtiffEncode(const Raster& page) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kxcore32/documents/tests/t4_bits.h"
+#include "kxcore32/tiffpdf/tests/loaded_page.h"
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
 #include "platform/gdi/bitmap.h"
@@ -8,29 +9,10 @@
 namespace kxcore32::testing {
 namespace {
 
-struct Loaded {
-    int64_t result = 0;
-    HBITMAP bitmap = 0;
-    BITMAP object{};
-    BitmapSize dimension{};
-    int32_t Rows() const { return int32_t(result) & 0xFFFF; }
-    int Attribute() const { return int((result >> 32) & 0xFF); }
-    int Quality() const { return int((result >> 40) & 0xFF); }
-    int CodingClass() const { return int((result >> 48) & 0xFF); }
-    // Row `top` counted from the top of the picture.
-    const uint8_t* Row(int top) const {
-        return static_cast<const uint8_t*>(object.bmBits) + size_t(object.bmHeight - 1 - top) * object.bmWidthBytes;
-    }
-    ~Loaded() { if (bitmap) platform::DeleteBitmap(bitmap); }
-};
-
-std::unique_ptr<Loaded> Load(const fs::path& path, int page = 1, int options = 0) {
-    auto loaded = std::make_unique<Loaded>();
+std::unique_ptr<LoadedPage> Load(const fs::path& path, int page = 1, int options = 0) {
+    auto loaded = std::make_unique<LoadedPage>();
     loaded->result = HBitmapTiffPageLoad(path.c_str(), &loaded->bitmap, page, options);
-    if (loaded->bitmap) {
-        platform::GetBitmapObject(loaded->bitmap, &loaded->object);
-        platform::GetBitmapDimension(loaded->bitmap, &loaded->dimension);
-    }
+    loaded->Describe();
     return loaded;
 }
 
@@ -50,7 +32,7 @@ protected:
     void SetUp() override { before_ = platform::LiveBitmapCount(); }
     void TearDown() override { EXPECT_EQ(platform::LiveBitmapCount(), before_) << "a bitmap leaked"; }
     // The loaded bitmap holds libtiff's pixels of the page, each line `copies` times.
-    void ExpectPixels(const Loaded& loaded, const TiffPixels& reference, int bits, bool minIsWhite, int copies = 1) {
+    void ExpectPixels(const LoadedPage& loaded, const TiffPixels& reference, int bits, bool minIsWhite, int copies = 1) {
         ASSERT_EQ(uint32_t(loaded.Rows()), reference.height * copies);
         for (uint32_t y = 0; y < reference.height; ++y) {
             std::vector<uint8_t> expected = AsBitmapRow(reference.Row(y), reference.rowBytes, bits, minIsWhite);

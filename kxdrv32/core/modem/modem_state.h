@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +24,61 @@ constexpr int kModemAborted = -9999;     // the line was asked to stop; the mode
 constexpr int kPortOpenFailed = -11111;  // the port could not be opened or set up
 
 // Result details of this layer.
+constexpr int kDetailClassRefused = 6;
+constexpr int kDetailStopped = 8;
 constexpr int kDetailPortNotOpened = 32;
 constexpr int kDetailPortSettingsRejected = 33;
+constexpr int kDetailInitStringRefused = 35;
+constexpr int kDetailCallMissed = 38;
+constexpr int kDetailTapiStartFailed = 100;
 constexpr int kDetailTapiLineAbsent = 101;
+constexpr int kDetailTapiLineNotOpened = 102;
+constexpr int kDetailTapiCallFailed = 103;
+constexpr int kDetailInvalidNumber = 110;
+constexpr int kDetailInvalidCountryCode = 111;
+constexpr int kDetailInvalidCard = 112;
+constexpr int kDetailTranslationFailed = 113;
+constexpr int kDetailHandoffFailed = 114;
+constexpr int kDetailHandoffRefused = 115;
+constexpr int kDetailHandoffNoConnection = 116;
+constexpr int kDetailHandedOff = 119;
+
+// Status codes of the line record while the modem is made ready.
+enum ModemStatusCode : int32_t {
+  kStatusInitStarted = 256,
+  kStatusPortSpeedSet = 257,
+  kStatusInitString = 258,
+  kStatusAdditionalInit = 260,
+  kStatusClassSwitch = 261,
+  kStatusCapabilities = 262,
+  kStatusTransmitRates = 263,
+  kStatusClassDetection = 266,
+  kStatusDetectionDone = 267,
+};
+
+// EnableFaxClass bits: the fax classes the modem was found to have.
+enum FaxClassBits : int32_t {
+  kFaxClass1Bit = 0x1,
+  kFaxClass2Bit = 0x2,
+  kFaxClass20Bit = 0x4,
+  kFaxClass10Bit = 0x8,
+  kFaxClass21Bits = 0x30,
+  kFaxClassV34Bit = 0x20,  // with Class 1.0: V.34 fax
+};
+
+// Fax class codes of the line record: the working class and its variant.
+enum FaxClassCode : int32_t {
+  kClassNone = 0,
+  kClass1 = 1,
+  kClass2 = 2,
+  kClass20 = 3,
+  kClass10 = 4,
+  kClass21 = 5,
+  kClassVoiceOnly = 80,  // a voice job that needs no fax class
+};
+
+constexpr int kChipNotDetected = 65465;  // the record's identification code when none was found
+constexpr int kChipGsm = 160;
 
 constexpr int kModemSlotBytes = 4024;
 constexpr int kModemReadBytes = 512;
@@ -70,6 +123,44 @@ enum DleLetter : int {
   kDleSet80 = 10,
   kDleDtmfEnd = 15,
   kDleLetters = 16,
+};
+
+// What the initialisation and the detection found and keep for the line. The working class,
+// the Class 1.0 flag and the rate codes live in the fax session block, which the fax protocols
+// read.
+struct ModemSetup {
+  int32_t class21 = 0;         // the working class 3 is Class 2.1
+  int32_t pageLengthCap = 0;   // 0..2
+  int32_t ecmCap = 0;
+  int32_t fclUnsupported = 0;  // "+FCL" refused
+  int32_t voiceReceive = 0;    // "+VDR": 1 supported, -1 refused, 0 not asked
+  int32_t readyMark = 0;       // nonzero: the next initialisation needs no basic reset
+  int32_t lineBreakMark = 0;   // a line break reset the modem during the job
+  int32_t gsmTerminal = 0;     // the detection found a GSM phone
+  uint32_t sessionStartTick = 0;
+};
+
+// The telephony line of a line without a COM port, and its modem's values.
+struct TapiLineState {
+  std::atomic<uint32_t> lineHandle{0};
+  std::atomic<uint32_t> callHandle{0};   // the engine's call, once connected
+  std::atomic<uint32_t> offeredCall{0};  // offered and not taken yet
+  std::atomic<int32_t> callTransferState{0};  // 1 the call is a data call, 2 handed off
+  uint32_t deviceId = 0, addresses = 0, apiVersion = 0, capabilityFlags = 0, mediaModes = 0, bearerModes = 0,
+           maxRate = 0, permanentLineId = 0;
+  std::string lineName, registryKey, deviceMatchId, attachedPort;
+  std::string flowControlSoft, flowControlHard;  // "+IFC=1,1;" ready for a class command to follow
+  std::array<std::string, 6> speaker;  // off, on, on until connect, volume low, medium, high
+  std::string distinctiveRingCommand, callerIdCommand, callSetupTimer;
+  std::array<std::string, 2> initStrings;
+  int32_t keysSet = 0;
+  std::atomic<int32_t> pendingRequest{0}, dropPending{0}, bearerChangePending{0};
+  std::atomic<int32_t> waiting{0};         // the line waits for calls
+  std::atomic<int32_t> ringTimer{0};       // ticks until an unanswered call counts as gone
+  std::atomic<int32_t> ringsCounted{0};
+  std::atomic<int32_t> rejected{0};        // the caller-ID rules refused the call
+  std::atomic<int32_t> callerHandled{0};
+  uint32_t callStartTime = 0;
 };
 
 struct ModemState {
@@ -138,6 +229,10 @@ struct ModemState {
   char dialledNumber[128] = {};
   int32_t monitorFlags = 0;   // bit 0x1 tone digits only, bit 0x2 no tone digits
   std::array<int32_t, 2> silenceCounters{};  // of the voice functions
+
+  // --- Initialisation, detection and the telephony line ---
+  ModemSetup setup;
+  TapiLineState tapi;
 };
 
 // What the modem layer needs of Parts built elsewhere (the hang-up, TAPI calls, the voice and
@@ -153,6 +248,8 @@ struct ModemCalls {
   int (*processCallerId)(LineContext* ctx) = nullptr;
   // A parallel telephone's PULSE/TONE/OFHK/ONHK line: 1 when taken, 0 when not, or kModemAborted.
   int (*parseLineEvent)(LineContext* ctx, const char* text) = nullptr;
+  // The ring cadence of a memory modem; 0 or a negative result.
+  int (*setRingCadence)(LineContext* ctx, int on) = nullptr;
   // Sleeps of the modem layer; tests put a clock of their own here.
   void (*sleepMs)(int ms) = nullptr;
 };

@@ -1,0 +1,43 @@
+// What both Class 1 sessions send and ask of the modem besides single frames: short frames and
+// identifications from the templates, modem commands that must be answered OK, the silence
+// between two signals, and the reading of a high-speed stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kxdrv32/fax/fax_port.h"
+
+namespace fax {
+
+// Error correction (blocks of HDLC frames at high speed) is not offered or accepted yet; the
+// sessions keep it off in one place.
+constexpr bool kEcmAvailable = false;
+
+// Sends a command and waits for OK: 0, kPortErrorAnswer for any other answer, or the read code.
+int CommandOk(FaxLink& link, std::string_view command, int ticks = 162);
+// Sends a command and waits for CONNECT: 0, kPortErrorAnswer for any other answer, or the read
+// code.
+int CommandConnect(FaxLink& link, std::string_view command, int ticks);
+// AT+FTS=8: 80 ms of silence on the line before the next signal. Nothing in V.34. 0 or kPortAbort.
+int ModemSendSilence(FaxLink& link);
+
+// A short frame (FF 13 fcf) of the template; the SendHdlcFrame result.
+int SendShortFrame(FaxLink& link, uint8_t fcf, bool first = true);
+// CSI or TSI with the station id; the SendHdlcFrame result.
+int SendIdentificationFrame(FaxLink& link, uint8_t fcf, const std::string& id, bool first);
+
+// The control field of the frame received last (bit 0 cleared, except DTC).
+uint8_t ReceivedFcf(const FaxLink& link);
+// The frame received last is the final one of its sequence.
+bool ReceivedFinalFrame(const FaxLink& link);
+
+// Ticks since `start` on the link's clock.
+uint32_t TicksSince(FaxLink& link, uint32_t start);
+
+// Reads the answer lines after the end of a high-speed stream until a result (OK, NO CARRIER,
+// ERROR, ...): 0 with it in `answer`, or the read code.
+int ReadFinalAnswer(FaxLink& link, int ticks, std::string& answer);
+
+}  // namespace fax
