@@ -86,8 +86,9 @@ KX_EXPORT int32_t SetDescription(const char* path, const char* text);
 
 // Codes one raster line of up to 216 bytes (1728 pixels, leftmost in the top bit of byte 0,
 // 1 = black; pixels past `byteCount` are white) as a T.4 one-dimensional line: the code words,
-// zero fill up to `minBits` (at most 400), then the EOL ending on a byte boundary. Bits are stored
-// least significant first. `out` holds at least 975 bytes; returns the address after the line.
+// zero fill up to `minBits` (at most 1344: 40 ms at 33600 bit/s), then the EOL ending on a byte
+// boundary. Bits are stored least significant first. `out` holds at least 975 bytes; returns the
+// address after the line.
 KX_EXPORT uint8_t* cod1(const uint8_t* line, int32_t byteCount, uint8_t* out, int32_t minBits);
 
 // ---- Fax page decoding and loading --------------------------------------------------------------
@@ -460,13 +461,242 @@ KX_EXPORT int VoiceFileTime(const char* path);
 KX_EXPORT int GetChipParam(int chipCode, void* buffer);
 
 // ---- Shared modem byte stream -------------------------------------------------------------------
+// A program uses a modem port the engine drives through the port's MMFossilBlock: ModemOpen
+// starts a hidden engine in its byte-pipe mode for the port, which moves bytes between the block's
+// rings and the modem. Results are the MODEM_ codes of the record's header.
+
+#include "kxcore32/system/mm_fossil_block.h"
+
+// Maps the port's block; with `create`, a block that does not exist is made (zeroed). The
+// mapping handle is closed with ModemCloseFossilFile. MODEM_OK, MODEM_ERR_ABSENT (no block and no
+// `create`) or MODEM_ERR_CREATE.
+KX_EXPORT int32_t ModemOpenFossilFile(int32_t port, int32_t create, uint32_t* mappingOut, MMFossilBlock** viewOut);
+// 1 when the handle was open, else 0.
+KX_EXPORT int32_t ModemCloseFossilFile(uint32_t mapping);
+
+// Starts the engine (kxdrv32 of the program folder) with `arguments` (split as a command line,
+// never run through a shell) and "/$<processId>" when processId is not 0, without waiting for it.
+// 0, or the system's error code of the start (2: no engine program).
+KX_EXPORT int32_t StartEngineForPort(const char* arguments, uint32_t processId);
+
+// Takes the port and waits (at most 20 s) until the engine serves it. MODEM_ERR_BUSY when another
+// program holds the port or its engine is still serving; a block that a crashed engine left is
+// replaced. MODEM_ERR_START_ENGINE when the engine cannot be started; MODEM_ERR_TIMEOUT when it
+// does not serve in time, and at once when it gives up (sets its end code or ends) before.
+KX_EXPORT int32_t ModemOpen(int32_t port, ModemHandle** handleOut, int32_t reserved);
+
+// Puts `count` bytes into the transmit ring, waiting in steps of 50 ms while it is full; after
+// `timeoutMs` of waiting MODEM_ERR_TIMEOUT, the bytes stored before staying in the ring.
+// MODEM_ERR_NOT_READY when the engine does not serve the port (it ended, or died).
+KX_EXPORT int32_t ModemWrite(ModemHandle* handle, const uint8_t* bytes, int32_t count, int32_t timeoutMs);
+
+// Takes up to `capacity` bytes from the receive ring into `buffer`, their number to `countOut`;
+// on an empty ring MODEM_ERR_TIMEOUT at once with timeoutMs 0, else after waiting that long in
+// steps of 50 ms. MODEM_ERR_NOT_READY as for ModemWrite.
+KX_EXPORT int32_t ModemRead(ModemHandle* handle, uint8_t* buffer, int32_t capacity, int32_t* countOut,
+                            int32_t timeoutMs);
+
+// MODEM_STATUS_ENDED with the engine's end code in `valueOut` once the engine has ended; else the
+// flag word (without the engine's bits when it died), with MM_FOSSIL_OUTPUT_QUEUED when the
+// transmit ring holds bytes and MM_FOSSIL_RECEIVE_WAITING when the receive ring does; 0 for a
+// handle that is not open.
+KX_EXPORT int32_t ModemGetStatus(ModemHandle* handle, int32_t* valueOut);
+
+// Leaves the port (the engine stops) and frees the handle; a handle that is not open is ignored.
+// Always 0.
+KX_EXPORT int32_t ModemClose(ModemHandle* handle);
+
+// The engine's side, for its byte-pipe mode. Attach maps the port's existing block, takes the
+// engine's mark (which dies with the engine, so a crash is told from a live engine) and sets
+// MM_FOSSIL_ENGINE_ATTACHED: MODEM_OK, MODEM_ERR_ABSENT, MODEM_ERR_CREATE, or MODEM_ERR_BUSY when
+// another engine is attached or serving. Ready sets MM_FOSSIL_ENGINE_READY once the modem is set
+// up. ClientPresent is 1 while the program holds the port (its bit set and the program alive).
+// TakeTransmit moves up to `capacity` bytes of the transmit ring to `out`; PutReceive stores what
+// fits of `count` bytes into the receive ring (ReceiveRoom says how much fits); both return the
+// bytes moved, -1 for a handle that is not attached. SetOutputQueued keeps
+// MM_FOSSIL_OUTPUT_QUEUED as the port's output queue is. Detach leaves the block: end code 0 (the
+// program left) clears the engine's bits; any other end code goes to the status field and the
+// engine's bits become MM_FOSSIL_ENGINE_ENDED alone. The program's bit is never touched.
+KX_EXPORT int32_t FossilEngineAttach(int32_t port, uint32_t* mappingOut, MMFossilBlock** viewOut);
+KX_EXPORT int32_t FossilEngineReady(uint32_t mapping);
+KX_EXPORT int32_t FossilEngineClientPresent(uint32_t mapping);
+KX_EXPORT int32_t FossilEngineTakeTransmit(uint32_t mapping, uint8_t* out, int32_t capacity);
+KX_EXPORT int32_t FossilEngineReceiveRoom(uint32_t mapping);
+KX_EXPORT int32_t FossilEnginePutReceive(uint32_t mapping, const uint8_t* bytes, int32_t count);
+KX_EXPORT int32_t FossilEngineSetOutputQueued(uint32_t mapping, int32_t queued);
+KX_EXPORT int32_t FossilEngineDetach(uint32_t mapping, int32_t endCode);
 
 // ---- Schedule files -----------------------------------------------------------------------------
+// The send schedule: ScheduleJob records in service/movfax3.kxs and their ScheduleJobDetail
+// records in service/movfax2.kxs of the data folder, slot by slot. The calls read and write the
+// files under the job file's lock (waiting at most 10 s for another holder) and leave both files
+// with the same number of records. Every failure is negative: -42 movfax3.kxs cannot be opened or
+// created (or stays locked by another process), -46 movfax2.kxs, -50 movstrat.kxs, -11 no
+// memory, -54 (statistics) the two files hold different numbers of records.
+
+#include "kxcore32/system/schedule_job.h"
+
+// Opens (creating them when missing) the files whose outputs are given, for reading and writing:
+// the engine keeps them open while the schedule runs, holds LockShedFiles on the job file while
+// it reads or rewrites records, and closes them with CloseShedFiles. 1 or a negative code; on a
+// failure nothing stays open.
+KX_EXPORT int32_t OpenShedFiles(int32_t* jobFileOut, int32_t* detailFileOut, int32_t* strategyFileOut);
+// Takes (exclusive when `writing`, else shared; waiting at most 10 s) and ends the schedule's lock
+// through the job file of OpenShedFiles. 1, or 0 when the lock was not had.
+KX_EXPORT int32_t LockShedFiles(int32_t jobFile, int32_t writing);
+KX_EXPORT int32_t UnlockShedFiles(int32_t jobFile);
+// Closes what OpenShedFiles gave (-1 for a file not opened).
+KX_EXPORT int32_t CloseShedFiles(int32_t jobFile, int32_t detailFile, int32_t strategyFile);
+
+// Puts one job into the first free slot, or after the last record when none is free. The job is
+// stamped: queue time now, the detail's first five failure counters cleared, and
+// SCHEDULE_VOICE_OR_TEXT when the document is a voice (.wav, .mix, .kxa) or text (.txt) file.
+// 0 or a negative code.
+KX_EXPORT int32_t PutInShedule(const ScheduleJob* job, const ScheduleJobDetail* detail);
+
+// Puts `count` jobs in, reusing free slots and the slots of jobs finished (by their last start)
+// `days` days ago or longer (days < 0 keeps every finished job; kept jobs are never reused), and
+// clearing the job records of the other old finished jobs. Both files end after the last slot
+// in use. 0 or a negative code.
+KX_EXPORT int32_t PutInSheduleEx(const ScheduleJob* jobs, const ScheduleJobDetail* details, int32_t count,
+                                 int32_t days);
+
+// Sums the schedule up (ScheduleStats). 0 or a negative code.
+KX_EXPORT int32_t GetStatShedule(ScheduleStats* stats);
 
 // ---- Processes and sessions ---------------------------------------------------------------------
+// Running programs come from /proc, login sessions from systemd-logind: the session at the
+// machine's own screen (seat0, active) is "Console", the others are named by their terminal.
+// Session ids are logind's, as numbers. Programs are compared by file title without regard to
+// case, a trailing ".exe" ignored ("KXDRV32.EXE" is kxdrv32); "explorer.exe", the desktop shell
+// the system looks for, is a session's first process. Command lines are split into argument
+// vectors by the Windows quoting rules and never run through a shell.
+
+// The COM ports 1 to 32 that are present, bit n-1 for port n: the built-in serial ports that are
+// real UARTs, and the ports whose device the settings give (COMPort and COMDevice of the modem
+// sections of movrafax.ini) when that device exists.
+KX_EXPORT uint32_t TestComs(void);
+
+// The part after the last "/" or "" (one in the first place does not count) into `out`, which
+// may be `path` itself. 1, or 0 without a path.
+KX_EXPORT int32_t MyGetFileTitle(const char* path, char* out);
+KX_EXPORT int32_t MyGetFileTitleW(const char16_t* path, char16_t* out);
+
+// The id of a running program with the path's file title, skipping this process when `skipSelf`;
+// 0 when none runs. A user's programs see that user's processes; the service, every user's.
+KX_EXPORT int32_t TestProcessExec(int32_t skipSelf, const char* path);
+
+// Looks through the login sessions. Type 0: the process of `program` in the session whose name
+// is `name` (any case), 0 when none. Type 1: the id of the session named `name`, its user's name
+// into `output`. Types 2 and 3: the session of the user `name` (any case), its name into
+// `output`; type 2 gives the process of `program` in it (0 when none), type 3 the session's id.
+// -1 when no session matches (types 1 and 3). Without logind: type 0 looks through the whole
+// system, type 2 gives 0, types 1 and 3 -1. `output` holds 264 characters.
+KX_EXPORT int32_t FindWTSId(const char* program, int32_t type, const char* name, char* output);
+// FindWTSId(program, 0, "console", null) and FindWTSId(program, 2, user, null).
+KX_EXPORT int32_t GetConsoleProcessId(const char* program);
+KX_EXPORT int32_t GetUserProcessId(const char* program, const char* user);
+
+// A message box's text for the console user, shown there as a desktop notification (`style` a
+// message box style: buttons in its low four bits, 0x10 error, 0x30 warning; `timeoutSeconds`
+// how long it stays). With `wait` the answer (1 OK, 2 Cancel, ..., 32000 none in time) goes to
+// `answer`, else 32001. 1 when shown; 0 when nobody sits at the console or it cannot be shown.
+KX_EXPORT int32_t SendMessage2Concole(const char* title, const char* message, uint32_t style, uint32_t timeoutSeconds,
+                                      int32_t* answer, int32_t wait);
+
+// Starts the command line for the console user, as that user in that user's environment: the
+// service drops to the user before the program starts; a program of that user starts it as it
+// is; nobody else can. The new process's id, 0 when nobody sits at the console or the start
+// fails. `show` is not used (no windows are placed here).
+KX_EXPORT int32_t ExecAsCurrentUser(const char* commandLine, int32_t show);
+
+// Starts the command line and polls it every 55 ms: 0 when it ended (its exit code into
+// `exitCode`), -1 once `limitMs` has passed (a limit of 0: after the first poll), -9999 when
+// `cancel` holds 2 (written by another thread); a program given up on is ended. Else the
+// system's error code of the start (2: no such program).
+KX_EXPORT int32_t CreateProcessAndWaitStoppedIt(const char* commandLine, int32_t show, uint32_t limitMs,
+                                                uint32_t* exitCode, const int32_t* cancel);
+KX_EXPORT int32_t CreateProcessAndWaitStoppedItW(const char16_t* commandLine, int32_t show, uint32_t limitMs,
+                                                 uint32_t* exitCode, const int32_t* cancel);
 
 // ---- TAPI helpers -------------------------------------------------------------------------------
+// Over the suite's telephony stand-in (platform/telephony/telephony.h): its lines are the modem
+// devices of the settings file telephony.ini, with its own dialling locations, calling cards,
+// countries and number translation. Results are 0 or the telephony errors (0x8000xxxx) the system
+// reports. No line events arrive, so a callback given is kept but never called.
+
+#include "kxcore32/system/tapi_records.h"
+
+typedef void (*TapiLineCallback)(uint32_t device, uint32_t message, uintptr_t instance, uintptr_t param1,
+                                 uintptr_t param2, uintptr_t param3);
+
+// Starts the telephony for the caller (with its callback, or the library's own): the number of
+// lines to `lineCountOut` (also kept for GetNumTAPILines) and the application's handle.
+KX_EXPORT uint32_t aInitTAPI(TapiLineCallback callback, const char* applicationName, uint32_t reserved,
+                             uint32_t* lineCountOut, uint32_t* applicationOut);
+KX_EXPORT uint32_t aOpenTAPI(uint32_t* lineCountOut, uint32_t* applicationOut, const char* applicationName);
+KX_EXPORT uint32_t aCloseTAPI(uint32_t application);
+KX_EXPORT uint32_t GetNumTAPILines(void);
+
+// Looks at devices 0 .. devices-1 and fills the next record (room for `devices`) for each that
+// is a modem; the number filled.
+KX_EXPORT uint32_t aGetLinesInfo(TapiLineInfo* lines, uint32_t devices, uint32_t application);
+
+// The dialling capabilities in a new block (freed with platform::LocalFree), for a device or for
+// any (0xFFFFFFFF). Texts are cut to 39 characters. Without a dialling location: 0x8000000E and
+// no block.
+KX_EXPORT uint32_t aGetTAPICaps(TapiCaps** capsOut, uint32_t device, uint32_t application);
+
+// Translates `number` by the dialling rules ("+7 (812) 555-01-02" by the location's rules, any
+// other text as it stands) with the calling card `card` (0 none) and the cancel-call-waiting
+// code: the dialable and the displayable form, each at most 255 characters (buffers of 256).
+// aTraslateNumber uses the current location; aTraslateNumberEx `location` (0xFFFFFFFF the
+// current one), without changing the user's current location.
+KX_EXPORT uint32_t aTraslateNumber(char* dialableOut, char* displayableOut, uint32_t card, const char* number,
+                                   uint32_t device, uint32_t application);
+KX_EXPORT uint32_t aTraslateNumberEx(char* dialableOut, char* displayableOut, uint32_t card, const char* number,
+                                     uint32_t device, uint32_t location, uint32_t application);
 
 // ---- Mail-client helpers ------------------------------------------------------------------------
+// Hands a message to the desktop's mail composer (xdg-email): subject, text (up to 65535 bytes)
+// and attachment as given, the address as the recipient (the composer takes no name). Empty or
+// null texts count as absent. The composer's process id, or -1 when it cannot be started; the
+// caller does not wait. `parentWindow` is not used.
+KX_EXPORT int32_t SendMailOutlookDialog(uint32_t parentWindow, const char* address, const char* name,
+                                        const char* subject, const char* text, const char* attachment);
+
+// The mail profiles to choose from, each a Maildir folder (its path is the profile's name): the
+// chosen EMailProfileName of [EMail], the folders of section [MailProfiles] of movrafax.ini, and
+// ~/Maildir, as far as they are Maildirs. Written into 256-byte slots (room for `maxCount`); the
+// number written.
+KX_EXPORT int32_t GetMapiProfiles(int32_t maxCount, char* names);
 
 // ---- Service installation and dial-up entries ---------------------------------------------------
+// The engine's service KxDrv32 ("MovraFax Engine") is the systemd unit KxDrv32.service running
+// kxdrv32 of the program folder (platform/service/systemd_service.h). Writing units needs root:
+// a caller without it gets the "no access" result and goes through the suite's privileged helper.
+// Only the suite's own service is ever touched, whatever name is passed.
+
+#include "kxcore32/system/ras_entry.h"
+
+// Installs the service when it is missing (option "1": started at boot, else on demand) and
+// starts it. 0 it existed and was started; -1 it was created and started; -2 no right to manage
+// services; -3 it could not be created; -4 it could not be started.
+KX_EXPORT int32_t InstallKXService(const char* option);
+
+// Stops (waiting until it has stopped) and deletes the service. 1 done; 0 no such service of
+// ours; -1 no right to manage services, or the deletion failed.
+KX_EXPORT int32_t RemoveService(const char* name);
+
+// Sets the start type (2 at boot, 3 on demand, 4 disabled: refuses to start) and nothing else.
+// The last three arguments are not used. 0, or -1.
+KX_EXPORT int32_t ChangeKXServiceConfig(const char* name, int32_t startType, int32_t unused1, int32_t unused2,
+                                        int32_t unused3);
+
+// Mode RAS_LIST_ENTRIES: the dial-up entries (RasEntryName records) in a block for the caller to
+// free; there are none here, so the block is 0 and the result 0. RAS_SCRAMBLE: the stored form
+// of the password `text2` (at most 63 bytes used) into `text1`; the settings file that keeps such
+// values is made readable by its owner only. RAS_UNSCRAMBLE: the password of the stored form
+// `text1` into `text2`. The stored form is an obfuscation, not a protection. Always 0 for modes
+// 1 and 2 and any other mode.
+KX_EXPORT int32_t EnumRasEntries(int32_t mode, HGLOBAL* block, char* text1, char* text2);

@@ -21,6 +21,28 @@ UniqueFd OpenForReadingAndWriting(const char* path) {
     return UniqueFd(path ? open(path, O_RDWR | O_CLOEXEC) : -1);
 }
 
+UniqueFd OpenOrCreateForReadingAndWriting(const char* path) {
+    return UniqueFd(path ? open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0660) : -1);
+}
+
+bool MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0770) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos || slash + 1 == folder.size()) break;
+    }
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ResizeFile(int fd, int64_t size) {
+    if (size < 0) return false;
+    int r;
+    do r = ftruncate(fd, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
 int64_t ReadAt(int fd, int64_t offset, void* buffer, size_t size) {
     if (offset < 0) return -1;
     auto* bytes = static_cast<uint8_t*>(buffer);

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 namespace kxcore32 {
 
 // An open file descriptor that closes itself.
@@ -39,6 +41,12 @@ private:
 // Opens for reading (or reading and writing), close-on-exec; invalid when the open fails.
 UniqueFd OpenForReading(const char* path);
 UniqueFd OpenForReadingAndWriting(const char* path);
+// Opens for reading and writing, creating the file (mode 0660 less the umask) when it is missing.
+UniqueFd OpenOrCreateForReadingAndWriting(const char* path);
+// Makes the folder and the folders above it that are missing; true when it exists afterwards.
+bool MakeFolders(const std::string& folder);
+// Cuts or extends (with zeros) the file to `size` bytes; false when it cannot.
+bool ResizeFile(int fd, int64_t size);
 
 // Reads up to `size` bytes at `offset`, retrying short reads until the end of the file; the bytes
 // read, or -1 on a read error.

@@ -20,6 +20,7 @@
 #include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/shm/shared_memory.h"
@@ -174,7 +175,7 @@ struct LineContext {
   // --- Session ---
   SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
-  // FaxPageCounters of the fax code go here.
+  fax::FaxPageCounters faxPageCounters;
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;

@@ -140,6 +140,7 @@ void ResetSessionState(LineContext* ctx) {
   fax.V34ControlRate = 0;
   fax.CoverDestination[0] = 0;
   fax.CoverAddressee[0] = 0;
+  ctx->faxPageCounters = fax::FaxPageCounters{};
   w.busyMark = 0;
   w.receivedFile.clear();
   w.company.clear();

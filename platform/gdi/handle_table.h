@@ -93,6 +93,8 @@ enum HandleKind : uint32_t {
     kHandleKindBrush = 5,
     kHandleKindPen = 6,
     kHandleKindFont = 7,
+    kHandleKindFossilBlock = 8,  // kxcore32's mappings of the modem byte stream blocks
+    kHandleKindTapiApp = 9,      // kxcore32's telephony application handles
 };
 
 // The kind a handle was issued for (0 for none).

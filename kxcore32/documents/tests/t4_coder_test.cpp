@@ -60,18 +60,20 @@ TEST(Cod1, BytesAfterTheCountAreWhite) {
     }
 }
 
-TEST(Cod1, MinimumBitsAreFilledBeforeTheEolAndCappedAt400) {
+TEST(Cod1, MinimumBitsAreFilledBeforeTheEolAndCappedAt1344) {
     uint8_t white[216] = {};
     struct Case { int minBits; size_t bytes; };
-    // The all-white line has 17 code bits.
-    const Case cases[] = {{0, 4}, {17, 4}, {20, 4}, {21, 5}, {100, 14}, {400, 52}, {1000, 52}};
+    // The all-white line has 17 code bits. 468 and 564 are 40 ms at 12000 and 14400 bit/s less the
+    // EOL: whole, not cut.
+    const Case cases[] = {{0, 4},    {17, 4},   {20, 4},    {21, 5},    {100, 14},
+                          {400, 52}, {468, 60}, {564, 72},  {1344, 170}, {5000, 170}};
     for (const Case& c : cases) {
         std::vector<uint8_t> coded = Code(white, 216, c.minBits);
         EXPECT_EQ(coded.size(), c.bytes) << c.minBits;
-        EXPECT_GE(int(coded.size()) * 8 - 12, std::min(c.minBits, 400)) << c.minBits;
+        EXPECT_GE(int(coded.size()) * 8 - 12, std::min(c.minBits, t4::kCod1MaxMinBits)) << c.minBits;
         EXPECT_EQ(coded.back(), 0x80) << c.minBits;
     }
-    EXPECT_EQ(Code(white, 216, 1000), Code(white, 216, 400));
+    EXPECT_EQ(Code(white, 216, 5000), Code(white, 216, t4::kCod1MaxMinBits));
 }
 
 TEST(Cod1, EveryLineEndsWithAnEolWhoseLastBitIsTheTopBitOfTheLastByte) {

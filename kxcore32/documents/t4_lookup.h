@@ -1,0 +1,74 @@
+// The lookup tables every T.4 one-dimensional decoder of the suite reads code words through, and
+// the row painter they share. Code words are looked up whole: the next 9 bits (white) or 13 bits
+// (black) of the data index a table made from the code tables, giving the word's length and run.
+// Seven 0 bits at the start of a word are the EOL mark in either colour; with it both tables cover
+// every bit pattern, so a decoder never meets an undefined code.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <cstring>
+
+#include "kxcore32/documents/t4_codes.h"
+
+namespace kxcore32::t4 {
+
+// A table entry: the word's length in bits 0-3, its run (or the EOL mark) in bits 4-15.
+constexpr uint16_t kEolMark = 4094;
+constexpr int kEolMarkZeros = 7;
+constexpr int kWhiteLookupBits = 9;
+constexpr int kBlackLookupBits = 13;
+
+template <int Bits, size_t N>
+constexpr std::array<uint16_t, size_t{1} << Bits> MakeLookup(const std::array<Word, N>& words) {
+    std::array<uint16_t, size_t{1} << Bits> table{};
+    for (const Word& word : words) {
+        for (uint32_t rest = 0; rest < (1u << (Bits - word.code.length)); ++rest) {
+            table[word.code.bits | (rest << word.code.length)] =
+                static_cast<uint16_t>(word.code.length | (word.run << 4));
+        }
+    }
+    for (uint32_t rest = 0; rest < (1u << (Bits - kEolMarkZeros)); ++rest) {
+        table[rest << kEolMarkZeros] = static_cast<uint16_t>(kEolMarkZeros | (kEolMark << 4));
+    }
+    return table;
+}
+
+template <size_t N>
+constexpr bool CoversEveryPattern(const std::array<uint16_t, N>& table) {
+    for (uint16_t entry : table) {
+        if ((entry & 15) == 0) return false;
+    }
+    return true;
+}
+
+inline constexpr auto kWhiteLookup = MakeLookup<kWhiteLookupBits>(kWhiteWords);
+inline constexpr auto kBlackLookup = MakeLookup<kBlackLookupBits>(kBlackWords);
+static_assert(CoversEveryPattern(kWhiteLookup) && CoversEveryPattern(kBlackLookup));
+
+inline int LookupLength(uint16_t entry) { return entry & 15; }
+inline int LookupRun(uint16_t entry) { return entry >> 4; }
+
+// Sets pixels [pos, pos + run) of a line (1 = black, pixel 0 in the top bit of byte 0). The line
+// buffer has 8 bytes of room after its last byte so short runs are one 64-bit read-modify-write.
+inline void SetBlack(uint8_t* line, int pos, int run) {
+    if (run <= 0) return;
+    uint8_t* at = line + (pos >> 3);
+    int first = pos & 7;
+    if (first + run <= 57) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        uint64_t mask = (~uint64_t{0} >> first) & ~(~uint64_t{0} >> (first + run));
+        word |= __builtin_bswap64(mask);
+        std::memcpy(at, &word, 8);
+        return;
+    }
+    int end = pos + run;
+    *at++ |= static_cast<uint8_t>(0xFF >> first);
+    uint8_t* last = line + (end >> 3);
+    if (last > at) std::memset(at, 0xFF, static_cast<size_t>(last - at));
+    if (end & 7) *last |= static_cast<uint8_t>(0xFF00 >> (end & 7));
+}
+
+}  // namespace kxcore32::t4
