@@ -515,8 +515,8 @@ KX_EXPORT int32_t ModemClose(ModemHandle* handle);
 // fits of `count` bytes into the receive ring (ReceiveRoom says how much fits); both return the
 // bytes moved, -1 for a handle that is not attached. SetOutputQueued keeps
 // MM_FOSSIL_OUTPUT_QUEUED as the port's output queue is. Detach leaves the block: end code 0 (the
-// program left) clears the flag word; any other end code goes to the status field with the flag
-// word exactly MM_FOSSIL_ENGINE_ENDED.
+// program left) clears the engine's bits; any other end code goes to the status field and the
+// engine's bits become MM_FOSSIL_ENGINE_ENDED alone. The program's bit is never touched.
 KX_EXPORT int32_t FossilEngineAttach(int32_t port, uint32_t* mappingOut, MMFossilBlock** viewOut);
 KX_EXPORT int32_t FossilEngineReady(uint32_t mapping);
 KX_EXPORT int32_t FossilEngineClientPresent(uint32_t mapping);

@@ -160,7 +160,8 @@ std::string FormatDateTime(std::string_view picture, TDateTime value) {
     } else {
       out.append(run, c);
     }
-    if (lower != 'm' && lower != 'n' && c != ':' && c != ' ') afterHour = false;
+    // Only another letter ends the hour's claim on a following "mm"; any separator ("HH.mm") keeps it.
+    if (lower >= 'a' && lower <= 'z' && lower != 'm' && lower != 'n') afterHour = false;
     i += run;
   }
   return out;

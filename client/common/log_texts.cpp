@@ -20,17 +20,21 @@ void NormalizeLogDateTime(TLogDateTime& value) {
   if (value.Second >= 60) value.Second = 0;
 }
 
-std::string LogDateText(const TLogDateTime& value) {
+std::string LogDateText(const TLogDateTime& value) { return LogDateText(value, UserFormats()); }
+
+std::string LogTimeText(const TLogDateTime& value) { return LogTimeText(value, UserFormats()); }
+
+std::string LogDateText(const TLogDateTime& value, const TFormatSettings& formats) {
   if (value.Year == 0 || value.Month == 0 || value.Day == 0) return {};
   TLogDateTime copy = value;
   NormalizeLogDateTime(copy);
-  return FormatDateTime(UserFormats().ShortDateFormat, EncodeDate(copy.Year, copy.Month, copy.Day));
+  return FormatDateTime(formats.ShortDateFormat, EncodeDate(copy.Year, copy.Month, copy.Day));
 }
 
-std::string LogTimeText(const TLogDateTime& value) {
+std::string LogTimeText(const TLogDateTime& value, const TFormatSettings& formats) {
   TLogDateTime copy = value;
   NormalizeLogDateTime(copy);
-  return FormatDateTime(UserFormats().TimeFormat, EncodeTime(copy.Hour, copy.Minute, copy.Second, 0));
+  return FormatDateTime(formats.TimeFormat, EncodeTime(copy.Hour, copy.Minute, copy.Second, 0));
 }
 
 std::string LogDurationText(const TLogRecord& record) {

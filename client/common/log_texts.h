@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "client/common/date_time.h"
 #include "client/kxlib/logbook_record.h"
 
 namespace kx {
@@ -13,6 +14,9 @@ void NormalizeLogDateTime(TLogDateTime& value);
 // Empty when year, month or day is 0; else the short date of a normalised copy.
 std::string LogDateText(const TLogDateTime& value);
 std::string LogTimeText(const TLogDateTime& value);
+// The same in the given pictures (ShortDateFormat, TimeFormat).
+std::string LogDateText(const TLogDateTime& value, const TFormatSettings& formats);
+std::string LogTimeText(const TLogDateTime& value, const TFormatSettings& formats);
 // Empty when both parts are 0; else "h:nn:ss" (hours capped at 23) or "n:ss". The record is read
 // only.
 std::string LogDurationText(const TLogRecord& record);

@@ -10,16 +10,24 @@
 #include "client/common/lang_ini.h"
 #include "client/common/log_book_file.h"
 #include "client/common/paths.h"
+#include "client/common/printers.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
+#include "client/common/version_info.h"
+#include "client/kxcommon/card_printer.h"
 #include "client/kxcommon/log_book_trash.h"
 #include "client/kxcommon/new_message_marks.h"
 #include "client/kxcommon/phonebook_search.h"
+#include "client/kxcommon/print_card.h"
 #include "client/kxcommon/print_handoff.h"
+#include "client/kxcommon/version_texts.h"
 #include "platform/binder/binder.h"
+#include "platform/codepage/codepage.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
+
+KX_VERSION_INFO(KX_FILE_VERSION, KX_PRODUCT_VERSION)
 
 namespace kx {
 
@@ -31,6 +39,8 @@ using ExecAsCurrentUserFn = uint32_t(const char* commandLine, int32_t showMode);
 using KXChangeNewAttrFn = void(TLogRecord* record, int32_t serial);
 using KXSetNewAttrFn = void(TLogRecord* record, int32_t serial, int32_t newValue);
 using AddNewAttrParToMapFileFn = void(int32_t userId, int32_t serial);
+// kxlib's error texts: a length byte and the Windows-1251 characters.
+using DefineErrorMessageExFn = void(uint32_t code, uint8_t* buffer, int32_t maximum);
 
 constexpr const char* kDefaultUrl = "https://movrafax.example";
 
@@ -44,6 +54,7 @@ class TKxCommon {
   TPrintPlace PrintPlace() const;
   TTrashPlace TrashPlace() const;
   TTrashSettings TrashSettings() const;
+  TCardPlace CardPlace() const;
 
   TNewAttrThread& ClearThread() { return *clearThread_; }
   TNewAttrThread& SetThread() { return *setThread_; }
@@ -193,6 +204,50 @@ TTrashSettings TKxCommon::TrashSettings() const {
   return s;
 }
 
+TCardPlace TKxCommon::CardPlace() const {
+  TCardPlace p;
+  p.dataPath = dataPath_;
+  p.settings = settings_.get();
+  p.lang = &lang_;
+  p.title = title_;
+  p.version = version_;
+  p.url = url_;
+  p.formats = UserFormats();
+  p.listPrinters = [] {
+    std::vector<std::string> printers;
+    ListPrinters(printers);
+    return printers;
+  };
+  p.pageOf = CupsCardPage;
+  p.print = CupsPrintFile;
+  // kxlib and kxcovpg are loaded for each card and let go after it.
+  const std::string programPath = programPath_;
+  p.resultText = [programPath](uint16_t result) -> std::optional<std::string> {
+    platform::SharedLibrary kxlib;
+    if (!kxlib.Load(programPath + platform::SharedLibraryFileName("kxlib"))) return std::nullopt;
+    auto* define = kxlib.Bind<DefineErrorMessageExFn>("DefineErrorMessageEx");
+    if (!define) return std::string();
+    uint8_t text[256] = {};
+    define(result, text, 255);
+    return platform::Cp1251ToUtf8(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+  };
+  p.firstPage = [programPath](const std::string& document, const TCoverFieldValues& values) {
+    return RenderCardFirstPage(programPath, document, values);
+  };
+  return p;
+}
+
+// The version text of `item` of the file named in `buffer`, written over it.
+int32_t VersionIntoBuffer(char* buffer, std::string_view item) {
+  if (!buffer) return 0;
+  const std::optional<std::string> text = ReadVersionText(buffer, item);
+  if (!text) return 0;
+  const size_t length = std::min(text->size(), size_t{KX_VERSION_TEXT_BYTES} - 1);
+  std::memcpy(buffer, text->data(), length);
+  buffer[length] = '\0';
+  return -1;
+}
+
 TKxCommon& Library() {
   static TKxCommon library;
   return library;
@@ -261,4 +316,17 @@ KX_EXPORT int32_t PrintFaxPageEx(const char* document, int32_t page, const char*
 
 KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record) {
   return GuardedExport("kxcommon", "OpenPrintRecFax", int32_t{-1}, [&] { return OpenPrintRecFaxIn(Library().PrintPlace(), record); });
+}
+
+KX_EXPORT int32_t PrintCard(TLogRecord record) {
+  return GuardedExport("kxcommon", "PrintCard", int32_t{0}, [&] { return PrintCardIn(Library().CardPlace(), record); });
+}
+
+KX_EXPORT int32_t GetFileVersion(char* buffer) {
+  return GuardedExport("kxcommon", "GetFileVersion", int32_t{0}, [&] { return VersionIntoBuffer(buffer, "FileVersion"); });
+}
+
+KX_EXPORT int32_t GetProductVersion(char* buffer) {
+  return GuardedExport("kxcommon", "GetProductVersion", int32_t{0},
+                       [&] { return VersionIntoBuffer(buffer, "ProductVersion"); });
 }

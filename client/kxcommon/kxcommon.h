@@ -1,5 +1,6 @@
 // libkxcommon.so: the services the engine and the desktop programs share: phone book search,
-// the print hand-off, new-message marks and the log book trash. The single declaration of every
+// the print hand-off, the transmission report card, new-message marks, the log book trash and
+// the version texts of program files. The single declaration of every
 // export; callers load the library from the program folder and bind each export by name (the
 // ...Proc types are the signatures to bind). Texts are UTF-8, paths native.
 #pragma once
@@ -66,3 +67,24 @@ typedef int32_t (*PrintFaxPageExProc)(const char* document, int32_t page, const 
 // Always -1. Traced in Logs/oprf.log.
 KX_EXPORT int32_t OpenPrintRecFax(TLogRecord record);
 typedef int32_t (*OpenPrintRecFaxProc)(TLogRecord record);
+
+// ---- Transmission report card -----------------------------------------------------------------
+
+// Prints the report card of a sent fax on the printer [Print] PrintTo names (exactly, else the
+// first whose name begins with it), in the standard layout or the two columns of [TransTicket],
+// with the document's first page under the text when [Print] PrintFaxImage is set. Only for a
+// record whose file is a fax document. Always 0; traced in Logs/print2.log.
+KX_EXPORT int32_t PrintCard(TLogRecord record);
+typedef int32_t (*PrintCardProc)(TLogRecord record);
+
+// ---- Version texts ------------------------------------------------------------------------------
+
+// The buffer holds a file path on entry and receives the file's file or product version text
+// ("0.0.0.0" for a file that carries none), at most KX_VERSION_TEXT_BYTES bytes with the NUL, so
+// it must hold that many. -1 on success; 0 when the file cannot be read (the buffer keeps the
+// path).
+#define KX_VERSION_TEXT_BYTES 64
+KX_EXPORT int32_t GetFileVersion(char* buffer);
+typedef int32_t (*GetFileVersionProc)(char* buffer);
+KX_EXPORT int32_t GetProductVersion(char* buffer);
+typedef int32_t (*GetProductVersionProc)(char* buffer);

@@ -297,6 +297,7 @@ int32_t AppendCompressedPage(Output& out, const GluePage& page, PageEntry* entry
     entry->bitsPerPixel = uint32_t(info.bitsPerPixel);
     entry->compression = uint32_t(info.compression);
     entry->photometric = uint32_t(info.photometric);
+    entry->t4Options = uint32_t(info.t4Options);
     entry->xResolution = uint32_t(std::max(info.xResolution, 1));
     entry->yResolution = uint32_t(std::max(info.yResolution, 1));
     entry->dataOffset = uint32_t(start);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kxcore32/documents/fax_document.h"
 #include "kxcore32/documents/packed_fax_info.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/file_io.h"
@@ -37,6 +38,21 @@ bool CopiesAsItStands(const std::string& path, int32_t page) {
         if (h != 2 || v != 2) return false;
     }
     return true;
+}
+
+// A page of one of the library's PDF files copies where the joined file's directory says all its
+// coded data needs: fax coding, LZW (the writer carries no predictor) and plain samples. JPEG
+// streams come through a bitmap, since their sampling need not be what a directory without
+// subsampling tags implies.
+bool PdfPageCopies(const FaxPageInfo& record) {
+    if (record.photometric == PHOTOMETRIC_CIELAB) return false;
+    switch (record.compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW: return true;
+    default: return false;
+    }
 }
 
 // A tiled page the page loader does not take, decoded by libtiff as a whole into 24 bits.
@@ -95,15 +111,14 @@ int32_t GluePageSource::OpenFile() {
     records_.clear();
     const std::string& path = files_[file_];
     const std::string extension = LowerExtension(path);
+    pdf_ = extension == ".pdf";
     int32_t info;
-    if (extension == ".kxf" || (options_ & kBitmapsOnly)) {
+    if (!pdf_ && (extension == ".kxf" || (options_ & kBitmapsOnly))) {
         info = GetFaxInfo(path.c_str());
         if (PACKED_FAX_IS_ERROR(info) && int16_t(info & 0xFFFF) == -9) info = GetTiffInfo(path.c_str(), nullptr);
-    } else if (extension == ".pdf") {
-        info = FAX_ERR_NOT_FAX_DOCUMENT;
     } else {
         FaxPageInfo* records = nullptr;
-        info = GetTiffInfo(path.c_str(), &records);
+        info = pdf_ ? GetPdfInfo(path.c_str(), &records) : GetTiffInfo(path.c_str(), &records);
         if (records) {
             records_.assign(records, records + PACKED_FAX_PAGES(info));
             platform::LocalFree(records);
@@ -143,7 +158,7 @@ int32_t GluePageSource::Next(GluePage* page) {
     page->cover = isCover;
     const FaxPageInfo* record = size_t(page_) <= records_.size() ? &records_[size_t(page_ - 1)] : nullptr;
     if (record && record->dataOffset > 0 && record->dataLength > 0 && !(options_ & kBitmapsOnly) &&
-        CopiesAsItStands(path, page_)) {
+        (pdf_ ? PdfPageCopies(*record) : CopiesAsItStands(path, page_))) {
         page->info = *record;
         page->attribute = uint32_t(record->attribute);
         page->data.resize(size_t(record->dataLength));
@@ -151,6 +166,11 @@ int32_t GluePageSource::Next(GluePage* page) {
         if (!fd.Valid() || ReadAt(fd.Get(), record->dataOffset, page->data.data(), page->data.size()) !=
                                int64_t(page->data.size())) {
             return FAX_ERR_READ;
+        }
+        // Fax coding goes into the joined file least significant bit first, as its directory says.
+        if (record->fillOrder == FILLORDER_MSB2LSB &&
+            (record->compression == COMPRESSION_CCITTFAX3 || record->compression == COMPRESSION_CCITTFAX4)) {
+            for (uint8_t& byte : page->data) byte = kReversedBits[byte];
         }
     } else {
         HBITMAP bitmap = 0;

@@ -56,6 +56,7 @@ private:
     int32_t page_ = 1;
     int32_t pages_ = 0;
     bool opened_ = false;
+    bool pdf_ = false;  // the open file is a PDF file of the library
     bool firstOfMainDone_ = false;
     std::vector<FaxPageInfo> records_;
 };

@@ -36,8 +36,6 @@ int32_t RotateRasterCore(uint8_t* target, const uint8_t* source, int32_t width, 
 // Bytes a black-and-white quarter-turned row takes for a raster of `rows` rows.
 inline int32_t TurnedRowBytes(int32_t rows) { return ((rows / 8 + 1) / 2) * 2; }
 
-extern const uint8_t kReversedBitsTable[256];
-
 // Area averaging of a 1-bit raster (1 = white) into 16-level grey (0 white) or black and white.
 struct MonoRaster {
     const uint8_t* bits = nullptr;

@@ -6,6 +6,7 @@
 #include "kxcore32/imaging/imaging.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/file_names.h"
+#include "kxcore32/tiffpdf/pdf_reader.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/memory_blocks.h"
 
@@ -21,9 +22,14 @@ constexpr int32_t kBitmapNotMade = -0x390001;  // low word -1
 
 int64_t Result(int32_t low, uint32_t high) { return int64_t(uint64_t(uint32_t(low)) | (uint64_t(high) << 32)); }
 
-// PDF pages go to the PDF page loader, which this build does not have yet.
-int64_t LoadPdfPageBitmap(const char*, HBITMAP*, int32_t, int32_t) {
-    return Result(FAX_ERR_NOT_FAX_DOCUMENT, 0xFFFFFFFFu);
+// A loader's result, its bitmap handed to the caller or freed when the caller wants none.
+int64_t HandOver(int64_t result, HBITMAP bitmap, HBITMAP* bitmapOut) {
+    if (bitmapOut) {
+        *bitmapOut = bitmap;
+    } else if (bitmap) {
+        platform::DeleteBitmap(bitmap);
+    }
+    return result;
 }
 
 }  // namespace
@@ -90,7 +96,11 @@ KX_EXPORT int64_t HBitmapFaxPageLoad(const char* path, HBITMAP* bitmapOut, int32
     if (bitmapOut) *bitmapOut = 0;
     if (!path) return Result(FAX_ERR_OPEN, 0xFFFFFFFFu);
     const std::string extension = LowerExtension(path);
-    if (extension == ".pdf") return LoadPdfPageBitmap(path, bitmapOut, page, options);
+    if (extension == ".pdf") {
+        HBITMAP bitmap = 0;
+        const int64_t result = pdf::PdfPageLoad(path, &bitmap, page, options);
+        return HandOver(result, bitmap, bitmapOut);
+    }
     HGLOBAL raster = 0;
     int64_t loaded = BlindFaxPageLoad(path, &raster, page, 1, 0, options | kLoadBottomUp);
     int32_t low = int32_t(uint32_t(uint64_t(loaded)));
@@ -100,13 +110,8 @@ KX_EXPORT int64_t HBitmapFaxPageLoad(const char* path, HBITMAP* bitmapOut, int32
         if (raster) platform::GlobalFree(raster);
         if (extension == ".tif" || extension == ".kxc") {
             HBITMAP bitmap = 0;
-            int64_t result = HBitmapTiffPageLoad(path, &bitmap, page, options);
-            if (bitmapOut) {
-                *bitmapOut = bitmap;
-            } else if (bitmap) {
-                platform::DeleteBitmap(bitmap);
-            }
-            return result;
+            const int64_t result = HBitmapTiffPageLoad(path, &bitmap, page, options);
+            return HandOver(result, bitmap, bitmapOut);
         }
         return Result(low, 0xFFFFFFFFu);
     }

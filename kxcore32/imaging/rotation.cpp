@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "kxcore32/documents/fax_document.h"
 #include "kxcore32/imaging/imaging.h"
 #include "kxcore32/kxcore32.h"
 #include "platform/gdi/bitmap.h"
@@ -54,23 +55,94 @@ struct Rows {
     uint8_t* Row(int32_t y) const { return bits + int64_t(bottomUp ? height - 1 - y : y) * rowBytes; }
 };
 
-// Turns the picture `from` into `to`, whose width and height are at most the turned picture's:
-// the turned picture's columns past `to`'s width are left out.
-void TurnPixels(const Rows& from, const Rows& to, Turn turn) {
-    for (int32_t y = 0; y < to.height; ++y) {
+// Turns the output pixels [x0, x1) x [y0, y1) of `to` one by one.
+void TurnRegion(const Rows& from, const Rows& to, Turn turn, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
         uint8_t* out = to.Row(y);
         if (turn == Turn::Half) {
             const uint8_t* in = from.Row(from.height - 1 - y);
-            for (int32_t x = 0; x < to.width; ++x) Put(out, x, to.bpp, Pixel(in, from.width - 1 - x, from.bpp));
+            for (int32_t x = x0; x < x1; ++x) Put(out, x, to.bpp, Pixel(in, from.width - 1 - x, from.bpp));
             continue;
         }
         // Clockwise: new (x, y) is old (y, H - 1 - x); counter-clockwise: old (W - 1 - y, x).
         const int32_t column = turn == Turn::Clockwise ? y : from.width - 1 - y;
-        for (int32_t x = 0; x < to.width; ++x) {
+        for (int32_t x = x0; x < x1; ++x) {
             const int32_t oldRow = turn == Turn::Clockwise ? from.height - 1 - x : x;
             Put(out, x, to.bpp, Pixel(from.Row(oldRow), column, from.bpp));
         }
     }
+}
+
+// Eight pixels of a 1-bit row from pixel `first` on (the row holds them all).
+inline uint8_t EightPixels(const uint8_t* row, int32_t first) {
+    const int32_t byte = first >> 3, shift = first & 7;
+    if (shift == 0) return row[byte];
+    return uint8_t((row[byte] << shift) | (row[byte + 1] >> (8 - shift)));
+}
+
+// The 8 x 8 bit block of eight rows (most significant bit leftmost) transposed: bit 7 - k of
+// row j becomes bit 7 - j of row k.
+inline void Transpose8(uint8_t rows[8]) {
+    uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) x |= uint64_t(rows[i]) << (56 - 8 * i);
+    uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    x ^= t ^ (t << 28);
+    for (int i = 0; i < 8; ++i) rows[i] = uint8_t(x >> (56 - 8 * i));
+}
+
+// 1-bit half turns a byte at a time: each row's bytes reversed in order and in their bits, then
+// moved by the padding bits of the row's last byte.
+void HalfTurnBits(const Rows& from, const Rows& to) {
+    const int32_t bytes = (from.width + 7) / 8, pad = bytes * 8 - from.width, full = to.width / 8;
+    std::vector<uint8_t> reversed(size_t(bytes) + 1, 0);
+    for (int32_t y = 0; y < to.height; ++y) {
+        const uint8_t* in = from.Row(from.height - 1 - y);
+        for (int32_t i = 0; i < bytes; ++i) reversed[size_t(i)] = kReversedBits[in[bytes - 1 - i]];
+        uint8_t* out = to.Row(y);
+        for (int32_t i = 0; i < full; ++i) {
+            out[i] = uint8_t((reversed[size_t(i)] << pad) | (reversed[size_t(i) + 1] >> (8 - pad)));
+        }
+    }
+    TurnRegion(from, to, Turn::Half, full * 8, to.width, 0, to.height);
+}
+
+// 1-bit quarter turns in blocks of 8 x 8 pixels; the edges of less than a block pixel by pixel.
+void QuarterTurnBits(const Rows& from, const Rows& to, Turn turn) {
+    const int32_t fullColumns = to.width / 8 * 8, fullRows = to.height / 8 * 8;
+    const bool clockwise = turn == Turn::Clockwise;
+    uint8_t block[8];
+    for (int32_t y = 0; y < fullRows; y += 8) {
+        // The old columns of new rows y .. y + 7, as eight pixels from the leftmost.
+        const int32_t firstColumn = clockwise ? y : from.width - 8 - y;
+        for (int32_t x = 0; x < fullColumns; x += 8) {
+            for (int32_t k = 0; k < 8; ++k) {
+                const uint8_t eight = EightPixels(from.Row(clockwise ? from.height - 1 - (x + k) : x + k), firstColumn);
+                block[k] = clockwise ? eight : kReversedBits[eight];
+            }
+            Transpose8(block);
+            for (int32_t j = 0; j < 8; ++j) to.Row(y + j)[x >> 3] = block[j];
+        }
+    }
+    TurnRegion(from, to, turn, fullColumns, to.width, 0, fullRows);
+    TurnRegion(from, to, turn, 0, to.width, fullRows, to.height);
+}
+
+// Turns the picture `from` into `to`, whose width and height are at most the turned picture's:
+// the turned picture's columns past `to`'s width are left out.
+void TurnPixels(const Rows& from, const Rows& to, Turn turn) {
+    if (from.bpp == 1 && to.bpp == 1) {
+        if (turn == Turn::Half) {
+            HalfTurnBits(from, to);
+        } else {
+            QuarterTurnBits(from, to, turn);
+        }
+        return;
+    }
+    TurnRegion(from, to, turn, 0, to.width, 0, to.height);
 }
 
 }  // namespace

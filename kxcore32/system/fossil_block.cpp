@@ -129,6 +129,12 @@ void SetFlags(MMFossilBlock* block, uint32_t bits) { Flags(block).fetch_or(bits,
 void ClearFlags(MMFossilBlock* block, uint32_t bits) { Flags(block).fetch_and(~bits, std::memory_order_acq_rel); }
 void StoreFlags(MMFossilBlock* block, uint32_t value) { Flags(block).store(value, std::memory_order_release); }
 
+void ReplaceEngineFlags(MMFossilBlock* block, uint32_t bits) {
+    uint32_t flags = Flags(block).load(std::memory_order_acquire);
+    while (!Flags(block).compare_exchange_weak(flags, (flags & MM_FOSSIL_CLIENT) | bits, std::memory_order_acq_rel)) {
+    }
+}
+
 bool SetFlagsUnless(MMFossilBlock* block, uint32_t bits, uint32_t refused) {
     uint32_t flags = Flags(block).load(std::memory_order_acquire);
     do {

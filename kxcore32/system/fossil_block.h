@@ -46,6 +46,8 @@ uint32_t LoadFlags(const MMFossilBlock* block);
 void SetFlags(MMFossilBlock* block, uint32_t bits);
 void ClearFlags(MMFossilBlock* block, uint32_t bits);
 void StoreFlags(MMFossilBlock* block, uint32_t value);
+// Replaces the engine's bits by `bits`, leaving the program's bit as it is.
+void ReplaceEngineFlags(MMFossilBlock* block, uint32_t bits);
 // Sets `bits` only while none of `refused` is set; false when one was.
 bool SetFlagsUnless(MMFossilBlock* block, uint32_t bits, uint32_t refused);
 

@@ -94,11 +94,11 @@ KX_EXPORT int32_t FossilEngineDetach(uint32_t mapping, int32_t endCode) {
         if (!m) return 0;
         MMFossilBlock* block = m->block();
         if (endCode == 0) {
-            StoreFlags(block, 0);
+            ReplaceEngineFlags(block, 0);
         } else {
             // The end code is in place before the flag that tells the program to read it.
             StoreStatus(block, endCode);
-            StoreFlags(block, MM_FOSSIL_ENGINE_ENDED);
+            ReplaceEngineFlags(block, MM_FOSSIL_ENGINE_ENDED);
         }
         m->memory.Unmap();
         m->engineMark.Release();

@@ -109,6 +109,7 @@ std::string Utf16ToUtf8(const char16_t* text) {
 template <typename Char>
 size_t TitleStart(const Char* path) {
     size_t start = 0;
+    if (!path[0]) return 0;
     for (size_t i = 1; path[i]; ++i)
         if (path[i] == '/' || path[i] == '\\') start = i + 1;
     return start;

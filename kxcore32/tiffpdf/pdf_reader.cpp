@@ -345,6 +345,28 @@ int32_t ReadOwnPdf(const char* path, int32_t page, FaxPageInfo* info, std::strin
     }
 }
 
+namespace {
+
+// Every page's record, the file opened and its cross-references read once; page 1's result.
+// A later page that cannot be read keeps a zero record.
+int32_t ReadOwnPdfPages(const char* path, std::vector<FaxPageInfo>* pages) {
+    UniqueFd file = OpenForReading(path);
+    if (!file.Valid()) return kPdfOpenFailed;
+    try {
+        OwnPdf pdf(std::move(file));
+        int32_t result = pdf.Open();
+        pages->assign(1, FaxPageInfo{});
+        if (result == 0) result = pdf.Read(1, &pages->front(), nullptr);
+        if (result != 0) return result;
+        pages->resize(size_t(std::max(pages->front().pageCount, 1)), FaxPageInfo{});
+        for (size_t page = 2; page <= pages->size(); ++page) pdf.Read(int32_t(page), &(*pages)[page - 1], nullptr);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kPdfNoMemory;
+    }
+}
+
+}  // namespace
 }  // namespace kxcore32::pdf
 
 using namespace kxcore32;
@@ -370,23 +392,13 @@ KX_EXPORT int32_t GetPdfInfo(const char* path, FaxPageInfo** records) {
         FaxPageInfo scratch{};
         return GetPdfPageInfo(path, &scratch, 1);
     }
-    auto* first = static_cast<FaxPageInfo*>(platform::LocalAlloc(platform::kLmemZeroInit, sizeof(FaxPageInfo)));
-    if (!first) return FAX_ERR_NO_MEMORY;
-    int32_t result = ReadOwnPdf(path, 1, first, nullptr);
-    if (result != 0) {
-        platform::LocalFree(first);
-        return result;
-    }
-    const int32_t count = std::max(first->pageCount, 1);
+    std::vector<FaxPageInfo> pages;
+    int32_t result = ReadOwnPdfPages(path, &pages);
+    if (result != 0) return result;
     auto* block = static_cast<FaxPageInfo*>(
-        platform::LocalAlloc(platform::kLmemZeroInit, sizeof(FaxPageInfo) * size_t(count)));
-    if (!block) {
-        platform::LocalFree(first);
-        return FAX_ERR_NO_MEMORY;
-    }
-    block[0] = *first;
-    platform::LocalFree(first);
-    for (int32_t page = 2; page <= count; ++page) ReadOwnPdf(path, page, &block[page - 1], nullptr);
+        platform::LocalAlloc(platform::kLmemZeroInit, sizeof(FaxPageInfo) * pages.size()));
+    if (!block) return FAX_ERR_NO_MEMORY;
+    std::copy(pages.begin(), pages.end(), block);
     *records = block;
-    return int32_t((PageCountField(count) << 16) | (uint32_t(block[0].attribute & 0xFF) << 24));
+    return int32_t((PageCountField(int32_t(pages.size())) << 16) | (uint32_t(block[0].attribute & 0xFF) << 24));
 }

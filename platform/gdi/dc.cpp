@@ -1,6 +1,7 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -210,6 +211,27 @@ void BlitMono(const Surface& target, const Rect& d, const Surface& source, int32
     }
 }
 
+// Plain copies of 1, 4 or 8-bit rows onto 24 bits, as pages and thumbnails are shown: each
+// entry's three bytes looked up once.
+template <int32_t kBits>
+void CopyIndexedTo24(const Surface& target, const Rect& d, const Surface& source, int32_t sx, int32_t sy,
+                     ValueTranslator& translate) {
+    uint8_t colours[1 << kBits][3];
+    for (uint32_t i = 0; i < (1u << kBits); ++i) {
+        const uint32_t v = translate(i);
+        colours[i][0] = uint8_t(v);
+        colours[i][1] = uint8_t(v >> 8);
+        colours[i][2] = uint8_t(v >> 16);
+    }
+    for (int32_t row = 0; row < d.h; ++row) {
+        uint8_t* out = target.Row(d.y + row) + size_t(d.x) * 3;
+        const uint8_t* in = source.Row(sy + row);
+        for (int32_t i = 0; i < d.w; ++i, out += 3) {
+            std::memcpy(out, colours[internal::ReadValue(in, sx + i, kBits)], 3);
+        }
+    }
+}
+
 }  // namespace
 
 void Blit(const Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, const Surface* source,
@@ -234,6 +256,14 @@ void Blit(const Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, con
             return;
         }
         const int32_t bpp = target.bitsPerPixel;
+        if (rop3 == 0xCC && bpp == 24) {
+            switch (source->bitsPerPixel) {
+            case 1: return CopyIndexedTo24<1>(target, d, *source, sx, sy, translate);
+            case 4: return CopyIndexedTo24<4>(target, d, *source, sx, sy, translate);
+            case 8: return CopyIndexedTo24<8>(target, d, *source, sx, sy, translate);
+            default: break;
+            }
+        }
         if (rop3 == 0xCC && translate.Identity() && bpp >= 8) {
             const int32_t bytes = bpp / 8;
             for (int32_t row = 0; row < d.h; ++row) {
@@ -272,6 +302,18 @@ namespace {
 struct Spans {
     std::vector<int32_t> first, end;
 };
+
+// Set pixels of a 1-bit row from pixel `first` up to `end`.
+inline uint32_t OnesIn(const uint8_t* row, int32_t first, int32_t end) {
+    uint32_t count = 0;
+    while (first < end) {
+        const int32_t bit = first & 7, take = std::min(8 - bit, end - first);
+        const uint32_t bits = (uint32_t(row[first >> 3]) << bit) & 0xFFu & (0xFFu << (8 - take));
+        count += uint32_t(std::popcount(bits));
+        first += take;
+    }
+    return count;
+}
 
 Spans MakeSpans(int32_t destStart, int32_t destSize, int32_t clipStart, int32_t clipSize,
                 int32_t sourceStart, int32_t sourceSize, int32_t sourceLimit, bool average) {
@@ -327,6 +369,7 @@ void Stretch(const Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, 
         return source.bitsPerPixel < 24 ? palette[v] : internal::ColourOfValue(source, v);
     };
     std::vector<uint32_t> sums(average ? size_t(cw) * 4 : 0);
+    std::vector<uint32_t> ones(average && source.bitsPerPixel == 1 ? size_t(cw) : 0);
     for (int32_t j = 0; j < ch; ++j) {
         int32_t r0 = rows.first[size_t(j)], r1 = rows.end[size_t(j)];
         if (r1 <= r0) continue;
@@ -345,7 +388,25 @@ void Stretch(const Surface& target, int32_t x, int32_t y, int32_t w, int32_t h, 
             continue;
         }
         std::fill(sums.begin(), sums.end(), 0u);
-        for (int32_t r = r0; r < r1; ++r) {
+        if (source.bitsPerPixel == 1) {
+            // Two colours: the set pixels of each box counted a byte at a time make its sums.
+            std::fill(ones.begin(), ones.end(), 0u);
+            for (int32_t r = r0; r < r1; ++r) {
+                const uint8_t* in = source.Row(r);
+                for (int32_t i = 0; i < cw; ++i) ones[size_t(i)] += OnesIn(in, columns.first[size_t(i)], columns.end[size_t(i)]);
+            }
+            const COLORREF c0 = palette[0], c1 = palette[1];
+            for (int32_t i = 0; i < cw; ++i) {
+                uint32_t* sum = &sums[size_t(i) * 4];
+                const uint32_t n = uint32_t(columns.end[size_t(i)] - columns.first[size_t(i)]) * uint32_t(r1 - r0);
+                const uint32_t set = ones[size_t(i)], clear = n - set;
+                sum[0] = set * uint32_t(internal::Red(c1)) + clear * uint32_t(internal::Red(c0));
+                sum[1] = set * uint32_t(internal::Green(c1)) + clear * uint32_t(internal::Green(c0));
+                sum[2] = set * uint32_t(internal::Blue(c1)) + clear * uint32_t(internal::Blue(c0));
+                sum[3] = n;
+            }
+        }
+        for (int32_t r = source.bitsPerPixel == 1 ? r1 : r0; r < r1; ++r) {
             const uint8_t* in = source.Row(r);
             for (int32_t i = 0; i < cw; ++i) {
                 uint32_t* sum = &sums[size_t(i) * 4];

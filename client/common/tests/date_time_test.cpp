@@ -44,6 +44,8 @@ TEST(DateTime, PicturesAndFileNameDates) {
   EXPECT_EQ(FormatDateTime("d.M.yy H:m:s", value), "5.3.24 7:8:9");
   EXPECT_EQ(FormatDateTime("dd/MM/yyyy", value), "05/03/2024");
   EXPECT_EQ(FormatDateTime("d MMMM yyyy", value), "5 марта 2024");
+  EXPECT_EQ(FormatDateTime("HH.mm", value), "07.08");
+  EXPECT_EQ(FormatDateTime("hh-mm dd.mm", value), "07-08 05.03");
   EXPECT_EQ(ShortDateForFileName(value), "05.03.2024");
   EXPECT_EQ(AddDateToName("Fax", 0), "Fax");
   EXPECT_EQ(AddDateToName("a/b\\c", 0), "a-b-c");

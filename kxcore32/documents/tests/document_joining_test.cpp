@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
+#include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 
 namespace kxcore32::testing {
 namespace {
@@ -195,6 +195,70 @@ TEST_F(DocumentJoiningTest, CopiedColourPagesKeepWidthAndResolutionAndTiledOnesA
     TIFFClose(tif);
     TiffPixels again = ReadTiff(out, 2);
     EXPECT_GT(again.height, 0u);
+}
+
+TEST_F(DocumentJoiningTest, OtherWritersFaxPagesJoinAsTheyDecodeWhateverTheirCodingAndBitOrder) {
+    struct Case {
+        const char* name;
+        uint16_t compression;
+        uint32_t t4Options;
+        uint16_t fillOrder;
+    };
+    const Case cases[] = {
+        {"g3-1d-msb", COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB},
+        {"g3-2d-msb", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_MSB2LSB},
+        {"g3-2d-lsb", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_LSB2MSB},
+        {"g4-msb", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB},
+    };
+    std::vector<std::string> inputs;
+    std::vector<TiffPixels> sources;
+    for (const Case& c : cases) {
+        TiffPageSpec spec;
+        spec.height = 150;
+        spec.compression = c.compression;
+        spec.t4Options = c.t4Options;
+        spec.fillOrder = c.fillOrder;
+        fs::path path = folder_ / (std::string(c.name) + ".tif");
+        sources.push_back(WriteTiff(path, {spec})[0]);
+        inputs.push_back(path.string());
+    }
+    std::string out = (folder_ / "copied.tif").string();
+    ASSERT_EQ(Glue(out, inputs, 0), int32_t(std::size(cases)) << 16);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TiffPixels back = ReadTiff(out, int(i) + 1);
+        EXPECT_EQ(back.height, sources[i].height) << cases[i].name;
+        EXPECT_TRUE(back.bytes == sources[i].bytes) << cases[i].name;
+    }
+}
+
+TEST_F(DocumentJoiningTest, PdfPagesJoinAsTheTiffPagesTheyWereMadeOf) {
+    // Fax pages of every coding and an LZW grey page copy through; the JPEG page is coded again.
+    TiffPageSpec twoDimensional = PageOf(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE);
+    twoDimensional.t4Options = GROUP3OPT_2DENCODING;
+    const std::vector<PdfFixturePage> pages = {
+        {PageOf(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), {}},
+        {twoDimensional, {}},
+        {PageOf(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}},
+        {PageOf(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}},
+        {PageOf(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), {}},
+    };
+    const fs::path tif = folder_ / "pages.tif", pdf = folder_ / "pages.pdf";
+    const std::vector<TiffPixels> written = WriteFixture(tif, pages);
+    ASSERT_EQ(Convert(pdf, tif), 0);
+    const std::string out = (folder_ / "joined.tif").string();
+    ASSERT_EQ(Glue(out, {pdf.string()}, 0), int32_t(pages.size()) << 16);
+    const std::string info = Info(out);
+    EXPECT_EQ(Count(info, "Group 3 Options: (1 = 0x1)") + Count(info, "Group 3 Options: 2-d encoding"), 1) << info;
+    for (size_t i = 0; i + 1 < pages.size(); ++i) {
+        TiffPixels back = ReadTiff(out, int(i) + 1);
+        EXPECT_EQ(back.width, written[i].width) << "page " << i + 1;
+        EXPECT_TRUE(back.bytes == written[i].bytes) << "page " << i + 1;
+    }
+    TiffPixels colour = ReadTiff(out, int(pages.size()));
+    ASSERT_EQ(colour.bytes.size(), written.back().bytes.size());
+    int64_t difference = 0;
+    for (size_t i = 0; i < colour.bytes.size(); ++i) difference += std::abs(int(colour.bytes[i]) - int(written.back().bytes[i]));
+    EXPECT_LT(double(difference) / double(colour.bytes.size()), 6.0);
 }
 
 TEST_F(DocumentJoiningTest, FourOnOnePutsFivePagesOnTwo) {

@@ -3,6 +3,7 @@
 #include "kxcore32/imaging/imaging.h"
 #include "kxcore32/imaging/tests/imaging_fixtures.h"
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 
 namespace kxcore32::testing {
 namespace {
@@ -46,6 +47,32 @@ TEST_F(BitmapOpsTest, FaxPagesLoadAsOneBitBitmapsWithTheirResolution) {
     }
     HBITMAP none = 1;
     EXPECT_LT(HBitmapFaxPageLoad((folder_ / "missing.kxf").c_str(), &none, 1, 0), 0);
+    EXPECT_EQ(none, 0u);
+}
+
+TEST_F(BitmapOpsTest, PdfPagesLoadAsTheTiffPagesTheyWereMadeOf) {
+    const fs::path tif = folder_ / "pages.tif", pdf = folder_ / "pages.PDF";
+    WriteFixture(tif, {{PageOf(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}},
+                       {PageOf(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}}});
+    ASSERT_EQ(Convert(pdf, tif), 0);
+    for (int32_t page = 1; page <= 2; ++page) {
+        HBITMAP fromPdf = 0, fromTiff = 0;
+        const int64_t loaded = HBitmapFaxPageLoad(pdf.c_str(), &fromPdf, page, 0);
+        const int64_t expected = HBitmapTiffPageLoad(tif.c_str(), &fromTiff, page, 0);
+        ASSERT_GT(int32_t(loaded), 0) << page;
+        EXPECT_EQ(int32_t(loaded), int32_t(expected)) << page;
+        BITMAP a{}, b{};
+        ASSERT_TRUE(platform::GetBitmapObject(fromPdf, &a));
+        ASSERT_TRUE(platform::GetBitmapObject(fromTiff, &b));
+        ASSERT_EQ(a.bmWidth, b.bmWidth);
+        ASSERT_EQ(a.bmHeight, b.bmHeight);
+        ASSERT_EQ(a.bmBitsPixel, b.bmBitsPixel);
+        EXPECT_EQ(std::memcmp(a.bmBits, b.bmBits, size_t(a.bmWidthBytes) * size_t(a.bmHeight)), 0) << page;
+        platform::DeleteBitmap(fromPdf);
+        platform::DeleteBitmap(fromTiff);
+    }
+    HBITMAP none = 1;
+    EXPECT_LT(int16_t(HBitmapFaxPageLoad(pdf.c_str(), &none, 3, 0)), 0);
     EXPECT_EQ(none, 0u);
 }
 

@@ -131,7 +131,8 @@ TEST_F(FossilEngineSideTest, SecondEngineIsRefusedAndEndsLeaveTheirMarks) {
     EXPECT_EQ(FossilEngineReceiveRoom(engine), MM_FOSSIL_RING_CAPACITY - 3);
 
     EXPECT_EQ(FossilEngineDetach(engine, 33), 1);
-    EXPECT_EQ(view->flags, uint32_t{MM_FOSSIL_ENGINE_ENDED}) << "exactly the end flag";
+    EXPECT_EQ(view->flags, uint32_t{MM_FOSSIL_CLIENT | MM_FOSSIL_ENGINE_ENDED})
+        << "the engine's bits are the end flag alone; the program's bit is the program's";
     EXPECT_EQ(view->status, 33);
     EXPECT_EQ(FossilEngineDetach(engine, 0), 0) << "detached once";
     EXPECT_EQ(FossilEngineTakeTransmit(engine, nullptr, 0), -1);

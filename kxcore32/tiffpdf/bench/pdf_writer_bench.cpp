@@ -1,4 +1,5 @@
-// Tiff2Pdf of a 20-page fine fax as the engine receives it, and the reader on the result.
+// Tiff2Pdf of a 20-page fine fax as the engine receives it (in the process, and as whole processes
+// beside tiff2pdf), and the reader on the result.
 // KX_PDF_BENCH_KEEP=FOLDER keeps the fax (fax20.tif) there for whole-process comparisons.
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,24 @@ void BM_Tiff2PdfTwentyFinePages(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(f.tif)));
 }
 BENCHMARK(BM_Tiff2PdfTwentyFinePages)->Unit(benchmark::kMillisecond);
+
+// Whole processes on the same fax, side by side: the writer as a program of its own (built beside
+// this benchmark) and libtiff-tools' tiff2pdf.
+void BM_WholeProcessTwentyFinePages(benchmark::State& state, bool ours) {
+    FaxFixture& f = Fixture();
+    fs::path out = f.folder / "process.pdf";
+    fs::path driver = fs::read_symlink("/proc/self/exe").parent_path() / "kxcore32_tiff2pdf_driver";
+    std::string command = ours ? Quote(driver) + " " + Quote(out) + " " + Quote(f.tif)
+                               : "tiff2pdf -o " + Quote(out) + " " + Quote(f.tif);
+    for (auto _ : state) {
+        if (RunTool(command) != 0) {
+            state.SkipWithError(ours ? "the writer's program failed" : "tiff2pdf failed or is not installed");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_WholeProcessTwentyFinePages, ours, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeProcessTwentyFinePages, tiff2pdf, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetPdfInfoTwentyPages(benchmark::State& state) {
     FaxFixture& f = Fixture();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,13 @@ const PageKind kKinds[] = {
     {"LzwGrey", Spec(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "image", "/LZWDecode", "gray", 8, 0},
     {"LzwRgb", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "image", "/LZWDecode", "rgb", 8, 0},
     {"LzwRgbInStrips", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 100), {}, "image", "", "rgb", 8, 0},
+    {"LzwRgbWithPredictor", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB),
+     [](TIFF* tif) {
+         // The codec's tag exists once the compression is set.
+         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+     },
+     "image", "", "rgb", 8, 0},
     {"MinIsWhiteGrey", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), {}, "image", "", "gray", 8, 0},
     {"Palette", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_PALETTE), GreyColourMap(), "image", "", "index", 8, 0},
     {"JpegOneStrip", Spec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
@@ -321,6 +330,34 @@ TEST_F(PdfWriterTest, ShortWriteIsAnErrorAndRemovesThePartialFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 6);
     EXPECT_FALSE(fs::exists(pdf_));
+}
+
+TEST_F(PdfWriterTest, DiskThatFillsUpMidwayIsAnErrorAndLeavesNoFile) {
+    std::vector<PdfFixturePage> pages(8, PdfFixturePage{TiffPageSpec{}, {}});
+    for (auto& page : pages) page.spec.height = 2000;
+    WriteFixture(tif_, pages);
+    ASSERT_EQ(Convert(pdf_, tif_), 0);
+    constexpr uintmax_t kDiskBytes = 64 * 1024;
+    ASSERT_GT(fs::file_size(pdf_), 2 * kDiskBytes);
+    fs::path disk = folder_ / "small disk";
+    fs::create_directory(disk);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A small tmpfs in a mount namespace of the child's own: it goes with the child.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            _exit(77);
+        }
+        fs::path out = disk / "out.pdf";
+        int32_t result = Convert(out, tif_);
+        _exit(result == -6 && !fs::exists(out) && fs::is_empty(disk) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no permission to mount a small file system here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the conversion did not fail with -6, or left a file behind";
 }
 
 }  // namespace

@@ -125,18 +125,18 @@ enum DleLetter : int {
   kDleLetters = 16,
 };
 
-// What the initialisation and the detection found and keep for the line.
+// What the initialisation and the detection found and keep for the line. The working class,
+// the Class 1.0 flag and the rate codes live in the fax session block, which the fax protocols
+// read.
 struct ModemSetup {
-  int32_t faxClass = 0;  // working class: 1 Class 1, 2 Class 2, 3 Class 2.0 or 2.1
-  int32_t class10 = 0, class21 = 0;  // the working class is the 1.0 or 2.1 variant
-  // '0' + n for the highest modulation n (0 = 2400 ... 5 = 14400 bit/s), '=' for V.34; 0 unset.
-  int32_t receiveRate = 0, transmitRate = 0;
-  int32_t pageLengthCap = 0, ecmCap = 0;
+  int32_t class21 = 0;         // the working class 3 is Class 2.1
+  int32_t pageLengthCap = 0;   // 0..2
+  int32_t ecmCap = 0;
   int32_t fclUnsupported = 0;  // "+FCL" refused
   int32_t voiceReceive = 0;    // "+VDR": 1 supported, -1 refused, 0 not asked
-  int32_t readyMark = 0;       // the modem needs no basic reset before the next initialisation
+  int32_t readyMark = 0;       // nonzero: the next initialisation needs no basic reset
   int32_t lineBreakMark = 0;   // a line break reset the modem during the job
-  char afterHangUpReset[32] = "ATZ";
+  int32_t gsmTerminal = 0;     // the detection found a GSM phone
   uint32_t sessionStartTick = 0;
 };
 
@@ -248,6 +248,8 @@ struct ModemCalls {
   int (*processCallerId)(LineContext* ctx) = nullptr;
   // A parallel telephone's PULSE/TONE/OFHK/ONHK line: 1 when taken, 0 when not, or kModemAborted.
   int (*parseLineEvent)(LineContext* ctx, const char* text) = nullptr;
+  // The ring cadence of a memory modem; 0 or a negative result.
+  int (*setRingCadence)(LineContext* ctx, int on) = nullptr;
   // Sleeps of the modem layer; tests put a clock of their own here.
   void (*sleepMs)(int ms) = nullptr;
 };

@@ -64,6 +64,23 @@ class ModemTest : public EngineTest {
     modem = std::make_unique<modemsim::FakeModem>(*modemsim::BuiltInModel(model), "fake:COM3");
     UseLink(modem->Link());
   }
+  void StartModem(modemsim::Model model) {
+    modem = std::make_unique<modemsim::FakeModem>(std::move(model), "fake:COM3");
+    UseLink(modem->Link());
+  }
+  // A model of the given text; the test fails on a text that does not parse.
+  static modemsim::Model ModelOf(std::string_view text) {
+    std::string error;
+    auto model = modemsim::ParseModel(text, &error);
+    EXPECT_TRUE(model) << error;
+    return model ? *model : modemsim::Model{};
+  }
+  // The commands the modem received, as typed.
+  std::vector<std::string> Commands() { return Sim().Commands(); }
+  bool Sent(std::string_view command) {
+    auto c = Commands();
+    return std::any_of(c.begin(), c.end(), [&](const std::string& l) { return l == command; });
+  }
   // A bare fake port on COM3, fed by hand, the port opened.
   void StartBareLink() { UseLink(std::make_shared<platform::FakeSerialLink>("fake:COM3")); }
 
