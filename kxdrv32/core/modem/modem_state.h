@@ -151,6 +151,7 @@ struct TapiLineState {
   uint32_t deviceId = 0, addresses = 0, apiVersion = 0, capabilityFlags = 0, mediaModes = 0, bearerModes = 0,
            maxRate = 0, permanentLineId = 0;
   std::string lineName, registryKey, deviceMatchId, attachedPort;
+  std::string device;  // the modem device behind the line
   std::string flowControlSoft, flowControlHard;  // "+IFC=1,1;" ready for a class command to follow
   std::array<std::string, 6> speaker;  // off, on, on until connect, volume low, medium, high
   std::string distinctiveRingCommand, callerIdCommand, callSetupTimer;
@@ -240,11 +241,12 @@ struct ModemState {
 // What the modem layer needs of Parts built elsewhere (the hang-up, TAPI calls, the voice and
 // caller-ID code). Each is optional: without it the step is left out.
 int ModemHangUp(LineContext* ctx);
+int OpenTapiCallPort(LineContext* ctx);
 
 struct ModemCalls {
   int (*hangUp)(LineContext* ctx) = ModemHangUp;  // brings the modem out of any state; always 0
   // Opens the port of the line's TAPI call into ctx->modem.tapiPort; 0 or a negative result.
-  int (*openTapiPort)(LineContext* ctx) = nullptr;
+  int (*openTapiPort)(LineContext* ctx) = OpenTapiCallPort;
   // Reads the events pending in the input while data is written; nonzero ends the write.
   int (*pollVoiceEvents)(LineContext* ctx, int flags) = nullptr;
   // True when the text holds a caller; ProcessCallerId then handles it.
