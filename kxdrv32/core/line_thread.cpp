@@ -89,7 +89,7 @@ bool AutoReceive(LineContext* ctx) {
 }
 
 // Initialises the modem in `faxClass`: the class code or a negative result.
-int InitializeModem(LineContext* ctx, int faxClass, int chip) {
+int InitializeForJob(LineContext* ctx, int faxClass, int chip) {
   if (!gLineJobs.modemInitialize) {
     // A failure that keeps its detail: the modem type is not supported by this engine.
     NotAvailable(ctx, "Modem initialisation");
@@ -169,6 +169,7 @@ void BeginJob(LineContext* ctx, ThreadJob& t) {
   }
   ctx->comPortInUse = comPort;
   ctx->applied.portName = portName;
+  ctx->modem.setup.lineBreakMark = 0;
 
   SessionLogState& s = ctx->sessionLog;
   s = SessionLogState{};
@@ -297,7 +298,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
 
   const bool voiceSend = MessageFileKind(job.file) == 1 || StartsWith(job.file, '~') || (job.kind & (kKindVoice | kKindTextOrPlaylist));
   const int faxClass = voiceSend && number.empty() ? kVoiceClass : ctx->applied.faxClass;
-  int result = InitializeModem(ctx, faxClass, ctx->chipCodeApplied);
+  int result = InitializeForJob(ctx, faxClass, ctx->chipCodeApplied);
   bool initFailed = ModemFailure(result);
   if (initFailed) {
     CountModemError(ctx);
@@ -392,7 +393,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   const bool answerWanted = AutoReceive(ctx) || ctx->answerRequest;
   int result = 0;
   if (ctx->comPortInUse != 0) {
-    result = InitializeModem(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
+    result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
     if (ModemFailure(result)) {
       CountModemError(ctx);
     } else if (answerWanted) {
@@ -467,7 +468,7 @@ void JobReceiveNow(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeWaiting;
   LogText(ctx, "$ Manual Receive $");
   SetStatusText(ctx, kManualReceive);
-  int result = InitializeModem(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
+  int result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
   if (!ModemFailure(result)) {
     result = gLineJobs.receiveFax ? gLineJobs.receiveFax(ctx, 0)
                                   : Unavailable(ctx, "Receiving a fax", kDetailFaxNotAvailable);
@@ -508,7 +509,7 @@ void JobPolling(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeSending;
   LogText(ctx, "$ Polling Ask $");
   TakeDialTexts(ctx, t.job);
-  int result = InitializeModem(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
+  int result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
   if (!ModemFailure(result)) {
     if (ctx->demoJob && gLineJobs.runDemoReceive) {
       result = gLineJobs.runDemoReceive(ctx);
@@ -523,7 +524,7 @@ void JobPolling(LineContext* ctx, ThreadJob& t) {
 
 // A voice job of the line's modem: initialised in voice class, then the voice code's own step.
 int VoiceJob(LineContext* ctx, int (*step)(LineContext*), const char* what) {
-  int result = InitializeModem(ctx, kVoiceClass, ctx->chipCodeApplied);
+  int result = InitializeForJob(ctx, kVoiceClass, ctx->chipCodeApplied);
   if (ModemFailure(result)) return result;
   if (!step) return Unavailable(ctx, what, kDetailNoVoice);
   ctx->threadMode = 8;
@@ -533,7 +534,7 @@ int VoiceJob(LineContext* ctx, int (*step)(LineContext*), const char* what) {
 void JobRecord(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeRecording;
   LogText(ctx, "$ Recording $");
-  int result = InitializeModem(ctx, kVoiceClass, ctx->chipCodeApplied);
+  int result = InitializeForJob(ctx, kVoiceClass, ctx->chipCodeApplied);
   if (!ModemFailure(result)) {
     if (gLineJobs.recordVoice) {
       ctx->threadMode = 8;
@@ -560,7 +561,7 @@ void JobDetect(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeDetecting;
   ctx->modemErrorCount = 0;
   ClearNextSessionTexts(ctx);
-  int result = InitializeModem(ctx, -1, -1);
+  int result = InitializeForJob(ctx, -1, -1);
   if (ModemFailure(result)) {
     const int32_t detail = result == kModemAborted ? kDetailStopped : ctx->resultDetail ? ctx->resultDetail.load() : 20 - result;
     if (LineRecord* record = ctx->statusRecord) {

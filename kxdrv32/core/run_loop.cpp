@@ -16,7 +16,9 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
@@ -377,6 +379,10 @@ void InstallShellCalls() {
   gRingSound.playAsync = &PlayRingSound;
   gRingSound.stop = &StopRingSound;
   gModemLayer.closePortAndLine = &ClosePortAndLine;
+  gLineJobs.modemInitialize = &ModemInitialize;
+  gLineJobs.prepareWaiting = &PrepareWaiting;
+  gLineJobs.modemHangUp = &ModemHangUp;
+  gLineJobs.modemBreakReset = [](LineContext* ctx) -> bool { return ctx->modem.setup.lineBreakMark != 0; };
   gEngineRestart.restart = [] {
     StartEngineProgram("kxdrv32", "/&restart");
     std::_Exit(-33);

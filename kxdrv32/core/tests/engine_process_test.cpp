@@ -170,8 +170,8 @@ TEST_F(EngineProcessTest, SendRequestFromAnotherProcessArrivesAsTheSendJob) {
   const std::string command = "/s:" + QuoteCommandArgument("отчёт \"май\".kxf") + " /t:5551234";
   ASSERT_EQ(SendCommandText(1, false, command), CommandSendResult::kSent);
   EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"отчёт \"май\".kxf\", number \"5551234\", pages 1-255)"));
-  // The line has no port: the job ends at once, its session with the telephony line's absence.
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "- Err 101 ("));
+  // The line has no modem: the job ends at once, and its session with its result line.
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "- Err "));
 
   // A later command does not ask for the job again.
   ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "kxdrv32/core/modem/modem_commands.h"
+#include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
@@ -131,6 +132,7 @@ TEST_F(LineThreadTest, SendFromACommandTextEndsWithARecordWhenTheModemDoesNotAns
 
 TEST_F(LineThreadTest, ThirdModemFailureInARowIsStillRecorded) {
   Line("name refuses\nreject-all yes\n");
+  gLineJobs.modemInitialize = &ModemInitialize;
   ctx->job.file = Document("a.tif");
   ctx->job.number = "5550001";
   ctx->modemErrorCount = 2;
