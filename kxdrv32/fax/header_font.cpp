@@ -62,7 +62,6 @@ int ParseHeaderFont(std::span<const uint8_t> resource, HeaderFont& font) {
 }
 
 int LoadHeaderFont() {
-    if (gFont.load()) return 0;
     FindResourceFunction* lookup = ResourceLookup();
     if (!lookup) return -1;
     uint32_t size = 0;

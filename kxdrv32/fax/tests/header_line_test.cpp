@@ -210,6 +210,17 @@ TEST(HeaderFontResource, OnlyAResourceOfTheFontsFormAndSizeIsTaken) {
     }
 }
 
+TEST(HeaderFontResource, TheLibrarysCyrillicFontIsLoaded) {
+    ASSERT_EQ(LoadHeaderFont(), 0);
+    const HeaderFont* font = EngineHeaderFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->width, 16);
+    EXPECT_EQ(font->height, 16);
+    bool ink = false;
+    for (int row = 0; row < font->height; ++row) ink |= font->Byte(uint8_t(0xC6), row, 0) != 0;  // Ж
+    EXPECT_TRUE(ink);
+}
+
 TEST(HeaderAlignment, TheLastRowBringsTheBandToA16ByteBoundary) {
     struct Case {
         int length, minBits;
