@@ -125,7 +125,7 @@ TEST_F(ModemDetectTest, TheDemoLineProbesNothing) {
 TEST_F(ModemDetectTest, TheChipsetFlowControlPrefixGoesIntoTheClassSwitch) {
   std::vector<uint8_t> profile(kChipProfileMaxBytes);
   int id = 0;
-  for (int candidate : {54, 55, 57, 58, 97})
+  for (int candidate = 1; candidate < 400; ++candidate)
     if (GetChipParam(candidate, profile.data()) &&
         reinterpret_cast<const ChipProfile*>(profile.data())->flowControl[0]) {
       id = candidate;
