@@ -18,7 +18,6 @@ namespace {
 constexpr int kRowBytes = 216;
 constexpr int kDataByteTicks = 162;
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 uint8_t Reversed(uint8_t b) {
     b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -120,53 +119,6 @@ std::vector<uint8_t> CodedRows(const PageRows& rows, int minBits, bool framed) {
 void BenchLine::ShowState(int mode, int phase) {
     if (mode != kLineModeUnchanged) modes.push_back(mode);
     if (phases.empty() || phases.back() != phase) phases.push_back(phase);
-}
-
-int BenchLine::PlaceCall(std::string_view dialString) {
-    std::string command = "ATD" + std::string(dialString);
-    link_.lastCommand = command;
-    return link_.port.SendCommand(command);
-}
-
-int BenchLine::WaitDialResult(int ticks) {
-    uint32_t start = link_.port.Ticks();
-    for (;;) {
-        int left = ticks - static_cast<int>(TicksSince(link_, start));
-        std::string line;
-        int r = left > 0 ? link_.port.ReadResponse(left, line) : kPortTimeout;
-        if (r == kPortAbort) return r;
-        if (r != 0) {
-            link_.sessionResult = kResultNoAnswer;
-            return 1;
-        }
-        if (StartsWith(line, "CONNECT")) return 0;
-        if (StartsWith(line, "BUSY")) link_.sessionResult = kResultBusy;
-        else if (StartsWith(line, "NO DIA")) link_.sessionResult = kResultNoDialtone;
-        else if (StartsWith(line, "NO")) link_.sessionResult = kResultNoAnswer;
-        else if (StartsWith(line, "ERROR")) link_.sessionResult = kResultErrorAnswer;
-        else continue;
-        return 1;
-    }
-}
-
-int BenchLine::WaitForCall() {
-    int rings = 0;
-    while (rings < ringsToAnswer) {
-        std::string line;
-        int r = link_.port.ReadResponse(20 * 18, line);
-        if (r == kPortAbort) return r;
-        if (r != 0) {
-            link_.sessionResult = 38;
-            return 1;
-        }
-        if (StartsWith(line, "RING")) ++rings;
-    }
-    return 0;
-}
-
-int BenchLine::HangUp() {
-    hungUp = true;
-    return CommandOk(link_, "ATH0", 90);
 }
 
 // --- TiffSendPages ---

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/voice/modem_call_line.h"
 
 namespace fax::test {
 
@@ -28,18 +29,18 @@ PageRows StandardRows(const PageRows& fine);
 // least `minBits` long; with `framed`, an EOL in front and the RTC behind, as a page travels.
 std::vector<uint8_t> CodedRows(const PageRows& rows, int minBits, bool framed);
 
-// The line of a test: dials, waits for rings and hangs up through the modem port, and keeps what
-// the session showed.
-class BenchLine : public FaxLine {
+// The line of a test: dials, waits for rings and hangs up through the modem port as the engine's
+// line does, and keeps what the session showed.
+class BenchLine : public voice::ModemCallLine {
 public:
-    explicit BenchLine(FaxLink& link) : link_(link) {}
+    explicit BenchLine(FaxLink& link) : ModemCallLine(link) { waitSettings.ringLimitOfType.fill(1); }
 
     void ShowState(int mode, int phase) override;
     void ShowPage(const PageDisplay& page) override { pagesShown.push_back(page); }
-    int PlaceCall(std::string_view dialString) override;
-    int WaitDialResult(int ticks) override;
-    int WaitForCall() override;
-    int HangUp() override;
+    int HangUp() override {
+        hungUp = true;
+        return ModemCallLine::HangUp();
+    }
     void EndDocument(const std::string& file, int32_t result, int32_t pages) override {
         documentsEnded.push_back({file, result, pages});
     }
@@ -53,11 +54,7 @@ public:
     std::vector<int> modes;
     std::vector<PageDisplay> pagesShown;
     std::vector<EndedDocument> documentsEnded;
-    int ringsToAnswer = 1;
     bool hungUp = false;
-
-private:
-    FaxLink& link_;
 };
 
 // Pages of TIFF files to send, coded line by line by the engine library's MH coder with the

@@ -1,0 +1,28 @@
+#include "kxdrv32/fax/received_page_printing.h"
+
+#include <mutex>
+
+#include "kxdrv32/fax/session_parameters.h"
+
+namespace fax {
+namespace {
+
+// One printing at a time for all lines: the print path is not made for parallel jobs.
+std::mutex gPrintLock;
+
+}  // namespace
+
+int PrintReceivedPage(FaxLink& link, const ReceivedPrintSettings& settings, bool answeredAutomatically,
+                      PrintFaxPageCall print, const std::string& file, int page) {
+    if (!settings.quickPrint) return -1;
+    if (!(answeredAutomatically ? settings.autoRecPrint : settings.manRecPrint)) return -1;
+    if (!print) {
+        link.port.Log("!! Printing not available: the received page is not printed");
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(gPrintLock);
+    SessionLog(link, "StartPrinting Page %d", page);
+    return print(file, page) == 0 ? 0 : -1;
+}
+
+}  // namespace fax

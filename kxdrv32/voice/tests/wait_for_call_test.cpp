@@ -1,0 +1,203 @@
+// Waiting for calls: rings counted to the line's limit, caller-ID lines, distinctive ring types,
+// and the ends of a wait that takes no call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "kxdrv32/voice/modem_call_line.h"
+#include "kxdrv32/voice/tests/timed_port.h"
+#include "kxdrv32/voice/wait_for_call.h"
+
+namespace voice {
+namespace {
+
+using fax::FaxLink;
+using fax::FaxSessionParams;
+
+constexpr uint32_t kRingPeriod = 90;  // ticks: a ring every 5 s
+
+class WatchedLine : public ModemCallLine {
+public:
+    using ModemCallLine::ModemCallLine;
+    void AnnounceRing(int ring, int) override { announced.push_back(ring); }
+    void CallerIdentified(const CallerId& caller) override { callers.push_back(caller.number); }
+    bool AnswerNowRequested() override { return answerNow; }
+    std::vector<int> announced;
+    std::vector<std::string> callers;
+    bool answerNow = false;
+};
+
+class Waiting : public ::testing::Test {
+protected:
+    Waiting() : link(port, session), line(link) {
+        line.waitSettings.ringLimitOfType = {2, 1, 1, 1, 1};
+    }
+    void Rings(int count, const std::string& text = "RING") {
+        for (int i = 0; i < count; ++i) port.At(10 + kRingPeriod * i, text);
+    }
+
+    test::TimedPort port;
+    FaxSessionParams session;
+    FaxLink link;
+    WatchedLine line;
+};
+
+TEST_F(Waiting, TheCallIsTakenAtTheLinesRingCount) {
+    line.waitSettings.ringLimitOfType[0] = 3;
+    Rings(4);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringCount, 3);
+    EXPECT_TRUE(line.ringState.incomingCall);
+    EXPECT_EQ(line.announced, (std::vector<int>{1, 2, 3}));
+    EXPECT_LT(port.now, 1000u + 10 + 3 * kRingPeriod) << "the fourth ring is left for the receiver";
+}
+
+TEST_F(Waiting, RingsThatStopBeforeTheLimitAreAMissedCall) {
+    line.waitSettings.ringLimitOfType[0] = 4;
+    Rings(2);
+    EXPECT_EQ(line.WaitForCall(), 1);
+    EXPECT_EQ(link.sessionResult, kResultRingsStopped);
+    EXPECT_TRUE(line.ringState.incomingCall);
+}
+
+TEST_F(Waiting, OneRingThenSilenceStartsTheWaitOver) {
+    line.waitSettings.ringLimitOfType[0] = 2;
+    port.At(10, "RING");
+    port.At(10 + 400, "RING");  // more than 12 s later: a new call
+    port.At(10 + 400 + kRingPeriod, "RING");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringCount, 2);
+    EXPECT_EQ(line.announced, (std::vector<int>{1, 1, 2}));
+}
+
+TEST_F(Waiting, AConnectionReportedWhileIdleEndsTheWait) {
+    port.At(10, "CONNECT");
+    EXPECT_EQ(line.WaitForCall(), 1);
+    EXPECT_EQ(link.sessionResult, fax::kResultErrorAnswer);
+}
+
+TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
+    line.waitSettings.pCid = true;
+    port.Answer("AT#CID=1", "\r\nOK\r\n");
+    port.At(10, "RING");
+    port.At(40, "DATE = 1216");
+    port.At(41, "TIME = 2359");
+    port.At(42, "NMBR = 4951234567");
+    port.At(43, "NAME = SMITH");
+    port.At(10 + kRingPeriod, "RING");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.caller.number, "[4951234567]");
+    EXPECT_EQ(line.ringState.caller.name, "SMITH");
+    EXPECT_EQ(line.ringState.caller.date, "1216");
+}
+
+TEST_F(Waiting, AModemRefusingTheCallerIdCommandIsAskedTheOtherWay) {
+    line.waitSettings.pCid = true;
+    port.Answer("AT#CID=1", "\r\nERROR\r\n");
+    port.Answer("AT+VCID=1", "\r\nERROR\r\n");
+    Rings(2);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(port.commands, (std::vector<std::string>{"AT#CID=1", "AT+VCID=1"}));
+    EXPECT_EQ(line.ringState.caller.number, "[x]") << "no caller ID by the second ring: unknown caller";
+}
+
+TEST_F(Waiting, ClipLinesGiveTheNumberAndOnlyFaxCringsCount) {
+    line.waitSettings.chipFlags = kChipClipFamily;
+    port.Answer("AT+CRC=1;+CLIP=1", "\r\nOK\r\n");
+    port.At(10, "+CRING: VOICE");
+    port.At(20, "+CLIP: \"1234567\",129");
+    port.At(10 + kRingPeriod, "+CRING: FAX");
+    port.At(10 + 2 * kRingPeriod, "+CRING: FAX");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.caller.number, "[1234567]");
+    EXPECT_EQ(line.ringState.ringCount, 2);
+    EXPECT_TRUE(port.input.empty());
+}
+
+TEST_F(Waiting, TheAnswerKeyTakesTheCallWithTheCountsAsTheyAre) {
+    line.waitSettings.ringLimitOfType[0] = 5;
+    line.answerNow = true;
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringCount, 5);
+}
+
+TEST_F(Waiting, AVoiceAnswerModeFallsBackToTheFaxReceiver) {
+    line.waitSettings.answerMode[0] = kAnswerGreeting | kAnswerRecord | kAnswerFax;
+    Rings(2);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_TRUE(port.Logged("!! Answering machine not available: the call is answered as fax"));
+}
+
+// Distinctive rings.
+
+TEST(RingCadence, RowsMatchAPatternThatEndsWhereTheirMinimaDo) {
+    CadenceRows rows;
+    rows.min.fill(1);  // rows C and D have no end: they never match
+    rows.max.fill(1);
+    std::copy_n(std::begin({4, 0, 0, 0, 0, 0, 0, 0, 7, 3, 7, 0, 0, 0, 0, 0}), 16, rows.min.begin());
+    std::copy_n(std::begin({6, 0, 0, 0, 0, 0, 0, 0, 9, 5, 9, 0, 0, 0, 0, 0}), 16, rows.max.begin());
+    EXPECT_EQ(MatchRingCadence(rows, {5}), 1);
+    EXPECT_EQ(MatchRingCadence(rows, {8, 4, 8}), 2);
+    EXPECT_EQ(MatchRingCadence(rows, {8, 4, 8, 4, 8}), 0) << "a longer pattern is not type B";
+    EXPECT_EQ(MatchRingCadence(rows, {3}), 0);
+    CadenceRows full;
+    full.min.fill(1);
+    full.max.fill(50);
+    EXPECT_EQ(MatchRingCadence(full, {5, 5, 5, 5, 5, 5, 5, 5}), 0) << "a row without an end never matches";
+}
+
+TEST(RingCadence, ARingLineNamesItsType) {
+    EXPECT_EQ(RingTypeOfLine("RING"), 0);
+    EXPECT_EQ(RingTypeOfLine("RING B"), 2);
+    EXPECT_EQ(RingTypeOfLine("RING 3"), 3);
+    EXPECT_EQ(RingTypeOfLine("RING 7"), 0);
+    EXPECT_EQ(ClipNumber("+CLIP: \"1234567\",129"), "[1234567]");
+}
+
+TEST_F(Waiting, ALongOffTimeCompletesTheCadenceAndTheRingLineIsIgnored) {
+    WaitSettings& w = line.waitSettings;
+    w.directAcceptRingMode = 0x13;  // ordinary rings, A and D
+    w.cadences.min[0] = 4;
+    w.cadences.max[0] = 6;
+    port.Answer("at+vdr=1,6", "\r\nOK\r\n");
+    port.At(10, "DRON=5");
+    port.At(11, "RING");
+    port.At(40, "DROF=40");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringType, 1);
+    EXPECT_EQ(line.ringState.ringCount, 1);
+    EXPECT_TRUE(port.Logged("RingType 1 at {0,1,4}"));
+    EXPECT_TRUE(port.SentCommand("at+vdr=1,6"));
+}
+
+TEST_F(Waiting, ARingOfATypeTheLineDoesNotAnswerIsNotCounted) {
+    WaitSettings& w = line.waitSettings;
+    w.directAcceptRingMode = 0x1;
+    w.initString = "ATZ+VDR=1,6";  // the modem reports cadences already
+    w.ringLimitOfType[0] = 1;
+    port.At(10, "RING B");
+    port.At(10 + kRingPeriod, "RING");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringType, 0);
+    EXPECT_EQ(line.announced, (std::vector<int>{1}));
+    EXPECT_TRUE(port.commands.empty());
+}
+
+TEST_F(Waiting, ThePauseAfterTheLastReportCompletesAPattern) {
+    WaitSettings& w = line.waitSettings;
+    w.directAcceptRingMode = 0x4;  // type B only
+    w.cadences.min = {0, 0, 0, 0, 0, 0, 0, 0, 7, 3, 7, 0};
+    w.cadences.max = {0, 0, 0, 0, 0, 0, 0, 0, 9, 5, 9, 0};
+    w.initString = "+vdr=1,6";
+    port.At(10, "DRON=8");
+    port.At(20, "DROF=4");
+    port.At(30, "DRON=8");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringType, 2);
+}
+
+}  // namespace
+}  // namespace voice

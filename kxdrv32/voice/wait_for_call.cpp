@@ -1,0 +1,365 @@
+#include "kxdrv32/voice/wait_for_call.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/fax/session_parameters.h"
+
+namespace voice {
+namespace {
+
+using fax::FaxLink;
+
+constexpr int kRingReadTicks = 2;
+constexpr uint32_t kRingsStopTicks = 12000 / fax::kTickMs;  // 12 s without a ring
+constexpr int kNameReadTicks = 1;
+constexpr int kWaitingStatus = 384;
+constexpr int kLongOffTime = 25;  // 100 ms: an off time this long ends the pattern
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
+// The value after '=' of a "DRON=n" or "DROF=n" report, in 1..255.
+uint8_t CadenceValue(std::string_view line) {
+    size_t eq = line.find('=');
+    int value = eq == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(eq + 1)).c_str());
+    value &= 0xFF;
+    return static_cast<uint8_t>(value == 0 ? 1 : value);
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+struct Waiter {
+    FaxLink& link;
+    fax::FaxLine& line;
+    const WaitSettings& settings;
+    RingState& ring;
+    WaitLine& waitLine;
+    const fax::FaxCallSettings* speeds;
+    bool distinctive = false;
+    bool clip = false;
+    uint32_t lastRing = 0;
+    uint32_t lastReport = 0;
+
+    uint32_t Now() { return link.port.Ticks(); }
+
+    void CallerChanged() { waitLine.CallerIdentified(ring.caller); }
+
+    int EnableDistinctiveRing() {
+        link.port.Log("DirectAcceptRingMode");
+        for (int type = 1; type <= 4; ++type) {
+            const uint8_t* lo = &settings.cadences.min[(type - 1) * 8];
+            const uint8_t* hi = &settings.cadences.max[(type - 1) * 8];
+            fax::SessionLog(link, "Type%i: MinDronDrof=%i,%i,%i,%i,%i,%i,%i,%i MaxDronDrof=%i,%i,%i,%i,%i,%i,%i,%i", type,
+                            lo[0], lo[1], lo[2], lo[3], lo[4], lo[5], lo[6], lo[7], hi[0], hi[1], hi[2], hi[3], hi[4],
+                            hi[5], hi[6], hi[7]);
+        }
+        if (ContainsNoCase(settings.initString, "+vdr=") || settings.distinctiveRingCommand.empty()) return 0;
+        std::string command = settings.distinctiveRingCommand;
+        if (ContainsNoCase(command, "at+vdr=1,5") && command.size() == 10) command = "at+vdr=1,6";
+        int r = fax::CommandOk(link, command, 90);
+        return r == fax::kPortAbort ? 1 : 0;
+    }
+
+    int SetUp() {
+        if (clip) {
+            if (int r = fax::CommandOk(link, "AT+CRC=1;+CLIP=1", 90)) return r;
+        }
+        if (distinctive) {
+            if (EnableDistinctiveRing()) return fax::kPortAbort;
+        }
+        ring.ringCount = 0;
+        if (settings.pCid) {
+            if (settings.voiceChip && !settings.cidCommand.empty()) {
+                if (int r = fax::CommandOk(link, settings.cidCommand, 90)) return r;
+            } else if (int r = fax::CommandOk(link, "AT#CID=1", 90); r == fax::kPortAbort) {
+                return r;
+            } else if (r != 0 && fax::CommandOk(link, "AT+VCID=1", 90) == fax::kPortAbort) {
+                return fax::kPortAbort;  // a modem that refuses both has no caller ID: that is fine
+            }
+        }
+        return 0;
+    }
+
+    void StartWaiting() {
+        line.ShowState(fax::kLineModeWaiting, kWaitingStatus);
+        if (link.showStatus) link.showStatus("Ожидание звонка");
+        fax::SessionLog(link, "Waiting for incoming call... (%03X)", settings.answerMode[0]);
+        fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
+        link.port.Log(settings.pCid ? "~CID" : "~AON/CID Off");
+    }
+
+    // The type of the ring that ended a pattern or came as a RING line; false when the type is not
+    // answered on this line.
+    bool TypeRing(std::string_view ringLine) {
+        lastRing = Now();
+        ring.ringType = ringLine.empty() ? 0 : RingTypeOfLine(ringLine);
+        if (ring.ringType == 0 && !ring.cadence.empty()) ring.ringType = MatchRingCadence(settings.cadences, ring.cadence);
+        std::string accepted = "RingType " + std::to_string(ring.ringType) + " at {";
+        bool firstBit = true;
+        for (int t = 0; t <= 4; ++t) {
+            if (!(settings.directAcceptRingMode & (1 << t))) continue;
+            if (!firstBit) accepted += ",";
+            accepted += std::to_string(t);
+            firstBit = false;
+        }
+        link.port.Log(accepted + "}");
+        if (!(settings.directAcceptRingMode & (1 << ring.ringType))) {
+            ring.cadence.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // Counts a ring: true when the call is to be taken now.
+    bool CountRing() {
+        int limit = settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)];
+        if (limit != ring.ringLimit) {
+            ring.ringLimit = limit;
+            fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
+        }
+        // Every ring counted restarts the 12 s measure, not only a typed one: else a slow ring
+        // cadence would be taken for rings that stopped.
+        lastRing = Now();
+        ++ring.ringCount;
+        fax::SessionLog(link, "Detected RING %i of %i", ring.ringCount, ring.ringLimit);
+        ring.cadence.clear();
+        if (settings.pCid && ring.ringCount == 2 && ring.caller.number.empty()) {
+            ring.caller.number = "[x]";
+            CallerChanged();
+        }
+        if (ring.ringCount < ring.ringLimit) {
+            waitLine.AnnounceRing(ring.ringCount, ring.ringLimit);
+            line.ShowState(fax::kLineModeUnchanged, kWaitingStatus + ring.ringCount);
+            return false;
+        }
+        if (!(settings.answerMode[0] & kAnswerMonitoring)) waitLine.AnnounceRing(ring.ringCount, ring.ringLimit);
+        return true;
+    }
+
+    // One turn of the ring loop: 0 the loop goes on, 1 the wait ends, or the wait's result + 2.
+    enum class Turn { kContinue, kEnd, kReturn };
+    Turn Examine(const std::string& line, int& result) {
+        if (StartsWith(line, "CONNEC") || StartsWith(line, "ERROR") || StartsWith(line, "VCO")) {
+            link.sessionResult = fax::kResultErrorAnswer;
+            result = 1;
+            return Turn::kReturn;
+        }
+        if (ParseCallerIdText(line, ring.caller)) {
+            if (!clip && ring.caller.name.empty()) {
+                std::string next;
+                int r = link.port.ReadResponse(kNameReadTicks, next);
+                if (r == fax::kPortAbort) {
+                    result = r;
+                    return Turn::kReturn;
+                }
+                if (r == 0 && !ParseCallerIdText(next, ring.caller)) {
+                    CallerChanged();
+                    return Examine(next, result);  // not lost: it is the next line to look at
+                }
+            }
+            CallerChanged();
+            return Turn::kContinue;
+        }
+        if (clip) {
+            if (StartsWith(line, "+CLIP") && line.find(':') != std::string::npos) {
+                ring.caller.number = ClipNumber(line);
+                CallerChanged();
+                return Turn::kContinue;
+            }
+            if (StartsWith(line, "+CRIN")) {
+                lastRing = Now();
+                if (line.find("FAX") == std::string::npos) return Turn::kContinue;
+                return CountRing() ? Turn::kEnd : Turn::kContinue;
+            }
+        }
+        if (distinctive) {
+            if (StartsWith(line, "DRON")) {
+                lastReport = Now();
+                if (ring.cadence.size() < kCadenceBytes) ring.cadence.push_back(CadenceValue(line));
+                return Turn::kContinue;
+            }
+            if (StartsWith(line, "DROF")) {
+                lastReport = Now();
+                if (ring.cadence.empty() || ring.cadence.size() >= kCadenceBytes) return Turn::kContinue;
+                uint8_t value = CadenceValue(line);
+                if (value <= kLongOffTime) {
+                    ring.cadence.push_back(value);
+                    return Turn::kContinue;
+                }
+                if (!TypeRing({})) return Turn::kContinue;
+                return CountRing() ? Turn::kEnd : Turn::kContinue;
+            }
+        }
+        if (!StartsWith(line, "RING")) return Turn::kContinue;
+        if (distinctive) {
+            if (settings.drIgnoreRingsMsg && !ring.cadence.empty()) return Turn::kContinue;
+            if (!TypeRing(line)) return Turn::kContinue;
+        }
+        return CountRing() ? Turn::kEnd : Turn::kContinue;
+    }
+
+    int RingLoop() {
+        lastRing = Now();
+        ring.cadence.clear();
+        StartWaiting();
+        if (waitLine.AnswerNowRequested()) {
+            ring.ringCount = ring.ringLimit;
+            return 0;
+        }
+        const uint32_t patternPause = static_cast<uint32_t>(settings.drRingsPause * 100 / fax::kTickMs);
+        for (;;) {
+            if (waitLine.AnswerNowRequested()) return 0;  // with the counts as they are
+            std::string line;
+            int r = link.port.ReadResponse(kRingReadTicks, line);
+            if (r == fax::kPortAbort) return r;
+            if (fax::TicksSince(link, lastRing) > kRingsStopTicks) {
+                if (ring.ringCount > 1) {
+                    ring.incomingCall = true;
+                    link.sessionResult = kResultRingsStopped;
+                    return 1;
+                }
+                // A single ring that led nowhere (or none at all): the wait starts over.
+                ring.ringCount = 0;
+                lastRing = Now();
+            }
+            if (r != 0) {
+                if (distinctive && !ring.cadence.empty() && fax::TicksSince(link, lastReport) > patternPause) {
+                    if (TypeRing({}) && CountRing()) return 0;
+                }
+                continue;
+            }
+            int result = 0;
+            switch (Examine(line, result)) {
+                case Turn::kContinue: break;
+                case Turn::kEnd: return 0;
+                case Turn::kReturn: return result;
+            }
+        }
+    }
+
+    int EndWait() {
+        if (ring.ringCount >= ring.ringLimit) line.ClearRecordFlags();
+        ring.answerModeFlags = settings.answerMode[0];
+        if (ring.ringType >= 1 && ring.ringType <= 4)
+            ring.answerModeFlags = (settings.answerMode[0] & ~kAnswerRingTypeMask) |
+                                   (settings.answerMode[ring.ringType] & kAnswerRingTypeMask);
+        fax::SessionLog(link, "Break waiting (%03X)", ring.answerModeFlags);
+        link.port.Log(ring.answerModeFlags & kAnswerMonitoring ? "~Monitoring" : "~Monitoring Off");
+        if (settings.aonManual && ring.ringCount < ring.ringLimit) {
+            ring.ringCount = ring.ringLimit;
+            ring.answerModeFlags = kAnswerAonManual;
+        }
+        if (ring.ringCount < ring.ringLimit) {
+            // Ended early by the user: the receiver takes the line as it is.
+            if (speeds) fax::ComputeSessionSpeeds(link, *speeds);
+            line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
+            if (!settings.answerPrepareCommand.empty()) {
+                int r = fax::CommandOk(link, settings.answerPrepareCommand, 90);
+                if (r == fax::kPortAbort) return r;
+            }
+            return 0;
+        }
+        ring.incomingCall = true;
+        if (ring.answerModeFlags & ~(kAnswerFax | kAnswerMonitoring)) {
+            int r = waitLine.RunAnswerSession(0x4000);
+            if (r == kAnswerSessionNotAvailable)
+                link.port.Log("!! Answering machine not available: the call is answered as fax");
+            else if (r != 0)
+                return r;
+        }
+        if (speeds) fax::ComputeSessionSpeeds(link, *speeds);
+        line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
+        return 0;
+    }
+};
+
+}  // namespace
+
+int MatchRingCadence(const CadenceRows& rows, const std::vector<uint8_t>& cadence) {
+    auto at = [&](size_t k) -> int { return k < cadence.size() ? cadence[k] : 0; };
+    for (int type = 1; type <= 4; ++type) {
+        const uint8_t* lo = &rows.min[(type - 1) * 8];
+        const uint8_t* hi = &rows.max[(type - 1) * 8];
+        bool matched = false;
+        for (size_t k = 0; k < 8; ++k) {
+            if (lo[k] == 0 && (at(k) == 0 || at(k + 1) == 0)) {
+                matched = true;  // the pattern ended here, one value beyond allowed
+                break;
+            }
+            if (at(k) > hi[k] || (lo[k] != 0 && at(k) < lo[k])) break;
+        }
+        if (matched) return type;
+    }
+    return 0;
+}
+
+int RingTypeOfLine(std::string_view line) {
+    if (!StartsWith(line, "RING")) return 0;
+    std::string_view rest = Trimmed(line.substr(4));
+    if (rest.empty()) return 0;
+    int type = 0;
+    if (std::isdigit(static_cast<unsigned char>(rest.front()))) type = std::atoi(std::string(rest).c_str());
+    else type = std::toupper(static_cast<unsigned char>(rest.front())) - 64;
+    return type >= 0 && type <= 4 ? type : 0;
+}
+
+std::string ClipNumber(std::string_view line) {
+    size_t colon = line.find(':');
+    std::string number;
+    if (colon != std::string_view::npos) {
+        std::string_view rest = line.substr(colon + 1);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        for (char c : rest) {
+            if (c == ',' || c == '\r' || c == '\n') break;
+            if (c == '"' || c == ' ') continue;
+            if (number.size() >= 124) break;
+            number += c;
+        }
+    }
+    return "[" + number + "]";
+}
+
+bool ParseCallerIdText(std::string_view line, CallerId& caller) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    std::string_view key = Trimmed(line.substr(0, eq));
+    std::string value(Trimmed(line.substr(eq + 1)));
+    if (key == "NMBR") caller.number = "[" + (value.empty() || value == "O" || value == "P" ? "x" : value) + "]";
+    else if (key == "NAME") caller.name = value;
+    else if (key == "DATE") caller.date = value;
+    else if (key == "TIME") caller.time = value;
+    else return false;
+    return true;
+}
+
+int WaitForCall(FaxLink& link, fax::FaxLine& line, const WaitSettings& settings, RingState& ring,
+                WaitLine& waitLine, const fax::FaxCallSettings* speeds) {
+    Waiter w{link, line, settings, ring, waitLine, speeds};
+    w.distinctive = settings.directAcceptRingMode != 0;
+    w.clip = (settings.chipFlags & kChipClipFamily) != 0;
+    ring.ringLimit = settings.ringLimitOfType[0];
+    ring.ringType = 0;
+    if (!waitLine.AnswerNowRequested()) {
+        if (int r = w.SetUp()) return r;
+    }
+    if (ring.ringCount < ring.ringLimit) {
+        int r = w.RingLoop();
+        if (r != 0) return r;
+    }
+    return w.EndWait();
+}
+
+}  // namespace voice

@@ -1,0 +1,112 @@
+// Waiting for calls on a line served on its serial port: caller ID and distinctive-ring reports
+// switched on, rings counted and typed, caller-ID lines read, and the call handed to the fax
+// receiver once the line's rings are reached.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kxdrv32/fax/fax_call.h"
+
+namespace voice {
+
+// Answer-mode bits (AnswerMode and its ring-type variants).
+constexpr int32_t kAnswerGreeting = 0x4;
+constexpr int32_t kAnswerRecord = 0x10;
+constexpr int32_t kAnswerFax = 0x20;
+constexpr int32_t kAnswerAon = 0x40;
+constexpr int32_t kAnswerMonitoring = 0x400;
+constexpr int32_t kAnswerRingTypeMask = 0x34;  // the bits a ring type replaces
+constexpr int32_t kAnswerAonManual = 0x61;
+
+// Voice profile flag: caller ID by "+CLIP" and "+CRING" lines.
+constexpr uint32_t kChipClipFamily = 0x100000;
+
+constexpr int32_t kResultRingsStopped = 38;
+constexpr int kRingNever = 99;
+constexpr int kWaitCancelled = 3;
+// RunAnswerSession of a line without an answering machine.
+constexpr int kAnswerSessionNotAvailable = -1;
+
+// The longest cadence of one ring, in on and off times.
+constexpr size_t kCadenceBytes = 31;
+
+// Ring-on/ring-off bounds of the distinctive ring types A..D: four rows of eight, 100 ms units.
+struct CadenceRows {
+    std::array<uint8_t, 32> min{}, max{};
+};
+
+struct WaitSettings {
+    std::array<int32_t, 5> ringLimitOfType{2, 2, 2, 2, 2};  // rings to answer of ring type 0, A..D; 99 never
+    bool pCid = false;                 // the modem delivers caller ID between rings
+    uint32_t chipFlags = 0;
+    bool voiceChip = false;            // a voice profile is in force (ModemChip)
+    std::string cidCommand;            // the profile's caller-ID command
+    std::string answerPrepareCommand;  // the profile's answer-preparation command
+    int32_t directAcceptRingMode = 0;  // bit t: ring type t is answered; 0 distinctive rings off
+    CadenceRows cadences;
+    int32_t drRingsPause = 13;         // 100 ms: the silence that ends a pattern
+    bool drIgnoreRingsMsg = true;
+    std::string distinctiveRingCommand = "at+vdr=1,6";
+    std::string initString;
+    std::array<int32_t, 5> answerMode{};  // AnswerMode, AnswerModeA..D
+    bool aonManual = false;
+};
+
+// The caller of the call being waited for.
+struct CallerId {
+    std::string number;  // bracketed; "[x]" when the caller sent none
+    std::string name;
+    std::string date, time;
+};
+
+// What the wait knows of the call; cleared for each call.
+struct RingState {
+    int32_t ringCount = 0;
+    int32_t ringLimit = 0;
+    int32_t ringType = 0;
+    int32_t answerModeFlags = 0;
+    bool incomingCall = false;
+    std::vector<uint8_t> cadence;
+    CallerId caller;
+};
+
+// What the wait asks of the line around it.
+class WaitLine {
+public:
+    virtual ~WaitLine() = default;
+    // The user asked to take the call at once.
+    virtual bool AnswerNowRequested() { return false; }
+    // A caller-ID line or the caller's number was taken.
+    virtual void CallerIdentified(const CallerId& /*caller*/) {}
+    // A ring was counted; the status shows it.
+    virtual void AnnounceRing(int /*ring*/, int /*limit*/) {}
+    // The answering machine takes a call whose answer mode asks for voice: 0 when it ran and the
+    // fax receiver takes over, or its result.
+    virtual int RunAnswerSession(int /*mode*/) { return kAnswerSessionNotAvailable; }
+};
+
+// The ring type (1..4) whose row matches the cadence, or 0.
+int MatchRingCadence(const CadenceRows& rows, const std::vector<uint8_t>& cadence);
+
+// The ring type a "RING" line names: "RING B" 2, "RING 3" 3, anything outside 0..4 gives 0.
+int RingTypeOfLine(std::string_view line);
+
+// The caller's number of a "+CLIP:" line, bracketed: "[1234567]".
+std::string ClipNumber(std::string_view line);
+
+// Takes a caller-ID line ("NMBR = ...", "NAME = ...", "DATE = ...", "TIME = ..."): true when it
+// was one.
+bool ParseCallerIdText(std::string_view line, CallerId& caller);
+
+// Waits for a call. 0: the call is taken and the fax receiver answers; 1 with the session result
+// stored (38 the rings stopped, 23 the modem reported a connection or an error while idle);
+// kWaitCancelled; kPortAbort; or a failed command's code. With `speeds`, the session's speeds are
+// set for the answer (a session that sets them itself passes none).
+int WaitForCall(fax::FaxLink& link, fax::FaxLine& line, const WaitSettings& settings, RingState& ring,
+                WaitLine& waitLine, const fax::FaxCallSettings* speeds = nullptr);
+
+}  // namespace voice
