@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,14 @@ struct TPageBitmap {
 int32_t ReadCoverRecords(const TCoreExports& core, const std::string& file, int32_t page, CoverTagBlock* buffer) {
   if (!(HasExtension(file, ".tif") || HasExtension(file, ".kxc")) || page < 1 || !core.getCoverTags) return -1;
   const int32_t info = core.getCoverTags(file.c_str(), page, nullptr);
-  const int32_t count = static_cast<int16_t>(info & 0xFFFF);
+  int32_t count = static_cast<int16_t>(info & 0xFFFF);
+  if (count <= 0) return -1;
+  // A damaged block may claim more records than the whole file could hold; callers size their
+  // buffers by this count.
+  std::error_code ec;
+  const uintmax_t fileBytes = fs::file_size(file, ec);
+  if (ec) return -1;
+  count = static_cast<int32_t>(std::min<uintmax_t>(static_cast<uintmax_t>(count), fileBytes / sizeof(CoverTagRecord)));
   if (count <= 0) return -1;
   if (!buffer) return count;
   if (buffer->count < static_cast<uint32_t>(count)) return -2;

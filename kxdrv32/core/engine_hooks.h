@@ -54,3 +54,11 @@ struct ServiceCalls {
   int (*removeService)() = nullptr;
 };
 extern ServiceCalls gService;
+
+// The telephony side of closing a line's devices: the call is dropped and deallocated, the line
+// closed with the modem's telephony keys put back.
+struct TelephonyCloseCalls {
+  void (*dropCall)(LineContext* ctx, bool lineToo) = nullptr;
+  void (*closeLine)(LineContext* ctx) = nullptr;
+};
+extern TelephonyCloseCalls gTelephonyClose;

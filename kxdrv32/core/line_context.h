@@ -18,6 +18,7 @@
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
+#include "kxdrv32/core/session/session_log_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/fax_page_counters.h"
@@ -176,6 +177,7 @@ struct LineContext {
   SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
   fax::FaxPageCounters faxPageCounters;
+  SessionLogState sessionLog;  // what the session's log book record is made of
 
   // --- Voice session ---
   int32_t voiceRecDirectInUse = 0, voicePlayDirectInUse = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/ring_sound.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/thread_exceptions.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tray_window.h"
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -53,7 +56,6 @@ constexpr int32_t kHotKeyPauseSteps = 36;
 constexpr int32_t kMemoryPerLineMB = 38;
 constexpr int32_t kStatusConnecting = 20;
 constexpr int32_t kTapiFailedEvent = 100;
-constexpr uint32_t WM_ENGINE_EVENT = 0x400 + 10;
 constexpr int32_t kUsrOptionDownloadAtStart = static_cast<int32_t>(0x80000200u);
 constexpr int32_t kUsrDownloadMessages = 7;
 constexpr int kServiceStopQueries = 40;
@@ -81,13 +83,16 @@ std::string WithSlash(std::string folder) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return platform::Cp1251EqualNoCase(a, b); }
 
-// System file time (100 ns units since 1601) of now.
+}  // namespace
+
 uint64_t FileTimeNow() {
   using namespace std::chrono;
   constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
   auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
   return kUnixEpochAsFileTime + static_cast<uint64_t>(since / 100);
 }
+
+namespace {
 
 void ReadProcessor() {
   std::ifstream in("/proc/cpuinfo");
@@ -371,6 +376,11 @@ void InstallShellCalls() {
   };
   gRingSound.playAsync = &PlayRingSound;
   gRingSound.stop = &StopRingSound;
+  gModemLayer.closePortAndLine = &ClosePortAndLine;
+  gEngineRestart.restart = [] {
+    StartEngineProgram("kxdrv32", "/&restart");
+    std::_Exit(-33);
+  };
   gWindowCalls.post = [](WindowId window, uint32_t message, intptr_t wParam, intptr_t lParam) {
     return platform::PostMessage(window, message, static_cast<uint64_t>(wParam), lParam);
   };

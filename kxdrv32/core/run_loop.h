@@ -29,6 +29,8 @@ void EngineLoopStep();
 
 // Logs the process's memory use and arms the self-restart when it is above the limit.
 void CheckMemoryLimit(LineContext* ctx);
+// System file time (100 ns units since 1601) of now.
+uint64_t FileTimeNow();
 // The line thread's request after too many modem failures. The engine does not restart the
 // system: it logs the request.
 void RequestWindowsRestart(LineContext* ctx);

@@ -117,6 +117,7 @@ TEST_F(CoverDocument, ADamagedDirectoryChainOrRecordCountReadsNoMoreThanTheFileH
   EXPECT_EQ(ReadCoverRecords(core_, HostileTiff(folder_ / "wide.tif", 0, 1, 0xFFFF), 1, nullptr), -1);
   // A block claiming four thousand million records: only the one the file holds is read.
   const std::string huge = HostileTiff(folder_ / "huge.tif", 0, 0xFFFFFFFF);
+  EXPECT_EQ(ReadCoverRecords(core_, huge, 1, nullptr), 1);
   const TCoverFields fields = LoadCoverFields(core_, huge, 1);
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0].text, "kept");

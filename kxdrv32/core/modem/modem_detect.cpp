@@ -31,7 +31,6 @@ constexpr int kHashVoiceTextMax = 60;
 
 bool Rejected(const LineContext* ctx) { return ResponseStarts(ctx, "ERROR"); }
 
-bool IsTapiLine(const LineContext* ctx) { return ctx->modem.portNumber == 0; }
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -42,7 +41,6 @@ std::string Upper(std::string_view text) {
   return up;
 }
 
-bool Fatal(int rc) { return rc == kModemAborted || rc == kModemPortError; }
 
 // The chipset profile of an id; false for an id the table does not know.
 bool ChipProfileOf(int profileId, std::vector<uint8_t>* buffer) {
@@ -55,18 +53,13 @@ const ChipProfile& AsProfile(const std::vector<uint8_t>& buffer) {
 
 std::string FixedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-template <class Read>
-auto Setting(LineContext* ctx, Read read) {
-  std::lock_guard lock(ctx->settingsLock);
-  return read(ctx->settings);
-}
 
 // The AT text of the class switch: a flow-control prefix goes between "AT" and the class.
 std::string ClassSwitchCommand(LineContext* ctx, const char* classPart) {
   const TapiLineState& tapi = ctx->modem.tapi;
   const std::string& tapiFlow = (ctx->modem.flowControlMode & 0x2) ? tapi.flowControlHard : tapi.flowControlSoft;
-  const bool tapiLine = IsTapiLine(ctx);
-  if (tapiLine && Setting(ctx, [](const LineSettings& s) { return s.faxFlowControl; }) != 0)
+  const bool tapiLine = ModemOnTapiLine(ctx);
+  if (tapiLine && ReadSetting(ctx, [](const LineSettings& s) { return s.faxFlowControl; }) != 0)
     return "AT" + tapiFlow + classPart;
   std::vector<uint8_t> buffer;
   if (ChipProfileOf(ctx->chipCodeInUse, &buffer)) {
@@ -104,7 +97,7 @@ int ProbeClass2Family(LineContext* ctx, int recordClass, const char* classPart, 
   SetModemStatus(ctx, kStatusCapabilities);
   const char* query = recordClass == kClass2 ? "AT+FDCC=?" : "AT+FCC=?";
   int rc = ModemAsk(ctx, query, kCapabilityTicks, true);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   fax::FaxSessionParams& fax = ctx->faxSession;
   ModemSetup& setup = ctx->modem.setup;
   if (rc != kModemOk || Rejected(ctx)) {
@@ -121,13 +114,13 @@ int ProbeClass2Family(LineContext* ctx, int recordClass, const char* classPart, 
       if (field == 3) setup.pageLengthCap = std::min(value, 2);
       if (field == 5) setup.ecmCap = value;
     }
-    if (int tail = ReadModemResponse(ctx, 4); Fatal(tail)) return tail;
+    if (int tail = ReadModemResponse(ctx, 4); ModemResultFatal(tail)) return tail;
   }
   return SleepTicksOrHangUp(ctx, 2);
 }
 
 bool V34Bit(LineContext* ctx, uint32_t bit) {
-  return (static_cast<uint32_t>(Setting(ctx, [](const LineSettings& s) { return s.v34FaxEnabled; })) & bit) != 0;
+  return (static_cast<uint32_t>(ReadSetting(ctx, [](const LineSettings& s) { return s.v34FaxEnabled; })) & bit) != 0;
 }
 
 // Reads the lines after an identification answer; more than kMaxExtraLines is a modem that will
@@ -136,7 +129,7 @@ int DrainIdentLines(LineContext* ctx) {
   int rc = kModemOk;
   for (int lines = 0; (rc = ReadModemResponse(ctx, kExtraLineTicks)) == kModemOk;)
     if (++lines > kMaxExtraLines) return kModemEndlessAnswer;
-  return Fatal(rc) ? rc : kModemOk;
+  return ModemResultFatal(rc) ? rc : kModemOk;
 }
 
 // One identification command: its first answer line (and for ATI3 a second one), the rest drained.
@@ -170,7 +163,7 @@ void StoreIdentTexts(LineContext* ctx, const IdentTexts& t) {
 }
 
 int32_t UsrOption(LineContext* ctx) {
-  return Setting(ctx, [](const LineSettings& s) { return s.usrOption; });
+  return ReadSetting(ctx, [](const LineSettings& s) { return s.usrOption; });
 }
 void StoreUsrOption(LineContext* ctx, uint32_t value) {
   {
@@ -183,7 +176,7 @@ void StoreUsrOption(LineContext* ctx, uint32_t value) {
 // A modem of the Sportster kind: the #VSM voice command set decides between the two profiles.
 int SportsterCheck(LineContext* ctx, const IdentTexts& t) {
   if (int rc = ModemCommand(ctx, "ATI7"); rc != 0) return rc;
-  if (int rc = ReadAnswerLines(ctx, kListLines, kIdentTicks, nullptr); Fatal(rc)) return rc;
+  if (int rc = ReadAnswerLines(ctx, kListLines, kIdentTicks, nullptr); ModemResultFatal(rc)) return rc;
   char vls[kHashVoiceTextMax + 1] = {};
   int rc = ProbeHashVoice(ctx, vls, sizeof vls);
   if (rc == kModemAborted) return rc;
@@ -191,7 +184,7 @@ int SportsterCheck(LineContext* ctx, const IdentTexts& t) {
   if (rc = ModemCommand(ctx, "AT#VSM=?"); rc != 0) return rc;
   bool ok = false;
   rc = ReadAnswerLines(ctx, 20, kIdentTicks, [&](std::string_view line) { ok = ok || line == "OK"; });
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   if (int c = ModemCommandOk(ctx, "AT#CLS=0"); c == kModemAborted) return c;
   if (ok) return kProfileSportsterVoice;
   return Contains(t.cls, "8") ? kProfileSportsterVi : kProfileNone;
@@ -200,14 +193,14 @@ int SportsterCheck(LineContext* ctx, const IdentTexts& t) {
 // A modem that names the US Robotics family: memory modems answer "+MCS?".
 int MemoryModemCheck(LineContext* ctx, const IdentTexts& t) {
   int rc = ModemAsk(ctx, "AT+MCS?", kCapabilityTicks, false);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   bool memory = false, second = false;
   if (rc == kModemOk && std::isdigit(static_cast<unsigned char>(ctx->modem.responseLine[0]))) {
-    if (rc = ReadModemResponse(ctx, 36); Fatal(rc)) return rc;
-    if (rc = ModemAsk(ctx, "AT+MCA?", kCapabilityTicks, false); Fatal(rc)) return rc;
+    if (rc = ReadModemResponse(ctx, 36); ModemResultFatal(rc)) return rc;
+    if (rc = ModemAsk(ctx, "AT+MCA?", kCapabilityTicks, false); ModemResultFatal(rc)) return rc;
     memory = true;
     second = rc == kModemOk && (ctx->modem.responseLine[0] == '0' || ctx->modem.responseLine[0] == '1');
-    if (rc == kModemOk && !Rejected(ctx) && Fatal(ReadModemResponse(ctx, 36))) return kModemAborted;
+    if (rc == kModemOk && !Rejected(ctx) && ModemResultFatal(ReadModemResponse(ctx, 36))) return kModemAborted;
   }
   if (memory) {
     uint32_t option = static_cast<uint32_t>(UsrOption(ctx));
@@ -215,14 +208,14 @@ int MemoryModemCheck(LineContext* ctx, const IdentTexts& t) {
     option |= kUsrMemoryModem | (second ? kUsrMemoryModemSecond : 0);
     if (gEngine.privateTestNumber == 0) StoreUsrOption(ctx, option);
   }
-  if (rc = ReadModemResponse(ctx, 36); Fatal(rc)) return rc;
+  if (rc = ReadModemResponse(ctx, 36); ModemResultFatal(rc)) return rc;
   return SportsterCheck(ctx, t);
 }
 
 // The Cirrus chips of the MD56 family: which answers tell the PCI part from the other.
 int CirrusCheck(LineContext* ctx, bool line13) {
   int rc = ModemAsk(ctx, line13 ? "AT&K4" : "AT\\Q1", kIdentTicks, true);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   const bool refused = rc != kModemOk || Rejected(ctx);
   if (line13) return refused ? kProfileCirrusNotPci : kProfileCirrusPci;
   return refused ? kProfileCirrusPci : kProfileCirrusNotPci;
@@ -252,7 +245,7 @@ int HashClassModem(LineContext* ctx, const IdentTexts& t) {
   if (Contains(i3, "ROBOTICS") || Contains(i3, "TELEPATH")) return MemoryModemCheck(ctx, t);
 
   int rc = ModemAsk(ctx, "AT&K4", kIdentTicks, true);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   if (rc == kModemOk && Rejected(ctx)) return cls8 ? kProfileSmartLink : kProfileNone;
   char vls[kHashVoiceTextMax + 1] = {};
   rc = ProbeHashVoice(ctx, vls, sizeof vls);
@@ -278,14 +271,14 @@ bool LeadingNumber(std::string_view line, int* number, char* after) {
 // A V.253 or IS-101 modem: its voice compression methods, gain range and flow control decide.
 int V253Modem(LineContext* ctx, const IdentTexts& t) {
   int rc = ModemAsk(ctx, "AT+FCLASS=8", kIdentTicks, true);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   bool line13 = false, line7 = false;
   if (rc = ModemCommand(ctx, "AT+VLS=?"); rc != 0) return rc;
   rc = ReadAnswerLines(ctx, kListLines, kIdentTicks, [&](std::string_view line) {
     line13 = line13 || Contains(line, "13,") || Contains(line, ",13");
     line7 = line7 || Contains(line, "7,") || Contains(line, ",7");
   });
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
 
   const std::string i3 = Upper(t.i3);
   if (StartsWith(i3, "CL-MD34")) return kProfileCirrusNotPci;
@@ -315,7 +308,7 @@ int V253Modem(LineContext* ctx, const IdentTexts& t) {
     else if (number == 128 && Contains(line, "IMA") && note == kProfileCreative) found = kProfileGtwV253;
     else if (number == 0 && Contains(line, "SIGNED PCM")) note = kProfileCreative;
   });
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
 
   int highestGain = 255;
   bool gainSeen = false;
@@ -333,16 +326,16 @@ int V253Modem(LineContext* ctx, const IdentTexts& t) {
       if (digits) highestGain = value;
     }
   });
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
 
   int result = found;
   if (result == kProfileCirrusNotPci) return CirrusCheck(ctx, line13);
   if (result == kProfileMotorolaSm56) {
-    if (rc = ModemAsk(ctx, "AT\\Q1", kIdentTicks, true); Fatal(rc)) return rc;
+    if (rc = ModemAsk(ctx, "AT\\Q1", kIdentTicks, true); ModemResultFatal(rc)) return rc;
     if (rc == kModemOk && Rejected(ctx)) result = kProfileRockwellIs101;
   }
   if (result == kProfileLucentIs101 || result == kProfileRockwellIs101) {
-    if (rc = ModemAsk(ctx, "AT+IFC=2,2", kIdentTicks, true); Fatal(rc)) return rc;
+    if (rc = ModemAsk(ctx, "AT+IFC=2,2", kIdentTicks, true); ModemResultFatal(rc)) return rc;
     if (rc == kModemOk && ResponseIs(ctx, "OK")) {
       if (result == kProfileLucentIs101)
         result = highestGain == 255 ? kProfileLucentV253 : line7 ? kProfileAgereV253 : kProfileAgereNoSpeakerphone;
@@ -366,13 +359,13 @@ int Identify(LineContext* ctx, int voiceMode, IdentTexts* t) {
   ModemState& m = ctx->modem;
   m.setup.voiceReceive = 0;
   m.setup.gsmTerminal = 0;
-  const bool keepSpeed = IsTapiLine(ctx) && Setting(ctx, [](const LineSettings& s) { return s.resetSpeedAsTapi; });
+  const bool keepSpeed = ModemOnTapiLine(ctx) && ReadSetting(ctx, [](const LineSettings& s) { return s.resetSpeedAsTapi; });
   if (!keepSpeed) {
     const uint32_t before = m.portSettings.speed;
     if (int rc = ModemSetPortSpeed(ctx, kProbeSpeed, 0, m.flowControlMode & 0x2); rc != 0) return rc;
     if (m.portSettings.speed != before) {
       if (int rc = ModemCommand(ctx, "AT"); rc != 0) return rc;
-      if (int rc = ReadModemResponse(ctx, 18); Fatal(rc)) return rc;
+      if (int rc = ReadModemResponse(ctx, 18); ModemResultFatal(rc)) return rc;
     }
   }
   if (gEngine.privateTestNumber == 0) {
@@ -400,6 +393,9 @@ int Identify(LineContext* ctx, int voiceMode, IdentTexts* t) {
 }  // namespace
 
 // --- Exchanges ---
+
+bool ModemResultFatal(int rc) { return rc == kModemAborted || rc == kModemPortError; }
+bool ModemOnTapiLine(const LineContext* ctx) { return ctx->modem.portNumber == 0; }
 
 void SetModemStatus(LineContext* ctx, int code) {
   if (LineRecord* r = ctx->statusRecord) r->statusCode = code;
@@ -483,7 +479,7 @@ int QueryMaxModulation(LineContext* ctx, const char* command) {
   else if (Contains(answer, "96")) code = 3;
   else if (Contains(answer, "72")) code = 2;
   else if (Contains(answer, "48")) code = 1;
-  if (int tail = ReadModemResponse(ctx, 4); Fatal(tail)) return tail;
+  if (int tail = ReadModemResponse(ctx, 4); ModemResultFatal(tail)) return tail;
   return code;
 }
 
@@ -563,7 +559,7 @@ int IdentifyModem(LineContext* ctx, int voiceMode) {
   int result = Identify(ctx, voiceMode, &texts);
   StoreIdentTexts(ctx, texts);
   ctx->modem.logSuppressed = 0;
-  if (Fatal(result)) return result;
+  if (ModemResultFatal(result)) return result;
   if (int rc = ReportCallerIdLimits(ctx, std::max(result, 0)); rc == kModemAborted) return rc;
   return result;
 }
@@ -592,7 +588,7 @@ int ProbeVoiceReceive(LineContext* ctx) {
 
 int ReportCallerIdLimits(LineContext* ctx, int profileId) {
   const ModemState& m = ctx->modem;
-  const bool tapiLine = IsTapiLine(ctx);
+  const bool tapiLine = ModemOnTapiLine(ctx);
   const bool tapiCallerId = !m.tapi.callerIdCommand.empty();
   const int voiceReceive = m.setup.voiceReceive;
   std::vector<uint8_t> buffer;
@@ -646,20 +642,20 @@ int ReportCallerIdLimits(LineContext* ctx, int profileId) {
 // --- Short set-ups ---
 
 int ModemBasicSetup(LineContext* ctx) {
-  if (!IsTapiLine(ctx)) {
+  if (!ModemOnTapiLine(ctx)) {
     PurgeModemInput(ctx);
     if (int rc = ModemCommand(ctx, "AT"); rc != 0) return rc;
     int rc = ReadModemResponse(ctx, 18);
-    if (Fatal(rc)) return rc;
-    if (!ResponseIs(ctx, "OK") && Fatal(rc = ReadModemResponse(ctx, 36))) return rc;
+    if (ModemResultFatal(rc)) return rc;
+    if (!ResponseIs(ctx, "OK") && ModemResultFatal(rc = ReadModemResponse(ctx, 36))) return rc;
   }
   PurgeModemInput(ctx);
   if (int rc = ModemCommand(ctx, "ATQ0V1E0&D2"); rc != 0) return rc;
   int rc = ReadModemResponse(ctx, kCapabilityTicks);
-  if (Fatal(rc)) return rc;
+  if (ModemResultFatal(rc)) return rc;
   if (!ResponseIs(ctx, "OK")) {
     if (ResponseIs(ctx, "RING")) ctx->modem.ringSeen = 1;
-    if (Fatal(rc = ReadModemResponse(ctx, kIdentTicks))) return rc;
+    if (ModemResultFatal(rc = ReadModemResponse(ctx, kIdentTicks))) return rc;
   }
   return SleepTicksOrHangUp(ctx, 2);
 }
@@ -685,7 +681,7 @@ int SetModemClock(LineContext* ctx) {
   }
   if (ReadModemResponse(ctx, 9) == kModemAborted) return kModemAborted;
   const auto [rings, volume] =
-      Setting(ctx, [](const LineSettings& s) { return std::pair{s.usrMaxRing, s.usrRingVolume}; });
+      ReadSetting(ctx, [](const LineSettings& s) { return std::pair{s.usrMaxRing, s.usrRingVolume}; });
   if (hasSecondComma)
     std::snprintf(command, sizeof command, "AT#C=%d,%d%.40s", rings, volume, kept.c_str());
   else

@@ -137,6 +137,8 @@ struct ModemSetup {
   int32_t readyMark = 0;       // nonzero: the next initialisation needs no basic reset
   int32_t lineBreakMark = 0;   // a line break reset the modem during the job
   int32_t gsmTerminal = 0;     // the detection found a GSM phone
+  // Going on line and the speakerphone ask the hang-up for the escape only (1); it answers 2.
+  int32_t escapeOnly = 0;
   uint32_t sessionStartTick = 0;
 };
 
@@ -149,6 +151,7 @@ struct TapiLineState {
   uint32_t deviceId = 0, addresses = 0, apiVersion = 0, capabilityFlags = 0, mediaModes = 0, bearerModes = 0,
            maxRate = 0, permanentLineId = 0;
   std::string lineName, registryKey, deviceMatchId, attachedPort;
+  std::string device;  // the modem device behind the line
   std::string flowControlSoft, flowControlHard;  // "+IFC=1,1;" ready for a class command to follow
   std::array<std::string, 6> speaker;  // off, on, on until connect, volume low, medium, high
   std::string distinctiveRingCommand, callerIdCommand, callSetupTimer;
@@ -237,10 +240,13 @@ struct ModemState {
 
 // What the modem layer needs of Parts built elsewhere (the hang-up, TAPI calls, the voice and
 // caller-ID code). Each is optional: without it the step is left out.
+int ModemHangUp(LineContext* ctx);
+int OpenTapiCallPort(LineContext* ctx);
+
 struct ModemCalls {
-  int (*hangUp)(LineContext* ctx) = nullptr;  // brings the modem out of any state; always 0
+  int (*hangUp)(LineContext* ctx) = ModemHangUp;  // brings the modem out of any state; always 0
   // Opens the port of the line's TAPI call into ctx->modem.tapiPort; 0 or a negative result.
-  int (*openTapiPort)(LineContext* ctx) = nullptr;
+  int (*openTapiPort)(LineContext* ctx) = OpenTapiCallPort;
   // Reads the events pending in the input while data is written; nonzero ends the write.
   int (*pollVoiceEvents)(LineContext* ctx, int flags) = nullptr;
   // True when the text holds a caller; ProcessCallerId then handles it.
@@ -248,6 +254,15 @@ struct ModemCalls {
   int (*processCallerId)(LineContext* ctx) = nullptr;
   // A parallel telephone's PULSE/TONE/OFHK/ONHK line: 1 when taken, 0 when not, or kModemAborted.
   int (*parseLineEvent)(LineContext* ctx, const char* text) = nullptr;
+  // The voice functions leave their mode for the hang-up; 0 or a negative result.
+  int (*leaveVoiceMode)(LineContext* ctx) = nullptr;
+  // Loads the voice profile of the line's chipset (ctx->chipCodeInUse).
+  void (*loadVoiceProfile)(LineContext* ctx, bool atInitialisation) = nullptr;
+  // Rings of a call were counted before the initialisation and the answer mode wants the caller
+  // first: the initialisation listens for the caller ID before its strings.
+  bool (*callerIdCatchWanted)(LineContext* ctx) = nullptr;
+  // Hands the caller of the catch (or "[x]") on; 0 or kModemAborted.
+  int (*callerIdAfterCatch)(LineContext* ctx) = nullptr;
   // The ring cadence of a memory modem; 0 or a negative result.
   int (*setRingCadence)(LineContext* ctx, int on) = nullptr;
   // Sleeps of the modem layer; tests put a clock of their own here.

@@ -155,9 +155,9 @@ TEST_F(EngineProcessTest, RunsAsADesktopProcessInTheQtLoop) {
   ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
   platform::Process& engine = Start({"/s:desk.kxf", "/t:3"});
   ASSERT_TRUE(WaitFor([] { return LineWindow() != 0; }));
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "job 52 not started (file \"desk.kxf\""));
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"desk.kxf\""));
   ASSERT_EQ(SendCommandText(1, false, "/r"), CommandSendResult::kSent);
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "job 57 not started"));
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 57 ("));
   ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
   EXPECT_EQ(ExitCode(engine), 0);
 }
@@ -169,13 +169,15 @@ TEST_F(EngineProcessTest, SendRequestFromAnotherProcessArrivesAsTheSendJob) {
 
   const std::string command = "/s:" + QuoteCommandArgument("отчёт \"май\".kxf") + " /t:5551234";
   ASSERT_EQ(SendCommandText(1, false, command), CommandSendResult::kSent);
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "job 52 not started (file \"отчёт \"май\".kxf\", number \"5551234\", pages 1-255)"));
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"отчёт \"май\".kxf\", number \"5551234\", pages 1-255)"));
+  // The line has no port: the job ends at once, its session with the telephony line's absence.
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "- Err 101 ("));
 
   // A later command does not ask for the job again.
   ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
   EXPECT_EQ(ExitCode(engine), 0);
   const std::string log = Log("PROTCOM0.TXT");
-  EXPECT_EQ(log.find("job 52", log.find("CmdLine=/e")), std::string::npos);
+  EXPECT_EQ(log.find("Job 52", log.find("CmdLine=/e")), std::string::npos);
 }
 
 TEST_F(EngineProcessTest, MakesARecordAndAWindowForEachLineOfTheMask) {
@@ -203,7 +205,7 @@ TEST_F(EngineProcessTest, SecondEngineHandsItsCommandLineToTheRunningOneAndEnds)
 
   platform::Process& second = Start({"/s:handed.kxf", "/t:42"});
   EXPECT_EQ(ExitCode(second), 1);
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "job 52 not started (file \"handed.kxf\", number \"42\""));
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"handed.kxf\", number \"42\""));
 
   // Without a command line the second engine leaves the record alone.
   platform::Process& third = Start({});
@@ -220,7 +222,7 @@ TEST_F(EngineProcessTest, SecondEngineHandsItsCommandLineToTheRunningOneAndEnds)
 TEST_F(EngineProcessTest, StartsWithItsOwnCommandLineAsTheFirstCommand) {
   WriteIni(kOneLine);
   platform::Process& engine = Start({"/s:\"first job.kxf\":2:3", "/t:7"});
-  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "job 52 not started (file \"first job.kxf\", number \"7\", pages 2-3)"));
+  EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"first job.kxf\", number \"7\", pages 2-3)"));
   ASSERT_TRUE(WaitFor([] { return LineWindow() != 0; }));
   ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
   EXPECT_EQ(ExitCode(engine), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,33 @@ TEST_F(Class1Line, ASilentLineAfterAnsweringEndsAsNoAnswerFromAFax) {
     EXPECT_TRUE(receivePages_->documents.empty());
     EXPECT_TRUE(line_->hungUp);
 }
+
+struct DialCase {
+    const char* dialResult;
+    int32_t sessionResult;
+};
+
+class Class1LineDialResults : public Class1Line, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(Class1LineDialResults, ACallThatDoesNotConnectEndsWithTheLinesResult) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    Start({"--dial-result", GetParam().dialResult, "--answer-delay", "500"});
+    call_->settings.waitAnswer = 20;
+
+    EXPECT_EQ(Class1Send(*call_, 1, kSendDial, "5551234", {source}), kSessionFailed) << SessionLog();
+    EXPECT_EQ(link_->sessionResult, GetParam().sessionResult);
+    EXPECT_EQ(call_->pagesDone, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialResults, Class1LineDialResults,
+                         ::testing::Values(DialCase{"busy", kResultBusy}, DialCase{"no-dialtone", kResultNoDialtone},
+                                           DialCase{"no-answer", kResultNoFaxAnswer}),
+                         [](const auto& info) {
+                             std::string name = info.param.dialResult;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace fax

@@ -2,11 +2,14 @@
 // fax branch of call placement.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "kxdrv32/voice/tests/timed_port.h"
 
@@ -177,6 +180,29 @@ TEST_F(Dialling, DtmfDigitsGoOutAsADialCommandThatKeepsTheCall) {
     DialState state;
     EXPECT_EQ(SendDtmfDigits(link, state, "12*#"), 0);
     EXPECT_EQ(port.commands, (std::vector<std::string>{"ATS6=0", "ATX1DT12*#;"}));
+}
+
+TEST(CallSettings, ALineWithoutItsOwnValuesDialsWithTheDefaults) {
+    LineSettings line{};
+    EngineSettings engine{};
+    DialSettings d = LoadDialSettings(line);
+    EXPECT_EQ(d.maxPhoneLen, 39);
+    EXPECT_EQ(d.waitAnswer, 30);
+    EXPECT_EQ(d.handSend, "ATX3D");
+
+    line.maxPhoneLen = 20;
+    line.busyOff = 1;
+    line.rings = {3, 1, 2, 4, 99};
+    line.pCid = 1;
+    engine.drRingsPause = 9;
+    engine.minDronDrof[8] = 7;
+    EXPECT_EQ(LoadDialSettings(line).maxPhoneLen, 20);
+    EXPECT_TRUE(LoadDialSettings(line).busyOff);
+    WaitSettings w = LoadWaitSettings(line, engine);
+    EXPECT_EQ(w.ringLimitOfType, (std::array<int32_t, 5>{3, 1, 2, 4, 99}));
+    EXPECT_TRUE(w.pCid);
+    EXPECT_EQ(w.drRingsPause, 9);
+    EXPECT_EQ(w.cadences.min[8], 7);
 }
 
 }  // namespace

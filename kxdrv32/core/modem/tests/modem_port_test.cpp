@@ -66,6 +66,7 @@ TEST_F(ModemPortTest, RefusedSettingsGiveDetail33AndKeepTheHandleForClosing) {
 }
 
 TEST_F(ModemPortTest, ATapiLineWithoutTapiIsAbsent) {
+  gModemCalls.openTapiPort = nullptr;
   EXPECT_EQ(OpenModemPort(ctx, 0), kPortOpenFailed);
   EXPECT_EQ(ctx->resultDetail, kDetailTapiLineAbsent);
 }

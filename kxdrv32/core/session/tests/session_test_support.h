@@ -1,0 +1,75 @@
+// Test support for the session end: the engine's shell fixture with the real log book library
+// loaded once for the test process. kxlib reads its folders when it is loaded, so every test of
+// the process shares one data folder, emptied before each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "client/common/log_book_file.h"
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/tests/shell_test_support.h"
+#include "platform/ini/ini.h"
+
+namespace kxtest {
+
+inline const std::string& KxlibDataFolder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/kx-session-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    std::string registry = root + "/registry.ini";
+    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", root + "/data/");
+    setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+    std::filesystem::create_directories(root + "/data/Service");
+    return root + "/data/";
+  }();
+  return folder;
+}
+
+class SessionTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    const std::string& data = KxlibDataFolder();
+    std::error_code ec;
+    std::filesystem::remove(data + "Service/logbook.mlg", ec);
+    std::filesystem::remove(data + "movrafax.ini", ec);
+    gEngine.dataFolder = data;
+    if (!gLibraries.writeReport) {
+      std::string error;
+      ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
+      gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
+      ASSERT_NE(gLibraries.writeReport, nullptr) << error;
+    }
+    gEngine.settings.title = "MovraFax & Voice";
+  }
+
+  std::vector<TLogRecord> Records() const {
+    kx::TLogBookImage image;
+    if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
+    return image.records;
+  }
+
+  static std::string Text(const char* field, size_t size) {
+    return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
+  }
+};
+
+// Polls `condition` until it holds; false after a generous limit (the machine may be busy).
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace kxtest

@@ -1,0 +1,301 @@
+// The line thread end to end: a command text starts a job on the line's own thread, the job runs
+// against a simulated modem to its end, and the session's record reaches the log book through
+// kxlib while the main program's window is told the result.
+#include "kxdrv32/core/line_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "kxdrv32/core/modem/modem_commands.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/core/session/thread_exceptions.h"
+#include "platform/serial/com_ports.h"
+#include "platform/serial/fake_serial.h"
+#include "tools/modemsim/fake_modem.h"
+
+namespace kxtest {
+namespace {
+
+constexpr int kComPort = 3;
+
+// A modem that takes every command and never gives a final result.
+constexpr std::string_view kSilentModel = "name silent\nclasses 0,1\nreply * NONE\n";
+
+// Stands in for the modem initialisation of the modem layer: the fax class query alone.
+int ResetOnly(LineContext* ctx, int, int) {
+  int rc = ModemCommandOk(ctx, "AT+FCLASS=?");
+  return rc < 0 ? rc : 1;
+}
+
+class LineThreadTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    gLineJobs = LineJobCalls{};
+    gLineJobs.modemInitialize = &ResetOnly;
+    // The modem layer's waits move the test clock on, so a silent modem costs no real time.
+    current_ = this;
+    gModemCalls = ModemCalls{};
+    gModemCalls.sleepMs = [](int ms) { current_->clock_.Advance(static_cast<uint32_t>(ms)); };
+    platform::SetComPortOpener([this](int number, int* error) -> std::unique_ptr<platform::SerialPort> {
+      if (number != kComPort || !modem) {
+        *error = -ENOENT;
+        return nullptr;
+      }
+      return modem->Link()->OpenPort(error);
+    });
+  }
+  void TearDown() override {
+    if (ctx) {
+      EXPECT_TRUE(WaitUntil([this] { return ctx->threadMode == 0; }));
+      CloseModemPort(ctx);
+    }
+    platform::SetComPortOpener({});
+    gLineJobs = LineJobCalls{};
+    gModemCalls = ModemCalls{};
+    current_ = nullptr;
+    modem.reset();
+    SessionTest::TearDown();
+  }
+
+  // One line on COM3 with the modem of the model text, its record naming the main window.
+  void Line(std::string_view modelText, std::string_view extraIni = "") {
+    std::string error;
+    auto model = modemsim::ParseModel(modelText, &error);
+    ASSERT_TRUE(model) << error;
+    modem = std::make_unique<modemsim::FakeModem>(*model, "fake:COM3");
+    modem->Link()->SetClock(&linkClock);
+    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n") + std::string(extraIni));
+    ctx = OneLine();
+    ASSERT_EQ(AllocLogRing(ctx), 0);
+    ctx->privateRecord = std::make_unique<LineRecord>();
+    ctx->statusRecord = ctx->commandRecord = ctx->privateRecord.get();
+    ctx->statusRecord->mainWindow = main.window();
+  }
+  std::string Document(const char* name) {
+    std::string path = gEngine.dataFolder + name;
+    std::ofstream(path, std::ios::binary) << "II*";
+    return path;
+  }
+  void RunToEnd(int startCode) {
+    StartLineThread(ctx, startCode);
+    ASSERT_TRUE(WaitUntil([this] { return ctx->threadMode == 0; }));
+  }
+  std::vector<uint64_t> Events() {
+    std::vector<uint64_t> codes;
+    for (const platform::Msg& m : main.got())
+      if (m.message == WM_ENGINE_EVENT) codes.push_back(m.wParam);
+    return codes;
+  }
+  // The line's log as written out at the session's end.
+  bool Logged(std::string_view text) {
+    std::ifstream in(LogFilePath(ctx, false), std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return platform::Cp1251ToUtf8(log).find(text) != std::string::npos;
+  }
+
+  Recorder main{"TKXForm1", "MovraFax & Voice"};
+  platform::FakeSerialTestClock linkClock{clock_};
+  std::unique_ptr<modemsim::FakeModem> modem;
+  LineContext* ctx = nullptr;
+
+ private:
+  static inline LineThreadTest* current_ = nullptr;
+};
+
+TEST_F(LineThreadTest, SendFromACommandTextEndsWithARecordWhenTheModemDoesNotAnswer) {
+  Line(kSilentModel);
+  const std::string document = Document("offer.tif");
+  ASSERT_EQ(CreateLineWindow(ctx, 0), 1);
+  AppendCommandText(ctx->commandRecord, platform::Utf8ToCp1251("/s:" + QuoteCommandArgument(document) + " /t:5551234"));
+  LineWindowCommand(ctx, kCmdRunCommandText, 0);
+  DrainMessages();  // the send command reaches the line window, which starts the thread
+  ASSERT_NE(ctx->threadMode, 0);
+  ASSERT_TRUE(WaitUntil([this] { return ctx->threadMode == 0; }));
+
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 26);  // no answer from the modem
+  EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "5551234");
+  EXPECT_TRUE(records[0].Flags & kLogFlagOutgoing);
+  EXPECT_EQ(Events(), std::vector<uint64_t>{26});
+  EXPECT_EQ(ctx->modemErrorCount, 1);
+  EXPECT_TRUE(Logged("$ Auto Send $"));
+  EXPECT_TRUE(Logged("- Err 26"));
+  EXPECT_EQ(ctx->modem.port, nullptr);  // the port is closed after the job
+}
+
+TEST_F(LineThreadTest, ThirdModemFailureInARowIsStillRecorded) {
+  Line("name refuses\nreject-all yes\n");
+  ctx->job.file = Document("a.tif");
+  ctx->job.number = "5550001";
+  ctx->modemErrorCount = 2;
+  RunToEnd(kCmdSend);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 23);
+  EXPECT_EQ(ctx->modemErrorCount, 3);
+  EXPECT_EQ(Events(), std::vector<uint64_t>{23});
+}
+
+TEST_F(LineThreadTest, WaitingLineRecordsItsFailuresUpToTheThird) {
+  Line("name refuses\nreject-all yes\n");
+  for (int i = 0; i < 4; ++i) RunToEnd(kCmdWaitForCalls);
+  EXPECT_EQ(ctx->modemErrorCount, 4);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  for (const TLogRecord& r : records) {
+    EXPECT_EQ(r.Result, 23);
+    EXPECT_FALSE(r.Flags & kLogFlagOutgoing);
+  }
+  EXPECT_EQ(Events(), (std::vector<uint64_t>{23, 23, 23, 23}));
+}
+
+TEST_F(LineThreadTest, SendWithoutTheFaxCodeSaysSoAndDoesNotPretend) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  ctx->job.file = Document("b.tif");
+  ctx->job.number = "5550002";
+  RunToEnd(kCmdSend);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 6);
+  EXPECT_TRUE(Logged("Sending a fax is not available"));
+  EXPECT_EQ(ctx->modemErrorCount, 0);
+}
+
+TEST_F(LineThreadTest, MissingDocumentEndsTheSendWithItsName) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  ctx->job.file = gEngine.dataFolder + "gone.tif";
+  ctx->job.number = "5550003";
+  RunToEnd(kCmdSend);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 1);
+  EXPECT_EQ(ctx->sessionLog.errorFile, ctx->job.file);
+}
+
+TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  ctx->job.file = Document("c.tif");
+  ctx->job.number = "5550004";
+  ctx->job.firstPage = 2;
+  static std::string seenDocument;
+  static int seenFirstPage = 0;
+  gLineJobs.sendFax = [](LineContext* line, int firstPage, int polling, std::string_view number, std::string_view document) {
+    seenDocument = document;
+    seenFirstPage = firstPage;
+    EXPECT_EQ(polling, 0);
+    EXPECT_EQ(number, "5550004");
+    line->session.pagesSent = 3;
+    line->sessionLog.rateCode = 3;
+    return 0;
+  };
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(seenDocument, ctx->job.file);
+  EXPECT_EQ(seenFirstPage, 2);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 0);
+  EXPECT_EQ(records[0].Pages2, 2);  // pages 2 and 3 of the range
+  EXPECT_EQ(records[0].Speed, 9600);
+}
+
+TEST_F(LineThreadTest, AutomaticAnsweringWaitsAgainAfterTheJob) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  Recorder lineWindow{"MovraLineTest"};
+  ctx->lineWindow = lineWindow.window();
+  ctx->job.file = Document("d.tif");
+  ctx->job.number = "5550005";
+  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) { return 0; };
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdWaitForCalls)});
+  EXPECT_EQ(ctx->idleRestartCountdown, 90);
+}
+
+TEST_F(LineThreadTest, ModemSideFailureWaitsLongerBeforeTheNextWait) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  Recorder lineWindow{"MovraLineTest"};
+  ctx->lineWindow = lineWindow.window();
+  ctx->job.file = Document("d.tif");
+  ctx->job.number = "5550005";
+  RunToEnd(kCmdSend);  // no fax code: the modem cannot do the fax class
+  EXPECT_TRUE(lineWindow.Commands().empty());
+  EXPECT_EQ(ctx->idleRestartCountdown, 540);
+}
+
+TEST_F(LineThreadTest, QueuedCommandIsStartedByTheThreadsLastMessage) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  Recorder lineWindow{"MovraLineTest"};
+  ctx->lineWindow = lineWindow.window();
+  static LineContext* line = nullptr;
+  line = ctx;
+  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) {
+    line->nextCommand = kJobReceive;  // queued by the line window while the send runs
+    return 0;
+  };
+  ctx->job.file = Document("e.tif");
+  ctx->job.number = "5550006";
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdReceiveNow)});
+}
+
+TEST_F(LineThreadTest, ExceptionInAJobClosesTheLineAndRestartsItsWait) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  Recorder lineWindow{"MovraLineTest"};
+  ctx->lineWindow = lineWindow.window();
+  static int restarts = 0;
+  restarts = 0;
+  gEngineRestart.restart = [] { ++restarts; };
+  gEngine.startTime = FileTimeNow() - 91ull * 600000000ull;
+  gLineJobs.modemInitialize = [](LineContext*, int, int) -> int { throw std::runtime_error("broken job"); };
+  ctx->job.file = Document("f.tif");
+  ctx->job.number = "5550007";
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(ctx->modem.port, nullptr);
+  EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdWaitForCalls)});
+  EXPECT_TRUE(Logged("SesionThread (Line 1) Exception"));
+  EXPECT_EQ(restarts, 1);  // a one-line engine that ran 91 minutes starts afresh
+  gEngineRestart = EngineRestartCalls{};
+}
+
+TEST_F(SessionTest, RestartWaitsWhileAnotherLineIsInACall) {
+  Lines(2, 3);
+  LineContext* failed = gEngine.contexts[1];
+  LineContext* other = gEngine.contexts[2];
+  EXPECT_FALSE(OtherLineInSession(failed));
+  other->threadMode = 1;
+  other->waitingFlag = 1;
+  EXPECT_FALSE(OtherLineInSession(failed));  // only waiting for a ring
+  other->ringCount = 2;
+  EXPECT_TRUE(OtherLineInSession(failed));
+  other->waitingFlag = 0;
+  other->ringCount = 0;
+  other->threadMode = 2;
+  EXPECT_TRUE(OtherLineInSession(failed));
+
+  static int restarts = 0;
+  restarts = 0;
+  gEngineRestart.restart = [] { ++restarts; };
+  gEngine.startTime = FileTimeNow() - 91ull * 600000000ull;
+  EXPECT_EQ(ThreadExceptionHandler("broken", ThreadWord(kThreadSession, 1)), 1);
+  EXPECT_EQ(restarts, 0);
+  other->threadMode = 0;
+  EXPECT_EQ(ThreadExceptionHandler("broken", ThreadWord(kThreadPhoneFinder, 1)), 1);
+  EXPECT_EQ(restarts, 0);  // a caller lookup never restarts the engine
+  gEngineRestart = EngineRestartCalls{};
+}
+
+TEST(ScheduleNumber, EntriesAreTakenInTurnByTheAttemptsMade) {
+  EXPECT_EQ(ScheduleNumber("111; 222 ;333", 0), "111");
+  EXPECT_EQ(ScheduleNumber("111; 222 ;333", 1), "222");
+  EXPECT_EQ(ScheduleNumber("111; 222 ;333", 5), "333");
+  EXPECT_EQ(ScheduleNumber("5551234", 3), "5551234");
+  EXPECT_EQ(ScheduleNumber("", 1), "");
+}
+
+}  // namespace
+}  // namespace kxtest

@@ -1,0 +1,15 @@
+// The call settings of a line, taken from its settings when a session starts.
+#pragma once
+
+#include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/wait_for_call.h"
+
+struct LineSettings;
+struct EngineSettings;
+
+namespace voice {
+
+DialSettings LoadDialSettings(const LineSettings& line);
+WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
+
+}  // namespace voice
