@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kxdrv32/fax/ecm_blocks.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/row_routines.h"
@@ -19,15 +20,10 @@ constexpr int kFinalAnswerTicks = 18;
 constexpr int kCancelOkTicks = 72;
 constexpr int kAttentionTicks = 36;
 constexpr int kV34FrameTicks = 630;
-constexpr int kBlockTicks = 540;
 constexpr int kProgressCheckLines = 300;
 constexpr int kBadRunLimit = 80;
 constexpr int kRtcGoodLines = 30;
 constexpr uint8_t DLE_STATE = 1;  // PostPageCode while the last byte was a DLE
-
-// Ticks a frame takes at each speed index, as a fraction (numerator, denominator).
-constexpr int kFrameTicks[14][2] = {{4, 1}, {2, 1}, {3, 2}, {1, 1}, {3, 4},  {2, 3},  {4, 7},
-                                    {1, 2}, {4, 9}, {2, 5}, {4, 11}, {1, 3}, {4, 13}, {2, 7}};
 
 bool OwnErrorCorrection(const FaxPages& pages) {
     return pages.link.session.Ecm.EcmMode != 0 && !pages.received.modemCorrects;
@@ -84,11 +80,9 @@ int ForcedStop(FaxPages& pages, const char* reason) {
 int BlockExchange(FaxPages& pages) {
     FaxSessionParams& s = pages.link.session;
     const ReceivedStream& rx = pages.received;
-    int timeout = kBlockTicks;
-    if (!s.Ecm.RcpReceived && rx.nextFrame < 256) {
-        const int* ratio = kFrameTicks[std::clamp(s.SpeedIndex, 0, 13)];
-        timeout += (256 - rx.nextFrame) * 4 * ratio[0] / ratio[1];
-    }
+    // Without the RCP the frames after the last one received may still come.
+    const int missing = !s.Ecm.RcpReceived && rx.nextFrame < kEcmFramesPerBlock ? kEcmFramesPerBlock - rx.nextFrame : 0;
+    const int timeout = EcmBlockWaitTicks(missing, s.SpeedIndex);
     if (!pages.calls.receiveEcmBlock) return kPortErrorAnswer;
     int r = pages.calls.receiveEcmBlock(timeout);
     if (r < 0) return r;
