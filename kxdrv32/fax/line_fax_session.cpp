@@ -21,8 +21,6 @@ namespace {
 // The line's fax classes that the sessions tell apart.
 constexpr int32_t kClass2 = 2;
 constexpr int32_t kClass20 = 3;
-// The detail of a job's result that names a fax function the line does not have.
-constexpr int32_t kDetailFaxNotAvailable = 6;
 
 // A setting of 0 is one the line does not have; the session keeps its own default then.
 void TakeIfSet(int32_t& field, int32_t value) {
@@ -166,8 +164,15 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
     LoadCallSettings(ctx, call_, line_);
 }
 
-int LineFaxSession::Finish(int result) {
-    ctx_->session.resultCode = link_.sessionResult;
+int LineFaxSession::Finish(int result, int firstPage, bool received) {
+    SessionState& w = ctx_->session;
+    w.resultCode = link_.sessionResult;
+    // Sending, the count is the page reached: the page that failed is counted and taken off again
+    // by the session's end.
+    if (received)
+        w.pagesReceived = call_.pagesDone;
+    else
+        w.pagesSent = firstPage - 1 + call_.pagesDone + (w.resultCode != 0 ? 1 : 0);
     if (!receivePages_.KeptFile().empty()) ctx_->session.receivedFile = receivePages_.KeptFile();
     return result;
 }
@@ -185,7 +190,8 @@ int SendFax(LineContext* ctx, int firstPage, int mode, std::string_view dialStri
     if (faxClass == kClass2 || faxClass == kClass20) return ClassNotAvailable(ctx, "Sending a fax", faxClass);
     auto session = std::make_unique<LineFaxSession>(ctx);
     const std::vector<std::string> documents{std::string(document)};
-    return session->Finish(Class1Send(session->Call(), firstPage, mode, dialString, documents));
+    return session->Finish(Class1Send(session->Call(), firstPage, mode, dialString, documents), firstPage,
+                           mode == kSendPoll);
 }
 
 int ReceiveFax(LineContext* ctx, int mode) {
@@ -203,7 +209,7 @@ int ReceiveFax(LineContext* ctx, int mode) {
         result = ClassNotAvailable(ctx, "Receiving a fax", faxClass);
     } else {
         auto session = std::make_unique<LineFaxSession>(ctx);
-        result = session->Finish(Class1Receive(session->Call(), mode));
+        result = session->Finish(Class1Receive(session->Call(), mode), 0, true);
     }
     SaveNextMessageNames(ctx);
     return result;

@@ -62,8 +62,10 @@ public:
     explicit LineFaxSession(LineContext* ctx);
     FaxCall& Call() { return call_; }
     FaxLink& Link() { return link_; }
-    // The session's result goes to the line's session result, for the session's end.
-    int Finish(int result);
+    // The session's result, pages and received file go to the line's session state, where the
+    // session's end finds them for the log book. `firstPage` is the first page a send began with,
+    // 0 for a reception.
+    int Finish(int result, int firstPage, bool received);
 
 private:
     LineContext* ctx_;

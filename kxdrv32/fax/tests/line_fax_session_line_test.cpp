@@ -102,6 +102,7 @@ TEST_F(LineFaxSessionLine, TwoPagesSentThroughTheLineArriveAtTheRemote) {
     ASSERT_NE(gLineJobs.sendFax, nullptr);
     EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0);
     EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    EXPECT_EQ(ctx_->session.pagesSent, 2);
 
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
@@ -119,6 +120,7 @@ TEST_F(LineFaxSessionLine, ACallTheLineWaitsForIsWrittenToTheReceiveFolder) {
     ASSERT_NE(gLineJobs.receiveFax, nullptr);
     EXPECT_EQ(gLineJobs.receiveFax(ctx_, kReceiveWaitForCall), 0);
     EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    EXPECT_EQ(ctx_->session.pagesReceived, 2);
 
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
@@ -135,10 +137,10 @@ TEST_F(LineFaxSessionLine, OtherFaxClassesEndAsNotAvailable) {
         ctx_->faxSession.FaxClassInUse = faxClass;
         ctx_->resultDetail = 0;
         EXPECT_EQ(SendFax(ctx_, 1, kSendDial, "5551234", "x.tif"), 1);
-        EXPECT_NE(ctx_->resultDetail, 0);
+        EXPECT_EQ(ctx_->resultDetail, kDetailFaxNotAvailable);
         ctx_->resultDetail = 0;
         EXPECT_EQ(ReceiveFax(ctx_, kReceiveAnswer), 1);
-        EXPECT_NE(ctx_->resultDetail, 0);
+        EXPECT_EQ(ctx_->resultDetail, kDetailFaxNotAvailable);
     }
 }
 
