@@ -14,6 +14,7 @@
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/post_session.h"
 #include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/fax/session_steps.h"
 #include "kxdrv32/fax/t30_protocol.h"
 
 namespace fax {
@@ -95,11 +96,7 @@ enum class Event {
     kAborted,
 };
 
-struct Transition {
-    Phase from;
-    Event event;
-    Phase to;
-};
+using Transition = SessionTransition<Phase, Event>;
 
 // Failures and aborts lead from every phase to kFailed and kEnd; the rest is here.
 constexpr Transition kTransitions[] = {
@@ -163,14 +160,6 @@ const char* EventName(Event event) {
         case Event::kAborted: return "aborted";
     }
     return "?";
-}
-
-Phase NextPhase(Phase from, Event event) {
-    if (event == Event::kAborted) return Phase::kEnd;
-    if (event == Event::kFailed) return from == Phase::kFailed ? Phase::kEnd : Phase::kFailed;
-    for (const Transition& t : kTransitions)
-        if (t.from == from && t.event == event) return t.to;
-    return Phase::kFailed;
 }
 
 struct Receiver {
@@ -944,13 +933,7 @@ int Class1Receive(FaxCall& call, int mode) {
         return EndSession(r);
     }
     Phase phase = Phase::kAnswer;
-    while (phase != Phase::kEnd) {
-        Event event = RunPhase(r, phase);
-        Phase next = NextPhase(phase, event);
-        SessionLog(call.link, "Rx %s -> %s (%s)", PhaseName(phase), PhaseName(next), EventName(event));
-        if (event == Event::kAborted) r.ret = kPortAbort;
-        phase = next;
-    }
+    RunSessionPhases(r, call.link, "Rx", kTransitions, phase);
     return EndSession(r);
 }
 

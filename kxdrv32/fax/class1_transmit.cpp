@@ -14,6 +14,7 @@
 #include "kxdrv32/fax/page_data_end.h"
 #include "kxdrv32/fax/post_session.h"
 #include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/fax/session_steps.h"
 #include "kxdrv32/fax/t30_protocol.h"
 
 namespace fax {
@@ -76,11 +77,7 @@ enum class Event {
     kAborted,
 };
 
-struct Transition {
-    Phase from;
-    Event event;
-    Phase to;
-};
+using Transition = SessionTransition<Phase, Event>;
 
 // Failures and aborts lead from every phase to kFailed and kEnd; the rest is here.
 constexpr Transition kTransitions[] = {
@@ -137,14 +134,6 @@ const char* EventName(Event event) {
         case Event::kAborted: return "aborted";
     }
     return "?";
-}
-
-Phase NextPhase(Phase from, Event event) {
-    if (event == Event::kAborted) return Phase::kEnd;
-    if (event == Event::kFailed) return from == Phase::kFailed ? Phase::kEnd : Phase::kFailed;
-    for (const Transition& t : kTransitions)
-        if (t.from == from && t.event == event) return t.to;
-    return Phase::kFailed;  // an event the phase cannot have: the session must not go on blindly
 }
 
 struct Transmitter {
@@ -710,13 +699,7 @@ int Class1Send(FaxCall& call, int firstPage, int mode, std::string_view dialStri
         t.frameInBuffer = true;
         phase = LoadPage(t, t.page) ? Phase::kFailed : Phase::kAwaitDis;
     }
-    while (phase != Phase::kEnd) {
-        Event event = RunPhase(t, phase);
-        Phase next = NextPhase(phase, event);
-        SessionLog(call.link, "Tx %s -> %s (%s)", PhaseName(phase), PhaseName(next), EventName(event));
-        if (event == Event::kAborted) t.ret = kPortAbort;
-        phase = next;
-    }
+    RunSessionPhases(t, call.link, "Tx", kTransitions, phase);
     return EndSession(t);
 }
 
