@@ -142,7 +142,7 @@ TEST_F(DocumentJoiningTest, AFailedJoinLeavesAnExistingDocumentAsItWas) {
 }
 
 TEST_F(DocumentJoiningTest, CopiedColourPagesKeepWidthAndResolutionAndTiledOnesAreReEncoded) {
-    TiffPageSpec colour;
+    TiffPageLayout colour;
     colour.width = 1000;
     colour.height = 300;
     colour.bits = 8;
@@ -213,13 +213,13 @@ TEST_F(DocumentJoiningTest, OtherWritersFaxPagesJoinAsTheyDecodeWhateverTheirCod
     std::vector<std::string> inputs;
     std::vector<TiffPixels> sources;
     for (const Case& c : cases) {
-        TiffPageSpec spec;
-        spec.height = 150;
-        spec.compression = c.compression;
-        spec.t4Options = c.t4Options;
-        spec.fillOrder = c.fillOrder;
+        TiffPageLayout layout;
+        layout.height = 150;
+        layout.compression = c.compression;
+        layout.t4Options = c.t4Options;
+        layout.fillOrder = c.fillOrder;
         fs::path path = folder_ / (std::string(c.name) + ".tif");
-        sources.push_back(WriteTiff(path, {spec})[0]);
+        sources.push_back(WriteTiff(path, {layout})[0]);
         inputs.push_back(path.string());
     }
     std::string out = (folder_ / "copied.tif").string();
@@ -233,7 +233,7 @@ TEST_F(DocumentJoiningTest, OtherWritersFaxPagesJoinAsTheyDecodeWhateverTheirCod
 
 TEST_F(DocumentJoiningTest, PdfPagesJoinAsTheTiffPagesTheyWereMadeOf) {
     // Fax pages of every coding and an LZW grey page copy through; the JPEG page is coded again.
-    TiffPageSpec twoDimensional = PageOf(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE);
+    TiffPageLayout twoDimensional = PageOf(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE);
     twoDimensional.t4Options = GROUP3OPT_2DENCODING;
     const std::vector<PdfFixturePage> pages = {
         {PageOf(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), {}},

@@ -14,17 +14,17 @@
 
 namespace kxcore32::testing {
 
-// A page spec with the tags a test adds before the pixels are written.
+// A page layout with the tags a test adds before the pixels are written.
 struct PdfFixturePage {
-    TiffPageSpec spec;
+    TiffPageLayout layout;
     std::function<void(TIFF*)> tags;
 };
 
 // A page of the given coding: a fax page (1728 wide, 204 x 196 dpi) for 1 bit, else a 200-pixel
 // wide picture at 100 dpi.
-inline TiffPageSpec PageOf(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
+inline TiffPageLayout PageOf(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
                            uint32_t height = 240) {
-    TiffPageSpec s;
+    TiffPageLayout s;
     s.compression = compression;
     s.bits = bits;
     s.samples = samples;
@@ -43,9 +43,9 @@ inline std::vector<TiffPixels> WriteFixture(const fs::path& path, const std::vec
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     std::vector<TiffPixels> written;
     for (size_t i = 0; i < pages.size(); ++i) {
-        written.push_back(PixelsFor(pages[i].spec, uint32_t(i + 1)));
+        written.push_back(PixelsFor(pages[i].layout, uint32_t(i + 1)));
         if (pages[i].tags) pages[i].tags(tif);
-        WriteTiffPage(tif, pages[i].spec, written.back());
+        WriteTiffPage(tif, pages[i].layout, written.back());
     }
     TIFFClose(tif);
     return written;

@@ -29,8 +29,8 @@ class PdfPageLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override { before_ = platform::LiveBitmapCount(); }
     void TearDown() override { EXPECT_EQ(platform::LiveBitmapCount(), before_) << "a bitmap leaked"; }
-    fs::path Made(const TiffPageSpec& spec) {
-        WriteFixture(tif_, {{spec, {}}});
+    fs::path Made(const TiffPageLayout& layout) {
+        WriteFixture(tif_, {{layout, {}}});
         EXPECT_EQ(Convert(pdf_, tif_), 0);
         return pdf_;
     }
@@ -41,47 +41,47 @@ protected:
 
 struct LoadCase {
     const char* name;
-    TiffPageSpec spec;
+    TiffPageLayout layout;
     int bitsPerPixel;
     int largestDifference;
 };
 
-TiffPageSpec PageSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric, float y = 196) {
-    TiffPageSpec s = PageOf(compression, bits, samples, photometric, 120);
+TiffPageLayout PageLayout(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric, float y = 196) {
+    TiffPageLayout s = PageOf(compression, bits, samples, photometric, 120);
     if (bits == 1) s.y = y;
     return s;
 }
 
 TEST_F(PdfPageLoaderTest, LoadedPagesHoldLibtiffsPixelsTheRightWayRound) {
     const LoadCase cases[] = {
-        {"group 3 fine", PageSpec(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), 1, 0},
-        {"group 4 fine", PageSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), 1, 0},
-        {"min-is-black group 4 (BlackIs1)", PageSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISBLACK), 1, 0},
-        {"min-is-black packbits", PageSpec(COMPRESSION_PACKBITS, 1, 1, PHOTOMETRIC_MINISBLACK), 1, 0},
-        {"grey", PageSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), 8, 0},
-        {"min-is-white grey (Decode)", PageSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), 8, 0},
-        {"lzw grey", PageSpec(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), 8, 0},
-        {"rgb", PageSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_RGB), 24, 0},
-        {"lzw rgb", PageSpec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), 24, 0},
-        {"jpeg ycbcr", PageSpec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), 24, 2},
-        {"jpeg rgb samples", PageSpec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_RGB), 24, 2},
+        {"group 3 fine", PageLayout(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), 1, 0},
+        {"group 4 fine", PageLayout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), 1, 0},
+        {"min-is-black group 4 (BlackIs1)", PageLayout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISBLACK), 1, 0},
+        {"min-is-black packbits", PageLayout(COMPRESSION_PACKBITS, 1, 1, PHOTOMETRIC_MINISBLACK), 1, 0},
+        {"grey", PageLayout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), 8, 0},
+        {"min-is-white grey (Decode)", PageLayout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), 8, 0},
+        {"lzw grey", PageLayout(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), 8, 0},
+        {"rgb", PageLayout(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_RGB), 24, 0},
+        {"lzw rgb", PageLayout(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), 24, 0},
+        {"jpeg ycbcr", PageLayout(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), 24, 2},
+        {"jpeg rgb samples", PageLayout(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_RGB), 24, 2},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Made(c.spec);
+        Made(c.layout);
         Reference reference;
         reference.pixels = ReadTiff(tif_);
-        reference.bits = c.spec.bits;
+        reference.bits = c.layout.bits;
         reference.samples = c.bitsPerPixel == 24 ? 3 : 1;
-        reference.photometric = c.spec.photometric;
+        reference.photometric = c.layout.photometric;
         auto page = LoadPdfPage(pdf_);
         ASSERT_GT(page->result, 0);
         ASSERT_EQ(page->object.bmBitsPixel, c.bitsPerPixel);
-        ASSERT_EQ(page->Rows(), int(c.spec.height));
-        ASSERT_EQ(page->object.bmWidth, int(c.spec.width));
+        ASSERT_EQ(page->Rows(), int(c.layout.height));
+        ASSERT_EQ(page->object.bmWidth, int(c.layout.width));
         int largest = 0;
-        for (int y = 0; y < int(c.spec.height); ++y) {
-            for (int x = 0; x < int(c.spec.width); ++x) {
+        for (int y = 0; y < int(c.layout.height); ++y) {
+            for (int x = 0; x < int(c.layout.width); ++x) {
                 for (int ch = 0; ch < reference.samples; ++ch) {
                     largest = std::max(largest, std::abs(BitmapSample(*page, x, y, ch) - reference.Sample(x, y, ch)));
                 }
@@ -92,9 +92,9 @@ TEST_F(PdfPageLoaderTest, LoadedPagesHoldLibtiffsPixelsTheRightWayRound) {
 }
 
 TEST_F(PdfPageLoaderTest, NormalFaxPageIsDoubledWithItsResolutionAndClass) {
-    TiffPageSpec spec = PageSpec(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 98);
-    spec.t4Options = 1;
-    Made(spec);
+    TiffPageLayout layout = PageLayout(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 98);
+    layout.t4Options = 1;
+    Made(layout);
     TiffPixels reference = ReadTiff(tif_);
     auto page = LoadPdfPage(pdf_);
     EXPECT_EQ(page->Rows(), 240);
@@ -113,9 +113,9 @@ TEST_F(PdfPageLoaderTest, NormalFaxPageIsDoubledWithItsResolutionAndClass) {
 }
 
 TEST_F(PdfPageLoaderTest, PageWhoseDataWasCutShortGivesTheLinesDecoded) {
-    TiffPageSpec spec = PageSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE);
-    spec.height = 400;
-    Made(spec);
+    TiffPageLayout layout = PageLayout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE);
+    layout.height = 400;
+    Made(layout);
     FaxPageInfo info{};
     ASSERT_EQ(pdf::ReadOwnPdf(pdf_.c_str(), 1, &info, nullptr), 0);
     // The image's length object says a quarter of the data.
@@ -134,7 +134,7 @@ TEST_F(PdfPageLoaderTest, PageWhoseDataWasCutShortGivesTheLinesDecoded) {
 }
 
 TEST_F(PdfPageLoaderTest, ReaderErrorsComeBackWithAllOnesAbove) {
-    Made(PageSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE));
+    Made(PageLayout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE));
     auto page = LoadPdfPage(pdf_, 2);
     EXPECT_EQ(page->result, int64_t(uint64_t(uint32_t(-10)) | (uint64_t(0xFFFFFFFFu) << 32)));
     EXPECT_EQ(page->bitmap, 0u);

@@ -33,29 +33,29 @@ std::string Repeated(const std::string& text, int times) {
     return out;
 }
 
-TiffPageSpec FaxSpec(float y, uint32_t t4Options, uint32_t lines = 1100) {
-    TiffPageSpec spec;
-    spec.y = y;
-    spec.t4Options = t4Options;
-    spec.height = lines;
-    return spec;
+TiffPageLayout FaxLayout(float y, uint32_t t4Options, uint32_t lines = 1100) {
+    TiffPageLayout layout;
+    layout.y = y;
+    layout.t4Options = t4Options;
+    layout.height = lines;
+    return layout;
 }
 
 TEST_F(PdfReaderTest, FaxPageReadsBackAsItWasWritten) {
     struct Case {
         const char* name;
-        TiffPageSpec spec;
+        TiffPageLayout layout;
         int compression, t4Options, codingClass, attribute;
     };
-    TiffPageSpec g4 = FaxSpec(196, 0);
+    TiffPageLayout g4 = FaxLayout(196, 0);
     g4.compression = COMPRESSION_CCITTFAX4;
     const Case cases[] = {
-        {"group 3 two-dimensional normal", FaxSpec(98, 1), 3, 1, 4, 0x40},
-        {"group 3 one-dimensional fine", FaxSpec(196, 0), 3, 0, 3, 0x41},
+        {"group 3 two-dimensional normal", FaxLayout(98, 1), 3, 1, 4, 0x40},
+        {"group 3 one-dimensional fine", FaxLayout(196, 0), 3, 0, 3, 0x41},
         {"group 4 fine", g4, 4, 0, 0, 0x41},
     };
     for (const Case& c : cases) {
-        fs::path pdf = Made({{c.spec, {}}});
+        fs::path pdf = Made({{c.layout, {}}});
         FaxPageInfo info{};
         int32_t packed = GetPdfPageInfo(pdf.c_str(), &info, 1);
         EXPECT_EQ(PACKED_FAX_LINES(packed), 1100u) << c.name;
@@ -64,7 +64,7 @@ TEST_F(PdfReaderTest, FaxPageReadsBackAsItWasWritten) {
         EXPECT_EQ(info.width, 1728) << c.name;
         EXPECT_EQ(info.lines, 1100) << c.name;
         EXPECT_EQ(info.xResolution, 204) << c.name;
-        EXPECT_EQ(info.yResolution, int(c.spec.y)) << c.name;
+        EXPECT_EQ(info.yResolution, int(c.layout.y)) << c.name;
         EXPECT_EQ(info.bitsPerPixel, 1) << c.name;
         EXPECT_EQ(info.compression, c.compression) << c.name;
         EXPECT_EQ(info.t4Options, c.t4Options) << c.name;
@@ -81,10 +81,10 @@ TEST_F(PdfReaderTest, FaxPageReadsBackAsItWasWritten) {
 }
 
 TEST_F(PdfReaderTest, ColourJpegPageReadsBackAsColourClassSix) {
-    TiffPageSpec spec = PageOf(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR);
-    spec.width = 320;
-    spec.x = spec.y = 300;
-    fs::path pdf = Made({{spec, {}}});
+    TiffPageLayout layout = PageOf(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR);
+    layout.width = 320;
+    layout.x = layout.y = 300;
+    fs::path pdf = Made({{layout, {}}});
     FaxPageInfo info{};
     int32_t packed = GetPdfPageInfo(pdf.c_str(), &info, 1);
     EXPECT_EQ(int(PACKED_FAX_ATTRIBUTE(packed)), 0x64);
@@ -95,12 +95,12 @@ TEST_F(PdfReaderTest, ColourJpegPageReadsBackAsColourClassSix) {
 }
 
 TEST_F(PdfReaderTest, IccProfilePageOfVersionOnePointThreeIsRead) {
-    TiffPageSpec spec = PageOf(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 50);
-    spec.width = 100;
-    spec.x = spec.y = 200;
+    TiffPageLayout layout = PageOf(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 50);
+    layout.width = 100;
+    layout.x = layout.y = 200;
     fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
     std::vector<uint8_t> icc = fs::exists(profile) ? ReadFile(profile) : std::vector<uint8_t>(128, 0);
-    fs::path pdf = Made({{spec, [&icc](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data()); }}});
+    fs::path pdf = Made({{layout, [&icc](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data()); }}});
     EXPECT_EQ(PdfText(pdf).substr(0, 8), "%PDF-1.3");
     EXPECT_TRUE(QpdfAccepts(pdf));
     FaxPageInfo info{};
@@ -110,7 +110,7 @@ TEST_F(PdfReaderTest, IccProfilePageOfVersionOnePointThreeIsRead) {
 }
 
 TEST_F(PdfReaderTest, PageAboveTheCountIsNoSuchPage) {
-    fs::path pdf = Made({{FaxSpec(196, 0, 50), {}}, {FaxSpec(98, 0, 60), {}}});
+    fs::path pdf = Made({{FaxLayout(196, 0, 50), {}}, {FaxLayout(98, 0, 60), {}}});
     FaxPageInfo info{};
     EXPECT_EQ(PACKED_FAX_LINES(GetPdfPageInfo(pdf.c_str(), &info, 2)), 60u);
     EXPECT_EQ(info.yResolution, 98);
@@ -119,7 +119,7 @@ TEST_F(PdfReaderTest, PageAboveTheCountIsNoSuchPage) {
 }
 
 TEST_F(PdfReaderTest, OtherProgramsFilesAreNotOurs) {
-    fs::path ours = Made({{FaxSpec(196, 0, 80), {}}});
+    fs::path ours = Made({{FaxLayout(196, 0, 80), {}}});
     fs::path tif = folder_ / "in1.tif";
     struct Case {
         const char* name;
@@ -146,7 +146,7 @@ TEST_F(PdfReaderTest, OtherProgramsFilesAreNotOurs) {
 }
 
 TEST_F(PdfReaderTest, DamagedOrForeignFilesGiveErrors) {
-    fs::path ours = Made({{FaxSpec(196, 0, 80), {}}});
+    fs::path ours = Made({{FaxLayout(196, 0, 80), {}}});
     std::vector<uint8_t> good = ReadFile(ours);
     struct Case {
         const char* name;
@@ -177,10 +177,10 @@ TEST_F(PdfReaderTest, DamagedOrForeignFilesGiveErrors) {
 }
 
 TEST_F(PdfReaderTest, SubjectReadsBackInEveryForm) {
-    EXPECT_EQ(Subject(Made({{FaxSpec(196, 0, 20), {}}}, "From fax: Щука (Ш) \\ ќ")), "From fax: Щука (Ш) \\ ќ");
-    EXPECT_EQ(Subject(Made({{FaxSpec(196, 0, 20), {}}}, "a (b) c")), "a (b) c");
-    EXPECT_EQ(Subject(Made({{FaxSpec(196, 0, 20), {}}}, std::string(200, 'y').c_str())), std::string(79, 'y'));
-    EXPECT_EQ(Subject(Made({{FaxSpec(196, 0, 20), {}}}, Repeated("Ж", 100).c_str())).size(), 79u * 2);
+    EXPECT_EQ(Subject(Made({{FaxLayout(196, 0, 20), {}}}, "From fax: Щука (Ш) \\ ќ")), "From fax: Щука (Ш) \\ ќ");
+    EXPECT_EQ(Subject(Made({{FaxLayout(196, 0, 20), {}}}, "a (b) c")), "a (b) c");
+    EXPECT_EQ(Subject(Made({{FaxLayout(196, 0, 20), {}}}, std::string(200, 'y').c_str())), std::string(79, 'y'));
+    EXPECT_EQ(Subject(Made({{FaxLayout(196, 0, 20), {}}}, Repeated("Ж", 100).c_str())).size(), 79u * 2);
 }
 
 TEST_F(PdfReaderTest, OlderWritersLittleEndianSubjectIsRead) {
@@ -194,7 +194,7 @@ TEST_F(PdfReaderTest, OlderWritersLittleEndianSubjectIsRead) {
     }
     legacy += ")";
     std::string placeholder = "(" + std::string(legacy.size() - 2, 'Q') + ")";
-    fs::path pdf = Made({{FaxSpec(196, 0, 20), {}}}, placeholder.substr(1, placeholder.size() - 2).c_str());
+    fs::path pdf = Made({{FaxLayout(196, 0, 20), {}}}, placeholder.substr(1, placeholder.size() - 2).c_str());
     std::string bytes = PdfText(pdf);
     bytes.replace(bytes.find(placeholder), placeholder.size(), legacy);
     WriteFile(pdf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -205,7 +205,7 @@ TEST_F(PdfReaderTest, OlderWritersLittleEndianSubjectIsRead) {
     // The same units written with escapes, as a valid literal string.
     std::string escaped = pdf::PlainString(legacy.substr(1, legacy.size() - 2));
     placeholder = "(" + std::string(escaped.size() - 2, 'Q') + ")";
-    pdf = Made({{FaxSpec(196, 0, 20), {}}}, placeholder.substr(1, placeholder.size() - 2).c_str());
+    pdf = Made({{FaxLayout(196, 0, 20), {}}}, placeholder.substr(1, placeholder.size() - 2).c_str());
     bytes = PdfText(pdf);
     bytes.replace(bytes.find(placeholder), placeholder.size(), escaped);
     WriteFile(pdf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -213,7 +213,7 @@ TEST_F(PdfReaderTest, OlderWritersLittleEndianSubjectIsRead) {
 }
 
 TEST_F(PdfReaderTest, InfoOfAllPagesInOneBlock) {
-    fs::path pdf = Made({{FaxSpec(196, 0, 50), {}}, {FaxSpec(98, 1, 60), {}}, {FaxSpec(196, 0, 70), {}}});
+    fs::path pdf = Made({{FaxLayout(196, 0, 50), {}}, {FaxLayout(98, 1, 60), {}}, {FaxLayout(196, 0, 70), {}}});
     FaxPageInfo* records = nullptr;
     int32_t info = GetPdfInfo(pdf.c_str(), &records);
     ASSERT_NE(records, nullptr);

@@ -28,7 +28,7 @@ std::function<void(TIFF*)> GreyColourMap() {
 
 struct PageKind {
     const char* name;
-    TiffPageSpec spec;
+    TiffPageLayout layout;
     std::function<void(TIFF*)> tags;
     const char* encoding;  // pdfimages -list ("image" for LZW and no filter)
     const char* filter;    // in the image dictionary
@@ -37,37 +37,37 @@ struct PageKind {
     int largestDifference;  // 0: the render equals libtiff's pixels
 };
 
-TiffPageSpec Spec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
+TiffPageLayout Layout(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric,
                   uint32_t rowsPerStrip = 0, uint32_t t4Options = 0) {
-    TiffPageSpec s = PageOf(compression, bits, samples, photometric);
+    TiffPageLayout s = PageOf(compression, bits, samples, photometric);
     s.rowsPerStrip = rowsPerStrip;
     s.t4Options = t4Options;
     return s;
 }
 
 const PageKind kKinds[] = {
-    {"Group3OneDimensional", Spec(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"Group3TwoDimensional", Spec(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 0, 1), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"Group4", Spec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"Group3InStrips", Spec(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 50), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"MinIsBlackBilevel", Spec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISBLACK), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"PackBitsBilevel", Spec(COMPRESSION_PACKBITS, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
-    {"LzwGrey", Spec(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "image", "/LZWDecode", "gray", 8, 0},
-    {"LzwRgb", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "image", "/LZWDecode", "rgb", 8, 0},
-    {"LzwRgbInStrips", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 100), {}, "image", "", "rgb", 8, 0},
-    {"LzwRgbWithPredictor", Spec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB),
+    {"Group3OneDimensional", Layout(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"Group3TwoDimensional", Layout(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 0, 1), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"Group4", Layout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"Group3InStrips", Layout(COMPRESSION_CCITTFAX3, 1, 1, PHOTOMETRIC_MINISWHITE, 50), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"MinIsBlackBilevel", Layout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISBLACK), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"PackBitsBilevel", Layout(COMPRESSION_PACKBITS, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "ccitt", "/CCITTFaxDecode", "gray", 1, 0},
+    {"LzwGrey", Layout(COMPRESSION_LZW, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "image", "/LZWDecode", "gray", 8, 0},
+    {"LzwRgb", Layout(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "image", "/LZWDecode", "rgb", 8, 0},
+    {"LzwRgbInStrips", Layout(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB, 100), {}, "image", "", "rgb", 8, 0},
+    {"LzwRgbWithPredictor", Layout(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB),
      [](TIFF* tif) {
          // The codec's tag exists once the compression is set.
          TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
          TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
      },
      "image", "", "rgb", 8, 0},
-    {"MinIsWhiteGrey", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), {}, "image", "", "gray", 8, 0},
-    {"Palette", Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_PALETTE), GreyColourMap(), "image", "", "index", 8, 0},
-    {"JpegOneStrip", Spec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
-    {"JpegInStrips", Spec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR, 32), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
-    {"JpegGrey", Spec(COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, 48), {}, "jpeg", "/DCTDecode", "gray", 8, 24},
-    {"JpegRgbSamples", Spec(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_RGB, 64), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
+    {"MinIsWhiteGrey", Layout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISWHITE), {}, "image", "", "gray", 8, 0},
+    {"Palette", Layout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_PALETTE), GreyColourMap(), "image", "", "index", 8, 0},
+    {"JpegOneStrip", Layout(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
+    {"JpegInStrips", Layout(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_YCBCR, 32), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
+    {"JpegGrey", Layout(COMPRESSION_JPEG, 8, 1, PHOTOMETRIC_MINISBLACK, 48), {}, "jpeg", "/DCTDecode", "gray", 8, 24},
+    {"JpegRgbSamples", Layout(COMPRESSION_JPEG, 8, 3, PHOTOMETRIC_RGB, 64), {}, "jpeg", "/DCTDecode", "rgb", 8, 48},
 };
 
 void PrintTo(const PageKind& kind, std::ostream* out) { *out << kind.name; }
@@ -80,7 +80,7 @@ protected:
 TEST_P(PdfPageKindTest, PdfPassesQpdfAndRendersToLibtiffsPixels) {
     const PageKind& kind = GetParam();
     fs::path tif = folder_ / "page.tif", pdf = folder_ / "page.pdf";
-    WriteFixture(tif, {{kind.spec, kind.tags}});
+    WriteFixture(tif, {{kind.layout, kind.tags}});
     ASSERT_EQ(Convert(pdf, tif, "From fax: 123"), 0);
     std::string report;
     EXPECT_TRUE(QpdfAccepts(pdf, &report)) << report;
@@ -97,19 +97,19 @@ TEST_P(PdfPageKindTest, PdfPassesQpdfAndRendersToLibtiffsPixels) {
     }
     EXPECT_EQ(images[0].colour, kind.colour);
     EXPECT_EQ(images[0].bpc, kind.bitsPerComponent);
-    EXPECT_EQ(images[0].width, int(kind.spec.width));
-    EXPECT_EQ(images[0].height, int(kind.spec.height));
+    EXPECT_EQ(images[0].width, int(kind.layout.width));
+    EXPECT_EQ(images[0].height, int(kind.layout.height));
 
     Reference reference;
     reference.pixels = ReadTiff(tif);
-    reference.bits = kind.spec.bits;
-    reference.samples = kind.spec.samples == 3 || kind.spec.photometric == PHOTOMETRIC_YCBCR ? 3 : kind.spec.samples;
-    reference.photometric = kind.spec.photometric;
-    if (kind.spec.photometric == PHOTOMETRIC_PALETTE) {
+    reference.bits = kind.layout.bits;
+    reference.samples = kind.layout.samples == 3 || kind.layout.photometric == PHOTOMETRIC_YCBCR ? 3 : kind.layout.samples;
+    reference.photometric = kind.layout.photometric;
+    if (kind.layout.photometric == PHOTOMETRIC_PALETTE) {
         for (int i = 0; i < 256; ++i) reference.palette.insert(reference.palette.end(), {uint8_t(255 - i), uint8_t((i * 7) & 255), uint8_t((i * 3) & 255)});
     }
-    const bool colour = reference.samples == 3 || kind.spec.photometric == PHOTOMETRIC_PALETTE;
-    Rendered rendered = RenderPage(pdf, 1, kind.spec.x, kind.spec.y, colour);
+    const bool colour = reference.samples == 3 || kind.layout.photometric == PHOTOMETRIC_PALETTE;
+    Rendered rendered = RenderPage(pdf, 1, kind.layout.x, kind.layout.y, colour);
     Difference d = Compare(rendered, reference);
     ASSERT_TRUE(d.sizeMatches) << rendered.width << " x " << rendered.height;
     EXPECT_LE(d.largest, kind.largestDifference) << "mean " << d.mean;
@@ -127,11 +127,11 @@ protected:
 };
 
 TEST_F(PdfWriterTest, FaxPageOfTheExampleHasItsSizeObjectsAndCcittParameters) {
-    TiffPageSpec spec;
-    spec.height = 1100;
-    spec.y = 98;
-    spec.t4Options = 1;
-    WriteFixture(tif_, {{spec, {}}});
+    TiffPageLayout layout;
+    layout.height = 1100;
+    layout.y = 98;
+    layout.t4Options = 1;
+    WriteFixture(tif_, {{layout, {}}});
     ASSERT_EQ(Convert(pdf_, tif_, "From fax: 1"), 0);
     std::string text = PdfText(pdf_);
     EXPECT_EQ(text.substr(0, 16), "%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n");
@@ -150,9 +150,9 @@ TEST_F(PdfWriterTest, FaxPageOfTheExampleHasItsSizeObjectsAndCcittParameters) {
 
 TEST_F(PdfWriterTest, GroupThreeOptionsGiveTheKParameter) {
     for (uint32_t options : {0u, 4u, 1u, 5u}) {
-        TiffPageSpec spec;
-        spec.t4Options = options;
-        WriteFixture(tif_, {{spec, {}}});
+        TiffPageLayout layout;
+        layout.t4Options = options;
+        WriteFixture(tif_, {{layout, {}}});
         ASSERT_EQ(Convert(pdf_, tif_), 0);
         const char* k = (options & 1) ? "/K 1 " : "/K 0 ";
         EXPECT_NE(PdfText(pdf_).find(k), std::string::npos) << options;
@@ -160,9 +160,9 @@ TEST_F(PdfWriterTest, GroupThreeOptionsGiveTheKParameter) {
 }
 
 TEST_F(PdfWriterTest, LeastSignificantBitFirstDataIsCopiedBitReversed) {
-    TiffPageSpec spec;
-    spec.fillOrder = FILLORDER_LSB2MSB;
-    WriteFixture(tif_, {{spec, {}}});
+    TiffPageLayout layout;
+    layout.fillOrder = FILLORDER_LSB2MSB;
+    WriteFixture(tif_, {{layout, {}}});
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     TIFF* tif = TIFFOpen(tif_.c_str(), "r");
     std::vector<uint8_t> raw(size_t(TIFFGetStrileByteCount(tif, 0)));
@@ -175,8 +175,8 @@ TEST_F(PdfWriterTest, LeastSignificantBitFirstDataIsCopiedBitReversed) {
 }
 
 TEST_F(PdfWriterTest, ThreePagesGivePageObjectsFourNineFourteen) {
-    TiffPageSpec spec;
-    WriteFixture(tif_, {{spec, {}}, {spec, {}}, {spec, {}}});
+    TiffPageLayout layout;
+    WriteFixture(tif_, {{layout, {}}, {layout, {}}, {layout, {}}});
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     std::string text = PdfText(pdf_);
     EXPECT_NE(text.find("/Kids [ 4 0 R 9 0 R 14 0 R ] \r/Count 3 \r"), std::string::npos);
@@ -186,8 +186,8 @@ TEST_F(PdfWriterTest, ThreePagesGivePageObjectsFourNineFourteen) {
 }
 
 TEST_F(PdfWriterTest, NinthKidStartsANewLine) {
-    std::vector<PdfFixturePage> pages(9, PdfFixturePage{TiffPageSpec{}, {}});
-    for (auto& page : pages) page.spec.height = 20;
+    std::vector<PdfFixturePage> pages(9, PdfFixturePage{TiffPageLayout{}, {}});
+    for (auto& page : pages) page.layout.height = 20;
     WriteFixture(tif_, pages);
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     EXPECT_NE(PdfText(pdf_).find("39 0 R \r44 0 R ]"), std::string::npos);
@@ -197,9 +197,9 @@ TEST_F(PdfWriterTest, NinthKidStartsANewLine) {
 TEST_F(PdfWriterTest, PagesFollowTheirPageNumbers) {
     std::vector<PdfFixturePage> pages;
     for (uint16_t number : {2, 0, 1}) {
-        TiffPageSpec spec;
-        spec.height = 100 + number * 10;
-        pages.push_back({spec, [number](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PAGENUMBER, number, uint16_t(3)); }});
+        TiffPageLayout layout;
+        layout.height = 100 + number * 10;
+        pages.push_back({layout, [number](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PAGENUMBER, number, uint16_t(3)); }});
     }
     WriteFixture(tif_, pages);
     ASSERT_EQ(Convert(pdf_, tif_), 0);
@@ -211,7 +211,7 @@ TEST_F(PdfWriterTest, PagesFollowTheirPageNumbers) {
 }
 
 TEST_F(PdfWriterTest, ReducedImagesAndMasksAreNoPages) {
-    TiffPageSpec page, thumbnail;
+    TiffPageLayout page, thumbnail;
     thumbnail.width = 216;
     thumbnail.height = 20;
     WriteFixture(tif_, {{page, {}},
@@ -224,19 +224,19 @@ TEST_F(PdfWriterTest, ReducedImagesAndMasksAreNoPages) {
 }
 
 TEST_F(PdfWriterTest, PagesWithoutResolutionAreAt300Dpi) {
-    TiffPageSpec spec;
-    spec.x = 0;
-    spec.height = 1000;
-    WriteFixture(tif_, {{spec, {}}});
+    TiffPageLayout layout;
+    layout.x = 0;
+    layout.height = 1000;
+    WriteFixture(tif_, {{layout, {}}});
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     EXPECT_NE(PdfText(pdf_).find("/MediaBox [0.0000 0.0000 414.7200 240.0000] \r"), std::string::npos);
 }
 
 TEST_F(PdfWriterTest, TurnedPageExchangesTheBoxAndTurnsTheImage) {
-    TiffPageSpec spec;
-    spec.height = 1100;
-    spec.y = 98;
-    WriteFixture(tif_, {{spec, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(6)); }}});
+    TiffPageLayout layout;
+    layout.height = 1100;
+    layout.y = 98;
+    WriteFixture(tif_, {{layout, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(6)); }}});
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     std::string text = PdfText(pdf_);
     EXPECT_NE(text.find("/MediaBox [0.0000 0.0000 808.1633 609.8824] \r"), std::string::npos);
@@ -245,8 +245,8 @@ TEST_F(PdfWriterTest, TurnedPageExchangesTheBoxAndTurnsTheImage) {
 }
 
 TEST_F(PdfWriterTest, DateTimeTagGivesBothDates) {
-    TiffPageSpec spec;
-    WriteFixture(tif_, {{spec, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_DATETIME, "2021:03:04 05:06:07"); }}});
+    TiffPageLayout layout;
+    WriteFixture(tif_, {{layout, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_DATETIME, "2021:03:04 05:06:07"); }}});
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     EXPECT_NE(PdfText(pdf_).find("/CreationDate (D:20210304050607)\r/ModDate (D:20210304050607)\r"), std::string::npos);
 }
@@ -262,7 +262,7 @@ TEST_F(PdfWriterTest, SubjectIsAValidTextStringPdfinfoShows) {
         {"escapes in ascii", "a (b) \\ c", "a (b) \\ c"},
         {"cut to 512", std::string(600, 'x'), std::string(512, 'x')},
     };
-    WriteFixture(tif_, {{TiffPageSpec{}, {}}});
+    WriteFixture(tif_, {{TiffPageLayout{}, {}}});
     for (const Case& c : cases) {
         ASSERT_EQ(Convert(pdf_, tif_, c.subject.c_str()), 0) << c.name;
         EXPECT_TRUE(QpdfAccepts(pdf_)) << c.name;
@@ -271,7 +271,7 @@ TEST_F(PdfWriterTest, SubjectIsAValidTextStringPdfinfoShows) {
 }
 
 TEST_F(PdfWriterTest, NullSubjectTakesTheImageDescriptionAndEmptyGivesNone) {
-    WriteFixture(tif_, {{TiffPageSpec{}, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "Scan 7"); }}});
+    WriteFixture(tif_, {{TiffPageLayout{}, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "Scan 7"); }}});
     ASSERT_EQ(Convert(pdf_, tif_, nullptr), 0);
     EXPECT_EQ(PdfInfoField(pdf_, "Subject"), "Scan 7");
     ASSERT_EQ(Convert(pdf_, tif_, ""), 0);
@@ -281,20 +281,20 @@ TEST_F(PdfWriterTest, NullSubjectTakesTheImageDescriptionAndEmptyGivesNone) {
 TEST_F(PdfWriterTest, RefusedPagesFailAndLeaveNoFile) {
     struct Case {
         const char* name;
-        TiffPageSpec spec;
+        TiffPageLayout layout;
     };
-    TiffPageSpec sixteen = Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK);
+    TiffPageLayout sixteen = Layout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK);
     sixteen.bits = 16;
-    TiffPageSpec logLuv = Spec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_LOGLUV);
+    TiffPageLayout logLuv = Layout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_LOGLUV);
     for (const Case& c : {Case{"sixteen bits", sixteen}, Case{"LogLuv", logLuv}}) {
-        WriteFixture(tif_, {{c.spec, {}}});
+        WriteFixture(tif_, {{c.layout, {}}});
         EXPECT_LT(Convert(pdf_, tif_), 0) << c.name;
         EXPECT_FALSE(fs::exists(pdf_)) << c.name;
     }
 }
 
 TEST_F(PdfWriterTest, FilesThatCannotBeOpenedOrCreatedGiveTheirCodes) {
-    WriteFixture(tif_, {{TiffPageSpec{}, {}}});
+    WriteFixture(tif_, {{TiffPageLayout{}, {}}});
     EXPECT_EQ(Convert(pdf_, folder_ / "missing.tif"), -2);
     EXPECT_FALSE(fs::exists(pdf_));
     EXPECT_EQ(Convert(folder_ / "no folder" / "out.pdf", tif_), -3);
@@ -307,15 +307,15 @@ TEST_F(PdfWriterTest, FilesThatCannotBeOpenedOrCreatedGiveTheirCodes) {
 }
 
 TEST_F(PdfWriterTest, FullDiskIsAnError) {
-    WriteFixture(tif_, {{TiffPageSpec{}, {}}});
+    WriteFixture(tif_, {{TiffPageLayout{}, {}}});
     EXPECT_EQ(Convert("/dev/full", tif_), -6);
     EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 TEST_F(PdfWriterTest, ShortWriteIsAnErrorAndRemovesThePartialFile) {
-    TiffPageSpec spec;
-    spec.height = 2000;
-    WriteFixture(tif_, {{spec, {}}});
+    TiffPageLayout layout;
+    layout.height = 2000;
+    WriteFixture(tif_, {{layout, {}}});
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -333,8 +333,8 @@ TEST_F(PdfWriterTest, ShortWriteIsAnErrorAndRemovesThePartialFile) {
 }
 
 TEST_F(PdfWriterTest, DiskThatFillsUpMidwayIsAnErrorAndLeavesNoFile) {
-    std::vector<PdfFixturePage> pages(8, PdfFixturePage{TiffPageSpec{}, {}});
-    for (auto& page : pages) page.spec.height = 2000;
+    std::vector<PdfFixturePage> pages(8, PdfFixturePage{TiffPageLayout{}, {}});
+    for (auto& page : pages) page.layout.height = 2000;
     WriteFixture(tif_, pages);
     ASSERT_EQ(Convert(pdf_, tif_), 0);
     constexpr uintmax_t kDiskBytes = 64 * 1024;
@@ -410,7 +410,7 @@ namespace {
 // CMYK, Lab, YCbCr without JPEG, calibrated grey and transfer functions.
 struct RareKind {
     const char* name;
-    TiffPageSpec spec;
+    TiffPageLayout layout;
     std::function<void(TIFF*)> tags;
     const char* tiffcp;  // options for tiffcp on the page, or null
     const char* colour;  // pdfimages -list
@@ -418,7 +418,7 @@ struct RareKind {
     int largestDifference;  // -1: no render comparison
 };
 
-TiffPageSpec RareSpec(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric) {
+TiffPageLayout RareLayout(uint16_t compression, uint16_t bits, uint16_t samples, uint16_t photometric) {
     return PageOf(compression, bits, samples, photometric, 120);
 }
 
@@ -427,26 +427,26 @@ std::function<void(TIFF*)> ExtraSample(uint16_t kind) {
 }
 
 const RareKind kRareKinds[] = {
-    {"TiledGroup4", RareSpec(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "-t -w 512 -l 64 -c g4",
+    {"TiledGroup4", RareLayout(COMPRESSION_CCITTFAX4, 1, 1, PHOTOMETRIC_MINISWHITE), {}, "-t -w 512 -l 64 -c g4",
      "gray", 8, 0},
-    {"TiledLzwRgb", RareSpec(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "-t -w 64 -l 64 -c lzw", "rgb", 8, 0},
-    {"TiledRawGrey", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "-t -w 128 -l 64", "gray", 4, 0},
-    {"SeparatePlanes", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_RGB), {}, "-p separate", "rgb", 1, -1},
-    {"AssociatedAlpha", RareSpec(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_ASSOCALPHA), nullptr,
+    {"TiledLzwRgb", RareLayout(COMPRESSION_LZW, 8, 3, PHOTOMETRIC_RGB), {}, "-t -w 64 -l 64 -c lzw", "rgb", 8, 0},
+    {"TiledRawGrey", RareLayout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK), {}, "-t -w 128 -l 64", "gray", 4, 0},
+    {"SeparatePlanes", RareLayout(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_RGB), {}, "-p separate", "rgb", 1, -1},
+    {"AssociatedAlpha", RareLayout(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_ASSOCALPHA), nullptr,
      "rgb", 1, -1},
-    {"UnassociatedAlpha", RareSpec(COMPRESSION_LZW, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_UNASSALPHA), nullptr,
+    {"UnassociatedAlpha", RareLayout(COMPRESSION_LZW, 8, 4, PHOTOMETRIC_RGB), ExtraSample(EXTRASAMPLE_UNASSALPHA), nullptr,
      "rgb", 1, -1},
-    {"Cmyk", RareSpec(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_SEPARATED), {}, nullptr, "cmyk", 1, -1},
-    {"CieLab", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_CIELAB), {}, nullptr, "lab", 1, -1},
-    {"YCbCrWithoutJpeg", RareSpec(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_YCBCR),
+    {"Cmyk", RareLayout(COMPRESSION_NONE, 8, 4, PHOTOMETRIC_SEPARATED), {}, nullptr, "cmyk", 1, -1},
+    {"CieLab", RareLayout(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_CIELAB), {}, nullptr, "lab", 1, -1},
+    {"YCbCrWithoutJpeg", RareLayout(COMPRESSION_NONE, 8, 3, PHOTOMETRIC_YCBCR),
      [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1)); }, nullptr, "rgb", 1, -1},
-    {"CalibratedGrey", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
+    {"CalibratedGrey", RareLayout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
      [](TIFF* tif) {
          static float white[2] = {0.3127f, 0.3290f};
          TIFFSetField(tif, TIFFTAG_WHITEPOINT, white);
      },
      nullptr, "gray", 1, -1},
-    {"TransferFunction", RareSpec(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
+    {"TransferFunction", RareLayout(COMPRESSION_NONE, 8, 1, PHOTOMETRIC_MINISBLACK),
      [](TIFF* tif) {
          static std::vector<uint16_t> table(256);
          for (int i = 0; i < 256; ++i) table[size_t(i)] = uint16_t(65535 - i * 257);
@@ -466,7 +466,7 @@ protected:
 TEST_P(PdfRareKindTest, PdfPassesQpdfWithTheImagesExpected) {
     const RareKind& kind = GetParam();
     fs::path strips = folder_ / "strips.tif", tif = folder_ / "page.tif", pdf = folder_ / "page.pdf";
-    WriteFixture(strips, {{kind.spec, kind.tags}});
+    WriteFixture(strips, {{kind.layout, kind.tags}});
     if (kind.tiffcp) {
         std::string out;
         ASSERT_EQ(RunTool(std::string("tiffcp ") + kind.tiffcp + " " + Quote(strips) + " " + Quote(tif), &out), 0) << out;
@@ -482,10 +482,10 @@ TEST_P(PdfRareKindTest, PdfPassesQpdfWithTheImagesExpected) {
     if (kind.largestDifference < 0) return;
     Reference reference;
     reference.pixels = ReadTiff(strips);
-    reference.bits = kind.spec.bits;
-    reference.samples = kind.spec.samples;
-    reference.photometric = kind.spec.photometric;
-    Rendered rendered = RenderPage(pdf, 1, kind.spec.x, kind.spec.y, kind.spec.samples == 3);
+    reference.bits = kind.layout.bits;
+    reference.samples = kind.layout.samples;
+    reference.photometric = kind.layout.photometric;
+    Rendered rendered = RenderPage(pdf, 1, kind.layout.x, kind.layout.y, kind.layout.samples == 3);
     Difference d = Compare(rendered, reference);
     ASSERT_TRUE(d.sizeMatches) << rendered.width << " x " << rendered.height;
     EXPECT_LE(d.largest, kind.largestDifference) << "mean " << d.mean;

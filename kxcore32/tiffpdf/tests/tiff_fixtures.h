@@ -11,7 +11,7 @@
 
 namespace kxcore32::testing {
 
-struct TiffPageSpec {
+struct TiffPageLayout {
     uint32_t width = 1728;
     uint32_t height = 100;
     uint16_t bits = 1;
@@ -34,48 +34,48 @@ struct TiffPixels {
     const uint8_t* Row(uint32_t y) const { return bytes.data() + y * rowBytes; }
 };
 
-inline TiffPixels PixelsFor(const TiffPageSpec& spec, uint32_t seed) {
+inline TiffPixels PixelsFor(const TiffPageLayout& layout, uint32_t seed) {
     TiffPixels p;
-    p.width = spec.width;
-    p.height = spec.height;
-    p.rowBytes = (size_t(spec.width) * spec.bits * spec.samples + 7) / 8;
-    p.bytes.resize(p.rowBytes * spec.height);
+    p.width = layout.width;
+    p.height = layout.height;
+    p.rowBytes = (size_t(layout.width) * layout.bits * layout.samples + 7) / 8;
+    p.bytes.resize(p.rowBytes * layout.height);
     std::mt19937 rng(seed);
     // Smooth bands for the colour pages (JPEG keeps them close); text-like rows for 1 bit.
-    for (uint32_t y = 0; y < spec.height; ++y) {
+    for (uint32_t y = 0; y < layout.height; ++y) {
         for (size_t i = 0; i < p.rowBytes; ++i) {
-            if (spec.bits == 1) {
+            if (layout.bits == 1) {
                 p.Row(y)[i] = (y / 8 + i / 4) % 5 == 0 ? uint8_t(rng()) : 0;
             } else {
-                p.Row(y)[i] = uint8_t((i * 3 + y * 2) / 4 + (spec.compression == COMPRESSION_JPEG ? 0 : rng() % 7));
+                p.Row(y)[i] = uint8_t((i * 3 + y * 2) / 4 + (layout.compression == COMPRESSION_JPEG ? 0 : rng() % 7));
             }
         }
     }
     return p;
 }
 
-inline bool WriteTiffPage(TIFF* tif, const TiffPageSpec& spec, const TiffPixels& pixels) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
+inline bool WriteTiffPage(TIFF* tif, const TiffPageLayout& layout, const TiffPixels& pixels) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, spec.fillOrder);
-    if (spec.compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, spec.t4Options);
-    if (spec.compression == COMPRESSION_JPEG) {
-        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, spec.jpegQuality);
-        if (spec.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, layout.fillOrder);
+    if (layout.compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, layout.t4Options);
+    if (layout.compression == COMPRESSION_JPEG) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, layout.jpegQuality);
+        if (layout.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    if (spec.x > 0) {
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, spec.x);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, spec.y);
+    if (layout.x > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, layout.x);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, layout.y);
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip ? spec.rowsPerStrip : spec.height);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
     std::vector<uint8_t> row(pixels.rowBytes);
-    for (uint32_t y = 0; y < spec.height; ++y) {
+    for (uint32_t y = 0; y < layout.height; ++y) {
         std::memcpy(row.data(), pixels.Row(y), row.size());
         if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) return false;
     }
@@ -83,7 +83,7 @@ inline bool WriteTiffPage(TIFF* tif, const TiffPageSpec& spec, const TiffPixels&
 }
 
 // A file of the given pages; the pixels written, page by page.
-inline std::vector<TiffPixels> WriteTiff(const fs::path& path, const std::vector<TiffPageSpec>& pages) {
+inline std::vector<TiffPixels> WriteTiff(const fs::path& path, const std::vector<TiffPageLayout>& pages) {
     TIFFSetWarningHandler(nullptr);
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     std::vector<TiffPixels> written;

@@ -26,19 +26,19 @@ protected:
 
 TEST_F(TiffPageInfoTest, RecordsDescribeEachPage) {
     fs::path path = folder_ / "mixed.tif";
-    TiffPageSpec fax;
+    TiffPageLayout fax;
     fax.t4Options = GROUP3OPT_FILLBITS;
-    TiffPageSpec twoD = fax;
+    TiffPageLayout twoD = fax;
     twoD.t4Options = GROUP3OPT_2DENCODING;
     twoD.y = 98;
-    TiffPageSpec grey{400, 60, 8, 1, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK, 0, 400, 400};
+    TiffPageLayout grey{400, 60, 8, 1, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK, 0, 400, 400};
     grey.fillOrder = FILLORDER_MSB2LSB;
-    TiffPageSpec colour{300, 40, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 300, 300};
+    TiffPageLayout colour{300, 40, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 300, 300};
     colour.fillOrder = FILLORDER_MSB2LSB;
-    TiffPageSpec lzw{300, 40, 8, 3, COMPRESSION_LZW, PHOTOMETRIC_RGB, 0, 0, 0};
+    TiffPageLayout lzw{300, 40, 8, 3, COMPRESSION_LZW, PHOTOMETRIC_RGB, 0, 0, 0};
     lzw.fillOrder = FILLORDER_MSB2LSB;
     lzw.rowsPerStrip = 8;
-    TiffPageSpec none{1728, 30, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 204, 196};
+    TiffPageLayout none{1728, 30, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 204, 196};
     WriteTiff(path, {fax, twoD, grey, colour, lzw, none});
 
     FaxPageInfo* records = nullptr;
@@ -90,9 +90,9 @@ TEST_F(TiffPageInfoTest, DepthsOtherThanOneEightAndTwentyFourAreRefused) {
                           {8, 4, PHOTOMETRIC_SEPARATED}, {2, 1, PHOTOMETRIC_MINISBLACK}};
     for (const Case& c : cases) {
         fs::path path = folder_ / ("depth" + std::to_string(c.bits * c.samples) + ".tif");
-        TiffPageSpec spec{64, 10, c.bits, c.samples, COMPRESSION_NONE, c.photometric, 0, 200, 200};
-        spec.fillOrder = FILLORDER_MSB2LSB;
-        WriteTiff(path, {spec});
+        TiffPageLayout layout{64, 10, c.bits, c.samples, COMPRESSION_NONE, c.photometric, 0, 200, 200};
+        layout.fillOrder = FILLORDER_MSB2LSB;
+        WriteTiff(path, {layout});
         FaxPageInfo page{};
         EXPECT_EQ(GetTiffPageInfo(path.c_str(), &page, 1), kTiffUnsupported) << c.bits * c.samples;
         FaxPageInfo* records = reinterpret_cast<FaxPageInfo*>(1);
@@ -106,10 +106,10 @@ TEST_F(TiffPageInfoTest, DepthsOtherThanOneEightAndTwentyFourAreRefused) {
 }
 
 TEST_F(TiffPageInfoTest, PageCountsAreCappedAndDirectoriesBounded) {
-    TiffPageSpec small{16, 4, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 0, 0};
+    TiffPageLayout small{16, 4, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 0, 0};
     small.fillOrder = FILLORDER_MSB2LSB;
     fs::path many = folder_ / "300.tif";
-    WriteTiff(many, std::vector<TiffPageSpec>(300, small));
+    WriteTiff(many, std::vector<TiffPageLayout>(300, small));
     FaxPageInfo* records = nullptr;
     int32_t info = GetTiffInfo(many.c_str(), &records);
     EXPECT_EQ(PACKED_FAX_PAGES(info), 255u);
@@ -118,7 +118,7 @@ TEST_F(TiffPageInfoTest, PageCountsAreCappedAndDirectoriesBounded) {
     EXPECT_EQ(records[299].lines, 4) << "every directory gets its record";
     platform::LocalFree(records);
     fs::path tooMany = folder_ / "1025.tif";
-    WriteTiff(tooMany, std::vector<TiffPageSpec>(1025, small));
+    WriteTiff(tooMany, std::vector<TiffPageLayout>(1025, small));
     records = nullptr;
     EXPECT_EQ(GetTiffInfo(tooMany.c_str(), &records), kTiffUnsupported);
     EXPECT_EQ(records, nullptr);

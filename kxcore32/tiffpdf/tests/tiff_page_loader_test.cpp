@@ -48,10 +48,10 @@ protected:
 
 TEST_F(TiffPageLoaderTest, NormalFaxPageIsDoubledAndCarriesItsResolution) {
     fs::path path = folder_ / "normal.tif";
-    TiffPageSpec spec;
-    spec.height = 1100;
-    spec.y = 98;
-    WriteTiff(path, {spec});
+    TiffPageLayout layout;
+    layout.height = 1100;
+    layout.y = 98;
+    WriteTiff(path, {layout});
     auto loaded = Load(path);
     EXPECT_EQ(loaded->Rows(), 2200);
     EXPECT_EQ(loaded->object.bmHeight, 2200);
@@ -74,11 +74,11 @@ TEST_F(TiffPageLoaderTest, OnlyPagesWithMoreHorizontalResolutionAreDoubled) {
                           {0, 0, false}};
     for (const Case& c : cases) {
         fs::path path = folder_ / "page.tif";
-        TiffPageSpec spec;
-        spec.height = 20;
-        spec.x = c.x;
-        spec.y = c.y;
-        WriteTiff(path, {spec});
+        TiffPageLayout layout;
+        layout.height = 20;
+        layout.x = c.x;
+        layout.y = c.y;
+        WriteTiff(path, {layout});
         auto loaded = Load(path);
         EXPECT_EQ(loaded->Rows(), c.doubled ? 40 : 20) << c.x << "x" << c.y;
         EXPECT_EQ(loaded->dimension.cy >> 24, c.doubled ? 1 : 0) << c.x << "x" << c.y;
@@ -86,7 +86,7 @@ TEST_F(TiffPageLoaderTest, OnlyPagesWithMoreHorizontalResolutionAreDoubled) {
 }
 
 TEST_F(TiffPageLoaderTest, EveryCodecAndDepthLoadsToLibtiffsPixels) {
-    struct Case { const char* name; TiffPageSpec spec; };
+    struct Case { const char* name; TiffPageLayout layout; };
     const Case cases[] = {
         {"g3-2d", {1728, 300, 1, 1, COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, GROUP3OPT_2DENCODING, 204, 196}},
         {"g4", {1728, 300, 1, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 0, 204, 196}},
@@ -101,14 +101,14 @@ TEST_F(TiffPageLoaderTest, EveryCodecAndDepthLoadsToLibtiffsPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path path = folder_ / (std::string(c.name) + ".tif");
-        WriteTiff(path, {c.spec});
+        WriteTiff(path, {c.layout});
         auto loaded = Load(path);
-        int bits = c.spec.bits * c.spec.samples;
+        int bits = c.layout.bits * c.layout.samples;
         ASSERT_GT(loaded->Rows(), 0) << int32_t(loaded->result);
         EXPECT_EQ(loaded->object.bmBitsPixel, bits);
-        EXPECT_EQ(loaded->object.bmWidth, int32_t(c.spec.width));
-        ExpectPixels(*loaded, ReadTiff(path), bits, c.spec.photometric == PHOTOMETRIC_MINISWHITE);
-        EXPECT_EQ(loaded->Quality() != 0, c.spec.compression == COMPRESSION_JPEG);
+        EXPECT_EQ(loaded->object.bmWidth, int32_t(c.layout.width));
+        ExpectPixels(*loaded, ReadTiff(path), bits, c.layout.photometric == PHOTOMETRIC_MINISWHITE);
+        EXPECT_EQ(loaded->Quality() != 0, c.layout.compression == COMPRESSION_JPEG);
     }
 }
 
@@ -119,16 +119,16 @@ TEST_F(TiffPageLoaderTest, JpegQualityIsEstimatedFromTheFirstQuantizer) {
     const Case cases[] = {{90, 92}, {75, 77}, {50, 53}, {10, 30}, {100, 98}};
     for (const Case& c : cases) {
         fs::path path = folder_ / "q.tif";
-        TiffPageSpec spec{160, 32, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 200, 200, 0, c.quality, 1};
-        WriteTiff(path, {spec});
+        TiffPageLayout layout{160, 32, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 200, 200, 0, c.quality, 1};
+        WriteTiff(path, {layout});
         EXPECT_EQ(Load(path)->Quality(), c.estimate) << c.quality;
     }
 }
 
 TEST_F(TiffPageLoaderTest, JpegPageLoadsTheLinesItsDataHolds) {
     fs::path path = folder_ / "jpeg.tif";
-    TiffPageSpec spec{160, 64, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 204, 98, 0xFFFFFFFFu, 75, 1};
-    WriteTiff(path, {spec});
+    TiffPageLayout layout{160, 64, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 204, 98, 0xFFFFFFFFu, 75, 1};
+    WriteTiff(path, {layout});
     TiffPixels reference = ReadTiff(path);
     ASSERT_TRUE(PatchFirstDirectoryValue(path, TIFFTAG_IMAGELENGTH, 100));
     auto longer = Load(path);
@@ -139,8 +139,8 @@ TEST_F(TiffPageLoaderTest, JpegPageLoadsTheLinesItsDataHolds) {
 
 TEST_F(TiffPageLoaderTest, JpegDataThatBreaksOffGivesTheLinesDecoded) {
     fs::path path = folder_ / "cut.tif";
-    TiffPageSpec spec{160, 160, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 200, 200, 0xFFFFFFFFu, 75, 1};
-    WriteTiff(path, {spec});
+    TiffPageLayout layout{160, 160, 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 0, 200, 200, 0xFFFFFFFFu, 75, 1};
+    WriteTiff(path, {layout});
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     uint64_t bytes = TIFFGetStrileByteCount(tif, 0);
     TIFFClose(tif);
@@ -223,9 +223,9 @@ TEST_F(TiffPageLoaderTest, PageStillBeingWrittenIsReadPastItsRecordedLength) {
 
 TEST_F(TiffPageLoaderTest, CallersBitmapTakesGroup3AndJpegPagesOfItsOwnGeometry) {
     fs::path path = folder_ / "fax.tif";
-    TiffPageSpec spec;
-    spec.height = 120;
-    WriteTiff(path, {spec});
+    TiffPageLayout layout;
+    layout.height = 120;
+    WriteTiff(path, {layout});
     void* bits = nullptr;
     HBITMAP mine = platform::CreateDibSection(1728, 120, 1, nullptr, 0, &bits);
     BITMAP object{};
@@ -247,7 +247,7 @@ TEST_F(TiffPageLoaderTest, CallersBitmapTakesGroup3AndJpegPagesOfItsOwnGeometry)
 
 TEST_F(TiffPageLoaderTest, FailuresLeaveTheOutputCellAlone) {
     fs::path path = folder_ / "fax.tif";
-    WriteTiff(path, {TiffPageSpec{}});
+    WriteTiff(path, {TiffPageLayout{}});
     struct Case { std::string path; int page; int32_t code; };
     const Case cases[] = {{path.string(), 2, kTiffNoSuchPage}, {path.string(), 0, kTiffNoSuchPage},
                           {(folder_ / "none.tif").string(), 1, -1}};

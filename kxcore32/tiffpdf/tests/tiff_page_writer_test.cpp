@@ -171,10 +171,10 @@ TEST_F(TiffPageWriterTest, BodyWriterAppendsOnlyTheStripToTheOwnLayout) {
 
 TEST_F(TiffPageWriterTest, NormalPageLoadedDoubledIsWrittenBackWithItsOwnLines) {
     fs::path source = folder_ / "normal.tif";
-    TiffPageSpec spec;
-    spec.height = 1100;
-    spec.y = 98;
-    WriteTiff(source, {spec});
+    TiffPageLayout layout;
+    layout.height = 1100;
+    layout.y = 98;
+    WriteTiff(source, {layout});
     HBITMAP loaded = 0;
     ASSERT_EQ(int32_t(HBitmapTiffPageLoad(source.c_str(), &loaded, 1, 0)), 2200);
     fs::path path = folder_ / "back.tif";

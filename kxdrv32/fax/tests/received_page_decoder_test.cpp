@@ -14,7 +14,7 @@ namespace {
 using namespace fax::testing;
 using kxcore32::testing::ReadTiff;
 using kxcore32::testing::TempFolder;
-using kxcore32::testing::TiffPageSpec;
+using kxcore32::testing::TiffPageLayout;
 using kxcore32::testing::TiffPixels;
 using kxcore32::testing::WriteTiff;
 
@@ -70,12 +70,12 @@ TEST_F(ReceivedTiffRows, RowsAreTheTiffLibrarysRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TiffPageSpec spec;
-        spec.width = c.width;
-        spec.height = 160;
-        spec.t4Options = c.t4Options;
+        TiffPageLayout layout;
+        layout.width = c.width;
+        layout.height = 160;
+        layout.t4Options = c.t4Options;
         const auto file = folder / "source.tif";
-        WriteTiff(file, {spec});
+        WriteTiff(file, {layout});
         const TiffPixels expected = ReadTiff(file);
         ASSERT_EQ(expected.height, 160u);
         const Bytes data = RawStrip(file);
@@ -107,11 +107,11 @@ TEST_F(ReceivedTiffRows, RowsAreTheTiffLibrarysRows) {
 }
 
 TEST_F(ReceivedTiffRows, ARowTheDataEndsInIsCompletedWhite) {
-    TiffPageSpec spec;
-    spec.height = 20;
-    spec.t4Options = GROUP3OPT_2DENCODING;
+    TiffPageLayout layout;
+    layout.height = 20;
+    layout.t4Options = GROUP3OPT_2DENCODING;
     const auto file = folder / "source.tif";
-    WriteTiff(file, {spec});
+    WriteTiff(file, {layout});
     Bytes data = RawStrip(file);
     data.resize(data.size() / 2);
     Deliver(data, 0);

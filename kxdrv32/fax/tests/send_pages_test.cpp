@@ -21,7 +21,7 @@ using kxcore32::testing::RandomRaster;
 using kxcore32::testing::TempFolder;
 using kxcore32::testing::TextRaster;
 using kxcore32::testing::TiffPage;
-using kxcore32::testing::TiffPageSpec;
+using kxcore32::testing::TiffPageLayout;
 using kxcore32::testing::WriteFile;
 using kxcore32::testing::WriteTiff;
 
@@ -84,10 +84,10 @@ TEST_F(PageLoading, AnUnreadableDocumentFailsWithTheReadersError) {
 }
 
 TEST_F(PageLoading, ATiffTheNativeReaderRefusesIsCheckedThroughTheTiffLibrary) {
-    TiffPageSpec spec;
-    spec.t4Options = GROUP3OPT_2DENCODING;
+    TiffPageLayout layout;
+    layout.t4Options = GROUP3OPT_2DENCODING;
     const std::string file = (folder / "mr.tif").string();
-    WriteTiff(file, {spec, spec});
+    WriteTiff(file, {layout, layout});
     EXPECT_EQ(CheckDocumentPages(pages, 2, file), 0);
     EXPECT_EQ(pages.counters.documentPages, 2);
 }
