@@ -42,7 +42,6 @@ constexpr int32_t kDetailStopped = 8;
 constexpr int32_t kDetailNoDocument = 1, kDetailNoVoiceFile = 61;
 constexpr int32_t kDetailRecordBroken = 67;
 constexpr int32_t kDetailNoVoice = 71;        // the modem (here: the engine) has no voice functions
-constexpr int32_t kDetailFaxNotAvailable = 6;  // no fax command set for the line
 constexpr int32_t kDetailNoMemoryModem = 170;
 constexpr int32_t kDetailTapiAbsent = 101;
 constexpr int32_t kDetailModemNotSupported = 5;

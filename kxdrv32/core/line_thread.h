@@ -22,6 +22,9 @@ int StartLineThread(LineContext* ctx, int startCode);
 // What the line thread calls of the layers built beside it. Each layer fills its rows when the
 // engine starts; an empty row is a function this engine does not have, and its job ends with the
 // result the system gives for it being unavailable, with a log line.
+// The result detail of a fax job the line has no protocol for.
+constexpr int32_t kDetailFaxNotAvailable = 6;
+
 struct LineJobCalls {
   // Modem initialisation and waiting: the class code (0..5) or a negative result.
   int (*modemInitialize)(LineContext* ctx, int faxClass, int chip) = nullptr;

@@ -29,6 +29,7 @@
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/line_fax_session.h"
 #include "platform/binder/binder.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
@@ -382,6 +383,7 @@ void InstallShellCalls() {
   gLineJobs.modemInitialize = &ModemInitialize;
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;
+  fax::InstallFaxSessionCalls();
   gLineJobs.modemBreakReset = [](LineContext* ctx) -> bool { return ctx->modem.setup.lineBreakMark != 0; };
   gEngineRestart.restart = [] {
     StartEngineProgram("kxdrv32", "/&restart");

@@ -1,0 +1,226 @@
+#include "kxdrv32/fax/line_fax_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/core/settings/message_names.h"
+#include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/class1_sessions.h"
+#include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/page_line_coder.h"
+#include "kxdrv32/fax/received_fax_writer.h"
+#include "kxdrv32/fax/send_pages.h"
+
+namespace fax {
+namespace {
+
+// The line's fax classes that the sessions tell apart.
+constexpr int32_t kClass2 = 2;
+constexpr int32_t kClass20 = 3;
+
+// A setting of 0 is one the line does not have; the session keeps its own default then.
+void TakeIfSet(int32_t& field, int32_t value) {
+    if (value > 0) field = value;
+}
+
+void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& line) {
+    std::lock_guard lock(ctx->settingsLock);
+    const LineSettings& s = ctx->settings;
+    FaxCallSettings& c = call.settings;
+    c.localId = s.phone;
+    TakeIfSet(c.waitConnect, s.waitConnect);
+    TakeIfSet(c.waitAnswer, s.waitAnswer);
+    c.maxSendRate = s.maxSendRate;
+    c.maxRecRate = s.maxRecRate;
+    TakeIfSet(c.modemCmdPause, s.modemCmdPause);
+    TakeIfSet(c.maxPagesRep, s.maxPagesRep);
+    c.rtnRotatePage = s.rtnRotatePage;
+    TakeIfSet(c.testQuality, s.testQuality);
+    TakeIfSet(c.rtnQuality, s.rtnQuality);
+    TakeIfSet(c.faxCarrierLossTimeout, s.faxCarrierLossTimeout);
+    c.options = s.options;
+    c.direction = s.direction;
+    c.pollingFile = s.pollingFile;
+    c.demoLine = ctx->demoJob != 0;
+    call.link.minSendIndex = std::clamp(s.minSendRate, 0, 13);
+    call.link.minRecIndex = std::clamp(s.minRecRate, 0, 13);
+
+    line.dialSettings.waitAnswer = c.waitAnswer;
+    TakeIfSet(line.dialSettings.maxPhoneLen, s.maxPhoneLen);
+    if (!s.handSend.empty()) line.dialSettings.handSend = s.handSend;
+    line.dialSettings.busyOff = s.busyOff != 0;
+    line.dialSettings.addDialAtd = s.addDialAtd != 0;
+    line.dialSettings.dataModeDialing = s.dataModeDialing != 0;
+    line.dialSettings.afterOnLineDialing = s.afterOnLineDialing != 0;
+    const size_t types = std::min(line.waitSettings.ringLimitOfType.size(), s.rings.size());
+    for (size_t i = 0; i < types; ++i) TakeIfSet(line.waitSettings.ringLimitOfType[i], s.rings[i]);
+}
+
+// A protocol this engine does not speak: the job ends as one the line cannot do, with a log line.
+int ClassNotAvailable(LineContext* ctx, const char* what, int32_t faxClass) {
+    char text[96];
+    std::snprintf(text, sizeof text, "!! %s: fax class %s is not available", what,
+                  faxClass == kClass2 ? "2" : "2.0");
+    LogText(ctx, text);
+    ctx->resultDetail = kDetailFaxNotAvailable;
+    return 1;
+}
+
+}  // namespace
+
+// --- PipelineSendPages ---
+
+int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
+    pages_.transferMode = kTransferSend;
+    return CheckDocumentPages(pages_, firstPage, file);
+}
+
+int PipelineSendPages::LoadPage(const std::string& file, int page) { return LoadPageToSend(pages_, file, page); }
+
+int PipelineSendPages::SendPageData() {
+    pages_.transferMode = kTransferSend;
+    pages_.modemOutput = &output_;
+    output_.StartPage();
+    int r = TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
+    int flushed = output_.Flush();
+    return r != 0 ? r : flushed;
+}
+
+void PipelineSendPages::ReleasePageBitmaps() {
+    if (pages_.calls.releasePageBitmaps) pages_.calls.releasePageBitmaps();
+}
+
+// --- PipelineReceivePages ---
+
+int PipelineReceivePages::CreateFile() {
+    pages_.transferMode = kTransferReceive;
+    int r = CreateReceivedFaxFile(pages_);
+    if (r == 0) keptFile_ = pages_.receivedPath;
+    return r;
+}
+
+int PipelineReceivePages::BeginPage() {
+    return BeginReceivedPage(pages_);
+}
+
+int PipelineReceivePages::ReceivePageData() {
+    pages_.transferMode = kTransferReceive;
+    return TransferPageScanlines(pages_, nullptr, 0);
+}
+
+int PipelineReceivePages::WritePage() {
+    return WriteReceivedPageData(pages_, 1);
+}
+
+void PipelineReceivePages::FinishPage() {
+    AddPageLineTotals(pages_);
+    FinishReceivedPage(pages_);
+}
+
+ReceivedPageFacts PipelineReceivePages::Facts() {
+    const FaxPageCounters& c = pages_.counters;
+    ReceivedPageFacts facts;
+    facts.pages = c.documentPages;
+    const int n = std::clamp(c.documentPages, 0, kPageTableEntries);
+    if (n > 0) facts.pageBytes = std::max(c.pageOffsets[n] - c.pageOffsets[n - 1] - kPageDirectoryBytes, 0);
+    facts.documentBytes = c.pageDataBytes;
+    facts.lines = c.pageLines;
+    facts.badLines = c.pageBadLines;
+    facts.failed = pages_.link.session.PostPageCode == kPostPageFailed;
+    return facts;
+}
+
+int PipelineReceivePages::DiscardPage() { return DiscardReceivedPage(pages_); }
+
+void PipelineReceivePages::DeleteFile() {
+    if (!pages_.receivedPath.empty()) std::remove(pages_.receivedPath.c_str());
+    if (keptFile_ == pages_.receivedPath) keptFile_.clear();
+    pages_.receivedPath.clear();
+}
+
+void PipelineReceivePages::CloseDocument() { pages_.receivedPath.clear(); }
+
+// --- LineFaxSession ---
+
+LineFaxSession::LineFaxSession(LineContext* ctx)
+    : ctx_(ctx),
+      port_(ctx),
+      link_(port_, ctx->faxSession),
+      line_(link_),
+      pages_(link_, ctx->faxPageCounters),
+      sendPages_(pages_),
+      receivePages_(pages_),
+      call_(link_, line_) {
+    call_.sendPages = &sendPages_;
+    call_.receivePages = &receivePages_;
+    PreparePages(pages_, *ctx);
+    pages_.calls.nextReceivedFileName = [ctx] {
+        return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
+    };
+    LoadCallSettings(ctx, call_, line_);
+}
+
+int LineFaxSession::Finish(int result, int firstPage, bool received) {
+    SessionState& w = ctx_->session;
+    w.resultCode = link_.sessionResult;
+    // Sending, the count is the page reached: the page that failed is counted and taken off again
+    // by the session's end.
+    if (received)
+        w.pagesReceived = call_.pagesDone;
+    else
+        w.pagesSent = firstPage - 1 + call_.pagesDone + (w.resultCode != 0 ? 1 : 0);
+    if (!receivePages_.KeptFile().empty()) ctx_->session.receivedFile = receivePages_.KeptFile();
+    return result;
+}
+
+// --- The dispatchers ---
+
+int SendFax(LineContext* ctx, int firstPage, int mode, std::string_view dialString, std::string_view document) {
+    if (ctx->demoJob) {
+        if (gLineJobs.runDemoSend) return gLineJobs.runDemoSend(ctx, dialString);
+        LogText(ctx, "!! Sending a fax: the demonstration line is not available");
+        ctx->resultDetail = kDetailFaxNotAvailable;
+        return 1;
+    }
+    const int32_t faxClass = ctx->faxSession.FaxClassInUse;
+    if (faxClass == kClass2 || faxClass == kClass20) return ClassNotAvailable(ctx, "Sending a fax", faxClass);
+    auto session = std::make_unique<LineFaxSession>(ctx);
+    const std::vector<std::string> documents{std::string(document)};
+    return session->Finish(Class1Send(session->Call(), firstPage, mode, dialString, documents), firstPage,
+                           mode == kSendPoll);
+}
+
+int ReceiveFax(LineContext* ctx, int mode) {
+    int result;
+    const int32_t faxClass = ctx->faxSession.FaxClassInUse;
+    if (ctx->demoJob) {
+        if (gLineJobs.runDemoReceive) {
+            result = gLineJobs.runDemoReceive(ctx);
+        } else {
+            LogText(ctx, "!! Receiving a fax: the demonstration line is not available");
+            ctx->resultDetail = kDetailFaxNotAvailable;
+            result = 1;
+        }
+    } else if (faxClass == kClass2 || faxClass == kClass20) {
+        result = ClassNotAvailable(ctx, "Receiving a fax", faxClass);
+    } else {
+        auto session = std::make_unique<LineFaxSession>(ctx);
+        result = session->Finish(Class1Receive(session->Call(), mode), 0, true);
+    }
+    SaveNextMessageNames(ctx);
+    return result;
+}
+
+void InstallFaxSessionCalls() {
+    gLineJobs.sendFax = [](LineContext* ctx, int firstPage, int polling, std::string_view number,
+                           std::string_view document) {
+        return SendFax(ctx, firstPage, polling ? kSendPoll : kSendDial, number, document);
+    };
+    gLineJobs.receiveFax = &ReceiveFax;
+}
+
+}  // namespace fax
