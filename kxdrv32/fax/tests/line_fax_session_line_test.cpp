@@ -82,11 +82,7 @@ protected:
         ASSERT_EQ(answer, "OK");
     }
 
-    faxsim::RemoteResult RemoteResult() {
-        auto result = bench_.WaitResult(30000);
-        EXPECT_TRUE(result.has_value()) << "the remote reported no result";
-        return result.value_or(faxsim::RemoteResult{});
-    }
+    faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }
 
     faxsim::TempFolder folder_;
     faxsim::BenchProcess bench_;

@@ -3,6 +3,8 @@
 // the raw page data the modem delivered, and TIFF helpers to compare page pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/modem_call_line.h"
+#include "tools/faxsim/faxsim_client.h"
 
 namespace fax::test {
 
@@ -123,5 +126,12 @@ struct MhScan {
     bool rtc = false;
 };
 MhScan ScanMhData(const std::vector<uint8_t>& data);
+
+// The remote's result of the call, waited for up to 30 s; a remote that reports none fails the test.
+inline faxsim::RemoteResult AwaitRemoteResult(faxsim::BenchProcess& bench) {
+    auto result = bench.WaitResult(30000);
+    EXPECT_TRUE(result.has_value()) << "the remote reported no result";
+    return result.value_or(faxsim::RemoteResult{});
+}
 
 }  // namespace fax::test
