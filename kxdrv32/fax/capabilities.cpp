@@ -270,6 +270,15 @@ int ReadReceivedDcs(FaxSessionParams& s, std::span<const uint8_t> dcs) {
     return 0;
 }
 
+int TakeCtcRate(FaxSessionParams& s, std::span<const uint8_t> ctc) {
+    int index = DcsRateIndex(ctc);
+    if (index < 0) return -1;
+    s.V17Mode = (index & kV17RateFlag) ? 1 : 0;
+    s.SpeedIndex = index & ~kV17RateFlag;
+    SelectReceiveCommands(s);
+    return s.SpeedIndex;
+}
+
 std::string T30FrameLogText(std::span<const uint8_t> frame) {
     if (frame.size() < 3 || frame[0] != HDLC_ADDRESS) return {};
     uint8_t fcf = frame[2];

@@ -39,6 +39,10 @@ int BuildDcsFrame(FaxSessionParams& session, int page);
 // rate bits name no rate (the receiver then offers its DIS again).
 int ReadReceivedDcs(FaxSessionParams& session, std::span<const uint8_t> dcs);
 
+// Takes the rate of a received CTC, whose FIF carries the first two DCS bytes: the speed index
+// and the receive commands of the new rate. The new index, or -1 when its bits name no rate.
+int TakeCtcRate(FaxSessionParams& session, std::span<const uint8_t> ctc);
+
 // The speed index of a DCS's rate bits (with kV17RateFlag for V.17 at 7200 and 9600); -1 when the
 // bits name no rate.
 int DcsRateIndex(std::span<const uint8_t> frame);

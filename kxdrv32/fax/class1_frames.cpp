@@ -64,6 +64,17 @@ int SendIdentificationFrame(FaxLink& link, uint8_t fcf, const std::string& id, b
     return SendHdlcFrame(link, first, std::span<const uint8_t>(frame, 3 + kStationIdLength));
 }
 
+int AnswerBadCommandFrame(FaxLink& link, BadCommandFrames& bad) {
+    constexpr int kCrpAfterBadFrames = 4;
+    constexpr int kCrpWindowTicks = 71;
+    if (bad.count++ == 0) bad.firstTick = link.port.Ticks();
+    if (bad.count < kCrpAfterBadFrames || static_cast<int>(TicksSince(link, bad.firstTick)) > kCrpWindowTicks) return 0;
+    SetFaxPortMode(link, true);
+    int r = SendShortFrame(link, FCF_CRP);
+    SetFaxPortMode(link, false);
+    return r == kPortAbort ? r : 0;
+}
+
 uint8_t ReceivedFcf(const FaxLink& link) {
     return link.session.ReceivedFrameLength >= 3 ? link.session.ReceivedFrame[2] : static_cast<uint8_t>(FCF_UNKNOWN);
 }

@@ -11,10 +11,6 @@
 
 namespace fax {
 
-// Error correction (blocks of HDLC frames at high speed) is not offered or accepted yet; the
-// sessions keep it off in one place.
-constexpr bool kEcmAvailable = false;
-
 // Sends a command and waits for OK: 0, kPortErrorAnswer for any other answer, or the read code.
 int CommandOk(FaxLink& link, std::string_view command, int ticks = 162);
 // Sends a command and waits for CONNECT: 0, kPortErrorAnswer for any other answer, or the read
@@ -27,6 +23,16 @@ int ModemSendSilence(FaxLink& link);
 int SendShortFrame(FaxLink& link, uint8_t fcf, bool first = true);
 // CSI or TSI with the station id; the SendHdlcFrame result.
 int SendIdentificationFrame(FaxLink& link, uint8_t fcf, const std::string& id, bool first);
+
+// Bad frames where a command was awaited: from the fourth on, while they come within 71 ticks
+// of the first, each is answered with CRP, so the sender repeats its command at once instead of
+// after its time-out.
+struct BadCommandFrames {
+    uint32_t firstTick = 0;
+    int count = 0;
+};
+// Counts a bad frame and sends CRP when the rule says so: 0 or kPortAbort.
+int AnswerBadCommandFrame(FaxLink& link, BadCommandFrames& bad);
 
 // The control field of the frame received last (bit 0 cleared, except DTC).
 uint8_t ReceivedFcf(const FaxLink& link);

@@ -13,6 +13,7 @@
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/post_session.h"
+#include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/session_steps.h"
 #include "kxdrv32/fax/t30_protocol.h"
@@ -43,8 +44,6 @@ constexpr int kHangUpReadTicks = 18;
 constexpr int kDisAttempts = 6;           // without a usable DCS
 constexpr int kDisAttemptsAfterDcs = 9;
 constexpr int kBadPagesUnjudged = 2;      // a third unjudged bad page ends the call
-constexpr int kCrpAfterBadFrames = 4;
-constexpr int kCrpWindowTicks = 71;
 constexpr int kJudgedDocumentBytes = 200;
 constexpr int kJudgedGoodLines = 5;
 constexpr int kMinimumLines = 10;
@@ -113,6 +112,11 @@ constexpr Transition kTransitions[] = {
     {Phase::kTraining, Event::kNewDis, Phase::kPhaseB},
     {Phase::kTraining, Event::kFttSent, Phase::kAwaitDcs},
     {Phase::kPage, Event::kPageReceived, Phase::kPostPage},
+    // Error correction: the page's last block exchange answered its post-page command already.
+    {Phase::kPage, Event::kNextPage, Phase::kPage},
+    {Phase::kPage, Event::kNextDocument, Phase::kNextDocument},
+    {Phase::kPage, Event::kLastPage, Phase::kAwaitDcn},
+    {Phase::kPage, Event::kDisconnected, Phase::kEnd},
     {Phase::kPostPage, Event::kNextPage, Phase::kPage},
     {Phase::kPostPage, Event::kDcs, Phase::kTraining},
     {Phase::kPostPage, Event::kNextDocument, Phase::kNextDocument},
@@ -191,6 +195,7 @@ struct Receiver {
     int minimumFailures = 0;
     int goodPages = 0;          // pages of the current document the file keeps
     uint8_t postPageCommand = 0;
+    bool frameWaiting = false;  // the frame after the last block's MCF is in the buffer, unread
     uint32_t phaseBStart = 0;
     int phaseBTicks = 0;
     int32_t fttAtStart = 0;
@@ -580,6 +585,39 @@ int DropPage(Receiver& r) {
     return pages.DiscardPage();
 }
 
+// An error correction page is judged by its blocks: the last one's exchange answered the
+// post-page command already, and what it announced follows.
+Event EcmPageEnd(Receiver& r) {
+    FaxLink& link = r.link;
+    const int32_t code = r.s.PostPageCode;
+    if (code == kPostPageFailed) return Fail(r, kResultTooManyErrors);
+    if (code != kPostPageEcmMps && code != kPostPageEcmEom && code != kPostPageEcmEop) {
+        link.port.Log("The page's data ended without its block exchange");
+        return Fail(r);
+    }
+    ++r.goodPages;
+    r.badPages = 0;
+    if (code == kPostPageEcmMps) {
+        r.postPageCommand = FCF_MPS;
+        return Event::kNextPage;
+    }
+    r.endSeen = true;
+    // The frame that followed the MCF, if one came, is the session's to take.
+    const uint8_t fcf = ReceivedFcf(link);
+    r.frameWaiting = fcf != FCF_PPS;
+    if (code == kPostPageEcmEom) {
+        r.postPageCommand = FCF_EOM;
+        return Event::kNextDocument;
+    }
+    r.postPageCommand = FCF_EOP;
+    if (r.frameWaiting && fcf == FCF_DCN) {
+        r.remoteDcn = true;
+        r.ret = 0;
+        return Event::kDisconnected;
+    }
+    return Event::kLastPage;
+}
+
 Event ReceivePage(Receiver& r) {
     FaxLink& link = r.link;
     FaxSessionParams& s = r.s;
@@ -591,7 +629,9 @@ Event ReceivePage(Receiver& r) {
         SessionLog(link, "\"%s\" is receiving", pages.FilePath().c_str());
     }
     std::string command = s.RecvShortCommand ? s.RecvShortCommand : ReceiveCommand(s.SpeedIndex, s.V17Mode, true);
-    int e = CommandConnect(link, command, kPageCarrierTicks);
+    // After an error correction page ended with MPS the next page's carrier is up already.
+    int e = s.CarrierOn ? 0 : CommandConnect(link, command, kPageCarrierTicks);
+    s.CarrierOn = 0;
     if (e == kPortAbort) return Event::kAborted;
     r.afterDocument = true;
     if (pages.BeginPage()) return Fail(r, kResultFileWrite);
@@ -616,11 +656,14 @@ Event ReceivePage(Receiver& r) {
         return r.failure == kResultTooManyErrors ? Event::kFailed : Event::kPageReceived;
     }
     e = pages.ReceivePageData();
-    std::string answer;
-    ReadFinalAnswer(link, kTcfEndTicks, answer);
+    const bool ecm = s.Ecm.EcmMode != 0;
+    if (!ecm) {
+        std::string answer;
+        ReadFinalAnswer(link, kTcfEndTicks, answer);
+    }
     if (pages.WritePage()) return Fail(r, kResultFileWrite);
     facts = pages.Facts();
-    LogPageReceived(link, facts.lines, facts.badLines, facts.pages);
+    if (!ecm) LogPageReceived(link, facts.lines, facts.badLines, facts.pages);
     if (e < 0) {
         if (e == kSessionEndedByRemote) {
             r.line.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
@@ -637,6 +680,7 @@ Event ReceivePage(Receiver& r) {
         pages.FinishPage();
         if (facts.lines >= kTinyPageLines) r.line.PrintReceivedPage(pages.FilePath(), facts.pages);
     }
+    if (ecm) return EcmPageEnd(r);
     r.pageBad = !JudgePage(r, facts);
     if (r.failure == kResultTooManyErrors) return Event::kFailed;
     if (r.pageBad) r.earlierPageBad = true;
@@ -685,19 +729,13 @@ Event PostPage(Receiver& r) {
     FaxSessionParams& s = r.s;
     int wait = s.RtcDetected ? kPostPageWaitAfterRtcTicks : kPostPageWaitTicks;
     uint32_t start = link.port.Ticks();
-    uint32_t firstBadFrame = 0;
-    int badFrames = 0;
+    BadCommandFrames badFrames;
     uint8_t command = 0;
     for (int reads = 0; reads < kPostPageReads && static_cast<int>(TicksSince(link, start)) < wait; ++reads) {
         int e = ReceiveHdlcFrame(link, true, kPostPageReadTicks);
         if (e == kPortAbort) return Event::kAborted;
         if (e == 1) {
-            if (badFrames++ == 0) firstBadFrame = link.port.Ticks();
-            if (badFrames >= kCrpAfterBadFrames && static_cast<int>(TicksSince(link, firstBadFrame)) <= kCrpWindowTicks) {
-                SetFaxPortMode(link, true);
-                if (SendShortFrame(link, FCF_CRP) == kPortAbort) return Event::kAborted;
-                SetFaxPortMode(link, false);
-            }
+            if (AnswerBadCommandFrame(link, badFrames) == kPortAbort) return Event::kAborted;
             continue;
         }
         if (e < 0) {
@@ -744,7 +782,9 @@ Event PostPage(Receiver& r) {
 Event NextDocument(Receiver& r) {
     FaxLink& link = r.link;
     SetFaxPortMode(link, false);
-    int e = ReceiveHdlcFrame(link, true, kAfterEomReadTicks);
+    int e = 0;
+    if (r.frameWaiting) r.frameWaiting = false;
+    else e = ReceiveHdlcFrame(link, true, kAfterEomReadTicks);
     if (e == kPortAbort) return Event::kAborted;
     uint8_t fcf = e == 0 ? ReceivedFcf(link) : static_cast<uint8_t>(FCF_UNKNOWN);
     if (e == 0) r.anyFrame = true;
@@ -789,10 +829,12 @@ Event AwaitDcn(Receiver& r) {
             r.ret = 0;
             return Event::kDisconnected;
         }
-        if (IsEndOfProcedure(fcf)) {
+        const bool ecmAgain = fcf == FCF_PPS && r.s.Ecm.EcmMode;
+        if (IsEndOfProcedure(fcf) || ecmAgain) {
             // Our answer went missing: it goes again.
             SetFaxPortMode(link, true);
-            if (SendShortFrame(link, r.settings.mcfOn ? FCF_MCF : FCF_RTP) == kPortAbort) return Event::kAborted;
+            uint8_t answer = ecmAgain || r.settings.mcfOn ? FCF_MCF : FCF_RTP;
+            if (SendShortFrame(link, answer) == kPortAbort) return Event::kAborted;
             SetFaxPortMode(link, false);
         }
     }
@@ -861,8 +903,9 @@ int StartSession(Receiver& r) {
     FaxLink& link = r.link;
     FaxSessionParams& s = r.s;
     if (r.mode == kReceiveAnswer && link.port.Sleep(kStartPauseTicks * kTickMs)) return kPortAbort;
-    s.EcmAllowed = kEcmAvailable && (r.settings.options & 0x2) ? 1 : 0;
+    s.EcmAllowed = (r.settings.options & 0x2) ? 1 : 0;
     s.Ecm = FaxEcmState{};
+    s.CarrierOn = 0;
     if (r.mode != kReceiveTurnaround) s.V34Active = 0;
     s.ReverseBitOrder = r.settings.direction != 0;
     link.sessionResult = kResultOk;

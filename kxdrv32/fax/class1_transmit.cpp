@@ -3,6 +3,7 @@
 // event leads, and every transition is logged.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "kxdrv32/fax/capabilities.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/class1_sessions.h"
+#include "kxdrv32/fax/ecm_sender.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/page_data_end.h"
 #include "kxdrv32/fax/post_session.h"
@@ -43,6 +45,7 @@ constexpr char kStatusConnection[] = "Соединение";
 constexpr char kStatusTraining[] = "Определение скорости";
 constexpr char kStatusSending[] = "Передача";
 constexpr char kStatusPreparing[] = "Подготовка";
+constexpr char kStatusConfirming[] = "Подтверждение";
 constexpr char kStatusDisconnecting[] = "Разъединение";
 constexpr char kStatusError[] = "Ошибка";
 
@@ -171,6 +174,7 @@ struct Transmitter {
     int portCode = 0;         // the code of the step that failed, when it was the modem's
     bool dcnSent = false;
     int ret = 0;
+    std::unique_ptr<EcmPageSender> ecm;  // the block sender of error correction pages
 
     const std::string& Document() const { return documents[document]; }
     bool LastDocument() const { return document + 1 >= documents.size(); }
@@ -202,6 +206,8 @@ void ShowPage(Transmitter& t) {
     display.resolution = t.s.ResolutionCode & ~0x40;
     display.ecm = t.s.Ecm.EcmMode != 0;
     display.rotated = t.s.RotatePage != 0;
+    display.ecmFrames = t.s.Ecm.EcmFramesTotal;
+    display.ecmBadFrames = t.s.Ecm.EcmBadFramesTotal;
     t.line.ShowPage(display);
 }
 
@@ -405,31 +411,51 @@ int SendPagePreamble(FaxLink& link) {
 Event SendPage(Transmitter& t) {
     FaxLink& link = t.link;
     FaxSessionParams& s = t.s;
+    const bool ecm = s.Ecm.EcmMode != 0 && t.ecm;
     t.line.SetSessionMarkers(kTransferSending);
     LogSessionQuality(link);
     if (int r = SetFaxPortMode(link, true)) return FailWithCode(t, r);
     if (link.port.Sleep(2 * kTickMs)) return Event::kAborted;
     t.line.ResetPageView();
-    if (s.Ecm.EcmMode) s.ScanTimeIndex = 0;
-    s.MinLineBits = s.Ecm.EcmMode ? 0 : MinimumLineBits(s.ScanTimeIndex, s.SpeedIndex);
-    int r = CommandConnect(link, s.ShortTrainCommand, kPageCarrierTicks);
-    if (r) return FailWithCode(t, r == kPortTimeout ? kPortErrorAnswer : r);
-    s.CarrierOn = 1;
+    if (ecm) s.ScanTimeIndex = 0;
+    s.MinLineBits = ecm ? 0 : MinimumLineBits(s.ScanTimeIndex, s.SpeedIndex);
+    int r;
+    if (ecm) {
+        // The block's first frame starts the carrier.
+        t.ecm->StartPage(t.page);
+    } else {
+        r = CommandConnect(link, s.ShortTrainCommand, kPageCarrierTicks);
+        if (r) return FailWithCode(t, r == kPortTimeout ? kPortErrorAnswer : r);
+        s.CarrierOn = 1;
+    }
     t.Status(kStatusSending);
     link.lastCommand = kStatusSending;
-    if ((r = SendPagePreamble(link))) return FailWithCode(t, r);
+    const bool twoDimensional = (s.SessionFlags & kSessionMr) != 0;
+    if (ecm) {
+        const uint8_t firstEol[] = {0x00, 0x80};
+        r = twoDimensional || (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(firstEol);
+    } else {
+        r = SendPagePreamble(link);
+    }
+    if (r) return FailWithCode(t, r);
     t.line.ShowState(kLineModeUnchanged, kPhaseSendingPage);
     ShowPage(t);
-    r = t.call.sendPages->SendPageData();
+    r = t.call.sendPages->SendPageData(ecm ? t.ecm.get() : nullptr);
     t.pagesSent = true;
     if (r) {
         s.CarrierOn = 0;
         return FailWithCode(t, r < 0 ? r : kPortErrorAnswer);
     }
-    r = SendRtcAndEndPage(link);
-    s.CarrierOn = 0;
-    if (r == 1) return Fail(t);
-    if (r) return FailWithCode(t, r);
+    if (ecm) {
+        r = t.ecm->PutCodedBytes(ReturnToControl(twoDimensional));
+        if (r == 0) r = t.ecm->FlushBlock();
+        if (r) return FailWithCode(t, r);
+    } else {
+        r = SendRtcAndEndPage(link);
+        s.CarrierOn = 0;
+        if (r == 1) return Fail(t);
+        if (r) return FailWithCode(t, r);
+    }
     t.pageEndTick = link.port.Ticks();
     if ((r = SetFaxPortMode(link, false))) return FailWithCode(t, r);
     if (t.line.BreakRequested()) {
@@ -476,11 +502,25 @@ Event PageRefused(Transmitter& t) {
     return next;
 }
 
+// The post-page command of an error correction page travels in the PPS of its last block.
+Event EcmPostPage(Transmitter& t) {
+    const uint8_t command = t.postPageCommand == FCF_MPS ? kEcmMps : t.postPageCommand == FCF_EOM ? kEcmEom : kEcmEop;
+    LogPageSent(t.link, t.call.sendPages->PageLines(), t.page, t.pageCount);
+    t.line.ShowState(kLineModeUnchanged, kPhaseEcmBlockSent);
+    t.Status(kStatusConfirming);
+    int r = t.ecm->ConfirmLastBlock(command);
+    ShowPage(t);
+    if (r == 0) return PageConfirmed(t, false);
+    if (r == kEcmConfirmedRetrain) return PageConfirmed(t, true);
+    return FailWithCode(t, r);
+}
+
 Event PostPage(Transmitter& t) {
     FaxLink& link = t.link;
     bool lastPage = t.page >= t.pageCount;
     t.postPageCommand = !lastPage ? FCF_MPS : t.LastDocument() ? FCF_EOP : FCF_EOM;
     if (link.port.Ticks() == t.pageEndTick && link.port.Sleep(kPostPageGapMs)) return Event::kAborted;
+    if (t.s.Ecm.EcmMode && t.ecm) return EcmPostPage(t);
     LogPageSent(link, t.call.sendPages->PageLines(), t.page, t.pageCount);
     bool more = !lastPage || !t.LastDocument();
     t.line.ShowState(kLineModeUnchanged, more ? kPhasePageSent : kPhaseSendEnd);
@@ -603,7 +643,15 @@ int StartSession(Transmitter& t, int firstPage) {
     s.V17Mode = 0;
     s.Ecm = FaxEcmState{};
     s.SessionFlags = 0;
-    s.EcmAllowed = kEcmAvailable && (t.settings.options & 0x4) ? 1 : 0;
+    s.EcmAllowed = (t.settings.options & 0x4) ? 1 : 0;
+    s.CarrierOn = 0;
+    if (t.mode != kSendPoll) {
+        EcmSendLimits limits;
+        limits.maxRepeats = EcmRepeatLimit(t.settings.ecmMaxRepOut);
+        limits.maxBadFrames = t.settings.ecmMaxErrFrameOut;
+        limits.minSpeedIndex = t.settings.capabilities.minSendIndex;
+        t.ecm = std::make_unique<EcmPageSender>(link, limits);
+    }
     link.lastCommand.clear();
     link.sessionResult = kResultOk;
     t.call.pagesDone = 0;

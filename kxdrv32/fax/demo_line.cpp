@@ -66,7 +66,7 @@ struct DemoSession {
     int SendPage() {
         line.SetDemoPortCapacity(kDemoBytesPerIndex * (s.SpeedIndex + 1));
         s.MinLineBits = MinimumLineBits(s.ScanTimeIndex, s.SpeedIndex);
-        int r = call.sendPages->SendPageData();
+        int r = call.sendPages->SendPageData(nullptr);
         return r == kPortAbort ? kPortAbort : (r < 0 ? kSessionFailed : 0);
     }
     int SpeedIndexOf(int32_t setting) const {

@@ -21,11 +21,13 @@ std::vector<uint8_t> Frame(uint8_t control, uint8_t fcf) { return {HDLC_ADDRESS,
 }  // namespace
 
 uint8_t PlainEcmCommand(uint8_t fif) {
-    switch (fif) {
+    // The command carries the sender's X bit: a called station that sends (polling) clears it.
+    if ((fif & ~FCF_X_BIT) == 0) return kEcmNull;
+    switch (fif | FCF_X_BIT) {
         case 0x5F: return kEcmMps;
         case 0x9F: return kEcmEom;
         case 0x3F: return kEcmEop;
-        default: return fif;
+        default: return uint8_t(fif | FCF_X_BIT);
     }
 }
 

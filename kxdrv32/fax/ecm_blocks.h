@@ -23,8 +23,8 @@ enum EcmCommand : uint8_t {
     kEcmEop = 0x2F,
 };
 
-// The command of a received PPS or EOR: the procedure-interrupt forms count as their plain
-// forms; anything else is returned as it is.
+// The command of a received PPS or EOR with the X bit set: the procedure-interrupt forms count as
+// their plain forms; anything else is returned as it is.
 uint8_t PlainEcmCommand(uint8_t fif);
 
 // Bit n (byte n / 8, bit n mod 8) set: frame n of the block is missing.

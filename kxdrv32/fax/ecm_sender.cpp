@@ -34,6 +34,16 @@ void EcmPageSender::StartPage(int page) {
     firstOfTransmission_ = true;
 }
 
+// The command byte carries this station's X bit, as the frames' control fields do.
+uint8_t EcmPageSender::Command(uint8_t command) const {
+    if (command == kEcmNull) return command;
+    return uint8_t((command & ~FCF_X_BIT) | (link_.session.XBit ? FCF_X_BIT : 0));
+}
+
+void EcmPageSender::Status(const char* text) const {
+    if (link_.showStatus) link_.showStatus(text);
+}
+
 int EcmPageSender::Failed(int32_t result) {
     StoreSessionResult(link_, result);
     return kSessionEndedByRemote;
@@ -109,7 +119,7 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
     int pprs = 0, pprsSinceCtc = 0;
     int sentInPass = frames;  // the PPS counts the frames of the last transmission
     for (int attempt = 0; attempt < kPpsAttempts;) {
-        const std::vector<uint8_t> pps = PpsFrame(command, page_, block_.BlockNumber(), sentInPass);
+        const std::vector<uint8_t> pps = PpsFrame(Command(command), page_, block_.BlockNumber(), sentInPass);
         int r = SendHdlcFrame(link_, true, pps);
         if (r == kPortAbort) return r;
         if (r < 0) {
@@ -124,7 +134,13 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
             if (ModemAttention(link_) == kPortAbort) return kPortAbort;
             continue;
         }
-        switch (ReceivedFcf(link_)) {
+        const uint8_t fcf = ReceivedFcf(link_);
+        if ((fcf == FCF_RTP || fcf == FCF_PIP) && command != kEcmNull) {
+            // Taken, with a new training asked for (a block inside the page cannot be).
+            if ((r = SetFaxPortMode(link_, true))) return r;
+            return kEcmConfirmedRetrain;
+        }
+        switch (fcf) {
             case FCF_MCF:
                 return SetFaxPortMode(link_, true);
             case FCF_DCN:
@@ -154,6 +170,7 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
                 break;
             }
             default:
+                // An answer that does not belong here is never taken for a confirmation.
                 ++attempt;
                 if (port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;
                 break;
@@ -166,6 +183,7 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
 int EcmPageSender::Resend(uint8_t command, int frames, const EcmFrameMap& map, int& sent) {
     (void)command;
     SessionLog(link_, "Bad frames %i from %i in block", map.CountMissing(frames), frames);
+    Status("Коррекция");
     SetFaxPortMode(link_, true);
     sent = 0;
     for (int f = 0; f < frames; ++f) {
@@ -174,7 +192,9 @@ int EcmPageSender::Resend(uint8_t command, int frames, const EcmFrameMap& map, i
         ++sent;
         ++framesResent_;
     }
+    link_.session.Ecm.EcmBadFramesTotal += sent;
     if (int r = SendRcps()) return r;
+    Status("Подтверждение");
     SetFaxPortMode(link_, false);
     return 0;
 }
@@ -187,7 +207,7 @@ int EcmPageSender::GiveUp(uint8_t command, int frames, const EcmFrameMap& map) {
     }
     link_.port.Log("Break Correction");
     for (int attempt = 0; attempt < kEorAttempts; ++attempt) {
-        int r = SendHdlcFrame(link_, true, EorFrame(command));
+        int r = SendHdlcFrame(link_, true, EorFrame(Command(command)));
         if (r == kPortAbort) return r;
         if (r < 0) {
             if (link_.port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;

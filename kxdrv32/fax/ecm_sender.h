@@ -23,6 +23,9 @@ struct EcmSendLimits {
 // ECMMaxRepOut as the session takes it: below 1 it is 4, above 20 it is 20.
 int EcmRepeatLimit(int setting);
 
+// ConfirmLastBlock: the receiver took the page and asks for a new training first (RTP, PIP).
+constexpr int kEcmConfirmedRetrain = 1;
+
 class EcmPageSender : public CodedPageOutput {
 public:
     EcmPageSender(FaxLink& link, EcmSendLimits limits);
@@ -36,8 +39,9 @@ public:
     // data. 0 or a negative code.
     int FlushBlock();
     // The PPS of the last block with the post-page command (kEcmMps, kEcmEom or kEcmEop), and the
-    // exchange until the receiver took the block. 0 when it did (MCF, or ERR after EOR); a
-    // negative code with the session result 20 or 28 stored.
+    // exchange until the receiver took the block. 0 when it did (MCF, or ERR after EOR),
+    // kEcmConfirmedRetrain when it did and asks for a new training; a negative code with the
+    // session result 20 or 28 stored.
     int ConfirmLastBlock(uint8_t command);
 
     int FramesSent() const { return framesSent_; }
@@ -53,6 +57,8 @@ private:
     int ReceiveReady();
     int ContinueToCorrect();
     int Failed(int32_t result);
+    uint8_t Command(uint8_t command) const;
+    void Status(const char* text) const;
 
     FaxLink& link_;
     EcmSendLimits limits_;

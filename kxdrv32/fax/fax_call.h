@@ -14,6 +14,8 @@
 
 namespace fax {
 
+class CodedPageOutput;
+
 // Line record modes while a fax session runs.
 enum FaxLineMode : int32_t {
     kLineModeUnchanged = -1,
@@ -30,13 +32,16 @@ enum FaxLinePhase : int32_t {
     kPhaseFaxAnswer = 21,
     kPhaseTraining = 22,
     kPhaseSendingPage = 32,
+    kPhaseEcmCorrecting = 34,
     kPhasePageSent = 36,
     kPhaseEcmBlockSent = 37,
     kPhaseSendEnd = 64,
     kPhaseAnswering = 146,
     kPhaseRxTraining = 148,
     kPhaseReceivingPage = 160,
+    kPhaseRxCorrecting = 162,
     kPhasePageReceived = 174,
+    kPhaseRxBlockCheck = 175,
     kPhaseReceiveEnd = 176,
     kPhaseReadyToStart = 500,
     kPhaseReadyToBreak = 502,
@@ -61,6 +66,8 @@ struct PageDisplay {
     int32_t resolution = 0;  // the session's resolution code
     bool ecm = false;
     bool rotated = false;
+    int32_t ecmFrames = 0;     // error correction frames of the page so far
+    int32_t ecmBadFrames = 0;  // frames sent again (sending) or missing (receiving) in the session
 };
 
 // The line around a fax session. Every call has a harmless default, so a test line overrides only
@@ -132,9 +139,10 @@ public:
     // Loads a page for sending, rotated by 180 degrees when the session says so: 0, or a negative
     // code with the session result stored.
     virtual int LoadPage(const std::string& file, int page) = 0;
-    // Sends the coded lines of the loaded page while the modem's carrier is up, each line at least
-    // the session's minimum line length: 0, a negative code, or an end code of 256 or more.
-    virtual int SendPageData() = 0;
+    // Sends the coded lines of the loaded page, each line at least the session's minimum line
+    // length: with error correction into `ecm` (the block sender), else to the modem while its
+    // carrier is up. 0, a negative code, or an end code of 256 or more.
+    virtual int SendPageData(CodedPageOutput* ecm) = 0;
     // Lines of the page sent last.
     virtual int PageLines() = 0;
     virtual void ReleasePageBitmaps() {}
@@ -193,6 +201,10 @@ struct FaxCallSettings {
     int32_t endPageDetect = 0;
     int32_t faxCarrierLossTimeout = 10;
     int32_t options = 0;           // bit 1 ECM when receiving, bit 2 ECM when sending
+    int32_t ecmMaxRepOut = 8;      // PPRs the sender answers for one block
+    int32_t ecmMaxErrFrameOut = 1; // bad frames a block may keep when the sender gives up correcting
+    int32_t ecmMaxRepInp = 5;      // PPRs the receiver sends for one block
+    int32_t ecmMaxErrFrameInp = 1; // missing frames the receiver accepts after those PPRs
     int32_t direction = 0;         // received data arrive bit-reversed
     int32_t adaptiveAnswer = 0;    // the line's adaptive answering state
     std::string pollingFile;       // sent when a caller polls

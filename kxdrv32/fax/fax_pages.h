@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kxdrv32/fax/ecm_blocks.h"
 #include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_port.h"
 
@@ -144,15 +145,22 @@ struct ReceivedStream {
     int32_t memoryModem = 0;        // the page comes out of a memory modem's store
     int32_t blockExchangePending = 0;  // run the error correction block exchange first
     // Error correction: zero bytes owed for missing frames, the frame being delivered, the next
-    // frame expected and the frames of the block still missing (bit set = missing).
+    // frame expected and the frames of the block still missing.
     int32_t zeroBytesOwed = 0;
     int32_t frameBytesLeft = 0;
     const uint8_t* frameData = nullptr;
     int32_t nextFrame = 0;
     int32_t blockNumber = 0;
-    uint8_t frameMap[32] = {};
+    EcmFrameMap frameMap;
     int32_t framesShown = 0;        // block base + frame + 1, for the line record
     int32_t firstMissingFrame = 0;  // recorded for the colour receiver
+    // The block exchange: the block has its full length in the file, PPRs sent for it, and
+    // whether frames of the page were written again at their places (its line count is then
+    // counted anew from the file).
+    int32_t blockFilled = 0;
+    int32_t pprsInBlock = 0;
+    int32_t pageCorrected = 0;
+    uint8_t lastPps[7] = {};
     // What each received page was sent as: its resolution code and session flags.
     int32_t pageResolution[kPageTableEntries] = {};
     uint32_t pageFlags[kPageTableEntries] = {};

@@ -45,6 +45,7 @@ struct FaxEcmState {
     int32_t EcmFrameSize = 0;
     int32_t EcmPpsPending = 0;
     int32_t EcmFramesTotal = 0;
+    int32_t EcmBadFramesTotal = 0;  // frames sent again (sender) or missing (receiver) this session
     int32_t RcpReceived = 0;  // an RCP frame ended the block
     int32_t FcdDataLength = 0;  // V.34: data bytes of the last FCD frame
 };

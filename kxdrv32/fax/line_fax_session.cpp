@@ -10,6 +10,7 @@
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/fax/class1_sessions.h"
+#include "kxdrv32/fax/ecm_receiver.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
@@ -43,6 +44,11 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     TakeIfSet(c.rtnQuality, s.rtnQuality);
     TakeIfSet(c.faxCarrierLossTimeout, s.faxCarrierLossTimeout);
     c.options = s.options;
+    c.ecmMaxRepOut = s.ecmMaxRepOut;
+    c.ecmMaxErrFrameOut = std::max(s.ecmMaxErrFrameOut, 0);
+    TakeIfSet(c.ecmMaxRepInp, s.ecmMaxRepInp);
+    c.ecmMaxErrFrameInp = std::max(s.ecmMaxErrFrameInp, 0);
+    c.capabilities.ecm64 = s.ecm64;
     c.direction = s.direction;
     c.pollingFile = s.pollingFile;
     c.demoLine = ctx->demoJob != 0;
@@ -81,9 +87,10 @@ int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
 
 int PipelineSendPages::LoadPage(const std::string& file, int page) { return LoadPageToSend(pages_, file, page); }
 
-int PipelineSendPages::SendPageData() {
+int PipelineSendPages::SendPageData(CodedPageOutput* ecm) {
     pages_.transferMode = kTransferSend;
     pages_.modemOutput = &output_;
+    pages_.ecmOutput = ecm;
     output_.StartPage();
     int r = TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
     int flushed = output_.Flush();
@@ -109,7 +116,10 @@ int PipelineReceivePages::BeginPage() {
 
 int PipelineReceivePages::ReceivePageData() {
     pages_.transferMode = kTransferReceive;
-    return TransferPageScanlines(pages_, nullptr, 0);
+    int r = TransferPageScanlines(pages_, nullptr, 0);
+    // Frames corrected in place came after the line decoder had passed their place.
+    if (r >= 0 && pages_.received.pageCorrected && RecountReceivedPageLines(pages_) != 0) return kSessionEndedByRemote;
+    return r;
 }
 
 int PipelineReceivePages::WritePage() {
@@ -162,6 +172,12 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
         return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
     };
     LoadCallSettings(ctx, call_, line_);
+    ecmLimits_.maxRepeats = call_.settings.ecmMaxRepInp;
+    ecmLimits_.maxBadFrames = call_.settings.ecmMaxErrFrameInp;
+    ecmLimits_.minSpeedIndex = link_.minRecIndex;
+    pages_.calls.receiveEcmBlock = [this](int timeoutTicks) {
+        return ReceiveEcmBlock(pages_, line_, ecmLimits_, timeoutTicks);
+    };
 }
 
 int LineFaxSession::Finish(int result, int firstPage, bool received) {

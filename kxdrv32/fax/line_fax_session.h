@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/fax/ecm_receiver.h"
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/voice/modem_call_line.h"
@@ -23,7 +24,7 @@ public:
     int CheckDocument(const std::string& file, int firstPage) override;
     int PageCount() override { return pages_.counters.documentPages; }
     int LoadPage(const std::string& file, int page) override;
-    int SendPageData() override;
+    int SendPageData(CodedPageOutput* ecm) override;
     int PageLines() override { return pages_.counters.pageLines; }
     void ReleasePageBitmaps() override;
 
@@ -76,6 +77,7 @@ private:
     PipelineSendPages sendPages_;
     PipelineReceivePages receivePages_;
     FaxCall call_;
+    EcmReceiveLimits ecmLimits_;
 };
 
 // Mode 0 dials and sends, 1 dials and polls, 3 sends on the call already made. 0, 1 with the

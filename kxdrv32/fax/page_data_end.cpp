@@ -20,12 +20,16 @@ constexpr int kPageEndTicksModemCorrects = 2160;
 
 }  // namespace
 
+std::span<const uint8_t> ReturnToControl(bool twoDimensional) {
+    if (twoDimensional) return kRtcMr;
+    return kRtcMh;
+}
+
 int SendRtcAndEndPage(FaxLink& link, bool modemCorrects) {
     FaxPort& port = link.port;
     port.PurgeInput();
-    std::vector<uint8_t> end;
-    if (link.session.SessionFlags & kSessionMr) end.assign(std::begin(kRtcMr), std::end(kRtcMr));
-    else end.assign(std::begin(kRtcMh), std::end(kRtcMh));
+    std::span<const uint8_t> rtc = ReturnToControl((link.session.SessionFlags & kSessionMr) != 0);
+    std::vector<uint8_t> end(rtc.begin(), rtc.end());
     end.push_back(DLE);
     end.push_back(ETX);
     if (int r = port.WriteBytes(end)) return r;

@@ -127,15 +127,18 @@ int CheckProgress(FaxPages& pages) {
 }
 
 // An FCD frame of the block: frames lost before it are owed as zero bytes, a repeat is dropped.
+// Every frame delivered takes exactly the frame size, so a frame's bytes stand in the page data
+// at its place in the block; a frame shorter than that stays missing and is asked for again.
 void TakeFrame(FaxPages& pages, const uint8_t* frame, int length) {
     ReceivedStream& rx = pages.received;
+    const int frameSize = pages.link.session.Ecm.EcmFrameSize;
     const int number = frame[3];
-    if (number < rx.nextFrame || length < 4) return;
-    rx.zeroBytesOwed = (number - rx.nextFrame) * pages.link.session.Ecm.EcmFrameSize;
-    rx.frameMap[number >> 3] = uint8_t(rx.frameMap[number >> 3] & ~(1u << (number & 7)));
+    if (number < rx.nextFrame || length < kEcmFcdHeaderBytes + frameSize) return;
+    rx.zeroBytesOwed = (number - rx.nextFrame) * frameSize;
+    rx.frameMap.Clear(number);
     rx.nextFrame = number + 1;
-    rx.frameData = frame + 4;
-    rx.frameBytesLeft = length - 4;
+    rx.frameData = frame + kEcmFcdHeaderBytes;
+    rx.frameBytesLeft = frameSize;
     rx.framesShown = rx.blockNumber * 256 + number + 1;
 }
 
@@ -196,14 +199,9 @@ int EndOfData(FaxPages& pages) {
 
 int FirstMissingFrameNumber(const FaxPages& pages) {
     const ReceivedStream& rx = pages.received;
-    int first = 256;
-    for (int n = 0; n < 256; ++n) {
-        if (rx.frameMap[n >> 3] & (1u << (n & 7))) {
-            first = n;
-            break;
-        }
-    }
-    return rx.blockNumber * 256 + first;
+    int first = 0;
+    while (first < kEcmFramesPerBlock && !rx.frameMap.Missing(first)) ++first;
+    return rx.blockNumber * kEcmFramesPerBlock + first;
 }
 
 int ReadReceivedPageByte(FaxPages& pages) {

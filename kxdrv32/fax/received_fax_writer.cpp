@@ -11,6 +11,7 @@
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/coded_page_writer.h"
+#include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "platform/gdi/memory_blocks.h"
 
@@ -229,6 +230,15 @@ int BeginReceivedPage(FaxPages& pages) {
     c.bytesWithoutNewLine = 0;
     c.pageFlushPending = 0;
     c.pageBufferFill = 0;
+    ReceivedStream& rx = pages.received;
+    rx.zeroBytesOwed = 0;
+    rx.frameBytesLeft = 0;
+    rx.nextFrame = 0;
+    rx.blockNumber = 0;
+    rx.frameMap.SetAll();
+    rx.blockFilled = 0;
+    rx.pprsInBlock = 0;
+    rx.pageCorrected = 0;
     return 0;
 }
 
@@ -280,6 +290,72 @@ int WriteReceivedPageData(FaxPages& pages, int mode) {
     if (ok && mode == 1) ok = WriteReceivedFileHeader(pages, file) == 0;
     ok = std::fclose(file) == 0 && ok;
     return ok ? 0 : FileFailed(pages, kResultFileWrite);
+}
+
+namespace {
+
+// Where the data of the page in progress begin in the file.
+int32_t PageDataStart(const FaxPageCounters& c) { return c.pageOffsets[c.documentPages - 1] + kPageDirectoryBytes; }
+
+}  // namespace
+
+int CompleteReceivedEcmBlock(FaxPages& pages, int block, int frames) {
+    FaxPageCounters& c = pages.counters;
+    if (c.documentPages <= 0) return 0;
+    const int64_t frameSize = pages.link.session.Ecm.EcmFrameSize;
+    const int64_t wanted = (int64_t(block) * kEcmFramesPerBlock + frames) * frameSize;
+    const int n = c.documentPages;
+    int64_t have = int64_t(kReceivedFileHeaderBytes) + n * kPageDirectoryBytes + c.pageDataBytes - PageDataStart(c) +
+                   c.pageBufferFill;
+    while (have < wanted) {
+        const int room = kPageBufferBytes - c.pageBufferFill;
+        const int zeros = int(std::min<int64_t>(room, wanted - have));
+        std::memset(pages.pageBuffer.data() + c.pageBufferFill, 0, size_t(zeros));
+        c.pageBufferFill += zeros;
+        have += zeros;
+        if (c.pageBufferFill >= kPageBufferBytes && WriteReceivedPageData(pages, 0) != 0) return -1;
+    }
+    return WriteReceivedPageData(pages, 1);
+}
+
+int WriteReceivedEcmFrame(FaxPages& pages, int block, int frame, std::span<const uint8_t> data) {
+    FaxPageCounters& c = pages.counters;
+    if (c.documentPages <= 0) return 0;
+    const int64_t frameSize = pages.link.session.Ecm.EcmFrameSize;
+    const int64_t at = PageDataStart(c) + (int64_t(block) * kEcmFramesPerBlock + frame) * frameSize;
+    const size_t size = std::min(data.size(), size_t(frameSize));
+    // Only a frame whose place the block's data already hold: nothing may land beyond the page.
+    if (at + int64_t(size) > c.pageOffsets[c.documentPages]) return FileFailed(pages, kResultFileWrite);
+    std::FILE* file = OpenWithRetry(pages.receivedPath, "r+b");
+    if (!file) return FileFailed(pages, kResultFileWrite);
+    bool ok = WriteAt(file, long(at), data.data(), size);
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 0 : FileFailed(pages, kResultFileWrite);
+}
+
+int RecountReceivedPageLines(FaxPages& pages) {
+    FaxPageCounters& c = pages.counters;
+    if (c.documentPages <= 0) return 0;
+    if (c.pageBufferFill > 0 && WriteReceivedPageData(pages, 0) != 0) return -1;
+    const int32_t start = PageDataStart(c);
+    const int32_t end = c.pageOffsets[c.documentPages];
+    std::vector<uint8_t> data(size_t(std::max(end - start, 0)));
+    std::FILE* file = OpenWithRetry(pages.receivedPath, "rb");
+    if (!file) return FileFailed(pages, kResultFileWrite);
+    bool ok = std::fseek(file, start, SEEK_SET) == 0 && std::fread(data.data(), 1, data.size(), file) == data.size();
+    std::fclose(file);
+    if (!ok) return FileFailed(pages, kResultFileWrite);
+    // The line coder counts the rows as it did while the page came, now over the whole page.
+    const int32_t mode = pages.transferMode;
+    const int32_t rtc = pages.link.session.RtcDetected;
+    pages.transferMode = kTransferNone;
+    c.pageLines = 0;
+    c.pageBadLines = 0;
+    TransferPageScanlines(pages, data.data(), int(data.size()));
+    pages.transferMode = mode;
+    pages.link.session.RtcDetected = std::max(rtc, pages.link.session.RtcDetected);
+    PageLog(pages, "Page %d corrected: %d lines", c.documentPages, c.pageLines);
+    return WriteReceivedPageData(pages, 1);
 }
 
 int DiscardReceivedPage(FaxPages& pages) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "kxdrv32/fax/fax_pages.h"
@@ -26,9 +27,13 @@ constexpr int32_t kColourWriteBatch = 256;
 constexpr int kEndPageComplete = 256;  // a forced stop after the end of the page was seen
 constexpr int kEndDataEnded = 258;
 constexpr int kEndPageFailed = 280;
-// PostPageCode values the reader stores.
+// PostPageCode values the reader stores, and those of an error correction page that the last
+// block's post-message command ended.
 constexpr int32_t kPostPageDataEnded = 2;
 constexpr int32_t kPostPageFailed = 24;
+constexpr int32_t kPostPageEcmEop = 47;
+constexpr int32_t kPostPageEcmMps = 79;
+constexpr int32_t kPostPageEcmEom = 143;
 
 // "name (2).tif", "name (3).tif", ...: the name given to a file whose name is taken.
 std::string NumberedName(const std::string& path, int n);
@@ -61,6 +66,17 @@ int FinishReceivedPage(FaxPages& pages);
 // abandoned by training again): the file is cut at its directory and the directories rewritten,
 // so the copy the sender sends again takes its place. 0, or -1 with session result 4.
 int DiscardReceivedPage(FaxPages& pages);
+
+// Error correction. The page data reach the full length of the block `block` with `frames`
+// frames: the frames still missing at its end are written as zeros, and everything received is
+// in the file, so frames sent again can go to their places. 0, or -1 with session result 4.
+int CompleteReceivedEcmBlock(FaxPages& pages, int block, int frames);
+// A frame sent again is written at its place in the page's data. 0, or -1 with session result 4.
+int WriteReceivedEcmFrame(FaxPages& pages, int block, int frame, std::span<const uint8_t> data);
+// Frames were corrected in place after the line decoder passed them: the page's lines are
+// counted again from the file, so its directory states the rows the page really has. 0, or -1
+// with session result 4.
+int RecountReceivedPageLines(FaxPages& pages);
 
 // The next byte of the page 0..255; 256 + end reason; or a negative error (kPortAbort,
 // kSessionEndedByRemote, a port error).

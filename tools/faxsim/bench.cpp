@@ -100,6 +100,7 @@ private:
     static int ModemControl(t31_state_t*, void* user, int op, const char* num);
     static void PhaseE(t30_state_t*, void* user, int completion);
     static int RefuseInPhaseB(t30_state_t*, void* user, int result);
+    static int SmallFramesInPhaseB(t30_state_t*, void* user, int result);
     static void RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len);
 
     BenchOptions options_;
@@ -230,6 +231,7 @@ void Bench::StartRemote(bool callingParty) {
     if (options_.maxRate >= 12000) modems |= T30_SUPPORT_V17;
     t30_set_supported_modems(t30, modems);
     t30_set_ecm_capability(t30, options_.ecm ? 1 : 0);
+    if (options_.receiverNotReady > 0) t30_set_receiver_not_ready(t30, options_.receiverNotReady);
     int compressions = T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION;
     if (options_.ecm) compressions |= T30_SUPPORT_T6_COMPRESSION;
     t30_set_supported_compressions(t30, compressions);
@@ -239,6 +241,7 @@ void Bench::StartRemote(bool callingParty) {
         t30_set_rx_file(t30, options_.rxFile.c_str(), -1);
     t30_set_phase_e_handler(t30, PhaseE, this);
     if (options_.refuse) t30_set_phase_b_handler(t30, RefuseInPhaseB, this);
+    else if (options_.ecm64) t30_set_phase_b_handler(t30, SmallFramesInPhaseB, this);
     t30_set_real_time_frame_handler(t30, RealTimeFrame, this);
     fax_set_transmit_on_idle(remote_, 1);
     if (options_.verbose >= 1) {
@@ -309,8 +312,20 @@ int Bench::RefuseInPhaseB(t30_state_t*, void*, int) {
     return T30_ERR_CALLDROPPED;
 }
 
+int Bench::SmallFramesInPhaseB(t30_state_t* t30, void*, int) {
+    // spandsp's T.30 always sends frames of 256 octets; from here on it sends frames of 64, and
+    // its DCS says so (RealTimeFrame).
+    t30->octets_per_ecm_frame = 64;
+    return T30_ERR_OK;
+}
+
 void Bench::RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t* msg, int len) {
     Bench& bench = *static_cast<Bench*>(user);
+    if (!incoming && bench.options_.ecm64 && len >= 7 && (msg[2] & 0xFE) == 0x82 && (msg[6] & 0x04)) {
+        // spandsp's DCS never sets bit 28 (frames of 64 octets). Its T.30 hands each frame here
+        // before it goes to the line, from its own DCS buffer.
+        const_cast<uint8_t*>(msg)[6] |= 0x08;
+    }
     std::string line = incoming ? "FRAME rx " : "FRAME tx ";
     line += len >= 3 ? t30_frametype(msg[2]) : "short";
     char hex[4];

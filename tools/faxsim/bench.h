@@ -21,6 +21,8 @@ struct BenchOptions {
     std::string txFile;              // what the remote sends (call mode)
     std::string rxFile;              // where the remote keeps what it receives (answer mode)
     bool ecm = false;                // the remote offers and accepts ECM
+    bool ecm64 = false;              // the remote sends ECM frames of 64 octets
+    int receiverNotReady = 0;        // the remote answers this many PPS with RNR
     int maxRate = 14400;             // the highest rate of the remote's modems
     int lineCap = 0;                 // rates above this are spoilt on the line; 0 none
     std::optional<float> noiseDbm0;  // white noise while a signal is on the line

@@ -17,6 +17,8 @@ const char kUsage[] =
     "  --tx FILE            TIFF the remote sends\n"
     "  --rx FILE            TIFF the remote writes what it receives to (default: a temporary file)\n"
     "  --ecm                the remote offers and accepts error correction\n"
+    "  --ecm64              as --ecm, and the remote sends frames of 64 octets\n"
+    "  --rnr N              the remote receiver answers N partial page signals with RNR\n"
     "  --max-rate BPS       the remote's fastest modem: 4800 V.27ter, 9600 V.29, 14400 V.17 (default)\n"
     "  --line-cap BPS       a noise burst spoils every training above BPS (TCF fails)\n"
     "  --noise DBM0         white noise at this level while a signal is on the line\n"
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--tx") options.txFile = value();
         else if (arg == "--rx") options.rxFile = value();
         else if (arg == "--ecm") options.ecm = true;
+        else if (arg == "--ecm64") options.ecm = options.ecm64 = true;
+        else if (arg == "--rnr") options.receiverNotReady = static_cast<int>(number());
         else if (arg == "--max-rate") options.maxRate = static_cast<int>(number());
         else if (arg == "--line-cap") options.lineCap = static_cast<int>(number());
         else if (arg == "--noise") options.noiseDbm0 = static_cast<float>(number());

@@ -101,7 +101,9 @@ TEST(EcmFrameMap, APprNamesExactlyTheMissingFrames) {
 
 TEST(EcmFrames, ProcedureInterruptCommandsCountAsTheirPlainForms) {
     const uint8_t cases[][2] = {{0x5F, kEcmMps}, {0x9F, kEcmEom}, {0x3F, kEcmEop},
-                                {kEcmMps, kEcmMps}, {kEcmNull, kEcmNull}, {0x77, 0x77}};
+                                {kEcmMps, kEcmMps}, {kEcmNull, kEcmNull}, {0x77, 0x77},
+                                // a polled station sends with the X bit clear
+                                {0x4E, kEcmMps}, {0x2E, kEcmEop}, {0x5E, kEcmMps}, {0x01, kEcmNull}};
     for (const auto& c : cases) EXPECT_EQ(PlainEcmCommand(c[0]), c[1]) << int(c[0]);
 }
 

@@ -4,90 +4,18 @@
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "kxdrv32/core/engine_state.h"
-#include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_thread.h"
-#include "kxdrv32/core/modem/line_fax_port.h"
-#include "kxdrv32/core/modem/modem_port.h"
-#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/fax_results.h"
-#include "kxdrv32/fax/hdlc_frames.h"
-#include "kxdrv32/fax/line_fax_session.h"
-#include "kxdrv32/fax/tests/session_bench.h"
-#include "platform/serial/com_ports.h"
-#include "tools/faxsim/faxsim_client.h"
+#include "kxdrv32/fax/tests/line_session_fixture.h"
 
 namespace fax {
 namespace {
 
-constexpr int kComPort = 6;
 constexpr int kPageRows = 160;
 
-class LineFaxSessionLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetEngineState();
-        gEngine.dataFolder = folder_.Path() + "/";
-        gEngine.programFolder = gEngine.dataFolder;
-        gEngine.lineSlots = 1;
-        gEngine.lineMask = 1;
-        ASSERT_EQ(AllocLineContexts(), 0);
-        ctx_ = gEngine.contexts[1];
-        ASSERT_EQ(AllocLogRing(ctx_), 0);
-        LineSettings& s = ctx_->settings;
-        s.resetSpeed = 19200;
-        s.effectiveFlowControl = 2;
-        s.modemCmdPause = 20;
-        s.phone = "ENGINE 1";
-        s.recPath = folder_.Path() + "/in/";
-        s.recFile = "f0000001.tif";
-        s.rings.fill(1);
-        std::filesystem::create_directories(s.recPath);
-        InstallFaxSessionCalls();
-    }
-    void TearDown() override {
-        if (ctx_) CloseModemPort(ctx_);
-        platform::ClearComPortDevices();
-        gLineJobs = LineJobCalls{};
-        ResetEngineState();
-    }
-
-    // The remote on the line, and the line's modem port open on it in Class 1.
-    void Start(std::vector<std::string> options) {
-        options.insert(options.end(), {"--timeout", "150"});
-        std::string error;
-        ASSERT_TRUE(bench_.Start(options, &error)) << error;
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
-        ctx_->settings.comPort = kComPort;
-        ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
-        FaxSessionParams& session = ctx_->faxSession;
-        InitT30FrameTemplates(session);
-        session.FaxClassInUse = 1;
-        session.ModemMaxSendCode = SpeedCode(5);
-        session.ModemMaxRecvCode = SpeedCode(5);
-        LineFaxPort port(ctx_);
-        FaxLink link(port, session);
-        std::string answer;
-        ASSERT_EQ(CommandAnswer(link, "ATE0", 36, answer), 0);
-        if (answer != "OK") {
-            ASSERT_EQ(port.ReadResponse(36, answer), 0);  // the echo came first
-        }
-        ASSERT_EQ(CommandAnswer(link, "AT+FCLASS=1", 36, answer), 0);
-        ASSERT_EQ(answer, "OK");
-    }
-
-    faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }
-
-    faxsim::TempFolder folder_;
-    faxsim::BenchProcess bench_;
-    LineContext* ctx_ = nullptr;
-};
+using LineFaxSessionLine = test::LineSession;
 
 TEST_F(LineFaxSessionLine, TwoPagesSentThroughTheLineArriveAtTheRemote) {
     std::string source = folder_.File("source.tif");

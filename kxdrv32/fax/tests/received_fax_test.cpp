@@ -269,7 +269,7 @@ TEST_F(Reception, PageCorrectionRewritesThePageWithWholeRows) {
 TEST_F(Reception, ErrorCorrectionFramesAreDeliveredInOrderWithLostFramesAsZeros) {
     session.Ecm.EcmMode = 3;
     session.Ecm.EcmFrameSize = 64;
-    std::memset(pages.received.frameMap, 0xFF, sizeof pages.received.frameMap);
+    pages.received.frameMap.SetAll();
     ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
     ASSERT_EQ(BeginReceivedPage(pages), 0);
     auto frame = [](int number) {

@@ -8,6 +8,7 @@
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/t30_protocol.h"
@@ -154,12 +155,13 @@ int TiffSendPages::LoadPage(const std::string& file, int page) {
     return 0;
 }
 
-int TiffSendPages::SendPageData() {
+int TiffSendPages::SendPageData(CodedPageOutput* ecm) {
     FaxSessionParams& s = link_.session;
     bool fineSource = s.ResolutionCode & 1;
     const PageRows rows = fineSource && !s.FineMode ? StandardRows(rows_) : rows_;
     std::vector<uint8_t> coded = CodedRows(rows, s.MinLineBits, false);
     lines_ = static_cast<int>(rows.size());
+    if (ecm) return ecm->PutCodedBytes(coded);
     std::vector<uint8_t> stream;
     AppendDleData(coded, stream);
     for (size_t at = 0; at < stream.size(); at += 1024) {

@@ -68,7 +68,7 @@ public:
     int CheckDocument(const std::string& file, int firstPage) override;
     int PageCount() override { return pageCount_; }
     int LoadPage(const std::string& file, int page) override;
-    int SendPageData() override;
+    int SendPageData(CodedPageOutput* ecm) override;
     int PageLines() override { return lines_; }
 
     std::vector<std::pair<std::string, int>> loaded;  // file and page of every load, in order

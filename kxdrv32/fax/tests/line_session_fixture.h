@@ -1,0 +1,95 @@
+// The fixture of the tests that run a line's own fax sessions against a real fax machine on the
+// faxsim bench.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/line_fax_session.h"
+#include "kxdrv32/fax/tests/session_bench.h"
+#include "platform/serial/com_ports.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace fax::test {
+
+// A line of the engine (its context, settings and modem port) whose port is the faxsim bench's
+// line, with the line's own fax session rows installed.
+class LineSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        gEngine.dataFolder = folder_.Path() + "/";
+        gEngine.programFolder = gEngine.dataFolder;
+        gEngine.lineSlots = 1;
+        gEngine.lineMask = 1;
+        ASSERT_EQ(AllocLineContexts(), 0);
+        ctx_ = gEngine.contexts[1];
+        ASSERT_EQ(AllocLogRing(ctx_), 0);
+        LineSettings& s = ctx_->settings;
+        s.resetSpeed = 19200;
+        s.effectiveFlowControl = 2;
+        s.modemCmdPause = 20;
+        s.phone = "ENGINE 1";
+        s.recPath = folder_.Path() + "/in/";
+        s.recFile = "f0000001.tif";
+        s.rings.fill(1);
+        std::filesystem::create_directories(s.recPath);
+        InstallFaxSessionCalls();
+    }
+    void TearDown() override {
+        if (ctx_) CloseModemPort(ctx_);
+        platform::ClearComPortDevices();
+        gLineJobs = LineJobCalls{};
+        ResetEngineState();
+    }
+
+    // The remote on the line, and the line's modem port open on it in Class 1.
+    void Start(std::vector<std::string> options) {
+        options.insert(options.end(), {"--timeout", "150"});
+        std::string error;
+        ASSERT_TRUE(bench_.Start(options, &error)) << error;
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
+        ctx_->settings.comPort = kComPort;
+        ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
+        FaxSessionParams& session = ctx_->faxSession;
+        InitT30FrameTemplates(session);
+        session.FaxClassInUse = 1;
+        session.ModemMaxSendCode = SpeedCode(5);
+        session.ModemMaxRecvCode = SpeedCode(5);
+        LineFaxPort port(ctx_);
+        FaxLink link(port, session);
+        std::string answer;
+        ASSERT_EQ(CommandAnswer(link, "ATE0", 36, answer), 0);
+        if (answer != "OK") {
+            ASSERT_EQ(port.ReadResponse(36, answer), 0);  // the echo came first
+        }
+        ASSERT_EQ(CommandAnswer(link, "AT+FCLASS=1", 36, answer), 0);
+        ASSERT_EQ(answer, "OK");
+    }
+
+    faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }
+    // The line's log as far as its ring holds it, for the message of a failed check.
+    std::string EngineLog() {
+        std::string text;
+        for (const std::string& line : LogRingLines(ctx_)) text += line + "\n";
+        return text;
+    }
+
+    static constexpr int kComPort = 6;
+
+    faxsim::TempFolder folder_;
+    faxsim::BenchProcess bench_;
+    LineContext* ctx_ = nullptr;
+};
+
+}  // namespace fax::test
