@@ -156,7 +156,7 @@ int BlockReceiver::AwaitCommand() {
         if (fcf == FCF_DCN) return Failed(kResultDisconnected);
         if (fcf == FCF_PPS) return FCF_PPS;
         // A CTC or EOR here: the sender counted our PPRs otherwise and chose already.
-        if ((fcf == FCF_CTC || fcf == FCF_EOR) && rx_.pprsInBlock > 0) return CorrectionCommand(fcf, rx_.lastPps[6] + 1);
+        if ((fcf == FCF_CTC || fcf == FCF_EOR) && rx_.pprsInBlock > 0) return CorrectionCommand(fcf, rx_.blockFrames);
     }
 }
 
@@ -168,7 +168,10 @@ int BlockReceiver::TakePps() {
     }
     std::memcpy(rx_.lastPps, s_.ReceivedFrame, sizeof rx_.lastPps);
     const uint8_t command = PlainEcmCommand(s_.ReceivedFrame[3]);
-    const int frames = s_.ReceivedFrame[6] + 1;
+    // A PPS after frames sent again may count only those (the sender's burst); the block has the
+    // most frames any of its PPS named.
+    rx_.blockFrames = std::max<int32_t>(rx_.blockFrames, s_.ReceivedFrame[6] + 1);
+    const int frames = rx_.blockFrames;
     if (!rx_.blockFilled) {
         // The frames that never came get their places now, so frames sent again can go there.
         rx_.blockFilled = 1;
@@ -196,6 +199,7 @@ void BlockReceiver::NextBlock() {
     rx_.nextFrame = 0;
     rx_.frameMap.SetAll();
     rx_.blockFilled = 0;
+    rx_.blockFrames = 0;
     rx_.pprsInBlock = 0;
     s_.Ecm.RcpReceived = 0;
     Status(kStatusReceiving);

@@ -53,11 +53,7 @@ int EcmPageSender::Failed(int32_t result) {
 int EcmPageSender::SendFrame(std::span<const uint8_t> frame) {
     FaxSessionParams& s = link_.session;
     const char* shortTrain = s.ShortTrainCommand;
-    if (firstOfTransmission_ && longTrainNext_) {
-        // After a rate change the receiver trains again, once.
-        s.ShortTrainCommand = s.LongTrainCommand;
-        longTrainNext_ = false;
-    }
+    if (firstOfTransmission_ && longTraining_) s.ShortTrainCommand = s.LongTrainCommand;
     int r = SendSoftHdlcFrame(link_, firstOfTransmission_, frame);
     s.ShortTrainCommand = shortTrain;
     firstOfTransmission_ = false;
@@ -137,9 +133,11 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
         const uint8_t fcf = ReceivedFcf(link_);
         if ((fcf == FCF_RTP || fcf == FCF_PIP) && command != kEcmNull) {
             // Taken, with a new training asked for (a block inside the page cannot be).
+            longTraining_ = false;
             if ((r = SetFaxPortMode(link_, true))) return r;
             return kEcmConfirmedRetrain;
         }
+        if (fcf == FCF_MCF) longTraining_ = false;
         switch (fcf) {
             case FCF_MCF:
                 return SetFaxPortMode(link_, true);
@@ -160,10 +158,12 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
                     continue;
                 }
                 ++pprs;
+                if (longTraining_ && map.CountMissing(frames) < missingAtRateChange_) longTraining_ = false;
                 if (++pprsSinceCtc >= kPprsBeforeCtc) {
                     pprsSinceCtc = 0;
                     if (pprs >= limits_.maxRepeats) return GiveUp(command, frames, map);
                     if (!link_.session.V34Active && (r = ContinueToCorrect())) return r;
+                    missingAtRateChange_ = map.CountMissing(frames);
                 }
                 if ((r = Resend(command, frames, map, sentInPass))) return r;
                 attempt = 0;
@@ -217,7 +217,10 @@ int EcmPageSender::GiveUp(uint8_t command, int frames, const EcmFrameMap& map) {
         if (r == kPortAbort) return r;
         if (r != 0) continue;
         const uint8_t fcf = ReceivedFcf(link_);
-        if (fcf == FCF_ERR) return SetFaxPortMode(link_, true);
+        if (fcf == FCF_ERR) {
+            longTraining_ = false;
+            return SetFaxPortMode(link_, true);
+        }
         if (fcf == FCF_DCN) break;
         if (fcf == FCF_RNR && (r = ReceiveReady())) return r;
         if (ReceivedFcf(link_) == FCF_ERR) return SetFaxPortMode(link_, true);
@@ -264,7 +267,7 @@ int EcmPageSender::ContinueToCorrect() {
         if (r >= 0) r = ReceiveHdlcFrame(link_, true, kShortAnswerTicks);
         if (r == kPortAbort) return r;
         if (r == 0 && ReceivedFcf(link_) == FCF_CTR) {
-            longTrainNext_ = true;
+            longTraining_ = true;
             return 0;
         }
         if (r == 0 && ReceivedFcf(link_) == FCF_DCN) return Failed(kResultDisconnected);

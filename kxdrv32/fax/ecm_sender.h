@@ -65,7 +65,10 @@ private:
     EcmSendBlock block_{256};
     int page_ = 1;
     bool firstOfTransmission_ = true;
-    bool longTrainNext_ = false;
+    // After a rate change the receiver trains anew: long training until a pass at the new rate
+    // got frames through (a receiver that missed the long training cannot take a short one).
+    bool longTraining_ = false;
+    int missingAtRateChange_ = 0;
     int framesSent_ = 0;
     int framesResent_ = 0;
 };

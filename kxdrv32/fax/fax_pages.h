@@ -158,6 +158,7 @@ struct ReceivedStream {
     // whether frames of the page were written again at their places (its line count is then
     // counted anew from the file).
     int32_t blockFilled = 0;
+    int32_t blockFrames = 0;  // the block's frames: the most any of its PPS said
     int32_t pprsInBlock = 0;
     int32_t pageCorrected = 0;
     uint8_t lastPps[7] = {};

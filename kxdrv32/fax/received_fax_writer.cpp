@@ -11,6 +11,7 @@
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/coded_page_writer.h"
+#include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "platform/gdi/memory_blocks.h"
@@ -237,8 +238,12 @@ int BeginReceivedPage(FaxPages& pages) {
     rx.blockNumber = 0;
     rx.frameMap.SetAll();
     rx.blockFilled = 0;
+    rx.blockFrames = 0;
     rx.pprsInBlock = 0;
     rx.pageCorrected = 0;
+    // The RCP frames of the page before ended its last block, not this page's first.
+    pages.link.session.Ecm.RcpReceived = 0;
+    HdlcResetReceiver(pages.link.session.SoftHdlcRx);
     return 0;
 }
 

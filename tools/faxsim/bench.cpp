@@ -31,6 +31,11 @@ constexpr int kSampleRate = 8000;
 constexpr int kBlock = 160;  // 20 ms of line time
 constexpr uint8_t kDle = 0x10, kEtx = 0x03, kXon = 0x11, kXoff = 0x13;
 constexpr size_t kDataPiece = 256;
+// A noise hit: about as loud as the signal, so the bits under it are lost but the receiver keeps
+// its hold on the carrier.
+constexpr float kHitDbm0 = -20.0f;
+// A high-speed signal has ended after this many quiet blocks (200 ms).
+constexpr int kQuietBlocksEndSignal = 10;
 
 std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
@@ -123,7 +128,19 @@ private:
     fax_state_t* remote_ = nullptr;
     awgn_state_t* noise_[2] = {nullptr, nullptr};
     awgn_state_t* burstNoise_[2] = {nullptr, nullptr};
+    awgn_state_t* hitNoise_[2] = {nullptr, nullptr};
     Burst burst_[2];
+    // A high-speed signal in progress, for the noise hits: how long it has run, and whether it
+    // is the training check after a DCS, which the hits leave alone.
+    struct HighSpeedSignal {
+        bool on = false;
+        bool trainingCheck = false;
+        bool trainingCheckNext = false;
+        int64_t samples = 0;
+        int quietBlocks = 0;
+    };
+    HighSpeedSignal highSpeed_[2];
+    bool Hit(Direction direction, bool signal);
 
     Call call_ = Call::Idle;
     int64_t lineSamples_ = 0;
@@ -139,6 +156,7 @@ Bench::~Bench() {
     for (int d = 0; d < 2; ++d) {
         if (noise_[d]) awgn_free(noise_[d]);
         if (burstNoise_[d]) awgn_free(burstNoise_[d]);
+        if (hitNoise_[d]) awgn_free(hitNoise_[d]);
     }
     if (heldSlave_ >= 0) close(heldSlave_);
     if (master_ >= 0) close(master_);
@@ -217,6 +235,7 @@ bool Bench::SetUpModem() {
     for (int d = 0; d < 2; ++d) {
         if (options_.noiseDbm0) noise_[d] = awgn_init_dbm0(nullptr, 1234567 + d, *options_.noiseDbm0);
         if (options_.lineCap > 0) burstNoise_[d] = awgn_init_dbm0(nullptr, 7654321 + d, -8.0f);
+        if (options_.hitMs > 0) hitNoise_[d] = awgn_init_dbm0(nullptr, 2345678 + d, kHitDbm0);
     }
     return true;
 }
@@ -334,6 +353,7 @@ void Bench::RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t*
         line += hex;
     }
     bench.Report(line);
+    if (len >= 3 && (msg[2] & 0xFE) == 0x82) bench.highSpeed_[incoming ? kToRemote : kToModem].trainingCheckNext = true;
     if (bench.options_.lineCap > 0 && len >= 5 && (msg[2] & 0xFE) == 0x82 &&
         DcsRate(msg, len) > bench.options_.lineCap) {
         // The training check follows the DCS in the same direction.
@@ -350,8 +370,44 @@ void Bench::EndCall(const char* why) {
     if (!resultReported_) ReportResult(-1, why);
 }
 
+// Whether a noise hit falls on this block of a high-speed signal.
+bool Bench::Hit(Direction direction, bool signal) {
+    HighSpeedSignal& run = highSpeed_[direction];
+    bool highSpeed;
+    if (direction == kToRemote) {
+        const int type = modem_->modem;
+        highSpeed = type == FAX_MODEM_V17_TX || type == FAX_MODEM_V27TER_TX || type == FAX_MODEM_V29_TX;
+    } else {
+        // The fax terminal keeps the modem it transmits with as a T.30 modem type.
+        const int type = remote_ ? remote_->modems.current_tx_type : T30_MODEM_NONE;
+        highSpeed = type == T30_MODEM_V17 || type == T30_MODEM_V27TER || type == T30_MODEM_V29;
+    }
+    highSpeed = highSpeed && signal;
+    if (!highSpeed) {
+        // A signal starts with a few quiet blocks (the modem's own pause before its training).
+        if (++run.quietBlocks > kQuietBlocksEndSignal) run.on = false;
+        return false;
+    }
+    run.quietBlocks = 0;
+    if (!run.on) {
+        run.on = true;
+        run.samples = 0;
+        run.trainingCheck = run.trainingCheckNext;
+        run.trainingCheckNext = false;
+        if (options_.verbose)
+            std::fprintf(stderr, "faxsim: high-speed signal towards the %s at %lld ms%s\n",
+                         direction == kToRemote ? "remote" : "modem", static_cast<long long>(lineSamples_ / 8),
+                         run.trainingCheck ? " (training check)" : "");
+    }
+    const int64_t ms = run.samples * 1000 / kSampleRate;
+    run.samples += kBlock;
+    if (run.trainingCheck || options_.hitMs <= 0 || ms < options_.hitFromMs) return false;
+    return (ms - options_.hitFromMs) % 1000 < options_.hitMs;
+}
+
 void Bench::Impair(int16_t* samples, Direction direction) {
     bool signal = HasSignal(samples);
+    const bool hit = options_.hitMs > 0 && Hit(direction, signal);
     Burst& burst = burst_[direction];
     if (burst.state == Burst::AwaitSilence && !signal) burst.state = Burst::AwaitSignal;
     if (burst.state == Burst::AwaitSignal && signal) {
@@ -365,6 +421,7 @@ void Bench::Impair(int16_t* samples, Direction direction) {
         int value = samples[i];
         if (signal && noise_[direction]) value += awgn(noise_[direction]);
         if (burst.state == Burst::On) value += awgn(burstNoise_[direction]);
+        if (hit) value += awgn(hitNoise_[direction]);
         samples[i] = static_cast<int16_t>(std::clamp(value, -32768, 32767));
     }
     if (burst.state == Burst::On && (burst.left -= kBlock) <= 0) {

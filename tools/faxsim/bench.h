@@ -23,6 +23,8 @@ struct BenchOptions {
     bool ecm = false;                // the remote offers and accepts ECM
     bool ecm64 = false;              // the remote sends ECM frames of 64 octets
     int receiverNotReady = 0;        // the remote answers this many PPS with RNR
+    int hitMs = 0;                   // noise hits of this length spoil page data (0 none) ...
+    int hitFromMs = 1000;            // ... from this far into each high-speed signal, every second
     int maxRate = 14400;             // the highest rate of the remote's modems
     int lineCap = 0;                 // rates above this are spoilt on the line; 0 none
     std::optional<float> noiseDbm0;  // white noise while a signal is on the line

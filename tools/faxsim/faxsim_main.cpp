@@ -22,6 +22,9 @@ const char kUsage[] =
     "  --max-rate BPS       the remote's fastest modem: 4800 V.27ter, 9600 V.29, 14400 V.17 (default)\n"
     "  --line-cap BPS       a noise burst spoils every training above BPS (TCF fails)\n"
     "  --noise DBM0         white noise at this level while a signal is on the line\n"
+    "  --hits MS            loud noise hits of MS ms every second in each high-speed signal\n"
+    "                       but the training check, so page data lose frames or lines\n"
+    "  --hits-from MS       the first hit this far into the signal (default 1000)\n"
     "  --ident TEXT         the remote's station id (default FAXSIM)\n"
     "  --speed N            run the line clock N times faster than real time (default 1)\n"
     "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
         else if (arg == "--ecm") options.ecm = true;
         else if (arg == "--ecm64") options.ecm = options.ecm64 = true;
         else if (arg == "--rnr") options.receiverNotReady = static_cast<int>(number());
+        else if (arg == "--hits") options.hitMs = static_cast<int>(number());
+        else if (arg == "--hits-from") options.hitFromMs = static_cast<int>(number());
         else if (arg == "--max-rate") options.maxRate = static_cast<int>(number());
         else if (arg == "--line-cap") options.lineCap = static_cast<int>(number());
         else if (arg == "--noise") options.noiseDbm0 = static_cast<float>(number());

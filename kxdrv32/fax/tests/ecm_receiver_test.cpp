@@ -86,8 +86,10 @@ protected:
             if (!lost.count(n)) out.insert(n);
         return out;
     }
-    void Pps(uint8_t command) {
-        port.Answer("AT+FRH=3", Received({HDLC_ADDRESS, 0x13, uint8_t(FCF_PPS | 1), command, 0, 0, uint8_t(frames.size() - 1)}));
+    // A PPS counting `count` frames: the block's, or those of the burst sent last.
+    void Pps(uint8_t command, int count = 0) {
+        if (count == 0) count = int(frames.size());
+        port.Answer("AT+FRH=3", Received({HDLC_ADDRESS, 0x13, uint8_t(FCF_PPS | 1), command, 0, 0, uint8_t(count - 1)}));
     }
     void Sender(const Bytes& frame) { port.Answer("AT+FRH=3", Received(frame)); }
     void Retransmission(const std::set<int>& numbers, const char* command = "AT+FRM=146") {
@@ -166,6 +168,27 @@ TEST_F(EcmReception, LostFramesAreAskedForByTheirBitsAndLandAtTheirPlaces) {
     for (int n = 0; n < kEcmFramesPerBlock; ++n) EXPECT_EQ(asked.Missing(n), lost.count(n) == 1) << "frame " << n;
     EXPECT_TRUE(ReadPage() == sent) << "the frames sent again are in the page where they belong";
     EXPECT_EQ(counters.pageLineCounts[0], sent.rows);
+}
+
+TEST_F(EcmReception, APpsCountingOnlyTheFramesSentAgainStillHasTheWholeBlockAskedFor) {
+    const Raster sent = TextRaster(200, 2);
+    MakeFrames(sent);
+    const int last = int(frames.size()) - 1;
+    ASSERT_GT(last, 9);
+    port.Send(Burst(AllBut({3, 9, last})));
+    Pps(kEcmEop);
+    Retransmission({3});
+    Pps(kEcmEop, 3);  // the sender counts the frames of its burst
+    Retransmission({9, last});
+    Pps(kEcmEop, 2);
+
+    EXPECT_EQ(ReceivePage(), 256 + kPostPageEcmEop);
+    EXPECT_EQ(SentFcfs(), (std::vector<uint8_t>{FCF_PPR, FCF_PPR, FCF_MCF}));
+    EcmFrameMap second;
+    ASSERT_TRUE(ReadPprMap(SentFrames()[1], second));
+    EXPECT_EQ(second.CountMissing(kEcmFramesPerBlock), 2);
+    EXPECT_TRUE(second.Missing(9) && second.Missing(last));
+    EXPECT_TRUE(ReadPage() == sent);
 }
 
 TEST_F(EcmReception, APageOfSeveralBlocksHasEachConfirmedAndReadsWhole) {

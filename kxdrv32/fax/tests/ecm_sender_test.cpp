@@ -163,6 +163,24 @@ TEST_F(EcmSending, AfterTheMostPprsABlockEndsByEorOrTheSessionEnds) {
     }
 }
 
+TEST_F(EcmSending, AfterARateChangeFramesGoWithLongTrainingUntilAPassGetsThrough) {
+    for (int i = 0; i < 40; ++i) {
+        port.Answer("AT+FTM=122", "\r\nCONNECT\r\n");
+        port.Answer("AT+FTM=121", "\r\nCONNECT\r\n");
+    }
+    for (int i = 0; i < 4; ++i) Remote(Ppr({0, 1, 2}));
+    Remote(ShortFrame(FCF_CTR));
+    Remote(Ppr({0, 1, 2}));  // the long training was lost: nothing came
+    Remote(Ppr({2}));        // this pass trained
+    Remote(Ppr({2}));
+    Remote(ShortFrame(FCF_MCF));
+    EXPECT_EQ(SendPage(3 * 256, kEcmEop), 0);
+    std::vector<std::string> trainings;
+    for (const std::string& c : port.commands)
+        if (c.rfind("AT+FTM=12", 0) == 0) trainings.push_back(c);
+    EXPECT_EQ(trainings, (std::vector<std::string>{"AT+FTM=121", "AT+FTM=121", "AT+FTM=122", "AT+FTM=122"}));
+}
+
 TEST_F(EcmSending, ADisconnectAnswerEndsTheSessionWithResult20) {
     Remote(ShortFrame(FCF_DCN));
     EXPECT_EQ(SendPage(10, kEcmEop), kSessionEndedByRemote);

@@ -43,6 +43,11 @@ protected:
         s.recPath = folder_.Path() + "/in/";
         s.recFile = "f0000001.tif";
         s.rings.fill(1);
+        // Error correction limits as the settings file gives them by default.
+        s.ecmMaxRepOut = 8;
+        s.ecmMaxErrFrameOut = 1;
+        s.ecmMaxRepInp = 5;
+        s.ecmMaxErrFrameInp = 1;
         std::filesystem::create_directories(s.recPath);
         InstallFaxSessionCalls();
     }
