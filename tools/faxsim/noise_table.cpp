@@ -31,9 +31,11 @@ constexpr int kPageRows = 600;
 constexpr int kRemoteOk = 0;  // T30_ERR_OK in the remote's result
 // Two fax machines keep no wall-clock time of their own: their line runs as fast as it can.
 constexpr double kReferenceSpeed = 64;
-constexpr double kDefaultSpeed = 4;
-// Loud enough at the end that even the reference rarely gets through.
-constexpr const char* kDefaultLevels = "off,-36,-30,-27,-24,-21";
+// The engine's port clock keeps pace with the line, so sessions at this speed end as they do in
+// real time (the same outcome, session for session, at 1, 4 and 8).
+constexpr double kDefaultSpeed = 8;
+// From a quiet line to one that even two fax machines with ECM rarely get through.
+constexpr const char* kDefaultLevels = "off,-42,-39,-36,-33,-30,-27,-24";
 
 const char kUsage[] =
     "usage: faxnoise [-n N] [-j J] [--speed S] [--levels L,L,...]\n"
@@ -41,8 +43,9 @@ const char kUsage[] =
     "and with ECM allowed, and two fax machines on the same line (faxsim --reference).\n"
     "  -n N          sessions per noise level and kind (default 5)\n"
     "  -j J          sessions at a time (default 4)\n"
-    "  --speed S     line clock of the engine's sessions, times real time (default 4)\n"
-    "  --levels L..  noise levels in dBm0, 'off' for none (default off,-36,-30,-27,-24,-21)\n";
+    "  --speed S     line clock of the engine's sessions, times real time; the engine's port clock\n"
+    "                runs as fast (default 8)\n"
+    "  --levels L..  noise levels in dBm0, 'off' for none (default off,-42,-39,-36,-33,-30,-27,-24)\n";
 
 enum Variant { kEngine, kEngineEcm, kReference, kReferenceEcm, kVariants };
 const char* const kVariantNames[kVariants] = {"engine", "engine ECM", "reference", "reference ECM"};
@@ -120,7 +123,7 @@ Outcome RunEngineSend(const Measurement& m, const Session& s, int comPort, const
     std::unique_ptr<EngineEnd> end;
     {
         std::lock_guard lock(gPortMapLock);
-        end = std::make_unique<EngineEnd>(comPort, bench.Pty(), folder.Path());
+        end = std::make_unique<EngineEnd>(comPort, bench.Pty(), folder.Path(), m.speed);
     }
     error = end->PrepareModem();
     int r = -1;

@@ -172,8 +172,8 @@ int TiffSendPages::SendPageData() {
 
 // --- EngineEnd ---
 
-EngineEnd::EngineEnd(int comPort, const std::string& pty, const std::string& folder)
-    : port(comPort, pty), receivePages(link, folder) {
+EngineEnd::EngineEnd(int comPort, const std::string& pty, const std::string& folder, double lineSpeed)
+    : port(comPort, pty, lineSpeed), receivePages(link, folder) {
     call.sendPages = &sendPages;
     call.receivePages = &receivePages;
     call.settings.localId = "ENGINE 1";
