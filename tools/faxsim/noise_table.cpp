@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -35,7 +34,7 @@ constexpr double kReferenceSpeed = 64;
 // real time (the same outcome, session for session, at 1, 4 and 8).
 constexpr double kDefaultSpeed = 8;
 // From a quiet line to one that even two fax machines with ECM rarely get through.
-constexpr const char* kDefaultLevels = "off,-42,-39,-36,-33,-30,-27,-24";
+constexpr const char* kDefaultLevels = "off,-48,-42,-36,-33,-30,-27,-24";
 
 const char kUsage[] =
     "usage: faxnoise [-n N] [-j J] [--speed S] [--levels L,L,...]\n"
@@ -45,7 +44,7 @@ const char kUsage[] =
     "  -j J          sessions at a time (default 4)\n"
     "  --speed S     line clock of the engine's sessions, times real time; the engine's port clock\n"
     "                runs as fast (default 8)\n"
-    "  --levels L..  noise levels in dBm0, 'off' for none (default off,-42,-39,-36,-33,-30,-27,-24)\n";
+    "  --levels L..  noise levels in dBm0, 'off' for none (default off,-48,-42,-36,-33,-30,-27,-24)\n";
 
 enum Variant { kEngine, kEngineEcm, kReference, kReferenceEcm, kVariants };
 const char* const kVariantNames[kVariants] = {"engine", "engine ECM", "reference", "reference ECM"};
