@@ -36,6 +36,8 @@ constexpr size_t kDataPiece = 256;
 constexpr float kHitDbm0 = -20.0f;
 // A high-speed signal has ended after this many quiet blocks (200 ms).
 constexpr int kQuietBlocksEndSignal = 10;
+constexpr char kNearIdent[] = "REFERENCE";  // the sending fax terminal of the reference mode
+constexpr int kNearMaxRate = 14400;         // as fast as the Class 1 modem it stands in for
 
 std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
@@ -90,7 +92,10 @@ private:
 
     bool OpenLine();
     bool SetUpModem();
+    void SetUpImpairments();
+    fax_state_t* NewTerminal(bool callingParty, const std::string& ident, int maxRate, const char* logTag);
     void StartRemote(bool callingParty);
+    bool StartReference();
     void Report(const std::string& line);
     void ReportResult(int completion, const char* text);
 
@@ -126,6 +131,7 @@ private:
 
     t31_state_t* modem_ = nullptr;
     fax_state_t* remote_ = nullptr;
+    fax_state_t* near_ = nullptr;  // the reference mode's sending terminal, in the modem's place
     awgn_state_t* noise_[2] = {nullptr, nullptr};
     awgn_state_t* burstNoise_[2] = {nullptr, nullptr};
     awgn_state_t* hitNoise_[2] = {nullptr, nullptr};
@@ -152,6 +158,7 @@ private:
 
 Bench::~Bench() {
     if (remote_) fax_free(remote_);
+    if (near_) fax_free(near_);
     if (modem_) t31_free(modem_);
     for (int d = 0; d < 2; ++d) {
         if (noise_[d]) awgn_free(noise_[d]);
@@ -232,28 +239,48 @@ bool Bench::SetUpModem() {
         span_log_set_level(log, SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW);
         span_log_set_tag(log, "modem");
     }
-    for (int d = 0; d < 2; ++d) {
-        if (options_.noiseDbm0) noise_[d] = awgn_init_dbm0(nullptr, 1234567 + d, *options_.noiseDbm0);
-        if (options_.lineCap > 0) burstNoise_[d] = awgn_init_dbm0(nullptr, 7654321 + d, -8.0f);
-        if (options_.hitMs > 0) hitNoise_[d] = awgn_init_dbm0(nullptr, 2345678 + d, kHitDbm0);
-    }
+    SetUpImpairments();
     return true;
 }
 
-void Bench::StartRemote(bool callingParty) {
-    if (options_.silent) return;
-    remote_ = fax_init(nullptr, callingParty ? 1 : 0);
-    t30_state_t* t30 = fax_get_t30_state(remote_);
-    t30_set_tx_ident(t30, options_.ident.c_str());
+void Bench::SetUpImpairments() {
+    for (int d = 0; d < 2; ++d) {
+        int seed = 2 * options_.seed + d;
+        if (options_.noiseDbm0) noise_[d] = awgn_init_dbm0(nullptr, 1234567 + seed, *options_.noiseDbm0);
+        if (options_.lineCap > 0) burstNoise_[d] = awgn_init_dbm0(nullptr, 7654321 + seed, -8.0f);
+        if (options_.hitMs > 0) hitNoise_[d] = awgn_init_dbm0(nullptr, 2345678 + seed, kHitDbm0);
+    }
+}
+
+// A fax terminal with the bench's capabilities: its modems up to `maxRate`, ECM as the options say.
+fax_state_t* Bench::NewTerminal(bool callingParty, const std::string& ident, int maxRate, const char* logTag) {
+    fax_state_t* fax = fax_init(nullptr, callingParty ? 1 : 0);
+    t30_state_t* t30 = fax_get_t30_state(fax);
+    t30_set_tx_ident(t30, ident.c_str());
     int modems = T30_SUPPORT_V27TER;
-    if (options_.maxRate >= 7200) modems |= T30_SUPPORT_V29;
-    if (options_.maxRate >= 12000) modems |= T30_SUPPORT_V17;
+    if (maxRate >= 7200) modems |= T30_SUPPORT_V29;
+    if (maxRate >= 12000) modems |= T30_SUPPORT_V17;
     t30_set_supported_modems(t30, modems);
     t30_set_ecm_capability(t30, options_.ecm ? 1 : 0);
     if (options_.receiverNotReady > 0) t30_set_receiver_not_ready(t30, options_.receiverNotReady);
     int compressions = T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION;
     if (options_.ecm) compressions |= T30_SUPPORT_T6_COMPRESSION;
     t30_set_supported_compressions(t30, compressions);
+    fax_set_transmit_on_idle(fax, 1);
+    if (options_.verbose >= 1) {
+        int level = SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW;
+        span_log_set_level(fax_get_logging_state(fax), level);
+        span_log_set_tag(fax_get_logging_state(fax), logTag);
+        span_log_set_level(t30_get_logging_state(t30), level);
+        span_log_set_tag(t30_get_logging_state(t30), logTag);
+    }
+    return fax;
+}
+
+void Bench::StartRemote(bool callingParty) {
+    if (options_.silent) return;
+    remote_ = NewTerminal(callingParty, options_.ident, options_.maxRate, "remote");
+    t30_state_t* t30 = fax_get_t30_state(remote_);
     if (callingParty)
         t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
     else
@@ -262,14 +289,26 @@ void Bench::StartRemote(bool callingParty) {
     if (options_.refuse) t30_set_phase_b_handler(t30, RefuseInPhaseB, this);
     else if (options_.ecm64) t30_set_phase_b_handler(t30, SmallFramesInPhaseB, this);
     t30_set_real_time_frame_handler(t30, RealTimeFrame, this);
-    fax_set_transmit_on_idle(remote_, 1);
-    if (options_.verbose >= 1) {
-        int level = SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW;
-        span_log_set_level(fax_get_logging_state(remote_), level);
-        span_log_set_tag(fax_get_logging_state(remote_), "remote");
-        span_log_set_level(t30_get_logging_state(t30), level);
-        span_log_set_tag(t30_get_logging_state(t30), "remote");
+}
+
+// The near fax terminal calls at once and sends; the remote answers and receives, as it does
+// for the engine's call.
+bool Bench::StartReference() {
+    if (options_.txFile.empty() || access(options_.txFile.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "faxsim: the reference mode needs a readable file to send (--tx)\n");
+        return false;
     }
+    if (options_.mode != BenchMode::Answer) {
+        std::fprintf(stderr, "faxsim: in the reference mode the remote answers (no --mode call)\n");
+        return false;
+    }
+    SetUpImpairments();
+    near_ = NewTerminal(true, kNearIdent, kNearMaxRate, "near");
+    t30_set_tx_file(fax_get_t30_state(near_), options_.txFile.c_str(), -1, -1);
+    StartRemote(false);
+    Report("CALL connected");
+    call_ = Call::Connected;
+    return true;
 }
 
 int Bench::AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len) {
@@ -374,12 +413,13 @@ void Bench::EndCall(const char* why) {
 bool Bench::Hit(Direction direction, bool signal) {
     HighSpeedSignal& run = highSpeed_[direction];
     bool highSpeed;
-    if (direction == kToRemote) {
+    if (direction == kToRemote && modem_) {
         const int type = modem_->modem;
         highSpeed = type == FAX_MODEM_V17_TX || type == FAX_MODEM_V27TER_TX || type == FAX_MODEM_V29_TX;
     } else {
-        // The fax terminal keeps the modem it transmits with as a T.30 modem type.
-        const int type = remote_ ? remote_->modems.current_tx_type : T30_MODEM_NONE;
+        // A fax terminal keeps the modem it transmits with as a T.30 modem type.
+        fax_state_t* terminal = direction == kToRemote ? near_ : remote_;
+        const int type = terminal ? terminal->modems.current_tx_type : T30_MODEM_NONE;
         highSpeed = type == T30_MODEM_V17 || type == T30_MODEM_V27TER || type == T30_MODEM_V29;
     }
     highSpeed = highSpeed && signal;
@@ -480,9 +520,9 @@ void Bench::RunBlock() {
         }
     }
 
-    int16_t fromModem[kBlock];
+    int16_t fromModem[kBlock];  // from the near end: the modem, or the reference mode's terminal
     int16_t fromRemote[kBlock];
-    int n = t31_tx(modem_, fromModem, kBlock);
+    int n = modem_ ? t31_tx(modem_, fromModem, kBlock) : fax_tx(near_, fromModem, kBlock);
     std::fill(fromModem + std::max(n, 0), fromModem + kBlock, 0);
     n = remote_ ? fax_tx(remote_, fromRemote, kBlock) : 0;
     std::fill(fromRemote + std::max(n, 0), fromRemote + kBlock, 0);
@@ -494,8 +534,11 @@ void Bench::RunBlock() {
     Impair(fromModem, kToRemote);
     Impair(fromRemote, kToModem);
     if (remote_) fax_rx(remote_, fromModem, kBlock);
-    t31_rx(modem_, fromRemote, kBlock);
+    if (modem_) t31_rx(modem_, fromRemote, kBlock);
+    else fax_rx(near_, fromRemote, kBlock);
     lineSamples_ += kBlock;
+    // With no terminal to hang up, the reference call ends with the remote's result.
+    if (near_ && remoteDone_ && call_ == Call::Connected) EndCall("hangup");
 }
 
 // The T.31 interpreter misreads what follows a mode change inside one call: command lines go to
@@ -615,8 +658,12 @@ int Bench::Run() {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;
     }
-    if (!OpenLine() || !SetUpModem()) return 1;
-    Report("PTY " + ptyPath_);
+    if (options_.reference) {
+        if (!StartReference()) return 1;
+    } else {
+        if (!OpenLine() || !SetUpModem()) return 1;
+        Report("PTY " + ptyPath_);
+    }
 
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(20.0 / options_.speed));
@@ -631,6 +678,7 @@ int Bench::Run() {
             break;
         }
         if (call_ == Call::Over) {
+            if (!modem_) break;  // the reference mode has no terminal to wait for
             bool quiet = now - lastInput_ > std::chrono::seconds(3);
             if (terminalGone_ || (quiet && toTerminal_.empty())) break;
         } else if (terminalGone_ && call_ == Call::Connected) {

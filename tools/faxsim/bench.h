@@ -1,6 +1,8 @@
 // A simulated telephone line with a real fax machine on it. The near end is a Class 1 fax modem
 // (spandsp's T.31) behind a pseudo-terminal, which the engine opens as its COM port; the far end
 // is spandsp's T.30 fax terminal. Their audio is joined sample for sample on one line clock.
+// In the reference mode the near end is a second T.30 fax terminal, so a call shows what two
+// fax machines achieve on the same line.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,8 @@ struct BenchOptions {
     bool silent = false;             // the call connects, but no fax machine is on the line
     bool refuse = false;             // the remote takes the call and refuses it in phase B (DCN)
     int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
+    int seed = 0;                    // another seed gives other noise on the line
+    bool reference = false;          // the near end is a fax terminal sending txFile; no pseudo-terminal
 };
 
 // Runs one call on the line and prints the report lines on standard output. Returns the exit

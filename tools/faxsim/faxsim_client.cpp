@@ -80,6 +80,17 @@ BenchProcess::~BenchProcess() {
 }
 
 bool BenchProcess::Start(const std::vector<std::string>& options, std::string* error) {
+    if (!Spawn(options, error)) return false;
+    auto line = WaitLine("PTY ", 10000);
+    if (!line) {
+        if (error) *error = "faxsim reported no line";
+        return false;
+    }
+    pty_ = line->substr(4);
+    return true;
+}
+
+bool BenchProcess::Spawn(const std::vector<std::string>& options, std::string* error) {
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0) {
         if (error) *error = std::strerror(errno);
@@ -103,12 +114,6 @@ bool BenchProcess::Start(const std::vector<std::string>& options, std::string* e
         return false;
     }
     reader_ = std::thread([this] { ReadReports(); });
-    auto line = WaitLine("PTY ", 10000);
-    if (!line) {
-        if (error) *error = "faxsim reported no line";
-        return false;
-    }
-    pty_ = line->substr(4);
     return true;
 }
 

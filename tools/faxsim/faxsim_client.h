@@ -42,6 +42,8 @@ public:
 
     // Starts faxsim with these options and waits for its line to be ready.
     bool Start(const std::vector<std::string>& options, std::string* error);
+    // Starts faxsim with these options and waits for nothing: the reference mode has no line.
+    bool Spawn(const std::vector<std::string>& options, std::string* error);
     const std::string& Pty() const { return pty_; }
 
     // Waits for the remote's result; nothing when none came in time.

@@ -37,8 +37,11 @@ const char kUsage[] =
     "  --silent             the call connects, but no fax machine is on the line\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --verbose [N]        spandsp's log on stderr (1 the remote, 2 also the modem)\n"
+    "  --seed N             other noise: the line's noise generators start from seed N (default 0)\n"
+    "  --reference          no pseudo-terminal and no modem: a second fax machine sends --tx to\n"
+    "                       the remote over the same line (its noise, cap and rates), at once\n"
     "Report lines on standard output:\n"
-    "  PTY <path>\n"
+    "  PTY <path>                   (not in the reference mode)\n"
     "  CALL dialled <number> | connected | ringing <n> | answered | hangup | busy | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
@@ -92,6 +95,8 @@ int main(int argc, char** argv) {
         else if (arg == "--speed") options.speed = number();
         else if (arg == "--link") options.link = value();
         else if (arg == "--model") options.model = value();
+        else if (arg == "--reference") options.reference = true;
+        else if (arg == "--seed") options.seed = static_cast<int>(number());
         else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
         else if (arg == "--rings") options.rings = static_cast<int>(number());
         else if (arg == "--timeout") options.timeoutSeconds = static_cast<int>(number());

@@ -1,8 +1,10 @@
 // The fax port of a test line on the platform's serial port: a COM port number mapped to the
 // faxsim bench's pseudo-terminal, as a line's settings map it to a modem. The engine's own port
-// layer takes this place in the product.
+// layer takes this place in the product. On a bench line that runs faster than real time the
+// port's clock runs as fast, so that the session's time-outs keep their length in line time.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,8 +19,8 @@ namespace fax {
 
 class SerialFaxPort : public FaxPort {
 public:
-    // Opens COM `number` on `device`; check Ok() afterwards.
-    SerialFaxPort(int number, const std::string& device) {
+    // Opens COM `number` on `device`, its clock `lineSpeed` times real time; check Ok() afterwards.
+    SerialFaxPort(int number, const std::string& device, double lineSpeed = 1) : lineSpeed_(lineSpeed) {
         platform::SetComPortDevice(number, device);
         int error = 0;
         port_ = platform::OpenComPort(number, &error);
@@ -29,7 +31,7 @@ public:
 
     int ReadByte(int ticks) override {
         uint8_t c;
-        int n = port_->Read({&c, 1}, ticks * kTickMs);
+        int n = port_->Read({&c, 1}, WallMs(ticks * kTickMs));
         return n == 1 ? c : kPortTimeout;
     }
     int WriteBytes(std::span<const uint8_t> bytes) override {
@@ -40,7 +42,7 @@ public:
         return WriteBytes({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
     }
     int ReadResponse(int ticks, std::string& line) override {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ticks * kTickMs);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WallMs(ticks * kTickMs));
         line.clear();
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -60,12 +62,13 @@ public:
         }
     }
     int Sleep(int ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * 1000 / lineSpeed_)));
         return 0;
     }
     uint32_t Ticks() override {
         auto since = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / kTickMs);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        return static_cast<uint32_t>(static_cast<int64_t>(ms * lineSpeed_) / kTickMs);
     }
     int SetFlowMode(bool sending) override {
         settings_.xonOutput = sending;
@@ -80,6 +83,10 @@ public:
     std::vector<int> dleEvents;
 
 private:
+    // Wall time of `ms` of line time; a wait never shrinks to nothing.
+    int WallMs(int ms) const { return ms > 0 ? std::max(1, static_cast<int>(ms / lineSpeed_)) : ms; }
+
+    double lineSpeed_;
     std::unique_ptr<platform::SerialPort> port_;
     platform::SerialSettings settings_;
 };

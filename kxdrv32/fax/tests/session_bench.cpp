@@ -9,6 +9,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_pages.h"
+#include "kxdrv32/fax/fax_port.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/t30_protocol.h"
@@ -169,6 +170,35 @@ int TiffSendPages::SendPageData(CodedPageOutput* ecm) {
         if (int r = link_.port.WriteBytes(std::span<const uint8_t>(stream.data() + at, n))) return r;
     }
     return 0;
+}
+
+// --- EngineEnd ---
+
+EngineEnd::EngineEnd(int comPort, const std::string& pty, const std::string& folder, double lineSpeed)
+    : port(comPort, pty, lineSpeed), receivePages(link, folder) {
+    call.sendPages = &sendPages;
+    call.receivePages = &receivePages;
+    call.settings.localId = "ENGINE 1";
+    call.settings.fttOn = 1;
+    InitT30FrameTemplates(session);
+    session.ModemMaxSendCode = SpeedCode(5);
+    session.ModemMaxRecvCode = SpeedCode(5);
+}
+
+std::string EngineEnd::PrepareModem() {
+    if (!port.Ok()) return "the port does not open";
+    std::string answer;
+    if (CommandAnswer(link, "ATE0", 36, answer) != 0) return "no answer to ATE0";
+    if (answer != "OK" && (port.ReadResponse(36, answer) != 0 || answer != "OK"))  // the echo came first
+        return "ATE0: " + answer;
+    if (CommandAnswer(link, "AT+FCLASS=1", 36, answer) != 0 || answer != "OK") return "AT+FCLASS=1: " + answer;
+    return {};
+}
+
+std::string EngineEnd::SessionLog() const {
+    std::string text;
+    for (const std::string& line : port.log) text += line + "\n";
+    return text;
 }
 
 // --- RawReceivePages ---

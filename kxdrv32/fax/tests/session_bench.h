@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -117,6 +118,25 @@ private:
     std::vector<uint8_t> page_;
     int lines_ = 0;
     int documentBytes_ = 0;
+};
+
+// The engine's end of a faxsim call: COM `comPort` on the bench's pseudo-terminal (its clock as
+// fast as the bench's line), and a fax call on a test line with TIFF pages to send and a received
+// document kept in `folder`, its station id "ENGINE 1", its modem good for 14400 bit/s both ways.
+struct EngineEnd {
+    EngineEnd(int comPort, const std::string& pty, const std::string& folder, double lineSpeed = 1);
+    // Echo off and Class 1, as the line's modem initialisation leaves the modem: empty, or what
+    // went wrong.
+    std::string PrepareModem();
+    std::string SessionLog() const;
+
+    SerialFaxPort port;
+    FaxSessionParams session{};
+    FaxLink link{port, session};
+    BenchLine line{link};
+    TiffSendPages sendPages{link};
+    RawReceivePages receivePages;
+    FaxCall call{link, line};
 };
 
 // Lines of MH page data (EOL-delimited rows holding data) and whether six EOLs in a row (RTC)

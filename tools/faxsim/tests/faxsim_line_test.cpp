@@ -311,5 +311,23 @@ TEST_F(FaxsimLine, DialResultsReachTheTerminalAndAreNoSuccess) {
     }
 }
 
+// No terminal: a second fax machine sends in the modem's place, the reference for the engine.
+TEST_F(FaxsimLine, ReferenceModeCarriesTwoPagesBetweenTwoFaxMachinesWithEcm) {
+    std::string tiff = folder_.File("pages.tif");
+    std::string rx = folder_.File("rx.tif");
+    ASSERT_TRUE(WriteTestPages(tiff, 2, 200));
+    std::string error;
+    ASSERT_TRUE(bench_.Spawn({"--reference", "--ecm", "--tx", tiff, "--rx", rx, "--ident", "REMOTE 4",
+                              "--speed", "16", "--timeout", "60"}, &error)) << error;
+
+    RemoteResult result = Result();
+    EXPECT_EQ(result.Number("completion"), T30_ERR_OK) << result.Text("text");
+    EXPECT_EQ(result.Number("pages_rx"), 2);
+    EXPECT_EQ(result.Number("ecm"), 1);
+    EXPECT_EQ(result.Text("far_ident"), "REFERENCE");
+    EXPECT_EQ(bench_.WaitExit(10000), 0);
+    EXPECT_EQ(TiffRows(rx), 200);
+}
+
 }  // namespace
 }  // namespace faxsim
