@@ -615,7 +615,9 @@ Event ReceivePage(Receiver& r) {
         CountUnjudgedBadPage(r);
         return r.failure == kResultTooManyErrors ? Event::kFailed : Event::kPageReceived;
     }
+    r.line.CreateViewMapping();
     e = pages.ReceivePageData();
+    r.line.CloseViewMapping();
     std::string answer;
     ReadFinalAnswer(link, kTcfEndTicks, answer);
     if (pages.WritePage()) return Fail(r, kResultFileWrite);
