@@ -29,6 +29,19 @@ std::shared_ptr<const OwnedBitmap> Owned(HBITMAP bitmap) {
 
 bool AnyBusy(const PageViewState& v) { return v.painting != 0 || v.drawing != 0 || v.loading != 0; }
 
+// Puts the bitmap into the holder, with its shape and what `alsoSet` sets, under the lock; the
+// bitmap it replaces is let go after the lock.
+template <class AlsoSet>
+void Hold(PageViewState& v, std::shared_ptr<const OwnedBitmap>& holder, PageBitmapShape& shape, HBITMAP bitmap,
+          AlsoSet alsoSet) {
+  std::shared_ptr<const OwnedBitmap> owned = Owned(bitmap);
+  const PageBitmapShape newShape = ShapeOf(bitmap);
+  std::lock_guard lock(v.bitmapsLock);
+  holder.swap(owned);
+  shape = newShape;
+  alsoSet();
+}
+
 }  // namespace
 
 int32_t ValidViewScale(int64_t scale) {
@@ -51,22 +64,12 @@ OwnedBitmap::~OwnedBitmap() { platform::DeleteBitmap(handle); }
 
 void SetPageBitmap(LineContext* ctx, HBITMAP bitmap, int32_t attribute) {
   PageViewState& v = ctx->pageView;
-  std::shared_ptr<const OwnedBitmap> owned = Owned(bitmap);
-  const PageBitmapShape shape = ShapeOf(bitmap);
-  std::lock_guard lock(v.bitmapsLock);
-  v.pageBitmap.swap(owned);
-  v.pageShape = shape;
-  v.pageAttribute = attribute;
+  Hold(v, v.pageBitmap, v.pageShape, bitmap, [&] { v.pageAttribute = attribute; });
 }
 
 void SetHeaderBitmap(LineContext* ctx, HBITMAP bitmap, int32_t rows) {
   PageViewState& v = ctx->pageView;
-  std::shared_ptr<const OwnedBitmap> owned = Owned(bitmap);
-  const PageBitmapShape shape = ShapeOf(bitmap);
-  std::lock_guard lock(v.bitmapsLock);
-  v.headerBitmap.swap(owned);
-  v.headerShape = shape;
-  v.headerRows = bitmap ? rows : 0;
+  Hold(v, v.headerBitmap, v.headerShape, bitmap, [&] { v.headerRows = bitmap ? rows : 0; });
 }
 
 PageBitmapsInUse::PageBitmapsInUse(PageViewState& state, std::atomic<int32_t>& busyFlag) : flag_(busyFlag) {
