@@ -54,8 +54,13 @@ bool LoadEngineLibraries(std::string* error) {
   }
   gLibraries.searchAbonent = BindOptional<SearchAbonentFn>(gLibraries.kxcommon, "SearchAbonent");
   gLibraries.printFaxPageEx = BindOptional<PrintFaxPageExFn>(gLibraries.kxcommon, "PrintFaxPageEx");
+  gLibraries.printFaxPage = BindOptional<PrintFaxPageFn>(gLibraries.kxcommon, "PrintFaxPage");
   gLibraries.aonDlgShowEx = BindOptional<AonDlgShowExFn>(gLibraries.kxcommon, "AONDlgShowEx");
-  if (!LoadFromProgramFolder(gLibraries.kxcovpg, "kxcovpg", &why)) ReportMissingOnce(why);
+  if (LoadFromProgramFolder(gLibraries.kxcovpg, "kxcovpg", &why)) {
+    gLibraries.coverPageToHBitmap = BindOptional<CoverPageToHBitmapFn>(gLibraries.kxcovpg, "CoverPageToHBITMAPExEx");
+  } else {
+    ReportMissingOnce(why);
+  }
   return true;
 }
 
@@ -63,7 +68,9 @@ void UnloadEngineLibraries() {
   gLibraries.writeReport = nullptr;
   gLibraries.searchAbonent = nullptr;
   gLibraries.printFaxPageEx = nullptr;
+  gLibraries.printFaxPage = nullptr;
   gLibraries.aonDlgShowEx = nullptr;
+  gLibraries.coverPageToHBitmap = nullptr;
   gLibraries.kxcovpg.Unload();
   gLibraries.kxcommon.Unload();
   gLibraries.kxlib.Unload();

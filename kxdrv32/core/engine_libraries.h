@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include <type_traits>
+
 #include "client/kxabon/book_records.h"
+#include "client/kxcommon/kxcommon.h"
+#include "client/kxcovpg/kxcovpg.h"
 #include "client/kxlib/logbook_record.h"
 #include "platform/binder/binder.h"
 
@@ -16,13 +20,17 @@ using SearchAbonentFn = int32_t(const char* number, char* bookPath, TAbonRecord*
 using PrintFaxPageExFn = int32_t(const char* document, int32_t page, const char* text, int32_t value);
 using AonDlgShowExFn = uint32_t(const char* number, const char* bookPath, const TAbonRecord* record,
                                 int32_t line, int32_t direction);
+using PrintFaxPageFn = std::remove_pointer_t<PrintFaxPageProc>;
+using CoverPageToHBitmapFn = std::remove_pointer_t<CoverPageToHBITMAPExExProc>;
 
 struct EngineLibraries {
   platform::SharedLibrary kxlib, kxcommon, kxcovpg;
   WriteReportFn* writeReport = nullptr;
   SearchAbonentFn* searchAbonent = nullptr;
   PrintFaxPageExFn* printFaxPageEx = nullptr;
+  PrintFaxPageFn* printFaxPage = nullptr;
   AonDlgShowExFn* aonDlgShowEx = nullptr;
+  CoverPageToHBitmapFn* coverPageToHBitmap = nullptr;  // kxcovpg's CoverPageToHBITMAPExEx
 };
 extern EngineLibraries gLibraries;
 

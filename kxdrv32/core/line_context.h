@@ -18,6 +18,7 @@
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
+#include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/session/session_log_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
@@ -151,6 +152,7 @@ struct LineContext {
 
   // --- Window layout ---
   int32_t viewScale = 0;
+  PageViewState pageView;  // the page bitmaps and the published view
   int32_t samplesPerPoint = 0;  // of the signal display, changed by "+" and "-"
   // Scroll positions and page geometry of the page windows go here; the placement itself is
   // the X, Y, dX, dY, tX, tY, tdX, tdY settings.

@@ -9,11 +9,7 @@ namespace {
 
 constexpr std::string_view kGlobalPrefix = "Global\\";
 
-std::string CommandLockName(int line, bool serviceWide) {
-  std::string name = serviceWide ? std::string(kGlobalPrefix) : std::string();
-  name += "MovraFax_CMD" + std::to_string(line);
-  return name;
-}
+std::string CommandLockName(int line, bool serviceWide) { return LineObjectName("MovraFax_CMD", line, serviceWide); }
 
 size_t TextLength(const LineRecord* record) {
   return strnlen(record->engineCommandText, kCommandTextMax);
@@ -21,11 +17,14 @@ size_t TextLength(const LineRecord* record) {
 
 }  // namespace
 
-std::string LineRecordName(int line, bool serviceWide) {
+std::string LineObjectName(std::string_view base, int line, bool serviceWide) {
   std::string name = serviceWide ? std::string(kGlobalPrefix) : std::string();
-  name += "MovraFax_MMF" + std::to_string(line);
+  name += base;
+  name += std::to_string(line);
   return name;
 }
+
+std::string LineRecordName(int line, bool serviceWide) { return LineObjectName("MovraFax_MMF", line, serviceWide); }
 
 bool CommandTextLock::Acquire(int line, bool serviceWide, int timeoutMs) {
   return platform::IsAcquired(mutex_.Acquire(CommandLockName(line, serviceWide), timeoutMs));

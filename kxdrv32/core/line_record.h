@@ -142,8 +142,10 @@ constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
 
 // --- Access shared by the engine and every program that maps a line record -------------------
 
-// "MovraFax_MMF<line>", with the "Global\" prefix of the service-wide namespace when the engine
-// runs as a service.
+// A per-line object's name: the base with the line number, behind the "Global\" prefix of the
+// service-wide namespace when the engine runs as a service.
+std::string LineObjectName(std::string_view base, int line, bool serviceWide);
+// "MovraFax_MMF<line>".
 std::string LineRecordName(int line, bool serviceWide);
 
 // A word of the record that two processes hand to each other (the pending flag).

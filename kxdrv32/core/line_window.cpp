@@ -23,7 +23,6 @@ namespace {
 using platform::WM_COMMAND;
 
 constexpr int kCloseAllBits = -1;
-constexpr int kDefaultViewScale = 5;
 constexpr int kCommandLockWaitOnTickMs = 200;
 constexpr int32_t kUsrCloseJob = 8;
 constexpr int32_t kUsrOptionCloseJob = static_cast<int32_t>(0x80000200u);
@@ -208,12 +207,6 @@ void RunCommandText(LineContext* ctx) {
   if (text.empty()) return;
   ParseEngineCommand(ctx, text);
   PostCommandMessages(ctx, ctx->lineWindow);
-}
-
-int ValidViewScale(int64_t scale) {
-  for (int n : {3, 4, 5, 6, 8, 16, 24, 32})
-    if (scale == n) return n;
-  return kDefaultViewScale;
 }
 
 void SetViewScale(LineContext* ctx, int64_t lParam) {

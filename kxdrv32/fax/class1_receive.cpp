@@ -655,7 +655,9 @@ Event ReceivePage(Receiver& r) {
         CountUnjudgedBadPage(r);
         return r.failure == kResultTooManyErrors ? Event::kFailed : Event::kPageReceived;
     }
+    r.line.CreateViewMapping();
     e = pages.ReceivePageData();
+    r.line.CloseViewMapping();
     const bool ecm = s.Ecm.EcmMode != 0;
     if (!ecm) {
         std::string answer;

@@ -181,7 +181,9 @@ int RunDemoReceive(FaxCall& call, const std::string& inFolder, std::string* rece
         d.Status(kStatusReceiving);
         d.line.ResetPageView();
         if (page == 1) d.line.ActivateOnFirstPage();
+        d.line.CreateViewMapping();
         int r = d.SendPage();
+        d.line.CloseViewMapping();
         if (r) return d.End(r);
         call.pagesDone = page;
         if (d.Pause(kPageEndTicks)) return d.End(kPortAbort);

@@ -123,6 +123,10 @@ public:
     virtual void ActivateOnFirstPage() {}
     // A received page is complete in the file.
     virtual void PrintReceivedPage(const std::string& /*file*/, int /*page*/) {}
+    // The page view of a page being received: made before its data, ended after it. A view that
+    // cannot be made is left out; the page is received all the same.
+    virtual void CreateViewMapping() {}
+    virtual void CloseViewMapping() {}
     // The received file of a finished reception is kept: the PDF conversion and the like.
     virtual void ReceivedFileKept(const std::string& /*file*/) {}
 };

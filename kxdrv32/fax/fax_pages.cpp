@@ -7,6 +7,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 
 namespace fax {
@@ -65,6 +66,12 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     s.headerVariant = session.headerLayout2;
     pages.senderText = session.senderText;
     pages.description = session.description;
+    LineContext* ctx = &line;
+    pages.calls.releasePageBitmaps = [ctx] { ReleasePageBitmaps(ctx); };
+    pages.calls.loadCoverPageBitmap = [ctx](const std::string& templatePath, int templatePage, int pageCount,
+                                            int currentPage) {
+        return LoadCoverPageBitmap(ctx, templatePath, templatePage, pageCount, currentPage);
+    };
 }
 
 void PageLog(FaxPages& pages, const char* format, ...) {

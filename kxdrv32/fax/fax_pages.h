@@ -14,6 +14,7 @@
 #include "kxdrv32/fax/ecm_blocks.h"
 #include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_port.h"
+#include "platform/gdi/gdi_types.h"
 
 struct LineSettings;
 struct EngineSettings;
@@ -89,6 +90,10 @@ struct PageLineCalls {
     // when it is to be sent from its coded data, negative on failure.
     std::function<int(const std::string& file, int page, LoadedBitmap& loaded)> loadPageForView;
     std::function<void()> releasePageBitmaps;
+    // Page `templatePage` of a cover-page template with the session's fields, `currentPage` of
+    // `pageCount`, through the cover-page library: a bitmap that is the caller's, or 0.
+    std::function<HBITMAP(const std::string& templatePath, int templatePage, int pageCount, int currentPage)>
+        loadCoverPageBitmap;
     std::function<void(const std::string& file)> startPreload;
     std::function<void()> loadTiffPreview;
     // The name of the next received fax by the line's naming rule; empty when there is none.

@@ -160,7 +160,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
     : ctx_(ctx),
       port_(ctx),
       link_(port_, ctx->faxSession),
-      line_(link_),
+      line_(link_, ctx),
       pages_(link_, ctx->faxPageCounters),
       sendPages_(pages_),
       receivePages_(pages_),

@@ -9,9 +9,9 @@
 
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/fax/ecm_receiver.h"
+#include "kxdrv32/fax/engine_fax_line.h"
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/fax/fax_pages.h"
-#include "kxdrv32/voice/modem_call_line.h"
 
 struct LineContext;
 
@@ -72,7 +72,7 @@ private:
     LineContext* ctx_;
     LineFaxPort port_;
     FaxLink link_;
-    voice::ModemCallLine line_;
+    EngineFaxLine line_;
     FaxPages pages_;
     PipelineSendPages sendPages_;
     PipelineReceivePages receivePages_;

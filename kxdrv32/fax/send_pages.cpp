@@ -38,7 +38,10 @@ void TakeAttributes(FaxSessionParams& session, uint32_t attribute) {
 int32_t DocumentInfoOfPdf(const std::string&) { return FAX_ERR_NOT_FAX_DOCUMENT; }
 
 // A TIFF page 1 that carries cover-page fields.
-bool DocumentHasCoverFields(const std::string&) { return false; }
+bool DocumentHasCoverFields(const std::string& file) {
+    const int32_t tags = GetCoverTags(file.c_str(), 1, nullptr);
+    return !PACKED_FAX_IS_ERROR(tags) && (tags & 0x7FFF) != 0;
+}
 
 int FailWith(FaxPages& pages, int32_t result, const std::string& source) {
     pages.link.sessionResult = result;
@@ -85,9 +88,15 @@ int CheckDocumentPages(FaxPages& pages, int page, const std::string& file) {
 
     s.DocumentAttributes = int32_t(attribute & ~kCoverPageAttribute);
     if (page == 1 && IsTiffKind(file) && DocumentHasCoverFields(file)) {
-        s.StartsWithCoverPage = 1;
-        int32_t second = GetFaxPageInfo(file.c_str(), 2);
-        if (second > 0) s.DocumentAttributes = int32_t(PACKED_FAX_ATTRIBUTE(second) & ~kCoverPageAttribute);
+        // The fields are filled in only on a page bitmap; without one the page goes as stored,
+        // at its own resolution.
+        if (pages.calls.loadPageForView) {
+            s.StartsWithCoverPage = 1;
+            int32_t second = GetFaxPageInfo(file.c_str(), 2);
+            if (second > 0) s.DocumentAttributes = int32_t(PACKED_FAX_ATTRIBUTE(second) & ~kCoverPageAttribute);
+        } else {
+            PageLog(pages, "!! Cover page fields not available without page bitmaps: page 1 is sent as stored");
+        }
     }
     if (pages.calls.startPreload) pages.calls.startPreload(file);
     return 0;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/header_font.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "platform/codepage/codepage.h"
+#include "platform/gdi/bitmap.h"
 
 namespace fax {
 namespace {
@@ -167,15 +169,44 @@ void EmitBand(HeaderRows& rows, const FaxPages& pages, int page, const std::vect
     rows.EmitBlankRows(1);
 }
 
+// The cover-header template of the header's kind and language.
+const std::string& CoverHeaderFile(const PageSettings& s) {
+    return s.coverHeaderFiles[size_t(std::clamp(s.headerKind, 0, 3) + (s.headerLanguage != 0 ? 4 : 0))];
+}
+
 // The font when page `page` gets a header, else null.
 const HeaderFont* HeaderFontFor(FaxPages& pages) {
     if (pages.jobMode == 1 || !pages.settings.headerOn) return nullptr;
-    if (pages.settings.coverHeader) {
-        const PageSettings& s = pages.settings;
-        const size_t file = size_t(std::clamp(s.headerKind, 0, 3) + (s.headerLanguage != 0 ? 4 : 0));
-        PageLog(pages, " CoverHeader %s", s.coverHeaderFiles[file].c_str());
-    }
+    if (pages.settings.coverHeader) PageLog(pages, " CoverHeader %s", CoverHeaderFile(pages.settings).c_str());
     return EngineHeaderFont();
+}
+
+// The band drawn from the cover-header template, stretched to the band's width: at its own height
+// on fine pages and with double-height rows, at half its height otherwise. False when the template
+// does not render.
+bool DrawCoverHeader(FaxPages& pages, int page, HeaderBitmap& bitmap) {
+    if (!pages.calls.loadCoverPageBitmap) return false;
+    const PageSettings& s = pages.settings;
+    const HBITMAP cover = pages.calls.loadCoverPageBitmap(CoverHeaderFile(s), 1, pages.counters.documentPages, page);
+    BITMAP c{};
+    if (!cover || !platform::GetBitmapObject(cover, &c)) return false;
+    PageLog(pages, "Header loaded to bitmap %d*%d %dbit", c.bmWidth, c.bmHeight, c.bmBitsPixel);
+    const bool fullHeight = pages.link.session.ResolutionCode != 0 || (s.headerVariant & 1) != 0;
+    const int scaledHeight = fullHeight ? c.bmHeight : c.bmHeight / 2;
+    // A template taller than the band keeps its proportions: only its top goes in.
+    const int height = std::min(scaledHeight, bitmap.rows);
+    const int templateRows = scaledHeight > 0 ? height * c.bmHeight / scaledHeight : 0;
+    const HBITMAP band = CreateNeedBitmap(kRowPixels, bitmap.rows, 1, 2040, 1960);
+    BITMAP b{};
+    const bool drawn = band && platform::GetBitmapObject(band, &b) && b.bmWidthBytes == kRowBytes;
+    if (drawn) {
+        if (height > 0) StretchHBitmap2HBitmap(band, 0, 0, kRowPixels, height, cover, 0, 0, c.bmWidth, templateRows);
+        std::memcpy(bitmap.bits.data(), b.bmBits, bitmap.bits.size());
+        pages.counters.headerLines = height;
+    }
+    if (band) platform::DeleteBitmap(band);
+    platform::DeleteBitmap(cover);
+    return drawn;
 }
 
 }  // namespace
@@ -185,6 +216,7 @@ int RenderHeaderLine(FaxPages& pages, int page) {
     pages.counters.headerLines = 0;
     const HeaderFont* font = HeaderFontFor(pages);
     if (!font) return 0;
+    if (pages.settings.coverHeader) PageLog(pages, "!! Cover header not available for coded pages: the short header is sent");
 
     CodedPageWriter coded;
     HeaderRows rows(coded, pages.link.session.ResolutionCode != 0, *font);
@@ -210,6 +242,7 @@ int RenderHeaderBitmap(FaxPages& pages, int page, HeaderBitmap& bitmap) {
     bitmap.bits.assign(size_t(bitmap.rows) * kRowBytes, 0xFF);
     const HeaderFont* font = HeaderFontFor(pages);
     if (!font) return 0;
+    if (pages.settings.coverHeader && DrawCoverHeader(pages, page, bitmap)) return 0;
     HeaderRows rows(bitmap.bits.data(), kRowBytes, bitmap.rows, fine, (pages.settings.headerVariant & 1) != 0, *font);
     EmitBand(rows, pages, page, HeaderTextLines(pages, page, platform::LocalTimeNow()));
     pages.counters.headerLines = rows.Rows();

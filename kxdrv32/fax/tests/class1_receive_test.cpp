@@ -175,6 +175,22 @@ TEST_F(Class1Receiving, ABadPageIsRefusedAndLeavesTheDocument) {
     EXPECT_EQ(call.pagesDone, 2);
 }
 
+TEST_F(Class1Receiving, EachPageIsReceivedInsideAViewOfItsOwnAndPrintedAfterIt) {
+    Sender(k9600);
+    Training();
+    PageData(40);
+    Then({FCF_MPS});
+    PageData(6, 1);  // too few lines for the page to be kept, enough to be printed
+    Then({FCF_MPS});
+    Sender(2);
+    Training(1350, 1350);
+    PageData(40, 2);
+    Then({FCF_EOP, FCF_DCN});
+    EXPECT_EQ(Receive(), 0);
+    EXPECT_EQ(line.pageEvents, (std::vector<std::string>{"view", "view end", "print 1", "view", "view end", "print 2",
+                                                         "view", "view end", "print 2"}));
+}
+
 TEST_F(Class1Receiving, ASenderThatTrainsAgainInsteadOfEndingThePageGetsItAgain) {
     Sender(k9600);
     Training();

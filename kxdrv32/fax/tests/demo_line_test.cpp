@@ -107,6 +107,14 @@ TEST_F(DemoLine, AReceiveShowsTheDemoFileAsItsReceivedPages) {
     EXPECT_TRUE(port.commands.empty());
 }
 
+TEST_F(DemoLine, EachDemoPageIsShownInAViewOfItsOwnAndThenPrinted) {
+    std::string in = folder.Path() + "/";
+    ASSERT_TRUE(test::WritePatternTiff(in + "Demo.tif", 2, 20));
+    std::string received;
+    EXPECT_EQ(RunDemoReceive(call, in, &received), 0);
+    EXPECT_EQ(line.pageEvents, (std::vector<std::string>{"view", "view end", "print 1", "view", "view end", "print 2"}));
+}
+
 TEST_F(DemoLine, AReceiveWithoutADemoFileEndsWithTheChecksResult) {
     std::string received;
     EXPECT_EQ(RunDemoReceive(call, folder.Path() + "/", &received), kSessionFailed);

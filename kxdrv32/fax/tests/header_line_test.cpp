@@ -13,6 +13,7 @@
 #include "kxdrv32/fax/send_pages.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
+#include "platform/gdi/bitmap.h"
 
 namespace fax {
 namespace {
@@ -172,6 +173,78 @@ TEST_F(HeaderLine, ACoverHeaderTemplateIsReplacedByTheShortHeaderWithTheAddresse
     ASSERT_EQ(RenderHeaderLine(pages, 1), 0);
     EXPECT_GT(pages.codedHeaderBytes, 0);
     EXPECT_TRUE(port.Logged(" CoverHeader /covers/top.kxc"));
+}
+
+// A rendered cover-header template: 1728 x 120, black on rows 10 to 19, white elsewhere.
+HBITMAP RenderedCoverHeader() {
+    const HBITMAP bitmap = CreateNeedBitmap(kRowPixels, 120, 1, 2040, 1960);
+    BITMAP shape{};
+    platform::GetBitmapObject(bitmap, &shape);
+    for (int y = 10; y < 20; ++y)
+        std::memset(static_cast<uint8_t*>(shape.bmBits) + size_t(119 - y) * size_t(shape.bmWidthBytes), 0, size_t(shape.bmWidthBytes));
+    return bitmap;
+}
+
+TEST_F(HeaderLine, ACoverHeaderTemplateFillsTheBitmapBandAtThePagesHeight) {
+    struct Rendered {
+        std::string path;
+        int templatePage, pageCount, currentPage;
+    };
+    std::vector<Rendered> rendered;
+    pages.calls.loadCoverPageBitmap = [&](const std::string& path, int templatePage, int pageCount, int currentPage) {
+        rendered.push_back({path, templatePage, pageCount, currentPage});
+        return RenderedCoverHeader();
+    };
+    pages.settings.coverHeader = true;
+    pages.settings.headerKind = 2;
+    pages.settings.coverHeaderFiles[2] = "/covers/destination.kxc";
+    struct Case {
+        const char* name;
+        int32_t resolution, variant;
+        int rows, firstBlack, blackRows;
+    } cases[] = {{"fine", 1, 0, 120, 10, 10}, {"normal", 0, 0, 60, 5, 5}, {"normal, double height", 0, 1, 120, 10, 10}};
+    const size_t bitmapsBefore = platform::LiveBitmapCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.ResolutionCode = c.resolution;
+        pages.settings.headerVariant = c.variant;
+        HeaderBitmap bitmap;
+        ASSERT_EQ(RenderHeaderBitmap(pages, 2, bitmap), 0);
+        EXPECT_EQ(pages.counters.headerLines, c.rows);
+        for (int y = 0; y < bitmap.rows; ++y) {
+            const uint8_t* stored = bitmap.bits.data() + size_t(bitmap.rows - 1 - y) * kRowBytes;
+            const bool black = y >= c.firstBlack && y < c.firstBlack + c.blackRows;
+            ASSERT_EQ(stored[0], black ? 0x00 : 0xFF) << "row " << y;
+            ASSERT_EQ(stored[kRowBytes - 1], black ? 0x00 : 0xFF) << "row " << y;
+        }
+        ASSERT_FALSE(rendered.empty());
+        EXPECT_EQ(rendered.back().path, "/covers/destination.kxc");
+        EXPECT_EQ(rendered.back().templatePage, 1);
+        EXPECT_EQ(rendered.back().pageCount, 3);
+        EXPECT_EQ(rendered.back().currentPage, 2);
+    }
+    EXPECT_TRUE(port.Logged("Header loaded to bitmap 1728*120 1bit"));
+    EXPECT_EQ(platform::LiveBitmapCount(), bitmapsBefore) << "the rendered template is let go";
+}
+
+TEST_F(HeaderLine, ACoverHeaderTemplateThatDoesNotRenderGivesTheShortHeaderWithTheAddressee) {
+    platform::TestClock clock;
+    clock.SetLocalTime(2026, 3, 7, 9, 5, 4);
+    pages.settings.headerKind = 1;
+    HeaderBitmap shortHeader;
+    ASSERT_EQ(RenderHeaderBitmap(pages, 2, shortHeader), 0);
+    const int shortRows = pages.counters.headerLines;
+
+    pages.settings.coverHeader = true;
+    pages.settings.headerKind = 3;
+    pages.calls.loadCoverPageBitmap = [](const std::string&, int, int, int) { return HBITMAP(0); };
+    HeaderBitmap fallback;
+    ASSERT_EQ(RenderHeaderBitmap(pages, 2, fallback), 0);
+    EXPECT_EQ(pages.counters.headerLines, shortRows);
+    EXPECT_EQ(fallback.bits, shortHeader.bits);
+
+    ASSERT_EQ(RenderHeaderLine(pages, 2), 0);
+    EXPECT_TRUE(port.Logged("!! Cover header not available for coded pages: the short header is sent"));
 }
 
 TEST_F(HeaderLine, AnOverlongTextIsCutAtTheRowsEnd) {

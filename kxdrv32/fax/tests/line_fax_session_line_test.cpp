@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/page_view.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"
+#include "platform/testing/test_env.h"
 
 namespace fax {
 namespace {
@@ -54,6 +57,32 @@ TEST_F(LineFaxSessionLine, ACallTheLineWaitsForIsWrittenToTheReceiveFolder) {
     ASSERT_EQ(test::TiffPageCount(file), 2);
     for (int page = 1; page <= 2; ++page)
         EXPECT_EQ(test::ReadTiffPage(file, page), test::ReadTiffPage(source, page)) << "page " << page;
+}
+
+std::vector<std::pair<std::string, int>> gPrintedPages;
+
+int32_t NotePrintedPage(const char* document, int32_t page) {
+    gPrintedPages.emplace_back(document, page);
+    return -1;  // kxcommon's "handed to the print program"
+}
+
+TEST_F(LineFaxSessionLine, EachPageReceivedIsPrintedAsItArrivesInAViewOfItsOwn) {
+    platform::testing::IsolatedObjects objects;
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 2, kPageRows));
+    Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 4"});
+    ctx_->settings.quickPrint = 1;
+    ctx_->settings.manRecPrint = 1;
+    gEngine.displayFlags = 1;
+    gLibraries.printFaxPage = &NotePrintedPage;
+    gPrintedPages.clear();
+
+    EXPECT_EQ(gLineJobs.receiveFax(ctx_, kReceiveWaitForCall), 0);
+    gLibraries.printFaxPage = nullptr;
+    EXPECT_EQ(RemoteResult().Number("completion"), T30_ERR_OK);
+    const std::string file = ctx_->session.receivedFile;
+    EXPECT_EQ(gPrintedPages, (std::vector<std::pair<std::string, int>>{{file, 1}, {file, 2}}));
+    EXPECT_EQ(MappedPageView(ctx_), nullptr) << "each page's view ends with the page";
 }
 
 TEST_F(LineFaxSessionLine, OtherFaxClassesEndAsNotAvailable) {

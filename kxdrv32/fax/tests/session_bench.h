@@ -48,6 +48,9 @@ public:
     void EndDocument(const std::string& file, int32_t result, int32_t pages) override {
         documentsEnded.push_back({file, result, pages});
     }
+    void PrintReceivedPage(const std::string&, int page) override { pageEvents.push_back("print " + std::to_string(page)); }
+    void CreateViewMapping() override { pageEvents.push_back("view"); }
+    void CloseViewMapping() override { pageEvents.push_back("view end"); }
 
     struct EndedDocument {
         std::string file;
@@ -58,6 +61,7 @@ public:
     std::vector<int> modes;
     std::vector<PageDisplay> pagesShown;
     std::vector<EndedDocument> documentsEnded;
+    std::vector<std::string> pageEvents;  // page views made and ended, pages printed
     bool hungUp = false;
 };
 

@@ -1,0 +1,162 @@
+// The line's page view: the view's scale and geometry, the shared PageViewShared as a reader in
+// another mapping sees it, and the page bitmaps, which are never freed under a drawer.
+#include "kxdrv32/core/page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/tests/engine_fixture.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/testing/test_env.h"
+
+namespace {
+
+class PageView : public kxtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ctx_ = OneLine();
+  }
+
+  // What the engine controller maps: the view of line 1 by its name.
+  bool OpenAsReader(platform::SharedMemory& reader) { return reader.Open(PageViewName(1, false)); }
+  static const PageViewShared* Head(const platform::SharedMemory& reader) {
+    return static_cast<const PageViewShared*>(reader.data());
+  }
+
+  platform::testing::IsolatedObjects objects_;
+  LineContext* ctx_ = nullptr;
+};
+
+TEST(PageViewGeometry, TheScaleGivesTheRowsAndTheCapacity) {
+  ResetEngineState();
+  struct Case {
+    int64_t scale;
+    int32_t valid, pixels, rowBytes, capacity;
+  } cases[] = {
+      {2, 5, 346, 176, 294912 / 176},  {40, 5, 346, 176, 294912 / 176}, {0, 5, 346, 176, 294912 / 176},
+      {3, 3, 576, 288, 294912 / 288},  {8, 8, 216, 108, 294912 / 108},  {16, 16, 108, 56, 294912 / 56},
+      {32, 32, 54, 28, 10532},         {(int64_t{1} << 32) + 3, 5, 346, 176, 294912 / 176},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(ValidViewScale(c.scale), c.valid);
+    EXPECT_EQ(ViewRowPixels(int32_t(c.valid)), c.pixels);
+    EXPECT_EQ(GreyViewRowBytes(c.valid), c.rowBytes);
+    EXPECT_EQ(ViewCapacity(c.valid), c.capacity);
+  }
+}
+
+TEST(PageViewName, TheNameCarriesTheLineAndTheServicePrefix) {
+  EXPECT_EQ(PageViewName(1, true), "Global\\MovraFax_View1");
+  EXPECT_EQ(PageViewName(1, false), "MovraFax_View1");
+  EXPECT_EQ(PageViewName(12, false), "MovraFax_View12");
+}
+
+TEST_F(PageView, AViewIsMadeZeroedForItsReaderAndEndedWithItsTickAndSizeCleared) {
+  clock_.SetTickCount(123456);
+  ASSERT_EQ(CreateViewMapping(ctx_), 0);
+  ASSERT_NE(MappedPageView(ctx_), nullptr);
+  platform::SharedMemory reader;
+  ASSERT_TRUE(OpenAsReader(reader));
+  ASSERT_EQ(reader.size(), size_t(kPageViewHeadSize + kDefaultPageBufferSize));
+  EXPECT_EQ(Head(reader)->imageBytes, kDefaultPageBufferSize);
+  EXPECT_EQ(Head(reader)->creationTick, 123456u);
+
+  // The reader keeps the view open; the next page makes it again, zeroed, with a new tick.
+  std::memset(static_cast<uint8_t*>(reader.data()) + 8, 0x5A, reader.size() - 8);
+  CloseViewMapping(ctx_);
+  EXPECT_EQ(Head(reader)->creationTick, 0u);
+  EXPECT_EQ(Head(reader)->imageBytes, 0);
+  EXPECT_EQ(MappedPageView(ctx_), nullptr);
+  clock_.SetTickCount(123999);
+  ASSERT_EQ(CreateViewMapping(ctx_), 0);
+  EXPECT_EQ(Head(reader)->creationTick, 123999u);
+  EXPECT_EQ(Head(reader)->imageBytes, kDefaultPageBufferSize);
+  const auto* bytes = static_cast<const uint8_t*>(reader.data());
+  size_t dirty = 0;
+  for (size_t i = 8; i < reader.size(); ++i) dirty += bytes[i] != 0;
+  EXPECT_EQ(dirty, 0u);
+  CloseViewMapping(ctx_);
+  reader.Unmap();
+  EXPECT_FALSE(platform::SharedMemoryInUse(PageViewName(1, false))) << "the view is gone with its last user";
+}
+
+TEST_F(PageView, AViewHeldOpenAtASmallerSizeIsLeftAsItIs) {
+  platform::SharedMemory reader;
+  ASSERT_TRUE(reader.Create(PageViewName(1, false), 4096));
+  std::memset(reader.data(), 0x33, reader.size());
+  EXPECT_EQ(CreateViewMapping(ctx_), -12);
+  EXPECT_EQ(MappedPageView(ctx_), nullptr);
+  EXPECT_EQ(static_cast<const uint8_t*>(reader.data())[4095], 0x33);
+  CloseViewMapping(ctx_);
+  EXPECT_EQ(static_cast<const uint8_t*>(reader.data())[4], 0x33) << "closing a view never made writes nothing";
+}
+
+TEST_F(PageView, InServiceModeTheViewIsTheServiceWideOne) {
+  gEngine.serviceMode = 1;
+  ASSERT_EQ(CreateViewMapping(ctx_), 0);
+  EXPECT_TRUE(platform::SharedMemoryInUse(PageViewName(1, true)));
+  EXPECT_FALSE(platform::SharedMemoryInUse(PageViewName(1, false)));
+  CloseViewMapping(ctx_);
+}
+
+// A white 1-bit page the line can own.
+HBITMAP WhitePage() { return CreateNeedBitmap(1728, 200, 1, 2040, 1960); }
+
+bool Alive(HBITMAP bitmap) {
+  BITMAP b{};
+  return platform::GetBitmapObject(bitmap, &b);
+}
+
+TEST_F(PageView, ReleasedBitmapsAreFreedAndTheirDescriptionsCleared) {
+  const HBITMAP page = WhitePage(), header = WhitePage();
+  SetPageBitmap(ctx_, page, 1);
+  SetHeaderBitmap(ctx_, header, 80);
+  EXPECT_EQ(ctx_->pageView.pageShape.width, 1728);
+  EXPECT_EQ(ctx_->pageView.headerRows, 80);
+  ReleasePageBitmaps(ctx_);
+  EXPECT_FALSE(Alive(page));
+  EXPECT_FALSE(Alive(header));
+  EXPECT_EQ(ctx_->pageView.pageShape.width, 0);
+  EXPECT_EQ(ctx_->pageView.headerShape.height, 0);
+  EXPECT_EQ(ctx_->pageView.headerRows, 0);
+  EXPECT_EQ(ctx_->pageView.pageAttribute, 0);
+}
+
+TEST_F(PageView, ABitmapIsNeverFreedUnderADrawerThatStaysBusy) {
+  const size_t before = platform::LiveBitmapCount();
+  const HBITMAP page = WhitePage();
+  SetPageBitmap(ctx_, page, 1);
+  {
+    // The page face paints on the window's thread and does not finish while the line lets go.
+    PageBitmapsInUse painter(ctx_->pageView, ctx_->pageView.painting);
+    ASSERT_EQ(painter.Page(), page);
+    std::thread release([&] { ReleasePageBitmaps(ctx_); });
+    release.join();
+    EXPECT_EQ(ctx_->pageView.painting, 0) << "the wait is bounded, and the flags are cleared after it";
+    BITMAP b{};
+    ASSERT_TRUE(platform::GetBitmapObject(painter.Page(), &b)) << "the painter still draws from it";
+    std::memset(b.bmBits, 0, size_t(b.bmWidthBytes) * size_t(b.bmHeight));
+    PageBitmapsInUse later(ctx_->pageView, ctx_->pageView.drawing);
+    EXPECT_EQ(later.Page(), 0u) << "the line no longer shows it";
+  }
+  EXPECT_FALSE(Alive(page)) << "freed once the painter let go";
+  EXPECT_EQ(platform::LiveBitmapCount(), before);
+}
+
+TEST_F(PageView, ANewPageBitmapLetsThePreviousOneGo) {
+  const HBITMAP first = WhitePage(), second = WhitePage();
+  SetPageBitmap(ctx_, first, 0);
+  SetPageBitmap(ctx_, second, 1);
+  EXPECT_FALSE(Alive(first));
+  EXPECT_TRUE(Alive(second));
+  EXPECT_EQ(ctx_->pageView.pageAttribute, 1);
+  ReleasePageBitmaps(ctx_);
+  EXPECT_FALSE(Alive(second));
+}
+
+}  // namespace
