@@ -21,9 +21,11 @@
 #include "client/common/line_status_texts.h"
 #include "client/common/log_book_file.h"
 #include "client/common/log_lock.h"
+#include "client/common/short_string.h"
 #include "client/kxlib/error_texts.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/fax/hdlc_frames.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
@@ -54,6 +56,12 @@ struct DemoFolders {
 };
 
 std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
+
+// A text field of a shared record or of the log book, in UTF-8.
+template <size_t N>
+std::string Field(const char (&text)[N]) {
+    return platform::Cp1251ToUtf8(kx::FieldText(text));
+}
 
 // The engine finds its folders through the registry stand-in, its shared objects and locks in a
 // runtime folder and namespace of the demo's own, so that an engine the user runs is not touched.
@@ -177,7 +185,7 @@ private:
         }
         const int32_t limit = r.callValues[kCallValueRingsToAnswer];
         if (r.statusCode > 384 && r.statusCode <= 499 && limit > 0) text += " of " + std::to_string(limit);
-        const std::string number = platform::Cp1251ToUtf8(std::string(r.phoneNumber, strnlen(r.phoneNumber, sizeof r.phoneNumber)));
+        const std::string number = Field(r.phoneNumber);
         if (!number.empty() && r.lineState == kLineStateSending) text += "  > " + number;
         if (!number.empty() && r.lineState == kLineStateReceiving) text += "  < " + number;
         return text;
@@ -258,23 +266,12 @@ std::string ResultText(int code) {
     return kx::ErrorMessageText(builtIn, static_cast<uint32_t>(code));
 }
 
-template <size_t N>
-std::string Field(const char (&text)[N]) {
-    return platform::Cp1251ToUtf8(std::string(text, strnlen(text, N)));
-}
-
-// A station id as the line sends it, right-aligned in its field.
-std::string StationId(const std::string& id) {
-    const size_t first = id.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : id.substr(first);
-}
-
 void PrintRecord(const TLogRecord& r) {
     const bool outgoing = r.Flags & kLogFlagOutgoing;
     std::printf("  record %d: %s, line %u, %04u-%02u-%02u %02u:%02u:%02u, %u:%02u min\n", r.Serial,
                 outgoing ? "sent" : "received", r.Line, r.Start.Year, r.Start.Month, r.Start.Day, r.Start.Hour,
                 r.Start.Minute, r.Start.Second, r.DurationMin, r.DurationSec);
-    std::printf("    %s %s, remote \"%s\"\n", outgoing ? "to" : "from", Field(r.Phone).c_str(), StationId(Field(r.RemoteId)).c_str());
+    std::printf("    %s %s, remote \"%s\"\n", outgoing ? "to" : "from", Field(r.Phone).c_str(), fax::TrimmedStationId(Field(r.RemoteId)).c_str());
     std::printf("    %u page(s) at %u bit/s, %s resolution; result %u: %s\n", r.Pages, r.Speed,
                 r.Resolution ? "fine" : "standard", r.Result, ResultText(r.Result).c_str());
     if (r.FileName[0]) std::printf("    file %s\n", Field(r.FileName).c_str());

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/common/log_book_file.h"
+#include "client/common/short_string.h"
+#include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "platform/codepage/codepage.h"
 #include "platform/process/process.h"
@@ -22,7 +24,7 @@ constexpr int kPageRows = 400;
 
 template <size_t N>
 std::string Field(const char (&text)[N]) {
-    return platform::Cp1251ToUtf8(std::string(text, strnlen(text, N)));
+    return platform::Cp1251ToUtf8(kx::FieldText(text));
 }
 
 TEST(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumber) {
@@ -48,7 +50,7 @@ TEST(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumbe
     EXPECT_EQ(sent.Result, 0);
     EXPECT_EQ(sent.Pages, 2);
     EXPECT_EQ(Field(sent.Phone), "5551234");
-    EXPECT_EQ(Field(sent.RemoteId), "FAXSIM REMOTE");
+    EXPECT_EQ(fax::TrimmedStationId(Field(sent.RemoteId)), "FAXSIM REMOTE");
     EXPECT_EQ(sent.Speed, 14400);
 
     const TLogRecord& received = book.records[1];
@@ -57,7 +59,7 @@ TEST(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumbe
     EXPECT_EQ(received.Result, 0);
     EXPECT_EQ(received.Pages, 2);
     EXPECT_EQ(Field(received.Phone), "[5557654]");
-    EXPECT_EQ(Field(received.RemoteId), "FAXSIM REMOTE");
+    EXPECT_EQ(fax::TrimmedStationId(Field(received.RemoteId)), "FAXSIM REMOTE");
 
     // The received file, as the engine wrote it in the line's receive folder.
     const std::string file = Field(received.FileName);
