@@ -73,7 +73,9 @@ std::string Text(const CodeText& row) {
   return row.key ? GetLangConst(row.def, row.key, lsMovraFax) : std::string(row.def);
 }
 
-std::string OtherCode(int32_t code) { return GetLangConst("X-параметр", "cStXPar", lsMovraFax) + " " + std::to_string(code); }
+std::string OtherCode(int32_t code) {
+  return GetLangConst("X-параметр", "cStXPar", lsMovraFax) + " " + std::to_string(code);
+}
 
 }  // namespace
 
@@ -83,8 +85,9 @@ std::string GetPhaseText(int32_t code) {
     std::string text = GetLangConst("Инициализация модема", "cStModemInit", lsMovraFax) + " ";
     return text + std::string(static_cast<size_t>(code - 256), '>');
   }
-  if (code >= 384 && code <= 499)
+  if (code >= 384 && code <= 499) {
     return GetLangConst("Обнаружено звонков:", "cRingFound", lsMovraFax) + " " + std::to_string(code - 384);
+  }
   const CodeText* row = Find(kPhaseTexts, code);
   return row ? Text(*row) : OtherCode(code);
 }

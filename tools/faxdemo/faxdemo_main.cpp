@@ -131,11 +131,11 @@ bool SetAutoReceive(const DemoFolders& f, bool on) {
 class SessionEvents {
 public:
     SessionEvents() {
-        window_ = platform::CreateWindow("TFaxDemo", "MovraFax & Voice: faxdemo",
-                                         [this](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) {
-                                             if (message == WM_ENGINE_EVENT) results_.push_back(static_cast<int>(wParam));
-                                             return platform::DefWindowProc(w, message, wParam, lParam);
-                                         });
+        auto proc = [this](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) {
+            if (message == WM_ENGINE_EVENT) results_.push_back(static_cast<int>(wParam));
+            return platform::DefWindowProc(w, message, wParam, lParam);
+        };
+        window_ = platform::CreateWindow("TFaxDemo", "MovraFax & Voice: faxdemo", proc);
     }
     ~SessionEvents() {
         if (window_) platform::DestroyWindow(window_);
@@ -271,7 +271,8 @@ void PrintRecord(const TLogRecord& r) {
     std::printf("  record %d: %s, line %u, %04u-%02u-%02u %02u:%02u:%02u, %u:%02u min\n", r.Serial,
                 outgoing ? "sent" : "received", r.Line, r.Start.Year, r.Start.Month, r.Start.Day, r.Start.Hour,
                 r.Start.Minute, r.Start.Second, r.DurationMin, r.DurationSec);
-    std::printf("    %s %s, remote \"%s\"\n", outgoing ? "to" : "from", Field(r.Phone).c_str(), fax::TrimmedStationId(Field(r.RemoteId)).c_str());
+    std::printf("    %s %s, remote \"%s\"\n", outgoing ? "to" : "from", Field(r.Phone).c_str(),
+                fax::TrimmedStationId(Field(r.RemoteId)).c_str());
     std::printf("    %u page(s) at %u bit/s, %s resolution; result %u: %s\n", r.Pages, r.Speed,
                 r.Resolution ? "fine" : "standard", r.Result, ResultText(r.Result).c_str());
     if (r.FileName[0]) std::printf("    file %s\n", Field(r.FileName).c_str());

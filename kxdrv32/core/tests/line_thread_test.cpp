@@ -220,8 +220,8 @@ TEST_F(LineThreadTest, JobsReadTheCallerIdSettingWithItsRule) {
     return 0;
   };
   for (const Case& c : cases) {
-    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\npCID=1\n[Voice1]\nAnswerMode=") +
-             c.answerMode + "\n");
+    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\npCID=1\n") +
+             "[Voice1]\nAnswerMode=" + c.answerMode + "\n");
     RunToEnd(kCmdReceiveNow);
     EXPECT_EQ(seen.pCid, c.pCid) << c.answerMode;
     EXPECT_EQ(seen.answerMode[0], c.answerModeRead) << c.answerMode;
