@@ -99,19 +99,7 @@ int CreateLineContexts(LineContext* ctx) {
     gEngine.lineMask = newMask;
   }
 
-  ReloadAndMakeRing(ctx);
-  {
-    std::lock_guard lock(ctx->settingsLock);
-    LineSettings& s = ctx->settings;
-    if (s.pCid) {
-      if (s.answerMode[0] & 0x40) {
-        s.answerMode[0] &= ~0x40;
-      } else {
-        s.pCid = 0;
-      }
-      s.aonManual = 0;
-    }
-  }
+  ReloadLineContext(ctx);
 
   if (IsMultiLine()) {
     int32_t mask = gEngine.lineMask;
@@ -127,6 +115,20 @@ int CreateLineContexts(LineContext* ctx) {
     }
   }
   return 0;
+}
+
+void ReloadLineContext(LineContext* ctx) {
+  ReloadAndMakeRing(ctx);
+  std::lock_guard lock(ctx->settingsLock);
+  LineSettings& s = ctx->settings;
+  if (s.pCid) {
+    if (s.answerMode[0] & 0x40) {
+      s.answerMode[0] &= ~0x40;
+    } else {
+      s.pCid = 0;
+    }
+    s.aonManual = 0;
+  }
 }
 
 void SetStatusText(LineContext* ctx, std::string_view text) {

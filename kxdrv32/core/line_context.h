@@ -239,6 +239,11 @@ std::string StatusText(LineContext* ctx);
 int AllocLineContexts();
 // Frees every context and clears the table. Returns 0.
 int FreeLineContexts();
+// Re-reads the context's settings and applies the caller-ID rule to them: with pCID the modem's
+// caller ID stands for the AON bit of AnswerMode, which it clears; without that bit pCID is off.
+// CreateLineContexts, and the line's own thread at the start and end of its jobs (where the line
+// mask stays the main thread's business).
+void ReloadLineContext(LineContext* ctx);
 // Applies the current LinesMask (contexts for added lines, a stop for removed ones) and then the
 // given context's settings. Returns 0.
 int CreateLineContexts(LineContext* ctx);

@@ -144,7 +144,7 @@ void ClearNextSessionTexts(LineContext* ctx) {
 // The start of every job: settings, port, session fields and the line record.
 void BeginJob(LineContext* ctx, ThreadJob& t) {
   LoadLanguage();
-  ReloadLineSettings(ctx);
+  ReloadLineContext(ctx);
   {
     const EngineJobBlock& job = t.job;
     char text[512];
@@ -426,7 +426,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
 
   if (result == kResultNoCall && ctx->nextCommand) {
     if (int code = SameThreadStartCode(ctx->nextCommand)) {
-      ReloadLineSettings(ctx);
+      ReloadLineContext(ctx);
       t.startCode = code;
       ctx->commandCode = ctx->nextCommand.load();
       ctx->nextCommand = 0;
@@ -698,7 +698,7 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
     if (ctx->commandCode) {
       PrepareCommandMessage(ctx, t);
     } else {
-      ReloadLineSettings(ctx);
+      ReloadLineContext(ctx);
       if (AutoReceive(ctx)) {
         if (!ctx->demoJob) {
           const int32_t detail = ctx->resultDetail;

@@ -1,8 +1,46 @@
 #include "kxdrv32/voice/modem_call_line.h"
 
+#include <cstring>
+
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/voice/call_settings.h"
+#include "platform/codepage/codepage.h"
 
 namespace voice {
+namespace {
+
+template <size_t N>
+void CopyRecordText(char (&field)[N], std::string_view utf8) {
+    std::string text = platform::Utf8ToCp1251(utf8).substr(0, N - 1);
+    std::memcpy(field, text.data(), text.size());
+    field[text.size()] = 0;
+}
+
+LineContext* EngineLineOf(fax::FaxPort& port) {
+    auto* linePort = dynamic_cast<LineFaxPort*>(&port);
+    return linePort ? linePort->Line() : nullptr;
+}
+
+}  // namespace
+
+ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineOf(link.port)) {
+    if (!ctx_) return;
+    LineContext* ctx = ctx_;
+    {
+        std::scoped_lock lock(ctx->settingsLock, gEngine.settingsLock);
+        dialSettings = LoadDialSettings(ctx->settings);
+        waitSettings = LoadWaitSettings(ctx->settings, gEngine.settings);
+    }
+    // The session's texts reach the line's status and the record's number text.
+    link.showStatus = [ctx](std::string_view text) { SetStatusText(ctx, text); };
+    link.showNumberText = [ctx](std::string_view text) {
+        if (LineRecord* record = ctx->statusRecord) CopyRecordText(record->phoneNumber, text);
+    };
+}
 
 int ModemCallLine::PlaceCall(std::string_view dialString) {
     dialState = DialState{};
@@ -13,7 +51,16 @@ int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link
 
 int ModemCallLine::WaitForCall() {
     ringState = RingState{};
-    return voice::WaitForCall(link_, *this, waitSettings, ringState, *this);
+    if (ctx_) ctx_->waitingFlag = 1;
+    int r = voice::WaitForCall(link_, *this, waitSettings, ringState, *this);
+    if (ctx_) {
+        ctx_->waitingFlag = 0;
+        ctx_->ringCount = ringState.ringCount;
+        ctx_->callRingType = ringState.ringType;
+        // The rings were counted to the end: the line answered the call by itself.
+        if (r == 0 && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
+    }
+    return r;
 }
 
 int ModemCallLine::PrepareAnswer() {
@@ -28,6 +75,63 @@ int ModemCallLine::SendPendingDtmf() {
     std::string digits = TakePendingDtmf();
     if (digits.empty()) return 0;
     return SendDtmfDigits(link_, dialState, digits);
+}
+
+void ModemCallLine::ShowState(int mode, int phase) {
+    LineRecord* record = ctx_ ? ctx_->statusRecord : nullptr;
+    if (!record) return;
+    if (mode != fax::kLineModeUnchanged) record->lineState = mode;
+    record->statusCode = phase;
+    if (phase == fax::kPhaseDialling) {
+        const SessionState& w = ctx_->session;
+        CopyRecordText(record->phoneNumber, w.remoteNumberText.empty() ? w.dialNumber : w.remoteNumberText);
+    }
+}
+
+void ModemCallLine::ShowPage(const fax::PageDisplay& page) {
+    if (!ctx_) return;
+    // The rate and resolution of the pages are the session's for its log book record.
+    SessionLogState& s = ctx_->sessionLog;
+    if (page.rate > 0) s.rateCode = page.rate;
+    s.resolutionCode = page.resolution;
+    s.ecmUsed = page.ecm ? 1 : 0;
+    LineRecord* record = ctx_->statusRecord;
+    if (!record) return;
+    record->pageNumber = page.page;
+    record->pageCount = page.pages;
+    record->speed = page.rate;
+    record->resolutionFlags = page.resolution;
+    if (page.ecm) record->flags |= kRecordFlagEcmInUse;
+    else record->flags &= ~kRecordFlagEcmInUse;
+}
+
+void ModemCallLine::ShowFileName(std::string_view name) {
+    if (LineRecord* record = ctx_ ? ctx_->statusRecord : nullptr) CopyRecordText(record->documentName, name);
+}
+
+uint32_t ModemCallLine::RecordFlags() {
+    LineRecord* record = ctx_ ? ctx_->statusRecord : nullptr;
+    return record ? record->flags : 0;
+}
+
+void ModemCallLine::ClearRecordFlags() {
+    if (LineRecord* record = ctx_ ? ctx_->statusRecord : nullptr)
+        record->flags &= ~(fax::kRecordWaitForStart | fax::kRecordWaitForCommands);
+}
+
+void ModemCallLine::CallerIdentified(const CallerId& caller) {
+    if (!ctx_) return;
+    std::lock_guard lock(ctx_->textsLock);
+    ctx_->callerId.number = caller.number;
+    if (!caller.name.empty()) ctx_->callerId.name = caller.name;
+}
+
+void ModemCallLine::AnnounceRing(int ring, int limit) {
+    if (!ctx_) return;
+    ctx_->ringCount = ring;
+    ctx_->ringsToAnswer = limit;
+    if (LineRecord* record = ctx_->statusRecord) record->callValues[kCallValueRingsToAnswer] = limit;
+    ::AnnounceRing(ctx_, ctx_->statusRecord, ring);
 }
 
 }  // namespace voice

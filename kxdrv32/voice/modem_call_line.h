@@ -1,6 +1,8 @@
 // The calls of a fax line on a Class 1 modem: dialling and call results, waiting for rings and
-// caller ID, answer preparation and hang-up, as the fax sessions ask for them. The engine's line
-// derives from it for the line record and the window; tests derive from it to watch.
+// caller ID, answer preparation and hang-up, as the fax sessions ask for them. On an engine's line
+// (a port of the line's modem) it also shows the session in the line record, takes the line's
+// call settings and leaves the caller and the rate for the session's log book record; tests
+// derive from it to watch.
 #pragma once
 
 #include <string>
@@ -9,11 +11,13 @@
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
+struct LineContext;
+
 namespace voice {
 
 class ModemCallLine : public fax::FaxLine, public WaitLine {
 public:
-    explicit ModemCallLine(fax::FaxLink& link) : link_(link) {}
+    explicit ModemCallLine(fax::FaxLink& link);
 
     DialSettings dialSettings;
     WaitSettings waitSettings;
@@ -29,11 +33,20 @@ public:
     int HangUp() override;
     int SendPendingDtmf() override;
 
+    void ShowState(int mode, int phase) override;
+    void ShowPage(const fax::PageDisplay& page) override;
+    void ShowFileName(std::string_view name) override;
+    uint32_t RecordFlags() override;
+    void ClearRecordFlags() override;
+    void CallerIdentified(const CallerId& caller) override;
+    void AnnounceRing(int ring, int limit) override;
+
     // DTMF digits the user left for the call (taken once).
     virtual std::string TakePendingDtmf() { return {}; }
 
 protected:
     fax::FaxLink& link_;
+    LineContext* ctx_;  // the engine's line whose modem this is; null on a port of another kind
 };
 
 }  // namespace voice

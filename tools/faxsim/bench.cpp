@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ private:
     void RunBlock();
     void Impair(int16_t* samples, Direction direction);
     void EndCall(const char* why);
+    void TellCallerId();
 
     static int AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len);
     static int ModemControl(t31_state_t*, void* user, int op, const char* num);
@@ -151,6 +153,8 @@ private:
     Call call_ = Call::Idle;
     int64_t lineSamples_ = 0;
     int64_t eventAt_ = -1;  // line time of the next call event (answer, ring, dial result)
+    int64_t callerIdAt_ = -1;  // line time of the caller-ID lines, between the first two rings
+    bool callerIdOn_ = false;  // the terminal switched the modem's caller-ID report on
     int ringsSent_ = 0;
     bool resultReported_ = false;
     bool remoteDone_ = false;
@@ -445,6 +449,26 @@ bool Bench::Hit(Direction direction, bool signal) {
     return (ms - options_.hitFromMs) % 1000 < options_.hitMs;
 }
 
+// The exchange's caller-ID burst comes between the first two rings; a modem shows it as text lines
+// only when the terminal switched caller ID on.
+void Bench::TellCallerId() {
+    at_state_t* at = &modem_->at_state;
+    if (!callerIdOn_) {
+        Report("CALL caller-id off");
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16], time[16];
+    std::strftime(date, sizeof date, "DATE = %m%d", &local);
+    std::strftime(time, sizeof time, "TIME = %H%M", &local);
+    at_put_response(at, date);
+    at_put_response(at, time);
+    at_put_response(at, ("NMBR = " + options_.callerId).c_str());
+    Report("CALL caller-id " + options_.callerId);
+}
+
 void Bench::Impair(int16_t* samples, Direction direction) {
     bool signal = HasSignal(samples);
     const bool hit = options_.hitMs > 0 && Hit(direction, signal);
@@ -472,6 +496,10 @@ void Bench::Impair(int16_t* samples, Direction direction) {
 }
 
 void Bench::RunBlock() {
+    if (callerIdAt_ >= 0 && lineSamples_ >= callerIdAt_ && call_ == Call::Ringing) {
+        callerIdAt_ = -1;
+        TellCallerId();
+    }
     if (eventAt_ >= 0 && lineSamples_ >= eventAt_) {
         eventAt_ = -1;
         switch (call_) {
@@ -506,6 +534,7 @@ void Bench::RunBlock() {
                 Report("CALL ringing " + std::to_string(ringsSent_));
                 t31_call_event(modem_, AT_CALL_EVENT_ALERTING);
                 eventAt_ = lineSamples_ + Samples(6000);
+                if (ringsSent_ == 1 && !options_.callerId.empty()) callerIdAt_ = lineSamples_ + Samples(2000);
                 break;
             case Call::Connected:
                 t31_call_event(modem_, AT_CALL_EVENT_ANSWERED);
@@ -595,6 +624,12 @@ void Bench::FeedModem() {
         std::string line = fromTerminal_.substr(0, cr + 1);
         fromTerminal_.erase(0, cr + 1);
         at_state_t* at = &modem_->at_state;
+        if (auto value = CallerIdSwitchValue(model_, line.substr(0, cr))) {
+            if (at->p.echo) toTerminal_ += line;
+            callerIdOn_ = *value != 0;
+            at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            continue;
+        }
         if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {
             if (at->p.echo) toTerminal_ += line;
             for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
@@ -614,6 +649,9 @@ void Bench::ServeTerminal(bool readable) {
             if (got > 0) {
                 fromTerminal_.append(buf, static_cast<size_t>(got));
                 lastInput_ = Clock::now();
+                // The first ring waits for a terminal that is still setting its modem up: one
+                // that rang while it did would pass unseen, and its caller ID with it.
+                if (call_ == Call::Ringing && ringsSent_ == 0) eventAt_ = lineSamples_ + Samples(1000);
                 if (!terminalSeen_) {
                     terminalSeen_ = true;
                     // The terminal holds the line open from now on; its closing ends the run.
@@ -654,6 +692,10 @@ int Bench::Run() {
         return 1;
     }
     model_ = std::move(*model);
+    if (!options_.callerId.empty() && model_.callerIdCommands.empty()) {
+        std::fprintf(stderr, "faxsim: model %s has no caller ID (class1-cid has)\n", model_.name.c_str());
+        return 1;
+    }
     if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;
@@ -708,6 +750,12 @@ int Bench::Run() {
 }
 
 }  // namespace
+
+bool CallerIdFits(std::string_view number) {
+    if (number.empty() || number.size() > 20) return false;
+    return std::all_of(number.begin(), number.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; });
+}
 
 int RunBench(const BenchOptions& options) {
     std::signal(SIGTERM, OnSignal);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace faxsim {
 
@@ -37,6 +38,7 @@ struct BenchOptions {
     DialResult dialResult = DialResult::Connect;
     int answerDelayMs = 1000;        // line time from dialling to the remote answering
     int rings = 10;                  // rings before the remote gives up (call mode)
+    std::string callerId;            // the number the exchange tells between the first two rings
     int timeoutSeconds = 120;        // wall time after which the bench gives up
     bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off
     bool silent = false;             // the call connects, but no fax machine is on the line
@@ -50,5 +52,8 @@ struct BenchOptions {
 // status of the program: 0 after a call the remote completed (whatever its result), 3 when the
 // wall-time limit ended it, 1 when the line could not be set up.
 int RunBench(const BenchOptions& options);
+
+// A caller's number the bench can put in a caller-ID line: 1 to 20 digits, '+', '-' or blanks.
+bool CallerIdFits(std::string_view number);
 
 }  // namespace faxsim

@@ -13,7 +13,8 @@ const char kUsage[] =
     "usage: faxsim [options]\n"
     "A pseudo-terminal with a Class 1 fax modem behind it, on a line to a fax machine.\n"
     "  --mode answer|call   answer: the remote answers a call (ATD) and receives (default);\n"
-    "                       call: the remote rings (RING) and sends --tx once answered (ATA)\n"
+    "                       call: the remote rings (RING; the first ring 1 s after the terminal\n"
+    "                       went quiet) and sends --tx once answered (ATA)\n"
     "  --tx FILE            TIFF the remote sends\n"
     "  --rx FILE            TIFF the remote writes what it receives to (default: a temporary file)\n"
     "  --ecm                the remote offers and accepts error correction\n"
@@ -28,10 +29,14 @@ const char kUsage[] =
     "  --ident TEXT         the remote's station id (default FAXSIM)\n"
     "  --speed N            run the line clock N times faster than real time (default 1)\n"
     "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
-    "  --model NAME|FILE    the modemsim model the identification queries answer from (class1)\n"
+    "  --model NAME|FILE    the modemsim model the identification queries and the caller-ID\n"
+    "                       switch answer from (class1)\n"
     "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
     "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
+    "  --caller-id NUMBER   call mode: the caller-ID lines (DATE, TIME, NMBR) between the first\n"
+    "                       two rings, once the terminal switched the model's caller ID on\n"
+    "                       (a model with caller ID: class1-cid, #CID=1 or +VCID=1)\n"
     "  --timeout S          give up after S seconds of wall time (default 120)\n"
     "  --no-xonxoff         do not send XOFF/XON when the modem holds the terminal off\n"
     "  --silent             the call connects, but no fax machine is on the line\n"
@@ -42,7 +47,7 @@ const char kUsage[] =
     "                       the remote over the same line (its noise, cap and rates), at once\n"
     "Report lines on standard output:\n"
     "  PTY <path>                   (not in the reference mode)\n"
-    "  CALL dialled <number> | connected | ringing <n> | answered | hangup | busy | ...\n"
+    "  CALL dialled <number> | connected | ringing <n> | caller-id <number> | answered | hangup | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
     "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\"   (completion -1: no fax call)\n";
@@ -99,6 +104,14 @@ int main(int argc, char** argv) {
         else if (arg == "--seed") options.seed = static_cast<int>(number());
         else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
         else if (arg == "--rings") options.rings = static_cast<int>(number());
+        else if (arg == "--caller-id") {
+            options.callerId = value();
+            if (!faxsim::CallerIdFits(options.callerId)) {
+                std::fprintf(stderr, "faxsim: --caller-id: 1 to 20 digits, '+', '-' or blanks: %s\n",
+                             options.callerId.c_str());
+                return 2;
+            }
+        }
         else if (arg == "--timeout") options.timeoutSeconds = static_cast<int>(number());
         else if (arg == "--no-xonxoff") options.xonXoff = false;
         else if (arg == "--silent") options.silent = true;

@@ -43,6 +43,22 @@ std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Mo
     return IdentificationAnswer{{}, model.otherwise};
 }
 
+std::optional<int> CallerIdSwitchValue(const modemsim::Model& model, std::string_view line) {
+    if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
+        std::toupper(static_cast<unsigned char>(line[1])) != 'T')
+        return std::nullopt;
+    std::vector<std::string> commands = modemsim::SplitAtCommands(line.substr(2));
+    if (commands.size() != 1) return std::nullopt;
+    const std::string command = modemsim::NormalizeCommand(commands[0]);
+    for (const std::string& base : model.callerIdCommands) {
+        if (command.size() <= base.size() + 1 || command.compare(0, base.size() + 1, base + "=") != 0) continue;
+        const std::string value = command.substr(base.size() + 1);
+        if (value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) return std::nullopt;
+        return std::stoi(value);
+    }
+    return std::nullopt;
+}
+
 bool ModelFitsClassOneModem(const modemsim::Model& model, std::string* why) {
     for (const std::string& c : model.classes) {
         if (c == "0" || c == "1" || c == "1.0") continue;

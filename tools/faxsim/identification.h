@@ -1,6 +1,7 @@
 // The identification a simulated modem gives: the answers to ATI, +GMI/+GMM/+GMR (with or
 // without '?'), +FMI?/+FMM?/+FMR? and +FCLASS=? that an engine asks while it detects the modem,
-// taken from a modemsim model. Everything else goes to the fax modem itself.
+// taken from a modemsim model, and the model's caller-ID switch. Everything else goes to the fax
+// modem itself.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,10 @@ struct IdentificationAnswer {
 std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Model& model,
                                                               std::string_view line,
                                                               std::string_view faxClass);
+
+// A command line that switches the model's caller-ID report ("AT#CID=1", "AT+VCID=0"): the value
+// it sets, or nothing when the line is not one of the model's caller-ID commands.
+std::optional<int> CallerIdSwitchValue(const modemsim::Model& model, std::string_view line);
 
 // The fax modem behind the bench has Class 1 only: a model must claim no other fax class.
 bool ModelFitsClassOneModem(const modemsim::Model& model, std::string* why);

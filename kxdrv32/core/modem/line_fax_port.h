@@ -9,6 +9,8 @@ struct LineContext;
 class LineFaxPort final : public fax::FaxPort {
  public:
   explicit LineFaxPort(LineContext* ctx) : ctx_(ctx) {}
+  // The line whose modem this port is.
+  LineContext* Line() const { return ctx_; }
 
   int ReadByte(int ticks) override;
   int WriteBytes(std::span<const uint8_t> bytes) override;

@@ -206,6 +206,28 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   EXPECT_EQ(records[0].Speed, 9600);
 }
 
+// The settings a job reads at its start keep the caller-ID rule of the line's settings: the
+// modem's caller ID stands for the AON bit, and is off without it.
+TEST_F(LineThreadTest, JobsReadTheCallerIdSettingWithItsRule) {
+  struct Case {
+    const char* answerMode;
+    int32_t pCid, answerModeRead;
+  } cases[] = {{"96", 1, 32}, {"32", 0, 32}};
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  static LineSettings seen;
+  gLineJobs.receiveFax = [](LineContext* line, int) {
+    seen = line->settings;
+    return 0;
+  };
+  for (const Case& c : cases) {
+    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\npCID=1\n") +
+             "[Voice1]\nAnswerMode=" + c.answerMode + "\n");
+    RunToEnd(kCmdReceiveNow);
+    EXPECT_EQ(seen.pCid, c.pCid) << c.answerMode;
+    EXPECT_EQ(seen.answerMode[0], c.answerModeRead) << c.answerMode;
+  }
+}
+
 TEST_F(LineThreadTest, AutomaticAnsweringWaitsAgainAfterTheJob) {
   Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
   Recorder lineWindow{"MovraLineTest"};

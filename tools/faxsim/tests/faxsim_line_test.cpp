@@ -268,6 +268,64 @@ TEST_F(FaxsimLine, CallingRemoteRingsAndSendsItsPage) {
     EXPECT_EQ(remote.Text("far_ident"), "ANSWERER");
 }
 
+// The caller-ID lines come between the first two rings, and only to a terminal that switched caller
+// ID on.
+TEST_F(FaxsimLine, CallerIdLinesComeBetweenTheFirstTwoRingsWhenSwitchedOn) {
+    std::string tiff = folder_.File("page.tif");
+    ASSERT_TRUE(WriteTestPages(tiff, 1, 100));
+    struct Case {
+        const char* switchOn;  // nullptr: caller ID stays off
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"AT#CID=1", {"RING", "DATE", "TIME", "NMBR = 5557654", "RING"}},
+        {"AT+VCID=1", {"RING", "DATE", "TIME", "NMBR = 5557654", "RING"}},
+        {nullptr, {"RING", "RING"}},
+    };
+    for (const Case& c : cases) {
+        BenchProcess bench;
+        std::string error;
+        ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", tiff, "--model", "class1-cid", "--caller-id", "5557654",
+                                 "--rings", "2", "--speed", "8", "--timeout", "30"},
+                                &error))
+            << error;
+        Terminal term;
+        ASSERT_TRUE(term.Open(bench.Pty()));
+        ASSERT_EQ(term.Command("ATE0", kCommandMs).back(), "OK");
+        if (c.switchOn) {
+            EXPECT_EQ(term.Command(c.switchOn, kCommandMs).back(), "OK") << c.switchOn;
+        }
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            std::string line = term.ReadLine(kFrameMs).value_or("(none)");
+            // The date and time are the wall clock's: only their keys are fixed.
+            if (line.starts_with("DATE = ") || line.starts_with("TIME = ")) line = line.substr(0, 4);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines) << (c.switchOn ? c.switchOn : "caller ID off");
+    }
+}
+
+// A caller's number that would break the modem's lines, or is no number, is refused at the start,
+// and so is caller ID on a modem model without it.
+TEST(FaxsimOptions, CallerIdNeedsANumberAndAModelWithCallerId) {
+    struct Case {
+        const char* number;
+        const char* model;
+    } cases[] = {{"", "class1-cid"},
+                 {"555\r\nRING", "class1-cid"},
+                 {"NMBR=1", "class1-cid"},
+                 {"123456789012345678901", "class1-cid"},
+                 {"5557654", "class1"}};
+    for (const Case& c : cases) {
+        BenchProcess bench;
+        std::string error;
+        EXPECT_FALSE(bench.Start({"--mode", "call", "--tx", "/dev/null", "--model", c.model, "--caller-id", c.number,
+                                  "--timeout", "5"},
+                                 &error))
+            << c.number << " " << c.model;
+    }
+}
+
 TEST_F(FaxsimLine, LineCapSpoilsTrainingAboveIt) {
     Start({"--speed", "4", "--line-cap", "9600", "--timeout", "60"});
     ASSERT_EQ(Final("AT+FCLASS=1"), "OK");

@@ -35,6 +35,25 @@ TEST(Identification, QueriesAnswerFromTheModelAndTheRestGoesToTheModem) {
     }
 }
 
+TEST(Identification, CallerIdSwitchesAreTheModelsOwn) {
+    auto withCallerId = modemsim::BuiltInModel("class1-cid");
+    auto without = modemsim::BuiltInModel("class1");
+    ASSERT_TRUE(withCallerId && without);
+    EXPECT_TRUE(ModelFitsClassOneModem(*withCallerId, nullptr));
+    struct Case {
+        const char* line;
+        std::optional<int> value;
+    } cases[] = {
+        {"AT#CID=1", 1}, {"at#cid=0", 0}, {"AT+VCID=1", 1}, {"AT #CID = 2", 2},
+        {"AT#CID?", std::nullopt}, {"AT#CID=", std::nullopt}, {"AT#CID=x", std::nullopt},
+        {"ATE0#CID=1", std::nullopt}, {"AT+CLIP=1", std::nullopt}, {"#CID=1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CallerIdSwitchValue(*withCallerId, c.line), c.value) << c.line;
+        EXPECT_EQ(CallerIdSwitchValue(*without, c.line), std::nullopt) << c.line;
+    }
+}
+
 TEST(Identification, ModelsClaimingOtherFaxClassesDoNotFitTheModem) {
     std::string why;
     EXPECT_TRUE(ModelFitsClassOneModem(*modemsim::BuiltInModel("class1"), &why));
