@@ -72,7 +72,7 @@ TEST_F(LineFaxSessionLine, EachPageReceivedIsPrintedAsItArrivesInAViewOfItsOwn) 
     ASSERT_TRUE(test::WritePatternTiff(source, 2, kPageRows));
     Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 4"});
     ctx_->settings.quickPrint = 1;
-    ctx_->settings.manRecPrint = 1;
+    ctx_->settings.autoRecPrint = 1;  // the line answered the call itself
     gEngine.displayFlags = 1;
     gLibraries.printFaxPage = &NotePrintedPage;
     gPrintedPages.clear();
