@@ -29,6 +29,18 @@ int ReadFinalAnswer(FaxLink& link, int ticks, std::string& answer) {
     }
 }
 
+int ReadStreamByte(FaxLink& link, int ticks) {
+    for (;;) {
+        int c = link.port.ReadByte(ticks);
+        if (c != DLE) return c;
+        c = link.port.ReadByte(ticks);
+        if (c < 0) return c;
+        if (c == ETX) return kStreamEnded;
+        if (c == DLE) return DLE;
+        LogDleCode(link, c);
+    }
+}
+
 int CommandOk(FaxLink& link, std::string_view command, int ticks) {
     link.lastCommand = command;
     if (int r = link.port.SendCommand(command)) return r;

@@ -42,6 +42,11 @@ bool ReceivedFinalFrame(const FaxLink& link);
 // Ticks since `start` on the link's clock.
 uint32_t TicksSince(FaxLink& link, uint32_t start);
 
+// The next data byte of a high-speed stream from the modem: DLE DLE is the data byte 0x10, DLE ETX
+// ends the stream (kStreamEnded), other DLE codes are logged and passed over. Or the read's code.
+constexpr int kStreamEnded = 0x100;
+int ReadStreamByte(FaxLink& link, int ticks);
+
 // Reads the answer lines after the end of a high-speed stream until a result (OK, NO CARRIER,
 // ERROR, ...): 0 with it in `answer`, or the read code.
 int ReadFinalAnswer(FaxLink& link, int ticks, std::string& answer);

@@ -426,18 +426,13 @@ int ReadTrainingCheck(Receiver& r, int& bytes) {
     bytes = 0;
     bool ended = false;
     for (;;) {
-        int c = link.port.ReadByte(kTcfByteTicks);
+        int c = ReadStreamByte(link, kTcfByteTicks);
         if (c == kPortAbort) return kPortAbort;
         if (c < 0) break;
-        if (c == DLE) {
-            c = link.port.ReadByte(kTcfByteTicks);
-            if (c == kPortAbort) return kPortAbort;
-            if (c == ETX) {
-                link.port.Log("DleEtx");
-                ended = true;
-                break;
-            }
-            if (c != DLE) continue;  // another shielded code: no data byte
+        if (c == kStreamEnded) {
+            link.port.Log("DleEtx");
+            ended = true;
+            break;
         }
         ++bytes;
         run = c == 0 ? run + 1 : 0;

@@ -1,7 +1,6 @@
 #include "kxdrv32/fax/ecm_receiver.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +45,12 @@ private:
         StoreSessionResult(link_, result);
         return kSessionEndedByRemote;
     }
+    // A step of the exchange that did not go through (`r` not 0) ends the call, unless aborted.
+    int Lost(int r) { return r == kPortAbort ? r : Failed(kResultDisconnected); }
+    void LogPage() {
+        const FaxPageCounters& c = pages_.counters;
+        LogPageReceived(link_, c.pageLines, c.pageBadLines, c.documentPages);
+    }
     void Status(const char* text) {
         if (link_.showStatus) link_.showStatus(text);
     }
@@ -63,7 +68,8 @@ private:
     int ReceiveFramesAgain(int frames, bool longTraining);
     int ReadFramesAgain(int frames);
     int StopData();
-    void NextBlock();
+    int NextBlockFollows(uint32_t deadline);
+    int NextPageFollows(uint32_t deadline);
 
     FaxPages& pages_;
     FaxLine& line_;
@@ -166,7 +172,6 @@ int BlockReceiver::TakePps() {
         waitTicks_ = kBlockTicks;
         return kAwaitPps;
     }
-    std::memcpy(rx_.lastPps, s_.ReceivedFrame, sizeof rx_.lastPps);
     const uint8_t command = PlainEcmCommand(s_.ReceivedFrame[3]);
     // A PPS after frames sent again may count only those (the sender's burst); the block has the
     // most frames any of its PPS named.
@@ -194,7 +199,9 @@ int BlockReceiver::TakePps() {
     return AskAgain(frames);
 }
 
-void BlockReceiver::NextBlock() {
+// The next block of the page: its carrier, and a fresh frame map.
+int BlockReceiver::NextBlockFollows(uint32_t deadline) {
+    if (int r = ConnectHighSpeed(s_.RecvShortCommand, deadline)) return Lost(r);
     ++rx_.blockNumber;
     rx_.nextFrame = 0;
     rx_.frameMap.SetAll();
@@ -203,6 +210,16 @@ void BlockReceiver::NextBlock() {
     rx_.pprsInBlock = 0;
     s_.Ecm.RcpReceived = 0;
     Status(kStatusReceiving);
+    return 0;
+}
+
+// The page is complete and the next one (MPS) follows: its carrier is up when the session goes on.
+int BlockReceiver::NextPageFollows(uint32_t deadline) {
+    LogPage();
+    if (int r = ConnectHighSpeed(s_.RecvShortCommand, deadline)) return Lost(r);
+    s_.CarrierOn = 1;
+    s_.PostPageCode = kPostPageEcmMps;
+    return 1;
 }
 
 // The block is whole (or accepted as it is): MCF, and what its command announced.
@@ -211,25 +228,17 @@ int BlockReceiver::Confirm(uint8_t command, int frames) {
     switch (command) {
         case kEcmNull:
             s_.Ecm.EcmFramesTotal += kEcmFramesPerBlock;
-            if (int r = SendFrame(ShortFrame(FCF_MCF))) return r == kPortAbort ? r : Failed(kResultDisconnected);
-            if (int r = ConnectHighSpeed(s_.RecvShortCommand, deadline))
-                return r == kPortAbort ? r : Failed(kResultDisconnected);
-            NextBlock();
-            return 0;
+            if (int r = SendFrame(ShortFrame(FCF_MCF))) return Lost(r);
+            return NextBlockFollows(deadline);
         case kEcmMps:
             s_.Ecm.EcmFramesTotal += frames;
-            LogPageReceived(link_, pages_.counters.pageLines, pages_.counters.pageBadLines, pages_.counters.documentPages);
-            if (int r = SendFrame(ShortFrame(FCF_MCF))) return r == kPortAbort ? r : Failed(kResultDisconnected);
-            if (int r = ConnectHighSpeed(s_.RecvShortCommand, deadline))
-                return r == kPortAbort ? r : Failed(kResultDisconnected);
-            s_.CarrierOn = 1;
-            s_.PostPageCode = kPostPageEcmMps;
-            return 1;
+            if (int r = SendFrame(ShortFrame(FCF_MCF))) return Lost(r);
+            return NextPageFollows(deadline);
         case kEcmEop:
         case kEcmEom:
             s_.Ecm.EcmFramesTotal += frames;
             s_.PostPageCode = command == kEcmEop ? kPostPageEcmEop : kPostPageEcmEom;
-            LogPageReceived(link_, pages_.counters.pageLines, pages_.counters.pageBadLines, pages_.counters.documentPages);
+            LogPage();
             return AfterLastBlock(command == kEcmEom);
         default:
             waitTicks_ = kBlockTicks;
@@ -301,33 +310,25 @@ int BlockReceiver::CorrectionCommand(int fcf, int frames) {
         return Failed(kResultDisconnected);
     }
     SessionLog(link_, "Continue to correct at %d", BitRateOfIndex(index));
-    if (int r = SendFrame(ShortFrame(FCF_CTR))) return r == kPortAbort ? r : Failed(kResultDisconnected);
+    if (int r = SendFrame(ShortFrame(FCF_CTR))) return Lost(r);
     return ReceiveFramesAgain(frames, true);
 }
 
 // The sender gave the block up: ERR, and the block counts as ended with what came of it.
 int BlockReceiver::EndOfRetransmission(uint8_t command) {
     link_.port.Log("End of retransmission");
-    if (int r = SendFrame(ShortFrame(FCF_ERR))) return r == kPortAbort ? r : Failed(kResultDisconnected);
+    if (int r = SendFrame(ShortFrame(FCF_ERR))) return Lost(r);
     const uint32_t deadline = link_.port.Ticks() + kBlockTicks;
     switch (command) {
         case kEcmEop:
         case kEcmEom:
             s_.PostPageCode = command == kEcmEop ? kPostPageEcmEop : kPostPageEcmEom;
-            LogPageReceived(link_, pages_.counters.pageLines, pages_.counters.pageBadLines, pages_.counters.documentPages);
+            LogPage();
             return 1;
         case kEcmMps:
+            return NextPageFollows(deadline);
         case kEcmNull:
-            if (int r = ConnectHighSpeed(s_.RecvShortCommand, deadline))
-                return r == kPortAbort ? r : Failed(kResultDisconnected);
-            if (command == kEcmNull) {
-                NextBlock();
-                return 0;
-            }
-            LogPageReceived(link_, pages_.counters.pageLines, pages_.counters.pageBadLines, pages_.counters.documentPages);
-            s_.CarrierOn = 1;
-            s_.PostPageCode = kPostPageEcmMps;
-            return 1;
+            return NextBlockFollows(deadline);
         default:
             return Failed(kResultDisconnected);
     }
@@ -361,25 +362,14 @@ int BlockReceiver::ReadFramesAgain(int frames) {
     const int afterRcpLimit = 70 * s_.SpeedIndex + 200;
     s_.Ecm.RcpReceived = 0;
     int withoutFrame = 0, afterRcp = 0;
-    bool dle = false;
     for (;;) {
-        int c = port.ReadByte(kDataByteTicks);
+        int c = ReadStreamByte(link_, kDataByteTicks);
         if (c == kPortAbort) return c;
         if (c < 0) {
             port.Log("Input Error");
             return c;
         }
-        if (dle) {
-            dle = false;
-            if (c == ETX) break;
-            if (c != DLE) {
-                LogDleCode(link_, c);
-                continue;
-            }
-        } else if (c == DLE) {
-            dle = true;
-            continue;
-        }
+        if (c == kStreamEnded) break;
         uint8_t byte = s_.ReverseBitOrder ? ReversedBits(uint8_t(c)) : uint8_t(c);
         int length = FeedSoftHdlcByte(link_, byte);
         if (length >= kEcmFcdHeaderBytes + frameSize) {

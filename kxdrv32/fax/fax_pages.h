@@ -166,7 +166,6 @@ struct ReceivedStream {
     int32_t blockFrames = 0;  // the block's frames: the most any of its PPS said
     int32_t pprsInBlock = 0;
     int32_t pageCorrected = 0;
-    uint8_t lastPps[7] = {};
     // What each received page was sent as: its resolution code and session flags.
     int32_t pageResolution[kPageTableEntries] = {};
     uint32_t pageFlags[kPageTableEntries] = {};

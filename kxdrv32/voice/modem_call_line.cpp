@@ -103,6 +103,10 @@ void ModemCallLine::ShowPage(const fax::PageDisplay& page) {
     record->resolutionFlags = page.resolution;
     if (page.ecm) record->flags |= kRecordFlagEcmInUse;
     else record->flags &= ~kRecordFlagEcmInUse;
+    // Error correction: the flag, the page's frame counter and the frames sent again or missing.
+    record->faxSessionFlag = page.ecm ? 1 : 0;
+    record->faxSessionValue2 = page.ecmFrames;
+    record->faxSessionValue3 = page.ecmBadFrames;
 }
 
 void ModemCallLine::ShowFileName(std::string_view name) {

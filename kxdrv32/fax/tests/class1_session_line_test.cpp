@@ -45,13 +45,7 @@ protected:
         InitT30FrameTemplates(session_);
         session_.ModemMaxSendCode = SpeedCode(5);
         session_.ModemMaxRecvCode = SpeedCode(5);
-        std::string answer;
-        ASSERT_EQ(CommandAnswer(*link_, "ATE0", 36, answer), 0);
-        if (answer != "OK") {
-            ASSERT_EQ(port_->ReadResponse(36, answer), 0);  // the echo came first
-        }
-        ASSERT_EQ(CommandAnswer(*link_, "AT+FCLASS=1", 36, answer), 0);
-        ASSERT_EQ(answer, "OK");
+        ASSERT_EQ(test::PrepareClass1Modem(*link_), "");
     }
 
     std::string SessionLog() const {

@@ -73,13 +73,7 @@ protected:
         session.ModemMaxRecvCode = SpeedCode(5);
         LineFaxPort port(ctx_);
         FaxLink link(port, session);
-        std::string answer;
-        ASSERT_EQ(CommandAnswer(link, "ATE0", 36, answer), 0);
-        if (answer != "OK") {
-            ASSERT_EQ(port.ReadResponse(36, answer), 0);  // the echo came first
-        }
-        ASSERT_EQ(CommandAnswer(link, "AT+FCLASS=1", 36, answer), 0);
-        ASSERT_EQ(answer, "OK");
+        ASSERT_EQ(PrepareClass1Modem(link), "");
     }
 
     faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }

@@ -185,14 +185,18 @@ EngineEnd::EngineEnd(int comPort, const std::string& pty, const std::string& fol
     session.ModemMaxRecvCode = SpeedCode(5);
 }
 
-std::string EngineEnd::PrepareModem() {
-    if (!port.Ok()) return "the port does not open";
+std::string PrepareClass1Modem(FaxLink& link) {
     std::string answer;
     if (CommandAnswer(link, "ATE0", 36, answer) != 0) return "no answer to ATE0";
-    if (answer != "OK" && (port.ReadResponse(36, answer) != 0 || answer != "OK"))  // the echo came first
+    if (answer != "OK" && (link.port.ReadResponse(36, answer) != 0 || answer != "OK"))  // the echo came first
         return "ATE0: " + answer;
     if (CommandAnswer(link, "AT+FCLASS=1", 36, answer) != 0 || answer != "OK") return "AT+FCLASS=1: " + answer;
     return {};
+}
+
+std::string EngineEnd::PrepareModem() {
+    if (!port.Ok()) return "the port does not open";
+    return PrepareClass1Modem(link);
 }
 
 std::string EngineEnd::SessionLog() const {

@@ -127,6 +127,10 @@ private:
 // The engine's end of a faxsim call: COM `comPort` on the bench's pseudo-terminal (its clock as
 // fast as the bench's line), and a fax call on a test line with TIFF pages to send and a received
 // document kept in `folder`, its station id "ENGINE 1", its modem good for 14400 bit/s both ways.
+// Echo off and Class 1, as the line's modem initialisation leaves a faxsim modem: empty, or what
+// went wrong.
+std::string PrepareClass1Modem(FaxLink& link);
+
 struct EngineEnd {
     EngineEnd(int comPort, const std::string& pty, const std::string& folder, double lineSpeed = 1);
     // Echo off and Class 1, as the line's modem initialisation leaves the modem: empty, or what

@@ -65,6 +65,16 @@ TEST_F(EngineLine, SessionStateReachesTheLineRecordAndTheSessionsRecordValues) {
     EXPECT_EQ(record.speed, 9600);
     EXPECT_EQ(ctx_->sessionLog.rateCode, 9600);
     EXPECT_EQ(ctx_->sessionLog.resolutionCode, 1);
+    EXPECT_EQ(record.faxSessionFlag, 0);
+
+    page.ecm = true;
+    page.ecmFrames = 300;
+    page.ecmBadFrames = 7;
+    line.ShowPage(page);
+    EXPECT_EQ(record.faxSessionFlag, 1);
+    EXPECT_EQ(record.faxSessionValue2, 300);
+    EXPECT_EQ(record.faxSessionValue3, 7);
+    EXPECT_TRUE(record.flags & kRecordFlagEcmInUse);
 }
 
 TEST_F(EngineLine, RingsAndTheCallerReachTheLine) {
