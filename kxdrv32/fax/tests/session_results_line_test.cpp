@@ -219,5 +219,63 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
 INSTANTIATE_TEST_SUITE_P(Calls, FailureExits, ::testing::ValuesIn(kExits),
                          [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
+// The remote confirmed (or was confirmed) page 1 and page 2 is on its way: the modem goes.
+void PullTheModemInPageTwo(faxsim::BenchProcess& bench) {
+    const std::string confirmation = "MCF";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const faxsim::RemoteFrame& f : bench.Frames())
+                if (f.name == confirmation) return true;
+            return false;
+        },
+        std::chrono::seconds(120)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bench.Kill();
+}
+
+using LostModem = SessionResults;
+
+TEST_F(LostModem, ASendBrokenInPageTwoIsRecordedWithTheConfirmedPage) {
+    Line({"--rx", folder_.File("remote.tif")}, {});
+    ctx_->job.file = Document(2, 1200);
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    PullTheModemInPageTwo(bench_);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(120)));
+
+    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
+    const uint64_t code = Events().front();
+    EXPECT_NE(code, 0u) << EngineLog();
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    EXPECT_EQ(records[0].Result, code);
+    EXPECT_EQ(records[0].Pages, 1) << EngineLog();
+    EXPECT_EQ(records[0].Speed, 14400);
+}
+
+TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
+    ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 2, 1200));
+    Line({"--mode", "call", "--tx", folder_.File("remote.tif")}, {{"Receive1", "AutoReceive", "1"}});
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    PullTheModemInPageTwo(bench_);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(120)));
+
+    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
+    const uint64_t code = Events().front();
+    EXPECT_NE(code, 0u) << EngineLog();
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    const TLogRecord& r = records[0];
+    EXPECT_EQ(r.Result, code);
+    EXPECT_FALSE(r.Flags & kLogFlagOutgoing);
+    EXPECT_EQ(r.Pages, 1) << EngineLog();
+    // The file the record names holds the confirmed page and nothing of the broken one, and is
+    // the only one the reception left.
+    const std::string file = platform::Cp1251ToUtf8(std::string_view(r.FileName, strnlen(r.FileName, sizeof r.FileName)));
+    EXPECT_EQ(ReceivedFiles(), std::vector<std::string>{file});
+    ASSERT_EQ(test::TiffPageCount(file), 1) << file;
+    EXPECT_EQ(test::ReadTiffPage(file, 1), test::ReadTiffPage(folder_.File("remote.tif"), 1));
+}
+
 }  // namespace
 }  // namespace fax
