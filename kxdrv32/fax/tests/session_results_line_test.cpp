@@ -277,5 +277,34 @@ TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
     EXPECT_EQ(test::ReadTiffPage(file, 1), test::ReadTiffPage(folder_.File("remote.tif"), 1));
 }
 
+// A wait for calls that ends before any call came: no session of the line took place.
+struct EndOfWait {
+    const char* name;
+    int32_t request;  // what ends the wait
+};
+
+void PrintTo(const EndOfWait& c, std::ostream* os) { *os << c.name; }
+
+class WaitWithoutACall : public SessionResults, public ::testing::WithParamInterface<EndOfWait> {};
+
+TEST_P(WaitWithoutACall, WritesNoRecordAndTellsNoResult) {
+    Line({}, {{"Receive1", "AutoReceive", "1"}});
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->waitingFlag == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ctx_->requestWord = GetParam().request;
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+
+    EXPECT_TRUE(Records().empty()) << EngineLog();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(EngineLog().find("rr "), std::string::npos) << EngineLog();
+}
+
+// The engine stops; the user switches automatic answering off (the line window stops the wait).
+const EndOfWait kEndsOfWait[] = {{"EngineStops", kRequestLineClosing}, {"AnsweringSwitchedOff", kRequestStopJob}};
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitWithoutACall, ::testing::ValuesIn(kEndsOfWait),
+                         [](const ::testing::TestParamInfo<EndOfWait>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace fax
