@@ -158,6 +158,8 @@ private:
     int ringsSent_ = 0;
     bool resultReported_ = false;
     bool remoteDone_ = false;
+    bool lineCut_ = false;
+    bool errorGiven_ = false;
 };
 
 Bench::~Bench() {
@@ -445,6 +447,10 @@ bool Bench::Hit(Direction direction, bool signal) {
     }
     const int64_t ms = run.samples * 1000 / kSampleRate;
     run.samples += kBlock;
+    if (options_.cutMs >= 0 && !run.trainingCheck && ms >= options_.cutMs && !lineCut_) {
+        lineCut_ = true;
+        Report("CALL cut");
+    }
     if (run.trainingCheck || options_.hitMs <= 0 || ms < options_.hitFromMs) return false;
     return (ms - options_.hitFromMs) % 1000 < options_.hitMs;
 }
@@ -471,7 +477,11 @@ void Bench::TellCallerId() {
 
 void Bench::Impair(int16_t* samples, Direction direction) {
     bool signal = HasSignal(samples);
-    const bool hit = options_.hitMs > 0 && Hit(direction, signal);
+    const bool hit = (options_.hitMs > 0 || options_.cutMs >= 0) && Hit(direction, signal);
+    if (lineCut_) {
+        std::fill(samples, samples + kBlock, int16_t{0});
+        return;
+    }
     Burst& burst = burst_[direction];
     if (burst.state == Burst::AwaitSilence && !signal) burst.state = Burst::AwaitSignal;
     if (burst.state == Burst::AwaitSignal && signal) {
@@ -628,6 +638,13 @@ void Bench::FeedModem() {
             if (at->p.echo) toTerminal_ += line;
             callerIdOn_ = *value != 0;
             at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            continue;
+        }
+        if (!options_.errorOn.empty() && !errorGiven_ && line.rfind(options_.errorOn, 0) == 0) {
+            if (at->p.echo) toTerminal_ += line;
+            errorGiven_ = true;
+            Report("CALL error-on " + line.substr(0, cr));
+            at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
             continue;
         }
         if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {

@@ -170,12 +170,18 @@ const ExitCase kExits[] = {
     {"SendNoFaxAnswer", true, {"--silent"}, {}, kResultNoFaxAnswer, 0},
     {"SendDcnAfterDis", true, {"--refuse"}, {}, kResultNoFaxConnection, 14400},
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
+    // The line dies in the page: the post-page message gets no answer.
+    {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400},
+    {"SendModemError", true, {"--error-on", "AT+FTM=146"}, {}, kResultErrorAnswer, 14400},
     // Receiving.
     {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
     {"ReceiveNoFaxAnswer", false, {"--mode", "call", "--silent"}, {{"Modem1", "WaitConnect", "6"}}, kResultNoFaxAnswer, 0},
     {"ReceiveDcnAfterDis", false, {"--mode", "call", "--refuse"}, {}, kResultNoFaxConnection, 0},
     {"ReceiveFttAtLowestRate", false, {"--mode", "call", "--line-cap", "2000"}, {{"Modem1", "MinRecRate", "1"}},
      kResultNoFaxConnection, 0},
+    // The line dies in the page: the carrier goes, and no post-page message follows.
+    {"ReceiveCarrierLost", false, {"--mode", "call", "--cut", "800"}, {}, kResultNoFaxConnection, 0},
+    {"ReceiveModemError", false, {"--mode", "call", "--error-on", "ATA"}, {}, kResultErrorAnswer, 0},
 };
 
 class FailureExits : public SessionResults, public ::testing::WithParamInterface<ExitCase> {};
@@ -186,13 +192,13 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
     std::string document;
     if (c.sending) {
         Line(bench, c.settings);
-        document = Document(1, 200);
+        document = Document(1, 1200);
         ctx_->job.file = document;
         ctx_->job.number = "5551234";
         Run(kCmdSend);
     } else {
         bench.insert(bench.end(), {"--tx", folder_.File("remote.tif")});
-        ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 200));
+        ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 1200));
         std::vector<std::array<std::string, 3>> settings = c.settings;
         settings.push_back({"Receive1", "AutoReceive", "1"});
         Line(bench, settings);
