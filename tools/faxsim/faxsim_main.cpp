@@ -43,6 +43,9 @@ const char kUsage[] =
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
     "                       high-speed signal that is not a training check (a page)\n"
+    "  --stall MS           MS ms into that signal the modem's transmit buffer stays full: once\n"
+    "                       the terminal sends data (a page, a frame) the modem holds it off (XOFF)\n"
+    "                       and takes nothing more\n"
     "  --error-on TEXT      the modem answers ERROR to the first command line beginning with\n"
     "                       TEXT (as typed, e.g. AT+FTM=146)\n"
     "  --verbose [N]        spandsp's log on stderr (1 the remote, 2 also the modem)\n"
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--cut") options.cutMs = static_cast<int>(number());
+        else if (arg == "--stall") options.stallMs = static_cast<int>(number());
         else if (arg == "--error-on") options.errorOn = value();
         else if (arg == "--verbose") {
             options.verbose = 1;

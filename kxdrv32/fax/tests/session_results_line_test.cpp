@@ -172,6 +172,8 @@ const ExitCase kExits[] = {
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
     // The line dies in the page: the post-page message gets no answer.
     {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400},
+    // The modem takes no more of the page.
+    {"SendWriteTimeOut", true, {"--stall", "500"}, {}, kResultOutputTimeout, 14400},
     {"SendModemError", true, {"--error-on", "AT+FTM=146"}, {}, kResultErrorAnswer, 14400},
     // Receiving.
     {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
@@ -192,7 +194,7 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
     std::string document;
     if (c.sending) {
         Line(bench, c.settings);
-        document = Document(1, 1200);
+        document = Document(1, 2200);
         ctx_->job.file = document;
         ctx_->job.number = "5551234";
         Run(kCmdSend);
