@@ -77,8 +77,8 @@ int PlayMixPlaylist(LineContext* ctx, int32_t mode, const std::string& path, con
             }
             continue;
         }
-        // After a dial line the modem enters play mode again.
-        int32_t itemMode = restart ? kPlaySendFormat | kPlayStart : played ? 0 : firstItemMode;
+        // After a dial line the modem enters play mode again (port speed and start).
+        int32_t itemMode = restart ? kPlaySetPortSpeed | kPlayStart : played ? 0 : firstItemMode;
         if (item.lastLine) {
             itemMode |= mode & kEndBits;
             endDone = true;

@@ -33,7 +33,8 @@ struct LinearResampler {
         constexpr int64_t kOne = int64_t{1} << 28;
         inputStep = kOne / (fromRate ? fromRate : 1);
         outputStep = kOne / (toRate ? toRate : 1);
-        phase = 0;
+        // The first output falls on the first input: output k lies at k output periods.
+        phase = inputStep;
         first = true;
     }
 

@@ -156,7 +156,7 @@ TEST_F(Recording, TailCutPerEndingEvent) {
 }
 
 TEST_F(Recording, SilenceEndedRecordingLosesItsTailAndShortOnesAreDeleted) {
-    const std::vector<int16_t> fiveSeconds(8000 * 5, 3000);
+    const std::vector<int16_t> fiveSeconds(8000 * 5 + 1, 3000);  // the resampler holds back one sample
     VoiceRecording rec;
     ASSERT_EQ(CreateVoiceFile(ctx_, rec, ctx_->settings.recPath, ""), 0);
     BeginRecordingFile(rec, 1, 289, 8000, 0x400);
