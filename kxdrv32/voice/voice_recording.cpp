@@ -244,6 +244,29 @@ void WriteWavHeader(LineContext* ctx, VoiceRecording& rec, int event, bool trim,
     rec.buffer.reset();
 }
 
+void ResetInputGain(InputGain& gain, uint32_t rate) {
+    gain.sum = int64_t{2000} * rate;
+    gain.delay.fill(0);
+    gain.position = 0;
+}
+
+int16_t ApplyInputGain(InputGain& gain, int32_t level, int32_t silenceThreshold, uint32_t rate, int16_t sample) {
+    constexpr int32_t kLimit = 32766;
+    if (level >= 0) return static_cast<int16_t>(std::clamp(int32_t{sample} * level * 16 / 16, -kLimit, kLimit));
+    const int64_t r = std::max<uint32_t>(rate, 1);
+    const int16_t leaving = gain.delay[gain.position];
+    gain.delay[gain.position] = sample;
+    gain.position = (gain.position + 1) % gain.delay.size();
+    gain.sum += std::abs(int32_t{sample}) - gain.sum / r;
+    const int64_t mean = gain.sum / r;
+    // A threshold of 0 would divide by zero; the silence volume is at least 1.
+    const int64_t threshold = std::max<int32_t>(silenceThreshold, 1);
+    int64_t g = 16;
+    if (mean < 3000 && threshold < mean) g = 48000 / mean;
+    else if (mean < 3000 && threshold < 3000) g = 48000 / threshold;
+    return static_cast<int16_t>(std::clamp<int64_t>(leaving * g / 16, -kLimit, kLimit));
+}
+
 int DeleteShortWav(LineContext* ctx, VoiceRecording& rec, int32_t minSeconds) {
     const bool tooShort = minSeconds > 0 ? rec.lengthTenths < minSeconds * 10 : rec.lengthTenths < 1;
     if (!tooShort || rec.fileName.empty()) return 0;

@@ -115,6 +115,18 @@ void WriteWavHeader(LineContext* ctx, VoiceRecording& rec, int event, bool trim,
 // Deletes a message shorter than `minSeconds` (shorter than a tenth when 0): 1 when deleted.
 int DeleteShortWav(LineContext* ctx, VoiceRecording& rec, int32_t minSeconds);
 
+// The input level of a recording: a fixed gain, or (a negative level) an automatic gain that
+// brings the running mean magnitude up to 3000 behind a 64-sample delay line.
+struct InputGain {
+    int64_t sum = 0;  // running magnitude sum, about the mean magnitude x rate
+    std::array<int16_t, 64> delay{};
+    uint32_t position = 0;
+};
+void ResetInputGain(InputGain& gain, uint32_t rate);
+// `level` the working input level, `silenceThreshold` the working threshold (never amplified
+// above it), `rate` the record rate.
+int16_t ApplyInputGain(InputGain& gain, int32_t level, int32_t silenceThreshold, uint32_t rate, int16_t sample);
+
 // Bytes per second and block size of the recording's format at its file rate.
 uint32_t RecordingBytesPerSecond(const VoiceRecording& rec);
 int RecordingBlockAlign(const VoiceRecording& rec);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -272,6 +273,31 @@ TEST_F(Recording, AFullDiskEndsTheRecordingWithAValidShorterFile) {
         EXPECT_EQ(voice_test::Capture("sox -V2 " + file + " -n 2>&1 >/dev/null | grep -i -c -E 'premature|warn' || true"),
                   "0\n");
     }
+}
+
+TEST(InputGain, FixedLevelsMultiplyAndAutomaticGainLiftsQuietSpeechBehindItsDelay) {
+    InputGain gain;
+    ResetInputGain(gain, 8000);
+    EXPECT_EQ(ApplyInputGain(gain, 2, 100, 8000, 1000), 2000);
+    EXPECT_EQ(ApplyInputGain(gain, 2, 100, 8000, 20000), 32766);
+    EXPECT_EQ(ApplyInputGain(gain, 0, 100, 8000, 1000), 0);
+
+    // A quiet tone (mean magnitude ~ 630) comes out near the mean of 3000 the gain aims at.
+    ResetInputGain(gain, 8000);
+    std::vector<int16_t> out;
+    for (int i = 0; i < 8000 * 8; ++i)
+        out.push_back(ApplyInputGain(gain, -1, 100, 8000, static_cast<int16_t>(1000 * std::sin(i * 2 * M_PI * 440 / 8000))));
+    double mean = 0;
+    for (size_t i = out.size() - 8000; i < out.size(); ++i) mean += std::abs(out[i]);
+    EXPECT_NEAR(mean / 8000, 3000, 300);
+    // The first 64 samples are the delay line's zeros.
+    ResetInputGain(gain, 8000);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(ApplyInputGain(gain, -1, 100, 8000, 5000), 0);
+    EXPECT_NE(ApplyInputGain(gain, -1, 100, 8000, 5000), 0);
+    // Silence below the threshold is not lifted beyond the threshold's gain; a threshold of 0 is safe.
+    ResetInputGain(gain, 8000);
+    for (int i = 0; i < 8000 * 8; ++i) ApplyInputGain(gain, -1, 0, 8000, 0);
+    EXPECT_EQ(ApplyInputGain(gain, -1, 0, 8000, 10), 0);
 }
 
 }  // namespace
