@@ -63,6 +63,15 @@ Samples ConnectTones(ConnectTone tone, int ms) {
     return out;
 }
 
+Samples BellMf(std::string_view digits) {
+    bell_mf_tx_state_t* tx = bell_mf_tx_init(nullptr);
+    bell_mf_tx_put(tx, std::string(digits).c_str(), static_cast<int>(digits.size()));
+    Samples out = Generated(static_cast<int>(digits.size()) * 200 * kRate / 1000,
+                            [&](int16_t* a, int n) { return bell_mf_tx(tx, a, n); });
+    bell_mf_tx_free(tx);
+    return out;
+}
+
 Samples Sox(const std::string& effects) {
     const std::string raw =
         voice_test::Capture("sox -n -t raw -r 8000 -e signed -b 16 -c 1 - synth " + effects);

@@ -24,6 +24,9 @@ enum class ConnectTone { FaxCalling, FaxAnswer, ModemCalling };
 // spandsp's modem_connect_tones_tx for `ms`.
 Samples ConnectTones(ConnectTone tone, int ms);
 
+// spandsp's Bell MF (R1) sender: 68 ms tones with 68 ms gaps ('K' is 1100 + 1700 Hz).
+Samples BellMf(std::string_view digits);
+
 // sox -n ... synth <effects>: the raw samples sox makes.
 Samples Sox(const std::string& effects);
 
