@@ -136,6 +136,9 @@ std::string DecodeAonSymbols(std::span<const int8_t> samples, const AonTable& ta
             continue;
         }
         position += table[kAonMissAdvance];
+        // Silence before the exchange's first symbol is no unreadable symbol: it would only use up
+        // the symbols the capture can hold, and stop the decoding before the burst began.
+        if (symbols.empty()) continue;
         if (++misses >= table[kAonMisses]) {
             symbols += 'x';
             misses = 0;

@@ -16,7 +16,7 @@ struct AonNumberSettings {
     bool callerIdFormat = false;  // pCID, or modem AON reporting like caller ID
     std::string aonMask;          // AonMask: the local area prefix, at most 7 characters
     std::string groups2 = "322";  // AONDGroup2
-    int32_t numberLength = 7;     // AonNumberLength
+    int32_t numberLength = 7;     // AonNumberLength: the digits of a local number (the held value less 1)
 };
 
 // The digits and 'x' of a number text up to its end or ']' (at most 127 characters looked at);

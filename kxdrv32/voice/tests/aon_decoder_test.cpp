@@ -76,6 +76,7 @@ struct BurstCase {
     double noise;      // dBm0, 0 = none
     int requestTone;   // ms of 500 Hz before the burst
     std::string number;
+    int silence = 0;   // ms of quiet line before the burst
 };
 
 TEST(AonDecoder, BurstsAsTheLineDeliversThem) {
@@ -89,10 +90,13 @@ TEST(AonDecoder, BurstsAsTheLineDeliversThem) {
         {"frequencies 1.5 % low", "7654321S37654321", {-10, -0.015}, 0, 0, "[12345673]"},
         {"20 dB signal to noise", "7654321S37654321", {-10}, -30, 0, "[12345673]"},
         {"after the request tone", "S37654321S37654321", {}, -45, 100, "[12345673]"},
+        {"a quarter second before the burst", "7654321S37654321", {}, -45, 0, "[12345673]", 250},
     };
     for (const BurstCase& c : cases) {
         Samples line;
         if (c.requestTone) line = test::Sox(std::to_string(c.requestTone / 1000.0) + " sine 500 vol 0.3");
+        const Samples quiet = test::Silence(c.silence);
+        line.insert(line.end(), quiet.begin(), quiet.end());
         const Samples burst = Burst(c.sent, c.shape);
         line.insert(line.end(), burst.begin(), burst.end());
         test::AddNoise(line, c.noise, 11);
