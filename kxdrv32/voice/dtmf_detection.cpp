@@ -44,24 +44,31 @@ char DetectDtmfKey(std::span<const int16_t> spectrum, int32_t m, int32_t rate) {
 }
 
 char TrackDtmfKey(DtmfTracker& t, char heard, int32_t minBlocks) {
-    if (heard != 0) {
-        if (heard == t.key) {
-            ++t.count;
-        } else {
-            t.key = heard;
-            t.count = 1;
-        }
+    if (heard != 0 && heard == t.key) {
+        ++t.count;
         t.gap = 0;
+        t.next = 0;
+        t.nextCount = 0;
+        return 0;
+    }
+    if (heard != 0 && (t.key == 0 || t.count < minBlocks)) {  // a new key starts a run
+        t = {heard, 1, 0, 0, 0};
         return 0;
     }
     if (t.key == 0) return 0;
-    if (t.count < minBlocks) {  // too short to be a key
-        t = {};
-        return 0;
+    // The held key has stopped: silence, or the smeared edge of a block, or the next key. A
+    // block lost inside a key is no gap yet; the key is typed once the gap is as long as a key
+    // must be, and a tone shorter than that is dropped then.
+    if (heard != 0) {
+        t.nextCount = heard == t.next ? t.nextCount + 1 : 1;
+        t.next = heard;
+    } else {
+        t.next = 0;
+        t.nextCount = 0;
     }
     if (++t.gap < minBlocks) return 0;
-    const char typed = t.key;
-    t = {};
+    const char typed = t.count >= minBlocks ? t.key : 0;
+    t = {t.next, t.nextCount, 0, 0, 0};  // a key that followed without a gap keeps its run
     return typed;
 }
 

@@ -24,6 +24,18 @@ inline int16_t Square16(int16_t x) {
     return static_cast<int16_t>((static_cast<int32_t>(x) * x) >> 16);
 }
 
+// The 8-bit reversal of each index; shorter transforms shift it down.
+constexpr std::array<uint8_t, 256> kReversed8 = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) r |= 1 << (7 - b);
+        t[i] = static_cast<uint8_t>(r);
+    }
+    return t;
+}();
+
 constexpr int32_t kFilterC1 = 0x7B3F4666;                      // about  1.92574 in Q30
 constexpr int32_t kFilterC2 = static_cast<int32_t>(0xC481D3ABu);  // about -0.92958 in Q30
 
@@ -38,12 +50,7 @@ void ComputePowerSpectrum(std::span<int16_t> power, std::span<const int16_t> sam
     // Bit-reversed order.
     int bits = 0;
     while ((size_t{1} << bits) < n) ++bits;
-    for (size_t i = 0; i < n; ++i) {
-        size_t r = 0;
-        for (int b = 0; b < bits; ++b)
-            if (i & (size_t{1} << b)) r |= size_t{1} << (bits - 1 - b);
-        re[r] = samples[i];
-    }
+    for (size_t i = 0; i < n; ++i) re[kReversed8[i] >> (8 - bits)] = samples[i];
     for (size_t m = 1; m < n; m *= 2) {
         const int a = static_cast<int>(256 / m);
         int16_t cr, ci;
