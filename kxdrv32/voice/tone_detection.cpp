@@ -1,5 +1,7 @@
 #include "kxdrv32/voice/tone_detection.h"
 
+#include "kxcore32/kxcore32.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,11 @@ namespace voice {
 namespace {
 
 constexpr int kTopBin = kAnalysisBlock / 2;
+
+void ResetLevel(SoftDetector& d) {
+    d.lineLevel = d.silenceVolume;
+    if (d.line) d.line->ResetLineLevel(d.silenceVolume);
+}
 
 void Log(SoftDetector& d, const char* text) {
     if (d.line) d.line->Log(text);
@@ -63,7 +70,7 @@ void DetectVoice(SoftDetector& d) {
     const auto& p = d.previous;
     const int q = d.ringBackSeen ? 1 : 0;
     if (!InBand(d.peakBin, t[kDetLineToneLow], t[kDetAnswerHigh]) || d.settings.minimumMean >= d.mid ||
-        d.level.Value() <= d.silenceVolume / 2 || d.GlobalMid() / 10 >= d.mid * (2 * q + 1) || d.voiceHold > 0)
+        d.lineLevel <= d.silenceVolume / 2 || d.GlobalMid() / 10 >= d.mid * (2 * q + 1) || d.voiceHold > 0)
         return;
     const int32_t width = t[kDetAnswerHigh] - t[kDetLineToneLow];
     int64_t corr = 0, band = 0;
@@ -115,7 +122,7 @@ int DetectRing(SoftDetector& d) {
     const int32_t bps = d.BlocksPerSecond();
     const int32_t q = std::max(d.settings.ringFreq * kAnalysisBlock / d.settings.rate, 2);
     const int32_t rMax = (s[q - 1] + s[q] + s[q + 1]) / 25;
-    const int32_t lm = d.level.Value();
+    const int32_t lm = d.lineLevel;
     if (d.settings.debugLog && 5 < d.mid && d.mid < rMax && lm > d.silenceVolume) {
         if (d.ringLength > 0)
             LogF(d, "  rMax/25=%d imax=%d mid=%d GlMid/10=%d Rmid=%d LM=%d SV=%d RingLen=%d", rMax, d.peakBin,
@@ -140,7 +147,7 @@ int DetectRing(SoftDetector& d) {
     int result = 0;
     const int32_t length = d.ringLength + d.ringTolerance;
     if (length > bps / 4 && length < 4 * bps) {
-        d.level.SetTo(d.silenceVolume);
+        ResetLevel(d);
         LogF(d, "Soft Ring, DrOff=%d / DrOn=%d", d.ringPause * 10 / bps, length * 10 / bps);
         if (d.settings.distinctiveRings || d.ringPause > bps * 4 / 10) {
             ++d.ringCount;
@@ -178,7 +185,7 @@ int LineTone(SoftDetector& d) {
     } else {
         ++d.toneRun;
     }
-    if ((d.eventMask & kMaskVoiceLevel) && d.toneRun > d.BlocksPerSecond() / 2) d.level.SetTo(d.silenceVolume);
+    if ((d.eventMask & kMaskVoiceLevel) && d.toneRun > d.BlocksPerSecond() / 2) ResetLevel(d);
     if (d.toneRun >= t[kDetDialTone]) {
         Log(d, "Soft DIALTONE (5sec)");
         d.toneRun = 0;
@@ -249,7 +256,7 @@ int FaxTones(SoftDetector& d) {
 
 int LineTones(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
-    const int32_t lm = d.level.Value();
+    const int32_t lm = d.lineLevel;
     if (d.mid < d.settings.minimumMean / 2 || lm < d.silenceVolume / 2 || d.peak / 18 < d.mid ||
         d.peak / 18 < d.GlobalMid() / 10)
         return TrackLineToneCadence(d, true);
@@ -261,23 +268,32 @@ int LineTones(SoftDetector& d) {
 
 }  // namespace
 
-void LineLevel::Add(int32_t sample) { sum += std::abs(sample) - sum / rate; }
+int16_t AnalysisSampleOfMuLaw(int code) {
+    const int u = ~code & 0xFF;
+    const int magnitude = u & 0x7F;
+    return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
+}
 
 int16_t CompandAnalysisSample(int32_t sample, int gainShift) {
-    int32_t x = sample * (1 << gainShift);
-    x = std::clamp(x, -32766, 32766);
-    // G.711 mu-law segment and step of the 14-bit magnitude.
-    const int32_t biased = std::min(std::abs(x) >> 2, 8158) + 33;
-    int segment = 0;
-    while (segment < 7 && (biased >> (segment + 6)) != 0) ++segment;
-    const int32_t magnitude = segment * 16 + ((biased >> (segment + 1)) & 15);
-    return static_cast<int16_t>(x < 0 ? -magnitude : magnitude);
+    const int32_t x = std::clamp(sample * (1 << gainShift), -32766, 32766);
+    return AnalysisSampleOfMuLaw(LinearToMuLaw(static_cast<int16_t>(x)));
 }
 
 SoftDetector::SoftDetector(const SoftDetectSettings& s, SoftDetectLine* l) : settings(s), line(l) {
-    level.rate = s.rate;
-    // The global mean starts as if the line had carried a level 100 x table[10] before.
+    // The global mean starts as if the line had carried a level before.
     globalSum = int64_t{100} * s.table[kDetRingBurstMax];
+}
+
+void StartSoftDetection(SoftDetector& d, uint32_t eventMask) {
+    const SoftDetectSettings settings = d.settings;
+    SoftDetectLine* line = d.line;
+    const int32_t silence = d.silenceVolume, level = d.lineLevel, rings = d.ringCount;
+    d = SoftDetector(settings, line);
+    d.silenceVolume = silence;
+    d.lineLevel = level;
+    d.ringCount = rings;
+    d.eventMask = eventMask;
+    d.globalSum = int64_t{(eventMask & kMaskVoiceLevel) ? 20 : 100} * settings.table[kDetRingBurstMax];
 }
 
 int32_t SoftDetector::GlobalMid() const {
@@ -313,7 +329,7 @@ int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {
         d.globalSum += 16 * int64_t{d.mid} - d.globalSum / t[kDetRingBurstMax];
 
         int64_t v = 0;
-        if (d.mid > 0 && d.level.Value() > d.silenceVolume) {
+        if (d.mid > 0 && d.lineLevel > d.silenceVolume) {
             for (int i = 0; i <= 60; i += 2)
                 v += std::abs(s[i] + s[i + 1] + s[i + 2] - d.previous[i] - d.previous[i + 1] - d.previous[i + 2]);
             v /= d.mid;

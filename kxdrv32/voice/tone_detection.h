@@ -42,27 +42,22 @@ constexpr uint32_t kMaskVoiceLevel = 0x8000;  // also the monitored line's rings
 constexpr uint32_t kSoftDetectToneMode = 0x1;  // long line tones clear a pending tone mode text
 constexpr uint32_t kSoftDetectDtmf = 0x2;
 
-// The running line level: sum = sum + |a| - sum / rate, level = sum / rate.
-struct LineLevel {
-    int64_t sum = 0;
-    int32_t rate = 8000;
-    void Add(int32_t sample);
-    int32_t Value() const { return static_cast<int32_t>(sum / rate); }
-    void SetTo(int32_t level) { sum = int64_t{level} * rate; }
-};
-
 // The 16-bit line sample as the detectors take it: scaled by 2^gainShift (the AnalisGain shift,
 // applied when the line's input level is 0; pass 0 otherwise) with saturation at +-32766, then
-// companded to 8 bits: the magnitude is the G.711 mu-law segment and step (0..127), the sign kept.
-// Keys and tones from -35 to -3 dBm0 stay above the detectors' floor and no block wraps the
-// 16-bit spectrum; the price is a narrower twist (about 4 dB) than a linear 8-bit sample has.
+// companded to 8 bits by G.711 mu-law: the magnitude is the code's segment and step (0..127), the
+// sign kept. Keys and tones from -35 to -3 dBm0 stay above the detectors' floor and no block wraps
+// the 16-bit spectrum; the price is a narrower twist (about 4 dB) than a linear 8-bit sample has.
 int16_t CompandAnalysisSample(int32_t sample, int gainShift);
+// The same from a G.711 mu-law code (the voice loops compand with kxcore32's LinearToMuLaw).
+int16_t AnalysisSampleOfMuLaw(int code);
 
 // What the detectors ask of the line around them. Every call has a harmless default.
 class SoftDetectLine {
 public:
     virtual ~SoftDetectLine() = default;
     virtual void Log(std::string_view /*text*/) {}
+    // A long ring or line tone: the line's level meter goes back to this level.
+    virtual void ResetLineLevel(int32_t /*level*/) {}
     // A ring of the monitored line was counted; `announce` when it is logged and announced.
     virtual void RingDetected(int /*ringCount*/, int /*ringLimit*/, bool /*announce*/) {}
     // Rings stopped long enough: the line's ring count went back to 0.
@@ -98,7 +93,7 @@ struct SoftDetector {
     // Working values the streaming loop keeps current.
     uint32_t eventMask = 0;
     int32_t silenceVolume = 50;
-    LineLevel level;
+    int32_t lineLevel = 0;  // the line's level meter (sum of |sample| decaying by 1/rate, / rate)
     int32_t ringCount = 0;
     bool voiceStart = false;  // a voice started (pre-recording, mask 0x4000)
 
@@ -138,7 +133,12 @@ struct SoftDetector {
     int32_t GlobalMid() const;  // G / table[10] / 10
 };
 
+// A voice function starts: the analysis state cleared for its event mask (the global mean starts
+// at 100 x table[10], 20 x with voice-level detection).
+void StartSoftDetection(SoftDetector& d, uint32_t eventMask);
+
 // One sample (already companded, CompandAnalysisSample): 0, or the event of the block it completed.
+// The streaming loops call it for every sample they have; it never waits.
 int FeedAnalysisSample(SoftDetector& d, int16_t sample);
 
 // One block of N samples: the event code.

@@ -39,15 +39,10 @@ void FullDetection(benchmark::State& state) {
     settings.options = kSoftDetectDtmf;
     test::ListeningLine line;
     for (auto _ : state) {
-        SoftDetector d(settings, &line);
-        d.eventMask = kMaskVoice | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel;
-        d.silenceVolume = test::kSilenceThreshold;
-        int events = 0;
-        for (int16_t x : second) {
-            d.level.Add(x);
-            events += FeedAnalysisSample(d, CompandAnalysisSample(x, test::kAnalysisGain));
-        }
-        benchmark::DoNotOptimize(events);
+        SoftDetector d = test::MakeDetector(
+            line, kMaskVoice | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
+            settings);
+        benchmark::DoNotOptimize(test::Listen(d, second));
         line.logs.clear();
         line.keys.clear();
     }

@@ -2,6 +2,7 @@
 // meter and the companded sample for every sample, events and log lines kept for the checks.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,17 @@ struct Heard {
     int event;
 };
 
+// The line's level meter as the voice loops keep it: sum = sum + |a| - sum / rate.
+struct LevelMeter {
+    int64_t sum = 0;
+    void Add(int32_t sample) { sum += std::abs(sample) - sum / 8000; }
+    int32_t Value() const { return static_cast<int32_t>(sum / 8000); }
+};
+
 class ListeningLine : public SoftDetectLine {
 public:
+    LevelMeter level;
+    void ResetLineLevel(int32_t value) override { level.sum = int64_t{value} * 8000; }
     std::vector<std::string> logs;
     std::string keys;
     std::vector<int> rings;
@@ -44,15 +54,17 @@ constexpr int kAnalysisGain = 3;
 
 inline SoftDetector MakeDetector(ListeningLine& line, uint32_t mask, SoftDetectSettings settings = {}) {
     SoftDetector d(settings, &line);
-    d.eventMask = mask;
     d.silenceVolume = kSilenceThreshold;
+    StartSoftDetection(d, mask);
     return d;
 }
 
 inline std::vector<Heard> Listen(SoftDetector& d, const Samples& samples) {
     std::vector<Heard> heard;
+    auto& line = static_cast<ListeningLine&>(*d.line);
     for (int16_t x : samples) {
-        d.level.Add(x);
+        line.level.Add(x);
+        d.lineLevel = line.level.Value();
         const int event = FeedAnalysisSample(d, CompandAnalysisSample(x, kAnalysisGain));
         if (event != 0) heard.push_back({d.blocks, event});
     }

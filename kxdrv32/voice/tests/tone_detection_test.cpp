@@ -242,6 +242,69 @@ TEST(SoftToneDetection, SpeechRaisesNoToneOrKeyEvents) {
     EXPECT_EQ(line.keys, "");
 }
 
+// --- call progress: what the line hears after dialling, with the call's event mask ---
+
+// PlaceCall's mask with busy detection: the caller's flags | 0x47.
+constexpr uint32_t kCallProgressMask = kMaskAnswerTone | 0x2 | kMaskVoice | kMaskBusy | kMaskCallingTone;
+
+struct CallCase {
+    const char* name;
+    Samples line;
+    int event;           // the first event, 0 none
+    double notBefore;    // s: not during what came before the answer
+};
+
+TEST(SoftCallProgress, WhatTheCalledLineDoes) {
+    const Samples ringBack = test::CadencedTone(425, 0, -15, 1000, 4000, 2);
+    Samples ced = test::Sox("3 sine 2100 vol 0.2");
+    const CallCase cases[] = {
+        {"a fax answers in a pause of the ring-back",
+         test::Join({ringBack, test::CadencedTone(425, 0, -15, 1000, 1500, 1), ced}), kSoftFaxAnswer, 12.5},
+        {"the called line is busy", test::CadencedTone(425, 0, -12, 350, 350, 12), kSoftLineDropped, 3},
+        {"the called party hangs up: busy after ring-back",
+         test::Join({ringBack, test::CadencedTone(425, 0, -15, 350, 350, 12)}), kSoftLineDropped, 10},
+        {"the exchange gives dial tone", test::Sox("7 sine 425 vol 0.2"), kSoftLineDropped, 4.9},
+        {"nobody answers: ring-back goes on", test::CadencedTone(425, 0, -15, 1000, 4000, 6), 0, 0},
+    };
+    for (const CallCase& c : cases) {
+        ListeningLine line;
+        SoftDetector d = MakeDetector(line, kCallProgressMask);
+        Samples noisy = c.line;
+        test::AddNoise(noisy, -50, 9);
+        auto heard = Listen(d, noisy);
+        EXPECT_EQ(test::FirstEvent(heard), c.event) << c.name;
+        if (!heard.empty()) {
+            EXPECT_GE(heard[0].block, Blocks(c.notBefore)) << c.name;
+        }
+    }
+}
+
+TEST(SoftCallProgress, StartingAVoiceFunctionClearsWhatTheLastOneHeard) {
+    ListeningLine line;
+    SoftDetector d = MakeDetector(line, kCallProgressMask);
+    Listen(d, test::CadencedTone(425, 0, -15, 1000, 4000, 1));
+    EXPECT_TRUE(d.ringBackSeen);
+    StartSoftDetection(d, kCallProgressMask);
+    EXPECT_FALSE(d.ringBackSeen);
+    EXPECT_EQ(d.blocks, 0);
+    EXPECT_EQ(d.silenceVolume, test::kSilenceThreshold);
+    EXPECT_TRUE(Listen(d, test::Silence(8000)).empty()) << "no ring-back heard: silence is no answer";
+}
+
+TEST(AnalysisSample, MuLawMagnitudeWithItsSign) {
+    EXPECT_EQ(CompandAnalysisSample(0, 3), 0);
+    EXPECT_EQ(CompandAnalysisSample(32767, 0), 127);
+    EXPECT_EQ(CompandAnalysisSample(-32768, 3), -127);
+    EXPECT_EQ(CompandAnalysisSample(4096, 3), 127);  // saturated by the gain
+    int previous = -128;
+    for (int x = -32768; x <= 32767; x += 7) {
+        const int y = CompandAnalysisSample(x, 0);
+        EXPECT_GE(y, previous);
+        EXPECT_EQ(CompandAnalysisSample(-x, 0), x == -32768 ? 127 : -y);
+        previous = y;
+    }
+}
+
 // --- the monitored line's ring ---
 
 TEST(SoftRingDetection, RingsAtRingFreqAreCountedToTheLimit) {
