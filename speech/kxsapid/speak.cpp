@@ -174,10 +174,7 @@ int32_t ListVoices(TtsVoiceRecord* records, int32_t count) {
         if (written == count) break;
         TtsVoiceRecord& r = records[written++];
         r.generation = kTtsGenerationSapi5;
-        const std::string name = platform::Utf8ToCp1251(voice.name);
-        const size_t n = std::min(name.size(), sizeof r.name - 1);
-        std::memcpy(r.name, name.data(), n);
-        r.name[n] = 0;
+        SetTtsVoiceName(r, platform::Utf8ToCp1251(voice.name));
         r.volume = kVolumeListed;
         r.lowestVolume = kVolumeLowest;
         r.highestVolume = kVolumeHighest;

@@ -27,19 +27,14 @@ TtsVoiceRecord Voice(const char* name, int32_t volume = 0, int32_t rate = 0, int
                      int32_t generation = kTtsGenerationSapi5) {
     TtsVoiceRecord record{};
     record.generation = generation;
-    const std::string name1251 = platform::Utf8ToCp1251(name);
-    std::memcpy(record.name, name1251.data(), std::min(name1251.size(), sizeof record.name - 1));
+    SetTtsVoiceName(record, platform::Utf8ToCp1251(name));
     record.volume = volume;
     record.rate = rate;
     record.pitch = pitch;
     return record;
 }
 
-double Rms(const std::vector<int16_t>& samples) {
-    double sum = 0;
-    for (int16_t s : samples) sum += static_cast<double>(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / samples.size());
-}
+using voice_test::Rms;
 
 // From the first to the last sample of speech. espeak-ng's own command line adds silence after
 // the speech, and its timing varies by a few milliseconds from one call to the next.
