@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
@@ -144,6 +145,22 @@ TEST_F(SpeakTest, VoiceListIsEspeakNgsVoicesWithTheFixedRanges) {
     }
     EXPECT_EQ(records[expected.size()].name[0], 0);
     EXPECT_NE(std::find(expected.begin(), expected.end(), "Russian"), expected.end());
+}
+
+TEST_F(SpeakTest, LibraryIsBoundByNameAsTheSettingsDialogBindsIt) {
+    platform::SharedLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load(platform::SharedLibraryFileName("kxsapid"), &error)) << error;
+    auto* list = library.Bind<decltype(GetSAPITTSDevicesA)>("GetSAPITTSDevicesA", &error);
+    ASSERT_NE(list, nullptr) << error;
+    EXPECT_NE(library.Bind<decltype(SpeakSAPITTSA)>("SpeakSAPITTSA"), nullptr);
+    EXPECT_NE(library.Bind<decltype(SpeakSAPITTSW)>("SpeakSAPITTSW"), nullptr);
+    std::vector<TtsVoiceRecord> records(40);
+    const int32_t result = list(3, records.data(), 40);
+    ASSERT_GT(result, 0);
+    size_t names = 0;
+    while (names < records.size() && records[names].name[0]) ++names;
+    EXPECT_EQ(names, static_cast<size_t>(result >> 16));
 }
 
 TEST_F(SpeakTest, ListStopsAtTheRecordsGiven) {
