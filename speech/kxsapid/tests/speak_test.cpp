@@ -347,4 +347,11 @@ TEST_F(SpeakTest, UnwritableWaveFileIsAnErrorAndLeavesNothing) {
     EXPECT_LT(SpeakSAPITTSA(3, nullptr, -1, kRussian, 0, path.c_str(), nullptr), 0);
 }
 
+TEST_F(SpeakTest, FullDiskIsAnError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const TtsVoiceRecord voice = Voice("Russian");
+    EXPECT_EQ(static_cast<uint32_t>(SpeakSAPITTSA(3, &voice, -1, kRussian, 0, "/dev/full", nullptr)), 0x80070070u);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "only a file of its own is removed";
+}
+
 }  // namespace
