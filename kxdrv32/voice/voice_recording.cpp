@@ -71,8 +71,8 @@ bool IsPlainRecordingName(LineContext* ctx, std::string_view name) {
 
 int CreateVoiceFile(LineContext* ctx, VoiceRecording& rec, const std::string& folder, std::string_view name) {
     std::string path;
+    if (!name.empty() && !IsPlainRecordingName(ctx, name)) return -1;
     if (!name.empty() && MessageFileKind(name) == kMessageVoice) {
-        if (!IsPlainRecordingName(ctx, name)) return -1;
         std::string cleaned(name);
         for (char& c : cleaned)
             if (std::strchr("><*?|\"'", c)) c = '-';

@@ -182,7 +182,7 @@ TEST_F(Recording, SilenceEndedRecordingLosesItsTailAndShortOnesAreDeleted) {
 
 TEST_F(Recording, NamesStayInTheirFolder) {
     const std::string folder = ctx_->settings.recPath;
-    for (const char* refused : {"../escape.wav", "sub/x.wav", "..\\x.wav", "a\\b.wav", "/etc/x.wav"}) {
+    for (const char* refused : {"../escape.wav", "sub/x.wav", "..\\x.wav", "a\\b.wav", "/etc/x.wav", "../notes.txt"}) {
         VoiceRecording rec;
         EXPECT_EQ(CreateVoiceFile(ctx_, rec, folder, refused), -1) << refused;
         EXPECT_EQ(rec.file, nullptr);
