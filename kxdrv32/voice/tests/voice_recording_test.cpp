@@ -205,6 +205,14 @@ TEST_F(Recording, NamesStayInTheirFolder) {
         EXPECT_EQ(fs::path(next.fileName).filename().string()[0], 'v');
         std::fclose(next.file);
     }
+    // With a message name rule, its name (here the line and the caller's digits).
+    gEngine.settings.inpFileNameFormat = 0x20 | 0x08;
+    ctx_->callerId.number = "555-12";
+    VoiceRecording ruled;
+    ASSERT_EQ(CreateVoiceFile(ctx_, ruled, folder, ""), 0);
+    EXPECT_NE(fs::path(ruled.fileName).filename().string().find("[55512]"), std::string::npos) << ruled.fileName;
+    EXPECT_EQ(fs::path(ruled.fileName).extension(), ".wav");
+    std::fclose(ruled.file);
 }
 
 TEST_F(Recording, AppendingAddsToTheDataTheHeaderCounts) {
