@@ -15,6 +15,7 @@
 #include "platform/process/command_line.h"
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
+#include "client/common/tests/script_output.h"
 #include "platform/testing/test_env.h"
 
 namespace kx {
@@ -149,12 +150,7 @@ TEST(SpeakText, TheSpeechProgramGetsTheTextAsOneArgumentAndTheStopFlagEndsIt) {
   const auto started = std::chrono::steady_clock::now();
   SpeakText(text, folder.path(), &stop, 1);
   EXPECT_TRUE(IsSpeaking);
-  std::string got;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(program + ".out");
-    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string got = testing::WaitForOutput(program + ".out", [](const std::string& text) { return !text.empty(); });
   EXPECT_EQ(got, "[a \" /e b][/c:0][/#:1]");
   stop = kSpeechStopRequest;
   ASSERT_TRUE(WaitForSpeech(10000));
