@@ -231,5 +231,17 @@ TEST_F(EventSoundGate, ASoundPlaysOnlyWhenTheMaskTheLineAndItsStateLetIt) {
   EXPECT_FALSE(Plays());
 }
 
+TEST_F(EventSoundGate, MinusOneStopsAPlayingSoundEvenWithTheMaskOff) {
+  // The null device plays in real time: a long sound is still playing when the stop comes.
+  ScopedEnv realTime("KX_AUDIO_OUTPUT", "null");
+  const std::string longSound = folder_ / "long.wav";
+  Tool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", longSound, "synth", "60", "sine", "300"});
+  EventSoundMask = 0;
+  const auto started = std::chrono::steady_clock::now();
+  PlaySoundFile(longSound);
+  PlayEventSound(kEventSoundStop);  // returns once the player has stopped
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
 }  // namespace
 }  // namespace kx
