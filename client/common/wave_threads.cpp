@@ -28,6 +28,12 @@ std::atomic_ref<int32_t> Field(int32_t& field) { return std::atomic_ref<int32_t>
 // A worker thread that ends by itself; the next start or the shutdown collects it.
 class TWorker {
  public:
+  // At program exit a play or record still running is asked to end; nothing is left running
+  // against freed objects.
+  ~TWorker() {
+    if (thread_.joinable()) StopWave();
+    Join();
+  }
   template <class Body>
   void Start(Body body) {
     Join();
