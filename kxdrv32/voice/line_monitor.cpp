@@ -71,7 +71,10 @@ int AllocMonitorBuffers(LineMonitor& m) {
 }
 
 int StartLineMonitoring(LineMonitor& m, int32_t modemRate, bool recording) {
-    if (!m.buffers) return -1;
+    if (!m.buffers) {
+        Log(m, "StartMonitoring failed");
+        return -1;
+    }
     for (LineMonitor::Buffer& b : *m.buffers) Release(b);
     m.current = 0;
     m.counter = 0;
