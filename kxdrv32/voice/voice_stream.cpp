@@ -6,7 +6,7 @@
 
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_results.h"
-#include "kxdrv32/voice/modem_samples.h"
+#include "kxdrv32/voice/modem_voice_formats.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_line.h"
 
@@ -215,7 +215,13 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     if (!(job.modeFlags & kModeContinue)) ResetSoftLevel(v);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
     LogVoiceFormat(v, v.profile.recordFormat);
-    ModemSampleDecoder decoder(v.profile.recordFormat);
+    ModemVoiceCodec decoder;
+    InitModemVoiceCodec(&decoder, v.profile.recordFormat);
+    int16_t decoded[kMaxSamplesPerVoiceByte];
+    auto decode = [&](uint8_t byte, auto&& each) {
+        const int n = DecodeModemVoiceByte(&decoder, byte, decoded);
+        for (int i = 0; i < n; ++i) each(decoded[i]);
+    };
     int pending = NotedEvent(v, job.mask);
     int result = 0;
     bool endMark = false;
@@ -238,7 +244,12 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             v.recordFlags = 0;
             return;
         }
-        if (job.sample) job.sample(static_cast<int16_t>(s));
+        if (job.sample) {
+            if (int r = job.sample(static_cast<int16_t>(s))) {
+                pending = r;
+                v.recordFlags = 0;
+            }
+        }
     };
 
     for (;;) {
@@ -304,7 +315,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             }
             if (letter == DLE || (dataLetter && static_cast<uint32_t>(letter) == dataLetter)) {
                 ++bytes;
-                decoder.Byte(DLE, sample);
+                decode(DLE, sample);
                 continue;
             }
             int event = HandleRecordDleEvent(v, letter, job.mask);
@@ -326,7 +337,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             }
         }
         ++bytes;
-        if (!pending) decoder.Byte(static_cast<uint8_t>(c), sample);
+        if (!pending) decode(static_cast<uint8_t>(c), sample);
     }
 
     if (result < 0 && result != fax::kPortAbort && stops == 0) {
@@ -364,9 +375,10 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
     }
     LogVoiceFormat(v, v.profile.playFormat);
     event = NotedEvent(v, job.mask);
-    ModemSampleEncoder encoder(v.profile.playFormat);
+    ModemVoiceCodec encoder;
+    InitModemVoiceCodec(&encoder, v.profile.playFormat);
     const int32_t rate = std::max(v.profile.playRate, 1);
-    const bool shielded = v.profile.playFormat != kFormatSigned16;
+    const bool shielded = v.profile.playFormat != kVoiceSigned16;
     const uint32_t start = port.Ticks();
     int64_t samples = 0;
     int16_t block[160];
@@ -390,11 +402,11 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
         for (int i = 0; i < n; ++i) {
             if (samples + i >= rate) AnalyzeVoiceSample(v, block[i] / 2);
             else MonitorResample(v.monitor, block[i]);
-            std::string one;
-            encoder.Sample(block[i], one);
-            for (char b : one) {
-                bytes += b;
-                if (shielded && b == DLE) bytes += b;
+            uint8_t one[kMaxBytesPerVoiceSample];
+            const int count = EncodeModemVoiceSample(&encoder, block[i], one);
+            for (int k = 0; k < count; ++k) {
+                bytes += static_cast<char>(one[k]);
+                if (shielded && one[k] == DLE) bytes += static_cast<char>(DLE);
             }
         }
         samples += n;

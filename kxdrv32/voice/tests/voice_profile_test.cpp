@@ -36,12 +36,12 @@ protected:
 
 TEST_F(VoiceTest, RowsOutOfRangeSelectTheDefaultRow) {
     Load(kV253, -1);
-    EXPECT_EQ(v.profile.recordFormat, kFormatPcm8);  // row 1, the default
+    EXPECT_EQ(v.profile.recordFormat, kVoicePcm8);  // row 1, the default
     EXPECT_EQ(v.profile.recordRate, 8000);
     Load(kV253, v.profile.chip().formatCount);
-    EXPECT_EQ(v.profile.playFormat, kFormatPcm8);
+    EXPECT_EQ(v.profile.playFormat, kVoicePcm8);
     Load(kV253, 7);
-    EXPECT_EQ(v.profile.recordFormat, kFormatSigned16);
+    EXPECT_EQ(v.profile.recordFormat, kVoiceSigned16);
     EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
     EXPECT_EQ(v.profile.recordSelect2, "AT+VSD=0,0");
     EXPECT_EQ(v.profile.recordPortSpeed, 230400);
@@ -88,8 +88,8 @@ TEST_F(VoiceTest, DemonstrationChunksFollowTheBitsOfTheFormat) {
         int32_t format;
         int32_t bytes;
     };
-    for (Case c : {Case{kFormatPcm8, 888}, Case{kFormatSigned16, 1776}, Case{kFormatImaAdpcm, 444},
-                   Case{kFormatKeltoAdpcm3, 333}, Case{kFormatKeltoAdpcm2, 222}, Case{kFormatGsmUsr, 222}})
+    for (Case c : {Case{kVoicePcm8, 888}, Case{kVoiceSigned16, 1776}, Case{kVoiceImaAdpcm, 444},
+                   Case{kVoiceKelto3, 333}, Case{kVoiceKelto2, 222}, Case{kVoiceGsmUsrPlain, 222}})
         EXPECT_EQ(VoiceChunkBytes(c.format, 8000), c.bytes) << c.format;
 }
 
@@ -99,7 +99,7 @@ TEST_F(VoiceTest, GainsDevicesAndNames) {
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, false), "AT#VLS=2");
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, true), "AT#VLS=0");
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceAnswer, true), "ATA");
-    EXPECT_EQ(VoiceFormatName(kFormatGsmUsrFramed), "GSM610 (USR) Encapsulated");
+    EXPECT_EQ(VoiceFormatName(kVoiceGsmUsrFramed), "GSM610 (USR) Encapsulated");
     EXPECT_EQ(VoiceFormatName(1234), "");
     EXPECT_EQ(VoiceDeviceName(kDeviceLineWithoutConnection), "LINE without connection");
     EXPECT_EQ(VoiceDeviceName(12), "");
