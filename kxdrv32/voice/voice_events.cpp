@@ -1,6 +1,7 @@
 #include "kxdrv32/voice/voice_events.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -322,6 +323,64 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
     int x = sample;
     if (v.settings.inputLevel == 0) x = std::clamp(x << 3, -32766, 32766);
     return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));
+}
+
+std::string FormatAonTimingCommand(const AonTiming& t, std::string_view middle) {
+    const bool retries = (t.snoopFlags & 0x1000) && (t.snoopFlags & 0x100) && t.time2 >= 10;
+    char command[96];
+    std::snprintf(command, sizeof command, "AT%.*sS113=%dS112=%dS116=%d", static_cast<int>(middle.size()), middle.data(),
+                  t.time1 / 10, t.time2 / 10, retries ? t.retries : 0);
+    return command;
+}
+
+std::string FormatAonModeCommand(const AonTiming& t, std::string_view tail) {
+    char command[96];
+    if (t.snoopFlags & 0x1000)
+        std::snprintf(command, sizeof command, "AT%.*sS111.2=1S70=1S73=%dS74=%d", static_cast<int>(tail.size()),
+                      tail.data(), t.time1 / 10, t.time2 / 10);
+    else
+        std::snprintf(command, sizeof command, "ATS111.2=0%.*s", static_cast<int>(tail.size()), tail.data());
+    return command;
+}
+
+int DisableAonRegisters(VoiceLine& v, bool keepCallerId) {
+    const uint32_t flags = v.profile.chipFlags;
+    if (!(flags & (kChipAonRegisters24 | kChipAonRegisters23))) return 0;
+    std::string command = (flags & kChipAonRegisters24) ? "ATS19.7=0S52.0=0S52.1=0S111=10" : "ATS111=0";
+    if (!keepCallerId) command += "#CID=0";
+    if (v.inVoiceClass) command += "#CLS=0";
+    v.inVoiceClass = false;
+    return VoiceCommandOk(v, command);
+}
+
+namespace {
+
+int WaitHandset(VoiceLine& v, int ms, bool offHook) {
+    const uint32_t ticks = static_cast<uint32_t>(ms / 55);
+    const uint32_t start = v.link.port.Ticks();
+    while (v.link.port.Ticks() - start <= ticks) {
+        if (((v.events.state & kStateOffHook) != 0) == offHook) return 0;
+        if (v.userStop) return fax::kPortAbort;
+        std::string line;
+        int r = v.link.port.ReadResponse(1, line);
+        if (r == fax::kPortAbort) return r;
+        if (r == 0) ParseLineEvent(v, line);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int WaitOnHook(VoiceLine& v, int ms) {
+    VoiceLog(v, "Waiting OnHook");
+    if (ms < 0) return 1;
+    return WaitHandset(v, ms, false);
+}
+
+int WaitOffHook(VoiceLine& v, int ms) {
+    if (ms < 0) return 1;
+    VoiceLog(v, "Waiting OffHook");
+    return WaitHandset(v, ms, true);
 }
 
 int NotedEvent(VoiceLine& v, uint32_t mask) {

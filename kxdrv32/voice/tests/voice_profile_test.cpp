@@ -291,3 +291,40 @@ TEST_F(VoiceTest, SilenceAndAVoiceComeFromTheLevelOfTheSamples) {
 
 }  // namespace
 }  // namespace voice
+
+namespace voice {
+namespace {
+
+TEST(AonRegisters, TheTimingAndModeCommandsCarryTheTimesInTensOfMs) {
+    AonTiming t;
+    EXPECT_EQ(FormatAonTimingCommand(t, "&"), "AT&S113=20S112=10S116=0");
+    t.snoopFlags = 0x1100;
+    EXPECT_EQ(FormatAonTimingCommand(t, ""), "ATS113=20S112=10S116=4");
+    EXPECT_EQ(FormatAonModeCommand(t, "E0"), "ATE0S111.2=1S70=1S73=20S74=10");
+    t.snoopFlags = 0;
+    EXPECT_EQ(FormatAonModeCommand(t, "E0"), "ATS111.2=0E0");
+}
+
+TEST_F(VoiceTest, TheRegistersAreSwitchedOffOnlyOnChipsThatHaveThem) {
+    Load(kV253);
+    EXPECT_EQ(DisableAonRegisters(v, false), 0);
+    EXPECT_TRUE(port.commands.empty());
+    v.profile.chipFlags |= kChipAonRegisters23;
+    v.inVoiceClass = true;
+    port.Answer("ATS111=0#CID=0#CLS=0", "\r\nOK\r\n");
+    EXPECT_EQ(DisableAonRegisters(v, false), 0);
+    EXPECT_FALSE(v.inVoiceClass);
+}
+
+TEST_F(VoiceTest, HandsetWaitsFollowTheLineEvents) {
+    Load(kV253);
+    port.Send("\r\nOFHK\r\n");
+    EXPECT_EQ(WaitOffHook(v, 1000), 0);
+    EXPECT_EQ(WaitOnHook(v, 500), 1);  // nobody puts it down
+    port.Send("\r\nONHK\r\n");
+    EXPECT_EQ(WaitOnHook(v, 500), 0);
+    EXPECT_EQ(WaitOffHook(v, -1), 1);
+}
+
+}  // namespace
+}  // namespace voice
