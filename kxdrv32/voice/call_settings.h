@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
 struct LineSettings;
@@ -11,5 +12,7 @@ namespace voice {
 
 DialSettings LoadDialSettings(const LineSettings& line);
 WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
+// The voice settings of a line whose modem has the chip code `chipCode`.
+VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode);
 
 }  // namespace voice
