@@ -141,7 +141,7 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
     if (int r = EnterVoiceRecordMode(v, kModeSelectDevice)) return r;
 
     int event = ListenVoiceLine(v, kModeStartRecord, settings.waitAnswer * 18, mask);
-    VoiceLog(v, "Call progress: %d", event);
+    fax::SessionLog(v.link, "Call progress: %d", event);
     bool faxTone = false;
     switch (event) {
         case 0:
@@ -190,7 +190,7 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
         }
         if (hasIntroduction && !faxTone) {
             int r = job.play(v, job.introduction, kPlayIntroduction, mask);
-            VoiceLog(v, "Introduction %s: %d", job.introduction.c_str(), r);
+            fax::SessionLog(v.link, "Introduction %s: %d", job.introduction.c_str(), r);
             if (r == kEventAnswerTone) {
                 job.faxAnswered = true;
                 faxTone = true;

@@ -8,6 +8,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/voice_class.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -40,7 +41,7 @@ bool DleAnalysis(const VoiceLine& v) { return (v.analysisFlags & kAnalysisDle) !
 
 void LogLetter(VoiceLine& v, int letter) {
     if (v.settings.logFlags & fax::kLogDleCodes)
-        VoiceLog(v, "Dle+0x%02X(%c)", letter & 0xFF, letter >= 0x20 && letter < 0x7F ? letter : '.');
+        fax::SessionLog(v.link, "Dle+0x%02X(%c)", letter & 0xFF, letter >= 0x20 && letter < 0x7F ? letter : '.');
 }
 
 int CompileTypedCommand(VoiceLine& v) {
@@ -105,7 +106,7 @@ int ReadPacket(VoiceLine& v) {
     }
     if (v.settings.logFlags & fax::kLogDleCodes) {
         v.link.port.LogBytes(false, std::span(reinterpret_cast<const uint8_t*>(packet.data()), packet.size()));
-        VoiceLog(v, "Packet: %s", packet.c_str());
+        fax::SessionLog(v.link, "Packet: %s", packet.c_str());
     }
     return 0;
 }
@@ -284,14 +285,14 @@ int DetectSoftLevel(VoiceLine& v, int a) {
         const bool handsetCondition = !(mask & kMaskOnlyHandsetLifted) || (v.events.state & kStateOffHook);
         if (s.voiceCount > 4 * rate && handsetCondition) {
             s.voiceCount = 0;
-            VoiceLog(v, "Soft Level above established");
+            fax::SessionLog(v.link, "Soft Level above established");
             return kEventVoiceLevel;
         }
     }
     if (mask & kMaskSilence) {
         if (s.level < s.silenceVolume) {
             if (--s.silenceCountdown <= 0) {
-                VoiceLog(v, "Soft Silence");
+                fax::SessionLog(v.link, "Soft Silence");
                 s.silenceCountdown = int64_t{s.silenceLength} * rate;
                 return kEventSilence;
             }
@@ -372,14 +373,14 @@ int WaitHandset(VoiceLine& v, int ms, bool offHook) {
 }  // namespace
 
 int WaitOnHook(VoiceLine& v, int ms) {
-    VoiceLog(v, "Waiting OnHook");
+    fax::SessionLog(v.link, "Waiting OnHook");
     if (ms < 0) return 1;
     return WaitHandset(v, ms, false);
 }
 
 int WaitOffHook(VoiceLine& v, int ms) {
     if (ms < 0) return 1;
-    VoiceLog(v, "Waiting OffHook");
+    fax::SessionLog(v.link, "Waiting OffHook");
     return WaitHandset(v, ms, true);
 }
 

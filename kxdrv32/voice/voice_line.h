@@ -113,7 +113,5 @@ struct VoiceLine {
 
 // Sends a command and waits for OK or VCON: 0, kPortErrorAnswer, or a port code.
 int VoiceCommandOk(VoiceLine& v, std::string_view command, int ticks = 162);
-// Logs a line of the voice functions.
-[[gnu::format(printf, 2, 3)]] void VoiceLog(VoiceLine& v, const char* format, ...);
 
 }  // namespace voice

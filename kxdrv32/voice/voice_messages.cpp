@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_playback.h"
 #include "kxdrv32/voice/voice_recording.h"
@@ -47,7 +48,7 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
     BeginRecordingFile(rec, v.settings.wavFormat, v.profile.recordFormat, v.profile.recordRate,
                        static_cast<int32_t>(flags));
     if (opened == 0) WriteWavHeaderPlaceholder(v.ctx, rec);
-    VoiceLog(v, "\"%s\" is recording", rec.fileName.c_str());
+    fax::SessionLog(v.link, "\"%s\" is recording", rec.fileName.c_str());
     if (file) *file = rec.fileName;
 
     InputGain gain;
@@ -72,7 +73,7 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
     WriteWavHeader(v.ctx, rec, event, true, tail);
     v.displayMode = savedDisplay;
     if ((modeFlags & kModeHangUpAfter) && v.hangUp) v.hangUp();
-    VoiceLog(v, "Wav-file length is %d.%ds", rec.lengthTenths / 10, rec.lengthTenths % 10);
+    fax::SessionLog(v.link, "Wav-file length is %d.%ds", rec.lengthTenths / 10, rec.lengthTenths % 10);
     if (DeleteShortWav(v.ctx, rec, v.settings.minRecTime) == 0) {
         if (!(modeFlags & kRecordNoNormalise)) MaximizeWav(v.ctx, rec.fileName, rec.peak);
     } else if (file) {
@@ -86,7 +87,7 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
 int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs) {
     PlaySource src;
     if (int code = OpenPlaySource(src, source, startMs)) return Failed(v, code);
-    VoiceLog(v, "\"%s\" is transmitting", source.c_str());
+    fax::SessionLog(v.link, "\"%s\" is transmitting", source.c_str());
     LinearResampler resampler;
     resampler.Set(src.sampleRate, static_cast<uint32_t>(v.profile.playRate));
     std::vector<int16_t> ready;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -237,12 +238,12 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
 
 void LogVoiceDevice(VoiceLine& v, int32_t device) {
     std::string_view name = VoiceDeviceName(device);
-    if (!name.empty()) VoiceLog(v, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
+    if (!name.empty()) fax::SessionLog(v.link, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 void LogVoiceFormat(VoiceLine& v, int32_t format) {
     std::string_view name = VoiceFormatName(format);
-    VoiceLog(v, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
+    fax::SessionLog(v.link, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 }  // namespace voice
