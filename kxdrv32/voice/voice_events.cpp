@@ -320,10 +320,29 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
     }
     if (m.state == 1) MonitorResample(m, sample);
     if (v.recordFlags & kMaskCallerIdCapture) return 0;
-    if (!(v.analysisFlags & kAnalysisSpectrum) || !v.detectSample) return 0;
-    int x = sample;
-    if (v.settings.inputLevel == 0) x = std::clamp(x << 3, -32766, 32766);
-    return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));
+    if (!(v.analysisFlags & kAnalysisSpectrum)) return 0;
+    const int shift = v.settings.inputLevel == 0 ? v.analysisGain : 0;
+    if (v.detectSample) {
+        const int x = std::clamp(sample * (1 << shift), -32766, 32766);
+        return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));
+    }
+    SoftDetector& d = v.detector;
+    d.eventMask = v.recordFlags;
+    d.silenceVolume = v.level.silenceVolume;
+    d.lineLevel = v.level.level;
+    return FeedAnalysisSample(d, CompandAnalysisSample(sample, shift));
+}
+
+void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
+    SoftDetectSettings s = v.detector.settings;
+    s.rate = v.profile.analysisRate;
+    s.table = v.profile.toneTable;
+    s.detectionWindow = v.profile.detectionWindow;
+    SoftDetectLine* line = v.detector.line;
+    v.detector = SoftDetector(s, line);
+    StartSoftDetection(v.detector, mask);
+    ResetSoftLevel(v);
+    v.events.blocks = 0;
 }
 
 std::string FormatAonTimingCommand(const AonTiming& t, std::string_view middle) {

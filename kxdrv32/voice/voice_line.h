@@ -10,6 +10,7 @@
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/line_monitor.h"
+#include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_profile.h"
 
@@ -93,11 +94,13 @@ struct VoiceLine {
     VoiceEvents events;
     SoftLevel level;
     LineMonitor monitor;
+    SoftDetector detector;  // the software detection of tones, voices and keys
+    int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
 
     // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,
     // or another value when it is not a command.
     std::function<int(std::string_view keys)> compileKeyCommand;
-    // Software tone detection of one companded sample: an event code or 0.
+    // Stands in for the software detector (tests): one companded sample, an event code or 0.
     std::function<int(int sample)> detectSample;
     // A response line that is not a line event (caller ID and the like): true when it was taken.
     std::function<bool(std::string_view line)> takeResponseLine;

@@ -190,7 +190,7 @@ int AbortPlaying(VoiceLine& v) {
 int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     fax::FaxPort& port = v.link.port;
     v.recordFlags = job.mask;
-    if (!(job.modeFlags & kModeContinue)) ResetSoftLevel(v);
+    if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
     LogVoiceFormat(v, v.profile.recordFormat);
     ModemVoiceCodec decoder;
@@ -344,6 +344,7 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
     v.recordFlags = job.mask ? job.mask : kMaskPlaceholder;
     const uint32_t analysis = v.analysisFlags;
     v.analysisFlags &= ~kAnalysisSpectrum;  // the line hears itself while playing
+    PrepareVoiceAnalysis(v, v.recordFlags);
     int result = 0;
     int event = 0;
     if (int r = EnterVoicePlayMode(v, job.modeFlags)) {
