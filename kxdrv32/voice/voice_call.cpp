@@ -78,8 +78,9 @@ int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timingIn) {
         const uint32_t started = port.Ticks();
         v.link.lastCommand = command;
         if (int r = port.SendCommand(command)) return r;
+        // Its answer: an echo of the command is not the answer.
         std::string line;
-        if (port.ReadResponse(kToneAnswerTicks, line) == fax::kPortAbort) return fax::kPortAbort;
+        if (fax::ReadFinalAnswer(v.link, kToneAnswerTicks, line) == fax::kPortAbort) return fax::kPortAbort;
         if (c == '!') continue;
         // The next digit starts a gap after this one.
         const int gapMs = 2 * digitMs - 20 - static_cast<int>(port.Ticks() - started) * fax::kTickMs;

@@ -1,10 +1,13 @@
 #include "kxdrv32/voice/voice_messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/voice/mix_playlists.h"
+#include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_playback.h"
 #include "kxdrv32/voice/voice_recording.h"
@@ -16,6 +19,11 @@ namespace {
 
 constexpr int kRecordEntry = kModePortSpeed | kModeEnterVoice | kModeRecordFormat | kModeStartRecord | kModeSelectDevice;
 constexpr int kPlayEntry = kModePortSpeed | kModeEnterVoice | kModePlayFormat | kModeStartPlay | kModeSelectDevice;
+
+// Line record phases of recording and playing.
+constexpr int kPhaseRecording = 210;
+constexpr int kPhasePlaying = 110;
+constexpr int kPhasePlayingTone = 112;
 
 int Failed(VoiceLine& v, int32_t code) {
     v.link.sessionResult = code;
@@ -88,6 +96,10 @@ int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32
     PlaySource src;
     if (int code = OpenPlaySource(src, source, startMs)) return Failed(v, code);
     fax::SessionLog(v.link, "\"%s\" is transmitting", source.c_str());
+    if (!IsStopSource(source)) {
+        v.line.ShowFileName(source);
+        v.line.ShowState(fax::kLineModeUnchanged, src.kind == PlaySourceKind::kTone ? kPhasePlayingTone : kPhasePlaying);
+    }
     LinearResampler resampler;
     resampler.Set(src.sampleRate, static_cast<uint32_t>(v.profile.playRate));
     std::vector<int16_t> ready;
@@ -117,6 +129,28 @@ int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32
     v.displayMode = savedDisplay;
     if ((modeFlags & kModeHangUpAfter) && v.hangUp) v.hangUp();
     if (r == kUserStopped) return Failed(v, fax::kResultUserAbort);
+    return r;
+}
+
+int PlayVoiceOrMix(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs) {
+    std::string lower = source;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".mix") != 0)
+        return PlayVoiceFile(v, modeFlags, source, mask, startMs);
+    fax::SessionLog(v.link, "\"%s\" is transmitting", source.c_str());
+    MixCalls calls;
+    calls.play = [&](const MixItem& item, int32_t mode) {
+        if (item.kind == MixItem::kText) {
+            fax::SessionLog(v.link, "!! Speech not available: %s", item.text.c_str());
+            return 0;
+        }
+        return PlayVoiceFile(v, mode, item.text, mask);
+    };
+    calls.stop = [&](int32_t mode) { return PlayVoiceFile(v, mode, "-0", mask); };
+    calls.dial = [&](const std::string& dial) { return SendVoiceDtmf(v, dial); };
+    calls.enterPlayMode = [&](int32_t mode) { return EnterVoicePlayMode(v, mode); };
+    int r = PlayMixPlaylist(v.ctx, modeFlags, source, calls);
+    if (r == kResultMixCannotOpen) return Failed(v, kResultMixCannotOpen);
     return r;
 }
 

@@ -24,4 +24,8 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
 // its end, an event code, 1 with the session result stored, or a port code.
 int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs = 0);
 
+// A .mix playlist (by its extension, any case) item by item with DTMF dialling between, or any other
+// source by PlayVoiceFile: the same results.
+int PlayVoiceOrMix(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs = 0);
+
 }  // namespace voice

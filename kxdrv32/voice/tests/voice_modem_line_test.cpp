@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,19 @@ TEST_F(V253Line, TheFaxClassFollowsTheVoiceModeInTheProfilesForm) {
     EXPECT_TRUE(Sim().WaitForCommand("AT+IFC=1,1;+FCLASS=1", 1000));
     EXPECT_EQ(Sim().FaxClass(), "1");
     EXPECT_FALSE(v_->inVoiceClass);
+}
+
+TEST_F(V253Line, APlaylistPlaysItsItemsAndDialsBetweenThem) {
+    const std::string a = folder_.path() + "/a.wav", b = folder_.path() + "/b.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + a + " synth 0.5 sine 500 vol 0.5"));
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + b + " synth 0.25 sine 700 vol 0.5"));
+    const std::string list = folder_.path() + "/list.MIX";
+    std::ofstream(list) << "; greeting\r\na.wav\r\n&12\r\n\r\nb.wav\r\n";
+    EXPECT_EQ(PlayVoiceOrMix(*v_, kModeEnterVoice | kModePlayFormat | kModeStartPlay | kModeStopAtEnd, list, 0), 0);
+    EXPECT_TRUE(Sim().WaitForEntry('=', "voice end", 2000));
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6000.0, 16.0);
+    EXPECT_EQ(Sim().TonesSent(), (std::vector<std::string>{"{1,10}", "{2,10}"}));
+    EXPECT_FALSE(v_->playActive);
 }
 
 TEST_F(V253Line, DtmfDigitsInVoiceModeUseTheProfilesToneCommand) {
