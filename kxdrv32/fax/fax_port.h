@@ -41,6 +41,10 @@ public:
     virtual int SetFlowMode(bool sending) = 0;
     // Throws away what the port has received and not yet read.
     virtual void PurgeInput() = 0;
+    // Throws away what was written and has not reached the modem yet.
+    virtual void PurgeOutput() = 0;
+    // Bytes written to the modem so far (a running count that may wrap).
+    virtual uint32_t BytesWritten() = 0;
     // An event the modem shielded with DLE outside a data stream (V.34 channel codes, DTMF).
     virtual void HandleDleEvent(int code) = 0;
     // The line's log: a text line, and raw bytes (`sent` true for bytes to the modem).
@@ -68,6 +72,12 @@ struct FaxLink {
     std::function<void(std::string_view)> showNumberText;
     // The line's status text.
     std::function<void(std::string_view)> showStatus;
+    // The high-speed data stream the modem is sending (after CONNECT to AT+FTM, up to DLE ETX).
+    struct DataStream {
+        bool open = false;
+        uint32_t startTick = 0;
+        uint32_t startBytes = 0;
+    } dataStream;
 };
 
 // Sends a command and reads its answer line; 0 with the line in `answer`, or a port code.
