@@ -57,6 +57,18 @@ TEST_F(CallCpu, SendOfTwoFinePagesAt9600) {
     EXPECT_EQ(RemoteResult().Number("pages_rx"), kPages);
 }
 
+// The modem holds the data off with XOFF for most of each page: the writes wait on the port.
+TEST_F(CallCpu, SendOfTwoFinePagesAt9600HeldByFlowControl) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, kPages, kPageRows));
+    ctx_->settings.effectiveFlowControl = 1;
+    Start({"--rx", folder_.File("remote.tif"), "--max-rate", "9600", "--tx-buffer", "1024"});
+    Measure("send 9600 held", kPages, [&] { EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0); });
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("pages_rx"), kPages);
+    EXPECT_GT(remote.Number("holds"), 0);
+}
+
 TEST_F(CallCpu, ReceptionOfTwoFinePagesAt9600) {
     std::string source = folder_.File("source.tif");
     ASSERT_TRUE(test::WritePatternTiff(source, kPages, kPageRows));
