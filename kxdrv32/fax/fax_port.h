@@ -41,10 +41,12 @@ public:
     virtual int SetFlowMode(bool sending) = 0;
     // Throws away what the port has received and not yet read.
     virtual void PurgeInput() = 0;
-    // Throws away what was written and has not reached the modem yet.
-    virtual void PurgeOutput() = 0;
-    // Bytes written to the modem so far (a running count that may wrap).
-    virtual uint32_t BytesWritten() = 0;
+    // Throws away what was written and has not reached the modem yet (a port that queues
+    // nothing has nothing to drop).
+    virtual void PurgeOutput() {}
+    // Bytes written to the modem so far, a running count that may wrap; a port that does not
+    // count them says 0, and the end-of-data waits then keep their fixed length.
+    virtual uint32_t BytesWritten() { return 0; }
     // An event the modem shielded with DLE outside a data stream (V.34 channel codes, DTMF).
     virtual void HandleDleEvent(int code) = 0;
     // The line's log: a text line, and raw bytes (`sent` true for bytes to the modem).
