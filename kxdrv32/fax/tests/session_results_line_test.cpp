@@ -160,6 +160,7 @@ struct ExitCase {
     std::vector<std::array<std::string, 3>> settings;  // line settings besides the bench's own
     int32_t result;                   // the event code and the record's Result
     int32_t speed;                    // the record's rate
+    int32_t orResult = -1;            // a second code the same exit may end with
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -172,8 +173,10 @@ const ExitCase kExits[] = {
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
     // The line dies in the page: the post-page message gets no answer.
     {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400},
-    // The modem takes no more of the page.
-    {"SendWriteTimeOut", true, {"--stall", "500"}, {}, kResultOutputTimeout, 14400},
+    // The modem takes no more of the page. Whether the port still held page data when it stopped
+    // depends on how far ahead of the line the engine was: then the write times out; else the
+    // whole page was handed over and the wait for the page's answer does.
+    {"SendWriteTimeOut", true, {"--stall", "500"}, {}, kResultOutputTimeout, 14400, kResultInputTimeout},
     {"SendModemError", true, {"--error-on", "AT+FTM=146"}, {}, kResultErrorAnswer, 14400},
     // Receiving.
     {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
@@ -207,12 +210,17 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
         Run(kCmdWaitForCalls);
     }
     ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
-    EXPECT_EQ(Events(), std::vector<uint64_t>{static_cast<uint64_t>(c.result)}) << EngineLog();
+    std::vector<uint64_t> events = Events();
+    ASSERT_EQ(events.size(), 1u) << EngineLog();
+    const int32_t result = static_cast<int32_t>(events[0]);
+    if (result != c.orResult) {
+        EXPECT_EQ(result, c.result) << EngineLog();
+    }
 
     std::vector<TLogRecord> records = Records();
     ASSERT_EQ(records.size(), 1u) << EngineLog();
     const TLogRecord& r = records[0];
-    EXPECT_EQ(r.Result, c.result) << EngineLog();
+    EXPECT_EQ(r.Result, result) << EngineLog();
     EXPECT_EQ(r.Pages, 0);
     EXPECT_EQ(r.Pages2, 0);
     EXPECT_EQ(r.Speed, c.speed);
@@ -224,7 +232,7 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
         EXPECT_TRUE(ReceivedFiles().empty()) << "a reception that took no page keeps no file";
     }
     char line[32];
-    std::snprintf(line, sizeof line, "- Err %d (", c.result);
+    std::snprintf(line, sizeof line, "- Err %d (", result);
     EXPECT_NE(EngineLog().find(line), std::string::npos) << EngineLog();
 }
 
