@@ -84,6 +84,7 @@ TEST(AonDecoder, BurstsAsTheLineDeliversThem) {
         {"whole frames", "S37654321S37654321", {}, 0, 0, "[12345673]"},
         {"doubled digit: a repeat copies the symbol before it", "76542R1S176542R1", {}, 0, 0, "[12245671]"},
         {"two repeats", "S29R8R6R3S29R8R6R", {}, 0, 0, "[36688992]"},
+        {"first two digits equal: a repeat right before the start", "S27654R1RS27654R1R", {}, 0, 0, "[11445672]"},
         {"loud", "7654321S37654321", {-6}, 0, 0, "[12345673]"},
         {"quiet", "7654321S37654321", {-20}, 0, 0, "[12345673]"},
         {"frequencies 1.5 % high", "7654321S37654321", {-10, 0.015}, 0, 0, "[12345673]"},
