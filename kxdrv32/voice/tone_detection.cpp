@@ -120,7 +120,8 @@ void DetectVoice(SoftDetector& d) {
 int DetectRing(SoftDetector& d) {
     const auto& s = d.spectrum;
     const int32_t bps = d.BlocksPerSecond();
-    const int32_t q = std::max(d.settings.ringFreq * kAnalysisBlock / d.settings.rate, 2);
+    // A RingFreq beyond the spectrum is held to its top bin.
+    const int32_t q = std::clamp(d.settings.ringFreq * kAnalysisBlock / d.settings.rate, 2, kTopBin - 1);
     const int32_t rMax = (s[q - 1] + s[q] + s[q + 1]) / 25;
     const int32_t lm = d.lineLevel;
     if (d.settings.debugLog && 5 < d.mid && d.mid < rMax && lm > d.silenceVolume) {

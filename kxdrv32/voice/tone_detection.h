@@ -4,6 +4,7 @@
 // already have to FeedAnalysisSample; nothing here waits or sleeps.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -129,7 +130,7 @@ struct SoftDetector {
 
     DtmfTracker dtmf;
 
-    int32_t BlocksPerSecond() const { return settings.rate / kAnalysisBlock; }
+    int32_t BlocksPerSecond() const { return std::max(settings.rate / kAnalysisBlock, 1); }
     int32_t GlobalMid() const;  // G / table[10] / 10
 };
 

@@ -330,6 +330,14 @@ TEST(SoftRingDetection, BurstsOutsideARingsLengthAreNoRings) {
     }
 }
 
+TEST(SoftRingDetection, ARingFrequencyOutsideTheSpectrumIsHeldToIt) {
+    ListeningLine line;
+    SoftDetectSettings settings;
+    settings.ringFreq = 100000;
+    SoftDetector d = MakeDetector(line, kMaskVoiceLevel, settings);
+    EXPECT_TRUE(Listen(d, test::Sox("1 sine 3900 vol 0.3")).empty());
+}
+
 TEST(SoftRingDetection, ARingAtAnotherFrequencyIsNoRing) {
     ListeningLine line;
     SoftDetectSettings settings;
