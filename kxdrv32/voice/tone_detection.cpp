@@ -1,10 +1,10 @@
 #include "kxdrv32/voice/tone_detection.h"
 
-#include "kxcore32/kxcore32.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kxcore32/kxcore32.h"
 
 namespace voice {
 namespace {
@@ -42,7 +42,7 @@ void ClearFaxTones(SoftDetector& d) { d.v21 = d.answer2100 = d.cng1100 = d.cng13
 
 bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoice | kMaskPreRecord)) != 0; }
 
-// Step 1: a voice found earlier is reported once its hold has run out.
+// A voice found earlier is reported once its hold has run out.
 bool VoiceHold(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     if (!VoiceArmed(d)) {
@@ -62,7 +62,7 @@ bool VoiceHold(SoftDetector& d) {
     return false;
 }
 
-// Step 5: a voiced block has a speech-band peak that correlates with the block before; a voice
+// A voiced block has a speech-band peak that correlates with the block before; a voice
 // is a few voiced blocks whose peak moves.
 void DetectVoice(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
@@ -116,7 +116,7 @@ void DetectVoice(SoftDetector& d) {
     d.voiceMark = false;
 }
 
-// Step 7: the ring of a monitored line, a burst at RingFreq of a quarter second to 4 s.
+// The ring of a monitored line, a burst at RingFreq of a quarter second to 4 s.
 int DetectRing(SoftDetector& d) {
     const auto& s = d.spectrum;
     const int32_t bps = d.BlocksPerSecond();
@@ -168,7 +168,7 @@ int DetectRing(SoftDetector& d) {
     return result;
 }
 
-// Step 8, a peak in the line-tone band.
+// A peak in the line-tone band: dial tone, and the bursts of the busy and ring-back cadences.
 int LineTone(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     int r = TrackLineToneCadence(d, false);
@@ -204,7 +204,7 @@ int LineTone(SoftDetector& d) {
     return 0;
 }
 
-// Step 8, any other clear peak: fax and modem tones.
+// Any other clear peak: fax and modem tones.
 int FaxTones(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     const bool clear = d.mid < d.peak / 19;
@@ -310,6 +310,7 @@ int FeedAnalysisSample(SoftDetector& d, int16_t sample) {
 
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {
     const DetectionTable& t = d.settings.table;
+    if (block.size() != kAnalysisBlock) return 0;
     ++d.blocks;
     int result = 0;
     if (VoiceHold(d)) {

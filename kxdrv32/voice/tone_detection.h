@@ -142,7 +142,7 @@ void StartSoftDetection(SoftDetector& d, uint32_t eventMask);
 // The streaming loops call it for every sample they have; it never waits.
 int FeedAnalysisSample(SoftDetector& d, int16_t sample);
 
-// One block of N samples: the event code.
+// One block of N = 128 samples: the event code (0 for a block of another length).
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block);
 
 // The line-tone cadence: one more block without (absent) or with a line tone. 0, 10 (ring-back

@@ -52,6 +52,18 @@ TEST(PowerSpectrum, SilenceIsZeroAndLoudestEightBitInputDoesNotWrap) {
     for (int16_t v : s) EXPECT_GE(v, 0);
 }
 
+TEST(PowerSpectrum, ABlockOfAnotherLengthGivesAnEmptySpectrum) {
+    std::array<int16_t, 100> x{};
+    x.fill(50);
+    std::array<int16_t, kAnalysisBins> s;
+    s.fill(7);
+    ComputePowerSpectrum(s, x);
+    for (int16_t v : s) EXPECT_EQ(v, 0);
+    std::array<int16_t, 256> wide{};
+    ComputePowerSpectrum(s, wide);  // 129 values do not fit
+    for (int16_t v : s) EXPECT_EQ(v, 0);
+}
+
 TEST(LineToneFilter, BlocksDirectCurrentAndPassesSpeechBand) {
     LineToneFilter f;
     int32_t last = 0;
