@@ -60,6 +60,8 @@ int ModemCallLine::WaitForCall() {
         ctx_->callRingType = ringState.ringType;
         // The rings were counted to the end: the line answered the call by itself.
         if (r == 0 && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
+        if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
+            ctx_->sessionLog.waitWithoutCall = 1;
     }
     return r;
 }
