@@ -40,7 +40,7 @@ void ClearVoice(SoftDetector& d) {
 
 void ClearFaxTones(SoftDetector& d) { d.v21 = d.answer2100 = d.cng1100 = d.cng1300 = 0; }
 
-bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoice | kMaskPreRecord)) != 0; }
+bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoiceAnswer | kMaskPreRecord)) != 0; }
 
 // A voice found earlier is reported once its hold has run out.
 bool VoiceHold(SoftDetector& d) {
@@ -153,7 +153,7 @@ int DetectRing(SoftDetector& d) {
         if (d.settings.distinctiveRings || d.ringPause > bps * 4 / 10) {
             ++d.ringCount;
             if (d.line) d.line->RingDetected(d.ringCount, d.settings.ringLimit, true);
-            if (d.settings.ringLimit > 0 && d.ringCount >= d.settings.ringLimit) result = kSoftRingLimit;
+            if (d.settings.ringLimit > 0 && d.ringCount >= d.settings.ringLimit) result = kEventVoiceLevel;
         }
         d.ringPause = 0;
     }
@@ -190,7 +190,7 @@ int LineTone(SoftDetector& d) {
     if (d.toneRun >= t[kDetDialTone]) {
         Log(d, "Soft DIALTONE (5sec)");
         d.toneRun = 0;
-        return kSoftLineDropped;
+        return kEventLineDropped;
     }
     if ((d.settings.options & kSoftDetectToneMode) && d.toneRun > t[kDetRingBurstMin] && d.line)
         d.line->ToneModeTextCleared();
@@ -214,7 +214,7 @@ int FaxTones(SoftDetector& d) {
         if (d.v21 >= t[kDetV21Blocks]) {
             Log(d, "Soft FaxAsnw2");
             d.v21 = 0;
-            return kSoftFaxAnswer;
+            return kEventAnswerTone;
         }
         return 0;
     }
@@ -224,7 +224,7 @@ int FaxTones(SoftDetector& d) {
         if (d.answer2100 >= t[kDetAnswerBlocks]) {
             Log(d, "Soft FaxAsnw1");
             d.answer2100 = 0;
-            return kSoftFaxAnswer;
+            return kEventAnswerTone;
         }
         return 0;
     }
@@ -235,18 +235,18 @@ int FaxTones(SoftDetector& d) {
             if ((d.eventMask & kMaskCallingTone) &&
                 (!d.settings.cidRegisterMode || d.blocks < 120 * d.BlocksPerSecond())) {
                 Log(d, "Soft FaxCNG");
-                return kSoftFaxCalling;
+                return kEventCallingTone;
             }
         }
         return 0;
     }
-    if (clear && (d.eventMask & kMaskModemTone) && !d.settings.cidRegisterMode &&
+    if (clear && (d.eventMask & kMaskThirdTone) && !d.settings.cidRegisterMode &&
         InBand(bin, t[kDetModemCngLow], t[kDetModemCngHigh])) {
         if (++d.cng1300 > t[kDetModemCngBlocks] / 2) ClearVoice(d);
         if (d.cng1300 >= t[kDetModemCngBlocks]) {
             d.cng1300 = 0;
             Log(d, "Soft ModemCNG");
-            return kSoftModemCalling;
+            return kEventThirdTone;
         }
         return 0;
     }
@@ -314,7 +314,7 @@ int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {
     ++d.blocks;
     int result = 0;
     if (VoiceHold(d)) {
-        result = kSoftVoice;
+        result = kEventVoiceAnswer;
     } else {
         ComputePowerSpectrum(d.spectrum, block);
         const auto& s = d.spectrum;
@@ -367,7 +367,7 @@ int TrackLineToneCadence(SoftDetector& d, bool absent) {
             d.pause = 0;
             d.toneStart = d.blocks;
             if (d.eventMask & kMaskPreRecord) d.voiceStart = true;
-            return kSoftVoice;
+            return kEventVoiceAnswer;
         }
         ClearFaxTones(d);
         return 0;
@@ -392,7 +392,7 @@ int TrackLineToneCadence(SoftDetector& d, bool absent) {
                 if (++d.busyCount >= d.settings.busyCycles) {
                     Log(d, "Soft BUSY1");
                     d.busyCount = 0;
-                    result = kSoftLineDropped;
+                    result = kEventLineDropped;
                 }
             }
         } else {

@@ -12,33 +12,13 @@
 #include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/dtmf_detection.h"
 #include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/voice_events.h"
 
 namespace voice {
 
-// Event codes of the software detectors.
-enum SoftEvent : int {
-    kSoftNone = 0,
-    kSoftFaxAnswer = 8,     // 2100 Hz or V.21 flags
-    kSoftVoice = 10,        // a person answered
-    kSoftFaxCalling = 11,   // 1100 Hz
-    kSoftModemCalling = 12, // 1300 Hz
-    kSoftKeyCommand = 15,   // from the DTMF tracker
-    kSoftRingLimit = 21,    // the monitored line rang as often as its ring limit
-    kSoftDialledNumber = 22,
-    kSoftLineDropped = -16, // busy or dial tone
-};
-
-// Event-mask bits the detectors look at.
-constexpr uint32_t kMaskAnswerTone = 0x1;
-constexpr uint32_t kMaskVoice = 0x4;
-constexpr uint32_t kMaskCallingTone = 0x8;
-constexpr uint32_t kMaskModemTone = 0x10;
-constexpr uint32_t kMaskBusy = 0x40;
-constexpr uint32_t kMaskKeyCommands = 0x200;
-constexpr uint32_t kMaskDialledDigits = 0x1000;
-constexpr uint32_t kMaskPreRecord = 0x4000;
-constexpr uint32_t kMaskVoiceLevel = 0x8000;  // also the monitored line's rings
-
+// The detectors answer with the line's voice event codes (8 answer tone, 10 a person answered,
+// 11 and 12 calling tones, 15 and 22 from keys, 21 the monitored line rang as often as its ring
+// limit, -16 busy or dial tone) and read its event-mask bits.
 // Software-detection option bits (the line's working DialSoftDetect).
 constexpr uint32_t kSoftDetectToneMode = 0x1;  // long line tones clear a pending tone mode text
 constexpr uint32_t kSoftDetectDtmf = 0x2;
