@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/voice_line.h"
 
@@ -17,27 +18,27 @@ struct FormatName {
 };
 
 constexpr FormatName kFormatNames[] = {
-    {kFormatImaAdpcm, "IMA ADPCM"},
-    {kFormatG721, "G 721"},
-    {kFormatMuLaw, "MULAW"},
-    {kFormatALaw, "MALAW"},
-    {kFormatCirrusALaw, "CIRRUS ALAW"},
-    {kFormatRockwellAdpcm4, "ROCKWELL ADPCM 4bit"},
-    {kFormatRockwellAdpcm3, "ROCKWELL ADPCM 3bit"},
-    {kFormatRockwellAdpcm2, "ROCKWELL ADPCM 2bit"},
-    {kFormatImaAdpcm3, "IMA ADPCM3"},
-    {kFormatImaAdpcmKelto, "IMA ADPCM(KELTO)"},
-    {kFormatImaAdpcmUsr, "IMA ADPCM (USR)"},
-    {kFormatSigned8, "SIGNED 8bit"},
-    {kFormatSigned16, "SIGNED 16bit"},
-    {kFormatPcm8, "PCM 8bit"},
-    {kFormatKeltoAdpcm2, "KELTO ADPCM 2bit"},
-    {kFormatKeltoAdpcm3, "KELTO ADPCM 3bit"},
-    {kFormatKeltoAdpcm4, "KELTO ADPCM 4bit"},
-    {kFormatRcAdpcm2, "RC ADPCM 2bit"},
-    {kFormatRcAdpcm4, "RC ADPCM 4bit"},
-    {kFormatGsmUsrFramed, "GSM610 (USR) Encapsulated"},
-    {kFormatGsmUsr, "GSM610 (USR) Un-Encapsulated"},
+    {kVoiceImaAdpcm, "IMA ADPCM"},
+    {kVoiceG721, "G 721"},
+    {kVoiceMuLaw, "MULAW"},
+    {kVoiceALaw, "MALAW"},
+    {kVoiceCirrusALaw, "CIRRUS ALAW"},
+    {kVoiceRockwell4, "ROCKWELL ADPCM 4bit"},
+    {kVoiceRockwell3, "ROCKWELL ADPCM 3bit"},
+    {kVoiceRockwell2, "ROCKWELL ADPCM 2bit"},
+    {kVoiceIma3, "IMA ADPCM3"},
+    {kVoiceImaKelto, "IMA ADPCM(KELTO)"},
+    {kVoiceImaUsr, "IMA ADPCM (USR)"},
+    {kVoiceSigned8, "SIGNED 8bit"},
+    {kVoiceSigned16, "SIGNED 16bit"},
+    {kVoicePcm8, "PCM 8bit"},
+    {kVoiceKelto2, "KELTO ADPCM 2bit"},
+    {kVoiceKelto3, "KELTO ADPCM 3bit"},
+    {kVoiceKelto4, "KELTO ADPCM 4bit"},
+    {kVoiceRc2, "RC ADPCM 2bit"},
+    {kVoiceRc4, "RC ADPCM 4bit"},
+    {kVoiceGsmUsrFramed, "GSM610 (USR) Encapsulated"},
+    {kVoiceGsmUsrPlain, "GSM610 (USR) Un-Encapsulated"},
 };
 
 constexpr std::string_view kDeviceNames[] = {
@@ -125,15 +126,15 @@ int32_t ComputeSilenceThreshold(int32_t volume) {
 int32_t VoiceChunkBytes(int32_t format, int32_t rate) {
     int32_t bytes = rate / 9;
     switch (format) {
-        case kFormatImaAdpcm: case kFormatG721: case kFormatRockwellAdpcm4: case kFormatImaAdpcmKelto:
-        case kFormatImaAdpcmUsr: case kFormatKeltoAdpcm4: case kFormatRcAdpcm4:
+        case kVoiceImaAdpcm: case kVoiceG721: case kVoiceRockwell4: case kVoiceImaKelto:
+        case kVoiceImaUsr: case kVoiceKelto4: case kVoiceRc4:
             return bytes / 2;
-        case kFormatRockwellAdpcm3: case kFormatImaAdpcm3: case kFormatKeltoAdpcm3:
+        case kVoiceRockwell3: case kVoiceIma3: case kVoiceKelto3:
             return bytes * 3 / 8;
-        case kFormatRockwellAdpcm2: case kFormatKeltoAdpcm2: case kFormatRcAdpcm2: case kFormatGsmUsrFramed:
-        case kFormatGsmUsr:
+        case kVoiceRockwell2: case kVoiceKelto2: case kVoiceRc2: case kVoiceGsmUsrFramed:
+        case kVoiceGsmUsrPlain:
             return bytes / 4;
-        case kFormatSigned16:
+        case kVoiceSigned16:
             return bytes * 2;
         default:
             return bytes;
@@ -163,7 +164,7 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
         p.chipFlags = 0;
         p.playDevice = p.recordDevice = kDeviceOffHook;
         if (!demo) return;
-        p.recordFormat = p.playFormat = kFormatSigned16;
+        p.recordFormat = p.playFormat = kVoiceSigned16;
         v.level.silenceLength = 300;
         p.voiceChunkBytes = 1776;  // 8000 / 9 x 2, as every other 16-bit stream
         InstallDetectionTables(p, 8000);
@@ -211,12 +212,12 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
 
 void LogVoiceDevice(VoiceLine& v, int32_t device) {
     std::string_view name = VoiceDeviceName(device);
-    if (!name.empty()) VoiceLog(v, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
+    if (!name.empty()) fax::SessionLog(v.link, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 void LogVoiceFormat(VoiceLine& v, int32_t format) {
     std::string_view name = VoiceFormatName(format);
-    VoiceLog(v, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
+    fax::SessionLog(v.link, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 }  // namespace voice
