@@ -319,7 +319,10 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
         }
     }
     if (m.state == 1) MonitorResample(m, sample);
-    if (v.recordFlags & kMaskCallerIdCapture) return 0;
+    if (v.recordFlags & kMaskCallerIdCapture) {
+        CaptureAonSample(v.aonCapture, sample);
+        return 0;
+    }
     if (!(v.analysisFlags & kAnalysisSpectrum)) return 0;
     const int shift = v.settings.inputLevel == 0 ? v.analysisGain : 0;
     if (v.detectSample) {
@@ -341,6 +344,7 @@ void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
     SoftDetectLine* line = v.detector.line;
     v.detector = SoftDetector(s, line);
     StartSoftDetection(v.detector, mask);
+    if (mask & kMaskCallerIdCapture) StartAonCapture(v.aonCapture, v.profile.analysisRate, v.settings.aonGain);
     ResetSoftLevel(v);
     v.events.blocks = 0;
 }

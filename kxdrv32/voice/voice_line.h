@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/voice/aon_decoder.h"
 #include "kxdrv32/voice/line_monitor.h"
 #include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
@@ -45,6 +46,7 @@ struct VoiceSettings {
     std::string dialRulesFile;      // Service/DialRules.ini of the data folder
     uint32_t logFlags = 0;          // FullProtocol
     int32_t waitAnswer = 30;        // s
+    int32_t aonGain = 192;          // AonGain: caller-ID samples are divided by 256 - aonGain
     int32_t wavFormat = 2;          // WavFormat: the wave format tag of new recordings
     int32_t minRecTime = 4;         // s: shorter messages are deleted
     std::string receiveFolder;      // the folder of received messages, ending in '/'
@@ -95,6 +97,7 @@ struct VoiceLine {
     SoftLevel level;
     LineMonitor monitor;
     SoftDetector detector;  // the software detection of tones, voices and keys
+    AonCapture aonCapture;  // the exchange's caller-ID samples while a voice function captures them
     int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
 
     // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,
