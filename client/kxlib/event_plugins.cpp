@@ -127,6 +127,9 @@ void TEventPlugins::Run(const TPluginPlace& place, const TSessionRecord& record)
 }
 
 void TEventPlugins::StartThread(const TSessionRecord& record, const std::string& pluginPath) {
+  // The thread loads the plug-in and is waited for when this library ends: an unload, which
+  // holds the loader's lock meanwhile, would wait for it for ever. The library stays until exit.
+  platform::KeepLibraryLoaded(reinterpret_cast<const void*>(&CallEvent1Plugin));
   std::lock_guard<std::mutex> hold(mutex_);
   JoinFinished();
   auto done = std::make_shared<std::atomic<bool>>(false);

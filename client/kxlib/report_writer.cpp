@@ -87,6 +87,15 @@ void ReportToServer(const TReportPlace& place, const TLogRecord& record) {
   }
 }
 
+// The worker runs the after-session actions, which load kxcommon, kxserv and the plug-ins. An
+// unload of this library holds the loader's lock while it ends the writer, which waits for the
+// worker: a worker loading a library then would wait for the unload for ever. Once a worker has
+// been needed the library stays until the process ends, and the writer ends at exit instead.
+// Taken outside mutex_, which the ending writer takes under the loader's lock.
+void KeepLibraryForWorker() {
+  platform::KeepLibraryLoaded(reinterpret_cast<const void*>(&RunAfterSessionActions));
+}
+
 }  // namespace
 
 int32_t LogBookLimit(const TIniFile& settings) {
@@ -120,6 +129,7 @@ void RunAfterSessionActions(const TReportPlace& place, TLogRecord& record) {
 
 TReportWriter::TReportWriter(TReportPlace place) : place_(std::move(place)) {
   if (LogQueueHasRecords(QueueFolder())) {
+    KeepLibraryForWorker();
     std::lock_guard<std::mutex> hold(mutex_);
     pending_ = true;
     StartWorkerLocked();
@@ -201,6 +211,7 @@ int32_t TReportWriter::AppendUnderLock(TLogRecord* own, std::vector<TLogRecord>&
 
 void TReportWriter::Enqueue(const TLogRecord& record) {
   bool stored = QueueLogRecord(QueueFolder(), record);
+  KeepLibraryForWorker();
   std::lock_guard<std::mutex> hold(mutex_);
   if (!stored) unstored_.push_back(record);
   pending_ = true;
