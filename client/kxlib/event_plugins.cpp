@@ -13,6 +13,7 @@
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
 #include "platform/binder/binder.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
 
 namespace kx {
@@ -20,11 +21,11 @@ namespace kx {
 namespace {
 
 std::string PluginsFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Plugins"));
+  return platform::SubfolderPath(dataPath, platform::kPluginsFolderName);
 }
 
 std::string TempFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Temp"));
+  return platform::SubfolderPath(dataPath, platform::kTempFolderName);
 }
 
 // The record in a new file "lbr<unique>.tmp" of the Temp folder (created when missing); its path,

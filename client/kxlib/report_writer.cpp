@@ -19,6 +19,7 @@
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -54,7 +55,7 @@ void OpenPrintReceivedFax(const TReportPlace& place, const TLogRecord& record) {
 
 // Traced in Logs/print1.log, emptied on every card; a missing Logs folder is made.
 void PrintReportCard(const TReportPlace& place, const TLogRecord& record) {
-  std::string logs = IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(place.dataPath), "Logs"));
+  std::string logs = platform::SubfolderPath(place.dataPath, platform::kLogsFolderName);
   std::error_code ec;
   std::filesystem::create_directories(logs, ec);
   std::ofstream trace(logs + "print1.log", std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"
+#include "platform/paths/data_folders.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ std::string LogFilePath(LineContext* ctx, bool oldCopy) {
   } else {
     std::snprintf(name, sizeof name, "LOG_%02d.%s", ctx->lineNumber, ext);
   }
-  return DataFilePath("Logs/", name);
+  return DataFilePath(platform::kLogsFolderName, name);
 }
 
 void FlushLog(LineContext* ctx, int flags) {
