@@ -3,7 +3,6 @@
 // from Windows in capitals), each of them finds the files already there and puts what it adds
 // where the others look for it, and none makes a folder of a second spelling.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,14 +14,13 @@
 #include "client/common/ini_file.h"
 #include "client/common/log_book_file.h"
 #include "client/common/record_file.h"
-#include "client/common/short_string.h"
 #include "client/kxcommon/kxcommon.h"
 #include "client/kxlib/kxlib.h"
+#include "client/kxlib/tests/kxlib_fixture.h"
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "platform/binder/binder.h"
-#include "platform/ini/ini.h"
 #include "platform/paths/data_folders.h"
 
 namespace {
@@ -49,29 +47,17 @@ const TLayout kLayouts[] = {
     {"a copy from Windows in capitals", "SERVICE/", "SERVICE/", {"LOGS/", "TEMP/"}, "SERVICE/", "SERVICE/", "LOGS/"},
 };
 
-class DataFolderSpelling : public ::testing::Test {
+// An installation of the suite of its own (kxlib's test fixture) with the three libraries.
+class DataFolderSpelling : public kx::testing::KxLibFolder {
  protected:
-  DataFolderSpelling() {
-    char pattern[] = "/tmp/kx-spelling-XXXXXX";
-    root_ = mkdtemp(pattern);
-    program_ = root_ + "/bin/";
-    data_ = root_ + "/data/";
-    fs::create_directories(program_);
-    fs::create_directories(data_);
-    fs::create_directories(root_ + "/run");
-    setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
-    std::string registry = root_ + "/registry.ini";
-    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", program_);
-    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+  DataFolderSpelling() : program_(programPath_), data_(dataPath_) {
     for (const char* library : {"kxcore32", "kxlib", "kxcommon"}) {
       std::string file = platform::SharedLibraryFileName(library);
-      fs::create_symlink(std::string(KX_PROGRAM_DIR) + "/" + file, program_ + file);
+      InstallLibrary(std::string(KX_PROGRAM_DIR) + "/" + file, file);
     }
-    kx::TIniFile(data_ + "movrafax.ini").WriteInteger("Report", "KeepDays", 30);
+    Settings().WriteInteger("Report", "KeepDays", 30);
     gEngine.dataFolder = data_;
   }
-  ~DataFolderSpelling() override { fs::remove_all(root_); }
 
   void Make(const TLayout& layout) const {
     for (const std::string& folder : layout.otherFolders) fs::create_directories(data_ + folder);
@@ -98,14 +84,12 @@ class DataFolderSpelling : public ::testing::Test {
     }
   }
 
+  // An old sent record: no report card, no printing, and old enough for the trash.
   static TLogRecord Record(int32_t serial) {
-    TLogRecord record {};
+    TLogRecord record = KxLibFolder::Record("5551234", kLogFlagOutgoing);
     record.Serial = serial;
-    record.Flags = kLogFlagOutgoing;
-    record.Result = 8;  // no report card, no printing
-    record.Line = 1;
+    record.Result = 8;
     record.Start = kLongAgo;
-    kx::SetFieldText(record.Phone, "5551234");
     return record;
   }
 
@@ -117,7 +101,7 @@ class DataFolderSpelling : public ::testing::Test {
     return names;
   }
 
-  std::string root_, program_, data_;
+  const std::string program_, data_;
 };
 
 TEST_F(DataFolderSpelling, EveryLibraryWorksInTheFoldersTheOthersUse) {
