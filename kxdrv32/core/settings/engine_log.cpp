@@ -107,7 +107,8 @@ std::FILE* OpenLogFile(LineContext* ctx) {
   }
   auto size = fs::file_size(path, ec);
   if (!ec && static_cast<int64_t>(size) > maxBytes) {
-    std::string old = LogFilePath(ctx, true);
+    // Beside the log, whichever spelling of the Logs folder holds it.
+    fs::path old = fs::path(path).replace_filename(fs::path(LogFilePath(ctx, true)).filename());
     fs::rename(path, old, ec);  // replaces an older copy
   }
   return std::fopen(path.c_str(), "ab");
