@@ -8,6 +8,7 @@
 
 #include "client/common/ini_file.h"
 #include "client/common/lang_unit.h"
+#include "client/common/text_utils.h"
 #include "client/common/user_message.h"
 
 namespace kx {
@@ -15,10 +16,7 @@ namespace kx {
 namespace {
 
 bool ConfirmDelete(const std::string& file) {
-  std::string text = GetLangConst("Удалить файл: %s?", "msgDeleteFile", lsCommon);
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, file);
-  return AskUserYesNo(text);
+  return AskUserYesNo(ReplacePercentS(GetLangConst("Удалить файл: %s?", "msgDeleteFile", lsCommon), {file}));
 }
 
 }  // namespace

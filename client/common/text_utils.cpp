@@ -75,6 +75,19 @@ std::string IntToHexStr(int64_t value, int digits) {
   return out;
 }
 
+std::string ReplacePercentS(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  size_t from = 0;
+  for (std::string_view value : values) {
+    const size_t at = text.find("%s", from);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(from, at - from)).append(value);
+    from = at + 2;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 std::string EscapeAmpersand(std::string_view text) {
   std::string out(text);
   size_t amp = out.find('&');

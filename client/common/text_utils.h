@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ std::string DequoteString(std::string_view text, char quote);
 // Capital hexadecimal digits, at least `digits` of them.
 std::string IntToHexStr(int64_t value, int digits);
 inline int MinInt(int a, int b) { return a < b ? a : b; }
+// Each literal "%s" of a (possibly translated) text replaced by the next value, in order; a text
+// from a language file is never used as a printf format. Surplus "%s" stay as they are.
+std::string ReplacePercentS(std::string_view text, std::initializer_list<std::string_view> values);
 // The first "&" doubled, so a caption shows it.
 std::string EscapeAmpersand(std::string_view text);
 // The text after the first "[", cut before the next "]"; the text itself without "[".

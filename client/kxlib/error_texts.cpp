@@ -6,6 +6,7 @@
 
 #include "client/common/lang_ini.h"
 #include "client/common/lang_sections.h"
+#include "client/common/text_utils.h"
 #include "platform/codepage/codepage.h"
 
 namespace kx {
@@ -145,10 +146,7 @@ std::string ErrorMessageText(const TLangFile& lang, uint32_t code) {
   if (!row->key2) return text;
   std::string second = Text(lang, row->key2, row->text2);
   if (row->join == TJoin::Blank) return text + " " + second;
-  // Only the literal "%s" is replaced: a translated text is never a format of its own.
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, second);
-  return text;
+  return ReplacePercentS(text, {second});
 }
 
 void StoreErrorMessage(const std::string& text, uint8_t* buffer, int32_t maximum) {

@@ -76,36 +76,6 @@ std::map<int, std::string> ConfiguredPorts() {
     return ports;
 }
 
-std::string Utf16ToUtf8(const char16_t* text) {
-    std::string out;
-    if (!text) return out;
-    for (const char16_t* p = text; *p; ++p) {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 template <typename Char>
 size_t TitleStart(const Char* path) {
     size_t start = 0;
@@ -269,6 +239,6 @@ KX_EXPORT int32_t CreateProcessAndWaitStoppedIt(const char* commandLine, int32_t
 KX_EXPORT int32_t CreateProcessAndWaitStoppedItW(const char16_t* commandLine, int32_t /*show*/, uint32_t limitMs,
                                                  uint32_t* exitCode, const int32_t* cancel) {
     return Guarded<int32_t>(8, 31, [&]() -> int32_t {
-        return RunAndWait(Utf16ToUtf8(commandLine), limitMs, exitCode, cancel);
+        return RunAndWait(commandLine ? platform::Utf16ToUtf8(commandLine) : std::string(), limitMs, exitCode, cancel);
     });
 }

@@ -63,12 +63,16 @@ void WaveDecoder::MsByte(uint8_t byte, int16_t out[4], int& count) {
 }
 
 void WriteBuffer::Flush() {
-    if (fill_ > 0 && std::fwrite(bytes_.data(), 1, fill_, file_) != fill_) failed_ = true;
+    if (fill_ > 0 && !failed_) {
+        const size_t put = std::fwrite(bytes_.data(), 1, fill_, file_);
+        written_ += put;
+        if (put != fill_) failed_ = true;
+    }
     fill_ = 0;
 }
 
-WaveEncoder::WaveEncoder(int formatTag, WriteBuffer& out, int choiceSamples)
-    : formatTag_(OutputFormatOf(formatTag)), out_(out), choiceSamples_(choiceSamples) {
+WaveEncoder::WaveEncoder(int formatTag, WriteBuffer& out, int choiceSamples, int pcmBits)
+    : formatTag_(OutputFormatOf(formatTag)), out_(out), choiceSamples_(choiceSamples), pcmBits_(pcmBits == 8 ? 8 : 16) {
     switch (formatTag_) {
         case kWavTagMsAdpcm: block_.resize(kMsBlockSamples); break;
         case kWavTagImaAdpcm: block_.resize(kImaBlockSamples); break;
@@ -78,7 +82,18 @@ WaveEncoder::WaveEncoder(int formatTag, WriteBuffer& out, int choiceSamples)
     GsmStateReset(&gsm_);
 }
 
+void WaveEncoder::Reset() {
+    fill_ = 0;
+    ima_ = {};
+    ms_ = {0, 16, 0, 0};
+    GsmStateReset(&gsm_);
+}
+
 void WaveEncoder::Sample(int16_t sample) {
+    if (formatTag_ == kWavTagPcm && pcmBits_ == 8) {
+        out_.Put(static_cast<uint8_t>((sample >> 8) + 128));
+        return;
+    }
     if (formatTag_ == kWavTagPcm) {
         out_.Put(static_cast<uint8_t>(sample & 0xFF));
         out_.Put(static_cast<uint8_t>((sample >> 8) & 0xFF));

@@ -48,6 +48,8 @@ public:
     }
     void Flush();
     uint64_t Total() const { return total_; }
+    // The bytes that reached the file; short of Total() after a failed write (a full disk).
+    uint64_t Written() const { return written_; }
     bool Failed() const { return failed_; }
 
 private:
@@ -55,6 +57,7 @@ private:
     std::vector<uint8_t> bytes_;
     size_t fill_ = 0;
     uint64_t total_ = 0;
+    uint64_t written_ = 0;
     bool failed_ = false;
 };
 
@@ -63,10 +66,13 @@ private:
 // are not written.
 class WaveEncoder {
 public:
-    // `choiceSamples`: how many samples the Microsoft ADPCM predictor choice looks ahead.
-    WaveEncoder(int formatTag, WriteBuffer& out, int choiceSamples);
+    // `choiceSamples`: how many samples the Microsoft ADPCM predictor choice looks ahead. PCM is
+    // written with `pcmBits` 16 or 8 (unsigned, the sample's high byte + 128).
+    WaveEncoder(int formatTag, WriteBuffer& out, int choiceSamples, int pcmBits = 16);
     int FormatTag() const { return formatTag_; }
     void Sample(int16_t sample);
+    // Back to a fresh codec state and an empty block.
+    void Reset();
 
 private:
     void EncodeBlock();
@@ -74,6 +80,7 @@ private:
     int formatTag_;
     WriteBuffer& out_;
     int choiceSamples_;
+    int pcmBits_;
     std::vector<int16_t> block_;
     size_t fill_ = 0;
     ImaAdpcmState ima_{};

@@ -88,11 +88,11 @@ uint64_t DataOffsetOfMs(const WaveInfo& info, int64_t ms) {
     return block * (((static_cast<uint64_t>(ms) / 10) * info.bytesPerSecond / block) / 100);
 }
 
-int OwnLayoutHeaderLength(const WaveInfo& info) {
+int OwnLayoutHeaderLength(const WaveInfo& info, bool pcm8) {
     if (info.channels != 1) return 0;
     int length = 0;
     switch (info.formatTag) {
-        case kWavTagPcm: length = info.bitsPerSample == 16 ? sizeof(WavPcmHeader) : 0; break;
+        case kWavTagPcm: length = info.bitsPerSample == (pcm8 ? 8 : 16) ? sizeof(WavPcmHeader) : 0; break;
         case kWavTagImaAdpcm: length = info.blockAlign == kImaBlockBytes ? sizeof(WavImaGsmHeader) : 0; break;
         case kWavTagGsm610: length = sizeof(WavImaGsmHeader); break;
         case kWavTagMsAdpcm: length = info.blockAlign == kMsBlockBytes ? sizeof(WavMsAdpcmHeader) : 0; break;

@@ -43,8 +43,8 @@ int ReadWaveInfo(std::FILE* file, WaveInfo& info);
 uint64_t DataOffsetOfMs(const WaveInfo& info, int64_t ms);
 
 // The header length this system writes for the file's format, when the file's layout is exactly
-// that one (so that it can be rewritten in place); 0 otherwise.
-int OwnLayoutHeaderLength(const WaveInfo& info);
+// that one (so that it can be rewritten in place); 0 otherwise. 8-bit PCM counts with `pcm8`.
+int OwnLayoutHeaderLength(const WaveInfo& info, bool pcm8 = false);
 
 // Reads a little-endian value.
 inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }

@@ -161,6 +161,6 @@ int RecindingWav(const char* path, WavParams* params) {
     }
     if (std::fclose(file) != 0 && result == 0) result = kCannotCreate;
     // Brought up to a peak of 32000; a failure leaves the recording as it is.
-    if (peak >= kNormaliseBelow && peak <= kNormaliseAbove) Rescale(path, path, peak, 0, 0);
+    if (peak >= kNormaliseBelow && peak <= kNormaliseAbove) Rescale(path, path, 32000, peak, 0, 0, false);
     return result;
 }

@@ -63,6 +63,53 @@ CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view u
   return cut ? CommandSendResult::kCut : CommandSendResult::kSent;
 }
 
+std::vector<std::string_view> CommandSwitches(std::string_view text) {
+  std::vector<std::string_view> switches;
+  size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    if (p == text.size()) break;
+    const size_t start = p;
+    bool quoted = false;
+    for (; p < text.size() && (quoted || text[p] != ' '); ++p)
+      if (text[p] == '"') quoted = !quoted;  // a doubled quote closes and opens again
+    switches.push_back(text.substr(start, p - start));
+  }
+  return switches;
+}
+
+bool CommandWaitsAlready(std::string_view pending, std::string_view text) {
+  const std::vector<std::string_view> have = CommandSwitches(pending);
+  const std::vector<std::string_view> want = CommandSwitches(text);
+  if (want.empty()) return true;
+  return std::search(have.begin(), have.end(), want.begin(), want.end()) != have.end();
+}
+
+CommandSendResult AppendCommandTextOnce(LineRecord* record, std::string_view cp1251Text) {
+  const std::string_view pending(record->engineCommandText, TextLength(record));
+  // A pending flag cleared by the engine means the text was taken, whatever is left in it.
+  if (CommandPendingWord(record).load(std::memory_order_acquire) != 0 && CommandWaitsAlready(pending, cp1251Text))
+    return CommandSendResult::kAlreadyWaiting;
+  const std::string_view added = cp1251Text.substr(std::min(cp1251Text.find_first_not_of(' '), cp1251Text.size()));
+  const bool blank = !pending.empty() && pending.back() != ' ';
+  if (pending.size() + (blank ? 1 : 0) + added.size() > static_cast<size_t>(kCommandTextMax))
+    return CommandSendResult::kNoRoom;
+  AppendCommandText(record, added);
+  return CommandSendResult::kSent;
+}
+
+CommandSendResult SendCommandTextOnce(int line, bool serviceWide, std::string_view utf8Text) {
+  platform::SharedMemory mapping;
+  if (!mapping.Open(LineRecordName(line, serviceWide)) || mapping.size() < sizeof(LineRecord))
+    return CommandSendResult::kNoRecord;
+  auto* record = static_cast<LineRecord*>(mapping.data());
+  if (RecordWord(record, offsetof(LineRecord, engineWindow)).load(std::memory_order_acquire) == 0)
+    return CommandSendResult::kNoEngine;
+  CommandTextLock lock;
+  if (!lock.Acquire(line, serviceWide, kCommandLockWaitMs)) return CommandSendResult::kLockFailed;
+  return AppendCommandTextOnce(record, platform::Utf8ToCp1251(utf8Text));
+}
+
 std::string QuoteCommandArgument(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {

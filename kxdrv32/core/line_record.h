@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/lock/named_mutex.h"
 #include "platform/shm/shared_memory.h"
@@ -184,10 +185,26 @@ enum class CommandSendResult {
   kCut,         // sent, but the waiting text had no room for all of it
   kNoRecord,    // no engine record of that line exists
   kLockFailed,  // the line's command lock could not be had in time
+  kNoEngine,    // the record exists, but no engine runs the line (no engine window in it)
+  kAlreadyWaiting,  // nothing added: the same switches wait already, whole and in order
+  kNoRoom,      // nothing added: the waiting text has no room for the whole of it
 };
 // A program's whole step: maps the existing record of the line, appends the UTF-8 text under the
 // line's lock and sets the pending flag.
 CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view utf8Text);
+
+// The desktop programs' step: like SendCommandText for a line whose engine runs, except that a
+// text whose switches all wait already, whole and in the same order, is not added again (a
+// command repeated before the engine took the first copy runs once), and a text that does not fit
+// whole is refused, so the engine never runs a cut switch or file name.
+CommandSendResult SendCommandTextOnce(int line, bool serviceWide, std::string_view utf8Text);
+// The same on a record the caller has mapped, with the line's command lock held.
+CommandSendResult AppendCommandTextOnce(LineRecord* record, std::string_view cp1251Text);
+// The switches of a command text: split at blanks outside double quotes (a doubled quote inside
+// quotes stays part of its switch).
+std::vector<std::string_view> CommandSwitches(std::string_view text);
+// True when the switches of `text` occur in `pending` as a run of whole switches.
+bool CommandWaitsAlready(std::string_view pending, std::string_view text);
 
 // An argument for a command text: in double quotes, a double quote inside doubled, so that any
 // file name passes whole.

@@ -107,6 +107,11 @@ int Unavailable(LineContext* ctx, const char* what, int32_t detail) {
 
 bool ModemFailure(int result) { return result < 0; }
 
+bool CallerNumberEmpty(LineContext* ctx) {
+  std::lock_guard lock(ctx->textsLock);
+  return ctx->callerId.number.empty();
+}
+
 void CountModemError(LineContext* ctx) { ++ctx->modemErrorCount; }
 
 void AskRestartOnErrors(LineContext* ctx) {
@@ -349,8 +354,8 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     EndSession(ctx, result, kSessionOutgoing, 0);
   } else if (voiceSend) {
     EndSession(ctx, result, result == 0 || result == kModemAborted ? kSessionNoRecord : kSessionOutgoing, 0);
-  } else if (result == 0 || result == 1) {
-    // Other results: the fax code closed the session itself.
+  } else {
+    // Every end of a fax send is recorded, a broken-off one (the user's stop) too.
     EndSession(ctx, result, kSessionOutgoing, 0);
   }
 }
@@ -408,6 +413,8 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     result = Unavailable(ctx, "Waiting on a telephony line", kDetailTapiAbsent);
   } else {
     result = gLineJobs.waitForTapiCall(ctx);
+    // Stopped before a call came: nothing to record.
+    if (result == kModemAborted) ctx->sessionLog.waitWithoutCall = 1;
     if (result == 0) {
       result = OpenModemPort(ctx, 0);
       if (result == 0 && gLineJobs.prepareWaiting) result = gLineJobs.prepareWaiting(ctx, ctx->applied.faxClass);
@@ -435,6 +442,9 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     }
   }
 
+  // A wait the engine's stop or the end of answering broke off before any call came is no session
+  // of the line: it gets no record, no notice and no result line (as result 3 without a caller).
+  if (result == kModemAborted && ctx->sessionLog.waitWithoutCall && CallerNumberEmpty(ctx)) result = kResultNoCall;
   if (result < 0) {
     if (result == kModemAborted) {
       ctx->resultDetail = kDetailStopped;

@@ -12,7 +12,7 @@ namespace {
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool IsResultLine(std::string_view line) {
-    return line == "OK" || line == "ERROR" || StartsWith(line, "NO CARRIER") || StartsWith(line, "CONNECT") ||
+    return line == "OK" || line == "ERROR" || line == "VCON" || StartsWith(line, "NO CARRIER") || StartsWith(line, "CONNECT") ||
            StartsWith(line, "+FCERROR") || StartsWith(line, "+FHNG") || StartsWith(line, "BUSY");
 }
 

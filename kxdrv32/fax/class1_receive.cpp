@@ -662,6 +662,8 @@ Event ReceivePage(Receiver& r) {
     facts = pages.Facts();
     if (!ecm) LogPageReceived(link, facts.lines, facts.badLines, facts.pages);
     if (e < 0) {
+        // A page whose data broke off was never confirmed: the file keeps the pages before it.
+        if (DropPage(r)) return Fail(r, kResultFileWrite);
         if (e == kSessionEndedByRemote) {
             r.line.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
             SendShortFrame(link, FCF_DCN);

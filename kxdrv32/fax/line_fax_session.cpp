@@ -183,8 +183,11 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
 int LineFaxSession::Finish(int result, int firstPage, bool received) {
     SessionState& w = ctx_->session;
     w.resultCode = link_.sessionResult;
-    // Sending, the count is the page reached: the page that failed is counted and taken off again
-    // by the session's end.
+    // The session's end maps the line's result code into the record and the main program's
+    // event: the fax layer's outcome is that code (0 when the call went through).
+    ctx_->resultDetail = link_.sessionResult;
+    // Sending, the count is the pages the remote confirmed, plus the one the session's end takes
+    // off again for a result that is not 0.
     if (received)
         w.pagesReceived = call_.pagesDone;
     else

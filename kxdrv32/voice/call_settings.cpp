@@ -36,4 +36,29 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     return w;
 }
 
+AonSettings LoadAonSettings(const LineSettings& line) {
+    AonSettings a;
+    a.aonType = line.aonType;
+    a.time1 = line.aonTime1;
+    a.time2 = line.aonTime2;
+    a.time3 = line.aonTime3;
+    a.gain = 256 - line.aonGain;  // held as 256 minus the setting
+    a.level = line.aonLevel;
+    a.level2 = line.aonLevel2;
+    a.quality = line.aonQuality;
+    a.useModemSetting = line.aonUseModemSetting != 0;
+    a.modemFormat = line.aonModemFormat != 0;
+    a.oneStartCmd = line.aonOneStartCmd;
+    a.emulCid = line.emulCid != 0;
+    a.emulCidTime = line.emulCidTime;
+    a.aonManual = line.aonManual != 0;
+    a.hooters = line.introductoryHooters;
+    a.number.callerIdFormat = line.pCid != 0 || (line.aonUseModemSetting && line.aonModemFormat);
+    a.number.aonMask = line.aonMask;
+    if (!line.aondGroup2.empty()) a.number.groups2 = line.aondGroup2;
+    a.number.numberLength = line.aonNumberLength > 1 ? line.aonNumberLength - 1 : 7;  // held as the length plus 1
+    a.chipId = line.modemChip;
+    return a;
+}
+
 }  // namespace voice

@@ -1,6 +1,7 @@
 // The call settings of a line, taken from its settings when a session starts.
 #pragma once
 
+#include "kxdrv32/voice/aon_answer.h"
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
@@ -11,5 +12,7 @@ namespace voice {
 
 DialSettings LoadDialSettings(const LineSettings& line);
 WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
+// The AON keys of the line (the voice profile's texts and flags come with the profile).
+AonSettings LoadAonSettings(const LineSettings& line);
 
 }  // namespace voice

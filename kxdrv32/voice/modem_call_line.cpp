@@ -34,6 +34,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         std::scoped_lock lock(ctx->settingsLock, gEngine.settingsLock);
         dialSettings = LoadDialSettings(ctx->settings);
         waitSettings = LoadWaitSettings(ctx->settings, gEngine.settings);
+        aonSettings = LoadAonSettings(ctx->settings);
     }
     // The session's texts reach the line's status and the record's number text.
     link.showStatus = [ctx](std::string_view text) { SetStatusText(ctx, text); };
@@ -59,6 +60,21 @@ int ModemCallLine::WaitForCall() {
         ctx_->callRingType = ringState.ringType;
         // The rings were counted to the end: the line answered the call by itself.
         if (r == 0 && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
+        if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
+            ctx_->sessionLog.waitWithoutCall = 1;
+    }
+    return r;
+}
+
+int ModemCallLine::AnswerCall(int answerModeFlags) {
+    AonLine quiet;  // a line without voice loops captures nothing: the number stays unknown
+    AonSettings settings = aonSettings;
+    settings.answerMode = answerModeFlags;
+    AonResult result;
+    const int r = voice::AnswerCall(link_, aonLine ? *aonLine : quiet, settings, result);
+    if (!result.number.empty()) {
+        ringState.caller.number = result.number;
+        CallerIdentified(ringState.caller);
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/voice/aon_answer.h"
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
@@ -40,6 +41,11 @@ public:
     void ClearRecordFlags() override;
     void CallerIdentified(const CallerId& caller) override;
     void AnnounceRing(int ring, int limit) override;
+    int AnswerCall(int answerModeFlags) override;
+
+    AonSettings aonSettings;
+    // The voice work of an AON answer; the voice streaming loops of the line supply it.
+    AonLine* aonLine = nullptr;
 
     // DTMF digits the user left for the call (taken once).
     virtual std::string TakePendingDtmf() { return {}; }

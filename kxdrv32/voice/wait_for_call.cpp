@@ -273,6 +273,10 @@ struct Waiter {
             return 0;
         }
         ring.incomingCall = true;
+        if ((ring.answerModeFlags & kAnswerAon) && !settings.pCid && ring.caller.number.empty()) {
+            int r = waitLine.AnswerCall(ring.answerModeFlags);
+            if (r != 0) return r;
+        }
         if (ring.answerModeFlags & ~(kAnswerFax | kAnswerMonitoring)) {
             int r = waitLine.RunAnswerSession(0x4000);
             if (r == kAnswerSessionNotAvailable)

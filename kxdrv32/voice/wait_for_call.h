@@ -87,6 +87,9 @@ public:
     // The answering machine takes a call whose answer mode asks for voice: 0 when it ran and the
     // fax receiver takes over, or its result.
     virtual int RunAnswerSession(int /*mode*/) { return kAnswerSessionNotAvailable; }
+    // The answer mode asks for the exchange's caller ID and none came between the rings: the call
+    // goes off hook for it. 0, or a result that ends the call.
+    virtual int AnswerCall(int /*answerModeFlags*/) { return 0; }
 };
 
 // The ring type (1..4) whose row matches the cadence, or 0.

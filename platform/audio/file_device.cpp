@@ -7,44 +7,21 @@
 #include <vector>
 
 #include "platform/audio/audio_backends.h"
+#include "platform/audio/wave_file.h"
 
 namespace platform::audio {
 namespace {
 
-constexpr int kHeaderBytes = 44;
-
-void PutLe(uint8_t* out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 uint32_t GetLe(const uint8_t* in, int bytes) {
     uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = value << 8 | in[i];
     return value;
 }
 
-// The canonical 44-byte header of a 16-bit PCM wave file.
-void MakeHeader(uint8_t* header, const AudioFormat& format, uint32_t dataBytes) {
-    std::memcpy(header, "RIFF", 4);
-    PutLe(header + 4, 36 + dataBytes, 4);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    PutLe(header + 16, 16, 4);
-    PutLe(header + 20, 1, 2);
-    PutLe(header + 22, format.channels, 2);
-    PutLe(header + 24, format.sampleRate, 4);
-    PutLe(header + 28, format.sampleRate * 2 * format.channels, 4);
-    PutLe(header + 32, 2 * format.channels, 2);
-    PutLe(header + 34, 16, 2);
-    std::memcpy(header + 36, "data", 4);
-    PutLe(header + 40, dataBytes, 4);
-}
-
 class FileOutput final : public AudioOutput {
 public:
-    FileOutput(FILE* file, const AudioFormat& format) : file_(file), format_(format) { WriteHeader(); }
-    ~FileOutput() override {
-        WriteHeader();
-        std::fclose(file_);
-    }
+    explicit FileOutput(const AudioFormat& format) : format_(format) {}
+    int Create(const std::string& path) { return writer_.Create(path, format_); }
 
     bool Queue(AudioBuffer& buffer) override {
         queue_.Push(buffer, format_.channels);
@@ -67,28 +44,17 @@ private:
     void Play() {
         while (!queue_.Empty()) {
             AudioBuffer& buffer = queue_.Front();
-            std::fwrite(buffer.data, 1, buffer.bytes, file_);
-            dataBytes_ += buffer.bytes;
+            writer_.Write(buffer.data, buffer.bytes);
             position_ += FramesOf(buffer, format_.channels);
             queue_.Finish();
         }
-        std::fflush(file_);
-    }
-    void WriteHeader() {
-        uint8_t header[kHeaderBytes];
-        MakeHeader(header, format_, dataBytes_);
-        const long end = std::ftell(file_);
-        std::fseek(file_, 0, SEEK_SET);
-        std::fwrite(header, 1, sizeof header, file_);
-        std::fseek(file_, std::max<long>(end, kHeaderBytes), SEEK_SET);
-        std::fflush(file_);
+        writer_.Flush();
     }
 
-    FILE* file_;
     AudioFormat format_;
+    WaveFileWriter writer_;
     BufferQueue queue_;
     bool paused_ = false;
-    uint32_t dataBytes_ = 0;
     int64_t position_ = 0;
 };
 
@@ -167,12 +133,12 @@ bool ReadWave(const std::string& path, const AudioFormat& format, std::vector<in
 }  // namespace
 
 std::unique_ptr<AudioOutput> OpenFileOutput(const std::string& path, const AudioFormat& format, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "w+b");
-    if (!file) {
+    auto output = std::make_unique<FileOutput>(format);
+    if (output->Create(path) != 0) {
         if (error) *error = path + ": cannot be created";
         return nullptr;
     }
-    return std::make_unique<FileOutput>(file, format);
+    return output;
 }
 
 std::unique_ptr<AudioInput> OpenFileInput(const std::string& path, const AudioFormat& format, std::string* error) {

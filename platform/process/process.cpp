@@ -208,7 +208,7 @@ int WindowsErrorCode(int errnoValue) {
     static constexpr Mapping kMap[] = {
         {0, 0},       {ENOENT, 2},  {ENOTDIR, 3},       {ELOOP, 3},   {EACCES, 5},
         {EPERM, 5},   {ENOMEM, 8},  {EAGAIN, 8},        {E2BIG, 8},   {ENOEXEC, 193},
-        {ENAMETOOLONG, 206},
+        {ENAMETOOLONG, 206}, {ENOSPC, 112}, {EDQUOT, 112}, {EROFS, 19},
     };
     for (const Mapping& m : kMap)
         if (m.errnoValue == errnoValue) return m.windowsCode;

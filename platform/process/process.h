@@ -63,7 +63,7 @@ pid_t FindRunningProgram(std::string_view program, bool skipSelf);
 
 // The Windows error code the system's messages are keyed on, for an errno of Start: 2 file not
 // found, 3 path not found, 5 access denied, 8 not enough memory, 193 not a program, 206 name too
-// long, 31 any other failure; 0 for 0.
+// long, 112 disk full, 19 write-protected, 31 any other failure; 0 for 0.
 int WindowsErrorCode(int errnoValue);
 
 }  // namespace platform

@@ -169,6 +169,13 @@ int BenchProcess::WaitExit(int timeoutMs) {
     }
 }
 
+void BenchProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 std::vector<std::string> BenchProcess::ReportLines() {
     std::lock_guard lock(mutex_);
     return lines_;

@@ -50,6 +50,8 @@ public:
     std::optional<RemoteResult> WaitResult(int timeoutMs);
     // Waits for the program to end; its exit status, or -1 when it did not end in time.
     int WaitExit(int timeoutMs);
+    // Ends the program at once, as a modem pulled out ends: the line's terminal side hangs up.
+    void Kill();
     std::vector<std::string> ReportLines();
     std::vector<RemoteFrame> Frames();
 

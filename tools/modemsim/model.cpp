@@ -78,6 +78,14 @@ const Reply* Model::Find(std::string_view command, std::string_view faxClass) co
     return best;
 }
 
+const VoiceFormat* Model::FindVoiceFormat(std::string_view command) const {
+    const VoiceFormat* best = nullptr;
+    for (const VoiceFormat& f : voiceFormats)
+        if (command.substr(0, f.command.size()) == f.command && (!best || f.command.size() > best->command.size()))
+            best = &f;
+    return best;
+}
+
 bool Model::HasClass(std::string_view faxClass) const {
     return std::find(classes.begin(), classes.end(), faxClass) != classes.end();
 }
@@ -133,6 +141,14 @@ std::optional<Model> ParseModel(std::string_view text, std::string* error) {
         } else if (key == "voice-ring") {
             if (rest != "line" && rest != "dle") return fail("voice-ring is line or dle");
             model.voiceRingAsDle = rest == "dle";
+        } else if (key == "voice-format") {
+            VoiceFormat format;
+            auto coding = words.size() == 4 ? ParseVoiceCoding(words[2]) : std::nullopt;
+            if (!coding || !ParseDecimal(words[3], &format.rate) || format.rate <= 0)
+                return fail("voice-format takes a command, a coding (s16, u8, ulaw, ima) and a rate");
+            format.command = NormalizeCommand(words[1]);
+            format.coding = *coding;
+            model.voiceFormats.push_back(format);
         } else if (key == "reply") {
             if (words.size() < 2) return fail("a reply names its command");
             Reply r;

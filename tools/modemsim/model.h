@@ -14,6 +14,9 @@
 //                                 +CLIP: line after every ring
 //   dtmf shielded|plain           DTMF keys in voice mode as DLE / DLE <key> DLE ~, or DLE <key>
 //   voice-ring line|dle           a ring in voice class (8) as a RING line or as DLE R
+//   voice-format <command> <coding> <rate>
+//                                 a voice format select command (a prefix, as normalized) and the
+//                                 coding it picks: s16, u8, ulaw or ima (see voice_audio.h)
 //   reply <command> [<result>] [delay=<ms>] [class=<c>]
 //       <information line>        indented lines: the information text, in order
 //
@@ -22,6 +25,8 @@
 // wins after an exact one. The result is OK unless given: ERROR, CONNECT, NO CARRIER, or NONE for
 // a modem that gives no final result at all. class= limits the row to one fax class.
 #pragma once
+
+#include "tools/modemsim/voice_audio.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +45,12 @@ struct Reply {
 
 enum class CallerIdStyle { kNmbr, kClip };
 
+struct VoiceFormat {
+    std::string command;
+    VoiceCoding coding = VoiceCoding::kS16;
+    int rate = 8000;
+};
+
 struct Model {
     std::string name;
     std::string title;
@@ -51,6 +62,10 @@ struct Model {
     bool dtmfShielded = true;
     bool voiceRingAsDle = false;
     std::vector<Reply> replies;
+    std::vector<VoiceFormat> voiceFormats;
+
+    // The voice format a normalized command selects, or null.
+    const VoiceFormat* FindVoiceFormat(std::string_view command) const;
 
     // The row for a normalized command in the given fax class, or null.
     const Reply* Find(std::string_view command, std::string_view faxClass) const;

@@ -164,10 +164,83 @@ void ModemSim::ProcessByte(uint8_t byte) {
             data_.push_back(byte);
             ++dataCount_;
             break;
+        case Mode::kVoiceReceive: VoiceReceiveByte(byte); break;
+        case Mode::kVoiceTransmit: VoiceTransmitByte(byte); break;
     }
 }
 
+// Any byte from the DTE ends a voice receive; a DLE takes the byte after it along.
+void ModemSim::VoiceReceiveByte(uint8_t byte) {
+    if (byte == 0x11 || byte == 0x13) return;  // flow control, not a stop
+    mode_ = Mode::kCommand;
+    swallowNext_ = byte == kDle;
+    ++voiceReceivesEnded_;
+    Record('!', "voice receive ended by the DTE");
+    if (voiceStop_ == VoiceStop::kDleEtxOk) Emit("\x10\x03");
+    if (voiceStop_ != VoiceStop::kNothing) Emit(FormatResult("OK"));
+}
+
+void ModemSim::VoiceTransmitByte(uint8_t byte) {
+    std::vector<int16_t> samples;
+    if (dleSeen_) {
+        dleSeen_ = false;
+        if (byte == kDle) {
+            voiceCodec_.Decode(byte, played_);
+        } else if (byte == kEtx || byte == 0x18) {
+            mode_ = Mode::kCommand;
+            Record('=', std::string(byte == kEtx ? "voice end" : "voice abort") + ", " + std::to_string(dataCount_) +
+                            " bytes");
+            dataCount_ = 0;
+            Emit(FormatResult("OK"));
+        }
+        return;
+    }
+    if (byte == kDle) {
+        dleSeen_ = true;
+        return;
+    }
+    ++dataCount_;
+    voiceCodec_.Decode(byte, played_);
+}
+
+ModemSim::Outcome ModemSim::StartVoice(bool receive) {
+    Outcome outcome;
+    outcome.result = "CONNECT";
+    outcome.final = true;
+    voiceCodec_ = VoiceCodec(voiceFormat_.coding);
+    dleSeen_ = false;
+    dataCount_ = 0;
+    if (receive) {
+        mode_ = Mode::kVoiceReceive;
+        Event chunk(Kind::kVoiceChunk);
+        chunk.number = ++voiceSession_;
+        Schedule(Now() + 20, chunk);
+    } else {
+        mode_ = Mode::kVoiceTransmit;
+    }
+    return outcome;
+}
+
+// 20 ms of the caller's audio (or silence after it) in the voice format, DLE shielded.
+void ModemSim::SendVoiceChunk(const Event& chunk) {
+    if (mode_ != Mode::kVoiceReceive || chunk.number != voiceSession_) return;
+    const int samples = std::max(voiceFormat_.rate / 50, 1);
+    std::string bytes;
+    for (int i = 0; i < samples; ++i) {
+        int16_t s = callerAudioAt_ < callerAudio_.size() ? callerAudio_[callerAudioAt_++] : 0;
+        std::string one;
+        voiceCodec_.Encode(s, one);
+        for (char b : one) {
+            bytes += b;
+            if (static_cast<uint8_t>(b) == kDle) bytes += b;
+        }
+    }
+    Emit(bytes, false);
+    Schedule(Now() + 20, chunk);
+}
+
 void ModemSim::CommandByte(uint8_t byte) {
+    if (std::exchange(swallowNext_, false)) return;
     const bool ignoring = muted_ || deafUntilDtrDrop_;
     if (echo_ && !ignoring) Emit(std::string_view(reinterpret_cast<const char*>(&byte), 1), false);
     if (byte == sreg_[3]) {
@@ -353,8 +426,9 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         ok.info.push_back(faxClass_);
         return ok;
     }
-    if (StartsWith(u, "+FCLASS=")) {
-        std::string wanted = u.substr(8);
+    const bool hashClass = StartsWith(u, "#CLS=") && u != "#CLS=?" && !model_.Find(u, faxClass_);
+    if (StartsWith(u, "+FCLASS=") || hashClass) {
+        std::string wanted = u.substr(u[0] == '#' ? 5 : 8);
         if (!model_.HasClass(wanted)) return error;
         faxClass_ = wanted;
         return ok;
@@ -376,13 +450,25 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         ok.delayMs = units * 10;
         return ok;
     }
-    if (u == "+VTX" || u == "+VRX") {
+    if (u == "+VTX" || u == "+VRX" || u == "#VTX" || u == "#VRX") {
         if (faxClass_ != "8") return error;
-        if (u == "+VRX") return StartReceive("CONNECT");
+        if (!model_.voiceFormats.empty()) return StartVoice(u[2] == 'R');
+        if (u[2] == 'R') return StartReceive("CONNECT");
         mode_ = Mode::kSendData;
         dataCount_ = 0;
         ok.result = "CONNECT";
         return ok;
+    }
+    if (StartsWith(u, "+VTS=") || StartsWith(u, "#VTS=")) {
+        if (faxClass_ != "8") return error;
+        tones_.push_back(u.substr(5));
+        return Lookup(u).result == "ERROR" ? ok : Lookup(u);
+    }
+    if (const VoiceFormat* format = model_.FindVoiceFormat(u)) {
+        Outcome outcome = Lookup(u);
+        if (!model_.Find(u, faxClass_)) outcome = ok;
+        if (outcome.result == "OK") voiceFormat_ = *format;
+        return outcome;
     }
     for (const std::string& base : model_.callerIdCommands) {
         if (!StartsWith(u, base + "=")) continue;
@@ -615,6 +701,7 @@ void ModemSim::RunEvent(const Event& event) {
             Record('!', "vanish");
             break;
         case Kind::kEndBusy: EndBusy(); break;
+        case Kind::kVoiceChunk: SendVoiceChunk(event); break;
     }
 }
 
@@ -794,6 +881,32 @@ void ModemSim::SetAnswerResult(std::string_view result, int delayMs) {
     std::lock_guard guard(mutex_);
     answerResult_ = result;
     answerDelayMs_ = delayMs;
+}
+
+void ModemSim::SetCallerAudio(std::vector<int16_t> samples) {
+    std::lock_guard guard(mutex_);
+    callerAudio_ = std::move(samples);
+    callerAudioAt_ = 0;
+}
+
+void ModemSim::SetVoiceStop(VoiceStop stop) {
+    std::lock_guard guard(mutex_);
+    voiceStop_ = stop;
+}
+
+std::vector<int16_t> ModemSim::PlayedSamples() {
+    std::lock_guard guard(mutex_);
+    return played_;
+}
+
+std::vector<std::string> ModemSim::TonesSent() {
+    std::lock_guard guard(mutex_);
+    return tones_;
+}
+
+int ModemSim::VoiceReceivesEnded() {
+    std::lock_guard guard(mutex_);
+    return voiceReceivesEnded_;
 }
 
 void ModemSim::QueueReceiveData(std::string_view bytes) {

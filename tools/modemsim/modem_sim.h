@@ -99,6 +99,20 @@ public:
     // Bytes the next receive command (+FRH, +FRM, +VRX) sends after its CONNECT.
     void QueueReceiveData(std::string_view bytes);
 
+    // --- voice class: +VRX/#VRX streams the caller's audio in the selected voice format, paced
+    // by the clock, with the scheduled DLE events among it; +VTX/#VTX takes the engine's samples ---
+    // What the far end says, as samples at the format's rate; silence follows it.
+    void SetCallerAudio(std::vector<int16_t> samples);
+    // How a voice receive ends when the DTE stops it: DLE ETX then OK, OK only, or nothing.
+    enum class VoiceStop { kDleEtxOk, kOkOnly, kNothing };
+    void SetVoiceStop(VoiceStop stop);
+    // The samples played to the line by the DTE (decoded), since the start.
+    std::vector<int16_t> PlayedSamples();
+    // The tones and DTMF commands (+VTS, #VTS) received, as typed after the '='.
+    std::vector<std::string> TonesSent();
+    // The number of voice receives the DTE has stopped.
+    int VoiceReceivesEnded();
+
     // --- what the modem holds ---
     bool Echo();
     bool Verbose();
@@ -123,9 +137,10 @@ public:
     bool WaitForEntry(char dir, std::string_view text, int timeoutMs);
 
 private:
-    enum class Mode { kCommand, kSendData, kReceiveData, kOnline };
+    enum class Mode { kCommand, kSendData, kReceiveData, kOnline, kVoiceReceive, kVoiceTransmit };
     enum class Kind {
-        kOutput, kData, kRing, kRingOff, kCallerId, kCallerGone, kGarbage, kMute, kUnmute, kVanish, kEndBusy
+        kOutput, kData, kRing, kRingOff, kCallerId, kCallerGone, kGarbage, kMute, kUnmute, kVanish, kEndBusy,
+        kVoiceChunk
     };
     struct Event {
         explicit Event(Kind k, std::string b = {}) : kind(k), bytes(std::move(b)) {}
@@ -170,6 +185,10 @@ private:
     void DtrDropped();
     void EndBusy();
     void SendCallerId(const CallerId& id);
+    Outcome StartVoice(bool receive);
+    void VoiceReceiveByte(uint8_t byte);
+    void VoiceTransmitByte(uint8_t byte);
+    void SendVoiceChunk(const Event& chunk);
     void WakeUp();
 
     Model model_;
@@ -217,6 +236,18 @@ private:
     int answerDelayMs_ = 0;
     std::deque<std::string> receiveData_;
     uint32_t garbageSeed_ = 0x2545F491u;
+
+    // voice
+    VoiceFormat voiceFormat_;
+    VoiceCodec voiceCodec_;
+    std::vector<int16_t> callerAudio_;
+    size_t callerAudioAt_ = 0;
+    int voiceSession_ = 0;
+    VoiceStop voiceStop_ = VoiceStop::kDleEtxOk;
+    bool swallowNext_ = false;
+    std::vector<int16_t> played_;
+    std::vector<std::string> tones_;
+    int voiceReceivesEnded_ = 0;
 
     std::multimap<int64_t, Event> timeline_;
     std::string output_;

@@ -401,7 +401,8 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
       }
       const bool sent = !s.sentDocument.empty();
       const bool gotFile = !received.empty();
-      record.Speed = (sent || gotFile) ? SpeedOfRate(s.rateCode) : 0;
+      // No rate was agreed when the call never reached a fax machine's training.
+      record.Speed = (sent || gotFile) && s.rateCode != 0 ? SpeedOfRate(s.rateCode) : 0;
       CopyField(record.Description, sizeof record.Description, w.description);
       record.Resolution = static_cast<uint16_t>(s.resolutionCode);
       record.Flags |= s.extraRecordFlags;

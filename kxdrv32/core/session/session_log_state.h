@@ -23,8 +23,8 @@ struct SessionLogState {
   platform::LocalTime startTime{};
   uint32_t startTickMs = 0;
 
-  // What the fax code leaves: rate code (0..13 = 2400 x (n + 1) bit/s; negative or above 13
-  // given as bit/s), resolution code, the first page of the range asked for, error correction
+  // What the fax code leaves: rate code (0 none agreed; 1..13 = 2400 x (n + 1) bit/s; negative or
+  // above 13 given as bit/s: the fax code gives bit/s), resolution code, the first page of the range asked for, error correction
   // with its frame total and second counter, else the scan lines moved.
   int32_t rateCode = 0, resolutionCode = 0, firstPage = 1;
   int32_t ecmUsed = 0, ecmFrameTotal = 0, ecmSecondCounter = 0, scanLineTotal = 0;
@@ -42,6 +42,7 @@ struct SessionLogState {
   int32_t autoAnswered = 0;    // the call was answered automatically
   int32_t scriptFlag = 0;      // an answering script ran the call
   int32_t noAfterActions = 0;  // messages are taken from the modem's own memory
+  int32_t waitWithoutCall = 0; // the wait for a call was broken off before any ring came
   int32_t recordMark = 0;      // the record is marked (flags bit 13)
   int32_t sessionFlagByte = 0; // bit 3 with the record mark sets flags2 bit 26
   uint16_t extraRecordFlags = 0;

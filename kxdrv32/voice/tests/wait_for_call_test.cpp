@@ -55,6 +55,30 @@ TEST_F(Waiting, TheCallIsTakenAtTheLinesRingCount) {
     EXPECT_LT(port.now, 1000u + 10 + 3 * kRingPeriod) << "the fourth ring is left for the receiver";
 }
 
+TEST_F(Waiting, AnAonAnswerModeTakesTheCallOffHookForTheExchangesNumber) {
+    // Modem AON on a chip whose register command and number report the modem script plays.
+    line.waitSettings.answerMode[0] = kAnswerAon | kAnswerFax;
+    line.aonSettings.aonType = kAonModemDecodes;
+    line.aonSettings.chipId = 33;
+    line.aonSettings.chipFlags = kChipAonReportsNumber;
+    line.aonSettings.callerIdCommand = "AT#CID=1";
+    port.Answer("ATS123=20S122=10", "OK\r\n");
+    port.Answer("AT#CID=1", "OK\r\nRING\r\nNMBR = 76543212\r\n");
+    Rings(2);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_TRUE(port.SentCommand("ATS123=20S122=10"));
+    EXPECT_EQ(line.ringState.caller.number, "[7654321]");
+    EXPECT_EQ(line.callers.back(), "[7654321]");
+}
+
+TEST_F(Waiting, WithoutAonInTheAnswerModeTheCallIsNotTakenOffHookForIt) {
+    line.aonSettings.aonType = kAonModemDecodes;
+    line.aonSettings.chipId = 33;
+    Rings(2);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_FALSE(port.SentCommand("ATS123=20S122=10"));
+}
+
 TEST_F(Waiting, RingsThatStopBeforeTheLimitAreAMissedCall) {
     line.waitSettings.ringLimitOfType[0] = 4;
     Rings(2);

@@ -1,5 +1,7 @@
 #include "platform/codepage/codepage.h"
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -84,6 +86,56 @@ TEST(Codepage, CaseFoldingAgreesWithTheUnicodeCaseOfEveryByte) {
     EXPECT_TRUE(Cp1251EqualNoCase(Utf8ToCp1251("Жук"), Utf8ToCp1251("жУК")));
     EXPECT_FALSE(Cp1251EqualNoCase("abc", "abd"));
     EXPECT_FALSE(Cp1251EqualNoCase("abc", "abcd"));
+}
+
+// The oracle for UTF-16 is the C library's iconv.
+std::u16string IconvUtf16(std::string_view utf8) {
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    std::string out(utf8.size() * 4 + 4, '\0');
+    char* src = const_cast<char*>(utf8.data());
+    size_t srcLeft = utf8.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    std::u16string units((out.size() - dstLeft) / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) | static_cast<unsigned char>(out[2 * i + 1]) << 8);
+    return units;
+}
+
+TEST(Codepage, Utf16AgreesWithIconvBothWays) {
+    for (const char* text : {"", "plain", "Привет, мир", "ёЁ №", "\xF0\x9F\x93\xA0 fax", "\xEF\xBF\xBD", "中文 and Ελληνικά"}) {
+        const std::u16string wide = Utf8ToUtf16(text);
+        EXPECT_EQ(wide, IconvUtf16(text)) << text;
+        EXPECT_EQ(Utf16ToUtf8(wide), text);
+        EXPECT_TRUE(IsUtf8(text)) << text;
+    }
+}
+
+TEST(Codepage, Utf8CutKeepsWholeCharacters) {
+    EXPECT_EQ(Utf8CutToChars("абвг", 2), "аб");
+    EXPECT_EQ(Utf8CutToChars("ab", 5), "ab");
+    EXPECT_EQ(Utf8CutToChars("", 0), "");
+    EXPECT_EQ(Utf8CutToChars("a\xF0\x9F\x93\xA0" "b", 2), "a\xF0\x9F\x93\xA0");
+}
+
+TEST(Codepage, BrokenUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
+    struct Case {
+        const char* bytes;
+        std::u16string wide;
+    } cases[] = {
+        {"a\xE9" "b", u"a\uFFFDb"},             // a 1251 byte, not UTF-8
+        {"\xC0\xAF", u"\uFFFD"},              // an overlong '/'
+        {"\xED\xA0\x80", u"\uFFFD"},         // an encoded surrogate
+        {"\xD0", u"\uFFFD"},                 // cut off
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.bytes), c.wide) << c.bytes;
+        EXPECT_FALSE(IsUtf8(c.bytes)) << c.bytes;
+    }
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"x") + char16_t(0xD800) + u"y"), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Commands from the desktop programs to the engine kxdrv32: a command text of engine switches
+// (" /b" breaks the line's session, " /e" ends the engine, " /s:<file> /t:<number>" sends) is
+// appended under the line's command lock to the text waiting in the line's shared record; without
+// an engine on the line the engine is started with the command as its start-up command.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "client/common/ini_file.h"
+
+namespace kx {
+
+enum class TEngineCommandResult {
+  Sent,            // added to the line's waiting command text
+  AlreadyWaiting,  // the same switches wait already and run once
+  EngineStarted,   // no engine ran the line: kxdrv32 was started with the command
+  EngineNotStarted,  // ... and could not be started (not told to the user)
+  TooLong,         // refused whole: the waiting text has no room for it (the text says so)
+  EngineBusy,      // the line's command lock could not be had in time (the text says so)
+};
+
+// Hands `parameters` (engine switches, each beginning with a blank by convention) to the engine
+// of `line` (1-based). A refused command fills `errorText` (when given) with the language text
+// the caller shows; the engine's start is not reported.
+TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
+                                       bool russian, const TIniFile* langIni, std::string* errorText);
+
+// The main program's command sender: SendEngineCommand with the unit's program folder and
+// language, showing a refusal to the user. A call made while another is in progress (from a
+// message handled meanwhile) is dropped.
+TEngineCommandResult SendEngineCommandForLine(std::string_view parameters, int line);
+
+// The line state the engine publishes for `line` (its record's first field); 0 without a record.
+int32_t EngineLineState(int line);
+
+// An argument of a command text (a file name, a text): in double quotes, an inner quote doubled,
+// so that it passes whole as one argument. Every argument goes through it.
+std::string CommandArgument(std::string_view text);
+// A number to dial as an argument: only the dial characters (digits, A-D, * # + , ! @ and the
+// modifiers W P T) are kept, so that no text of a phonebook entry can become another switch.
+std::string DialStringArgument(std::string_view number);
+
+}  // namespace kx

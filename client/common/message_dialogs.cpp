@@ -1,0 +1,73 @@
+#include "client/common/message_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "client/common/event_sounds.h"
+#include "client/common/text_utils.h"
+#include "client/common/user_message.h"
+
+namespace kx {
+
+QWidget* MainForm = nullptr;
+bool MessageBoxShown = false;
+
+namespace {
+
+TMessageBoxDouble& Double() {
+  static TMessageBoxDouble answer;
+  return answer;
+}
+
+QMessageBox::Icon IconOf(int kind) {
+  switch (kind) {
+    case mdError: return QMessageBox::Critical;
+    case mdInformation: return QMessageBox::Information;
+    case mdConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::Warning;
+  }
+}
+
+int ShowBox(const TMessageBoxRequest& request) {
+  if (Double()) return Double()(request);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrOk;
+  QMessageBox box(IconOf(request.kind), QString::fromStdString(request.caption), QString::fromStdString(request.text),
+                  request.kind == mdConfirmation ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainForm);
+  box.setObjectName("MessageDlg");
+  const int button = box.exec();
+  if (request.kind == mdConfirmation) return button == QMessageBox::Yes ? mrYes : mrNo;
+  return mrOk;
+}
+
+void ErrorSink(std::string_view caption, std::string_view text) {
+  TMessageBoxRequest request{std::string(caption), std::string(text), mdError};
+  PlayEventSound(kEventSoundMessageBox);
+  MessageBoxShown = true;
+  ShowBox(request);
+  MessageBoxShown = false;
+}
+
+bool QuestionSink(std::string_view text) { return AskYesNo(std::string(text)) == mrYes; }
+
+}  // namespace
+
+int ShowMsgDlg(const std::string& text, int kind) {
+  PlayEventSound(kEventSoundMessageBox);
+  MessageBoxShown = true;
+  const int result = ShowBox({GetProductTitle(), text, kind});
+  MessageBoxShown = false;
+  return result;
+}
+
+TMessageBoxDouble SetMessageBoxDouble(TMessageBoxDouble answer) {
+  TMessageBoxDouble previous = std::move(Double());
+  Double() = std::move(answer);
+  return previous;
+}
+
+void InstallMessageBoxSinks() {
+  SetUserMessageSink(ErrorSink);
+  SetUserQuestionSink(QuestionSink);
+}
+
+}  // namespace kx

@@ -1,0 +1,310 @@
+// How fax calls end, through the whole engine path: the line thread runs a send or a wait for
+// calls against a real fax machine (the faxsim bench, spandsp's T.30 behind its T.31 modem), the
+// fax session ends, the session end writes the log book record through kxlib and tells the main
+// program's window the result.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <tiffio.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/tests/session_bench.h"
+#include "platform/ini/ini.h"
+#include "platform/serial/com_ports.h"
+
+namespace fax {
+namespace {
+
+using kxtest::Recorder;
+using kxtest::WaitUntil;
+
+constexpr int kComPort = 6;
+
+// The modem layer's set-up of a job, as far as a Class 1 line on the bench needs it.
+int PrepareBenchModem(LineContext* ctx, int, int) {
+    FaxSessionParams& s = ctx->faxSession;
+    InitT30FrameTemplates(s);
+    s.FaxClassInUse = 1;
+    s.ModemMaxSendCode = SpeedCode(5);
+    s.ModemMaxRecvCode = SpeedCode(5);
+    LineFaxPort port(ctx);
+    FaxLink link(port, s);
+    return test::PrepareClass1Modem(link).empty() ? 1 : kPortErrorAnswer;
+}
+
+// A one-line engine on the bench with the real log book writer, its record naming a window of the
+// test that stands for the main program. The engine's clock is the real one: the line runs in
+// real time.
+class SessionResults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        const std::string& data = kxtest::KxlibDataFolder();
+        std::error_code ec;
+        std::filesystem::remove(data + "Service/logbook.mlg", ec);
+        gEngine.dataFolder = data;
+        gEngine.programFolder = data;
+        gEngine.settings.fastIniRead = 1;
+        gEngine.settings.title = "MovraFax & Voice";
+        if (!gLibraries.writeReport) {
+            std::string error;
+            ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
+            gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
+            ASSERT_NE(gLibraries.writeReport, nullptr) << error;
+        }
+        InstallShellCalls();
+        gLineJobs.modemInitialize = &PrepareBenchModem;
+    }
+    void TearDown() override {
+        if (ctx_) {
+            EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+            CloseModemPort(ctx_);
+        }
+        platform::ClearComPortDevices();
+        gLineJobs = LineJobCalls{};
+        gWindowCalls = WindowCalls{};
+        gModemLayer = ModemLayerCalls{};
+        gStartLineThread = &StartLineThread;
+        ResetEngineState();
+        ResetEngineTexts();
+        std::error_code ec;
+        std::filesystem::remove(kxtest::KxlibDataFolder() + "movrafax.ini", ec);
+    }
+
+    // The bench with these options, and line 1 on it with its settings and these ("Section",
+    // "Key", "Value" each).
+    void Line(std::vector<std::string> bench, const std::vector<std::array<std::string, 3>>& settings) {
+        bench.insert(bench.end(), {"--timeout", "200"});
+        std::string error;
+        ASSERT_TRUE(bench_.Start(bench, &error)) << error;
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
+        received_ = folder_.Path() + "/in/";
+        std::filesystem::create_directories(received_);
+        platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
+        std::vector<std::array<std::string, 3>> all = {
+            {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
+            {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
+            {"MovraDrv1", "ResetSpeed", "19200"},           {"User1", "phone", "ENGINE 1"},
+            {"Receive1", "RecPath", received_},             {"Receive1", "Rings", "1"},
+            {"Send1", "WaitAnswer", "10"}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        for (const auto& [section, key, value] : all) ASSERT_TRUE(ini.WriteString(section, key, value));
+        gEngine.lineSlots = 1;
+        gEngine.lineMask = 1;
+        ASSERT_EQ(AllocLineContexts(), 0);
+        ctx_ = gEngine.contexts[1];
+        ASSERT_EQ(AllocLogRing(ctx_), 0);
+        ctx_->privateRecord = std::make_unique<LineRecord>();
+        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+        ctx_->statusRecord->mainWindow = main_.window();
+    }
+    std::string Document(int pages, int rows) {
+        std::string path = folder_.File("document.tif");
+        EXPECT_TRUE(test::WritePatternTiff(path, pages, rows));
+        return path;
+    }
+    void Run(int startCode) {
+        StartLineThread(ctx_, startCode);
+        ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(240)));
+    }
+    std::vector<uint64_t> Events() {
+        std::vector<uint64_t> codes;
+        for (const platform::Msg& m : main_.got())
+            if (m.message == WM_ENGINE_EVENT) codes.push_back(m.wParam);
+        return codes;
+    }
+    std::vector<TLogRecord> Records() const {
+        kx::TLogBookImage image;
+        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
+        return image.records;
+    }
+    std::string EngineLog() {
+        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return platform::Cp1251ToUtf8(log);
+    }
+    std::vector<std::string> ReceivedFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(received_)) files.push_back(entry.path().string());
+        return files;
+    }
+
+    faxsim::TempFolder folder_;
+    faxsim::BenchProcess bench_;
+    Recorder main_{"TKXForm1", "MovraFax & Voice"};
+    LineContext* ctx_ = nullptr;
+    std::string received_;
+};
+
+// One failure exit of a session: what the bench does, and what the engine must make of it.
+struct ExitCase {
+    const char* name;
+    bool sending;                     // a send job, else a wait for calls that answers
+    std::vector<std::string> bench;   // faxsim options
+    std::vector<std::array<std::string, 3>> settings;  // line settings besides the bench's own
+    int32_t result;                   // the event code and the record's Result
+    int32_t speed;                    // the record's rate
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+const ExitCase kExits[] = {
+    // Sending.
+    {"SendNoAnswer", true, {"--dial-result", "no-answer"}, {}, kResultNoFaxAnswer, 0},
+    {"SendNoFaxAnswer", true, {"--silent"}, {}, kResultNoFaxAnswer, 0},
+    {"SendDcnAfterDis", true, {"--refuse"}, {}, kResultNoFaxConnection, 14400},
+    {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
+    // Receiving.
+    {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
+    {"ReceiveNoFaxAnswer", false, {"--mode", "call", "--silent"}, {{"Modem1", "WaitConnect", "6"}}, kResultNoFaxAnswer, 0},
+    {"ReceiveDcnAfterDis", false, {"--mode", "call", "--refuse"}, {}, kResultNoFaxConnection, 0},
+    {"ReceiveFttAtLowestRate", false, {"--mode", "call", "--line-cap", "2000"}, {{"Modem1", "MinRecRate", "1"}},
+     kResultNoFaxConnection, 0},
+};
+
+class FailureExits : public SessionResults, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
+    const ExitCase& c = GetParam();
+    std::vector<std::string> bench = c.bench;
+    std::string document;
+    if (c.sending) {
+        Line(bench, c.settings);
+        document = Document(1, 200);
+        ctx_->job.file = document;
+        ctx_->job.number = "5551234";
+        Run(kCmdSend);
+    } else {
+        bench.insert(bench.end(), {"--tx", folder_.File("remote.tif")});
+        ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 200));
+        std::vector<std::array<std::string, 3>> settings = c.settings;
+        settings.push_back({"Receive1", "AutoReceive", "1"});
+        Line(bench, settings);
+        Run(kCmdWaitForCalls);
+    }
+    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
+    EXPECT_EQ(Events(), std::vector<uint64_t>{static_cast<uint64_t>(c.result)}) << EngineLog();
+
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    const TLogRecord& r = records[0];
+    EXPECT_EQ(r.Result, c.result) << EngineLog();
+    EXPECT_EQ(r.Pages, 0);
+    EXPECT_EQ(r.Pages2, 0);
+    EXPECT_EQ(r.Speed, c.speed);
+    EXPECT_EQ((r.Flags & kLogFlagOutgoing) != 0, c.sending);
+    if (c.sending) {
+        EXPECT_EQ(platform::Cp1251ToUtf8(std::string_view(r.FileName, strnlen(r.FileName, sizeof r.FileName))), document);
+    } else {
+        EXPECT_EQ(r.FileName[0], 0);
+        EXPECT_TRUE(ReceivedFiles().empty()) << "a reception that took no page keeps no file";
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "- Err %d (", c.result);
+    EXPECT_NE(EngineLog().find(line), std::string::npos) << EngineLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FailureExits, ::testing::ValuesIn(kExits),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// The remote confirmed (or was confirmed) page 1 and page 2 is on its way: the modem goes.
+void PullTheModemInPageTwo(faxsim::BenchProcess& bench) {
+    const std::string confirmation = "MCF";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const faxsim::RemoteFrame& f : bench.Frames())
+                if (f.name == confirmation) return true;
+            return false;
+        },
+        std::chrono::seconds(120)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bench.Kill();
+}
+
+using LostModem = SessionResults;
+
+TEST_F(LostModem, ASendBrokenInPageTwoIsRecordedWithTheConfirmedPage) {
+    Line({"--rx", folder_.File("remote.tif")}, {});
+    ctx_->job.file = Document(2, 1200);
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    PullTheModemInPageTwo(bench_);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(120)));
+
+    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
+    const uint64_t code = Events().front();
+    EXPECT_NE(code, 0u) << EngineLog();
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    EXPECT_EQ(records[0].Result, code);
+    EXPECT_EQ(records[0].Pages, 1) << EngineLog();
+    EXPECT_EQ(records[0].Speed, 14400);
+}
+
+TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
+    ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 2, 1200));
+    Line({"--mode", "call", "--tx", folder_.File("remote.tif")}, {{"Receive1", "AutoReceive", "1"}});
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    PullTheModemInPageTwo(bench_);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(120)));
+
+    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
+    const uint64_t code = Events().front();
+    EXPECT_NE(code, 0u) << EngineLog();
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    const TLogRecord& r = records[0];
+    EXPECT_EQ(r.Result, code);
+    EXPECT_FALSE(r.Flags & kLogFlagOutgoing);
+    EXPECT_EQ(r.Pages, 1) << EngineLog();
+    // The file the record names holds the confirmed page and nothing of the broken one, and is
+    // the only one the reception left.
+    const std::string file = platform::Cp1251ToUtf8(std::string_view(r.FileName, strnlen(r.FileName, sizeof r.FileName)));
+    EXPECT_EQ(ReceivedFiles(), std::vector<std::string>{file});
+    ASSERT_EQ(test::TiffPageCount(file), 1) << file;
+    EXPECT_EQ(test::ReadTiffPage(file, 1), test::ReadTiffPage(folder_.File("remote.tif"), 1));
+}
+
+// A wait for calls that ends before any call came: no session of the line took place.
+struct EndOfWait {
+    const char* name;
+    int32_t request;  // what ends the wait
+};
+
+void PrintTo(const EndOfWait& c, std::ostream* os) { *os << c.name; }
+
+class WaitWithoutACall : public SessionResults, public ::testing::WithParamInterface<EndOfWait> {};
+
+TEST_P(WaitWithoutACall, WritesNoRecordAndTellsNoResult) {
+    Line({}, {{"Receive1", "AutoReceive", "1"}});
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->waitingFlag == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ctx_->requestWord = GetParam().request;
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+
+    EXPECT_TRUE(Records().empty()) << EngineLog();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(EngineLog().find("rr "), std::string::npos) << EngineLog();
+}
+
+// The engine stops; the user switches automatic answering off (the line window stops the wait).
+const EndOfWait kEndsOfWait[] = {{"EngineStops", kRequestLineClosing}, {"AnsweringSwitchedOff", kRequestStopJob}};
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitWithoutACall, ::testing::ValuesIn(kEndsOfWait),
+                         [](const ::testing::TestParamInfo<EndOfWait>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fax

@@ -1,0 +1,151 @@
+// Software detection on the line's own samples, block by block: a person answering, the
+// exchange's line tones (ring-back, busy, dial tone), the ringing of a monitored line, fax and
+// modem calling and answer tones, and DTMF keys. The voice streaming loops feed every sample they
+// already have to FeedAnalysisSample; nothing here waits or sleeps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "kxdrv32/voice/detection_tables.h"
+#include "kxdrv32/voice/dtmf_detection.h"
+#include "kxdrv32/voice/power_spectrum.h"
+
+namespace voice {
+
+// Event codes of the software detectors.
+enum SoftEvent : int {
+    kSoftNone = 0,
+    kSoftFaxAnswer = 8,     // 2100 Hz or V.21 flags
+    kSoftVoice = 10,        // a person answered
+    kSoftFaxCalling = 11,   // 1100 Hz
+    kSoftModemCalling = 12, // 1300 Hz
+    kSoftKeyCommand = 15,   // from the DTMF tracker
+    kSoftRingLimit = 21,    // the monitored line rang as often as its ring limit
+    kSoftDialledNumber = 22,
+    kSoftLineDropped = -16, // busy or dial tone
+};
+
+// Event-mask bits the detectors look at.
+constexpr uint32_t kMaskAnswerTone = 0x1;
+constexpr uint32_t kMaskVoice = 0x4;
+constexpr uint32_t kMaskCallingTone = 0x8;
+constexpr uint32_t kMaskModemTone = 0x10;
+constexpr uint32_t kMaskBusy = 0x40;
+constexpr uint32_t kMaskKeyCommands = 0x200;
+constexpr uint32_t kMaskDialledDigits = 0x1000;
+constexpr uint32_t kMaskPreRecord = 0x4000;
+constexpr uint32_t kMaskVoiceLevel = 0x8000;  // also the monitored line's rings
+
+// Software-detection option bits (the line's working DialSoftDetect).
+constexpr uint32_t kSoftDetectToneMode = 0x1;  // long line tones clear a pending tone mode text
+constexpr uint32_t kSoftDetectDtmf = 0x2;
+
+// The 16-bit line sample as the detectors take it: scaled by 2^gainShift (the AnalisGain shift,
+// applied when the line's input level is 0; pass 0 otherwise) with saturation at +-32766, then
+// companded to 8 bits by G.711 mu-law: the magnitude is the code's segment and step (0..127), the
+// sign kept. Keys and tones from -35 to -3 dBm0 stay above the detectors' floor and no block wraps
+// the 16-bit spectrum; the price is a narrower twist (about 4 dB) than a linear 8-bit sample has.
+int16_t CompandAnalysisSample(int32_t sample, int gainShift);
+// The same from a G.711 mu-law code (the voice loops compand with kxcore32's LinearToMuLaw).
+int16_t AnalysisSampleOfMuLaw(int code);
+
+// What the detectors ask of the line around them. Every call has a harmless default.
+class SoftDetectLine {
+public:
+    virtual ~SoftDetectLine() = default;
+    virtual void Log(std::string_view /*text*/) {}
+    // A long ring or line tone: the line's level meter goes back to this level.
+    virtual void ResetLineLevel(int32_t /*level*/) {}
+    // A ring of the monitored line was counted; `announce` when it is logged and announced.
+    virtual void RingDetected(int /*ringCount*/, int /*ringLimit*/, bool /*announce*/) {}
+    // Rings stopped long enough: the line's ring count went back to 0.
+    virtual void RingsCleared() {}
+    // A long line tone: a pending tone mode text (codes 177..182) is cleared.
+    virtual void ToneModeTextCleared() {}
+    // A DTMF key was heard: the line hands it to its dialled-number collection and key command
+    // input as the mask asks; 22, 15 or 0.
+    virtual int DtmfKey(char /*key*/, uint32_t /*eventMask*/) { return 0; }
+};
+
+// The settings a line's detection runs with.
+struct SoftDetectSettings {
+    int32_t rate = 8000;
+    DetectionTable table = DefaultDetectionTables().tones;
+    int32_t detectionWindow = 52 * 8000 / 1280;  // Time_men x rate / 1280: ring-back stopped
+    int32_t busyCycles = 5;                      // NHBELL
+    int32_t ringFreq = 120;                      // Hz, the monitored line's ring
+    int32_t ringLimit = 0;
+    bool distinctiveRings = false;
+    bool cidRegisterMode = false;  // the caller-ID register mode: no late calling tones
+    uint32_t options = 0;          // kSoftDetect...
+    bool debugLog = false;
+    int32_t minimumMean = 4;
+};
+
+// The analysis state of a line: cleared (constructed anew) when a voice mode starts.
+struct SoftDetector {
+    explicit SoftDetector(const SoftDetectSettings& s = {}, SoftDetectLine* l = nullptr);
+
+    SoftDetectSettings settings;
+    SoftDetectLine* line;
+    // Working values the streaming loop keeps current.
+    uint32_t eventMask = 0;
+    int32_t silenceVolume = 50;
+    int32_t lineLevel = 0;  // the line's level meter (sum of |sample| decaying by 1/rate, / rate)
+    int32_t ringCount = 0;
+    bool voiceStart = false;  // a voice started (pre-recording, mask 0x4000)
+
+    // Block collection.
+    std::array<int16_t, kAnalysisBlock> block{};
+    int fill = 0;
+    int32_t blocks = 0;
+
+    // Per block.
+    int32_t mid = 0, prevMid = 0;
+    int32_t peak = 0, peakBin = 0;
+    int64_t globalSum = 0;
+    int32_t spectralVariation = 0;
+    std::array<int16_t, kAnalysisBins> spectrum{}, previous{};
+
+    // Voice.
+    int32_t voiceRun = 0, voiceHold = 0, voiceMoves = 0, voicePeak = -100;
+    int32_t firstMarkBlock = -1;
+    bool voiceMark = false;
+
+    // Monitored-line ring.
+    bool ringOn = false;
+    int32_t ringLength = 0, ringTolerance = 0, ringPause = 0, ringMid = 0;
+
+    // Line tones.
+    int32_t toneRun = 0, toneBin = 0, pause = 0, pauseLimit = 0;
+    int32_t burstStart = 0, prevBurstStart = -100000, prevPause = 0;
+    int32_t busyCount = 0, ringBackCount = 0, toneStart = 0;
+    bool tonePresent = false, ringBackSeen = false, tone400Logged = false;
+
+    // Fax and modem tones.
+    int32_t v21 = 0, answer2100 = 0, cng1100 = 0, cng1300 = 0;
+
+    DtmfTracker dtmf;
+
+    int32_t BlocksPerSecond() const { return settings.rate / kAnalysisBlock; }
+    int32_t GlobalMid() const;  // G / table[10] / 10
+};
+
+// A voice function starts: the analysis state cleared for its event mask (the global mean starts
+// at 100 x table[10], 20 x with voice-level detection).
+void StartSoftDetection(SoftDetector& d, uint32_t eventMask);
+
+// One sample (already companded, CompandAnalysisSample): 0, or the event of the block it completed.
+// The streaming loops call it for every sample they have; it never waits.
+int FeedAnalysisSample(SoftDetector& d, int16_t sample);
+
+// One block of N samples: the event code.
+int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block);
+
+// The line-tone cadence: one more block without (absent) or with a line tone. 0, 10 (ring-back
+// stopped: a person answered) or -16 (busy).
+int TrackLineToneCadence(SoftDetector& d, bool absent);
+
+}  // namespace voice

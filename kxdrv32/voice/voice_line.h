@@ -1,0 +1,114 @@
+// What the voice functions of a line work with: its modem link, its voice settings, the profile
+// loaded for the operation, the event state of the call and the hooks through which the line's
+// scripts, caller processing and software detection take part.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/voice/line_monitor.h"
+#include "kxdrv32/voice/voice_events.h"
+#include "kxdrv32/voice/voice_profile.h"
+
+namespace voice {
+
+// The line's voice settings, copied at the start of a session.
+struct VoiceSettings {
+    int32_t chipCode = -1;          // ModemChip, or the identified chip
+    int32_t formatRow = 0;          // QualityM: the row of both directions
+    int32_t recordLevel = 50;       // WLevelM
+    int32_t playLevel = 50;         // RLevelM
+    int32_t timeMen = 52;           // detection window setting
+    int32_t silenceVolume = 50;     // SilenceVol
+    int32_t silenceLength = 200;    // SilenceLen, seconds x 10 ... seconds
+    int32_t inputLevel = 0;         // InputLevel: 0 none, negative automatic
+    uint32_t answerMode = 0;        // AnswerMode (Voice<n>)
+    uint32_t voiceSend = 0;         // VoiceSend
+    bool pCid = false;              // software caller ID
+    bool useAbortPlay = false;
+    bool afterVoiceReInit = false;
+    int32_t faxClass = 1;           // 1, 2, 3 (the 2.0 family)
+    bool class10 = false;           // Class 1.0
+    bool class21 = false;           // Class 2.1
+    int32_t faxFlowControl = 0;     // bit 0 software, bit 1 hardware
+    std::string softwareFlowPrefix = "&K4";
+    std::string hardwareFlowPrefix = "&K3";
+    bool tapiLine = false;
+    bool demoLine = false;
+    uint32_t snoopMode = 0;
+    std::string dialRulesFile;      // Service/DialRules.ini of the data folder
+    uint32_t logFlags = 0;          // FullProtocol
+    int32_t waitAnswer = 30;        // s
+};
+
+// Bits of the answer mode.
+constexpr uint32_t kAnswerListen = 0x400;
+constexpr uint32_t kAnswerSpectrum = 0x800;
+constexpr uint32_t kAnswerDleAnalysis = 0x1000;
+
+// AnalysisFlags.
+constexpr uint32_t kAnalysisSpectrum = 0x1;
+constexpr uint32_t kAnalysisDle = 0x2;
+
+// Session result codes of the voice functions.
+constexpr int32_t kResultFaxClassRefused = 6;
+constexpr int32_t kResultVoiceModeRefused = 7;
+constexpr int32_t kResultVoiceFileCreate = 60;
+constexpr int32_t kResultVoiceFileOpen = 61;
+constexpr int32_t kResultNotWave = 62;
+constexpr int32_t kResultWaveUnplayable = 63;
+constexpr int32_t kResultRecordNotEnded = 70;
+constexpr int32_t kResultFormatRefused = 80;
+constexpr int32_t kResultGainRefused = 81;
+constexpr int32_t kResultDeviceRefused = 82;
+
+struct VoiceLine {
+    VoiceLine(fax::FaxLink& lineLink, fax::FaxLine& lineLine) : link(lineLink), line(lineLine) {}
+
+    fax::FaxLink& link;
+    fax::FaxLine& line;
+    VoiceSettings settings;
+    VoiceProfile profile;
+
+    // The call's working copies.
+    uint32_t workingAnswerMode = 0;
+    uint32_t workingVoiceSend = 0;
+    bool recordAfterDial = false;
+    uint32_t analysisFlags = 0;
+
+    bool inVoiceClass = false;
+    bool recordActive = false;
+    bool playActive = false;
+    bool pendingStop = false;
+    uint32_t recordFlags = 0;   // the VoiceEventMask of the running voice function
+    int32_t displayMode = 0;
+    bool userStop = false;      // the user asked the voice function to stop
+
+    VoiceEvents events;
+    SoftLevel level;
+    LineMonitor monitor;
+
+    // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,
+    // or another value when it is not a command.
+    std::function<int(std::string_view keys)> compileKeyCommand;
+    // Software tone detection of one companded sample: an event code or 0.
+    std::function<int(int sample)> detectSample;
+    // A response line that is not a line event (caller ID and the like): true when it was taken.
+    std::function<bool(std::string_view line)> takeResponseLine;
+    // The port's speed and flow control for a voice format: 0 or a port code.
+    std::function<int(int32_t speed, bool software, bool hardware)> setPortSpeed;
+    // Outside voice mode, the fax class probe of the line (1, 2, 20, 21): 0 or an error.
+    std::function<int(int probe)> probeFaxClass;
+    // The switch to data mode before the fax class when AfterVoiceReInit is on.
+    std::function<int()> switchToDataMode;
+};
+
+// Sends a command and waits for OK or VCON: 0, kPortErrorAnswer, or a port code.
+int VoiceCommandOk(VoiceLine& v, std::string_view command, int ticks = 162);
+// Logs a line of the voice functions.
+[[gnu::format(printf, 2, 3)]] void VoiceLog(VoiceLine& v, const char* format, ...);
+
+}  // namespace voice

@@ -1,0 +1,248 @@
+#include "kxdrv32/voice/voice_profile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "kxcore32/kxcore32.h"
+#include "kxdrv32/voice/voice_line.h"
+
+namespace voice {
+namespace {
+
+struct FormatName {
+    int32_t format;
+    std::string_view name;
+};
+
+constexpr FormatName kFormatNames[] = {
+    {kFormatImaAdpcm, "IMA ADPCM"},
+    {kFormatG721, "G 721"},
+    {kFormatMuLaw, "MULAW"},
+    {kFormatALaw, "MALAW"},
+    {kFormatCirrusALaw, "CIRRUS ALAW"},
+    {kFormatRockwellAdpcm4, "ROCKWELL ADPCM 4bit"},
+    {kFormatRockwellAdpcm3, "ROCKWELL ADPCM 3bit"},
+    {kFormatRockwellAdpcm2, "ROCKWELL ADPCM 2bit"},
+    {kFormatImaAdpcm3, "IMA ADPCM3"},
+    {kFormatImaAdpcmKelto, "IMA ADPCM(KELTO)"},
+    {kFormatImaAdpcmUsr, "IMA ADPCM (USR)"},
+    {kFormatSigned8, "SIGNED 8bit"},
+    {kFormatSigned16, "SIGNED 16bit"},
+    {kFormatPcm8, "PCM 8bit"},
+    {kFormatKeltoAdpcm2, "KELTO ADPCM 2bit"},
+    {kFormatKeltoAdpcm3, "KELTO ADPCM 3bit"},
+    {kFormatKeltoAdpcm4, "KELTO ADPCM 4bit"},
+    {kFormatRcAdpcm2, "RC ADPCM 2bit"},
+    {kFormatRcAdpcm4, "RC ADPCM 4bit"},
+    {kFormatGsmUsrFramed, "GSM610 (USR) Encapsulated"},
+    {kFormatGsmUsr, "GSM610 (USR) Un-Encapsulated"},
+};
+
+constexpr std::string_view kDeviceNames[] = {
+    "LINE", "MODEM's PHONE", "MODEM's SPEAKER", "MODEM's MICROPHONE", "SPEAKERPHONE",
+    "LINE-A", "PHONE & LINE", "SPEAKER & LINE", "MICROPHONE", "LINE without connection",
+};
+
+// The device slot of each code, per direction (record, play); -1 for the codes that are commands.
+struct DeviceSlots {
+    int record;
+    int play;
+};
+constexpr DeviceSlots kDeviceSlots[] = {
+    {kChipLine, kChipLine},
+    {kChipPhone, kChipPhone},
+    {kChipLine, kChipSpeaker},
+    {kChipMicrophone, kChipLine},
+    {-1, -1},  // the speakerphone is a mode of its own
+    {kChipLineA, kChipLineA},
+    {kChipPhoneAndLine, kChipPhoneAndLine},
+    {kChipSpeakerAndLine, kChipSpeakerAndLine},
+    {kChipMicrophone2, kChipMicrophone2},
+    {kChipLineWithoutConnection, kChipLineWithoutConnection},
+    {kChipLine, kChipLine},
+    {kChipLine, kChipLine},
+};
+
+// Detection tables by record rate: the 27 tone values, then the 10 band values.
+struct RateTables {
+    int32_t rate;
+    std::array<int16_t, 27> tone;
+    std::array<int16_t, 10> band;
+};
+constexpr std::array<int16_t, 10> kBand8000 = {3, 11, 14, 18, 21, 24, 27, 320, 16, 20};
+constexpr RateTables kRateTables[] = {
+    {4800,
+     {2, 1, 1, 4, 20, 34, 188, 6, 33, 34, 150, 188, 10, 15, 30, 42, 51, 12, 54, 59, 15, 28, 31, 17, 34, 36, 3},
+     {4, 19, 24, 29, 35, 40, 45, 192, 16, 12}},
+    {7200,
+     {1, 1, 1, 6, 31, 50, 282, 9, 49, 50, 225, 282, 7, 10, 45, 28, 34, 16, 36, 39, 23, 19, 21, 27, 23, 24, 2},
+     {3, 12, 16, 20, 23, 27, 30, 288, 16, 18}},
+    {8000,
+     {1, 1, 1, 7, 34, 56, 312, 10, 54, 56, 250, 312, 6, 9, 50, 25, 31, 18, 33, 35, 25, 17, 19, 31, 20, 22, 2},
+     kBand8000},
+    {9600,
+     {1, 1, 1, 8, 41, 67, 376, 12, 65, 67, 300, 376, 5, 8, 60, 21, 26, 24, 27, 29, 30, 14, 15, 37, 17, 18, 1},
+     kBand8000},
+    {11025,
+     {1, 1, 1, 9, 47, 77, 430, 14, 74, 77, 345, 430, 4, 7, 69, 18, 23, 22, 24, 25, 35, 12, 13, 40, 14, 16, 1},
+     kBand8000},
+};
+
+void InstallDetectionTables(VoiceProfile& p, int32_t rate) {
+    for (const RateTables& t : kRateTables) {
+        if (t.rate != rate) continue;
+        p.toneTable = t.tone;
+        p.bandTable = t.band;
+        return;
+    }
+    // Other rates keep the tables installed before.
+}
+
+std::string Text(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
+
+const ChipVoiceFormat& Row(const VoiceProfile& p, int index) {
+    return reinterpret_cast<const ChipVoiceFormat*>(p.bytes.data() + sizeof(ChipProfile))[index];
+}
+
+int ResolveRow(const ChipProfile& chip, int row) {
+    return row < 0 || row >= chip.formatCount ? chip.defaultFormat : row;
+}
+
+}  // namespace
+
+std::string_view VoiceFormatName(int32_t format) {
+    for (const FormatName& f : kFormatNames)
+        if (f.format == format) return f.name;
+    return {};
+}
+
+std::string_view VoiceDeviceName(int32_t device) {
+    return device >= 0 && device < static_cast<int32_t>(std::size(kDeviceNames)) ? kDeviceNames[device] : "";
+}
+
+std::string VoiceDeviceCommand(const VoiceProfile& profile, int32_t device, bool record) {
+    if (device == kDeviceAnswer) return "ATA";
+    if (device == kDeviceOffHook) return "ATH1";
+    if (device < 0 || device >= static_cast<int32_t>(std::size(kDeviceSlots))) return {};
+    int slot = record ? kDeviceSlots[device].record : kDeviceSlots[device].play;
+    if (slot < 0) return {};
+    return Text(profile.chip().lines[slot], sizeof profile.chip().lines[slot]);
+}
+
+int32_t GainValue(const ChipProfile& chip, int32_t level) {
+    return chip.gainMinimum + (chip.gainMaximum - chip.gainMinimum) * level / 100;
+}
+
+std::string GainCommand(const ChipProfile& chip, const char* format, int32_t level) {
+    std::string pattern = Text(format, 16);
+    if (pattern.empty()) return {};
+    char command[64];
+    std::snprintf(command, sizeof command, pattern.c_str(), GainValue(chip, level));
+    return command;
+}
+
+int32_t ComputeSilenceThreshold(int32_t volume) {
+    if (volume < 300) return volume * 2;
+    if (volume < 1500) return volume * 3 / 2;
+    return volume;
+}
+
+int32_t VoiceChunkBytes(int32_t format, int32_t rate) {
+    int32_t bytes = rate / 9;
+    switch (format) {
+        case kFormatImaAdpcm: case kFormatG721: case kFormatRockwellAdpcm4: case kFormatImaAdpcmKelto:
+        case kFormatImaAdpcmUsr: case kFormatKeltoAdpcm4: case kFormatRcAdpcm4:
+            return bytes / 2;
+        case kFormatRockwellAdpcm3: case kFormatImaAdpcm3: case kFormatKeltoAdpcm3:
+            return bytes * 3 / 8;
+        case kFormatRockwellAdpcm2: case kFormatKeltoAdpcm2: case kFormatRcAdpcm2: case kFormatGsmUsrFramed:
+        case kFormatGsmUsr:
+            return bytes / 4;
+        case kFormatSigned16:
+            return bytes * 2;
+        default:
+            return bytes;
+    }
+}
+
+void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRow, int recordRow) {
+    VoiceProfile& p = v.profile;
+    p.playDevice = playDevice;
+    p.recordDevice = recordDevice;
+    p.bytes.fill(0);
+    const int length = GetChipParam(v.settings.chipCode, p.bytes.data());
+    p.known = length > 0;
+    p.hasVoice = false;
+    ChipProfile& chip = p.chip();
+    const bool demo = v.settings.demoLine;
+
+    if (!p.known) {
+        // No voice functions on this line: voice answering off.
+        v.settings.answerMode &= 0x60;
+        v.workingAnswerMode &= 0x60;
+        v.settings.voiceSend = 0;
+        v.workingVoiceSend = 0;
+        v.recordAfterDial = false;
+        p.recordPortSpeed = p.playPortSpeed = 19200;
+        p.recordRate = p.playRate = p.analysisRate = 8000;
+        p.chipFlags = 0;
+        p.playDevice = p.recordDevice = kDeviceOffHook;
+        if (!demo) return;
+        p.recordFormat = p.playFormat = kFormatSigned16;
+        v.level.silenceLength = 300;
+        p.voiceChunkBytes = 1776;  // 8000 / 9 x 2, as every other 16-bit stream
+        InstallDetectionTables(p, 8000);
+        return;
+    }
+
+    p.chipFlags = chip.features;
+    if ((chip.features & kChipNoVoice) || chip.formatCount <= 0) {
+        const uint32_t kept = (v.workingAnswerMode & 0x41) | 0x20;
+        v.settings.answerMode = kept;
+        v.workingAnswerMode = kept;
+        v.recordAfterDial = false;
+        p.recordRate = p.playRate = p.analysisRate = 8000;
+        if (v.settings.pCid) std::memset(p.bytes.data() + offsetof(ChipProfile, callerIdSetup), 0, 130 - 48);
+        return;
+    }
+
+    p.hasVoice = true;
+    const ChipVoiceFormat& play = Row(p, ResolveRow(chip, playRow));
+    const ChipVoiceFormat& record = Row(p, ResolveRow(chip, recordRow));
+    p.playFormat = play.formatId;
+    p.playRate = play.sampleRate;
+    p.playPortSpeed = play.portSpeed;
+    p.playSelect = Text(play.playCommand, sizeof play.playCommand);
+    p.playSelect2 = Text(play.playCommand2, sizeof play.playCommand2);
+    p.recordFormat = record.formatId;
+    p.recordRate = record.sampleRate;
+    p.analysisRate = record.sampleRate;
+    p.recordPortSpeed = record.portSpeed;
+    p.recordSelect = Text(record.recordCommand, sizeof record.recordCommand);
+    p.recordSelect2 = Text(record.recordCommand2, sizeof record.recordCommand2);
+    // Software caller ID: the modem's own caller-ID commands are not sent.
+    if (v.settings.pCid) std::memset(p.bytes.data() + offsetof(ChipProfile, callerIdSetup), 0, 130 - 48);
+    std::memcpy(p.letters.data(), chip.dleLetters, p.letters.size());
+    p.blockSamples = 128;
+    p.halfBlock = 64;
+    InstallDetectionTables(p, p.recordRate);
+    p.detectionWindow = v.settings.timeMen * p.recordRate / 1280;
+    p.analysisBlockLength = p.recordRate / 128;
+    if (demo) {
+        v.level.silenceLength = 300;
+        p.voiceChunkBytes = VoiceChunkBytes(p.recordFormat, p.recordRate);
+    }
+}
+
+void LogVoiceDevice(VoiceLine& v, int32_t device) {
+    std::string_view name = VoiceDeviceName(device);
+    if (!name.empty()) VoiceLog(v, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
+}
+
+void LogVoiceFormat(VoiceLine& v, int32_t format) {
+    std::string_view name = VoiceFormatName(format);
+    VoiceLog(v, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
+}
+
+}  // namespace voice
