@@ -236,6 +236,9 @@ int64_t ScanLocked(ScheduleJob* job, ScheduleJobDetail* detail, sched::ScanState
     if (records < kScanBlock) break;
   }
   gSchedState.waitingLines |= state.waitingLines;
+  // What the scan saw (and its own releases) is no change to look at again.
+  RememberJobFile();
+  gSchedState.tablesWritten = WriteTime(gSchedState.tableFile);
   if (!sched::ScanChoseJob(state, now.now)) return sched::kNoJobDue;
   *job = chosen[0];
   if (!ReadRecord(gSchedState.detailFile, state.bestSlot, detail, kDetailBytes)) *detail = ScheduleJobDetail{};
