@@ -3,7 +3,13 @@
 // job another program cancelled while it ran stays cancelled. The line's session is played by the
 // test: the send command is recorded and the session end is the test's.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
 
 #include <map>
 #include <set>
@@ -243,6 +249,110 @@ TEST_F(ScheduleEngine, TimeTableClosedUntilEveningChecksBackWithinThreeMinutes) 
   EXPECT_EQ(Tick(), 0) << "no scan before the check time while the files stay as they are";
   Advance(61);
   EXPECT_EQ(Tick(), 1);
+}
+
+// One of the programs that put jobs in while the engine runs (started by the test below, in a
+// process of its own): puts 25 jobs one by one and cancels every third one it put.
+constexpr int kPutters = 4, kJobsEach = 25;
+
+TEST(ScheduleChild, PutsAndCancels) {
+  const char* child = std::getenv("KX_SCHEDULE_CHILD");
+  if (!child) GTEST_SKIP() << "run by ScheduleEngine.FourProgramsPutAndCancelWhileTheEngineSends";
+  for (int i = 0; i < kJobsEach; ++i) {
+    ScheduleJob job;
+    ScheduleJobDetail detail;
+    const std::string name = std::string("c") + child + "-" + std::to_string(i);
+    kxtest::MakeFaxJob(&job, &detail, "/tmp/doc.tif", "555" + std::to_string(i), name);
+    ASSERT_EQ(PutInSheduleEx(&job, &detail, 1, -1), 0);
+    if (i % 3 == 2) {
+      ScheduleFiles files;
+      ASSERT_TRUE(files.ok());
+      const std::string victim = std::string("c") + child + "-" + std::to_string(i - 1);
+      for (int64_t slot = 0; slot < files.Count(); ++slot) {
+        ScheduleJob j;
+        ScheduleJobDetail d;
+        ASSERT_TRUE(files.Read(slot, &j, &d));
+        if (kxtest::DescriptionOf(d) != victim) continue;
+        if (!(j.flags & SCHEDULE_FINISHED_BITS)) {
+          j.flags |= SCHEDULE_FAILED;
+          ASSERT_TRUE(files.Write(slot, j));
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+}
+
+TEST_F(ScheduleEngine, FourProgramsPutAndCancelWhileTheEngineSends) {
+  // The programs stamp their jobs with the real clock; the engine's clock runs a day ahead, so
+  // every job is due as soon as it is in.
+  const time_t tomorrow = time(nullptr) + 86400;
+  std::tm t{};
+  localtime_r(&tomorrow, &t);
+  clock_.SetLocalTime(uint16_t(t.tm_year + 1900), uint16_t(t.tm_mon + 1), uint16_t(t.tm_mday), uint16_t(t.tm_hour),
+                      uint16_t(t.tm_min), uint16_t(t.tm_sec));
+  LineContext* ctx = OneLine();
+  Line(1);
+  std::vector<pid_t> children;
+  for (int c = 0; c < kPutters; ++c) {
+    std::string filter = "--gtest_filter=ScheduleChild.PutsAndCancels";
+    std::string env = "KX_SCHEDULE_CHILD=" + std::to_string(c);
+    std::vector<std::string> environment = {env};
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    children.push_back(pid);
+  }
+  std::multiset<std::string> sent;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int running = kPutters, idleScans = 0;
+  while (std::chrono::steady_clock::now() < deadline && (running > 0 || idleScans < 3)) {
+    gSchedule.resetCheckTime();
+    const int result = Tick();
+    if (ctx->scheduleJob.slot != -1) {
+      sent.insert(kxtest::DescriptionOf(ctx->scheduleJob.detail));
+      EndSession(ctx, 0, "555");
+      idleScans = 0;
+    } else if (result == 2 && running == 0) {
+      ++idleScans;
+    }
+    for (pid_t& pid : children) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        --running;
+      }
+    }
+    Advance(1);
+  }
+  ASSERT_EQ(running, 0);
+  std::map<std::string, int> found;
+  ScheduleFiles files(false);
+  ASSERT_TRUE(files.ok());
+  for (int64_t slot = 0; slot < files.Count(); ++slot) {
+    ScheduleJob j;
+    ScheduleJobDetail d;
+    ASSERT_TRUE(files.Read(slot, &j, &d));
+    const std::string name = kxtest::DescriptionOf(d);
+    if (!(j.flags & SCHEDULE_BUSY_BITS)) continue;
+    ++found[name];
+    EXPECT_FALSE(j.flags & SCHEDULE_TAKEN) << name;
+    EXPECT_TRUE(j.flags & SCHEDULE_FINISHED_BITS) << name << " was neither sent nor cancelled";
+    if (j.flags & SCHEDULE_DONE) {
+      EXPECT_EQ(sent.count(name), 1u) << name;
+      EXPECT_EQ(d.attempts, 1) << name;
+    }
+  }
+  EXPECT_EQ(found.size(), size_t(kPutters * kJobsEach)) << "a job was lost";
+  EXPECT_GT(sent.size(), size_t(kPutters * kJobsEach / 3)) << "the engine sent too few of the jobs to tell";
+  for (const auto& [name, count] : found) EXPECT_EQ(count, 1) << name;
+  for (const std::string& name : sent) EXPECT_EQ(sent.count(name), 1u) << name << " was sent twice";
 }
 
 }  // namespace
