@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/common/file_kinds.h"
+#include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kx {
@@ -182,7 +183,7 @@ void PutMemoTexts(TCoverFields& fields, const char* texts, int32_t size, int32_t
     const size_t length = strnlen(texts + at, static_cast<size_t>(size) - at);
     total += static_cast<int64_t>(length) + 1;
     if (total >= size) break;
-    field.text = CutToChars(std::string(texts + at, length), kCoverFieldMaxChars);
+    field.text = platform::Utf8CutToChars(std::string_view(texts + at, length), kCoverFieldMaxChars);
     at += length + 1;
     ++used;
   }

@@ -23,15 +23,6 @@ size_t RecordsFor(size_t chars) {
 
 }  // namespace
 
-std::string CutToChars(const std::string& text, size_t maxChars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == maxChars) return text.substr(0, i);
-  }
-  return text;
-}
-
 size_t CountCoverTagRecords(const TCoverFields& fields) {
   size_t count = 0;
   for (const TCoverField& field : fields) count += RecordsFor(StoredText(field).size());

@@ -83,7 +83,4 @@ TCoverFields JoinCoverTags(std::span<const CoverTagRecord> records, size_t capac
 // The fields the records hold: the records that follow none with the continuation mark.
 size_t CountJoinedFields(std::span<const CoverTagRecord> records);
 
-// The first `maxChars` characters of a UTF-8 text.
-std::string CutToChars(const std::string& text, size_t maxChars);
-
 }  // namespace kx

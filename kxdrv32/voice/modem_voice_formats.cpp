@@ -178,7 +178,7 @@ int DecodeModemVoiceByte(ModemVoiceCodec* c, uint8_t byte, int16_t* samples) {
             samples[0] = ImaAdpcmDecode4(&c->ima, byte & 15);
             samples[1] = ImaAdpcmDecode4(&c->ima, byte >> 4);
             return 2;
-        case kVoiceImaKelto:
+        case kVoiceImaKelto:  // the IMA codes of 17 with the first sample in the high nibble
             samples[0] = ImaAdpcmDecode4(&c->ima, byte >> 4);
             samples[1] = ImaAdpcmDecode4(&c->ima, byte & 15);
             return 2;

@@ -16,6 +16,9 @@
 namespace voice {
 namespace {
 
+// MakeMessageFileName's kind for a voice message (.wav).
+constexpr int kVoiceMessageNameKind = 3;
+
 // How many samples the Microsoft ADPCM predictor choice of a block looks at.
 constexpr int kMsChoiceSamples = 50;
 
@@ -70,21 +73,27 @@ bool IsPlainRecordingName(LineContext* ctx, std::string_view name) {
 }
 
 int CreateVoiceFile(LineContext* ctx, VoiceRecording& rec, const std::string& folder, std::string_view name) {
+    if (!name.empty() && !IsPlainRecordingName(ctx, name)) return -1;
     std::string path;
     if (!name.empty() && MessageFileKind(name) == kMessageVoice) {
-        if (!IsPlainRecordingName(ctx, name)) return -1;
         std::string cleaned(name);
         for (char& c : cleaned)
             if (std::strchr("><*?|\"'", c)) c = '-';
         path = folder + cleaned;
-    } else {
-        if (NextWavFileName(ctx) != 0) return -1;
-        path = ctx->messageFilePath;
-    }
-    {
-        // Two lines never pick the same next free name.
-        std::lock_guard lock(gEngine.namingLock);
         rec.file = std::fopen(path.c_str(), "w+b");
+    } else {
+        if (const uint32_t format = static_cast<uint32_t>(gEngine.settings.inpFileNameFormat); format != 0) {
+            MakeMessageFileName(ctx, &path, kVoiceMessageNameKind, format);
+            if (!path.empty()) rec.file = std::fopen(path.c_str(), "w+b");
+        }
+        // The next free numbered name, created only if it is still free: another line may have
+        // taken the same name between the choice and the creation.
+        for (int attempt = 0; !rec.file && attempt < 10; ++attempt) {
+            if (NextWavFileName(ctx) != 0) return -1;
+            path = ctx->messageFilePath;
+            rec.file = std::fopen(path.c_str(), "w+bx");
+            if (!rec.file && errno != EEXIST) break;
+        }
     }
     if (!rec.file) {
         Log(ctx, "!! Cannot create \"" + path + "\": " + std::strerror(errno));

@@ -64,9 +64,10 @@ struct VoiceRecording {
 bool IsPlainRecordingName(LineContext* ctx, std::string_view name);
 
 // Creates the message file in `folder` (the receive or the greeting folder, ending in '/'): a
-// non-empty name of a voice message is used with > < * ? | " ' made '-', any other the next free
-// v<7 digits>.wav of the folder. 0, or -1 (a refused name, or the file cannot be created; the
-// caller sets session result 60). The full name goes to the line's message file path.
+// non-empty name of a voice message is used with > < * ? | " ' made '-', any other gives the next
+// free v<7 digits>.wav of the line's receive folder. 0, or -1 (a name that is not a plain file
+// name, or the file cannot be created; the caller sets session result 60). The full name goes to
+// the line's message file path.
 int CreateVoiceFile(LineContext* ctx, VoiceRecording& rec, const std::string& folder, std::string_view name);
 
 // Opens `path` to record onto its end: 0, or the session result code 61 (cannot open) or 62 (not

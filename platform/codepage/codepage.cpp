@@ -238,6 +238,15 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::string Utf8CutToChars(std::string_view text, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == maxChars) return std::string(text.substr(0, i));
+    }
+    return std::string(text);
+}
+
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
         const size_t n = Utf8SequenceLength(text);

@@ -27,6 +27,8 @@ bool Cp1251EqualNoCase(std::string_view a, std::string_view b);
 // A lone surrogate or a byte that starts no UTF-8 sequence becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
+// The first `maxChars` characters of a UTF-8 text, never half a character.
+std::string Utf8CutToChars(std::string_view text, size_t maxChars);
 // True when every byte belongs to a whole UTF-8 sequence (plain ASCII is UTF-8).
 bool IsUtf8(std::string_view text);
 

@@ -38,16 +38,6 @@ bool IsOption(std::string_view item) {
     return next == ':' || next == '-' || next == '+' || std::isdigit(static_cast<unsigned char>(next));
 }
 
-// The first `limit` characters of UTF-8 text.
-std::string FirstCharacters(const std::string& text, size_t limit) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
 std::string DataFolder() {
     std::string data = platform::GetMovraFolders(false).data;
     while (data.size() > 1 && data.back() == '/') data.pop_back();
@@ -71,12 +61,6 @@ std::string WaveFilePath(std::string name, const std::string& data) {
         if (c == '\\') c = '/';
     if (name.find('/') != std::string::npos) return name;
     return data + "/Temp/" + name;
-}
-
-void CopyName(TtsVoiceRecord& record, const std::string& name1251) {
-    const size_t n = std::min(name1251.size(), sizeof record.name - 1);
-    std::memcpy(record.name, name1251.data(), n);
-    record.name[n] = 0;
 }
 
 }  // namespace
@@ -120,7 +104,7 @@ SpeakerCommand ParseSpeakerCommand(const std::vector<std::string>& arguments) {
             default: break;
         }
     }
-    command.text = FirstCharacters(command.text, kSpeakerTextChars);
+    command.text = platform::Utf8CutToChars(command.text, kSpeakerTextChars);
     return command;
 }
 
@@ -159,7 +143,7 @@ int RunSpeaker(const std::vector<std::string>& argv, bool wide, const int32_t* s
 
     TtsVoiceRecord voice{};
     if (command.voiceNamed) {
-        CopyName(voice, platform::Utf8ToCp1251(command.voiceName));
+        SetTtsVoiceName(voice, platform::Utf8ToCp1251(command.voiceName));
         voice.generation = command.generation;
         voice.volume = command.volume;
         voice.pitch = command.pitch;
@@ -167,7 +151,7 @@ int RunSpeaker(const std::vector<std::string>& argv, bool wide, const int32_t* s
     } else {
         const auto settings = platform::IniFile(settingsFile).Snapshot();
         const std::string section = "TTS" + std::to_string(line);
-        CopyName(voice, settings->ReadString(section, "Name", "", 255));
+        SetTtsVoiceName(voice, settings->ReadString(section, "Name", "", 255));
         voice.generation = settings->ReadInt(section, "Version", kTtsGenerationSapi5);
         voice.volume = settings->ReadInt(section, "Volume", 0);
         voice.pitch = settings->ReadInt(section, "Pitch", 0);

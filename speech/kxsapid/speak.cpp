@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -155,7 +156,9 @@ int32_t Speak(const TtsVoiceRecord* voice, const std::string& text, int32_t piec
         const int32_t closed = sink.Close();
         if (result == kTtsOk) result = closed;
         // A stopped speaker leaves what it said; a failed one leaves no broken file behind.
-        if (result != kTtsOk && result != kTtsStopped) std::remove(waveFile->c_str());
+        std::error_code ec;
+        if (result != kTtsOk && result != kTtsStopped && std::filesystem::is_regular_file(*waveFile, ec))
+            std::filesystem::remove(*waveFile, ec);
         return result;
     }
     std::unique_ptr<platform::AudioOutput> output = platform::OpenAudioOutput(kFormat);
@@ -174,10 +177,7 @@ int32_t ListVoices(TtsVoiceRecord* records, int32_t count) {
         if (written == count) break;
         TtsVoiceRecord& r = records[written++];
         r.generation = kTtsGenerationSapi5;
-        const std::string name = platform::Utf8ToCp1251(voice.name);
-        const size_t n = std::min(name.size(), sizeof r.name - 1);
-        std::memcpy(r.name, name.data(), n);
-        r.name[n] = 0;
+        SetTtsVoiceName(r, platform::Utf8ToCp1251(voice.name));
         r.volume = kVolumeListed;
         r.lowestVolume = kVolumeLowest;
         r.highestVolume = kVolumeHighest;

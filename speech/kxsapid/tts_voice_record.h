@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #pragma pack(push, 1)
 struct TtsVoiceRecord {
@@ -37,3 +39,10 @@ static_assert(offsetof(TtsVoiceRecord, unused) == 296);
 
 inline constexpr int32_t kTtsGenerationSapi4 = 4;
 inline constexpr int32_t kTtsGenerationSapi5 = 5;
+
+// Puts a Windows-1251 name into the record, cut to the 255 bytes it holds.
+inline void SetTtsVoiceName(TtsVoiceRecord& record, std::string_view name1251) {
+    const size_t n = name1251.size() < sizeof record.name ? name1251.size() : sizeof record.name - 1;
+    std::memcpy(record.name, name1251.data(), n);
+    record.name[n] = 0;
+}

@@ -94,11 +94,6 @@ TEST(CoverFields, ADamagedLastRecordStillMakesAField) {
   EXPECT_EQ(JoinCoverTags(records, 5).back().text, "two");
 }
 
-TEST(CoverFields, CutToCharsKeepsWholeCharacters) {
-  EXPECT_EQ(CutToChars("абвг", 2), "аб");
-  EXPECT_EQ(CutToChars("ab", 5), "ab");
-  EXPECT_EQ(CutToChars("", 0), "");
-}
 
 }  // namespace
 }  // namespace kx

@@ -86,6 +86,12 @@ void WriteRawSamples(const fs::path& path, const std::vector<int16_t>& samples) 
     WriteBytes(path, bytes);
 }
 
+double Rms(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    for (int16_t s : samples) sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
 double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded) {
     double signal = 0, noise = 0;
     const size_t n = std::min(reference.size(), decoded.size());

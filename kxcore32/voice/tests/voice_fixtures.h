@@ -38,6 +38,9 @@ void WriteRawSamples(const std::filesystem::path& path, const std::vector<int16_
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// The root mean square of the samples (0 for none).
+double Rms(const std::vector<int16_t>& samples);
+
 double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded);
 // The best SNR over small relative shifts of the decoded stream (a codec or converter delay).
 double BestSnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded, int maxShift);

@@ -119,6 +119,16 @@ TEST(RockwellAdpcm, PvfToolsDecodesOurStreamAndWeDecodeTheirs) {
         // on rare roundings of tiny differences and then follow again.
         EXPECT_GE(decodeSnr, w.bits == 4 ? 45.0 : 100.0);
         EXPECT_GE(encodeSnr, w.minSnrDb);
+        // The encoders agree byte for byte at 2 and 3 bits (pvftormd adds a last byte of its own).
+        ASSERT_GE(theirBytes.size(), ourBytes.size());
+        size_t same = 0;
+        for (size_t i = 0; i < ourBytes.size(); ++i) same += ourBytes[i] == theirBytes[i];
+        std::printf("Rockwell %d-bit: %.1f %% of our encoded bytes equal pvftormd's\n", w.bits, 100.0 * same / ourBytes.size());
+        if (w.bits < 4) {
+            EXPECT_EQ(same, ourBytes.size());
+        } else {
+            EXPECT_GE(same, ourBytes.size() * 7 / 10);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // Rockwell ADPCM.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kxdrv32/voice/tests/voice_data_fixtures.h"
 #include "kxdrv32/voice/tests/voice_line_fixture.h"
 
 namespace voice {
@@ -79,6 +80,50 @@ TEST_F(Recording, SoxReadsEveryRecordedFormatWithItsRateAndLength) {
                 for (auto& s : reference) s = static_cast<int16_t>(s / 2);
             const double snr = voice_test::BestSnrDb(reference, decoded, 3);
             EXPECT_GE(snr, c.wavFormat == 1 ? 60.0 : 9.0) << snr;
+        }
+    }
+}
+
+// The whole record path without a modem: the modem's bytes in its format, decoded, resampled and
+// written; sox finds the speech at the file's rate and length.
+TEST_F(Recording, ModemDataInEachFamilyBecomesAFileSoxReads) {
+    struct Case {
+        int32_t modemFormat;
+        int32_t rowRate;
+        int32_t wavFormat;
+        double minSnrDb;  // against the speech at the file's rate (sox's resampling), 0: length only
+    };
+    const Case cases[] = {
+        {kVoiceMuLaw, 8000, 17, 14}, {kVoiceG721, 8000, 2, 12},   {kVoiceRockwell4, 7200, 17, 0},
+        {kVoiceKelto4, 8000, 1, 10}, {kVoiceGsmUsrFramed, 8000, 49, 4}, {kVoiceSigned16, 11025, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modemFormat);
+        const auto& speech = voice_test::Speech(c.rowRate);
+        ASSERT_FALSE(speech.empty());
+        const auto modemBytes = voice_test::EncodeStream(c.modemFormat, speech);
+        VoiceRecording rec;
+        ASSERT_EQ(CreateVoiceFile(ctx_, rec, ctx_->settings.recPath, ""), 0);
+        BeginRecordingFile(rec, c.wavFormat, c.modemFormat, c.rowRate, 0);
+        WriteWavHeaderPlaceholder(ctx_, rec);
+        ModemVoiceCodec codec;
+        ASSERT_TRUE(InitModemVoiceCodec(&codec, c.modemFormat));
+        int16_t samples[kMaxSamplesPerVoiceByte];
+        for (uint8_t b : modemBytes) {
+            const int n = DecodeModemVoiceByte(&codec, b, samples);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(StoreRecordedSample(ctx_, rec, samples[i]), 0);
+        }
+        WriteWavHeader(ctx_, rec, 0, false);
+        const uint32_t fileRate = WavFileSampleRate(c.rowRate);
+        EXPECT_EQ(Soxi("-r", rec.fileName), std::to_string(fileRate));
+        EXPECT_NEAR(std::stod(Soxi("-D", rec.fileName)), double(speech.size()) / c.rowRate, 0.1);
+        if (c.minSnrDb > 0) {
+            std::vector<int16_t> reference(voice_test::Speech(8000));
+            if (c.wavFormat == 49 || c.modemFormat == kVoiceGsmUsrFramed)
+                for (auto& s : reference) s = static_cast<int16_t>(s / (c.wavFormat == 49 ? 4 : 2));
+            const double snr = voice_test::BestSnrDb(reference, voice_test::DecodeWithSox(rec.fileName), 3);
+            std::printf("modem format %d recorded as wave format %d: SNR %.1f dB\n", c.modemFormat, c.wavFormat, snr);
+            EXPECT_GE(snr, c.minSnrDb);
         }
     }
 }
@@ -182,7 +227,7 @@ TEST_F(Recording, SilenceEndedRecordingLosesItsTailAndShortOnesAreDeleted) {
 
 TEST_F(Recording, NamesStayInTheirFolder) {
     const std::string folder = ctx_->settings.recPath;
-    for (const char* refused : {"../escape.wav", "sub/x.wav", "..\\x.wav", "a\\b.wav", "/etc/x.wav"}) {
+    for (const char* refused : {"../escape.wav", "sub/x.wav", "..\\x.wav", "a\\b.wav", "/etc/x.wav", "../notes.txt"}) {
         VoiceRecording rec;
         EXPECT_EQ(CreateVoiceFile(ctx_, rec, folder, refused), -1) << refused;
         EXPECT_EQ(rec.file, nullptr);
@@ -205,6 +250,14 @@ TEST_F(Recording, NamesStayInTheirFolder) {
         EXPECT_EQ(fs::path(next.fileName).filename().string()[0], 'v');
         std::fclose(next.file);
     }
+    // With a message name rule, its name (here the line and the caller's digits).
+    gEngine.settings.inpFileNameFormat = 0x20 | 0x08;
+    ctx_->callerId.number = "555-12";
+    VoiceRecording ruled;
+    ASSERT_EQ(CreateVoiceFile(ctx_, ruled, folder, ""), 0);
+    EXPECT_NE(fs::path(ruled.fileName).filename().string().find("[55512]"), std::string::npos) << ruled.fileName;
+    EXPECT_EQ(fs::path(ruled.fileName).extension(), ".wav");
+    std::fclose(ruled.file);
 }
 
 TEST_F(Recording, AppendingAddsToTheDataTheHeaderCounts) {

@@ -113,6 +113,13 @@ TEST(Codepage, Utf16AgreesWithIconvBothWays) {
     }
 }
 
+TEST(Codepage, Utf8CutKeepsWholeCharacters) {
+    EXPECT_EQ(Utf8CutToChars("абвг", 2), "аб");
+    EXPECT_EQ(Utf8CutToChars("ab", 5), "ab");
+    EXPECT_EQ(Utf8CutToChars("", 0), "");
+    EXPECT_EQ(Utf8CutToChars("a\xF0\x9F\x93\xA0" "b", 2), "a\xF0\x9F\x93\xA0");
+}
+
 TEST(Codepage, BrokenUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
     struct Case {
         const char* bytes;

@@ -105,11 +105,7 @@ TEST(SpeakerCommandLine, ExitStatusGivesBackTheResult) {
     EXPECT_EQ(SpeakerResultOfExitStatus(0x80070002 & 0xFF), 2 - 256);
 }
 
-double Rms(const std::vector<int16_t>& samples) {
-    double sum = 0;
-    for (int16_t s : samples) sum += static_cast<double>(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / samples.size());
-}
+using voice_test::Rms;
 
 class Speakers : public ::testing::TestWithParam<const char*> {
 protected:

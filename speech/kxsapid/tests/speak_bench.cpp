@@ -35,7 +35,7 @@ void SpeakPage(benchmark::State& state, const std::string& text, const char* voi
     std::ofstream(textFile, std::ios::binary) << text;
     TtsVoiceRecord voice{};
     voice.generation = kTtsGenerationSapi5;
-    std::strcpy(voice.name, voiceName);
+    SetTtsVoiceName(voice, voiceName);
     double spokenSeconds = 0, tookSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

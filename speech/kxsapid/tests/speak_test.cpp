@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
@@ -27,19 +28,14 @@ TtsVoiceRecord Voice(const char* name, int32_t volume = 0, int32_t rate = 0, int
                      int32_t generation = kTtsGenerationSapi5) {
     TtsVoiceRecord record{};
     record.generation = generation;
-    const std::string name1251 = platform::Utf8ToCp1251(name);
-    std::memcpy(record.name, name1251.data(), std::min(name1251.size(), sizeof record.name - 1));
+    SetTtsVoiceName(record, platform::Utf8ToCp1251(name));
     record.volume = volume;
     record.rate = rate;
     record.pitch = pitch;
     return record;
 }
 
-double Rms(const std::vector<int16_t>& samples) {
-    double sum = 0;
-    for (int16_t s : samples) sum += static_cast<double>(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / samples.size());
-}
+using voice_test::Rms;
 
 // From the first to the last sample of speech. espeak-ng's own command line adds silence after
 // the speech, and its timing varies by a few milliseconds from one call to the next.
@@ -149,6 +145,22 @@ TEST_F(SpeakTest, VoiceListIsEspeakNgsVoicesWithTheFixedRanges) {
     }
     EXPECT_EQ(records[expected.size()].name[0], 0);
     EXPECT_NE(std::find(expected.begin(), expected.end(), "Russian"), expected.end());
+}
+
+TEST_F(SpeakTest, LibraryIsBoundByNameAsTheSettingsDialogBindsIt) {
+    platform::SharedLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load(platform::SharedLibraryFileName("kxsapid"), &error)) << error;
+    auto* list = library.Bind<decltype(GetSAPITTSDevicesA)>("GetSAPITTSDevicesA", &error);
+    ASSERT_NE(list, nullptr) << error;
+    EXPECT_NE(library.Bind<decltype(SpeakSAPITTSA)>("SpeakSAPITTSA"), nullptr);
+    EXPECT_NE(library.Bind<decltype(SpeakSAPITTSW)>("SpeakSAPITTSW"), nullptr);
+    std::vector<TtsVoiceRecord> records(40);
+    const int32_t result = list(3, records.data(), 40);
+    ASSERT_GT(result, 0);
+    size_t names = 0;
+    while (names < records.size() && records[names].name[0]) ++names;
+    EXPECT_EQ(names, static_cast<size_t>(result >> 16));
 }
 
 TEST_F(SpeakTest, ListStopsAtTheRecordsGiven) {
@@ -333,6 +345,13 @@ TEST_F(SpeakTest, UnwritableWaveFileIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(static_cast<uint32_t>(result), 0x80070002u);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_LT(SpeakSAPITTSA(3, nullptr, -1, kRussian, 0, path.c_str(), nullptr), 0);
+}
+
+TEST_F(SpeakTest, FullDiskIsAnError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const TtsVoiceRecord voice = Voice("Russian");
+    EXPECT_EQ(static_cast<uint32_t>(SpeakSAPITTSA(3, &voice, -1, kRussian, 0, "/dev/full", nullptr)), 0x80070070u);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "only a file of its own is removed";
 }
 
 }  // namespace
