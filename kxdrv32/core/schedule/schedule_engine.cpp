@@ -276,6 +276,7 @@ bool TakeJobLocked(LineContext* ctx, int64_t slot, const ScheduleJob& job, const
     WriteRecord(gSchedState.detailFile, slot, &detailOnFile, kDetailBytes);
   }
   RememberJobFile();
+  line.idleLooks = 0;
   line.slot = slot;
   Log(ctx, "Schedule blocked %d", slot);
   return true;
@@ -305,14 +306,20 @@ void ReleaseJob(LineContext* ctx) {
 }
 
 // A line that holds a slot without a job running or queued lost its send (a thread that broke
-// off); after the release time it lets go, so the scan can give the job out again.
+// off); after the release time it lets go, so the scan can give the job out again. Idle at two
+// looks in a row: a send command the line's last thread posted has been delivered by then.
 void ForgetLostJobs(uint32_t now) {
   for (int n = 1; n <= gEngine.lineSlots; ++n) {
     LineContext* ctx = ContextOfLine(n);
     if (!ctx || ctx->scheduleJob.slot == -1) continue;
-    if (ctx->threadMode != 0 || ctx->nextCommand != 0 || ctx->commandCode != 0) continue;
-    if (now <= sched::FullTimeOf(ctx->scheduleJob.job.startTime) + sched::kReleaseSeconds) continue;
-    ctx->scheduleJob.slot = -1;
+    ScheduleLineState& line = ctx->scheduleJob;
+    if (ctx->threadMode != 0 || ctx->nextCommand != 0 || ctx->commandCode != 0) {
+      line.idleLooks = 0;
+      continue;
+    }
+    if (++line.idleLooks < 2 || now <= sched::FullTimeOf(line.job.startTime) + sched::kReleaseSeconds) continue;
+    LogText(ctx, "Schedule job lost by its line");
+    line.slot = -1;
   }
 }
 
@@ -326,7 +333,10 @@ void StartSend(LineContext* ctx) {
   block.number = FieldText(line.detail.dialNumber, sizeof line.detail.dialNumber);
   block.firstPage = std::max<uint16_t>(line.detail.nextPage, 1);
   block.lastPage = line.detail.lastPage == 0 ? 255 : line.detail.lastPage;
-  gSchedState.waitingLines &= ~(1u << (ctx->lineNumber - 1));
+  {
+    std::lock_guard guard(gSchedState.lock);
+    gSchedState.waitingLines &= ~(1u << (ctx->lineNumber - 1));
+  }
   const int64_t slot = line.slot;
   if (!StartOrQueueSend(ctx, kCmdSend) && ctx->nextCommand != kJobSend) {
     // The line would not take the send (it is being stopped): the job waits for another turn.
@@ -584,8 +594,14 @@ void MarkForwardedRecord(LineContext* ctx, int32_t serial, uint32_t bits) {
 void InstallScheduleCalls() {
   gSchedule.loadTimeTables = &LoadTimeTables;
   gSchedule.tick = [] { ScheduleTick(); };
-  gSchedule.holdBack = [](int seconds) { gSchedState.nextCheck = CurrentFullTime() + static_cast<uint32_t>(seconds); };
-  gSchedule.resetCheckTime = [] { gSchedState.nextCheck = 0; };
+  gSchedule.holdBack = [](int seconds) {
+    std::lock_guard guard(gSchedState.lock);
+    gSchedState.nextCheck = CurrentFullTime() + static_cast<uint32_t>(seconds);
+  };
+  gSchedule.resetCheckTime = [] {
+    std::lock_guard guard(gSchedState.lock);
+    gSchedState.nextCheck = 0;
+  };
   gLineJobs.finishScheduledJob = [](LineContext* ctx, int32_t) { FinishScheduledJob(ctx); };
   gIsTimeTableOpen = [](int table) {
     std::lock_guard guard(gSchedState.tablesLock);
@@ -610,4 +626,7 @@ void ResetSchedule() {
   gSchedState.jobSize = -1;
 }
 
-uint32_t ScheduleNextCheckTime() { return gSchedState.nextCheck; }
+uint32_t ScheduleNextCheckTime() {
+  std::lock_guard guard(gSchedState.lock);
+  return gSchedState.nextCheck;
+}

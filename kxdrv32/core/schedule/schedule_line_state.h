@@ -14,4 +14,5 @@ struct ScheduleLineState {
   ScheduleJobDetail detail{};
   std::atomic<uint32_t> lastEnd{0};  // full time the line's last scheduled job ended
   bool rotatePages = false;          // the last attempt ended with result 20 and RTNRotatePage is on
+  int idleLooks = 0;  // schedule steps that found the line idle with its job neither running nor queued
 };

@@ -33,17 +33,6 @@ using kxtest::WaitUntil;
 constexpr int kComPort = 6;
 constexpr uint32_t kJobValue = 0x5EED;
 
-int PrepareBenchModem(LineContext* ctx, int, int) {
-    FaxSessionParams& s = ctx->faxSession;
-    InitT30FrameTemplates(s);
-    s.FaxClassInUse = 1;
-    s.ModemMaxSendCode = SpeedCode(5);
-    s.ModemMaxRecvCode = SpeedCode(5);
-    LineFaxPort port(ctx);
-    FaxLink link(port, s);
-    return test::PrepareClass1Modem(link).empty() ? 1 : kPortErrorAnswer;
-}
-
 class ScheduledSend : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +53,7 @@ protected:
         }
         InstallShellCalls();
         ResetSchedule();
-        gLineJobs.modemInitialize = &PrepareBenchModem;
+        gLineJobs.modemInitialize = &test::PrepareBenchModem;
 
         platform::IniFile ini(data + "movrafax.ini");
         const std::vector<std::array<std::string, 3>> settings = {
