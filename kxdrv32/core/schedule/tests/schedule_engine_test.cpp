@@ -20,6 +20,7 @@
 #include "kxdrv32/core/schedule/schedule_engine.h"
 #include "kxdrv32/core/schedule/schedule_rules.h"
 #include "kxdrv32/core/schedule/tests/schedule_test_support.h"
+#include "kxdrv32/core/session/session_end.h"
 
 namespace {
 
@@ -155,6 +156,41 @@ TEST_F(ScheduleEngine, SendsAtItsTimeRetriesABusyRemoteAndEndsTheJob) {
   gSchedule.resetCheckTime();
   EXPECT_EQ(Tick(), 2);
   EXPECT_EQ(gStarted.size(), 2u);
+}
+
+TEST_F(ScheduleEngine, TheScheduleProgramHearsOfEachJobStartedAndEnded) {
+  kxtest::Recorder scheduleProgram("Tfm2", "MovraFax & Voice - schedule");
+  LineContext* ctx = OneLine();
+  Line(1);
+  Put(3, "5551111");
+  ASSERT_EQ(Tick(), 1);
+  EndSession(ctx, 0, "5551111");
+  std::vector<std::pair<uint64_t, int64_t>> notices;
+  for (const platform::Msg& m : scheduleProgram.got())
+    if (m.message == 0x400 + 1) notices.push_back({m.wParam, m.lParam});
+  const std::vector<std::pair<uint64_t, int64_t>> expected = {{65536 + 1, 3}, {65536 + 0, 3}};
+  EXPECT_EQ(notices, expected);
+}
+
+TEST_F(ScheduleEngine, AForwardedMessageIsMarkedOnceItsJobSucceedsOrIsGivenUp) {
+  LineContext* ctx = OneLine();
+  Line(1);
+  TLogRecord received{};
+  received.CommentLength = 4;
+  std::memcpy(received.Comment, "call", 4);
+  ASSERT_GT(CallWriteReport(ctx, &received), 0);
+  ASSERT_GT(CallWriteReport(ctx, &received), 0);
+  const std::vector<TLogRecord> before = Records();
+  ASSERT_EQ(before.size(), 2u);
+  MarkForwardedRecord(ctx, before[1].Serial, 0x8000000);
+  ctx->sessionLog.lastResult = 16;
+  MarkForwardedRecord(ctx, before[0].Serial, 0);
+  const std::vector<TLogRecord> after = Records();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1].Flags2, before[1].Flags2 | 0x8000000);
+  EXPECT_EQ(std::string(after[1].Comment, after[1].CommentLength), "call");
+  EXPECT_EQ(after[0].Flags2, before[0].Flags2);
+  EXPECT_EQ(std::string(after[0].Comment, after[0].CommentLength), "call (Forwarding error 16)");
 }
 
 TEST_F(ScheduleEngine, AJobCancelledWhileItRunsStaysCancelled) {
