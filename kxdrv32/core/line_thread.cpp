@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -293,7 +294,15 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     // list, and the detail's texts go into the session and its record.
     const ScheduleLineState& scheduled = ctx->scheduleJob;
     const ScheduleJobDetail& detail = scheduled.detail;
-    number = ScheduleNumber(job.number, detail.attempts);
+    // The attempts made choose the number of the list; the number shown for the call (and
+    // recorded) is the shown form of that same entry, when the job has one.
+    const std::vector<std::string> numbers = ScheduleNumbers(job.number);
+    const size_t entry = numbers.empty() ? 0 : detail.attempts % numbers.size();
+    if (!numbers.empty()) number = numbers[entry];
+    char shown[257] = {};
+    if (detail.numbers[0]) DecodePhone(shown, 256, detail.numbers);
+    const std::vector<std::string> shownNumbers = ScheduleNumbers(shown);
+    ctx->session.remoteNumberText = entry < shownNumbers.size() ? shownNumbers[entry] : std::string();
     ctx->session.description = DetailText(detail.description, sizeof detail.description);
     ctx->session.senderText = DetailText(detail.sender, sizeof detail.sender);
     ctx->session.company = DetailText(detail.company, sizeof detail.company);
@@ -807,6 +816,12 @@ void LineThread(LineContext* ctx, ThreadJob t) {
 }  // namespace
 
 std::string ScheduleNumber(std::string_view list, int attempts) {
+  const std::vector<std::string> numbers = ScheduleNumbers(list);
+  if (numbers.empty()) return {};
+  return numbers[static_cast<size_t>(std::max(attempts, 0)) % numbers.size()];
+}
+
+std::vector<std::string> ScheduleNumbers(std::string_view list) {
   std::string compact;
   for (char c : list)
     if (c != ' ') compact += c;
@@ -819,8 +834,7 @@ std::string ScheduleNumber(std::string_view list, int attempts) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (numbers.empty()) return {};
-  return numbers[static_cast<size_t>(std::max(attempts, 0)) % numbers.size()];
+  return numbers;
 }
 
 int WaitSessionKind(int32_t result, int32_t detail, bool missedCall, bool answered) {
