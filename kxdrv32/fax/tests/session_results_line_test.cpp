@@ -40,18 +40,9 @@ protected:
     void SetUp() override {
         ResetEngineState();
         const std::string& data = kxtest::KxlibDataFolder();
-        std::error_code ec;
-        std::filesystem::remove(data + "Service/logbook.mlg", ec);
-        gEngine.dataFolder = data;
+        kxtest::UseKxlibDataFolder();
         gEngine.programFolder = data;
         gEngine.settings.fastIniRead = 1;
-        gEngine.settings.title = "MovraFax & Voice";
-        if (!gLibraries.writeReport) {
-            std::string error;
-            ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
-            gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
-            ASSERT_NE(gLibraries.writeReport, nullptr) << error;
-        }
         InstallShellCalls();
         gLineJobs.modemInitialize = &test::PrepareBenchModem;
     }
