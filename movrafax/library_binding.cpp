@@ -9,6 +9,8 @@
 
 namespace movrafax {
 
+using kx::lsMovraFax;
+
 TCoreExports Core;
 TClientExports Client;
 bool CoverPreviewAvailable = false;
@@ -18,7 +20,6 @@ namespace {
 using Export = platform::SharedLibrary::Export;
 using platform::SharedLibrary;
 
-constexpr int kLangMovrafax = 1;
 constexpr int32_t kKxlibMinimumVersion = 500;
 
 SharedLibrary gCore, gCovpg, gCommon, gTtable, gKxlib;
@@ -36,7 +37,7 @@ bool LoadFrom(SharedLibrary& library, const std::string& programFolder, const ch
 std::string CoreLibraryFile() { return platform::SharedLibraryFileName("kxcore32"); }
 
 void ShowLoadError(const std::string& file) {
-  kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Ошибка при загрузке %s", "msgLoadError", kLangMovrafax),
+  kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Ошибка при загрузке %s", "msgLoadError", lsMovraFax),
                                        {file}));
 }
 
@@ -121,7 +122,7 @@ bool WT_BindKxlib(const std::string& programFolder) {
   int32_t version = Client.GetDLLVersion ? Client.GetDLLVersion() : 0;
   if (version < kKxlibMinimumVersion) {
     kx::ShowErrorMsg(
-        kx::ReplacePercentS(kx::GetLangConst("Старая версия %s", "mesOldVersion", kLangMovrafax), {file}));
+        kx::ReplacePercentS(kx::GetLangConst("Старая версия %s", "mesOldVersion", lsMovraFax), {file}));
     return false;
   }
   return true;

@@ -15,6 +15,8 @@
 
 namespace movrafax {
 
+using kx::lsMovraFax;
+
 int32_t RingGraph = 0;
 int32_t RecTime = 0;
 int32_t AonFrequency = 0;
@@ -29,7 +31,6 @@ bool NoNumberTranslation = false;
 
 namespace {
 
-constexpr int kLangMovrafax = 1;
 
 // The whole text as a decimal number (blanks around it allowed), else `def`.
 int32_t NumberOr(std::string_view text, int32_t def) {
@@ -197,13 +198,13 @@ bool WT_CheckDir(std::string& path, int mode) {
   path = kx::IncludeTrailingBackslash(path);
   if (kx::FolderExists(path)) return true;
   std::string text = kx::ReplacePercentS(
-      kx::GetLangConst("Указанная папка: %s не существует", "cwtCDir", kLangMovrafax), {path});
+      kx::GetLangConst("Указанная папка: %s не существует", "cwtCDir", lsMovraFax), {path});
   if (mode == 1) {
     kx::ShowErrorMsg(text);
     return false;
   }
   if (mode == 2)
-    return kx::AskYesNo(text + ". " + kx::GetLangConst("Исправить?", "cwtCorrectDir", kLangMovrafax)) == kx::mrNo;
+    return kx::AskYesNo(text + ". " + kx::GetLangConst("Исправить?", "cwtCorrectDir", lsMovraFax)) == kx::mrNo;
   return false;
 }
 

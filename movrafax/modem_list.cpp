@@ -13,6 +13,8 @@
 
 namespace movrafax {
 
+using kx::lsMovraFax;
+
 std::vector<std::string> ModemNames;
 std::vector<std::string> ModemChipCodes;
 std::vector<std::string> ModemFlags;
@@ -47,7 +49,7 @@ constexpr TFormatName kFormatNames[] = {
 }  // namespace
 
 void WT_LoadModemList(const std::string& file) {
-  ModemNames.assign(1, kx::GetLangConst("Нет", "cNone", 1));
+  ModemNames.assign(1, kx::GetLangConst("Нет", "cNone", lsMovraFax));
   ModemChipCodes.assign(1, "0");
   ModemFlags.assign(1, "0");
   kx::TIniFile list(file);
