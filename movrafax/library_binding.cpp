@@ -75,6 +75,7 @@ bool WT_BindCore(const std::string& programFolder) {
       SharedLibrary::Slot("AddHeader2Fax", c.AddHeader2Fax),
       SharedLibrary::Slot("GetCoverTags", c.GetCoverTags),
       SharedLibrary::Slot("KXOpenFileMapping", c.KXOpenFileMapping),
+      SharedLibrary::Slot("KXCloseFileMapping", c.KXCloseFileMapping),
   };
   gCore.BindAll(exports);
   return true;

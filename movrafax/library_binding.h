@@ -49,6 +49,8 @@ struct TCoreExports {
   KX_POINTER(AddHeader2Fax);
   KX_POINTER(GetCoverTags);
   KX_POINTER(KXOpenFileMapping);
+  // Its counterpart: unmapping a view is a call of the library here, not of the system.
+  KX_POINTER(KXCloseFileMapping);
 };
 
 // kxcommon's area-code chooser: (x, y, country, area) -> nonzero when the user chose.
