@@ -12,6 +12,7 @@
 #include "client/common/text_utils.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/engine_link.h"
+#include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr int kTickMs = 55;
 constexpr int kDefaultViewScale = 5;
+// About once a second the spool is looked at, in case a hand-over's message was lost.
+constexpr int kHandoverPollTicks = 18;
 
 void ShowFileNotFound(const std::string& file) {
   kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
@@ -59,7 +62,7 @@ TKXForm1::~TKXForm1() {
   WT_FreeLibraries();
 }
 
-bool TKXForm1::FormCreate() {
+bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   ResetStateRecords();
   kx::InitSuitePaths();
   std::error_code error;
@@ -91,13 +94,24 @@ bool TKXForm1::FormCreate() {
                                    [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
                                      return WindowProc(message, wParam, lParam);
                                    });
+  handoverMessage_ = HandoverMessage();
+  TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(kDefaultViewScale);
   timerModem_->start();
   return window_ != 0;
 }
 
+void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& document : HandoverDocuments(arguments)) {
+    MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
+    CurrentLineBlock.LastFileName = CutText(document, kPathChars);
+  }
+}
+
 void TKXForm1::timerModemTimer() {
+  if (++ticks_ % kHandoverPollTicks == 0)
+    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
   for (int line = 1; line <= LineCount; ++line)
     if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
   if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)
@@ -105,6 +119,10 @@ void TKXForm1::timerModemTimer() {
 }
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
+  if (message == handoverMessage_ && handoverMessage_ != 0) {
+    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+    return 0;
+  }
   switch (message) {
     case platform::WM_CLOSE:
       close();

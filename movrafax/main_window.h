@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace movrafax {
 
 class TKXForm1 : public QWidget {
@@ -15,8 +18,10 @@ class TKXForm1 : public QWidget {
   TKXForm1();
   ~TKXForm1() override;
 
-  // False when the program must end (the user has been told why).
-  bool FormCreate();
+  // False when the program must end (the user has been told why). `arguments`: the command line.
+  bool FormCreate(const std::vector<std::string>& arguments = {});
+  // The documents of a command line or a hand-over become the document to send next.
+  void TakeArguments(const std::vector<std::string>& arguments);
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
@@ -30,6 +35,8 @@ class TKXForm1 : public QWidget {
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;
   bool closed_ = false;
+  unsigned handoverMessage_ = 0;
+  int ticks_ = 0;
 };
 
 }  // namespace movrafax

@@ -103,12 +103,23 @@ TEST_F(MainProgramRun, StartsTheEngineAttachesItsWindowAndEndsTheEngineOnClose) 
   EXPECT_EQ(settings.ReadString("Receive1", "Rings", ""), "2");
   EXPECT_TRUE(std::filesystem::is_directory(data_ + "Spool"));
 
-  Child second(Program());
+  // A document whose name a blank-joined command line would split.
+  const std::string document = objects_.folder().path() + "/my \"offer\" 1.tif";
+  std::ofstream(document) << "II*";
+  std::vector<std::string> withDocument = Program();
+  withDocument.push_back(document);
+  Child second(withDocument);
   EXPECT_EQ(WaitForExit(second, 10s), 0) << "a second instance must hand over and end";
   EXPECT_EQ(platform::FindWindows("TKXForm1", "MovraFax").size(), 1u);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(data_ + "Spool"))
+      if (entry.path().filename().string().rfind("parstr-", 0) == 0) return false;
+    return true;
+  }, 5s)) << "the first instance did not take the hand-over";
 
   ASSERT_TRUE(platform::PostMessage(window, platform::WM_CLOSE, 0, 0));
   EXPECT_EQ(WaitForExit(first, 15s), 0);
+  EXPECT_EQ(settings.ReadString("History", "LastFileName", ""), document);
   EXPECT_EQ(static_cast<const LineRecord*>(record.data())->mainWindow, 0u);
   // " /e": the engine ends and its window goes.
   EXPECT_TRUE(WaitFor([] { return platform::FindWindows("TKXForm1").empty(); }, 5s));
