@@ -20,6 +20,11 @@ using kxcore32::t4::LookupRun;
 using kxcore32::t4::MakeCode;
 using kxcore32::t4::SetBlack;
 
+// Zeros of an EOL before its one. Rows are told apart by true EOLs only, as libtiff and every
+// T.4 reader resynchronise after a damaged row: a row the decoder split where they do not would
+// count a row the page's data does not have.
+constexpr int kEolZeros = 11;
+
 // The two-dimensional mode codes (T.4 4.2.1.3.1); the vertical modes carry a1 - b1.
 enum Mode : int8_t {
     kModeV0 = 0,  // -3..3: vertical
@@ -175,7 +180,7 @@ MhRowEnd T4RowDecoder::DecodeMhRow(uint8_t* row) {
             decoded = true;
             run += value;
             if (pos + run > width_) {
-                if (!SkipPastZeroRun(9)) return stopped();
+                if (!SkipPastZeroRun(kEolZeros)) return stopped();
                 return MhRowEnd::kOverfull;
             }
             if (value < 64) break;
@@ -192,7 +197,7 @@ MhRowEnd T4RowDecoder::DecodeMhRow(uint8_t* row) {
             run += value;
             if (pos + run > width_) {
                 SetBlack(row, pos, width_ - pos);
-                if (!SkipPastZeroRun(9)) return stopped();
+                if (!SkipPastZeroRun(kEolZeros)) return stopped();
                 return MhRowEnd::kOverfull;
             }
             if (value < 64) break;
@@ -203,7 +208,10 @@ MhRowEnd T4RowDecoder::DecodeMhRow(uint8_t* row) {
 eol:
     int zeros = kEolMarkZeros;
     if (!SkipZerosToOne(zeros)) return stopped();
-    if (!decoded) return zeros == 11 ? MhRowEnd::kEmptyExact : MhRowEnd::kEmptyOther;
+    if (!decoded) return zeros == kEolZeros ? MhRowEnd::kEmptyExact : MhRowEnd::kEmptyOther;
+    // Fewer zeros are no EOL but a code no row holds (noise): the row ends at it, and the next
+    // one begins after the next true EOL.
+    if (zeros < kEolZeros && !SkipPastZeroRun(kEolZeros)) return stopped();
     return pos == width_ ? MhRowEnd::kComplete : MhRowEnd::kShort;
 }
 

@@ -176,6 +176,13 @@ int DialInParts(FaxLink& link, const DialSettings& settings, DialState& state, s
     return SendWithoutWait(link, current + std::string(rest));
 }
 
+int DialCommand(FaxLink& link, const DialSettings& settings, DialState& state, const std::string& command) {
+    if (static_cast<int>(command.size() - settings.dialPrefix.size()) > settings.maxPhoneLen ||
+        settings.afterOnLineDialing)
+        return DialInParts(link, settings, state, command, settings.maxPhoneLen);
+    return SendWithoutWait(link, command);
+}
+
 int SendDtmfDigits(FaxLink& link, DialState& state, std::string_view digits) {
     std::string upper;
     for (char c : digits) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -215,10 +222,7 @@ int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, D
         if (int r = callSetUp(); r == fax::kPortAbort) return r;
         Status(link, "Набор номера");
         line.ShowState(fax::kLineModeSending, fax::kPhaseDialling);
-        if (static_cast<int>(command.size() - settings.dialPrefix.size()) > settings.maxPhoneLen ||
-            settings.afterOnLineDialing)
-            return DialInParts(link, settings, state, command, settings.maxPhoneLen);
-        return SendWithoutWait(link, command);
+        return DialCommand(link, settings, state, command);
     }
     if (int r = callSetUp(); r == fax::kPortAbort) return r;
     if (line.RecordFlags() & fax::kRecordWaitForStart) {

@@ -76,6 +76,10 @@ int WaitDialResult(fax::FaxLink& link, const DialState& state, int ticks, std::s
 int DialInParts(fax::FaxLink& link, const DialSettings& settings, DialState& state,
                 std::string_view command, int maxLength);
 
+// Sends a dial command, in parts when it is longer than the modem takes or when the first command
+// only takes the line; the caller waits for the result. 0, 1 with the session result, a port code.
+int DialCommand(fax::FaxLink& link, const DialSettings& settings, DialState& state, const std::string& command);
+
 // DTMF digits during a call, by the dial command ("ATX1DT...;"). 0 or a port code.
 int SendDtmfDigits(fax::FaxLink& link, DialState& state, std::string_view digits);
 

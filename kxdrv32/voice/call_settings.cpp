@@ -1,5 +1,7 @@
 #include "kxdrv32/voice/call_settings.h"
 
+#include <algorithm>
+
 #include "kxdrv32/core/settings/line_settings.h"
 
 namespace voice {
@@ -34,6 +36,36 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.initString = line.initString;
     w.aonManual = line.aonManual != 0;
     return w;
+}
+
+VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
+    VoiceSettings s;
+    s.chipCode = chipCode;
+    s.formatRow = line.qualityM;
+    s.recordLevel = line.wLevelM;
+    s.playLevel = line.rLevelM;
+    if (line.timeMen > 0) s.timeMen = line.timeMen;
+    s.silenceVolume = std::max(line.silenceVol, 1);
+    if (line.silenceLen > 0) s.silenceLength = line.silenceLen;
+    s.inputLevel = line.inputLevel > 1 ? line.inputLevel / 5 : line.inputLevel;
+    s.answerMode = static_cast<uint32_t>(line.answerMode[0]);
+    s.voiceSend = static_cast<uint32_t>(line.voiceSend);
+    s.pCid = line.pCid != 0;
+    s.useAbortPlay = line.useAbortPlay != 0;
+    s.afterVoiceReInit = line.afterVoiceReInit != 0;
+    // The Class setting: 4 is Class 1.0, 5 Class 2.1, both kept as their family with a flag.
+    s.faxClass = line.faxClass == 4 ? 1 : line.faxClass == 5 ? 3 : line.faxClass;
+    s.class10 = line.faxClass == 4;
+    s.class21 = line.faxClass == 5;
+    s.faxFlowControl = line.faxFlowControl;
+    s.demoLine = line.demo > 0;
+    s.snoopMode = static_cast<uint32_t>(line.snoopMode);
+    s.logFlags = static_cast<uint32_t>(line.fullProtocol);
+    if (line.waitAnswer > 0) s.waitAnswer = line.waitAnswer;
+    s.wavFormat = line.wavFormat;
+    s.minRecTime = line.minRecTime;
+    if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
+    return s;
 }
 
 AonSettings LoadAonSettings(const LineSettings& line) {

@@ -3,6 +3,7 @@
 
 #include "kxdrv32/voice/aon_answer.h"
 #include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
 struct LineSettings;
@@ -12,6 +13,8 @@ namespace voice {
 
 DialSettings LoadDialSettings(const LineSettings& line);
 WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
+// The voice settings of a line whose modem has the chip code `chipCode`.
+VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode);
 // The AON keys of the line (the voice profile's texts and flags come with the profile).
 AonSettings LoadAonSettings(const LineSettings& line);
 

@@ -7,6 +7,7 @@ namespace voice {
 namespace {
 
 constexpr int64_t kPhaseOne = int64_t{1} << 28;
+static_assert(kPhaseOne / kMonitorRate == kMonitorOutputStep);
 
 void Log(LineMonitor& m, const char* text) {
     if (m.log) m.log(text);
@@ -47,7 +48,7 @@ void ControlRate(LineMonitor& m) {
             if (r > e - e / 40) --r;
         }
     }
-    m.inputStep = kPhaseOne / std::max(m.assumedRate, 1);
+    m.resampler.inputStep = kPhaseOne / std::max(m.assumedRate, 1);
 }
 
 void Write(LineMonitor& m, LineMonitor::Buffer& b, uint32_t bytes) {
@@ -71,7 +72,10 @@ int AllocMonitorBuffers(LineMonitor& m) {
 }
 
 int StartLineMonitoring(LineMonitor& m, int32_t modemRate, bool recording) {
-    if (!m.buffers) return -1;
+    if (!m.buffers) {
+        Log(m, "StartMonitoring failed");
+        return -1;
+    }
     for (LineMonitor::Buffer& b : *m.buffers) Release(b);
     m.current = 0;
     m.counter = 0;
@@ -79,9 +83,7 @@ int StartLineMonitoring(LineMonitor& m, int32_t modemRate, bool recording) {
     m.recording = recording;
     // The modem's clock runs a little slow against the card's while recording.
     m.assumedRate = recording ? m.modemRate - m.modemRate / 100 : m.modemRate;
-    m.inputStep = kPhaseOne / m.assumedRate;
-    m.phase = 0;
-    m.previous = 0;
+    m.resampler.Set(static_cast<uint32_t>(m.assumedRate), kMonitorRate);
     m.dropped = 0;
     platform::AudioFormat format{1, kMonitorRate};
     m.output = m.open ? m.open(format) : platform::OpenAudioOutput(format);
@@ -95,20 +97,12 @@ int StartLineMonitoring(LineMonitor& m, int32_t modemRate, bool recording) {
 
 void MonitorResample(LineMonitor& m, int sample) {
     if (m.state != 1) return;
-    const int64_t old = m.phase;
-    m.phase -= m.inputStep;
-    int64_t from = old;
-    while (m.phase < 0) {
-        int64_t y = (from * sample - m.phase * m.previous) / m.inputStep;
-        MonitorPutSample(m, static_cast<int16_t>(std::clamp<int64_t>(y, -32768, 32767)));
-        if (m.state != 1) return;
-        m.phase += kMonitorOutputStep;
-        from = m.phase + m.inputStep;
-    }
-    m.previous = sample;
+    m.resampler.Push(static_cast<int16_t>(std::clamp(sample, -32768, 32767)),
+                     [&](int16_t y) { MonitorPutSample(m, y); });
 }
 
 void MonitorPutSample(LineMonitor& m, int16_t sample) {
+    if (!m.buffers || !m.output) return;
     if (m.wanted && !m.wanted()) {
         StopLineMonitoring(m);
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "kxdrv32/voice/wave_files.h"
 #include "platform/audio/audio_device.h"
 
 namespace voice {
@@ -33,9 +34,7 @@ struct LineMonitor {
     int current = 0;
     int32_t modemRate = 8000;
     int32_t assumedRate = 8000;
-    int64_t inputStep = 0;
-    int64_t phase = 0;
-    int32_t previous = 0;
+    LinearResampler resampler;  // its input step follows the assumed rate
     int32_t counter = 0;
     int32_t busySeen = 0;
     bool recording = false;

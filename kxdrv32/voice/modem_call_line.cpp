@@ -5,9 +5,15 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_detect.h"
+#include "kxdrv32/core/modem/modem_init.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
 
 namespace voice {
@@ -36,6 +42,31 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         waitSettings = LoadWaitSettings(ctx->settings, gEngine.settings);
         aonSettings = LoadAonSettings(ctx->settings);
     }
+    voice_ = std::make_unique<VoiceLine>(link, *this, ctx);
+    {
+        std::lock_guard lock(ctx->settingsLock);
+        voice_->settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
+    }
+    voice_->settings.dialRulesFile = DataFilePath("Service", "DialRules.ini");
+    voice_->setPortSpeed = [ctx](int32_t speed, bool software, bool hardware) {
+        return ModemSetPortSpeed(ctx, speed, software ? 1 : 0, hardware ? 1 : 0);
+    };
+    voice_->probeFaxClass = [ctx](int probe) {
+        switch (probe) {
+            case 1: return ProbeClass1(ctx);
+            case 2: return ProbeClass2(ctx);
+            case 20: return ProbeClass20(ctx);
+            case 21: return ProbeClass21(ctx);
+            default: return 0;
+        }
+    };
+    voice_->hangUp = [ctx] { return ModemHangUp(ctx); };
+    voiceJob.play = [](VoiceLine& v, const std::string& file, int flags, uint32_t mask) {
+        return PlayVoiceFile(v, flags, file, mask);
+    };
+    voiceJob.record = [](VoiceLine& v, int flags, int ticks, uint32_t mask) {
+        return RecordVoice(v, flags, std::string(), ticks, mask);
+    };
     // The session's texts reach the line's status and the record's number text.
     link.showStatus = [ctx](std::string_view text) { SetStatusText(ctx, text); };
     link.showNumberText = [ctx](std::string_view text) {
@@ -43,8 +74,24 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     };
 }
 
+ModemCallLine::~ModemCallLine() = default;
+
 int ModemCallLine::PlaceCall(std::string_view dialString) {
     dialState = DialState{};
+    if (voice_ && callType == kCallVoice && !dialString.empty()) {
+        // A voice call dials from voice mode on the line's voice chip.
+        VoiceLine& v = *voice_;
+        const int playDevice = ctx_->settings.lineDirectOut ? ctx_->settings.lineDirectOut : kDeviceLineA;
+        LoadVoiceProfile(v, playDevice, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+        if (v.profile.hasVoice && !(v.profile.chipFlags & kChipNoVoice)) {
+            dialState.sendMode = dialSettings.sendMode;
+            fax::SessionLog(link_, "Dialing... (%03X)%s", dialState.sendMode,
+                            (dialState.sendMode & 0x80) ? " NoVoice If Fax" : "");
+            voiceJob.eventFlags = 0;
+            voiceJob.answerTicks = ctx_->settings.sendRecTime;  // the message length, in ticks
+            return PlaceVoiceFollowedCall(v, *this, dialSettings, dialState, dialString, callType, voiceJob);
+        }
+    }
     return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType);
 }
 

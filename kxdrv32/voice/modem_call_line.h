@@ -5,11 +5,14 @@
 // derive from it to watch.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/aon_answer.h"
 #include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/voice_call.h"
+#include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
 struct LineContext;
@@ -19,6 +22,7 @@ namespace voice {
 class ModemCallLine : public fax::FaxLine, public WaitLine {
 public:
     explicit ModemCallLine(fax::FaxLink& link);
+    ~ModemCallLine() override;
 
     DialSettings dialSettings;
     WaitSettings waitSettings;
@@ -50,9 +54,15 @@ public:
     // DTMF digits the user left for the call (taken once).
     virtual std::string TakePendingDtmf() { return {}; }
 
+    // The voice functions of the line's modem; null on a port of another kind.
+    VoiceLine* Voice() { return voice_.get(); }
+    // What a voice call plays and records (the voice-message job fills it).
+    VoiceCallJob voiceJob;
+
 protected:
     fax::FaxLink& link_;
     LineContext* ctx_;  // the engine's line whose modem this is; null on a port of another kind
+    std::unique_ptr<VoiceLine> voice_;
 };
 
 }  // namespace voice

@@ -40,7 +40,7 @@ void ClearVoice(SoftDetector& d) {
 
 void ClearFaxTones(SoftDetector& d) { d.v21 = d.answer2100 = d.cng1100 = d.cng1300 = 0; }
 
-bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoice | kMaskPreRecord)) != 0; }
+bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoiceAnswer | kMaskPreRecord)) != 0; }
 
 // Step 1: a voice found earlier is reported once its hold has run out.
 bool VoiceHold(SoftDetector& d) {
@@ -239,7 +239,7 @@ int FaxTones(SoftDetector& d) {
         }
         return 0;
     }
-    if (clear && (d.eventMask & kMaskModemTone) && !d.settings.cidRegisterMode &&
+    if (clear && (d.eventMask & kMaskThirdTone) && !d.settings.cidRegisterMode &&
         InBand(bin, t[kDetModemCngLow], t[kDetModemCngHigh])) {
         if (++d.cng1300 > t[kDetModemCngBlocks] / 2) ClearVoice(d);
         if (d.cng1300 >= t[kDetModemCngBlocks]) {

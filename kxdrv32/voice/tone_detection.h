@@ -11,6 +11,7 @@
 #include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/dtmf_detection.h"
 #include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/voice_events.h"
 
 namespace voice {
 
@@ -27,16 +28,8 @@ enum SoftEvent : int {
     kSoftLineDropped = -16, // busy or dial tone
 };
 
-// Event-mask bits the detectors look at.
-constexpr uint32_t kMaskAnswerTone = 0x1;
-constexpr uint32_t kMaskVoice = 0x4;
-constexpr uint32_t kMaskCallingTone = 0x8;
-constexpr uint32_t kMaskModemTone = 0x10;
-constexpr uint32_t kMaskBusy = 0x40;
-constexpr uint32_t kMaskKeyCommands = 0x200;
-constexpr uint32_t kMaskDialledDigits = 0x1000;
-constexpr uint32_t kMaskPreRecord = 0x4000;
-constexpr uint32_t kMaskVoiceLevel = 0x8000;  // also the monitored line's rings
+// The event-mask bits the detectors look at are the VoiceEventMask of voice_events.h (0x8000
+// also asks for the monitored line's rings).
 
 // Software-detection option bits (the line's working DialSoftDetect).
 constexpr uint32_t kSoftDetectToneMode = 0x1;  // long line tones clear a pending tone mode text

@@ -45,6 +45,35 @@ int EnterVoiceClass(VoiceLine& v) {
     return v.link.port.Sleep(fax::kTickMs);
 }
 
+namespace {
+
+int Refused(VoiceLine& v, int r, int32_t code) {
+    if (r != fax::kPortErrorAnswer) return r;
+    v.link.sessionResult = code;
+    return fax::kSessionFailed;
+}
+
+}  // namespace
+
+int SendVoiceGain(VoiceLine& v, const char* format, int32_t level) {
+    std::string command = GainCommand(v.profile.chip(), format, level);
+    return command.empty() ? 0 : Refused(v, VoiceCommandOk(v, command), kResultGainRefused);
+}
+
+int SendFormatSelect(VoiceLine& v, const std::string& select, const std::string& select2) {
+    for (const std::string* command : {&select, &select2}) {
+        if (command->empty()) continue;
+        if (int r = VoiceCommandOk(v, *command)) return Refused(v, r, kResultFormatRefused);
+    }
+    return 0;
+}
+
+int SelectVoiceDevice(VoiceLine& v, int32_t device, bool record) {
+    LogVoiceDevice(v, device);
+    std::string command = VoiceDeviceCommand(v.profile, device, record);
+    return command.empty() ? 0 : Refused(v, VoiceCommandOk(v, command), kResultDeviceRefused);
+}
+
 int PrepareVoiceLine(VoiceLine& v, int flags) {
     v.pendingStop = false;
     v.recordActive = false;
@@ -52,26 +81,12 @@ int PrepareVoiceLine(VoiceLine& v, int flags) {
         if (int r = EnterVoiceClass(v)) return r;
     }
     const ChipProfile& chip = v.profile.chip();
-    auto refused = [&](int r, int32_t code) {
-        if (r != fax::kPortErrorAnswer) return r;
-        v.link.sessionResult = code;
-        return static_cast<int>(fax::kSessionFailed);
-    };
     if (flags & kPrepareGains) {
-        std::string play = GainCommand(chip, chip.transmitGain, v.settings.playLevel);
-        if (!play.empty()) {
-            if (int r = VoiceCommandOk(v, play)) return refused(r, kResultGainRefused);
-        }
+        if (int r = SendVoiceGain(v, chip.transmitGain, v.settings.playLevel)) return r;
         if (std::strncmp(chip.receiveGain, chip.transmitGain, sizeof chip.receiveGain) != 0) {
-            std::string record = GainCommand(chip, chip.receiveGain, v.settings.recordLevel);
-            if (!record.empty()) {
-                if (int r = VoiceCommandOk(v, record)) return refused(r, kResultGainRefused);
-            }
+            if (int r = SendVoiceGain(v, chip.receiveGain, v.settings.recordLevel)) return r;
         }
-        for (const std::string& command : {v.profile.recordSelect, v.profile.recordSelect2}) {
-            if (command.empty()) continue;
-            if (int r = VoiceCommandOk(v, command)) return refused(r, kResultFormatRefused);
-        }
+        if (int r = SendFormatSelect(v, v.profile.recordSelect, v.profile.recordSelect2)) return r;
     }
     if ((flags & kPreparePortSpeed) && v.setPortSpeed) {
         if (int r = v.setPortSpeed(v.profile.playPortSpeed, v.profile.chipFlags & kChipSoftwareFlow,
@@ -79,11 +94,7 @@ int PrepareVoiceLine(VoiceLine& v, int flags) {
             return r;
     }
     if (flags & kPrepareLineDevice) {
-        LogVoiceDevice(v, kDeviceLine);
-        std::string command = VoiceDeviceCommand(v.profile, kDeviceLine, true);
-        if (!command.empty()) {
-            if (int r = VoiceCommandOk(v, command)) return refused(r, kResultDeviceRefused);
-        }
+        if (int r = SelectVoiceDevice(v, kDeviceLine, true)) return r;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // the dial rules that tell when a number dialled on the line is complete.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ constexpr int kPreparePortSpeed = 0x1;
 constexpr int kPrepareLineDevice = 0x4000;
 // 0, 1 with result 80, 81 or 82, or a port code.
 int PrepareVoiceLine(VoiceLine& v, int flags);
+
+// A gain command of the profile with the level (81 when refused), and a format row's two select
+// commands (80 when refused): 0, 1 with the session result, or a port code. Empty texts are not sent.
+int SendVoiceGain(VoiceLine& v, const char* format, int32_t level);
+int SendFormatSelect(VoiceLine& v, const std::string& select, const std::string& select2);
+// Logs the device and sends its command for the direction (82 when refused).
+int SelectVoiceDevice(VoiceLine& v, int32_t device, bool record);
 
 // The command that switches the modem from voice mode to the session's fax class.
 std::string FaxClassCommand(const VoiceLine& v);

@@ -1,12 +1,14 @@
 #include "kxdrv32/voice/voice_events.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/voice_class.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -39,7 +41,7 @@ bool DleAnalysis(const VoiceLine& v) { return (v.analysisFlags & kAnalysisDle) !
 
 void LogLetter(VoiceLine& v, int letter) {
     if (v.settings.logFlags & fax::kLogDleCodes)
-        VoiceLog(v, "Dle+0x%02X(%c)", letter & 0xFF, letter >= 0x20 && letter < 0x7F ? letter : '.');
+        fax::SessionLog(v.link, "Dle+0x%02X(%c)", letter & 0xFF, letter >= 0x20 && letter < 0x7F ? letter : '.');
 }
 
 int CompileTypedCommand(VoiceLine& v) {
@@ -104,7 +106,7 @@ int ReadPacket(VoiceLine& v) {
     }
     if (v.settings.logFlags & fax::kLogDleCodes) {
         v.link.port.LogBytes(false, std::span(reinterpret_cast<const uint8_t*>(packet.data()), packet.size()));
-        VoiceLog(v, "Packet: %s", packet.c_str());
+        fax::SessionLog(v.link, "Packet: %s", packet.c_str());
     }
     return 0;
 }
@@ -283,14 +285,14 @@ int DetectSoftLevel(VoiceLine& v, int a) {
         const bool handsetCondition = !(mask & kMaskOnlyHandsetLifted) || (v.events.state & kStateOffHook);
         if (s.voiceCount > 4 * rate && handsetCondition) {
             s.voiceCount = 0;
-            VoiceLog(v, "Soft Level above established");
+            fax::SessionLog(v.link, "Soft Level above established");
             return kEventVoiceLevel;
         }
     }
     if (mask & kMaskSilence) {
         if (s.level < s.silenceVolume) {
             if (--s.silenceCountdown <= 0) {
-                VoiceLog(v, "Soft Silence");
+                fax::SessionLog(v.link, "Soft Silence");
                 s.silenceCountdown = int64_t{s.silenceLength} * rate;
                 return kEventSilence;
             }
@@ -318,10 +320,87 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
     }
     if (m.state == 1) MonitorResample(m, sample);
     if (v.recordFlags & kMaskCallerIdCapture) return 0;
-    if (!(v.analysisFlags & kAnalysisSpectrum) || !v.detectSample) return 0;
-    int x = sample;
-    if (v.settings.inputLevel == 0) x = std::clamp(x << 3, -32766, 32766);
-    return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));
+    if (!(v.analysisFlags & kAnalysisSpectrum)) return 0;
+    const int shift = v.settings.inputLevel == 0 ? v.analysisGain : 0;
+    if (v.detectSample) {
+        const int x = std::clamp(sample * (1 << shift), -32766, 32766);
+        return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));
+    }
+    SoftDetector& d = v.detector;
+    d.eventMask = v.recordFlags;
+    d.silenceVolume = v.level.silenceVolume;
+    d.lineLevel = v.level.level;
+    return FeedAnalysisSample(d, CompandAnalysisSample(sample, shift));
+}
+
+void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
+    SoftDetectSettings s = v.detector.settings;
+    s.rate = v.profile.analysisRate;
+    s.table = v.profile.toneTable;
+    s.detectionWindow = v.profile.detectionWindow;
+    SoftDetectLine* line = v.detector.line;
+    v.detector = SoftDetector(s, line);
+    StartSoftDetection(v.detector, mask);
+    ResetSoftLevel(v);
+    v.events.blocks = 0;
+}
+
+std::string FormatAonTimingCommand(const AonTiming& t, std::string_view middle) {
+    const bool retries = (t.snoopFlags & 0x1000) && (t.snoopFlags & 0x100) && t.time2 >= 10;
+    char command[96];
+    std::snprintf(command, sizeof command, "AT%.*sS113=%dS112=%dS116=%d", static_cast<int>(middle.size()), middle.data(),
+                  t.time1 / 10, t.time2 / 10, retries ? t.retries : 0);
+    return command;
+}
+
+std::string FormatAonModeCommand(const AonTiming& t, std::string_view tail) {
+    char command[96];
+    if (t.snoopFlags & 0x1000)
+        std::snprintf(command, sizeof command, "AT%.*sS111.2=1S70=1S73=%dS74=%d", static_cast<int>(tail.size()),
+                      tail.data(), t.time1 / 10, t.time2 / 10);
+    else
+        std::snprintf(command, sizeof command, "ATS111.2=0%.*s", static_cast<int>(tail.size()), tail.data());
+    return command;
+}
+
+int DisableAonRegisters(VoiceLine& v, bool keepCallerId) {
+    const uint32_t flags = v.profile.chipFlags;
+    if (!(flags & (kChipAonRegisters24 | kChipAonRegisters23))) return 0;
+    std::string command = (flags & kChipAonRegisters24) ? "ATS19.7=0S52.0=0S52.1=0S111=10" : "ATS111=0";
+    if (!keepCallerId) command += "#CID=0";
+    if (v.inVoiceClass) command += "#CLS=0";
+    v.inVoiceClass = false;
+    return VoiceCommandOk(v, command);
+}
+
+namespace {
+
+int WaitHandset(VoiceLine& v, int ms, bool offHook) {
+    const uint32_t ticks = static_cast<uint32_t>(ms / 55);
+    const uint32_t start = v.link.port.Ticks();
+    while (v.link.port.Ticks() - start <= ticks) {
+        if (((v.events.state & kStateOffHook) != 0) == offHook) return 0;
+        if (v.userStop) return fax::kPortAbort;
+        std::string line;
+        int r = v.link.port.ReadResponse(1, line);
+        if (r == fax::kPortAbort) return r;
+        if (r == 0) ParseLineEvent(v, line);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int WaitOnHook(VoiceLine& v, int ms) {
+    fax::SessionLog(v.link, "Waiting OnHook");
+    if (ms < 0) return 1;
+    return WaitHandset(v, ms, false);
+}
+
+int WaitOffHook(VoiceLine& v, int ms) {
+    if (ms < 0) return 1;
+    fax::SessionLog(v.link, "Waiting OffHook");
+    return WaitHandset(v, ms, true);
 }
 
 int NotedEvent(VoiceLine& v, uint32_t mask) {

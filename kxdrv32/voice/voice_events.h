@@ -125,6 +125,25 @@ int DetectSoftLevel(VoiceLine& v, int sample);
 int AnalyzeVoiceSample(VoiceLine& v, int sample);
 // Starts the level meter and silence countdown for a voice function.
 void ResetSoftLevel(VoiceLine& v);
+// Before a voice mode starts: the software detection cleared for the mask, the level meter reset.
+void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask);
+
+// The caller-ID register commands of the modems that decode exchange caller ID themselves.
+struct AonTiming {
+    int32_t time1 = 200;  // ms
+    int32_t time2 = 100;
+    int32_t retries = 4;
+    uint32_t snoopFlags = 0;
+};
+std::string FormatAonTimingCommand(const AonTiming& t, std::string_view middle);
+std::string FormatAonModeCommand(const AonTiming& t, std::string_view tail);
+// Switches the caller-ID registers off (profiles with ChipFlags bit 24 or 23): the command result.
+// `keepCallerId` keeps #CID on (software or emulated caller ID answers).
+int DisableAonRegisters(VoiceLine& v, bool keepCallerId);
+
+// Waits for the handset: 0 when it reached the state, 1 after `ms` (or a negative time), -9999.
+int WaitOnHook(VoiceLine& v, int ms);
+int WaitOffHook(VoiceLine& v, int ms);
 
 // Events noted earlier in the call that end a voice function before it starts (the rules of the
 // record and play start), or 0.

@@ -1,7 +1,5 @@
 #include "kxdrv32/voice/voice_line.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 #include "kxdrv32/fax/class1_frames.h"
 
@@ -16,13 +14,5 @@ int VoiceCommandOk(VoiceLine& v, std::string_view command, int ticks) {
     return answer == "OK" || answer == "VCON" ? 0 : fax::kPortErrorAnswer;
 }
 
-void VoiceLog(VoiceLine& v, const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    v.link.port.Log(text);
-}
 
 }  // namespace voice

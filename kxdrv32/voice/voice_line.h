@@ -10,8 +10,11 @@
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/line_monitor.h"
+#include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_profile.h"
+
+struct LineContext;
 
 namespace voice {
 
@@ -42,6 +45,9 @@ struct VoiceSettings {
     std::string dialRulesFile;      // Service/DialRules.ini of the data folder
     uint32_t logFlags = 0;          // FullProtocol
     int32_t waitAnswer = 30;        // s
+    int32_t wavFormat = 2;          // WavFormat: the wave format tag of new recordings
+    int32_t minRecTime = 4;         // s: shorter messages are deleted
+    std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 
 // Bits of the answer mode.
@@ -53,23 +59,21 @@ constexpr uint32_t kAnswerDleAnalysis = 0x1000;
 constexpr uint32_t kAnalysisSpectrum = 0x1;
 constexpr uint32_t kAnalysisDle = 0x2;
 
-// Session result codes of the voice functions.
+// Session result codes of the voice modem functions (the file side has its own).
 constexpr int32_t kResultFaxClassRefused = 6;
 constexpr int32_t kResultVoiceModeRefused = 7;
-constexpr int32_t kResultVoiceFileCreate = 60;
-constexpr int32_t kResultVoiceFileOpen = 61;
-constexpr int32_t kResultNotWave = 62;
-constexpr int32_t kResultWaveUnplayable = 63;
 constexpr int32_t kResultRecordNotEnded = 70;
 constexpr int32_t kResultFormatRefused = 80;
 constexpr int32_t kResultGainRefused = 81;
 constexpr int32_t kResultDeviceRefused = 82;
 
 struct VoiceLine {
-    VoiceLine(fax::FaxLink& lineLink, fax::FaxLine& lineLine) : link(lineLink), line(lineLine) {}
+    VoiceLine(fax::FaxLink& lineLink, fax::FaxLine& lineLine, LineContext* lineContext = nullptr)
+        : link(lineLink), line(lineLine), ctx(lineContext) {}
 
     fax::FaxLink& link;
     fax::FaxLine& line;
+    LineContext* ctx;  // the engine's line (its message names and log); may be null
     VoiceSettings settings;
     VoiceProfile profile;
 
@@ -90,11 +94,13 @@ struct VoiceLine {
     VoiceEvents events;
     SoftLevel level;
     LineMonitor monitor;
+    SoftDetector detector;  // the software detection of tones, voices and keys
+    int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
 
     // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,
     // or another value when it is not a command.
     std::function<int(std::string_view keys)> compileKeyCommand;
-    // Software tone detection of one companded sample: an event code or 0.
+    // Stands in for the software detector (tests): one companded sample, an event code or 0.
     std::function<int(int sample)> detectSample;
     // A response line that is not a line event (caller ID and the like): true when it was taken.
     std::function<bool(std::string_view line)> takeResponseLine;
@@ -104,11 +110,11 @@ struct VoiceLine {
     std::function<int(int probe)> probeFaxClass;
     // The switch to data mode before the fax class when AfterVoiceReInit is on.
     std::function<int()> switchToDataMode;
+    // Puts the modem on hook after a voice function asked for it.
+    std::function<int()> hangUp;
 };
 
 // Sends a command and waits for OK or VCON: 0, kPortErrorAnswer, or a port code.
 int VoiceCommandOk(VoiceLine& v, std::string_view command, int ticks = 162);
-// Logs a line of the voice functions.
-[[gnu::format(printf, 2, 3)]] void VoiceLog(VoiceLine& v, const char* format, ...);
 
 }  // namespace voice

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -16,27 +18,27 @@ struct FormatName {
 };
 
 constexpr FormatName kFormatNames[] = {
-    {kFormatImaAdpcm, "IMA ADPCM"},
-    {kFormatG721, "G 721"},
-    {kFormatMuLaw, "MULAW"},
-    {kFormatALaw, "MALAW"},
-    {kFormatCirrusALaw, "CIRRUS ALAW"},
-    {kFormatRockwellAdpcm4, "ROCKWELL ADPCM 4bit"},
-    {kFormatRockwellAdpcm3, "ROCKWELL ADPCM 3bit"},
-    {kFormatRockwellAdpcm2, "ROCKWELL ADPCM 2bit"},
-    {kFormatImaAdpcm3, "IMA ADPCM3"},
-    {kFormatImaAdpcmKelto, "IMA ADPCM(KELTO)"},
-    {kFormatImaAdpcmUsr, "IMA ADPCM (USR)"},
-    {kFormatSigned8, "SIGNED 8bit"},
-    {kFormatSigned16, "SIGNED 16bit"},
-    {kFormatPcm8, "PCM 8bit"},
-    {kFormatKeltoAdpcm2, "KELTO ADPCM 2bit"},
-    {kFormatKeltoAdpcm3, "KELTO ADPCM 3bit"},
-    {kFormatKeltoAdpcm4, "KELTO ADPCM 4bit"},
-    {kFormatRcAdpcm2, "RC ADPCM 2bit"},
-    {kFormatRcAdpcm4, "RC ADPCM 4bit"},
-    {kFormatGsmUsrFramed, "GSM610 (USR) Encapsulated"},
-    {kFormatGsmUsr, "GSM610 (USR) Un-Encapsulated"},
+    {kVoiceImaAdpcm, "IMA ADPCM"},
+    {kVoiceG721, "G 721"},
+    {kVoiceMuLaw, "MULAW"},
+    {kVoiceALaw, "MALAW"},
+    {kVoiceCirrusALaw, "CIRRUS ALAW"},
+    {kVoiceRockwell4, "ROCKWELL ADPCM 4bit"},
+    {kVoiceRockwell3, "ROCKWELL ADPCM 3bit"},
+    {kVoiceRockwell2, "ROCKWELL ADPCM 2bit"},
+    {kVoiceIma3, "IMA ADPCM3"},
+    {kVoiceImaKelto, "IMA ADPCM(KELTO)"},
+    {kVoiceImaUsr, "IMA ADPCM (USR)"},
+    {kVoiceSigned8, "SIGNED 8bit"},
+    {kVoiceSigned16, "SIGNED 16bit"},
+    {kVoicePcm8, "PCM 8bit"},
+    {kVoiceKelto2, "KELTO ADPCM 2bit"},
+    {kVoiceKelto3, "KELTO ADPCM 3bit"},
+    {kVoiceKelto4, "KELTO ADPCM 4bit"},
+    {kVoiceRc2, "RC ADPCM 2bit"},
+    {kVoiceRc4, "RC ADPCM 4bit"},
+    {kVoiceGsmUsrFramed, "GSM610 (USR) Encapsulated"},
+    {kVoiceGsmUsrPlain, "GSM610 (USR) Un-Encapsulated"},
 };
 
 constexpr std::string_view kDeviceNames[] = {
@@ -64,39 +66,12 @@ constexpr DeviceSlots kDeviceSlots[] = {
     {kChipLine, kChipLine},
 };
 
-// Detection tables by record rate: the 27 tone values, then the 10 band values.
-struct RateTables {
-    int32_t rate;
-    std::array<int16_t, 27> tone;
-    std::array<int16_t, 10> band;
-};
-constexpr std::array<int16_t, 10> kBand8000 = {3, 11, 14, 18, 21, 24, 27, 320, 16, 20};
-constexpr RateTables kRateTables[] = {
-    {4800,
-     {2, 1, 1, 4, 20, 34, 188, 6, 33, 34, 150, 188, 10, 15, 30, 42, 51, 12, 54, 59, 15, 28, 31, 17, 34, 36, 3},
-     {4, 19, 24, 29, 35, 40, 45, 192, 16, 12}},
-    {7200,
-     {1, 1, 1, 6, 31, 50, 282, 9, 49, 50, 225, 282, 7, 10, 45, 28, 34, 16, 36, 39, 23, 19, 21, 27, 23, 24, 2},
-     {3, 12, 16, 20, 23, 27, 30, 288, 16, 18}},
-    {8000,
-     {1, 1, 1, 7, 34, 56, 312, 10, 54, 56, 250, 312, 6, 9, 50, 25, 31, 18, 33, 35, 25, 17, 19, 31, 20, 22, 2},
-     kBand8000},
-    {9600,
-     {1, 1, 1, 8, 41, 67, 376, 12, 65, 67, 300, 376, 5, 8, 60, 21, 26, 24, 27, 29, 30, 14, 15, 37, 17, 18, 1},
-     kBand8000},
-    {11025,
-     {1, 1, 1, 9, 47, 77, 430, 14, 74, 77, 345, 430, 4, 7, 69, 18, 23, 22, 24, 25, 35, 12, 13, 40, 14, 16, 1},
-     kBand8000},
-};
-
 void InstallDetectionTables(VoiceProfile& p, int32_t rate) {
-    for (const RateTables& t : kRateTables) {
-        if (t.rate != rate) continue;
-        p.toneTable = t.tone;
-        p.bandTable = t.band;
-        return;
-    }
     // Other rates keep the tables installed before.
+    if (const DetectionTables* t = DetectionTablesForRate(rate)) {
+        p.toneTable = t->tones;
+        p.bandTable = t->aon;
+    }
 }
 
 std::string Text(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
@@ -151,15 +126,15 @@ int32_t ComputeSilenceThreshold(int32_t volume) {
 int32_t VoiceChunkBytes(int32_t format, int32_t rate) {
     int32_t bytes = rate / 9;
     switch (format) {
-        case kFormatImaAdpcm: case kFormatG721: case kFormatRockwellAdpcm4: case kFormatImaAdpcmKelto:
-        case kFormatImaAdpcmUsr: case kFormatKeltoAdpcm4: case kFormatRcAdpcm4:
+        case kVoiceImaAdpcm: case kVoiceG721: case kVoiceRockwell4: case kVoiceImaKelto:
+        case kVoiceImaUsr: case kVoiceKelto4: case kVoiceRc4:
             return bytes / 2;
-        case kFormatRockwellAdpcm3: case kFormatImaAdpcm3: case kFormatKeltoAdpcm3:
+        case kVoiceRockwell3: case kVoiceIma3: case kVoiceKelto3:
             return bytes * 3 / 8;
-        case kFormatRockwellAdpcm2: case kFormatKeltoAdpcm2: case kFormatRcAdpcm2: case kFormatGsmUsrFramed:
-        case kFormatGsmUsr:
+        case kVoiceRockwell2: case kVoiceKelto2: case kVoiceRc2: case kVoiceGsmUsrFramed:
+        case kVoiceGsmUsrPlain:
             return bytes / 4;
-        case kFormatSigned16:
+        case kVoiceSigned16:
             return bytes * 2;
         default:
             return bytes;
@@ -189,7 +164,7 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
         p.chipFlags = 0;
         p.playDevice = p.recordDevice = kDeviceOffHook;
         if (!demo) return;
-        p.recordFormat = p.playFormat = kFormatSigned16;
+        p.recordFormat = p.playFormat = kVoiceSigned16;
         v.level.silenceLength = 300;
         p.voiceChunkBytes = 1776;  // 8000 / 9 x 2, as every other 16-bit stream
         InstallDetectionTables(p, 8000);
@@ -237,12 +212,12 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
 
 void LogVoiceDevice(VoiceLine& v, int32_t device) {
     std::string_view name = VoiceDeviceName(device);
-    if (!name.empty()) VoiceLog(v, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
+    if (!name.empty()) fax::SessionLog(v.link, "Modem Voice Device: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 void LogVoiceFormat(VoiceLine& v, int32_t format) {
     std::string_view name = VoiceFormatName(format);
-    VoiceLog(v, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
+    fax::SessionLog(v.link, "Modem Voice Format: %.*s", static_cast<int>(name.size()), name.data());
 }
 
 }  // namespace voice

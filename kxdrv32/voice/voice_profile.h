@@ -19,36 +19,13 @@
 #include <string_view>
 
 #include "kxcore32/voice/chip_profile.h"
+#include "kxdrv32/voice/modem_voice_formats.h"
 
 namespace voice {
 
 struct VoiceLine;
 
 // How the modem's data bytes carry samples.
-// VoiceFormatId codes.
-enum : int32_t {
-    kFormatImaAdpcm = 17,
-    kFormatG721 = 64,
-    kFormatMuLaw = 257,
-    kFormatALaw = 258,
-    kFormatCirrusALaw = 259,
-    kFormatRockwellAdpcm4 = 272,
-    kFormatRockwellAdpcm3 = 273,
-    kFormatRockwellAdpcm2 = 274,
-    kFormatImaAdpcm3 = 275,
-    kFormatImaAdpcmKelto = 276,
-    kFormatImaAdpcmUsr = 277,
-    kFormatSigned8 = 288,
-    kFormatSigned16 = 289,
-    kFormatPcm8 = 290,
-    kFormatKeltoAdpcm2 = 322,
-    kFormatKeltoAdpcm3 = 323,
-    kFormatKeltoAdpcm4 = 324,
-    kFormatRcAdpcm2 = 338,
-    kFormatRcAdpcm4 = 340,
-    kFormatGsmUsrFramed = 353,
-    kFormatGsmUsr = 354,
-};
 
 // The line device of a voice operation (RecordDevice, PlayDevice).
 enum VoiceDeviceCode : int32_t {

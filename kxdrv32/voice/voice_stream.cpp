@@ -6,8 +6,9 @@
 
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_results.h"
-#include "kxdrv32/voice/modem_samples.h"
+#include "kxdrv32/voice/modem_voice_formats.h"
 #include "kxdrv32/voice/voice_class.h"
+#include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -27,11 +28,6 @@ constexpr int kPlayAheadMs = 400;     // the modem's buffer holds this much ahea
 
 std::string Slot(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-int Refused(VoiceLine& v, int r, int32_t code) {
-    if (r != fax::kPortErrorAnswer) return r;
-    v.link.sessionResult = code;
-    return fax::kSessionFailed;
-}
 
 int SendRaw(VoiceLine& v, const std::string& bytes) {
     auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -52,12 +48,6 @@ std::string Printable(const std::string& bytes) {
     return text;
 }
 
-int SelectDevice(VoiceLine& v, int32_t device, bool record) {
-    LogVoiceDevice(v, device);
-    std::string command = VoiceDeviceCommand(v.profile, device, record);
-    if (command.empty()) return 0;
-    return Refused(v, VoiceCommandOk(v, command), kResultDeviceRefused);
-}
 
 int SetSpeed(VoiceLine& v, int32_t speed, bool software) {
     if (!v.setPortSpeed) return 0;
@@ -69,7 +59,7 @@ uint32_t Since(VoiceLine& v, uint32_t start) { return v.link.port.Ticks() - star
 
 // The stop of a playback: the string, then OK or VCON within the wait.
 int EndPlayback(VoiceLine& v, const std::string& text, const char* logName) {
-    VoiceLog(v, "%s '%s'", logName, Printable(text).c_str());
+    fax::SessionLog(v.link, "%s '%s'", logName, Printable(text).c_str());
     if (v.settings.demoLine) {
         v.playActive = false;
         return v.link.port.Sleep(5 * fax::kTickMs);
@@ -111,20 +101,14 @@ int EnterVoiceRecordMode(VoiceLine& v, int flags) {
     }
     const ChipProfile& chip = v.profile.chip();
     if (flags & kModeRecordFormat) {
-        std::string gain = GainCommand(chip, chip.receiveGain, v.settings.recordLevel);
-        if (!gain.empty()) {
-            if (int r = VoiceCommandOk(v, gain)) return Refused(v, r, kResultGainRefused);
-        }
-        for (const std::string& command : {v.profile.recordSelect, v.profile.recordSelect2}) {
-            if (command.empty()) continue;
-            if (int r = VoiceCommandOk(v, command)) return Refused(v, r, kResultFormatRefused);
-        }
+        if (int r = SendVoiceGain(v, chip.receiveGain, v.settings.recordLevel)) return r;
+        if (int r = SendFormatSelect(v, v.profile.recordSelect, v.profile.recordSelect2)) return r;
     }
     if (flags & kModePortSpeed) {
         if (int r = SetSpeed(v, v.profile.recordPortSpeed, false)) return r;
     }
     if (flags & kModeSelectDevice) {
-        if (int r = SelectDevice(v, v.profile.recordDevice, true)) return r;
+        if (int r = SelectVoiceDevice(v, v.profile.recordDevice, true)) return r;
     }
     if (flags & kModeStartRecord) {
         v.recordActive = true;
@@ -147,20 +131,14 @@ int EnterVoicePlayMode(VoiceLine& v, int flags) {
     }
     const ChipProfile& chip = v.profile.chip();
     if (flags & kModePlayFormat) {
-        std::string gain = GainCommand(chip, chip.transmitGain, v.settings.playLevel);
-        if (!gain.empty()) {
-            if (int r = VoiceCommandOk(v, gain)) return Refused(v, r, kResultGainRefused);
-        }
-        for (const std::string& command : {v.profile.playSelect, v.profile.playSelect2}) {
-            if (command.empty()) continue;
-            if (int r = VoiceCommandOk(v, command)) return Refused(v, r, kResultFormatRefused);
-        }
+        if (int r = SendVoiceGain(v, chip.transmitGain, v.settings.playLevel)) return r;
+        if (int r = SendFormatSelect(v, v.profile.playSelect, v.profile.playSelect2)) return r;
     }
     if (flags & kModePortSpeed) {
         if (int r = SetSpeed(v, v.profile.playPortSpeed, true)) return r;
     }
     if (flags & kModeSelectDevice) {
-        if (int r = SelectDevice(v, v.profile.playDevice, false)) return r;
+        if (int r = SelectVoiceDevice(v, v.profile.playDevice, false)) return r;
     }
     if (flags & kModeStartPlay) {
         v.playActive = true;
@@ -179,7 +157,7 @@ int EnterVoicePlayMode(VoiceLine& v, int flags) {
 int StopRecording(VoiceLine& v) {
     const ChipProfile& chip = v.profile.chip();
     std::string text = Slot(chip.endRecord, sizeof chip.endRecord);
-    VoiceLog(v, "StopRecord '%s'", Printable(text).c_str());
+    fax::SessionLog(v.link, "StopRecord '%s'", Printable(text).c_str());
     v.pendingStop = true;
     v.recordActive = false;
     return SendRaw(v, text);
@@ -189,7 +167,7 @@ int AbortRecording(VoiceLine& v) {
     const ChipProfile& chip = v.profile.chip();
     std::string text = Slot(chip.abortRecord, sizeof chip.abortRecord);
     if (text.empty()) text = Slot(chip.endRecord, sizeof chip.endRecord);
-    VoiceLog(v, "AbortRecord '%s'", Printable(text).c_str());
+    fax::SessionLog(v.link, "AbortRecord '%s'", Printable(text).c_str());
     v.pendingStop = true;
     v.recordActive = false;
     return SendRaw(v, text);
@@ -212,10 +190,16 @@ int AbortPlaying(VoiceLine& v) {
 int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     fax::FaxPort& port = v.link.port;
     v.recordFlags = job.mask;
-    if (!(job.modeFlags & kModeContinue)) ResetSoftLevel(v);
+    if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
     LogVoiceFormat(v, v.profile.recordFormat);
-    ModemSampleDecoder decoder(v.profile.recordFormat);
+    ModemVoiceCodec decoder;
+    InitModemVoiceCodec(&decoder, v.profile.recordFormat);
+    int16_t decoded[kMaxSamplesPerVoiceByte];
+    auto decode = [&](uint8_t byte, auto&& each) {
+        const int n = DecodeModemVoiceByte(&decoder, byte, decoded);
+        for (int i = 0; i < n; ++i) each(decoded[i]);
+    };
     int pending = NotedEvent(v, job.mask);
     int result = 0;
     bool endMark = false;
@@ -238,7 +222,12 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             v.recordFlags = 0;
             return;
         }
-        if (job.sample) job.sample(static_cast<int16_t>(s));
+        if (job.sample) {
+            if (int r = job.sample(static_cast<int16_t>(s))) {
+                pending = r;
+                v.recordFlags = 0;
+            }
+        }
     };
 
     for (;;) {
@@ -250,9 +239,9 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
         if (stops == 0 && (pending || elapsed > static_cast<uint32_t>(job.timeLimitTicks + 2))) {
             if (!pending) {
                 timeOver = true;
-                VoiceLog(v, "Time is over");
+                fax::SessionLog(v.link, "Time is over");
             }
-            VoiceLog(v, "%lli Bytes", static_cast<long long>(bytes));
+            fax::SessionLog(v.link, "%lli Bytes", static_cast<long long>(bytes));
             stopTick = elapsed;
             if (int r = job.listening ? AbortRecording(v) : StopRecording(v)) {
                 result = r;
@@ -269,7 +258,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
                 break;
             }
             if (elapsed > next) {
-                VoiceLog(v, "%lli Bytes", static_cast<long long>(bytes));
+                fax::SessionLog(v.link, "%lli Bytes", static_cast<long long>(bytes));
                 if (int r = AbortRecording(v)) {
                     result = r;
                     break;
@@ -304,7 +293,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             }
             if (letter == DLE || (dataLetter && static_cast<uint32_t>(letter) == dataLetter)) {
                 ++bytes;
-                decoder.Byte(DLE, sample);
+                decode(DLE, sample);
                 continue;
             }
             int event = HandleRecordDleEvent(v, letter, job.mask);
@@ -320,13 +309,13 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
             window += static_cast<char>(c);
             if (window.size() > 6) window.erase(0, window.size() - 6);
             if (window == "\r\nOK\r\n") {
-                VoiceLog(v, "OK without DleEtx");
+                fax::SessionLog(v.link, "OK without DleEtx");
                 endMark = true;
                 break;
             }
         }
         ++bytes;
-        if (!pending) decoder.Byte(static_cast<uint8_t>(c), sample);
+        if (!pending) decode(static_cast<uint8_t>(c), sample);
     }
 
     if (result < 0 && result != fax::kPortAbort && stops == 0) {
@@ -336,7 +325,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     v.recordActive = false;
     QueueMonitorBuffer(v.monitor);
     if (endMark) {
-        VoiceLog(v, "%lli Bytes", static_cast<long long>(bytes));
+        fax::SessionLog(v.link, "%lli Bytes", static_cast<long long>(bytes));
         std::string line;
         port.ReadResponse(kFinalLineTicks, line);
         if (job.modeFlags & kModeFaxClassAfter) {
@@ -355,6 +344,7 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
     v.recordFlags = job.mask ? job.mask : kMaskPlaceholder;
     const uint32_t analysis = v.analysisFlags;
     v.analysisFlags &= ~kAnalysisSpectrum;  // the line hears itself while playing
+    PrepareVoiceAnalysis(v, v.recordFlags);
     int result = 0;
     int event = 0;
     if (int r = EnterVoicePlayMode(v, job.modeFlags)) {
@@ -364,9 +354,10 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
     }
     LogVoiceFormat(v, v.profile.playFormat);
     event = NotedEvent(v, job.mask);
-    ModemSampleEncoder encoder(v.profile.playFormat);
+    ModemVoiceCodec encoder;
+    InitModemVoiceCodec(&encoder, v.profile.playFormat);
     const int32_t rate = std::max(v.profile.playRate, 1);
-    const bool shielded = v.profile.playFormat != kFormatSigned16;
+    const bool shielded = v.profile.playFormat != kVoiceSigned16;
     const uint32_t start = port.Ticks();
     int64_t samples = 0;
     int16_t block[160];
@@ -390,11 +381,11 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
         for (int i = 0; i < n; ++i) {
             if (samples + i >= rate) AnalyzeVoiceSample(v, block[i] / 2);
             else MonitorResample(v.monitor, block[i]);
-            std::string one;
-            encoder.Sample(block[i], one);
-            for (char b : one) {
-                bytes += b;
-                if (shielded && b == DLE) bytes += b;
+            uint8_t one[kMaxBytesPerVoiceSample];
+            const int count = EncodeModemVoiceSample(&encoder, block[i], one);
+            for (int k = 0; k < count; ++k) {
+                bytes += static_cast<char>(one[k]);
+                if (shielded && one[k] == DLE) bytes += static_cast<char>(DLE);
             }
         }
         samples += n;

@@ -37,12 +37,13 @@ int AbortRecording(VoiceLine& v);
 int StopPlaying(VoiceLine& v);
 int AbortPlaying(VoiceLine& v);
 
-// One voice receive: the samples at the modem's rate go to `sample` after the line's analysis.
+// One voice receive: the samples at the modem's rate go to `sample` after the line's analysis; a
+// nonzero result of `sample` ends the receive with it.
 struct VoiceReceive {
     int modeFlags = kModeStartRecord;
     int timeLimitTicks = 0;
     uint32_t mask = 0;
-    std::function<void(int16_t)> sample;
+    std::function<int(int16_t)> sample;
     bool listening = false;  // voice listening: stopped by the abort string
     int timeoutResult = 0;
 };

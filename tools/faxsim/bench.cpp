@@ -158,6 +158,9 @@ private:
     int ringsSent_ = 0;
     bool resultReported_ = false;
     bool remoteDone_ = false;
+    bool lineCut_ = false;
+    bool stalled_ = false;  // the modem takes no more data from the terminal
+    bool errorGiven_ = false;
 };
 
 Bench::~Bench() {
@@ -354,6 +357,7 @@ int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
             break;
         case AT_MODEM_CONTROL_CTS:
             // A null argument holds the terminal off; anything else lets it go on.
+            if (bench.stalled_) break;
             bench.modemHolding_ = (num == nullptr);
             if (bench.options_.xonXoff) bench.toTerminal_ += static_cast<char>(num ? kXon : kXoff);
             break;
@@ -445,6 +449,14 @@ bool Bench::Hit(Direction direction, bool signal) {
     }
     const int64_t ms = run.samples * 1000 / kSampleRate;
     run.samples += kBlock;
+    if (options_.cutMs >= 0 && !run.trainingCheck && ms >= options_.cutMs && !lineCut_) {
+        lineCut_ = true;
+        Report("CALL cut");
+    }
+    if (options_.stallMs >= 0 && !run.trainingCheck && ms >= options_.stallMs && !stalled_) {
+        stalled_ = true;
+        Report("CALL stall");
+    }
     if (run.trainingCheck || options_.hitMs <= 0 || ms < options_.hitFromMs) return false;
     return (ms - options_.hitFromMs) % 1000 < options_.hitMs;
 }
@@ -471,7 +483,11 @@ void Bench::TellCallerId() {
 
 void Bench::Impair(int16_t* samples, Direction direction) {
     bool signal = HasSignal(samples);
-    const bool hit = options_.hitMs > 0 && Hit(direction, signal);
+    const bool hit = (options_.hitMs > 0 || options_.cutMs >= 0 || options_.stallMs >= 0) && Hit(direction, signal);
+    if (lineCut_) {
+        std::fill(samples, samples + kBlock, int16_t{0});
+        return;
+    }
     Burst& burst = burst_[direction];
     if (burst.state == Burst::AwaitSilence && !signal) burst.state = Burst::AwaitSignal;
     if (burst.state == Burst::AwaitSignal && signal) {
@@ -578,6 +594,12 @@ void Bench::FeedModem() {
     if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
     while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
         int mode = modem_->at_state.at_rx_mode;
+        if ((mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) && stalled_) {
+            // A transmit buffer that never empties: the terminal is held off for good.
+            modemHolding_ = true;
+            if (options_.xonXoff) toTerminal_ += static_cast<char>(kXoff);
+            break;
+        }
         if (mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) {
             // Small pieces: the modem raises its hold-off only between calls, and drops what
             // does not fit into its buffer.
@@ -628,6 +650,13 @@ void Bench::FeedModem() {
             if (at->p.echo) toTerminal_ += line;
             callerIdOn_ = *value != 0;
             at_put_response_code(at, AT_RESPONSE_CODE_OK);
+            continue;
+        }
+        if (!options_.errorOn.empty() && !errorGiven_ && line.rfind(options_.errorOn, 0) == 0) {
+            if (at->p.echo) toTerminal_ += line;
+            errorGiven_ = true;
+            Report("CALL error-on " + line.substr(0, cr));
+            at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
             continue;
         }
         if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {

@@ -43,6 +43,9 @@ struct BenchOptions {
     bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off
     bool silent = false;             // the call connects, but no fax machine is on the line
     bool refuse = false;             // the remote takes the call and refuses it in phase B (DCN)
+    int cutMs = -1;                  // the line goes dead this far into the first page's signal
+    int stallMs = -1;                // from this far into it the modem takes no more data
+    std::string errorOn;             // the modem answers ERROR to the first command line so begun
     int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
     int seed = 0;                    // another seed gives other noise on the line
     bool reference = false;          // the near end is a fax terminal sending txFile; no pseudo-terminal

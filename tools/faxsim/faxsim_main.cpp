@@ -41,6 +41,13 @@ const char kUsage[] =
     "  --no-xonxoff         do not send XOFF/XON when the modem holds the terminal off\n"
     "  --silent             the call connects, but no fax machine is on the line\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
+    "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
+    "                       high-speed signal that is not a training check (a page)\n"
+    "  --stall MS           MS ms into that signal the modem's transmit buffer stays full: once\n"
+    "                       the terminal sends data (a page, a frame) the modem holds it off (XOFF)\n"
+    "                       and takes nothing more\n"
+    "  --error-on TEXT      the modem answers ERROR to the first command line beginning with\n"
+    "                       TEXT (as typed, e.g. AT+FTM=146)\n"
     "  --verbose [N]        spandsp's log on stderr (1 the remote, 2 also the modem)\n"
     "  --seed N             other noise: the line's noise generators start from seed N (default 0)\n"
     "  --reference          no pseudo-terminal and no modem: a second fax machine sends --tx to\n"
@@ -116,6 +123,9 @@ int main(int argc, char** argv) {
         else if (arg == "--no-xonxoff") options.xonXoff = false;
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--refuse") options.refuse = true;
+        else if (arg == "--cut") options.cutMs = static_cast<int>(number());
+        else if (arg == "--stall") options.stallMs = static_cast<int>(number());
+        else if (arg == "--error-on") options.errorOn = value();
         else if (arg == "--verbose") {
             options.verbose = 1;
             if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') options.verbose = std::atoi(argv[++i]);

@@ -172,6 +172,10 @@ void ModemSim::ProcessByte(uint8_t byte) {
 // Any byte from the DTE ends a voice receive; a DLE takes the byte after it along.
 void ModemSim::VoiceReceiveByte(uint8_t byte) {
     if (byte == 0x11 || byte == 0x13) return;  // flow control, not a stop
+    if (voiceStop_ == VoiceStop::kNothing) {
+        Record('!', "voice stop ignored");
+        return;
+    }
     mode_ = Mode::kCommand;
     swallowNext_ = byte == kDle;
     ++voiceReceivesEnded_;
@@ -211,6 +215,10 @@ ModemSim::Outcome ModemSim::StartVoice(bool receive) {
     dleSeen_ = false;
     dataCount_ = 0;
     if (receive) {
+        // The far end goes on talking while the line does not listen: its sound follows the clock.
+        if (callerAudioStartMs_ < 0) callerAudioStartMs_ = Now();
+        const size_t now = static_cast<size_t>((Now() - callerAudioStartMs_) * voiceFormat_.rate / 1000);
+        callerAudioAt_ = std::max(callerAudioAt_, now);
         mode_ = Mode::kVoiceReceive;
         Event chunk(Kind::kVoiceChunk);
         chunk.number = ++voiceSession_;
@@ -529,6 +537,8 @@ ModemSim::Outcome ModemSim::Dial(const std::string& command) {
     Outcome outcome;
     dialled_ = command.substr(1);
     if (!dialled_.empty() && dialled_.back() == ';') return outcome;  // dial and stay in command mode
+    // A voice modem dials from voice class and stays in command mode: the line tells the rest.
+    if (faxClass_ == "8" && dialResult_ == "NO CARRIER") return outcome;
     outcome.final = true;
     outcome.delayMs = dialDelayMs_;
     outcome.result = dialResult_;
@@ -887,6 +897,7 @@ void ModemSim::SetCallerAudio(std::vector<int16_t> samples) {
     std::lock_guard guard(mutex_);
     callerAudio_ = std::move(samples);
     callerAudioAt_ = 0;
+    callerAudioStartMs_ = -1;
 }
 
 void ModemSim::SetVoiceStop(VoiceStop stop) {

@@ -101,9 +101,11 @@ public:
 
     // --- voice class: +VRX/#VRX streams the caller's audio in the selected voice format, paced
     // by the clock, with the scheduled DLE events among it; +VTX/#VTX takes the engine's samples ---
-    // What the far end says, as samples at the format's rate; silence follows it.
+    // What the far end says, as samples at the format's rate, from the first voice receive on and in
+    // real time from then (what it says while the line does not listen is lost); silence follows.
     void SetCallerAudio(std::vector<int16_t> samples);
-    // How a voice receive ends when the DTE stops it: DLE ETX then OK, OK only, or nothing.
+    // How a voice receive ends when the DTE stops it: DLE ETX then OK, OK only, or not at all (the
+    // modem goes on sending).
     enum class VoiceStop { kDleEtxOk, kOkOnly, kNothing };
     void SetVoiceStop(VoiceStop stop);
     // The samples played to the line by the DTE (decoded), since the start.
@@ -242,6 +244,7 @@ private:
     VoiceCodec voiceCodec_;
     std::vector<int16_t> callerAudio_;
     size_t callerAudioAt_ = 0;
+    int64_t callerAudioStartMs_ = -1;  // the first voice receive after the sound was set
     int voiceSession_ = 0;
     VoiceStop voiceStop_ = VoiceStop::kDleEtxOk;
     bool swallowNext_ = false;

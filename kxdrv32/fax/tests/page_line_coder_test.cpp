@@ -3,6 +3,12 @@
 #include "kxdrv32/fax/page_line_coder.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "kxcore32/documents/tests/t4_bits.h"
 #include "kxdrv32/fax/page_view_rows.h"
@@ -231,6 +237,33 @@ TEST_F(PageSending, AnExtendedMakeUpCodeEndsTheRowLikeAnEol) {
     ASSERT_EQ(Send(stored.Bytes()), 0);
     EXPECT_GE(pages.counters.pageBadLines, 1);
     EXPECT_GE(pages.counters.pageLines, 2);
+}
+
+std::vector<std::string> gTiffWarnings;
+
+void KeepTiffWarning(const char*, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    gTiffWarnings.emplace_back(text);
+}
+
+// Line noise leaves a run of zeros shorter than an EOL in a row: libtiff ends the row at that
+// bad code and goes on after the next true EOL, so the rows counted are the ones it reads.
+TEST_F(PageSending, ARowSpoiltByNoiseIsOneRowAsLibtiffReadsIt) {
+    T4Bits stored;
+    stored.Eol().Runs({1728}).Eol();
+    stored.Runs({300}).Bits("000000001").Bits("1101").Runs({64, 200}).Eol();
+    stored.Runs({1728}).Eol();
+    for (int i = 0; i < 6; ++i) stored.Eol();
+    ASSERT_EQ(Send(stored.Bytes()), 0);
+    EXPECT_EQ(pages.counters.pageLines, 3);
+
+    gTiffWarnings.clear();
+    TIFFErrorHandler old = TIFFSetWarningHandler(&KeepTiffWarning);
+    LibtiffDecode(folder / "noisy.tif", stored.Bytes(), pages.counters.pageLines);
+    TIFFSetWarningHandler(old);
+    const std::string last = "at line " + std::to_string(pages.counters.pageLines - 1) + " ";
+    for (const std::string& warning : gTiffWarnings) EXPECT_EQ(warning.find(last), std::string::npos) << warning;
 }
 
 TEST_F(PageSending, TheViewShowsThePageReduced) {

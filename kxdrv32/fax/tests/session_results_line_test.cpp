@@ -7,6 +7,8 @@
 #include <tiffio.h>
 
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +20,10 @@
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/tests/line_session_fixture.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "platform/ini/ini.h"
 #include "platform/serial/com_ports.h"
@@ -166,12 +170,20 @@ const ExitCase kExits[] = {
     {"SendNoFaxAnswer", true, {"--silent"}, {}, kResultNoFaxAnswer, 0},
     {"SendDcnAfterDis", true, {"--refuse"}, {}, kResultNoFaxConnection, 14400},
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
+    // The line dies in the page: the post-page message gets no answer.
+    {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400},
+    // The modem takes no more of the page.
+    {"SendWriteTimeOut", true, {"--stall", "500"}, {}, kResultOutputTimeout, 14400},
+    {"SendModemError", true, {"--error-on", "AT+FTM=146"}, {}, kResultErrorAnswer, 14400},
     // Receiving.
     {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
     {"ReceiveNoFaxAnswer", false, {"--mode", "call", "--silent"}, {{"Modem1", "WaitConnect", "6"}}, kResultNoFaxAnswer, 0},
     {"ReceiveDcnAfterDis", false, {"--mode", "call", "--refuse"}, {}, kResultNoFaxConnection, 0},
     {"ReceiveFttAtLowestRate", false, {"--mode", "call", "--line-cap", "2000"}, {{"Modem1", "MinRecRate", "1"}},
      kResultNoFaxConnection, 0},
+    // The line dies in the page: the carrier goes, and no post-page message follows.
+    {"ReceiveCarrierLost", false, {"--mode", "call", "--cut", "800"}, {}, kResultNoFaxConnection, 0},
+    {"ReceiveModemError", false, {"--mode", "call", "--error-on", "ATA"}, {}, kResultErrorAnswer, 0},
 };
 
 class FailureExits : public SessionResults, public ::testing::WithParamInterface<ExitCase> {};
@@ -182,13 +194,13 @@ TEST_P(FailureExits, EndWithTheirCodeInTheEventAndTheRecordAndNoPageCounted) {
     std::string document;
     if (c.sending) {
         Line(bench, c.settings);
-        document = Document(1, 200);
+        document = Document(1, 2200);
         ctx_->job.file = document;
         ctx_->job.number = "5551234";
         Run(kCmdSend);
     } else {
         bench.insert(bench.end(), {"--tx", folder_.File("remote.tif")});
-        ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 200));
+        ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 1200));
         std::vector<std::array<std::string, 3>> settings = c.settings;
         settings.push_back({"Receive1", "AutoReceive", "1"});
         Line(bench, settings);
@@ -305,6 +317,55 @@ const EndOfWait kEndsOfWait[] = {{"EngineStops", kRequestLineClosing}, {"Answeri
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitWithoutACall, ::testing::ValuesIn(kEndsOfWait),
                          [](const ::testing::TestParamInfo<EndOfWait>& info) { return std::string(info.param.name); });
+
+// libtiff's warnings while a page is read, by the row it was reading.
+std::vector<std::string> gTiffWarnings;
+
+void KeepTiffWarning(const char*, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    gTiffWarnings.emplace_back(text);
+}
+
+// Reads every row the page's directory states; the warnings of the read are in gTiffWarnings.
+int ReadStatedRows(const std::string& file, int page) {
+    gTiffWarnings.clear();
+    TIFFErrorHandler old = TIFFSetWarningHandler(&KeepTiffWarning);
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    int rows = -1;
+    if (tif && TIFFSetDirectory(tif, static_cast<tdir_t>(page - 1))) {
+        uint32_t length = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+        std::vector<uint8_t> row(TIFFScanlineSize(tif));
+        for (rows = 0; rows < static_cast<int>(length); ++rows)
+            if (TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(rows), 0) < 0) break;
+    }
+    if (tif) TIFFClose(tif);
+    TIFFSetWarningHandler(old);
+    return rows;
+}
+
+using NoisyReception = test::LineSession;
+
+// Under continuous noise rows arrive spoilt, but the directory of each page states the rows its
+// data holds: libtiff reads the last one without running into the page's end (RTC).
+TEST_F(NoisyReception, EachPageStatesTheRowsItsDataHolds) {
+    std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, 2200));
+    Start({"--mode", "call", "--tx", source, "--noise", "-30", "--seed", "3"});
+    gLineJobs.receiveFax(ctx_, kReceiveWaitForCall);
+    RemoteResult();
+    const std::string file = ctx_->session.receivedFile;
+    const int pages = file.empty() ? 0 : test::TiffPageCount(file);
+    ASSERT_GT(pages, 0) << EngineLog();
+    for (int page = 1; page <= pages; ++page) {
+        const int rows = ReadStatedRows(file, page);
+        EXPECT_GT(rows, 0);
+        const std::string last = "at line " + std::to_string(rows - 1) + " ";
+        for (const std::string& warning : gTiffWarnings)
+            EXPECT_EQ(warning.find(last), std::string::npos) << "page " << page << ": " << warning << "\n" << EngineLog();
+    }
+}
 
 }  // namespace
 }  // namespace fax

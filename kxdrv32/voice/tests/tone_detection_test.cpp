@@ -126,7 +126,7 @@ TEST(SoftToneDetection, CallingTonesNeedTheirMaskBit) {
     const CallingToneCase cases[] = {
         {test::ConnectTone::FaxCalling, kMaskCallingTone, kSoftFaxCalling, "Soft FaxCNG"},
         {test::ConnectTone::FaxCalling, 0, 0, nullptr},
-        {test::ConnectTone::ModemCalling, kMaskModemTone, kSoftModemCalling, "Soft ModemCNG"},
+        {test::ConnectTone::ModemCalling, kMaskThirdTone, kSoftModemCalling, "Soft ModemCNG"},
         {test::ConnectTone::ModemCalling, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -146,7 +146,7 @@ TEST(SoftToneDetection, CalledByTheExchangeCallerIdModeNoLateFaxCallingTone) {
     ListeningLine line;
     SoftDetectSettings settings;
     settings.cidRegisterMode = true;
-    SoftDetector d = MakeDetector(line, kMaskCallingTone | kMaskModemTone, settings);
+    SoftDetector d = MakeDetector(line, kMaskCallingTone | kMaskThirdTone, settings);
     d.blocks = 121 * kBlocksPerSecond;
     auto heard = Listen(d, test::Join({test::ConnectTones(test::ConnectTone::FaxCalling, 4000),
                                        test::ConnectTones(test::ConnectTone::ModemCalling, 3000)}));
@@ -161,7 +161,7 @@ TEST(SoftToneDetection, BusyCadenceGivesBusyAfterFiveCycles) {
                                test::Sox("0.35 sine 425 vol 0.2 pad 0 0.35 repeat 9")};
     for (const Samples& s : signals) {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskBusy | kMaskVoice);
+        SoftDetector d = MakeDetector(line, kMaskBusy | kMaskVoiceAnswer);
         Samples noisy = s;
         test::AddNoise(noisy, -50);
         auto heard = Listen(d, noisy);
@@ -196,7 +196,7 @@ TEST(SoftToneDetection, RingBackThenAnswerGivesVoiceEvent) {
     test::AddNoise(quiet, -55);
     for (const Samples* answer : std::initializer_list<const Samples*>{&quiet, &speech}) {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskBusy | kMaskAnswerTone | kMaskCallingTone);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone);
         Samples ringBack = test::CadencedTone(425, 0, -15, 1000, 4000, 2);
         auto heard = Listen(d, test::Join({ringBack, *answer}));
         ASSERT_FALSE(heard.empty());
@@ -213,7 +213,7 @@ TEST(SoftToneDetection, SpeechIsVoiceSilenceIsNothing) {
     ASSERT_FALSE(speech.empty());
     {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
         auto heard = Listen(d, speech);
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard[0].event, kSoftVoice);
@@ -222,7 +222,7 @@ TEST(SoftToneDetection, SpeechIsVoiceSilenceIsNothing) {
     }
     {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
         auto heard = Listen(d, test::Silence(5000));
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(d.spectralVariation, 0);
@@ -236,7 +236,7 @@ TEST(SoftToneDetection, SpeechRaisesNoToneOrKeyEvents) {
     ListeningLine line;
     SoftDetectSettings settings;
     settings.options = kSoftDetectDtmf;
-    SoftDetector d = MakeDetector(line, kMaskAnswerTone | kMaskCallingTone | kMaskModemTone | kMaskBusy, settings);
+    SoftDetector d = MakeDetector(line, kMaskAnswerTone | kMaskCallingTone | kMaskThirdTone | kMaskBusy, settings);
     auto heard = Listen(d, speech);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(line.keys, "");
@@ -245,7 +245,7 @@ TEST(SoftToneDetection, SpeechRaisesNoToneOrKeyEvents) {
 // --- call progress: what the line hears after dialling, with the call's event mask ---
 
 // PlaceCall's mask with busy detection: the caller's flags | 0x47.
-constexpr uint32_t kCallProgressMask = kMaskAnswerTone | 0x2 | kMaskVoice | kMaskBusy | kMaskCallingTone;
+constexpr uint32_t kCallProgressMask = kMaskAnswerTone | 0x2 | kMaskVoiceAnswer | kMaskBusy | kMaskCallingTone;
 
 struct CallCase {
     const char* name;
