@@ -196,6 +196,7 @@ struct Receiver {
     int goodPages = 0;          // pages of the current document the file keeps
     uint8_t postPageCommand = 0;
     bool frameWaiting = false;  // the frame after the last block's MCF is in the buffer, unread
+    bool frameAsked = false;    // AT+FRH=3 for the post-page command went out at the page's end
     uint32_t phaseBStart = 0;
     int phaseBTicks = 0;
     int32_t fttAtStart = 0;
@@ -654,9 +655,12 @@ Event ReceivePage(Receiver& r) {
     e = pages.ReceivePageData();
     r.line.CloseViewMapping();
     const bool ecm = s.Ecm.EcmMode != 0;
-    if (!ecm) {
-        std::string answer;
-        ReadFinalAnswer(link, kTcfEndTicks, answer);
+    // The sender's post-page command follows the page's carrier at once: the modem listens for
+    // it while the page is written, judged and printed.
+    if (!ecm && e >= 0) {
+        int asked = AskHdlcFrame(link);
+        if (asked == kPortAbort) return Event::kAborted;
+        r.frameAsked = asked == 0;
     }
     if (pages.WritePage()) return Fail(r, kResultFileWrite);
     facts = pages.Facts();
@@ -731,7 +735,9 @@ Event PostPage(Receiver& r) {
     BadCommandFrames badFrames;
     uint8_t command = 0;
     for (int reads = 0; reads < kPostPageReads && static_cast<int>(TicksSince(link, start)) < wait; ++reads) {
-        int e = ReceiveHdlcFrame(link, true, kPostPageReadTicks);
+        int e = r.frameAsked ? ReceiveAskedHdlcFrame(link, kPostPageReadTicks)
+                             : ReceiveHdlcFrame(link, true, kPostPageReadTicks);
+        r.frameAsked = false;
         if (e == kPortAbort) return Event::kAborted;
         if (e == 1) {
             if (AnswerBadCommandFrame(link, badFrames) == kPortAbort) return Event::kAborted;

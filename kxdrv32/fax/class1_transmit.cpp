@@ -427,6 +427,7 @@ Event SendPage(Transmitter& t) {
         r = CommandConnect(link, s.ShortTrainCommand, kPageCarrierTicks);
         if (r) return FailWithCode(t, r == kPortTimeout ? kPortErrorAnswer : r);
         s.CarrierOn = 1;
+        StartDataStream(link);
     }
     t.Status(kStatusSending);
     link.lastCommand = kStatusSending;
@@ -603,6 +604,7 @@ Event Disconnect(Transmitter& t) {
 
 Event Failed(Transmitter& t) {
     FaxLink& link = t.link;
+    AbandonDataStream(link);
     if (t.connected && !t.dcnSent) {
         if (!t.s.V34Active) {
             std::string answer;
@@ -654,6 +656,7 @@ int StartSession(Transmitter& t, int firstPage) {
     }
     link.lastCommand.clear();
     link.sessionResult = kResultOk;
+    link.dataStream = {};
     t.call.pagesDone = 0;
     t.call.documentsDone = 0;
     ComputeSessionSpeeds(link, t.settings);

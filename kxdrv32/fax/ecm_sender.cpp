@@ -6,6 +6,7 @@
 #include "kxdrv32/fax/capabilities.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
+#include "kxdrv32/fax/page_data_end.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/t30_protocol.h"
 
@@ -71,10 +72,8 @@ int EcmPageSender::SendRcps() {
 int EcmPageSender::EndData() {
     firstOfTransmission_ = true;
     if (link_.session.V34Active) return 0;
-    const uint8_t end[] = {DLE, ETX};
-    if (int r = link_.port.WriteBytes(end)) return r;
     std::string answer;
-    if (int r = ReadFinalAnswer(link_, kEndOfDataTicks, answer)) return r;
+    if (int r = EndDataStream(link_, kEndOfDataTicks, answer)) return r;
     return answer == "OK" ? 0 : kPortErrorAnswer;
 }
 

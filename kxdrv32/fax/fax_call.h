@@ -172,9 +172,9 @@ public:
     virtual std::string FilePath() = 0;
     // A new page begins: 0, or -1 with the session result stored.
     virtual int BeginPage() = 0;
-    // Reads the page data from the modem while its carrier is up, up to the end of the data:
-    // 0 or an end code of 256 or more when the data ended, or a negative code. Sets the
-    // session's RtcDetected.
+    // Reads the page data from the modem while its carrier is up, up to the end of the data and
+    // the modem's final answer after it: 0 or an end code of 256 or more when the data ended, or
+    // a negative code. Sets the session's RtcDetected.
     virtual int ReceivePageData() = 0;
     // Writes what came of the page and its directory: 0, or -1 with the session result stored.
     virtual int WritePage() = 0;

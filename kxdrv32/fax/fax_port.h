@@ -41,6 +41,12 @@ public:
     virtual int SetFlowMode(bool sending) = 0;
     // Throws away what the port has received and not yet read.
     virtual void PurgeInput() = 0;
+    // Throws away what was written and has not reached the modem yet (a port that queues
+    // nothing has nothing to drop).
+    virtual void PurgeOutput() {}
+    // Bytes written to the modem so far, a running count that may wrap; a port that does not
+    // count them says 0, and the end-of-data waits then keep their fixed length.
+    virtual uint32_t BytesWritten() { return 0; }
     // An event the modem shielded with DLE outside a data stream (V.34 channel codes, DTMF).
     virtual void HandleDleEvent(int code) = 0;
     // The line's log: a text line, and raw bytes (`sent` true for bytes to the modem).
@@ -68,6 +74,12 @@ struct FaxLink {
     std::function<void(std::string_view)> showNumberText;
     // The line's status text.
     std::function<void(std::string_view)> showStatus;
+    // The high-speed data stream the modem is sending (after CONNECT to AT+FTM, up to DLE ETX).
+    struct DataStream {
+        bool open = false;
+        uint32_t startTick = 0;
+        uint32_t startBytes = 0;
+    } dataStream;
 };
 
 // Sends a command and reads its answer line; 0 with the line in `answer`, or a port code.

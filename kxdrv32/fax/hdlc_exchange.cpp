@@ -10,6 +10,7 @@
 #include "kxdrv32/fax/capabilities.h"
 #include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/page_data_end.h"
 
 namespace fax {
 namespace {
@@ -150,7 +151,10 @@ int SendHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame) {
     }
 }
 
-int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks) {
+namespace {
+
+// ReceiveHdlcFrame; `asked`: the first AT+FRH=3 went out already, its answer is read.
+int ReceiveFrame(FaxLink& link, bool first, bool asked, int timeoutTicks) {
     FaxSessionParams& s = link.session;
     FaxPort& port = link.port;
     uint32_t start = port.Ticks();
@@ -162,10 +166,16 @@ int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks) {
         if (commandDue) {
             if (attempts == kFrhAttempts) return kPortErrorAnswer;
             ++attempts;
-            if (int r = SetFaxPortMode(link, false)) return r;
-            if (int r = port.Sleep(25)) return r;
             std::string answer;
-            int r = CommandAnswer(link, "AT+FRH=3", timeoutTicks, answer);
+            int r;
+            if (asked) {
+                asked = false;
+                r = port.ReadResponse(timeoutTicks, answer);
+            } else {
+                if ((r = SetFaxPortMode(link, false))) return r;
+                if ((r = port.Sleep(25))) return r;
+                r = CommandAnswer(link, "AT+FRH=3", timeoutTicks, answer);
+            }
             if (r == kPortAbort) return r;
             if (r != 0) continue;  // unanswered: the next attempt, while time is left
             if (StartsWith(answer, "NO CARRIER")) {
@@ -257,6 +267,19 @@ int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks) {
     }
 }
 
+}  // namespace
+
+int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks) { return ReceiveFrame(link, first, false, timeoutTicks); }
+
+int AskHdlcFrame(FaxLink& link) {
+    if (link.session.V34Active) return 0;
+    if (int r = SetFaxPortMode(link, false)) return r;
+    link.lastCommand = "AT+FRH=3";
+    return link.port.SendCommand("AT+FRH=3");
+}
+
+int ReceiveAskedHdlcFrame(FaxLink& link, int timeoutTicks) { return ReceiveFrame(link, true, true, timeoutTicks); }
+
 int DrainModemInput(FaxLink& link) {
     FaxPort& port = link.port;
     std::vector<uint8_t> unasked;
@@ -314,6 +337,7 @@ int SendSoftHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame)
         int r = CommandAnswer(link, s.ShortTrainCommand ? s.ShortTrainCommand : TransmitCommand(s.SpeedIndex, s.V17Mode, true), 108, answer);
         if (r == kPortAbort) return r;
         if (r != 0 || !StartsWith(answer, "CONNECT")) return kPortErrorAnswer;
+        StartDataStream(link);
         HdlcStuffBits(s.SoftHdlcTx, stream, {}, 0);
         stream.assign(preamble, HDLC_FLAG);
     }

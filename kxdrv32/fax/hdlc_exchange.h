@@ -23,6 +23,13 @@ int SendHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame);
 // or the V.34 call ended, kPortAbort.
 int ReceiveHdlcFrame(FaxLink& link, bool first, int timeoutTicks);
 
+// AT+FRH=3 at once, its answer and the frame read later by ReceiveAskedHdlcFrame: the modem
+// listens for the next frame while the station still has work to do (T.30 wants the receiver
+// ready for the post-page command as soon as the page's carrier ends). 0 or the port's code.
+int AskHdlcFrame(FaxLink& link);
+// ReceiveHdlcFrame after AskHdlcFrame: the same results.
+int ReceiveAskedHdlcFrame(FaxLink& link, int timeoutTicks);
+
 // Reads what the modem has sent unasked: DLE events go to the port, other bytes to the log.
 // Returns the last read result; kPortTimeout also when input went on for 162 ticks (it is thrown
 // away then).

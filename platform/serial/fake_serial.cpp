@@ -376,28 +376,32 @@ bool FakeSerialLink::OutputHeldLocked() const {
 void FakeSerialLink::RecordLocked(std::string event) { history_.push_back(std::move(event)); }
 
 void FakeSerialLink::Service() {
-    std::vector<uint8_t> sent;
     FakeSerialPeer* peer = nullptr;
-    {
-        Lock lock(mutex_);
-        if (vanished_) return;
-        for (;;) {
+    // The peer takes the output one queue-full at a time, so that one which holds it off (CTS
+    // low, XOFF) from OnBytes holds what has not left yet.
+    for (;;) {
+        std::vector<uint8_t> sent;
+        {
+            Lock lock(mutex_);
+            if (vanished_) return;
             pending_.Push([this](const uint8_t* bytes, size_t count) -> long {
                 size_t room = out_.size() < outCapacity_ ? outCapacity_ - out_.size() : 0;
                 size_t take = std::min(room, count);
                 out_.insert(out_.end(), bytes, bytes + take);
                 return static_cast<long>(take);
             });
-            if (OutputHeldLocked() || out_.empty()) break;
-            sent.insert(sent.end(), out_.begin(), out_.end());
-            out_.clear();
+            peer = peer_;
+            if (!OutputHeldLocked() && !out_.empty()) {
+                sent.assign(out_.begin(), out_.end());
+                out_.clear();
+                written_.insert(written_.end(), sent.begin(), sent.end());
+                changed_.notify_all();
+            }
         }
-        written_.insert(written_.end(), sent.begin(), sent.end());
-        peer = peer_;
-        if (!sent.empty()) changed_.notify_all();
+        if (sent.empty()) break;
+        if (peer) peer->OnBytes(*this, sent);
     }
     if (!peer) return;
-    if (!sent.empty()) peer->OnBytes(*this, sent);
     // The peer may read the link's clock from NextWakeMs: ask it with no lock held.
     int64_t wake = peer->NextWakeMs();
     if (NowMs() >= wake) peer->OnTime(*this);

@@ -130,6 +130,15 @@ private:
     bool awaitModemAnswer_ = false;  // data ended with DLE ETX: hold input until the modem answers
     int64_t awaitSince_ = 0;
     bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
+    bool heldOff_ = false;       // the terminal was last told XOFF
+    int holds_ = 0;              // times the terminal was held off
+    // Bytes taken from the terminal and not yet on the line: those waiting to be fed to the modem
+    // and those in its own transmit buffer.
+    size_t Buffered() const;
+    // Room left in the transmit buffer of --tx-buffer (unlimited without it).
+    size_t BufferRoom() const;
+    // XOFF or XON to the terminal when the modem's hold or the buffer's fill changed.
+    void UpdateHoldOff();
 
     t31_state_t* modem_ = nullptr;
     fax_state_t* remote_ = nullptr;
@@ -199,10 +208,10 @@ void Bench::ReportResult(int completion, const char* text) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "RESULT completion=%d text=%s pages_tx=%d pages_rx=%d rate=%d ecm=%d far_ident=%s "
-                  "local_ident=%s",
+                  "local_ident=%s holds=%d",
                   completion, Quoted(text).c_str(), stats.pages_tx, stats.pages_rx, stats.bit_rate,
                   stats.error_correcting_mode ? 1 : 0, Quoted(farIdent).c_str(),
-                  Quoted(options_.ident.c_str()).c_str());
+                  Quoted(options_.ident.c_str()).c_str(), holds_);
     Report(line);
 }
 
@@ -359,7 +368,7 @@ int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
             // A null argument holds the terminal off; anything else lets it go on.
             if (bench.stalled_) break;
             bench.modemHolding_ = (num == nullptr);
-            if (bench.options_.xonXoff) bench.toTerminal_ += static_cast<char>(num ? kXon : kXoff);
+            bench.UpdateHoldOff();
             break;
         default:
             break;
@@ -670,11 +679,41 @@ void Bench::FeedModem() {
     }
 }
 
+size_t Bench::Buffered() const {
+    size_t inModem = modem_ ? static_cast<size_t>(std::max(modem_->tx.in_bytes - modem_->tx.out_bytes, 0)) : 0;
+    return fromTerminal_.size() + inModem;
+}
+
+size_t Bench::BufferRoom() const {
+    if (options_.txBuffer <= 0) return SIZE_MAX;
+    size_t size = static_cast<size_t>(options_.txBuffer);
+    size_t buffered = Buffered();
+    return buffered < size ? size - buffered : 0;
+}
+
+// A real modem's buffer: it holds the terminal off before it is full, lets it go on once most of
+// it went out on the line, and takes nothing beyond its size meanwhile (what the terminal writes
+// after XOFF waits in the terminal's own queue).
+void Bench::UpdateHoldOff() {
+    bool hold = modemHolding_;
+    if (options_.txBuffer > 0) {
+        const size_t size = static_cast<size_t>(options_.txBuffer);
+        const size_t buffered = Buffered();
+        hold = hold || (heldOff_ ? buffered > size / 4 : buffered >= size * 3 / 4);
+    }
+    if (hold == heldOff_) return;
+    heldOff_ = hold;
+    if (hold) ++holds_;
+    if (options_.xonXoff) toTerminal_ += static_cast<char>(hold ? kXoff : kXon);
+}
+
 void Bench::ServeTerminal(bool readable) {
     if (readable) {
         char buf[4096];
         for (;;) {
-            ssize_t got = read(master_, buf, sizeof buf);
+            const size_t room = std::min(sizeof buf, BufferRoom());
+            if (room == 0) break;
+            ssize_t got = read(master_, buf, room);
             if (got > 0) {
                 fromTerminal_.append(buf, static_cast<size_t>(got));
                 lastInput_ = Clock::now();
@@ -699,6 +738,7 @@ void Bench::ServeTerminal(bool readable) {
         }
     }
     FeedModem();
+    UpdateHoldOff();
 }
 
 void Bench::FlushToTerminal() {
@@ -758,13 +798,14 @@ int Bench::Run() {
         if (now >= nextBlock) {
             RunBlock();
             FeedModem();  // the modem may have changed mode: input held back can go on
+            UpdateHoldOff();
             nextBlock += period;
             if (now - nextBlock > std::chrono::milliseconds(200)) nextBlock = now + period;  // caught up
             FlushToTerminal();
             continue;
         }
         pollfd pfd{master_, 0, 0};
-        if (!modemHolding_) pfd.events |= POLLIN;
+        if (!modemHolding_ && BufferRoom() > 0) pfd.events |= POLLIN;
         if (!toTerminal_.empty()) pfd.events |= POLLOUT;
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextBlock - now).count();
         int ready = poll(&pfd, 1, static_cast<int>(std::max<int64_t>(wait, 0)));

@@ -41,6 +41,8 @@ struct BenchOptions {
     std::string callerId;            // the number the exchange tells between the first two rings
     int timeoutSeconds = 120;        // wall time after which the bench gives up
     bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off
+    int txBuffer = 0;                // the modem takes at most this many bytes ahead of the line
+                                     // (0: as many as come), holding off at 3/4 and going on at 1/4
     bool silent = false;             // the call connects, but no fax machine is on the line
     bool refuse = false;             // the remote takes the call and refuses it in phase B (DCN)
     int cutMs = -1;                  // the line goes dead this far into the first page's signal

@@ -39,6 +39,8 @@ const char kUsage[] =
     "                       (a model with caller ID: class1-cid, #CID=1 or +VCID=1)\n"
     "  --timeout S          give up after S seconds of wall time (default 120)\n"
     "  --no-xonxoff         do not send XOFF/XON when the modem holds the terminal off\n"
+    "  --tx-buffer BYTES    the modem's transmit buffer: it takes no more than BYTES ahead of\n"
+    "                       the line, sends XOFF at 3/4 full and XON at 1/4 (default: no limit)\n"
     "  --silent             the call connects, but no fax machine is on the line\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
@@ -57,7 +59,8 @@ const char kUsage[] =
     "  CALL dialled <number> | connected | ringing <n> | caller-id <number> | answered | hangup | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
-    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\"   (completion -1: no fax call)\n";
+    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n>   (completion -1: no fax\n"
+    "         call; holds: times the modem held the terminal off)\n";
 
 bool ParseNumber(const char* text, double* value) {
     char* end = nullptr;
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
         }
         else if (arg == "--timeout") options.timeoutSeconds = static_cast<int>(number());
         else if (arg == "--no-xonxoff") options.xonXoff = false;
+        else if (arg == "--tx-buffer") options.txBuffer = static_cast<int>(number());
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--cut") options.cutMs = static_cast<int>(number());
@@ -146,6 +150,10 @@ int main(int argc, char** argv) {
     }
     if (options.speed < 0.1 || options.speed > 64) {
         std::fprintf(stderr, "faxsim: --speed must lie between 0.1 and 64\n");
+        return 2;
+    }
+    if (options.txBuffer < 0 || (options.txBuffer > 0 && options.txBuffer < 256)) {
+        std::fprintf(stderr, "faxsim: --tx-buffer must be 0 or at least 256 bytes\n");
         return 2;
     }
     if (options.rxFile.empty()) {

@@ -18,7 +18,7 @@ int LineFaxPort::WriteBytes(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const size_t room = static_cast<size_t>(kModemSlotBytes - ctx_->modem.queuedCount);
     const size_t take = std::min(bytes.size(), room);
-    if (int rc = ModemSendBytes(ctx_, bytes.data(), static_cast<int>(take)); rc != 0) return rc;
+    if (int rc = ModemSendData(ctx_, bytes.data(), static_cast<int>(take)); rc != 0) return rc;
     bytes = bytes.subspan(take);
   }
   return 0;
@@ -50,6 +50,10 @@ int LineFaxPort::SetFlowMode(bool sending) {
 }
 
 void LineFaxPort::PurgeInput() { PurgeModemInput(ctx_); }
+
+void LineFaxPort::PurgeOutput() { PurgeModemOutput(ctx_); }
+
+uint32_t LineFaxPort::BytesWritten() { return ctx_->modem.bytesSent; }
 
 void LineFaxPort::HandleDleEvent(int code) { ::HandleDleEvent(ctx_, code); }
 

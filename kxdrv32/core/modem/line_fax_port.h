@@ -20,6 +20,8 @@ class LineFaxPort final : public fax::FaxPort {
   uint32_t Ticks() override;
   int SetFlowMode(bool sending) override;
   void PurgeInput() override;
+  void PurgeOutput() override;
+  uint32_t BytesWritten() override;
   void HandleDleEvent(int code) override;
   void Log(std::string_view text) override;
   void LogBytes(bool sent, std::span<const uint8_t> bytes) override;

@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr int kReadPollMs = 15;
-constexpr int kWritePollMs = 40;
+// Waits on the port return as soon as it is ready, and wake once a tick to see a stop request.
+constexpr int kStopCheckMs = static_cast<int>(platform::kEngineTickMs);
+constexpr int kWritePollMs = kStopCheckMs;
 constexpr int kSlotWaitTicks = 72;
 constexpr int kSendBytesLimit = 135;
 constexpr int kPutByteLimit = 270;
@@ -19,6 +20,36 @@ constexpr int kPutByteEcmLimit = 1620;
 
 // "More than `limit` ticks have passed".
 bool Over(uint32_t start, int limit) { return !TicksRunning(start, limit + 1); }
+
+// A write's time limit counts from the last byte the port took. A modem whose buffer is full
+// holds the line's output with XOFF or CTS while that buffer goes out on the line, at 2400 bit/s
+// for many seconds: that is a slow write, not a failed one. Only a port that takes nothing for
+// the whole limit has stopped.
+class OutputProgress {
+ public:
+  explicit OutputProgress(LineContext* ctx) : ctx_(ctx), start_(ModemTickCount()) { Look(); }
+  // More than `limit` ticks without a byte taken; the queue is read once more to see.
+  bool Stalled(int limit) {
+    if (Look()) return false;
+    return Over(start_, limit);
+  }
+
+ private:
+  // True when the port's output queue went down since the last look.
+  bool Look() {
+    ModemState& m = ctx_->modem;
+    if (m.port->Queues(&m.portStatus) < 0) return false;
+    const uint32_t queued = m.portStatus.output;
+    const bool moved = queued < queued_;
+    queued_ = queued;
+    if (moved) start_ = ModemTickCount();
+    return moved;
+  }
+
+  LineContext* ctx_;
+  uint32_t start_;
+  uint32_t queued_ = UINT32_MAX;
+};
 
 // The demo line has no modem: its bytes only pace the simulated session.
 int DemoPace(LineContext* ctx, int bytes) {
@@ -56,7 +87,7 @@ int PollVoiceEvents(LineContext* ctx, int flags) {
 
 // Waits for the write of the slot about to be filled next, keeping the abort rule, handing pending
 // input to the voice-event reader, and ending `limit` ticks after `start`.
-int WaitForCurrentSlot(LineContext* ctx, int flags, uint32_t start, int limit) {
+int WaitForCurrentSlot(LineContext* ctx, int flags, OutputProgress& progress, int limit) {
   ModemState& m = ctx->modem;
   for (;;) {
     int rc = m.port->WaitWrite(m.currentSlot, kWritePollMs);
@@ -66,7 +97,7 @@ int WaitForCurrentSlot(LineContext* ctx, int flags, uint32_t start, int limit) {
     if (InputPending(ctx)) {
       if (int events = PollVoiceEvents(ctx, flags)) return events;
     }
-    if (Over(start, limit)) return kModemOutputTimeout;
+    if (progress.Stalled(limit)) return kModemOutputTimeout;
   }
 }
 
@@ -84,25 +115,20 @@ int ModemReadByte(LineContext* ctx, int timeout) {
   if (!m.port) return ModemPortFailed(ctx, -EBADF);
 
   m.readPosition = m.readCount = 0;
+  // One call waits for the bytes and takes them: the port's wait ends the moment bytes come, and
+  // wakes only once a tick to see a stop request.
   const uint32_t start = ModemTickCount();
+  const uint32_t endMs = (start + static_cast<uint32_t>(timeout)) * platform::kEngineTickMs;
   for (;;) {
-    if (int rc = m.port->Queues(&m.portStatus); rc < 0) return ModemPortFailed(ctx, rc);
-    if (m.portStatus.input > 0) break;
-    if (timeout == 0) return kModemTimeout;
-    int rc = m.port->WaitReadable(kReadPollMs);
-    if (rc < 0) return ModemPortFailed(ctx, rc);
-    if (rc == 0 && !TicksRunning(start, timeout)) return kModemTimeout;
-    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
-  }
-  for (;;) {
-    int got = m.port->Read(m.readBuffer, 0);
+    const int32_t leftMs = static_cast<int32_t>(endMs - platform::TickCount());
+    const int waitMs = timeout == 0 ? 0 : std::clamp(leftMs, 1, kStopCheckMs);
+    int got = m.port->Read(m.readBuffer, waitMs);
     if (got < 0) return ModemPortFailed(ctx, got);
     if (got > 0) {
       m.readCount = got;
       break;
     }
-    if (timeout == 0 ? Over(start, 2) : !TicksRunning(start, timeout)) return kModemTimeout;
-    if (int rc = m.port->WaitReadable(kReadPollMs); rc < 0) return ModemPortFailed(ctx, rc);
+    if (timeout == 0 || !TicksRunning(start, timeout)) return kModemTimeout;
     if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
   }
   m.lastPortError = 0;
@@ -119,24 +145,27 @@ int ModemWriteBuffer(LineContext* ctx, int limit, int length) {
   const int slot = m.currentSlot;
 
   // The slot's previous write must be done first: a slot still being written is never refilled.
-  uint32_t start = ModemTickCount();
+  OutputProgress progress(ctx);
   for (;;) {
-    int rc = m.port->WaitWrite(slot, platform::kEngineTickMs);
+    int rc = m.port->WaitWrite(slot, kWritePollMs);
     if (WriteDone(rc)) break;
     if (rc < 0) return ModemPortFailed(ctx, rc);
     if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
-    if (!TicksRunning(start, kSlotWaitTicks)) {
+    if (progress.Stalled(std::max(limit, kSlotWaitTicks))) {
       ModemLogf(ctx, kLogEngine, "Output slot %d still busy", slot);
       return kModemOutputTimeout;
     }
   }
 
-  start = ModemTickCount();
   for (;;) {
     if (int rc = m.port->Queues(&m.portStatus); rc < 0) return ModemPortFailed(ctx, rc);
     if (static_cast<int64_t>(m.portStatus.output) + length < m.outQueueSize) break;
-    if (SleepTicksOrHangUp(ctx, 2) == kModemAborted) return kModemAborted;
-    if (limit == 0 || Over(start, limit)) return kModemOutputTimeout;
+    // The other slot's write is what fills the queue: its end is the room waited for.
+    int rc = m.port->WaitWrite(slot ^ 1, 2 * platform::kEngineTickMs);
+    if (rc < 0 && rc != -ECANCELED) return ModemPortFailed(ctx, rc);
+    if (rc != 0 && SleepTicksOrHangUp(ctx, 2) == kModemAborted) return kModemAborted;
+    if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+    if (limit == 0 || progress.Stalled(limit)) return kModemOutputTimeout;
   }
 
   if (int rc = m.port->StartWrite(slot, std::span<const uint8_t>(m.slots[slot].data(), static_cast<size_t>(length)));
@@ -154,27 +183,36 @@ int ModemWriteBuffer(LineContext* ctx, int limit, int length) {
     if (rc == 0) return kModemTimeout;
     return WriteDone(rc) ? kModemOk : ModemPortFailed(ctx, rc);
   }
-  start = ModemTickCount();
   for (;;) {
     int rc = m.port->WaitWrite(previous, kWritePollMs);
     if (WriteDone(rc)) return kModemOk;
     if (rc < 0) return ModemPortFailed(ctx, rc);
     if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
-    if (Over(start, limit)) {
-      m.port->Queues(&m.portStatus);
-      return kModemOutputTimeout;
-    }
+    if (progress.Stalled(limit)) return kModemOutputTimeout;
   }
 }
 
-int ModemSendBytes(LineContext* ctx, const void* bytes, int length) {
+namespace {
+
+// Copies the bytes after those queued in the current slot and writes the slot.
+int SendThroughSlot(LineContext* ctx, const void* bytes, int length, int limit) {
   ModemState& m = ctx->modem;
   if (length < 0 || m.queuedCount + length > kModemSlotBytes) {
     ModemLogf(ctx, kLogEngine, "Out: %d bytes do not fit the output slot", length);
     return kModemOutputTimeout;
   }
   std::memcpy(m.slots[m.currentSlot].data() + m.queuedCount, bytes, static_cast<size_t>(length));
-  return ModemWriteBuffer(ctx, kSendBytesLimit, m.queuedCount + length);
+  return ModemWriteBuffer(ctx, limit, m.queuedCount + length);
+}
+
+}  // namespace
+
+int ModemSendBytes(LineContext* ctx, const void* bytes, int length) {
+  return SendThroughSlot(ctx, bytes, length, kSendBytesLimit);
+}
+
+int ModemSendData(LineContext* ctx, const void* bytes, int length) {
+  return SendThroughSlot(ctx, bytes, length, ctx->modem.ecmSession ? kPutByteEcmLimit : kPutByteLimit);
 }
 
 void ResetModemChunk(LineContext* ctx) { ctx->modem.chunkSize = kModemFirstChunk; }
@@ -197,9 +235,9 @@ int ModemPutByte(LineContext* ctx, int byte, int flags) {
   m.chunkSize = std::min(m.chunkSize * 2, kModemMaxChunk);
 
   int result = kModemOk;
-  const uint32_t start = ModemTickCount();
+  OutputProgress progress(ctx);
   for (;;) {
-    if (Over(start, limit)) {
+    if (progress.Stalled(limit)) {
       result = kModemOutputTimeout;
       break;
     }
@@ -208,7 +246,7 @@ int ModemPutByte(LineContext* ctx, int byte, int flags) {
     }
     result = ModemWriteBuffer(ctx, 0, m.queuedCount);
     if (result == kModemOutputTimeout) continue;
-    if (result == kModemTimeout) result = WaitForCurrentSlot(ctx, flags, start, limit);
+    if (result == kModemTimeout) result = WaitForCurrentSlot(ctx, flags, progress, limit);
     break;
   }
   m.queuedCount = 0;

@@ -74,6 +74,12 @@ void PurgeModemInput(LineContext* ctx) {
   m.readPosition = m.readCount = 0;
 }
 
+void PurgeModemOutput(LineContext* ctx) {
+  ModemState& m = ctx->modem;
+  if (m.port) m.port->Purge(false, true);
+  m.queuedCount = 0;
+}
+
 void PurgeModemPort(LineContext* ctx) {
   ModemState& m = ctx->modem;
   if (m.port) m.port->Purge(true, true);

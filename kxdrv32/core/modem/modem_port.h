@@ -46,17 +46,23 @@ bool PortNeedsFullClose(LineContext* ctx);
 // All purges: input and output dropped, pending writes cancelled, the read buffer emptied.
 void PurgeModemPort(LineContext* ctx);
 void PurgeModemInput(LineContext* ctx);
+// Drops what waits to go out: the port's output queue, the pending writes and the slot being filled.
+void PurgeModemOutput(LineContext* ctx);
 
 // --- Input and output ---
 // The next byte (0..255), kModemTimeout, kModemPortError or kModemAborted. A timeout of 0 polls.
 int ModemReadByte(LineContext* ctx, int timeout);
-// Writes the first `length` bytes of the current slot and switches slots; 0, kModemOutputTimeout,
+// Writes the first `length` bytes of the current slot and switches slots; 0, kModemOutputTimeout
+// (`limit` ticks passed without the port taking a byte),
 // kModemTimeout (limit 0 and the other slot's write still running), kModemPortError or
 // kModemAborted. A slot whose previous write is still pending is never written again.
 int ModemWriteBuffer(LineContext* ctx, int limit, int length);
 // Copies the bytes after those queued and writes them all (limit 135 ticks); command lines and
 // short frames.
 int ModemSendBytes(LineContext* ctx, const void* bytes, int length);
+// As ModemSendBytes for data bytes (page data, frames at high speed): the limit is that of
+// ModemPutByte, counted, like every write limit, from the last byte the port took.
+int ModemSendData(LineContext* ctx, const void* bytes, int length);
 // Queues one data byte, a DLE twice; a full chunk goes out. `flags` go to the voice-event reader.
 int ModemPutByte(LineContext* ctx, int byte, int flags);
 // Starts the next page or transfer with a chunk of 80 bytes.

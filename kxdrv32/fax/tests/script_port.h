@@ -66,6 +66,8 @@ public:
         return 0;
     }
     void PurgeInput() override { input.clear(); }
+    void PurgeOutput() override { ++outputPurges; }
+    uint32_t BytesWritten() override { return static_cast<uint32_t>(written.size()); }
     void HandleDleEvent(int code) override { dleEvents.push_back(code); }
     void Log(std::string_view text) override { log.emplace_back(text); }
     void LogBytes(bool sent, std::span<const uint8_t> bytes) override {
@@ -82,6 +84,7 @@ public:
     std::map<std::string, std::vector<std::string>> answers;
     std::vector<std::string> commands;
     std::vector<uint8_t> written;
+    int outputPurges = 0;
     std::function<void(std::span<const uint8_t>)> onWrite;
     std::vector<bool> flowModes;
     std::vector<int> dleEvents;

@@ -147,6 +147,7 @@ int ScriptedModem::SendCommand(std::string_view text) {
 }
 
 int ScriptedModem::WriteBytes(std::span<const uint8_t> bytes) {
+    bytesWritten_ += static_cast<uint32_t>(bytes.size());
     if (mode_ == Mode::kCommand) return 0;
     for (uint8_t b : bytes) {
         if (dlePending_) {

@@ -56,6 +56,8 @@ public:
     uint32_t Ticks() override { return now_; }
     int SetFlowMode(bool) override { return 0; }
     void PurgeInput() override {}
+    void PurgeOutput() override {}
+    uint32_t BytesWritten() override { return bytesWritten_; }
     void HandleDleEvent(int) override {}
     void Log(std::string_view text) override { log.emplace_back(text); }
     void LogBytes(bool, std::span<const uint8_t>) override {}
@@ -71,6 +73,7 @@ private:
     bool dlePending_ = false;
     Mode mode_ = Mode::kCommand;
     uint32_t now_ = 1000;
+    uint32_t bytesWritten_ = 0;
 };
 
 }  // namespace fax::test

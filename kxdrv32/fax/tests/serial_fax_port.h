@@ -35,7 +35,9 @@ public:
         return n == 1 ? c : kPortTimeout;
     }
     int WriteBytes(std::span<const uint8_t> bytes) override {
-        return port_->Write(bytes, 60000) == static_cast<int>(bytes.size()) ? 0 : kPortOutputTimeout;
+        int written = port_->Write(bytes, 60000);
+        if (written > 0) bytesWritten_ += static_cast<uint32_t>(written);
+        return written == static_cast<int>(bytes.size()) ? 0 : kPortOutputTimeout;
     }
     int SendCommand(std::string_view text) override {
         std::string line = std::string(text) + "\r";
@@ -75,6 +77,8 @@ public:
         return port_->Configure(settings_) == 0 ? 0 : kPortErrorAnswer;
     }
     void PurgeInput() override { port_->Purge(true, false); }
+    void PurgeOutput() override { port_->Purge(false, true); }
+    uint32_t BytesWritten() override { return bytesWritten_; }
     void HandleDleEvent(int code) override { dleEvents.push_back(code); }
     void Log(std::string_view text) override { log.emplace_back(text); }
     void LogBytes(bool, std::span<const uint8_t>) override {}
@@ -89,6 +93,7 @@ private:
     double lineSpeed_;
     std::unique_ptr<platform::SerialPort> port_;
     platform::SerialSettings settings_;
+    uint32_t bytesWritten_ = 0;
 };
 
 }  // namespace fax

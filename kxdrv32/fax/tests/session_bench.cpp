@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kRowBytes = 216;
 constexpr int kDataByteTicks = 162;
+constexpr int kFinalAnswerTicks = 18;
 
 
 uint8_t Reversed(uint8_t b) {
@@ -239,6 +240,9 @@ int RawReceivePages::ReceivePageData() {
         }
         page_.push_back(static_cast<uint8_t>(link_.session.ReverseBitOrder ? Reversed(static_cast<uint8_t>(c)) : c));
     }
+    // The modem's word that the carrier ended belongs to the page, as the engine's reader takes it.
+    std::string line;
+    if (port.ReadResponse(kFinalAnswerTicks, line) == kPortAbort) return kPortAbort;
     MhScan scan = ScanMhData(page_);
     lines_ = scan.lines;
     link_.session.RtcDetected = scan.rtc ? 1 : 0;
