@@ -83,16 +83,9 @@ void ExtractPhoneFromName(std::string_view name, std::string& phone) {
 }
 
 void LoadDTMFList(const std::string& file, std::vector<std::string>& shown, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return;
-  std::string text = platform::Cp1251ToUtf8(bytes);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
+  std::vector<std::string> read;
+  if (!ReadTextFileLines(file, read)) return;
+  for (const std::string& line : read) {
     lines.push_back(line);
     shown.push_back(!line.empty() && line.front() == '&' ? "DTMF: " + line.substr(1) : line);
   }

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/common/lang_unit.h"
+#include "client/common/lang_qt.h"
 #include "client/common/paths.h"
 
 namespace kx {
@@ -40,11 +40,11 @@ TConfirmDlg::TConfirmDlg(QWidget* owner) : QDialog(owner) {
 }
 
 void TConfirmDlg::SetCaptions() {
-  setWindowTitle(QString::fromStdString(GetLangConst("Подтверждение", "cConfirm", lsMovraFax)));
-  RenameBtn->setText(QString::fromStdString(GetLangConst("Заменить", "cReplace", lsMovraFax)));
-  AppendBtn->setText(QString::fromStdString(GetLangConst("Присоединить", "cAppend", lsMovraFax)));
-  CancelBtn->setText(QString::fromStdString(GetLangConst("Отмена", "cCancel", lsCommon)));
-  lbFileExists->setText(QString::fromStdString(GetLangConst("Файл с таким именем существует", "cExistFile", lsMovraFax)));
+  setWindowTitle(LangText("Подтверждение", "cConfirm", lsMovraFax));
+  RenameBtn->setText(LangText("Заменить", "cReplace", lsMovraFax));
+  AppendBtn->setText(LangText("Присоединить", "cAppend", lsMovraFax));
+  CancelBtn->setText(LangText("Отмена", "cCancel", lsCommon));
+  lbFileExists->setText(LangText("Файл с таким именем существует", "cExistFile", lsMovraFax));
 }
 
 void TConfirmDlg::showEvent(QShowEvent* event) {

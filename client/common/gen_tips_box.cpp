@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/common/lang_unit.h"
+#include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -17,10 +17,6 @@ namespace kx {
 namespace {
 
 TGenTipsBox* openBox = nullptr;
-
-QString Text(const char* def, const char* key, int section) {
-  return QString::fromStdString(GetLangConst(def, key, section));
-}
 
 std::string TipFile() { return TipFileName(ProgramPath, LanguageName); }
 
@@ -108,12 +104,12 @@ void TGenTipsBox::ShowTips() {
   tips_.Load(TipFile());
   tips_.SetIndex(ReadIniInteger("History", "TipIndex", 0));
   if (!tips_.Empty()) ShowTip();
-  CancelBtn->setText(Text("OK", "cOK", lsCommon));
-  btnNext->setText(Text("Далее >>", "cNext", lsCommon));
-  btnBack->setText(Text("<< Назад", "cBack", lsCommon));
-  cbHideTips->setText(Text("Не показывать это окно при старте программы", "cHideTips2", lsMovraFax));
-  lbMore->setText("<a href=\"more\">" + Text("Подробнее...", "cMore", lsMovraFax).toHtmlEscaped() + "</a>");
-  lbTipHeader->setText(Text("Знаете ли Вы, что...", "cTipHeader", lsMovraFax));
+  CancelBtn->setText(LangText("OK", "cOK", lsCommon));
+  btnNext->setText(LangText("Далее >>", "cNext", lsCommon));
+  btnBack->setText(LangText("<< Назад", "cBack", lsCommon));
+  cbHideTips->setText(LangText("Не показывать это окно при старте программы", "cHideTips2", lsMovraFax));
+  lbMore->setText("<a href=\"more\">" + LangText("Подробнее...", "cMore", lsMovraFax).toHtmlEscaped() + "</a>");
+  lbTipHeader->setText(LangText("Знаете ли Вы, что...", "cTipHeader", lsMovraFax));
   cbHideTips->setChecked(!ReadIniBool("History", "ShowTips1", true));
   show();
 }

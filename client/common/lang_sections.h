@@ -18,6 +18,14 @@ enum LanguageSection {
   lsSetup = 9,
 };
 
+// One text of a built-in table: its section in the language file (matched without regard to case),
+// key and Russian default. The shipped language files are checked against these.
+struct TLangKey {
+  std::string section;
+  std::string key;
+  std::string def;
+};
+
 // The section name the programs' numbering gives (COMMON, MOVRAFAX, ..., ScriptEd, Server, Setup);
 // a number without a section gives "Not defined section (n)".
 std::string LanguageSectionName(int section);

@@ -97,4 +97,19 @@ std::string GetLineStateText(int32_t state) {
   return row ? Text(*row) : OtherCode(state);
 }
 
+std::string GetLinePanelStateText(int32_t state, bool withoutOwnEngine) {
+  constexpr int32_t kStateNoEngine = 4;
+  return state == kStateNoEngine && withoutOwnEngine ? std::string() : GetLineStateText(state);
+}
+
+std::vector<TLangKey> LineStatusTextKeys() {
+  const std::string section = LanguageSectionName(lsMovraFax);
+  std::vector<TLangKey> keys{{section, "cStXPar", "X-параметр"}, {section, "cRingFound", "Обнаружено звонков:"}};
+  for (const CodeText& row : kPhaseTexts)
+    if (row.key) keys.push_back({section, row.key, row.def});
+  for (const CodeText& row : kStateTexts)
+    if (row.key) keys.push_back({section, row.key, row.def});
+  return keys;
+}
+
 }  // namespace kx

@@ -5,10 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "client/common/lang_sections.h"
 
 namespace kx {
 
 std::string GetPhaseText(int32_t code);
 std::string GetLineStateText(int32_t state);
+// What a line panel shows for the state: nothing for state 4 (no engine) while the main program
+// runs without an engine of its own, otherwise GetLineStateText.
+std::string GetLinePanelStateText(int32_t state, bool withoutOwnEngine);
+
+// The texts of both tables.
+std::vector<TLangKey> LineStatusTextKeys();
 
 }  // namespace kx

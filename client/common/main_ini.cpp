@@ -111,4 +111,10 @@ std::string GetServiceListName(int number) {
   return GetLangConst(list.text, list.key, lsCommon);
 }
 
+std::vector<TLangKey> ServiceListTextKeys() {
+  std::vector<TLangKey> keys;
+  for (const TServiceList& list : kServiceLists) keys.push_back({LanguageSectionName(lsCommon), list.key, list.text});
+  return keys;
+}
+
 }  // namespace kx

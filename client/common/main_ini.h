@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/common/ini_file.h"
+#include "client/common/lang_sections.h"
 
 namespace kx {
 
@@ -40,5 +42,6 @@ bool IsTTSTestOn(const TIniFile* settings);
 
 // The language text of service list 0 to 3 (one-touch, black, white, red); empty otherwise.
 std::string GetServiceListName(int number);
+std::vector<TLangKey> ServiceListTextKeys();
 
 }  // namespace kx

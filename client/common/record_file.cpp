@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/codepage/codepage.h"
+
 namespace kx {
 
 namespace {
@@ -154,6 +156,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   }
   close(fd);
   bytes.resize(have);
+  return true;
+}
+
+bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  const std::string text = platform::Cp1251ToUtf8(bytes);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -51,5 +52,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
 
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The lines of a Windows-1251 text file in UTF-8, without their CR LF or LF; false when it cannot
+// be read.
+bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace kx

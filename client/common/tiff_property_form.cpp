@@ -11,16 +11,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "client/common/lang_unit.h"
+#include "client/common/lang_qt.h"
 #include "client/common/paths.h"
 
 namespace kx {
 
 namespace {
-
-QString Text(const char* def, const char* key, int section = lsMovraFax) {
-  return QString::fromStdString(GetLangConst(def, key, section));
-}
 
 void Fill(QComboBox* list, const std::vector<TCompressionItem>& items) {
   list->clear();
@@ -110,15 +106,15 @@ TTIFFPropertyForm::TTIFFPropertyForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TTIFFPropertyForm::FormShow() {
-  setWindowTitle(Text("Параметры сжатия", "csdCompPar"));
-  OkBtn->setText(Text("OK", "cOK", lsCommon));
-  CancelBtn->setText(Text("Отмена", "cCancel", lsCommon));
-  BestCompLabel->setText(Text("Лучше сжатие", "cBestCompression"));
-  BestQualLabel->setText(Text("Лучше качество", "cBestQuality"));
-  CompBWLabel->setText(Text("Черно-белые факсы", "cpdBWFax"));
-  CompCLLabel->setText(Text("Цветные факсы", "cpdColorFax"));
-  GroupBox1->setTitle(Text("Качество изображения", "cImageQuality"));
-  GroupBox2->setTitle(Text("Формат сжатия", "cCompressFormat"));
+  setWindowTitle(LangText("Параметры сжатия", "csdCompPar", lsMovraFax));
+  OkBtn->setText(LangText("OK", "cOK", lsCommon));
+  CancelBtn->setText(LangText("Отмена", "cCancel", lsCommon));
+  BestCompLabel->setText(LangText("Лучше сжатие", "cBestCompression", lsMovraFax));
+  BestQualLabel->setText(LangText("Лучше качество", "cBestQuality", lsMovraFax));
+  CompBWLabel->setText(LangText("Черно-белые факсы", "cpdBWFax", lsMovraFax));
+  CompCLLabel->setText(LangText("Цветные факсы", "cpdColorFax", lsMovraFax));
+  GroupBox1->setTitle(LangText("Качество изображения", "cImageQuality", lsMovraFax));
+  GroupBox2->setTitle(LangText("Формат сжатия", "cCompressFormat", lsMovraFax));
   const QSignalBlocker quietColors(FormatCLCmb);
   const std::vector<TCompressionItem> blackWhite = BlackWhiteCompressions();
   const std::vector<TCompressionItem> colors = ColorCompressions(NoCIELab);

@@ -6,7 +6,6 @@
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
 #include "client/common/text_utils.h"
-#include "platform/codepage/codepage.h"
 
 namespace kx {
 
@@ -31,18 +30,9 @@ std::string TipFileName(const std::string& programFolder, const std::string& lan
 }
 
 bool TTipList::Load(const std::string& file) {
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return false;
-  lines_.clear();
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(platform::Cp1251ToUtf8(line));
-    start = end + 1;
-  }
+  std::vector<std::string> lines;
+  if (!ReadTextFileLines(file, lines)) return false;
+  lines_ = std::move(lines);
   return true;
 }
 

@@ -28,6 +28,12 @@ std::atomic_ref<int32_t> Field(int32_t& field) { return std::atomic_ref<int32_t>
 // A worker thread that ends by itself; the next start or the shutdown collects it.
 class TWorker {
  public:
+  // At program exit a play or record still running is asked to end; nothing is left running
+  // against freed objects.
+  ~TWorker() {
+    if (thread_.joinable()) StopWave();
+    Join();
+  }
   template <class Body>
   void Start(Body body) {
     Join();
@@ -155,10 +161,12 @@ TSpeechCommand SpeechCommand(const std::string& text, const std::string& program
   } else {
     command.limitMs = static_cast<uint32_t>(CharacterCount(text)) * kMsPerCharacter;
   }
-  command.argv = {IncludeTrailingBackslash(programFolder) + "kxsapi", text, "/c:" + std::to_string(command.fileMode),
-                  "/#:" + std::to_string(lineNumber)};
+  // The text in quotes: kxsapi takes a quoted item as the text whatever it looks like ("/o:50"
+  // is spoken, not a volume).
+  command.argv = {IncludeTrailingBackslash(programFolder) + "kxsapi", "\"" + text + "\"",
+                  "/c:" + std::to_string(command.fileMode), "/#:" + std::to_string(lineNumber)};
   if (!voiceName.empty()) {
-    for (std::string item : {"/n:" + voiceName, "/v:" + std::to_string(voiceKind), "/o:" + std::to_string(volume),
+    for (std::string item : {"/n:\"" + voiceName + "\"", "/v:" + std::to_string(voiceKind), "/o:" + std::to_string(volume),
                              "/r:" + std::to_string(rate), "/p:" + std::to_string(pitch)})
       command.argv.push_back(std::move(item));
   }

@@ -48,6 +48,17 @@ constexpr TCardFieldLabel kCardFieldLabels[kCardMaxColumnFields] = {
     {"cMesType", "[manager]", "Тип сообщения"},
 };
 
+}  // namespace
+
+std::vector<TLangKey> ReportCardTextKeys() {
+  auto name = [](std::string_view header) { return std::string(header.substr(1, header.size() - 2)); };
+  std::vector<TLangKey> keys;
+  for (const TCardFieldLabel& l : kCardFieldLabels) keys.push_back({name(l.header), l.key, l.def});
+  return keys;
+}
+
+namespace {
+
 std::string Label(const TLangFile& lang, int32_t number) {
   const TCardFieldLabel& l = kCardFieldLabels[number - 1];
   return lang.GetLangStringBySection(l.def, l.key, l.header);

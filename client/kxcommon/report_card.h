@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/common/date_time.h"
+#include "client/common/lang_sections.h"
 #include "client/kxlib/logbook_record.h"
 
 namespace kx {
@@ -87,5 +88,8 @@ TCardLayout LayOutCard(const TCardSettings& settings, const TLangFile& lang, con
 // Places a page image of the given size under the last line, scaled to fit the printable width and
 // the height left, centred; no image when no room is left.
 void PlaceCardImage(TCardLayout& layout, const TCardMetrics& metrics, int32_t imageWidth, int32_t imageHeight);
+
+// The texts of the card's field labels with their sections.
+std::vector<TLangKey> ReportCardTextKeys();
 
 }  // namespace kx

@@ -149,6 +149,16 @@ std::string ErrorMessageText(const TLangFile& lang, uint32_t code) {
   return ReplacePercentS(text, {second});
 }
 
+std::vector<TLangKey> ErrorTextKeys() {
+  const std::string section = LanguageSectionName(lsMovraFax);
+  std::vector<TLangKey> keys{{section, "cError", "Ошибка"}};
+  for (const TErrorText& row : kErrorTexts) {
+    keys.push_back({section, row.key, row.text});
+    if (row.key2) keys.push_back({section, row.key2, row.text2});
+  }
+  return keys;
+}
+
 void StoreErrorMessage(const std::string& text, uint8_t* buffer, int32_t maximum) {
   if (!buffer) return;
   std::string bytes = platform::Utf8ToCp1251(text);

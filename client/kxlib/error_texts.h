@@ -6,6 +6,9 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
+
+#include "client/common/lang_sections.h"
 
 namespace kx {
 
@@ -17,6 +20,8 @@ std::string ErrorMessageText(const TLangFile& lang, uint32_t code);
 
 // The text as a length-prefixed Windows-1251 string in `buffer`: cut to 255 characters and to
 // the low byte of `maximum`.
+// The texts of the table, in section MOVRAFAX.
+std::vector<TLangKey> ErrorTextKeys();
 void StoreErrorMessage(const std::string& text, uint8_t* buffer, int32_t maximum);
 
 }  // namespace kx

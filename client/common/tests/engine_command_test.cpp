@@ -9,6 +9,7 @@
 
 #include "kxdrv32/core/line_record.h"
 #include "platform/shm/shared_memory.h"
+#include "client/common/tests/script_output.h"
 #include "platform/testing/test_env.h"
 
 namespace kx {
@@ -102,12 +103,7 @@ TEST_F(EngineCommandTest, WithoutAnEngineTheEngineIsStartedWithTheCommandAsItsSt
   chmod(engine.c_str(), 0755);
   std::string error;
   EXPECT_EQ(Send("  /s:\"a b.kxf\" /t:\"5551234\" ", &error), TEngineCommandResult::EngineStarted);
-  std::string got;
-  for (int i = 0; i < 300 && got.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(engine + ".out");
-    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string got = testing::WaitForOutput(engine + ".out", [](const std::string& text) { return !text.empty(); });
   EXPECT_EQ(got, "[/s:\"a b.kxf\" /t:\"5551234\"]");
   EXPECT_EQ(Waiting(), "");
   EXPECT_TRUE(error.empty());

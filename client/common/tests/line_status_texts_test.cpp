@@ -56,5 +56,11 @@ TEST(LineStatusTexts, LineStatesShowTheirTexts) {
   for (const Case& c : cases) EXPECT_EQ(GetLineStateText(c.state), c.text) << c.state;
 }
 
+TEST(LineStatusTexts, APanelShowsNoEngineStateOnlyWhenTheProgramHasAnEngineOfItsOwn) {
+  EXPECT_EQ(GetLinePanelStateText(4, true), "");
+  EXPECT_EQ(GetLinePanelStateText(4, false), "Исполнительный модуль не загружен");
+  EXPECT_EQ(GetLinePanelStateText(1, true), "Ожидание звонка");
+}
+
 }  // namespace
 }  // namespace kx

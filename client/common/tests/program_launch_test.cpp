@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/msg/msg.h"
+#include "client/common/tests/script_output.h"
 #include "platform/testing/test_env.h"
 
 namespace kx {
@@ -88,12 +89,8 @@ TEST(RunProgram, ProgramsStartFromArgumentVectorsAndFailuresCarryTheirText) {
   // A quoted name is not quoted again; arguments pass as they are, nothing is expanded.
   EXPECT_EQ(RunProgramEx(QuotedProgramName(script), {"a b", "$HOME", "\"q\" ; rm"}, true, true, nullptr, &error), 0);
   EXPECT_EQ(error, "untouched");
-  std::string got;
-  for (int i = 0; i < 300 && !got.ends_with("rm\n"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(script + ".out");
-    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string got =
+      testing::WaitForOutput(script + ".out", [](const std::string& text) { return text.ends_with("rm\n"); });
   EXPECT_EQ(got, "a b\n$HOME\n\"q\" ; rm\n");
 
   EXPECT_EQ(RunProgramEx(folder / "missing", {}, false, true, nullptr, &error), 2);

@@ -15,7 +15,9 @@
 #include "platform/process/command_line.h"
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
+#include "client/common/tests/script_output.h"
 #include "platform/testing/test_env.h"
+#include "speech/kxsapi/speaker.h"
 
 namespace kx {
 namespace {
@@ -121,10 +123,10 @@ TEST(SpeechCommand, TimeLimitAndFileModeFollowTheTextOrTextFile) {
     int fileMode;
     std::vector<std::string> tail;  // the arguments after the program
   } cases[] = {
-      {"Hello", "", 3000, 0, {"Hello", "/c:0", "/#:2"}},
-      {"Привет", "", 3600, 0, {"Привет", "/c:0", "/#:2"}},  // characters, not bytes
-      {textFile, "", 6000, 500, {textFile, "/c:500", "/#:2"}},
-      {"Hi", "Anna \"RU\"", 1200, 0, {"Hi", "/c:0", "/#:2", "/n:Anna \"RU\"", "/v:4", "/o:80", "/r:-2", "/p:5"}},
+      {"Hello", "", 3000, 0, {"\"Hello\"", "/c:0", "/#:2"}},
+      {"Привет", "", 3600, 0, {"\"Привет\"", "/c:0", "/#:2"}},  // characters, not bytes
+      {textFile, "", 6000, 500, {"\"" + textFile + "\"", "/c:500", "/#:2"}},
+      {"/o:50", "Anna \"RU\"", 3000, 0, {"\"/o:50\"", "/c:0", "/#:2", "/n:\"Anna \"RU\"\"", "/v:4", "/o:80", "/r:-2", "/p:5"}},
   };
   for (const Case& c : cases) {
     const TSpeechCommand command = SpeechCommand(c.text, "/opt/movrafax/", 2, c.voice, 80, -2, 5, 4);
@@ -133,8 +135,16 @@ TEST(SpeechCommand, TimeLimitAndFileModeFollowTheTextOrTextFile) {
     std::vector<std::string> expected{"/opt/movrafax/kxsapi"};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(command.argv, expected);
-    // The command line kxcore32 starts splits back into exactly these arguments.
-    EXPECT_EQ(platform::SplitCommandLine(SpeechCommandLine(command)), expected);
+    // The command line kxcore32 starts splits back into exactly these arguments, and kxsapi reads
+    // the text, line and voice from them.
+    const std::vector<std::string> argv = platform::SplitCommandLine(SpeechCommandLine(command));
+    EXPECT_EQ(argv, expected);
+    const kxsapi::SpeakerCommand spoken = kxsapi::ParseSpeakerCommand({argv.begin() + 1, argv.end()});
+    EXPECT_EQ(spoken.text, c.text);
+    EXPECT_EQ(spoken.lineNumber, 2);
+    EXPECT_EQ(spoken.pieceSize, c.fileMode);
+    EXPECT_EQ(spoken.voiceName, c.voice);
+    EXPECT_EQ(spoken.volume, c.voice.empty() ? 0 : 80);
   }
 }
 
@@ -149,13 +159,8 @@ TEST(SpeakText, TheSpeechProgramGetsTheTextAsOneArgumentAndTheStopFlagEndsIt) {
   const auto started = std::chrono::steady_clock::now();
   SpeakText(text, folder.path(), &stop, 1);
   EXPECT_TRUE(IsSpeaking);
-  std::string got;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(program + ".out");
-    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_EQ(got, "[a \" /e b][/c:0][/#:1]");
+  const std::string got = testing::WaitForOutput(program + ".out", [](const std::string& text) { return !text.empty(); });
+  EXPECT_EQ(got, "[\"a \" /e b\"][/c:0][/#:1]");
   stop = kSpeechStopRequest;
   ASSERT_TRUE(WaitForSpeech(10000));
   EXPECT_FALSE(IsSpeaking);
@@ -233,6 +238,18 @@ TEST_F(EventSoundGate, ASoundPlaysOnlyWhenTheMaskTheLineAndItsStateLetIt) {
   static_cast<LineRecord*>(mapping_.data())->lineState = kLineStateWaiting;
   CurrentLineBlock.eventSounds = false;
   EXPECT_FALSE(Plays());
+}
+
+TEST_F(EventSoundGate, MinusOneStopsAPlayingSoundEvenWithTheMaskOff) {
+  // The null device plays in real time: a long sound is still playing when the stop comes.
+  ScopedEnv realTime("KX_AUDIO_OUTPUT", "null");
+  const std::string longSound = folder_ / "long.wav";
+  Tool({"sox", "-n", "-r", "8000", "-b", "16", "-c", "1", longSound, "synth", "60", "sine", "300"});
+  EventSoundMask = 0;
+  const auto started = std::chrono::steady_clock::now();
+  PlaySoundFile(longSound);
+  PlayEventSound(kEventSoundStop);  // returns once the player has stopped
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ const EngineTexts& BuiltInEngineTexts() {
 
 std::shared_ptr<const EngineTexts> CurrentEngineTexts() { return gTexts.load(); }
 
+EngineTextKey EngineTextKeyOf(EngineTextId id) { return {kTexts[id].section, kTexts[id].key, kTexts[id].builtIn}; }
+
 std::string EngineText(EngineTextId id) { return gTexts.load()->text[id]; }
 
 bool RussianTextsChosen() { return gRussian; }

@@ -35,6 +35,14 @@ std::string EngineText(EngineTextId id);
 // The built-in texts.
 const EngineTexts& BuiltInEngineTexts();
 
+// Where a text stands in the language file, and its built-in text.
+struct EngineTextKey {
+  const char* section;
+  const char* key;
+  const char* builtIn;
+};
+EngineTextKey EngineTextKeyOf(EngineTextId id);
+
 // Reads User/Language and loads the language's texts. Called at start-up before the windows are
 // made and when a line thread or the voice code re-reads the settings.
 void LoadLanguage();
