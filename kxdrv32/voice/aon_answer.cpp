@@ -24,8 +24,6 @@ constexpr int kPhasePlayingTone = 112;
 constexpr int kRingWaitTicks = 144;
 constexpr int kMostToneDelayTicks = 100;
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
     char text[160];
@@ -74,7 +72,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
         while (fax::TicksSince(link, start) < kRingWaitTicks) {
             const int r = ReadLine(link, kRingWaitTicks - static_cast<int>(fax::TicksSince(link, start)), text);
             if (r == fax::kPortAbort) return r;
-            if (r == 0 && StartsWith(text, "RING")) {
+            if (r == 0 && text.starts_with("RING")) {
                 rang = true;
                 break;
             }
@@ -224,7 +222,7 @@ int SetRingCadence(FaxLink& link, const AonSettings& s, bool afterAon) {
             int r = ReadLine(link, 36, line);
             if (r == fax::kPortAbort) return r;
             if (r != 0) return 0;
-            if (StartsWith(line, "RING")) continue;
+            if (line.starts_with("RING")) continue;
             if (!StartsWithDigit(line)) return 0;
             v[i++] = std::atoi(line.c_str());
         }

@@ -124,10 +124,9 @@ std::string DecodeAonSymbols(std::span<const int8_t> samples, const AonTable& ta
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = position + i < samples.size() ? samples[position + i] : 0;
         char symbol = BlockSymbol(block, table);
-        if (symbol != 0) {
-            const char last = symbols.empty() ? 0 : symbols.back();
-            if (symbol == last || (symbol == 'S' && last == 'R')) symbol = 0;  // heard before
-        }
+        // A symbol the block before heard already. An 'S' after an 'R' is kept: a number whose
+        // first two digits are equal ends its frame with a repeat, right before the next start.
+        if (symbol != 0 && !symbols.empty() && symbol == symbols.back()) symbol = 0;
         if (symbol != 0) {
             symbols += symbol;
             position += table[kAonSymbolAdvance];

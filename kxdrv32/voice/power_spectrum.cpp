@@ -1,7 +1,7 @@
 #include "kxdrv32/voice/power_spectrum.h"
 
+#include <algorithm>
 #include <array>
-#include <cassert>
 
 namespace voice {
 namespace {
@@ -45,7 +45,10 @@ inline int32_t RoundQ30(int64_t product) { return static_cast<int32_t>((product 
 
 void ComputePowerSpectrum(std::span<int16_t> power, std::span<const int16_t> samples) {
     const size_t n = samples.size();
-    assert(n >= 2 && n <= 256 && (n & (n - 1)) == 0 && power.size() >= n / 2 + 1);
+    if (n < 2 || n > 256 || (n & (n - 1)) != 0 || power.size() < n / 2 + 1) {
+        std::fill(power.begin(), power.end(), int16_t{0});
+        return;
+    }
     std::array<int16_t, 256> re{}, im{};
     // Bit-reversed order.
     int bits = 0;

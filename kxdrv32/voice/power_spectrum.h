@@ -14,6 +14,7 @@ constexpr int kAnalysisBins = kAnalysisBlock / 2 + 1;
 // Power spectrum of `samples` (N a power of two, at most 256) into N/2 + 1 values: a radix-2 FFT in
 // 16-bit arithmetic with an 8-bit fraction and no scaling per stage, so the input is meant to be
 // 8-bit (|x| <= 128 keeps every stage inside 16 bits); larger input wraps as 16-bit values do.
+// Another length, or too short an output, gives an empty spectrum.
 void ComputePowerSpectrum(std::span<int16_t> power, std::span<const int16_t> samples);
 
 // One second-order high-pass section with a double zero at 0 Hz (about 66 Hz at 8000 samples/s),

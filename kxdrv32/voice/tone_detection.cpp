@@ -1,10 +1,10 @@
 #include "kxdrv32/voice/tone_detection.h"
 
-#include "kxcore32/kxcore32.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kxcore32/kxcore32.h"
 
 namespace voice {
 namespace {
@@ -40,9 +40,9 @@ void ClearVoice(SoftDetector& d) {
 
 void ClearFaxTones(SoftDetector& d) { d.v21 = d.answer2100 = d.cng1100 = d.cng1300 = 0; }
 
-bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoice | kMaskPreRecord)) != 0; }
+bool VoiceArmed(const SoftDetector& d) { return (d.eventMask & (kMaskVoiceAnswer | kMaskPreRecord)) != 0; }
 
-// Step 1: a voice found earlier is reported once its hold has run out.
+// A voice found earlier is reported once its hold has run out.
 bool VoiceHold(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     if (!VoiceArmed(d)) {
@@ -62,7 +62,7 @@ bool VoiceHold(SoftDetector& d) {
     return false;
 }
 
-// Step 5: a voiced block has a speech-band peak that correlates with the block before; a voice
+// A voiced block has a speech-band peak that correlates with the block before; a voice
 // is a few voiced blocks whose peak moves.
 void DetectVoice(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
@@ -116,11 +116,12 @@ void DetectVoice(SoftDetector& d) {
     d.voiceMark = false;
 }
 
-// Step 7: the ring of a monitored line, a burst at RingFreq of a quarter second to 4 s.
+// The ring of a monitored line, a burst at RingFreq of a quarter second to 4 s.
 int DetectRing(SoftDetector& d) {
     const auto& s = d.spectrum;
     const int32_t bps = d.BlocksPerSecond();
-    const int32_t q = std::max(d.settings.ringFreq * kAnalysisBlock / d.settings.rate, 2);
+    // A RingFreq beyond the spectrum is held to its top bin.
+    const int32_t q = std::clamp(d.settings.ringFreq * kAnalysisBlock / d.settings.rate, 2, kTopBin - 1);
     const int32_t rMax = (s[q - 1] + s[q] + s[q + 1]) / 25;
     const int32_t lm = d.lineLevel;
     if (d.settings.debugLog && 5 < d.mid && d.mid < rMax && lm > d.silenceVolume) {
@@ -152,7 +153,7 @@ int DetectRing(SoftDetector& d) {
         if (d.settings.distinctiveRings || d.ringPause > bps * 4 / 10) {
             ++d.ringCount;
             if (d.line) d.line->RingDetected(d.ringCount, d.settings.ringLimit, true);
-            if (d.settings.ringLimit > 0 && d.ringCount >= d.settings.ringLimit) result = kSoftRingLimit;
+            if (d.settings.ringLimit > 0 && d.ringCount >= d.settings.ringLimit) result = kEventVoiceLevel;
         }
         d.ringPause = 0;
     }
@@ -167,7 +168,7 @@ int DetectRing(SoftDetector& d) {
     return result;
 }
 
-// Step 8, a peak in the line-tone band.
+// A peak in the line-tone band: dial tone, and the bursts of the busy and ring-back cadences.
 int LineTone(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     int r = TrackLineToneCadence(d, false);
@@ -189,7 +190,7 @@ int LineTone(SoftDetector& d) {
     if (d.toneRun >= t[kDetDialTone]) {
         Log(d, "Soft DIALTONE (5sec)");
         d.toneRun = 0;
-        return kSoftLineDropped;
+        return kEventLineDropped;
     }
     if ((d.settings.options & kSoftDetectToneMode) && d.toneRun > t[kDetRingBurstMin] && d.line)
         d.line->ToneModeTextCleared();
@@ -203,7 +204,7 @@ int LineTone(SoftDetector& d) {
     return 0;
 }
 
-// Step 8, any other clear peak: fax and modem tones.
+// Any other clear peak: fax and modem tones.
 int FaxTones(SoftDetector& d) {
     const DetectionTable& t = d.settings.table;
     const bool clear = d.mid < d.peak / 19;
@@ -213,7 +214,7 @@ int FaxTones(SoftDetector& d) {
         if (d.v21 >= t[kDetV21Blocks]) {
             Log(d, "Soft FaxAsnw2");
             d.v21 = 0;
-            return kSoftFaxAnswer;
+            return kEventAnswerTone;
         }
         return 0;
     }
@@ -223,7 +224,7 @@ int FaxTones(SoftDetector& d) {
         if (d.answer2100 >= t[kDetAnswerBlocks]) {
             Log(d, "Soft FaxAsnw1");
             d.answer2100 = 0;
-            return kSoftFaxAnswer;
+            return kEventAnswerTone;
         }
         return 0;
     }
@@ -234,18 +235,18 @@ int FaxTones(SoftDetector& d) {
             if ((d.eventMask & kMaskCallingTone) &&
                 (!d.settings.cidRegisterMode || d.blocks < 120 * d.BlocksPerSecond())) {
                 Log(d, "Soft FaxCNG");
-                return kSoftFaxCalling;
+                return kEventCallingTone;
             }
         }
         return 0;
     }
-    if (clear && (d.eventMask & kMaskModemTone) && !d.settings.cidRegisterMode &&
+    if (clear && (d.eventMask & kMaskThirdTone) && !d.settings.cidRegisterMode &&
         InBand(bin, t[kDetModemCngLow], t[kDetModemCngHigh])) {
         if (++d.cng1300 > t[kDetModemCngBlocks] / 2) ClearVoice(d);
         if (d.cng1300 >= t[kDetModemCngBlocks]) {
             d.cng1300 = 0;
             Log(d, "Soft ModemCNG");
-            return kSoftModemCalling;
+            return kEventThirdTone;
         }
         return 0;
     }
@@ -309,10 +310,11 @@ int FeedAnalysisSample(SoftDetector& d, int16_t sample) {
 
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {
     const DetectionTable& t = d.settings.table;
+    if (block.size() != kAnalysisBlock) return 0;
     ++d.blocks;
     int result = 0;
     if (VoiceHold(d)) {
-        result = kSoftVoice;
+        result = kEventVoiceAnswer;
     } else {
         ComputePowerSpectrum(d.spectrum, block);
         const auto& s = d.spectrum;
@@ -365,7 +367,7 @@ int TrackLineToneCadence(SoftDetector& d, bool absent) {
             d.pause = 0;
             d.toneStart = d.blocks;
             if (d.eventMask & kMaskPreRecord) d.voiceStart = true;
-            return kSoftVoice;
+            return kEventVoiceAnswer;
         }
         ClearFaxTones(d);
         return 0;
@@ -390,7 +392,7 @@ int TrackLineToneCadence(SoftDetector& d, bool absent) {
                 if (++d.busyCount >= d.settings.busyCycles) {
                     Log(d, "Soft BUSY1");
                     d.busyCount = 0;
-                    result = kSoftLineDropped;
+                    result = kEventLineDropped;
                 }
             }
         } else {

@@ -4,6 +4,7 @@
 // already have to FeedAnalysisSample; nothing here waits or sleeps.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -11,33 +12,13 @@
 #include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/dtmf_detection.h"
 #include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/voice_events.h"
 
 namespace voice {
 
-// Event codes of the software detectors.
-enum SoftEvent : int {
-    kSoftNone = 0,
-    kSoftFaxAnswer = 8,     // 2100 Hz or V.21 flags
-    kSoftVoice = 10,        // a person answered
-    kSoftFaxCalling = 11,   // 1100 Hz
-    kSoftModemCalling = 12, // 1300 Hz
-    kSoftKeyCommand = 15,   // from the DTMF tracker
-    kSoftRingLimit = 21,    // the monitored line rang as often as its ring limit
-    kSoftDialledNumber = 22,
-    kSoftLineDropped = -16, // busy or dial tone
-};
-
-// Event-mask bits the detectors look at.
-constexpr uint32_t kMaskAnswerTone = 0x1;
-constexpr uint32_t kMaskVoice = 0x4;
-constexpr uint32_t kMaskCallingTone = 0x8;
-constexpr uint32_t kMaskModemTone = 0x10;
-constexpr uint32_t kMaskBusy = 0x40;
-constexpr uint32_t kMaskKeyCommands = 0x200;
-constexpr uint32_t kMaskDialledDigits = 0x1000;
-constexpr uint32_t kMaskPreRecord = 0x4000;
-constexpr uint32_t kMaskVoiceLevel = 0x8000;  // also the monitored line's rings
-
+// The detectors answer with the line's voice event codes (8 answer tone, 10 a person answered,
+// 11 and 12 calling tones, 15 and 22 from keys, 21 the monitored line rang as often as its ring
+// limit, -16 busy or dial tone) and read its event-mask bits.
 // Software-detection option bits (the line's working DialSoftDetect).
 constexpr uint32_t kSoftDetectToneMode = 0x1;  // long line tones clear a pending tone mode text
 constexpr uint32_t kSoftDetectDtmf = 0x2;
@@ -129,7 +110,7 @@ struct SoftDetector {
 
     DtmfTracker dtmf;
 
-    int32_t BlocksPerSecond() const { return settings.rate / kAnalysisBlock; }
+    int32_t BlocksPerSecond() const { return std::max(settings.rate / kAnalysisBlock, 1); }
     int32_t GlobalMid() const;  // G / table[10] / 10
 };
 
@@ -141,7 +122,7 @@ void StartSoftDetection(SoftDetector& d, uint32_t eventMask);
 // The streaming loops call it for every sample they have; it never waits.
 int FeedAnalysisSample(SoftDetector& d, int16_t sample);
 
-// One block of N samples: the event code.
+// One block of N = 128 samples: the event code (0 for a block of another length).
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block);
 
 // The line-tone cadence: one more block without (absent) or with a line tone. 0, 10 (ring-back

@@ -317,7 +317,10 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
         }
     }
     if (m.state == 1) MonitorResample(m, sample);
-    if (v.recordFlags & kMaskCallerIdCapture) return 0;
+    if (v.recordFlags & kMaskCallerIdCapture) {
+        if (v.captureSample) v.captureSample(sample);
+        return 0;
+    }
     if (!(v.analysisFlags & kAnalysisSpectrum) || !v.detectSample) return 0;
     int x = sample;
     if (v.settings.inputLevel == 0) x = std::clamp(x << 3, -32766, 32766);

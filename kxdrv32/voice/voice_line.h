@@ -42,6 +42,7 @@ struct VoiceSettings {
     std::string dialRulesFile;      // Service/DialRules.ini of the data folder
     uint32_t logFlags = 0;          // FullProtocol
     int32_t waitAnswer = 30;        // s
+    int32_t aonGain = 192;          // AonGain: caller-ID samples are divided by 256 - aonGain
 };
 
 // Bits of the answer mode.
@@ -96,6 +97,8 @@ struct VoiceLine {
     std::function<int(std::string_view keys)> compileKeyCommand;
     // Software tone detection of one companded sample: an event code or 0.
     std::function<int(int sample)> detectSample;
+    // A sample while the voice function captures the exchange's caller-ID symbols.
+    std::function<void(int sample)> captureSample;
     // A response line that is not a line event (caller ID and the like): true when it was taken.
     std::function<bool(std::string_view line)> takeResponseLine;
     // The port's speed and flow control for a voice format: 0 or a port code.

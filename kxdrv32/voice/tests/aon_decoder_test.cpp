@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <random>
 
 #include "kxdrv32/voice/aon_number.h"
 #include "kxdrv32/voice/tests/line_signals.h"
@@ -84,6 +86,7 @@ TEST(AonDecoder, BurstsAsTheLineDeliversThem) {
         {"whole frames", "S37654321S37654321", {}, 0, 0, "[12345673]"},
         {"doubled digit: a repeat copies the symbol before it", "76542R1S176542R1", {}, 0, 0, "[12245671]"},
         {"two repeats", "S29R8R6R3S29R8R6R", {}, 0, 0, "[36688992]"},
+        {"first two digits equal: a repeat right before the start", "S27654R1RS27654R1R", {}, 0, 0, "[11445672]"},
         {"loud", "7654321S37654321", {-6}, 0, 0, "[12345673]"},
         {"quiet", "7654321S37654321", {-20}, 0, 0, "[12345673]"},
         {"frequencies 1.5 % high", "7654321S37654321", {-10, 0.015}, 0, 0, "[12345673]"},
@@ -141,6 +144,28 @@ TEST(AonDecoder, ASymbolHeardInTwoBlocksIsStoredOnce) {
     std::string symbols;
     EXPECT_EQ(Decode(line, &symbols), "[12345673]");
     EXPECT_EQ(symbols, "7654321S37654321");
+}
+
+TEST(AonDecoder, AnyCaptureAndAnySymbolStringGiveAWellFormedNumber) {
+    std::mt19937 random(31);
+    const std::string alphabet = "0123456789SRx";
+    for (int run = 0; run < 2000; ++run) {
+        std::string symbols;
+        const int length = static_cast<int>(random() % 20);
+        for (int i = 0; i < length; ++i) symbols += alphabet[random() % alphabet.size()];
+        const std::string number = AssembleAonNumber(symbols);
+        ASSERT_EQ(number.size(), 10u) << symbols;
+        EXPECT_EQ(number.front(), '[');
+        EXPECT_EQ(number.back(), ']');
+        for (int p = 1; p <= 8; ++p) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(number[p])) || number[p] == 'x');
+    }
+    for (int run = 0; run < 50; ++run) {
+        std::vector<int8_t> capture(random() % 6000);
+        for (int8_t& b : capture) b = static_cast<int8_t>(random());
+        const std::string symbols = DecodeAonSymbols(capture);
+        EXPECT_LE(symbols.size(), 16u);
+        EXPECT_EQ(symbols.find_first_not_of(alphabet), std::string::npos) << symbols;
+    }
 }
 
 TEST(AonCapture, ResamplesAndScalesToSignedBytes) {

@@ -40,7 +40,7 @@ void FullDetection(benchmark::State& state) {
     test::ListeningLine line;
     for (auto _ : state) {
         SoftDetector d = test::MakeDetector(
-            line, kMaskVoice | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
+            line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
             settings);
         benchmark::DoNotOptimize(test::Listen(d, second));
         line.logs.clear();

@@ -70,6 +70,19 @@ int main(int argc, char** argv) {
                         ourRight, ourWrong, refRight, refWrong);
         }
     }
+    // Twist: the high group below (positive) or above (negative) the low group, at -15 dBm0
+    // through -50 dBm0 of noise.
+    std::printf("twist dB   ours          spandsp\n");
+    for (int twist : {-8, -6, -4, -2, 2, 4, 6, 8}) {
+        int ourRight = 0, ourWrong = 0, refRight = 0, refWrong = 0;
+        for (int run = 0; run < runs; ++run) {
+            Samples s = voice::test::DtmfDigits(kKeys, -15, twist);
+            voice::test::AddNoise(s, -50, 200 + run);
+            Score(Ours(s), ourRight, ourWrong);
+            Score(Spandsp(s), refRight, refWrong);
+        }
+        std::printf("%5d      %4d (%3d)    %4d (%3d)\n", twist, ourRight, ourWrong, refRight, refWrong);
+    }
     // Talk-off: keys heard in speech, where there are none.
     const Samples& speech = voice_test::Speech(8000);
     std::printf("talk-off, %.1f s of speech: ours %zu keys, spandsp %zu keys\n", speech.size() / 8000.0,

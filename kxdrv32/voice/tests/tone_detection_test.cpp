@@ -52,6 +52,18 @@ TEST(PowerSpectrum, SilenceIsZeroAndLoudestEightBitInputDoesNotWrap) {
     for (int16_t v : s) EXPECT_GE(v, 0);
 }
 
+TEST(PowerSpectrum, ABlockOfAnotherLengthGivesAnEmptySpectrum) {
+    std::array<int16_t, 100> x{};
+    x.fill(50);
+    std::array<int16_t, kAnalysisBins> s;
+    s.fill(7);
+    ComputePowerSpectrum(s, x);
+    for (int16_t v : s) EXPECT_EQ(v, 0);
+    std::array<int16_t, 256> wide{};
+    ComputePowerSpectrum(s, wide);  // 129 values do not fit
+    for (int16_t v : s) EXPECT_EQ(v, 0);
+}
+
 TEST(LineToneFilter, BlocksDirectCurrentAndPassesSpeechBand) {
     LineToneFilter f;
     int32_t last = 0;
@@ -95,7 +107,7 @@ TEST(SoftToneDetection, FaxAnswerToneGivesEventEightAfterEighteenBlocks) {
     const auto first = std::find_if(s.begin(), s.end(), [](int16_t x) { return x != 0; }) - s.begin();
     auto heard = Listen(d, s);
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard[0].event, kSoftFaxAnswer);
+    EXPECT_EQ(heard[0].event, kEventAnswerTone);
     EXPECT_TRUE(line.Logged("Soft FaxAsnw1"));
     const int32_t toneBlocks = heard[0].block - static_cast<int32_t>(first / kAnalysisBlock);
     EXPECT_GE(toneBlocks, 18);
@@ -110,7 +122,7 @@ TEST(SoftToneDetection, SoxAnswerToneUnderLineNoiseStillGivesEight) {
         test::AddNoise(s, noise);
         auto heard = Listen(d, s);
         ASSERT_FALSE(heard.empty()) << noise;
-        EXPECT_EQ(heard[0].event, kSoftFaxAnswer) << noise;
+        EXPECT_EQ(heard[0].event, kEventAnswerTone) << noise;
         EXPECT_LE(heard[0].block, 20) << noise;
     }
 }
@@ -124,9 +136,9 @@ struct CallingToneCase {
 
 TEST(SoftToneDetection, CallingTonesNeedTheirMaskBit) {
     const CallingToneCase cases[] = {
-        {test::ConnectTone::FaxCalling, kMaskCallingTone, kSoftFaxCalling, "Soft FaxCNG"},
+        {test::ConnectTone::FaxCalling, kMaskCallingTone, kEventCallingTone, "Soft FaxCNG"},
         {test::ConnectTone::FaxCalling, 0, 0, nullptr},
-        {test::ConnectTone::ModemCalling, kMaskModemTone, kSoftModemCalling, "Soft ModemCNG"},
+        {test::ConnectTone::ModemCalling, kMaskThirdTone, kEventThirdTone, "Soft ModemCNG"},
         {test::ConnectTone::ModemCalling, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -146,7 +158,7 @@ TEST(SoftToneDetection, CalledByTheExchangeCallerIdModeNoLateFaxCallingTone) {
     ListeningLine line;
     SoftDetectSettings settings;
     settings.cidRegisterMode = true;
-    SoftDetector d = MakeDetector(line, kMaskCallingTone | kMaskModemTone, settings);
+    SoftDetector d = MakeDetector(line, kMaskCallingTone | kMaskThirdTone, settings);
     d.blocks = 121 * kBlocksPerSecond;
     auto heard = Listen(d, test::Join({test::ConnectTones(test::ConnectTone::FaxCalling, 4000),
                                        test::ConnectTones(test::ConnectTone::ModemCalling, 3000)}));
@@ -161,12 +173,12 @@ TEST(SoftToneDetection, BusyCadenceGivesBusyAfterFiveCycles) {
                                test::Sox("0.35 sine 425 vol 0.2 pad 0 0.35 repeat 9")};
     for (const Samples& s : signals) {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskBusy | kMaskVoice);
+        SoftDetector d = MakeDetector(line, kMaskBusy | kMaskVoiceAnswer);
         Samples noisy = s;
         test::AddNoise(noisy, -50);
         auto heard = Listen(d, noisy);
         ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard[0].event, kSoftLineDropped);
+        EXPECT_EQ(heard[0].event, kEventLineDropped);
         // Four regular cycles logged before the fifth ends the call.
         const auto busy = std::find(line.logs.begin(), line.logs.end(), "Soft BUSY1");
         ASSERT_NE(busy, line.logs.end());
@@ -183,7 +195,7 @@ TEST(SoftToneDetection, DialToneGivesLineDroppedAfterFiveSeconds) {
     test::AddNoise(s, -45);
     auto heard = Listen(d, s);
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard[0].event, kSoftLineDropped);
+    EXPECT_EQ(heard[0].event, kEventLineDropped);
     EXPECT_TRUE(line.Logged("Soft DIALTONE (5sec)"));
     EXPECT_NEAR(heard[0].block, 312, 2);
 }
@@ -196,11 +208,11 @@ TEST(SoftToneDetection, RingBackThenAnswerGivesVoiceEvent) {
     test::AddNoise(quiet, -55);
     for (const Samples* answer : std::initializer_list<const Samples*>{&quiet, &speech}) {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskBusy | kMaskAnswerTone | kMaskCallingTone);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone);
         Samples ringBack = test::CadencedTone(425, 0, -15, 1000, 4000, 2);
         auto heard = Listen(d, test::Join({ringBack, *answer}));
         ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard[0].event, kSoftVoice);
+        EXPECT_EQ(heard[0].event, kEventVoiceAnswer);
         EXPECT_TRUE(line.Logged("Soft TONE400"));
         EXPECT_GE(line.CountLogged("Soft N_RING"), 1);
         EXPECT_GT(heard[0].block, Blocks(10)) << "not during the ring-back";
@@ -213,16 +225,16 @@ TEST(SoftToneDetection, SpeechIsVoiceSilenceIsNothing) {
     ASSERT_FALSE(speech.empty());
     {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
         auto heard = Listen(d, speech);
         ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard[0].event, kSoftVoice);
+        EXPECT_EQ(heard[0].event, kEventVoiceAnswer);
         EXPECT_TRUE(line.Logged("Soft _MAN1"));
         EXPECT_LT(heard[0].block, Blocks(3));
     }
     {
         ListeningLine line;
-        SoftDetector d = MakeDetector(line, kMaskVoice | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
+        SoftDetector d = MakeDetector(line, kMaskVoiceAnswer | kMaskAnswerTone | kMaskCallingTone | kMaskBusy);
         auto heard = Listen(d, test::Silence(5000));
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(d.spectralVariation, 0);
@@ -236,7 +248,7 @@ TEST(SoftToneDetection, SpeechRaisesNoToneOrKeyEvents) {
     ListeningLine line;
     SoftDetectSettings settings;
     settings.options = kSoftDetectDtmf;
-    SoftDetector d = MakeDetector(line, kMaskAnswerTone | kMaskCallingTone | kMaskModemTone | kMaskBusy, settings);
+    SoftDetector d = MakeDetector(line, kMaskAnswerTone | kMaskCallingTone | kMaskThirdTone | kMaskBusy, settings);
     auto heard = Listen(d, speech);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(line.keys, "");
@@ -245,7 +257,7 @@ TEST(SoftToneDetection, SpeechRaisesNoToneOrKeyEvents) {
 // --- call progress: what the line hears after dialling, with the call's event mask ---
 
 // PlaceCall's mask with busy detection: the caller's flags | 0x47.
-constexpr uint32_t kCallProgressMask = kMaskAnswerTone | 0x2 | kMaskVoice | kMaskBusy | kMaskCallingTone;
+constexpr uint32_t kCallProgressMask = kMaskAnswerTone | 0x2 | kMaskVoiceAnswer | kMaskBusy | kMaskCallingTone;
 
 struct CallCase {
     const char* name;
@@ -259,11 +271,11 @@ TEST(SoftCallProgress, WhatTheCalledLineDoes) {
     Samples ced = test::Sox("3 sine 2100 vol 0.2");
     const CallCase cases[] = {
         {"a fax answers in a pause of the ring-back",
-         test::Join({ringBack, test::CadencedTone(425, 0, -15, 1000, 1500, 1), ced}), kSoftFaxAnswer, 12.5},
-        {"the called line is busy", test::CadencedTone(425, 0, -12, 350, 350, 12), kSoftLineDropped, 3},
+         test::Join({ringBack, test::CadencedTone(425, 0, -15, 1000, 1500, 1), ced}), kEventAnswerTone, 12.5},
+        {"the called line is busy", test::CadencedTone(425, 0, -12, 350, 350, 12), kEventLineDropped, 3},
         {"the called party hangs up: busy after ring-back",
-         test::Join({ringBack, test::CadencedTone(425, 0, -15, 350, 350, 12)}), kSoftLineDropped, 10},
-        {"the exchange gives dial tone", test::Sox("7 sine 425 vol 0.2"), kSoftLineDropped, 4.9},
+         test::Join({ringBack, test::CadencedTone(425, 0, -15, 350, 350, 12)}), kEventLineDropped, 10},
+        {"the exchange gives dial tone", test::Sox("7 sine 425 vol 0.2"), kEventLineDropped, 4.9},
         {"nobody answers: ring-back goes on", test::CadencedTone(425, 0, -15, 1000, 4000, 6), 0, 0},
     };
     for (const CallCase& c : cases) {
@@ -316,7 +328,7 @@ TEST(SoftRingDetection, RingsAtRingFreqAreCountedToTheLimit) {
     test::AddNoise(s, -50);
     auto heard = Listen(d, s);
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard[0].event, kSoftRingLimit);
+    EXPECT_EQ(heard[0].event, kEventVoiceLevel);
     EXPECT_EQ(line.rings, (std::vector<int>{1, 2}));
     EXPECT_EQ(line.CountLogged("Soft Ring, DrOff="), 2);
 }
@@ -328,6 +340,14 @@ TEST(SoftRingDetection, BurstsOutsideARingsLengthAreNoRings) {
         Listen(d, test::Sox(effects));
         EXPECT_TRUE(line.rings.empty()) << effects;
     }
+}
+
+TEST(SoftRingDetection, ARingFrequencyOutsideTheSpectrumIsHeldToIt) {
+    ListeningLine line;
+    SoftDetectSettings settings;
+    settings.ringFreq = 100000;
+    SoftDetector d = MakeDetector(line, kMaskVoiceLevel, settings);
+    EXPECT_TRUE(Listen(d, test::Sox("1 sine 3900 vol 0.3")).empty());
 }
 
 TEST(SoftRingDetection, ARingAtAnotherFrequencyIsNoRing) {
