@@ -19,6 +19,7 @@
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/process/thread.h"
 
@@ -54,8 +55,6 @@ constexpr int32_t kPostHangupMin = 36;
 constexpr std::string_view kManualSend = "Ручная передача";
 constexpr std::string_view kManualReceive = "Ручной прием";
 
-// Job kind bits.
-constexpr int32_t kKindScheduled = 0x1, kKindVoice = 0x4, kKindTextOrPlaylist = 0x8;
 
 // What a thread posts when it ends.
 struct FinalMessage {
@@ -266,6 +265,11 @@ std::string LowerExtension(std::string_view file) {
   return ext;
 }
 
+// A text field of a schedule record (Windows-1251, NUL-terminated within the field).
+std::string DetailText(const char* field, size_t size) {
+  return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
+}
+
 void JobSend(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeSending;
   EngineJobBlock& job = t.job;
@@ -285,8 +289,19 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   std::string number;
   if (job.kind & kKindScheduled) {
     LogText(ctx, "$ Schedule Send $");
-    // The attempts made are counted by the schedule, which gives its job detail to the session.
-    number = ScheduleNumber(job.number, 0);
+    // The schedule gave the line its job's records: the attempts made choose the number of the
+    // list, and the detail's texts go into the session and its record.
+    const ScheduleLineState& scheduled = ctx->scheduleJob;
+    const ScheduleJobDetail& detail = scheduled.detail;
+    number = ScheduleNumber(job.number, detail.attempts);
+    ctx->session.description = DetailText(detail.description, sizeof detail.description);
+    ctx->session.senderText = DetailText(detail.sender, sizeof detail.sender);
+    ctx->session.company = DetailText(detail.company, sizeof detail.company);
+    ctx->session.addressee = DetailText(detail.addressee, sizeof detail.addressee);
+    ctx->session.translateNumber = (detail.options & 4) ? 0 : 1;
+    s.scheduleSlot = static_cast<int32_t>(scheduled.slot.load());
+    s.scheduleFlags = 1;  // the record carries the job's value
+    s.scheduleValue = static_cast<int32_t>(detail.sendValue);
     if (ctx->session.remoteNumberText.empty() && number.size() < kShortNumber) ctx->session.remoteNumberText = number;
   } else {
     number = job.number;
