@@ -41,6 +41,7 @@ TTipsBox::TTipsBox(QWidget* owner) : QDialog(owner) {
   lbTips = new QLabel(Panel1);
   lbTips->setObjectName("lbTips");
   lbTips->setWordWrap(true);
+  lbTips->setTextFormat(Qt::PlainText);  // the caller's text, never markup
   lbTips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lbMore = new QLabel("Подробнее...", Panel1);
   lbMore->setObjectName("lbMore");

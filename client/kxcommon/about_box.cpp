@@ -121,6 +121,7 @@ TAboutBox::TAboutBox(int32_t kind, const TProductState& product, const TLangFile
   lbMail = new QLabel(Q(mailTo_), this);
   lbMail->setObjectName("lbMail");
   for (QLabel* link : {lbURL, lbMail}) {
+    link->setTextFormat(Qt::PlainText);  // addresses from the settings
     link->setCursor(Qt::PointingHandCursor);
     link->setAttribute(Qt::WA_Hover);
     link->installEventFilter(this);

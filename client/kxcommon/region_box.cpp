@@ -110,6 +110,7 @@ TRegionBox::TRegionBox(const std::string& dataPath, int32_t country, const TLang
   auto value = [&](const char* name) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // names from the area code files
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);

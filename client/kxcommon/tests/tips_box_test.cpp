@@ -16,12 +16,18 @@
 namespace kx {
 namespace {
 
-TEST(KxCommonTipsBox, ButtonsByKindAndWhatIsStored) {
-  testing::App();
+class KxCommonTipsBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::App();
+    lang.LoadLangFile("");
+  }
   platform::testing::TempFolder folder;
-  TIniFile ini(folder / "movrafax.ini");
-  TLangFile lang(TLangFile::Build::Programs);
-  lang.LoadLangFile("");
+  TIniFile ini {folder / "movrafax.ini"};
+  TLangFile lang {TLangFile::Build::Programs};
+};
+
+TEST_F(KxCommonTipsBox, ButtonsByKindAndWhatIsStored) {
   struct Case {
     int kind;
     const char* ok;
@@ -61,12 +67,7 @@ TEST(KxCommonTipsBox, ButtonsByKindAndWhatIsStored) {
   }
 }
 
-TEST(KxCommonTipsBox, TheHelpLinkOpensContext79) {
-  testing::App();
-  platform::testing::TempFolder folder;
-  TIniFile ini(folder / "movrafax.ini");
-  TLangFile lang(TLangFile::Build::Programs);
-  lang.LoadLangFile("");
+TEST_F(KxCommonTipsBox, TheHelpLinkOpensContext79) {
   TTipsBox box;
   int opened = 0;
   box.onHelp = [&opened](int context) { opened = context; };

@@ -124,6 +124,12 @@ TEST_F(KxOpenLibrary, HiddenTipIsRememberedAndOtherKindsKeepTheFormTexts) {
     EXPECT_FALSE(box.findChild<QLabel*>("lbMore")->isVisible());
     box.reject();
   });
+  // A caller's text is shown as it stands, never as markup.
+  Show(7, "<b>Линия</b> &amp; порт", [](QDialog& box) {
+    EXPECT_EQ(box.findChild<QLabel*>("lbTips")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.findChild<QLabel*>("lbTips")->text(), "<b>Линия</b> &amp; порт");
+    box.reject();
+  });
   Show(302, "x", [](QDialog& box) {
     EXPECT_TRUE(box.findChild<QLabel*>("lbMore")->isVisible());
     EXPECT_EQ(box.findChild<QLabel*>("lbMore")->text(), "Подробнее...");
