@@ -527,8 +527,8 @@ KX_EXPORT int32_t FossilEngineSetOutputQueued(uint32_t mapping, int32_t queued);
 KX_EXPORT int32_t FossilEngineDetach(uint32_t mapping, int32_t endCode);
 
 // ---- Schedule files -----------------------------------------------------------------------------
-// The send schedule: ScheduleJob records in service/movfax3.kxs and their ScheduleJobDetail
-// records in service/movfax2.kxs of the data folder, slot by slot. The calls read and write the
+// The send schedule: ScheduleJob records in Service/movfax3.kxs and their ScheduleJobDetail
+// records in Service/movfax2.kxs of the data folder, slot by slot. The calls read and write the
 // files under the job file's lock (waiting at most 10 s for another holder) and leave both files
 // with the same number of records. Every failure is negative: -42 movfax3.kxs cannot be opened or
 // created (or stays locked by another process), -46 movfax2.kxs, -50 movstrat.kxs, -11 no

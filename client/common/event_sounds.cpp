@@ -8,6 +8,7 @@
 #include "client/common/paths.h"
 #include "client/common/wave_threads.h"
 #include "kxdrv32/core/line_record.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -52,7 +53,8 @@ std::string_view EventSoundName(int n) { return n >= 1 && n <= kEventSoundCount 
 std::string GetEventSoundFile(int n) {
   const std::string chosen = ReadIniString("Sounds", "Sound" + std::to_string(n), "");
   if (!chosen.empty() && FileExists(chosen)) return chosen;
-  return ResolvePathNoCase(ResolvePathNoCase(DataPath, "Sounds") + "/", std::string(EventSoundName(n)) + ".wav");
+  return ResolvePathNoCase(platform::SubfolderPath(DataPath, platform::kSoundsFolderName),
+                           std::string(EventSoundName(n)) + ".wav");
 }
 
 void PlaySoundFile(const std::string& file) {

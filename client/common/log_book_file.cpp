@@ -4,6 +4,7 @@
 
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -40,9 +41,11 @@ std::vector<int64_t> RingOrder(const TLogBookHeader& header, int64_t recordCount
 }
 
 std::string ServiceFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Service"));
+  return platform::SubfolderPath(dataPath, platform::kServiceFolderName);
 }
 
-std::string LogBookPath(const std::string& dataPath) { return ServiceFolder(dataPath) + kLogBookFileName; }
+std::string LogBookPath(const std::string& dataPath) {
+  return platform::SubfolderFilePath(dataPath, platform::kServiceFolderName, kLogBookFileName);
+}
 
 }  // namespace kx

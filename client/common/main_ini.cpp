@@ -4,6 +4,7 @@
 
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -85,7 +86,7 @@ bool WriteIniStringIfChanged(std::string_view section, std::string_view key, std
 std::string GetCoverHeaderFile(TIniFile& settings, const std::string& messagePath, int slot) {
   if (slot < 1 || slot > static_cast<int>(kHeaderSlots.size())) return {};
   const THeaderSlot& entry = kHeaderSlots[static_cast<size_t>(slot - 1)];
-  std::string folder = IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(messagePath), "Headers"));
+  std::string folder = platform::SubfolderPath(messagePath, platform::kHeadersFolderName);
   std::string fallback = folder + entry.name + ".kxc";
   std::string stored = settings.ReadString("User", entry.key, fallback);
   if (FileExists(stored)) return stored;

@@ -11,6 +11,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -47,23 +48,23 @@ std::string BookBytes(const TBookHeader& header) {
 }  // namespace
 
 std::string BooksFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "PhoneBooks"));
+  return platform::SubfolderPath(dataPath, platform::kPhoneBooksFolderName);
 }
 
 std::string GlobalBooksFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(BooksFolder(dataPath)), "GlobalBooks"));
+  return platform::SubfolderPath(BooksFolder(dataPath), platform::kGlobalBooksFolderName);
 }
 
 std::string ServiceBooksFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(BooksFolder(dataPath)), "Service"));
+  return platform::SubfolderPath(BooksFolder(dataPath), platform::kServiceFolderName);
 }
 
 std::string BookTempFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "TEMP"));
+  return platform::SubfolderPath(dataPath, platform::kTempFolderName);
 }
 
 bool IsGlobalBookPath(std::string_view path) {
-  return LowerAscii(path).find("globalbooks") != std::string::npos;
+  return LowerAscii(path).find(LowerAscii(platform::kGlobalBooksFolderName)) != std::string::npos;
 }
 
 void NewBookHeader(TBookHeader& header, bool global, uint16_t winVersion) {

@@ -151,7 +151,8 @@ int32_t TrashLogBookIn(const TTrashPlace& place, const TTrashSettings& settings,
     archive.push_back(record);
   }
 
-  std::string archiveName = UniqueArchiveName(ServiceFolder(place.dataPath) + prefix +
+  // Beside the log book, which a data folder may keep in a Service folder of another spelling.
+  std::string archiveName = UniqueArchiveName(ExtractFilePath(logBook) + prefix +
                                               ShortDateForFileName(earliest) + "-" + ShortDateForFileName(latest));
   std::string writeError;
   if (archiveName.empty() || !ReplaceFileAtomically(archiveName, LogBookBytes(header, archive), &writeError)) {

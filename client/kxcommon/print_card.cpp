@@ -16,6 +16,7 @@
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -31,8 +32,7 @@ std::string RecordText(const char (&field)[N]) {
 class TCardTrace {
  public:
   explicit TCardTrace(const std::string& dataPath) {
-    const std::string logs =
-        IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Logs"));
+    const std::string logs = platform::SubfolderPath(dataPath, platform::kLogsFolderName);
     std::error_code ec;
     fs::create_directories(logs, ec);
     out_.open(logs + "print2.log", std::ios::binary | std::ios::trunc);

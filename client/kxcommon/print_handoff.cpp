@@ -15,6 +15,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -39,11 +40,11 @@ std::string TraceDateTime() {
 }
 
 std::string LogsFolder(const TPrintPlace& place) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(place.dataPath), "Logs"));
+  return platform::SubfolderPath(place.dataPath, platform::kLogsFolderName);
 }
 
 std::string SpoolFolder(const TPrintPlace& place) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(place.dataPath), "Spool"));
+  return platform::SubfolderPath(place.dataPath, platform::kSpoolFolderName);
 }
 
 // The console user's session is used when the engine runs as a service and someone is logged on.

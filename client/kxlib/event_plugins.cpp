@@ -13,6 +13,7 @@
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
 #include "platform/binder/binder.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
 
 namespace kx {
@@ -20,11 +21,11 @@ namespace kx {
 namespace {
 
 std::string PluginsFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Plugins"));
+  return platform::SubfolderPath(dataPath, platform::kPluginsFolderName);
 }
 
 std::string TempFolder(const std::string& dataPath) {
-  return IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(dataPath), "Temp"));
+  return platform::SubfolderPath(dataPath, platform::kTempFolderName);
 }
 
 // The record in a new file "lbr<unique>.tmp" of the Temp folder (created when missing); its path,
@@ -127,6 +128,9 @@ void TEventPlugins::Run(const TPluginPlace& place, const TSessionRecord& record)
 }
 
 void TEventPlugins::StartThread(const TSessionRecord& record, const std::string& pluginPath) {
+  // The thread loads the plug-in and is waited for when this library ends: an unload, which
+  // holds the loader's lock meanwhile, would wait for it for ever. The library stays until exit.
+  platform::KeepLibraryLoaded(reinterpret_cast<const void*>(&CallEvent1Plugin));
   std::lock_guard<std::mutex> hold(mutex_);
   JoinFinished();
   auto done = std::make_shared<std::atomic<bool>>(false);

@@ -46,7 +46,7 @@ struct TPluginPlace {
 };
 
 // The plug-in threads of this process: started per session, never waited for by the session, and
-// joined before the library goes away.
+// joined before the library goes away (which, once a thread has run, is at the process's end).
 class TEventPlugins {
  public:
   TEventPlugins() = default;

@@ -19,6 +19,7 @@
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -54,7 +55,7 @@ void OpenPrintReceivedFax(const TReportPlace& place, const TLogRecord& record) {
 
 // Traced in Logs/print1.log, emptied on every card; a missing Logs folder is made.
 void PrintReportCard(const TReportPlace& place, const TLogRecord& record) {
-  std::string logs = IncludeTrailingBackslash(ResolvePathNoCase(ExcludeTrailingBackslash(place.dataPath), "Logs"));
+  std::string logs = platform::SubfolderPath(place.dataPath, platform::kLogsFolderName);
   std::error_code ec;
   std::filesystem::create_directories(logs, ec);
   std::ofstream trace(logs + "print1.log", std::ios::binary | std::ios::trunc);
@@ -85,6 +86,15 @@ void ReportToServer(const TReportPlace& place, const TLogRecord& record) {
     if (auto* addErrorCode = kxserv.Bind<AddErrorCodeToMapFileFn>("AddErrorCodeToMapFile"))
       addErrorCode(record.Result, record.Line);
   }
+}
+
+// The worker runs the after-session actions, which load kxcommon, kxserv and the plug-ins. An
+// unload of this library holds the loader's lock while it ends the writer, which waits for the
+// worker: a worker loading a library then would wait for the unload for ever. Once a worker has
+// been needed the library stays until the process ends, and the writer ends at exit instead.
+// Taken outside mutex_, which the ending writer takes under the loader's lock.
+void KeepLibraryForWorker() {
+  platform::KeepLibraryLoaded(reinterpret_cast<const void*>(&RunAfterSessionActions));
 }
 
 }  // namespace
@@ -120,6 +130,7 @@ void RunAfterSessionActions(const TReportPlace& place, TLogRecord& record) {
 
 TReportWriter::TReportWriter(TReportPlace place) : place_(std::move(place)) {
   if (LogQueueHasRecords(QueueFolder())) {
+    KeepLibraryForWorker();
     std::lock_guard<std::mutex> hold(mutex_);
     pending_ = true;
     StartWorkerLocked();
@@ -201,6 +212,7 @@ int32_t TReportWriter::AppendUnderLock(TLogRecord* own, std::vector<TLogRecord>&
 
 void TReportWriter::Enqueue(const TLogRecord& record) {
   bool stored = QueueLogRecord(QueueFolder(), record);
+  KeepLibraryForWorker();
   std::lock_guard<std::mutex> hold(mutex_);
   if (!stored) unstored_.push_back(record);
   pending_ = true;

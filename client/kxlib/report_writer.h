@@ -6,7 +6,8 @@
 // A record is never lost for want of the lock: when the lock is not had within 10 s the record is
 // queued (log_queue.h) and a worker of this process retries until it is written; its
 // after-session actions run then. Whoever holds the lock next appends what waits, oldest first,
-// before its own record.
+// before its own record. A library that has needed the worker stays loaded until the process
+// ends, so that no unload waits for a worker that is loading a library itself.
 #pragma once
 
 #include <stdint.h>

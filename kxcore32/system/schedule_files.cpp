@@ -17,6 +17,7 @@
 #include "kxcore32/system/movra_paths.h"
 #include "platform/clock/clock.h"
 #include "platform/lock/file_lock.h"
+#include "platform/paths/data_folders.h"
 
 namespace kxcore32 {
 namespace {
@@ -113,7 +114,14 @@ void Count(const ScheduleJob& job, const ScheduleJobDetail& detail, ScheduleStat
 
 }  // namespace
 
-std::string ScheduleFilePath(const char* name) { return MakeDataFilePath("service/", name); }
+// The three files stay together: in the Service folder that holds the job file (a data folder
+// may have it under another spelling), else in the one a new job file goes to.
+std::string ScheduleFilePath(const char* name) {
+    std::string path =
+        platform::SubfolderFilePath(ReadMovraPaths().data, platform::kServiceFolderName, SCHEDULE_JOB_FILE);
+    path.resize(path.rfind('/') + 1);
+    return path + name;
+}
 
 int GetScheduleFileKind(const char* path) {
     if (!path) return -1;

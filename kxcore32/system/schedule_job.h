@@ -1,6 +1,6 @@
 // The send schedule's records. Slot n of the schedule is the ScheduleJob at n x 60 of
 // movfax3.kxs and the ScheduleJobDetail at n x 1336 of movfax2.kxs, both in the data folder's
-// service/ folder; the two files always hold the same number of records. Little-endian; texts
+// Service/ folder; the two files always hold the same number of records. Little-endian; texts
 // are Windows-1251, NUL-terminated within their fields.
 #pragma once
 

@@ -2,13 +2,16 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "client/kxlib/logbook_record.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/hdlc_frames.h"
+#include "platform/paths/data_folders.h"
 
 namespace fax {
 
@@ -58,8 +61,10 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     s.lineNumber = line.lineNumber;
     s.multiLine = IsMultiLine();
     s.demoLine = line.demoJob != 0;
-    s.tempFolder = DataFilePath("temp/", "");
-    s.serviceFolder = DataFilePath("Service/", "");
+    s.tempFolder = DataFolderPath(platform::kTempFolderName);
+    // The folder that holds the log book, which may be one of another spelling.
+    s.serviceFolder = DataFilePath(platform::kServiceFolderName, kLogBookFileName);
+    s.serviceFolder.resize(s.serviceFolder.size() - std::strlen(kLogBookFileName));
     s.headerOn = session.headerOff == 0;
     s.headerLanguage = session.headerLanguage;
     s.headerKind = session.headerLayout1;

@@ -123,8 +123,8 @@ struct PageSettings {
     int32_t colorTiffRecompression = 0;
     int32_t convert2Pdf = 0;
     int32_t manRecPrint = 0, autoRecPrint = 0, quickPrint = 0;
-    std::string tempFolder;        // the data folder's temp folder, ending with '/'
-    std::string serviceFolder;     // the data folder's Service folder, ending with '/'
+    std::string tempFolder;        // the data folder's Temp folder, ending with '/'
+    std::string serviceFolder;     // the data folder's Service folder (with the log book), ending with '/'
     int32_t userId = 0;
     bool headerDayFirst = true;    // HeaderDateFormat begins with "d"
     // Header line.

@@ -15,6 +15,7 @@
 #include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_folders.h"
 
 namespace voice {
 namespace {
@@ -47,7 +48,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         std::lock_guard lock(ctx->settingsLock);
         voice_->settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
     }
-    voice_->settings.dialRulesFile = DataFilePath("Service", "DialRules.ini");
+    voice_->settings.dialRulesFile = DataFilePath(platform::kServiceFolderName, "DialRules.ini");
     voice_->setPortSpeed = [ctx](int32_t speed, bool software, bool hardware) {
         return ModemSetPortSpeed(ctx, speed, software ? 1 : 0, hardware ? 1 : 0);
     };

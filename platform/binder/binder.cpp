@@ -18,6 +18,15 @@ std::string ProgramFolder() {
     return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+bool KeepLibraryLoaded(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return false;
+    void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (!handle) return false;
+    dlclose(handle);  // the mark stays with the library
+    return true;
+}
+
 std::string SharedLibraryFileName(std::string_view name) { return "lib" + std::string(name) + ".so"; }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {

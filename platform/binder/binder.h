@@ -16,6 +16,13 @@ std::string ProgramFolder();
 // The file name of one of the suite's libraries: "kxcore32" gives "libkxcore32.so".
 std::string SharedLibraryFileName(std::string_view name);
 
+// Keeps the shared library that holds `address` (a function or object of its own) in the process
+// until it ends: unloading it does nothing from then on, and its static objects end at exit. For
+// a library whose own threads load other libraries and are waited for when it ends: an unload
+// holds the loader's lock while the library's objects end, so the two would wait for each other.
+// False when `address` is in no library loaded at run time (the program itself, say).
+bool KeepLibraryLoaded(const void* address);
+
 class SharedLibrary {
 public:
     SharedLibrary() = default;

@@ -7,6 +7,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/command_line.h"
 #include "platform/registry/registry.h"
 #include "platform/signals/signals.h"
@@ -60,7 +61,7 @@ std::string WaveFilePath(std::string name, const std::string& data) {
     for (char& c : name)
         if (c == '\\') c = '/';
     if (name.find('/') != std::string::npos) return name;
-    return data + "/Temp/" + name;
+    return platform::SubfolderPath(data, platform::kTempFolderName) + name;
 }
 
 }  // namespace

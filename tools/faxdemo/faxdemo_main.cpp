@@ -29,6 +29,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
 #include "platform/shm/shared_memory.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -309,7 +310,8 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
         return Fail("the simulated line did not start: " + error);
 
     Engine engine;
-    engine.SetLogFolder(f.data + "/Logs");
+    const std::string logs = platform::SubfolderPath(f.data, platform::kLogsFolderName);
+    engine.SetLogFolder(logs);
     if (!engine.Start(&error)) return Fail(error);
     std::printf("The engine runs line 1 on COM%d, the simulated line %s (data folder %s)\n", kComPort, f.line.c_str(),
                 f.data.c_str());
@@ -351,7 +353,7 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
     SetAutoReceive(f, false);
     const int stopped = engine.Stop();
     calling.WaitExit(20000);
-    std::printf("\nThe engine stopped (exit code %d); its line log is in %s/Logs\n", stopped, f.data.c_str());
+    std::printf("\nThe engine stopped (exit code %d); its line log is in %s\n", stopped, logs.c_str());
 
     std::vector<TLogRecord> records = ReadLogRecords(f.data, &error);
     std::printf("Log book %s: %zu record(s)\n", kx::LogBookPath(f.data).c_str(), records.size());

@@ -1,8 +1,10 @@
 // The test double of the libraries and plug-ins kxlib calls: kxcommon's print exports, the network
 // server's notices and a plug-in's AfterSession. Each call appends one line to the file that
-// KXLIB_PEER_TRACE names; AfterSession raises an exception when KXLIB_PEER_THROW is set.
+// KXLIB_PEER_TRACE names, and then the call takes KXLIB_PEER_LINGER_MS more milliseconds when that
+// is set; AfterSession raises an exception when KXLIB_PEER_THROW is set.
 #include <stdint.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,7 @@ std::string Text(const char* field, size_t size) { return std::string(field, str
 
 void Trace(const std::string& line) {
   if (const char* path = getenv("KXLIB_PEER_TRACE")) std::ofstream(path, std::ios::app) << line << "\n";
+  if (const char* linger = getenv("KXLIB_PEER_LINGER_MS")) usleep(static_cast<useconds_t>(atoi(linger)) * 1000);
 }
 
 std::string Describe(const TLogRecord& record) {

@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "client/common/log_lock.h"
 #include "client/common/paths.h"
 #include "client/kxlib/kxlib.h"
+#include "client/kxlib/log_book_writer.h"
 #include "client/kxlib/tests/kxlib_fixture.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
@@ -304,38 +307,117 @@ TEST_F(KxLibLibrary, NewVoiceMessageIsAnnouncedToEveryWindow) {
   waitpid(listener, &status, 0);
 }
 
+// A process of the test that reports to it through a pipe and hears from it through another.
+// Every wait on it is bounded, it ends when the test lets go of its pipe, and one still running
+// when the test ends is killed.
+class TChildProcess {
+ public:
+  // `body` gets the pipe ends (to the test, from the test); its result is the exit code, given
+  // through exit(), so that the child ends as a program does.
+  explicit TChildProcess(const std::function<int(int toTest, int fromTest)>& body) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      close(down[1]);
+      std::exit(body(up[1], down[0]));
+    }
+    close(up[1]);
+    close(down[0]);
+    fromChild_ = up[0];
+    toChild_ = down[1];
+  }
+  ~TChildProcess() {
+    if (toChild_ >= 0) close(toChild_);
+    if (fromChild_ >= 0) close(fromChild_);
+    if (pid_ > 0) Wait(10s);
+  }
+  bool Started() const { return pid_ > 0; }
+
+  bool Tell(char c) const { return write(toChild_, &c, 1) == 1; }
+  // The next byte the child tells; 0 when none comes within `limit`.
+  char Hear(std::chrono::seconds limit) const {
+    pollfd fd {fromChild_, POLLIN, 0};
+    char c = 0;
+    if (poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(limit).count())) != 1 || read(fromChild_, &c, 1) != 1)
+      return 0;
+    return c;
+  }
+  // The exit code; -1 when the child has not ended within `limit` (it is killed then).
+  int Wait(std::chrono::seconds limit) {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // For the child: the next byte from the test, 0 when the test has let go.
+  static char HearTest(int fromTest) {
+    char c = 0;
+    return read(fromTest, &c, 1) == 1 ? c : 0;
+  }
+  static bool TellTest(int toTest, char c) { return write(toTest, &c, 1) == 1; }
+
+ private:
+  pid_t pid_ = -1;
+  int fromChild_ = -1;
+  int toChild_ = -1;
+};
+
+// Exit codes of the writer of the test below.
+enum TWriterExit {
+  kWriterDone = 0,
+  kWriterNoLibrary = 10,
+  kWriterNotQueued = 11,
+  kWriterWroteUnderTheLock = 12,
+  kWriterNoActions = 13,
+};
+
 // Another program keeps the log book for longer than the writer waits: the record is queued, the
 // log book stays as it was while the other holds it, and the record follows once it lets go, with
-// its after-session actions.
+// its after-session actions. The writer's program then lets kxlib go and ends while the report
+// card action is still running (the peer lingers in it): an unload that waited for the action,
+// which itself loads and lets go of kxcommon, would never end.
 TEST_F(KxLibLibrary, RecordThatFindsTheLogBookHeldIsWrittenWhenItFrees) {
   InstallPeers();
   Settings().WriteBool("Print", "PrintCard", true);
-  int held[2], release[2];
-  ASSERT_EQ(pipe(held), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  setenv("KXLIB_PEER_LINGER_MS", "300", 1);
+
+  TChildProcess holder([](int toTest, int fromTest) {
     auto lock = LockLogBook(false);
-    char ok = lock ? 1 : 0;
-    if (write(held[1], &ok, 1) != 1) _exit(2);
-    char go;
-    if (read(release[0], &go, 1) != 1) _exit(2);
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(held[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 1);
-  Load();
-  TLogRecord record = Record("queued", kLogFlagOutgoing, dataPath_ + "out.kxf");
-  EXPECT_EQ(writeReport_(&record), -1001);
-  EXPECT_FALSE(FileExists(LogBook()));
+    if (!TChildProcess::TellTest(toTest, lock ? 'h' : 'f')) return 2;
+    TChildProcess::HearTest(fromTest);
+    return 0;
+  });
+  ASSERT_TRUE(holder.Started());
+  ASSERT_EQ(holder.Hear(60s), 'h');
+
+  TChildProcess writer([this](int toTest, int) {
+    Load();
+    if (!writeReport_) return kWriterNoLibrary;
+    TLogRecord record = Record("queued", kLogFlagOutgoing, dataPath_ + "out.kxf");
+    if (writeReport_(&record) != kReportNoLock) return kWriterNotQueued;
+    if (FileExists(LogBook())) return kWriterWroteUnderTheLock;
+    TChildProcess::TellTest(toTest, 'q');
+    if (!WaitFor([&] { return !TraceLines().empty(); }, 60s)) return kWriterNoActions;
+    kxlib_.Unload();
+    return kWriterDone;
+  });
+  ASSERT_TRUE(writer.Started());
+  ASSERT_EQ(writer.Hear(60s), 'q');
   EXPECT_TRUE(TraceLines().empty());
-  ASSERT_EQ(write(release[1], "x", 1), 1);
-  int status = 0;
-  waitpid(holder, &status, 0);
-  ASSERT_TRUE(WaitFor([&] { return TraceLines().size() == 1; }));
-  EXPECT_EQ(TraceLines()[0], "PrintCard 1 queued []");
+
+  ASSERT_TRUE(holder.Tell('x'));
+  EXPECT_EQ(holder.Wait(60s), 0);
+  EXPECT_EQ(writer.Wait(60s), kWriterDone) << "-1: the writer's program hung letting kxlib go";
+  EXPECT_EQ(TraceLines(), std::vector<std::string> {"PrintCard 1 queued []"});
   TLogBookImage image = ReadBack();
   ASSERT_EQ(image.records.size(), 1u);
   EXPECT_EQ(FieldText(image.records[0].Phone), "queued");

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -64,8 +65,10 @@ TLogRecord Tagged(const std::string& tag) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  kxlib.Unload();  // gives what is still queued its last chance
-  _exit(bad ? kWriterBadResult : queued == 0 ? kWriterNeverQueued : kWriterOk);
+  // A kxlib that has queued stays loaded until the program ends, which gives what is still
+  // queued its last chance.
+  kxlib.Unload();
+  std::exit(bad ? kWriterBadResult : queued == 0 ? kWriterNeverQueued : kWriterOk);
 }
 
 // A writer that tells after each record that it has been handed over, until it is killed.
@@ -83,6 +86,7 @@ TLogRecord Tagged(const std::string& tag) {
 class LogBookConcurrency : public testing::KxLibFolder, public ::testing::WithParamInterface<int32_t> {
  protected:
   pid_t Fork(const std::function<void()>& child) {
+    fflush(nullptr);  // a writer ends through exit(), which would print the test's output again
     pid_t pid = fork();
     if (pid == 0) {
       child();

@@ -44,8 +44,8 @@ protected:
         std::ofstream(registry_) << "[SOFTWARE\\Movra\\MovraFax]\nDataPath=" << folder_.path() << "\n";
         clock_.SetLocalTime(2024, 3, 20, 12, 0, 0);
     }
-    std::string JobFile() const { return folder_ / "service/movfax3.kxs"; }
-    std::string DetailFile() const { return folder_ / "service/movfax2.kxs"; }
+    std::string JobFile() const { return folder_ / "Service/movfax3.kxs"; }
+    std::string DetailFile() const { return folder_ / "Service/movfax2.kxs"; }
     int64_t Size(const std::string& path) const {
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
@@ -53,7 +53,7 @@ protected:
     }
     // Writes the schedule as it stands, record by record.
     void Write(const std::vector<ScheduleJob>& jobs, const std::vector<ScheduleJobDetail>& details) {
-        std::filesystem::create_directories(folder_ / "service");
+        std::filesystem::create_directories(folder_ / "Service");
         std::ofstream j(JobFile(), std::ios::binary | std::ios::trunc);
         j.write(reinterpret_cast<const char*>(jobs.data()), std::streamsize(jobs.size() * sizeof(ScheduleJob)));
         std::ofstream d(DetailFile(), std::ios::binary | std::ios::trunc);
@@ -111,6 +111,27 @@ TEST_F(ScheduleFilesTest, JobGoesIntoTheFirstFreeSlot) {
     EXPECT_STREQ(Details().at(4).document, "a.tif");
 }
 
+// A schedule an older build kept in "service/" (beside the log book's "Service/") is read and
+// extended there, and all three files stay together.
+TEST_F(ScheduleFilesTest, ScheduleInAFolderOfAnotherSpellingStaysThere) {
+    Write({Job(SCHEDULE_DONE), Job(SCHEDULE_TIMED)}, std::vector<ScheduleJobDetail>(2));
+    std::filesystem::rename(folder_ / "Service", folder_ / "service");
+    std::filesystem::create_directories(folder_ / "Service");
+    ScheduleStats stats;
+    ASSERT_EQ(GetStatShedule(&stats), 0);
+    EXPECT_EQ(stats.records, 2u);
+    const ScheduleJob job = Job(SCHEDULE_IMMEDIATE);
+    const ScheduleJobDetail detail = Detail("a.tif");
+    ASSERT_EQ(PutInShedule(&job, &detail), 0);
+    EXPECT_EQ(Size(folder_ / "service/movfax3.kxs"), int64_t{3 * sizeof(ScheduleJob)});
+    EXPECT_EQ(Size(folder_ / "service/movfax2.kxs"), int64_t{3 * sizeof(ScheduleJobDetail)});
+    int32_t jobs = -1, details = -1, strategies = -1;
+    ASSERT_EQ(OpenShedFiles(&jobs, &details, &strategies), 1);
+    CloseShedFiles(jobs, details, strategies);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "service/movstrat.kxs"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "Service"));
+}
+
 TEST_F(ScheduleFilesTest, VoiceAndTextDocumentsMarkTheirJobs) {
     struct Case {
         const char* document;
@@ -121,7 +142,7 @@ TEST_F(ScheduleFilesTest, VoiceAndTextDocumentsMarkTheirJobs) {
                           {"/m/f.kxf", 0},        {"/m/x.doc", -1}, {"/m/noext", -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(kxcore32::GetScheduleFileKind(c.document), c.kind) << c.document;
-        std::filesystem::remove_all(folder_ / "service");
+        std::filesystem::remove_all(folder_ / "Service");
         const ScheduleJob job = Job(SCHEDULE_IMMEDIATE | SCHEDULE_FORWARDING);
         const ScheduleJobDetail detail = Detail(c.document);
         ASSERT_EQ(PutInShedule(&job, &detail), 0);
@@ -215,7 +236,7 @@ TEST_F(ScheduleFilesTest, StatisticsOfFilesOutOfStepFail) {
 
 TEST_F(ScheduleFilesTest, FilesThatCannotBeOpenedGiveNegativeCodes) {
     // A file where the service folder should be: nothing below it can be opened or created.
-    std::ofstream(folder_ / "service") << "not a folder";
+    std::ofstream(folder_ / "Service") << "not a folder";
     const ScheduleJob job = Job(SCHEDULE_IMMEDIATE);
     const ScheduleJobDetail detail = Detail("a.kxf");
     ScheduleStats stats;
@@ -233,11 +254,11 @@ TEST_F(ScheduleFilesTest, OpenShedFilesCreatesWhatItIsAskedFor) {
     EXPECT_GE(jobs, 0);
     EXPECT_GE(details, 0);
     EXPECT_TRUE(std::filesystem::exists(JobFile()));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "service/movstrat.kxs"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Service/movstrat.kxs"));
     CloseShedFiles(jobs, details, -1);
 
     // The strategy file fails alone: nothing stays open, and its own code comes back.
-    std::filesystem::create_directory(folder_ / "service/movstrat.kxs");
+    std::filesystem::create_directory(folder_ / "Service/movstrat.kxs");
     int32_t strategies = -1;
     EXPECT_EQ(OpenShedFiles(&jobs, &details, &strategies), -50);
     EXPECT_EQ(jobs, -1);

@@ -18,6 +18,7 @@
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ void NotifyGuiEvent(LineContext* ctx, int32_t code, int lineNumber) {
 }
 
 int CountLogMessages(LineContext* ctx, int what) {
-  const std::string path = DataFilePath("Service/", kLogBookFileName);
+  const std::string path = DataFilePath(platform::kServiceFolderName, kLogBookFileName);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     ctx->sessionLog.errorFile = path;

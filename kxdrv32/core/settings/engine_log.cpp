@@ -10,6 +10,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"
+#include "platform/paths/data_folders.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ std::FILE* OpenLogFile(LineContext* ctx) {
   }
   auto size = fs::file_size(path, ec);
   if (!ec && static_cast<int64_t>(size) > maxBytes) {
-    std::string old = LogFilePath(ctx, true);
+    // Beside the log, whichever spelling of the Logs folder holds it.
+    fs::path old = fs::path(path).replace_filename(fs::path(LogFilePath(ctx, true)).filename());
     fs::rename(path, old, ec);  // replaces an older copy
   }
   return std::fopen(path.c_str(), "ab");
@@ -232,7 +234,7 @@ std::string LogFilePath(LineContext* ctx, bool oldCopy) {
   } else {
     std::snprintf(name, sizeof name, "LOG_%02d.%s", ctx->lineNumber, ext);
   }
-  return DataFilePath("Logs/", name);
+  return DataFilePath(platform::kLogsFolderName, name);
 }
 
 void FlushLog(LineContext* ctx, int flags) {

@@ -12,6 +12,7 @@
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_file.h"
 #include "kxdrv32/core/settings/settings_keys.h"
+#include "platform/paths/data_folders.h"
 
 bool (*gIsTimeTableOpen)(int table) = nullptr;
 
@@ -22,11 +23,11 @@ std::string ProgramFilePath(std::string_view name) {
 }
 
 std::string DataFilePath(std::string_view subfolder, std::string_view name) {
-  std::string path = gEngine.dataFolder;
-  path += subfolder;
-  path += name;
-  return path;
+  if (subfolder.empty()) return gEngine.dataFolder + std::string(name);
+  return platform::SubfolderFilePath(gEngine.dataFolder, subfolder, name);
 }
+
+std::string DataFolderPath(std::string_view subfolder) { return platform::SubfolderPath(gEngine.dataFolder, subfolder); }
 
 std::string SettingsFilePath() { return DataFilePath("", "movrafax.ini"); }
 
@@ -128,7 +129,7 @@ std::string ConvertText(TextConv conv, std::string value, const char* defaultTex
       if (value.empty() || !SevenDigitsAfterFirst(value)) value = defaultText;
       break;
     case TextConv::ReceiveFolder:
-      if (value.empty()) value = DataFilePath("", "In/");
+      if (value.empty()) value = DataFolderPath(platform::kInFolderName);
       else if (value.back() != '/' && value.back() != '*') value += '/';
       break;
   }

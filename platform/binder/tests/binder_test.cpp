@@ -74,6 +74,23 @@ TEST_F(BinderTest, BindingTableNamesEveryMissingExport) {
     EXPECT_EQ(absent1, nullptr);
 }
 
+// Static objects of a library that asks to stay loaded outlive its unload.
+TEST_F(BinderTest, LibraryKeptLoadedOutlivesItsUnload) {
+    const char* kept = "libkxbinderkept.so";
+    auto count = [&](SharedLibrary& lib) { return lib.Bind<int()>("KxTestCount")(); };
+    SharedLibrary lib;
+    ASSERT_TRUE(lib.Load(kept));
+    EXPECT_EQ(count(lib), 1);
+    lib.Unload();
+    ASSERT_TRUE(lib.Load(kept));
+    EXPECT_EQ(count(lib), 1);
+    ASSERT_TRUE(lib.Bind<bool()>("KxTestKeepLoaded")());
+    lib.Unload();
+    ASSERT_TRUE(lib.Load(kept));
+    EXPECT_EQ(count(lib), 2);
+    EXPECT_FALSE(KeepLibraryLoaded(nullptr));
+}
+
 TEST(ProgramFolder, IsTheRunningProgramsFolderUnlessSet) {
     {
         testing::ScopedEnv unset("KX_PROGRAM_DIR", std::nullopt);

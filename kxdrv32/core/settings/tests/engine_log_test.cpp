@@ -143,6 +143,19 @@ TEST_F(LogTest, LargeLogMovesToTheOldCopy) {
   EXPECT_EQ(LogFile(), "10:30:00.00 # fresh\r\n");
 }
 
+// A data folder copied from Windows keeps LOGS/; a Logs/ beside it (made by another program) does
+// not split the log from its old copy.
+TEST_F(LogTest, LogInAFolderOfAnotherSpellingIsAppendedAndRotatedThere) {
+  LineContext* ctx = Line(100, true);
+  std::filesystem::create_directories(Path("Logs"));
+  WriteCp1251("LOGS/PROTCOM2.TXT", std::string(1024 * 1024 + 1, 'a'));
+  LogText(ctx, "fresh");
+  FlushLog(ctx, kFlushRingOnly);
+  EXPECT_EQ(ReadFile("LOGS/PROTCOM2.OLD").size(), 1024u * 1024 + 1);
+  EXPECT_EQ(ReadFile("LOGS/PROTCOM2.TXT"), "10:30:00.00 # fresh\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Logs")));
+}
+
 TEST_F(LogTest, FailedRotationKeepsTheCurrentLog) {
   LineContext* ctx = Line(100, true);
   std::filesystem::create_directories(Path("Logs/PROTCOM2.OLD/blocker"));  // a folder cannot be replaced

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kxdrv32/core/tests/engine_fixture.h"
+#include "platform/paths/data_folders.h"
 
 namespace {
 
@@ -425,8 +426,12 @@ TEST_F(EngineTest, StartKeysTakeTheirDefaults) {
 TEST_F(EngineTest, PathsBuildOnTheFolders) {
   gEngine.programFolder = "/opt/movrafax/";
   EXPECT_EQ(ProgramFilePath("kxaview"), "/opt/movrafax/kxaview");
-  EXPECT_EQ(DataFilePath("Logs/", "LOG_C.TXT"), gEngine.dataFolder + "Logs/LOG_C.TXT");
+  EXPECT_EQ(DataFilePath(platform::kLogsFolderName, "LOG_C.TXT"), gEngine.dataFolder + "Logs/LOG_C.TXT");
+  EXPECT_EQ(DataFolderPath(platform::kInFolderName), gEngine.dataFolder + "In/");
   EXPECT_EQ(SettingsFilePath(), gEngine.dataFolder + "movrafax.ini");
+  // A folder of another spelling that the user has is the one used.
+  std::filesystem::create_directories(gEngine.dataFolder + "in");
+  EXPECT_EQ(DataFolderPath(platform::kInFolderName), gEngine.dataFolder + "in/");
 }
 
 }  // namespace
