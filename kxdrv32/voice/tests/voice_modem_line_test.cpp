@@ -406,15 +406,7 @@ class AonAnswerLine : public VoiceModemFixture, public ::testing::TestWithParam<
 protected:
     void SetUp() override {
         Start(kFamilies[0]);
-        const std::pair<int, int> tones[] = {{1100, 1700}, {900, 1100}, {700, 1500}, {1100, 1300}, {900, 1300},
-                                             {700, 1300},  {900, 1100}, {700, 1100}, {700, 900}};
-        test::Samples burst = test::Silence(60);
-        for (int copy = 0; copy < 3; ++copy)
-            for (const auto& [f1, f2] : tones) {
-                const test::Samples s = test::CadencedTone(f1, f2, -12, 40, 0, 1);
-                burst.insert(burst.end(), s.begin(), s.end());
-            }
-        Sim().SetCallerAudio(burst);
+        Sim().SetCallerAudio(test::Join({test::Silence(60), test::AonBurst("S37654321S37654321S37654321", -12)}));
     }
 };
 
