@@ -1,5 +1,7 @@
 #include "client/common/text_utils.h"
 
+#include "client/common/product_names.h"
+
 namespace kx {
 
 namespace {
@@ -111,7 +113,7 @@ std::string GetModemNameKey(uint16_t winVersion) {
 
 std::string GetProductTitle() {
   // The resource library of the Windows build (res) has no counterpart here yet.
-  return "MovraFax";
+  return std::string(kProductTitle);
 }
 
 uint32_t LightenColor(uint32_t color) {

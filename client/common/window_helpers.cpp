@@ -57,6 +57,8 @@ void CentreFormAt(QWidget* form, int x, int y) {
   QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+  // The frame's size is known once the window exists; a form not yet shown is created for it.
+  if (form->isWindow()) form->winId();
   const QSize size = form->frameGeometry().size();
   int left = 0, top = 0;
   CentredPosition(size.width(), size.height(), x, y, area.left(), area.top(), area.width(), area.height(), left, top);

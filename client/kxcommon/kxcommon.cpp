@@ -1,6 +1,8 @@
 // The library frame: what kxcommon sets up when a process first calls it, and the exports.
 #include "client/kxcommon/kxcommon.h"
 
+#include <QApplication>
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -13,13 +15,16 @@
 #include "client/common/printers.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
+#include "client/common/window_helpers.h"
 #include "client/common/version_info.h"
+#include "client/kxcommon/about_box.h"
 #include "client/kxcommon/card_printer.h"
 #include "client/kxcommon/log_book_trash.h"
 #include "client/kxcommon/new_message_marks.h"
 #include "client/kxcommon/phonebook_search.h"
 #include "client/kxcommon/print_card.h"
 #include "client/kxcommon/print_handoff.h"
+#include "client/kxcommon/region_box.h"
 #include "client/kxcommon/version_texts.h"
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
@@ -43,6 +48,7 @@ using AddNewAttrParToMapFileFn = void(int32_t userId, int32_t serial);
 using DefineErrorMessageExFn = void(uint32_t code, uint8_t* buffer, int32_t maximum);
 
 constexpr const char* kDefaultUrl = "https://movrafax.example";
+constexpr const char* kDefaultMailTo = "support@movrafax.example";
 
 class TKxCommon {
  public:
@@ -55,6 +61,12 @@ class TKxCommon {
   TTrashPlace TrashPlace() const;
   TTrashSettings TrashSettings() const;
   TCardPlace CardPlace() const;
+  TProductState Product() const;
+  const TLangFile& Lang() const { return lang_; }
+  const std::string& ProgramFolder() const { return programPath_; }
+  const std::string& DataFolder() const { return dataPath_; }
+  TIniFile& Settings() const { return *settings_; }
+  uint16_t WinVersion() const { return winVersion_; }
 
   TNewAttrThread& ClearThread() { return *clearThread_; }
   TNewAttrThread& SetThread() { return *setThread_; }
@@ -237,6 +249,17 @@ TCardPlace TKxCommon::CardPlace() const {
   return p;
 }
 
+TProductState TKxCommon::Product() const {
+  TProductState p;
+  p.title = title_;
+  p.version = version_;
+  p.isClient = isClient_;
+  p.isServer = isServer_;
+  p.url = url_;
+  p.mailTo = settings_->ReadString("History", "MailTo", kDefaultMailTo);
+  return p;
+}
+
 // The version text of `item` of the file named in `buffer`, written over it.
 int32_t VersionIntoBuffer(char* buffer, std::string_view item) {
   if (!buffer) return 0;
@@ -329,4 +352,30 @@ KX_EXPORT int32_t GetFileVersion(char* buffer) {
 KX_EXPORT int32_t GetProductVersion(char* buffer) {
   return GuardedExport("kxcommon", "GetProductVersion", int32_t{0},
                        [&] { return VersionIntoBuffer(buffer, "ProductVersion"); });
+}
+
+KX_EXPORT int32_t AboutC(int32_t kind, int32_t x, int32_t y) {
+  return GuardedExport("kxcommon", "AboutC", int32_t{0}, [&] {
+    if (!QApplication::instance()) return int32_t{0};
+    TKxCommon& library = Library();
+    TAboutBox box(kind, library.Product(), library.Lang(), GetUIFontName(library.WinVersion()),
+                  library.ProgramFolder(), QApplication::applicationFilePath().toStdString());
+    CentreFormAt(&box, x, y);
+    box.exec();
+    return int32_t{0};
+  });
+}
+
+KX_EXPORT int32_t GetAreaCodes(int32_t x, int32_t y, int32_t* country, int32_t* area) {
+  return GuardedExport("kxcommon", "GetAreaCodes", int32_t{0}, [&] {
+    if (!QApplication::instance() || !country || !area) return int32_t{0};
+    TKxCommon& library = Library();
+    const int32_t start = *country != 0 ? *country : library.Settings().ReadInteger("User", "Country", 0);
+    TRegionBox box(library.DataFolder(), start, library.Lang(), GetUIFontName(library.WinVersion()));
+    CentreFormAt(&box, x, y);
+    if (box.exec() != QDialog::Accepted) return int32_t{0};
+    if (box.HasCountry()) *country = box.Country();
+    if (box.HasArea()) *area = box.Area();
+    return int32_t{-1};
+  });
 }

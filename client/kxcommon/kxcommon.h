@@ -88,3 +88,18 @@ KX_EXPORT int32_t GetFileVersion(char* buffer);
 typedef int32_t (*GetFileVersionProc)(char* buffer);
 KX_EXPORT int32_t GetProductVersion(char* buffer);
 typedef int32_t (*GetProductVersionProc)(char* buffer);
+
+// ---- Dialogs of the desktop programs ------------------------------------------------------------
+
+// The About box of the calling program, centred on the screen point (x, y): `kind` 2 phone books,
+// 3 log book, 4 message manager, 5 script editor, 6 schedule, 1, 7 and 8 the main program. Always
+// 0, when the box was closed (at once without a running Qt application).
+KX_EXPORT int32_t AboutC(int32_t kind, int32_t x, int32_t y);
+typedef int32_t (*AboutCProc)(int32_t kind, int32_t x, int32_t y);
+
+// The area code chooser, centred on (x, y), opened on `*country` (0: [User] Country). -1 when the
+// user confirmed: `*country` gets the chosen country code when one was chosen, `*area` the area
+// code (bit 30 set when it is dialled with a leading 0) when a region or place was. 0 when
+// cancelled; nothing is written then.
+KX_EXPORT int32_t GetAreaCodes(int32_t x, int32_t y, int32_t* country, int32_t* area);
+typedef int32_t (*GetAreaCodesProc)(int32_t x, int32_t y, int32_t* country, int32_t* area);

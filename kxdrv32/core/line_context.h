@@ -19,6 +19,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/schedule/schedule_line_state.h"
 #include "kxdrv32/core/session/session_log_state.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/line_settings.h"
@@ -172,6 +173,7 @@ struct LineContext {
   std::atomic<int32_t> scheduleOn{0};  // the scheduler switch
   int32_t scheduleOnAtJobStart = 0;
   std::atomic<uint32_t> scheduleNextJobTime{0};  // shown by the status window; 0 = not known
+  ScheduleLineState scheduleJob;  // the scheduled job the line runs
   std::atomic<int32_t> missedCall{0};
   std::atomic<int32_t> answered{0};
 

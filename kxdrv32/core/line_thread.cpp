@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -19,6 +20,7 @@
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/process/thread.h"
 
@@ -54,8 +56,6 @@ constexpr int32_t kPostHangupMin = 36;
 constexpr std::string_view kManualSend = "Ручная передача";
 constexpr std::string_view kManualReceive = "Ручной прием";
 
-// Job kind bits.
-constexpr int32_t kKindScheduled = 0x1, kKindVoice = 0x4, kKindTextOrPlaylist = 0x8;
 
 // What a thread posts when it ends.
 struct FinalMessage {
@@ -266,6 +266,11 @@ std::string LowerExtension(std::string_view file) {
   return ext;
 }
 
+// A text field of a schedule record (Windows-1251, NUL-terminated within the field).
+std::string DetailText(const char* field, size_t size) {
+  return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
+}
+
 void JobSend(LineContext* ctx, ThreadJob& t) {
   ctx->threadMode = kModeSending;
   EngineJobBlock& job = t.job;
@@ -285,8 +290,27 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   std::string number;
   if (job.kind & kKindScheduled) {
     LogText(ctx, "$ Schedule Send $");
-    // The attempts made are counted by the schedule, which gives its job detail to the session.
-    number = ScheduleNumber(job.number, 0);
+    // The schedule gave the line its job's records: the attempts made choose the number of the
+    // list, and the detail's texts go into the session and its record.
+    const ScheduleLineState& scheduled = ctx->scheduleJob;
+    const ScheduleJobDetail& detail = scheduled.detail;
+    // The attempts made choose the number of the list; the number shown for the call (and
+    // recorded) is the shown form of that same entry, when the job has one.
+    const std::vector<std::string> numbers = ScheduleNumbers(job.number);
+    const size_t entry = numbers.empty() ? 0 : detail.attempts % numbers.size();
+    if (!numbers.empty()) number = numbers[entry];
+    char shown[257] = {};
+    if (detail.numbers[0]) DecodePhone(shown, 256, detail.numbers);
+    const std::vector<std::string> shownNumbers = ScheduleNumbers(shown);
+    ctx->session.remoteNumberText = entry < shownNumbers.size() ? shownNumbers[entry] : std::string();
+    ctx->session.description = DetailText(detail.description, sizeof detail.description);
+    ctx->session.senderText = DetailText(detail.sender, sizeof detail.sender);
+    ctx->session.company = DetailText(detail.company, sizeof detail.company);
+    ctx->session.addressee = DetailText(detail.addressee, sizeof detail.addressee);
+    ctx->session.translateNumber = (detail.options & 4) ? 0 : 1;
+    s.scheduleSlot = static_cast<int32_t>(scheduled.slot.load());
+    s.scheduleFlags = 1;  // the record carries the job's value
+    s.scheduleValue = static_cast<int32_t>(detail.sendValue);
     if (ctx->session.remoteNumberText.empty() && number.size() < kShortNumber) ctx->session.remoteNumberText = number;
   } else {
     number = job.number;
@@ -792,6 +816,12 @@ void LineThread(LineContext* ctx, ThreadJob t) {
 }  // namespace
 
 std::string ScheduleNumber(std::string_view list, int attempts) {
+  const std::vector<std::string> numbers = ScheduleNumbers(list);
+  if (numbers.empty()) return {};
+  return numbers[static_cast<size_t>(std::max(attempts, 0)) % numbers.size()];
+}
+
+std::vector<std::string> ScheduleNumbers(std::string_view list) {
   std::string compact;
   for (char c : list)
     if (c != ' ') compact += c;
@@ -804,8 +834,7 @@ std::string ScheduleNumber(std::string_view list, int attempts) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (numbers.empty()) return {};
-  return numbers[static_cast<size_t>(std::max(attempts, 0)) % numbers.size()];
+  return numbers;
 }
 
 int WaitSessionKind(int32_t result, int32_t detail, bool missedCall, bool answered) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct LineContext;
 
@@ -55,9 +56,14 @@ struct LineJobCalls {
 };
 extern LineJobCalls gLineJobs;
 
+// Job kind bits: bit 0 a job of the send schedule, 4 and 8 voice and text jobs.
+constexpr int32_t kKindScheduled = 0x1, kKindVoice = 0x4, kKindTextOrPlaylist = 0x8;
+
 // The number a scheduled send dials on its attempt: the list's entries (";"-separated, blanks
 // removed, at most 7 of 128 characters) taken in turn.
 std::string ScheduleNumber(std::string_view list, int attempts);
+// The entries of such a list.
+std::vector<std::string> ScheduleNumbers(std::string_view list);
 
 // The session kind that ends a wait for calls with `result` (after the negative results were
 // mapped), or -1 when no session end is written.

@@ -1,3 +1,4 @@
+#include "kxdrv32/core/schedule/schedule_engine.h"
 #include "kxdrv32/core/run_loop.h"
 
 #include <array>
@@ -384,6 +385,7 @@ void InstallShellCalls() {
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
+  InstallScheduleCalls();
   gLineJobs.modemBreakReset = [](LineContext* ctx) -> bool { return ctx->modem.setup.lineBreakMark != 0; };
   gEngineRestart.restart = [] {
     StartEngineProgram("kxdrv32", "/&restart");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/schedule/schedule_rules.h"
 #include "client/kxlib/logbook_record.h"
 #include "kxdrv32/fax/coded_page_writer.h"
 #include "kxdrv32/fax/header_font.h"
@@ -326,20 +327,6 @@ bool ReadSchedule(int32_t jobFile, int32_t detailFile, ScheduleSlots& slots) {
     return ok;
 }
 
-// The job's time moved on by `seconds`, as the calendar goes.
-ScheduleTime Advanced(const ScheduleTime& t, int seconds) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second + seconds;
-    timegm(&tm);  // normalises the fields
-    return ScheduleTime{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
-                        uint16_t(tm.tm_hour),        uint16_t(tm.tm_min),     uint16_t(tm.tm_sec)};
-}
-
 }  // namespace
 
 std::vector<std::string> ScheduleReportLines(const std::vector<ScheduleJob>& jobs,
@@ -369,7 +356,7 @@ std::vector<std::string> ScheduleReportLines(const std::vector<ScheduleJob>& job
         } else if (counters[0] != 0) {
             seconds = 60 * d.minutesBetweenRepetitions;
         }
-        const ScheduleTime t = Advanced(job.startTime, seconds);
+        const ScheduleTime t = sched::Advanced(job.startTime, seconds);
         const std::string phone(Field(d.dialNumber, sizeof d.dialNumber));
         const std::string file(BaseName(Field(d.document, sizeof d.document)));
         lines.push_back(Line("   %4i  %02i/%02i %02i:%02i %19s %19s  %2s %3s %3s %3s %3s %3s %3s %3s %3s   %4s",

@@ -501,6 +501,7 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
 
   s.pageViewLines = 0;
   if (final) {
+    s.lastResult = code;
     s.rateCode = 0;
     s.autoAnswered = 0;
     if (LineRecord* lineRecord = ctx->statusRecord) lineRecord->missedCall = 0;

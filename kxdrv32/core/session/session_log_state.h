@@ -55,5 +55,7 @@ struct SessionLogState {
   uint32_t scheduleFlags = 0;
   int32_t scheduleValue = 0;
 
+  int32_t lastResult = 0;  // the result the last final record was written with
+
   int32_t pageViewLines = 0;  // lines of the page view drawn; cleared after every record
 };

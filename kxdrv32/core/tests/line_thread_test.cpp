@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/modem/modem_port.h"
@@ -204,6 +205,44 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   EXPECT_EQ(records[0].Result, 0);
   EXPECT_EQ(records[0].Pages2, 2);  // pages 2 and 3 of the range
   EXPECT_EQ(records[0].Speed, 9600);
+}
+
+// A send of the schedule takes its number, texts and value from the job the schedule gave the
+// line: the second attempt of a three-number job dials the second number and shows (and records)
+// the shown form of that number.
+TEST_F(LineThreadTest, AScheduledSendDialsAndRecordsTheNumberOfItsAttempt) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  ScheduleLineState& scheduled = ctx->scheduleJob;
+  ScheduleJobDetail& d = scheduled.detail;
+  d.attempts = 1;
+  d.sendValue = 4242;
+  ASSERT_EQ(CodePhone(d.numbers, sizeof d.numbers, "111;222;333"), 0);
+  std::snprintf(d.description, sizeof d.description, "%s", "Invoice");
+  std::snprintf(d.addressee, sizeof d.addressee, "%s", "Accounts");
+  scheduled.slot = 4;
+  ctx->job.kind = kKindScheduled;
+  ctx->job.file = Document("s.tif");
+  ctx->job.number = "5551111; 5552222; 5553333";
+  static std::string dialled;
+  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view number, std::string_view) {
+    dialled = number;
+    return 0;
+  };
+  static int finished = 0;
+  gLineJobs.finishScheduledJob = [](LineContext*, int32_t) { ++finished; };
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(dialled, "5552222");
+  EXPECT_EQ(finished, 1);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_STREQ(records[0].Phone, "5552222");
+  char shown[64] = {};
+  DecodePhone(shown, sizeof shown, records[0].PackedPhone);
+  EXPECT_STREQ(shown, "222");
+  EXPECT_TRUE(records[0].Flags2 & kLogFlag2CallerValue);
+  EXPECT_EQ(records[0].CallerValue, 4242);
+  EXPECT_EQ(Text(records[0].Description, sizeof records[0].Description), "Invoice");
+  EXPECT_EQ(Text(records[0].Addressee, sizeof records[0].Addressee), "Accounts");
 }
 
 // The settings a job reads at its start keep the caller-ID rule of the line's settings: the

@@ -66,14 +66,7 @@ protected:
         ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
         ctx_->settings.comPort = kComPort;
         ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
-        FaxSessionParams& session = ctx_->faxSession;
-        InitT30FrameTemplates(session);
-        session.FaxClassInUse = 1;
-        session.ModemMaxSendCode = SpeedCode(5);
-        session.ModemMaxRecvCode = SpeedCode(5);
-        LineFaxPort port(ctx_);
-        FaxLink link(port, session);
-        ASSERT_EQ(PrepareClass1Modem(link), "");
+        ASSERT_EQ(PrepareBenchModem(ctx_, 1, 0), 1);
     }
 
     faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/fax/fax_port.h"
@@ -193,6 +196,17 @@ std::string PrepareClass1Modem(FaxLink& link) {
         return "ATE0: " + answer;
     if (CommandAnswer(link, "AT+FCLASS=1", 36, answer) != 0 || answer != "OK") return "AT+FCLASS=1: " + answer;
     return {};
+}
+
+int PrepareBenchModem(LineContext* ctx, int, int) {
+    FaxSessionParams& s = ctx->faxSession;
+    InitT30FrameTemplates(s);
+    s.FaxClassInUse = 1;
+    s.ModemMaxSendCode = SpeedCode(5);
+    s.ModemMaxRecvCode = SpeedCode(5);
+    LineFaxPort port(ctx);
+    FaxLink link(port, s);
+    return PrepareClass1Modem(link).empty() ? 1 : kPortErrorAnswer;
 }
 
 std::string EngineEnd::PrepareModem() {

@@ -15,6 +15,8 @@
 #include "kxdrv32/voice/modem_call_line.h"
 #include "tools/faxsim/faxsim_client.h"
 
+struct LineContext;
+
 namespace fax::test {
 
 using Row = std::vector<uint8_t>;  // 216 bytes, bit 7 of byte 0 leftmost, 1 = black
@@ -130,6 +132,10 @@ private:
 // Echo off and Class 1, as the line's modem initialisation leaves a faxsim modem: empty, or what
 // went wrong.
 std::string PrepareClass1Modem(FaxLink& link);
+
+// The modem layer's set-up of a line thread's job (LineJobCalls::modemInitialize), as far as a
+// Class 1 line on the bench needs it.
+int PrepareBenchModem(LineContext* ctx, int faxClass, int chip);
 
 struct EngineEnd {
     EngineEnd(int comPort, const std::string& pty, const std::string& folder, double lineSpeed = 1);

@@ -36,18 +36,6 @@ using kxtest::WaitUntil;
 
 constexpr int kComPort = 6;
 
-// The modem layer's set-up of a job, as far as a Class 1 line on the bench needs it.
-int PrepareBenchModem(LineContext* ctx, int, int) {
-    FaxSessionParams& s = ctx->faxSession;
-    InitT30FrameTemplates(s);
-    s.FaxClassInUse = 1;
-    s.ModemMaxSendCode = SpeedCode(5);
-    s.ModemMaxRecvCode = SpeedCode(5);
-    LineFaxPort port(ctx);
-    FaxLink link(port, s);
-    return test::PrepareClass1Modem(link).empty() ? 1 : kPortErrorAnswer;
-}
-
 // A one-line engine on the bench with the real log book writer, its record naming a window of the
 // test that stands for the main program. The engine's clock is the real one: the line runs in
 // real time.
@@ -56,20 +44,11 @@ protected:
     void SetUp() override {
         ResetEngineState();
         const std::string& data = kxtest::KxlibDataFolder();
-        std::error_code ec;
-        std::filesystem::remove(data + "Service/logbook.mlg", ec);
-        gEngine.dataFolder = data;
+        kxtest::UseKxlibDataFolder();
         gEngine.programFolder = data;
         gEngine.settings.fastIniRead = 1;
-        gEngine.settings.title = "MovraFax & Voice";
-        if (!gLibraries.writeReport) {
-            std::string error;
-            ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
-            gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
-            ASSERT_NE(gLibraries.writeReport, nullptr) << error;
-        }
         InstallShellCalls();
-        gLineJobs.modemInitialize = &PrepareBenchModem;
+        gLineJobs.modemInitialize = &test::PrepareBenchModem;
     }
     void TearDown() override {
         if (ctx_) {

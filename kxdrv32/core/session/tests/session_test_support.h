@@ -32,22 +32,29 @@ inline const std::string& KxlibDataFolder() {
   return folder;
 }
 
+// The engine on the test process's data folder, its log book empty and kxlib's WriteReport bound
+// (kxlib is loaded once for the process).
+inline void UseKxlibDataFolder() {
+  const std::string& data = KxlibDataFolder();
+  std::error_code ec;
+  std::filesystem::remove(data + "Service/logbook.mlg", ec);
+  gEngine.dataFolder = data;
+  gEngine.settings.title = "MovraFax & Voice";
+  if (!gLibraries.writeReport) {
+    std::string error;
+    ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
+    gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
+    ASSERT_NE(gLibraries.writeReport, nullptr) << error;
+  }
+}
+
 class SessionTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    const std::string& data = KxlibDataFolder();
     std::error_code ec;
-    std::filesystem::remove(data + "Service/logbook.mlg", ec);
-    std::filesystem::remove(data + "movrafax.ini", ec);
-    gEngine.dataFolder = data;
-    if (!gLibraries.writeReport) {
-      std::string error;
-      ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
-      gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
-      ASSERT_NE(gLibraries.writeReport, nullptr) << error;
-    }
-    gEngine.settings.title = "MovraFax & Voice";
+    std::filesystem::remove(KxlibDataFolder() + "movrafax.ini", ec);
+    UseKxlibDataFolder();
   }
 
   std::vector<TLogRecord> Records() const {

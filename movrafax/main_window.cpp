@@ -1,0 +1,150 @@
+#include "movrafax/main_window.h"
+
+#include <QCloseEvent>
+
+#include <filesystem>
+
+#include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/product_names.h"
+#include "client/common/text_utils.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/engine_link.h"
+#include "movrafax/handover.h"
+#include "movrafax/library_binding.h"
+#include "movrafax/line_settings.h"
+#include "movrafax/modem_list.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
+#include "platform/msg/message_ids.h"
+#include "platform/msg/msg.h"
+
+namespace movrafax {
+
+using kx::lsMovraFax;
+
+namespace {
+
+constexpr int kTickMs = 55;
+constexpr int kDefaultViewScale = 5;
+// About once a second the spool is looked at, in case a hand-over's message was lost.
+constexpr int kHandoverPollTicks = 18;
+
+void ShowFileNotFound(const std::string& file) {
+  kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
+}
+
+// The data folders the programs expect; a folder that cannot be made is left to the code that
+// writes into it, which reports its own failure.
+void CreateDataFolders() {
+  for (const char* folder : {"Service", "Temp", "Logs", "Stamps", "Headers", "Spool", "CoverPages"}) {
+    std::error_code error;
+    std::filesystem::create_directories(kx::DataPath + folder, error);
+  }
+}
+
+}  // namespace
+
+TKXForm1::TKXForm1() {
+  setObjectName("KXForm1");
+  setWindowTitle(QString::fromUtf8(kx::kProductTitle.data(), static_cast<int>(kx::kProductTitle.size())));
+  timerModem_ = new QTimer(this);
+  timerModem_->setObjectName("timerModem");
+  timerModem_->setInterval(kTickMs);
+  connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
+}
+
+TKXForm1::~TKXForm1() {
+  if (window_) platform::DestroyWindow(window_);
+  WT_FreeLibraries();
+}
+
+bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
+  ResetStateRecords();
+  kx::InitSuitePaths();
+  std::error_code error;
+  std::filesystem::create_directories(kx::DataPath, error);
+  kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
+  kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  kx::MainForm = this;
+  if (!WT_BindCore(kx::ProgramPath)) {
+    ShowLoadError(CoreLibraryFile());
+    return false;
+  }
+  if (!WT_BindLibraries(kx::ProgramPath)) return false;
+  kx::WinVersion = static_cast<uint16_t>(Core.GetVerEx ? Core.GetVerEx() : kx::kWinVersionUnbound);
+  WT_LoadModemList(kx::ProgramPath + "modems.ini");
+  if (!ModemListLoaded) ShowFileNotFound("modems.ini");
+  CreateDataFolders();
+  WT_ReadParam();
+  WT_LoadLineSettings();
+  if (!WriteAbsentDefaults()) {
+    kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
+    return false;
+  }
+  // The engine is started by the first command; without its program there is no point going on.
+  if (!kx::FileExists(kx::ProgramPath + "kxdrv32")) {
+    ShowFileNotFound(kx::ProgramPath + "kxdrv32");
+    return false;
+  }
+  window_ = platform::CreateWindow("TKXForm1", kx::kProductTitle,
+                                   [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                     return WindowProc(message, wParam, lParam);
+                                   });
+  handoverMessage_ = HandoverMessage();
+  TakeArguments(arguments);
+  OpenEngineRecord(CurrentLine, window_);
+  SendInitialViewCommand(kDefaultViewScale);
+  timerModem_->start();
+  return window_ != 0;
+}
+
+void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& document : HandoverDocuments(arguments)) {
+    MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
+    CurrentLineBlock.LastFileName = CutText(document, kPathChars);
+  }
+}
+
+void TKXForm1::timerModemTimer() {
+  if (++ticks_ % kHandoverPollTicks == 0)
+    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+  for (int line = 1; line <= LineCount; ++line)
+    if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
+  if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)
+    line->LineView->mainWindow = window_;
+}
+
+int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
+  if (message == handoverMessage_ && handoverMessage_ != 0) {
+    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+    return 0;
+  }
+  switch (message) {
+    case platform::WM_CLOSE:
+      close();
+      return 0;
+    case platform::WM_ACTIVATE:
+      show();
+      raise();
+      activateWindow();
+      return 0;
+    default:
+      return platform::DefWindowProc(window_, message, wParam, lParam);
+  }
+}
+
+void TKXForm1::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    timerModem_->stop();
+    WT_WriteParam();
+    DetachOnClose();
+  }
+  event->accept();
+}
+
+}  // namespace movrafax

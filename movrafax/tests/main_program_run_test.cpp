@@ -1,0 +1,54 @@
+// The real program on the real engine: movrafax started offscreen with a registry, runtime folder
+// and namespace of the test's own.
+#include <gtest/gtest.h>
+
+#include "platform/msg/message_ids.h"
+#include "movrafax/tests/run_support.h"
+
+namespace movrafax {
+namespace {
+
+using namespace testing;
+
+class MainProgramRun : public ::testing::Test, public PrivateSuite {};
+
+TEST_F(MainProgramRun, StartsTheEngineAttachesItsWindowAndEndsTheEngineOnClose) {
+  Child first(Program());
+  ASSERT_TRUE(first.started());
+  platform::SharedMemory record;
+  const platform::WindowId window = WaitForAttachedWindow(record, 15s);
+  ASSERT_NE(window, 0u) << "the engine's record never named a TKXForm1 window";
+  const std::vector<pid_t> engines = OurEngines();
+  ASSERT_EQ(engines.size(), 1u) << "movrafax starts one kxdrv32";
+
+  // The first start completed the settings file and made the data folders.
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("Modem1", "Class", ""), "1");
+  EXPECT_EQ(settings.ReadString("Receive1", "Rings", ""), "2");
+  EXPECT_TRUE(std::filesystem::is_directory(data_ + "Spool"));
+
+  // A document whose name a blank-joined command line would split.
+  const std::string document = objects_.folder().path() + "/my \"offer\" 1.tif";
+  std::ofstream(document) << "II*";
+  std::vector<std::string> withDocument = Program();
+  withDocument.push_back(document);
+  Child second(withDocument);
+  EXPECT_EQ(WaitForExit(second, 10s), 0) << "a second instance must hand over and end";
+  EXPECT_EQ(platform::FindWindows("TKXForm1", "MovraFax").size(), 1u);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(data_ + "Spool"))
+      if (entry.path().filename().string().rfind("parstr-", 0) == 0) return false;
+    return true;
+  }, 5s)) << "the first instance did not take the hand-over";
+
+  ASSERT_TRUE(platform::PostMessage(window, platform::WM_CLOSE, 0, 0));
+  EXPECT_EQ(WaitForExit(first, 15s), 0);
+  EXPECT_EQ(settings.ReadString("History", "LastFileName", ""), document);
+  EXPECT_EQ(static_cast<const LineRecord*>(record.data())->mainWindow, 0u);
+  // " /e": the engine ends and its window goes.
+  EXPECT_TRUE(WaitFor([] { return platform::FindWindows("TKXForm1").empty(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return OurEngines().empty(); }, 15s)) << "the engine did not end after the close";
+}
+
+}  // namespace
+}  // namespace movrafax

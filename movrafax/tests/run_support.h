@@ -1,0 +1,99 @@
+// The real program on the real engine for tests and benchmarks: movrafax started offscreen with
+// a registry, runtime folder and namespace of the caller's own.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kxdrv32/core/line_record.h"
+#include "platform/ini/ini.h"
+#include "platform/msg/msg.h"
+#include "platform/shm/shared_memory.h"
+#include "platform/testing/test_env.h"
+
+namespace movrafax::testing {
+
+using namespace std::chrono_literals;
+using platform::testing::Child;
+using platform::testing::ScopedEnv;
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// The exit code, or -1 when the child is still running after `limit`.
+inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
+  int code = -1;
+  WaitFor([&] {
+    int status = 0;
+    if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }, limit);
+  return code;
+}
+
+// The kxdrv32 processes of this test's namespace.
+inline std::vector<pid_t> OurEngines() {
+  const std::string engine = std::filesystem::weakly_canonical(std::string(KX_PROGRAM_DIR) + "/kxdrv32").string();
+  const std::string mark = std::string("KX_NAMESPACE=") + std::getenv("KX_NAMESPACE");
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != engine) continue;
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(environment, variable, '\0'))
+      if (variable == mark) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+class PrivateSuite {
+ public:
+  PrivateSuite() {
+    data_ = objects_.folder().path() + "/data/";
+    std::filesystem::create_directories(data_);
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+  }
+  std::vector<std::string> Program() const { return {std::string(KX_PROGRAM_DIR) + "/movrafax"}; }
+
+  platform::testing::IsolatedObjects objects_;
+  std::string registry_ = objects_.folder().path() + "/registry.ini";
+  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
+  ScopedEnv display_{"DISPLAY", std::nullopt};
+  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  std::string data_;
+};
+
+// The main window's id once line 1's record names it, else 0.
+inline platform::WindowId WaitForAttachedWindow(platform::SharedMemory& record, std::chrono::milliseconds limit) {
+  platform::WindowId window = 0;
+  WaitFor([&] {
+    window = platform::FindWindow("TKXForm1", "MovraFax");
+    return window != 0 && record.Open("MovraFax_MMF1") && record.size() >= sizeof(LineRecord) &&
+           static_cast<const LineRecord*>(record.data())->mainWindow == window;
+  }, limit);
+  return record.mapped() && static_cast<const LineRecord*>(record.data())->mainWindow == window ? window : 0;
+}
+
+}  // namespace movrafax::testing
