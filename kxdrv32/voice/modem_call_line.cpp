@@ -62,6 +62,12 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         }
     };
     voice_->hangUp = [ctx] { return ModemHangUp(ctx); };
+    voiceAon_ = std::make_unique<VoiceAonLine>(*voice_);
+    voiceAon_->callerIdentified = [this](const std::string& number) {
+        ringState.caller.number = number;
+        CallerIdentified(ringState.caller);
+    };
+    aonLine = voiceAon_.get();
     voiceJob.play = [](VoiceLine& v, const std::string& file, int flags, uint32_t mask) {
         return PlayVoiceFile(v, flags, file, mask);
     };
@@ -118,9 +124,16 @@ int ModemCallLine::AnswerCall(int answerModeFlags) {
     AonLine quiet;  // a line without voice loops captures nothing: the number stays unknown
     AonSettings settings = aonSettings;
     settings.answerMode = answerModeFlags;
+    if (!waitSettings.answerPrepareCommand.empty()) settings.answerPrepareCommand = waitSettings.answerPrepareCommand;
+    if (voice_) {
+        // The answer's commands are those of the profile it runs with.
+        voice::LoadVoiceProfile(*voice_, kDeviceLine, kDeviceLine, settings.quality, settings.quality);
+        ApplyVoiceProfile(settings, *voice_);
+    }
     AonResult result;
     const int r = voice::AnswerCall(link_, aonLine ? *aonLine : quiet, settings, result);
-    if (!result.number.empty()) {
+    // A voice line's caller processing has taken the number already.
+    if (!aonLine && !result.number.empty()) {
         ringState.caller.number = result.number;
         CallerIdentified(ringState.caller);
     }

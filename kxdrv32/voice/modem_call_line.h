@@ -10,6 +10,7 @@
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/aon_answer.h"
+#include "kxdrv32/voice/aon_voice_line.h"
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/voice_line.h"
@@ -63,6 +64,7 @@ protected:
     fax::FaxLink& link_;
     LineContext* ctx_;  // the engine's line whose modem this is; null on a port of another kind
     std::unique_ptr<VoiceLine> voice_;
+    std::unique_ptr<VoiceAonLine> voiceAon_;
 };
 
 }  // namespace voice

@@ -74,8 +74,6 @@ void InstallDetectionTables(VoiceProfile& p, int32_t rate) {
     }
 }
 
-std::string Text(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
-
 const ChipVoiceFormat& Row(const VoiceProfile& p, int index) {
     return reinterpret_cast<const ChipVoiceFormat*>(p.bytes.data() + sizeof(ChipProfile))[index];
 }
@@ -85,6 +83,8 @@ int ResolveRow(const ChipProfile& chip, int row) {
 }
 
 }  // namespace
+
+std::string ProfileText(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
 
 std::string_view VoiceFormatName(int32_t format) {
     for (const FormatName& f : kFormatNames)
@@ -102,7 +102,7 @@ std::string VoiceDeviceCommand(const VoiceProfile& profile, int32_t device, bool
     if (device < 0 || device >= static_cast<int32_t>(std::size(kDeviceSlots))) return {};
     int slot = record ? kDeviceSlots[device].record : kDeviceSlots[device].play;
     if (slot < 0) return {};
-    return Text(profile.chip().lines[slot], sizeof profile.chip().lines[slot]);
+    return ProfileText(profile.chip().lines[slot], sizeof profile.chip().lines[slot]);
 }
 
 int32_t GainValue(const ChipProfile& chip, int32_t level) {
@@ -110,7 +110,7 @@ int32_t GainValue(const ChipProfile& chip, int32_t level) {
 }
 
 std::string GainCommand(const ChipProfile& chip, const char* format, int32_t level) {
-    std::string pattern = Text(format, 16);
+    std::string pattern = ProfileText(format, 16);
     if (pattern.empty()) return {};
     char command[64];
     std::snprintf(command, sizeof command, pattern.c_str(), GainValue(chip, level));
@@ -188,14 +188,14 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
     p.playFormat = play.formatId;
     p.playRate = play.sampleRate;
     p.playPortSpeed = play.portSpeed;
-    p.playSelect = Text(play.playCommand, sizeof play.playCommand);
-    p.playSelect2 = Text(play.playCommand2, sizeof play.playCommand2);
+    p.playSelect = ProfileText(play.playCommand, sizeof play.playCommand);
+    p.playSelect2 = ProfileText(play.playCommand2, sizeof play.playCommand2);
     p.recordFormat = record.formatId;
     p.recordRate = record.sampleRate;
     p.analysisRate = record.sampleRate;
     p.recordPortSpeed = record.portSpeed;
-    p.recordSelect = Text(record.recordCommand, sizeof record.recordCommand);
-    p.recordSelect2 = Text(record.recordCommand2, sizeof record.recordCommand2);
+    p.recordSelect = ProfileText(record.recordCommand, sizeof record.recordCommand);
+    p.recordSelect2 = ProfileText(record.recordCommand2, sizeof record.recordCommand2);
     // Software caller ID: the modem's own caller-ID commands are not sent.
     if (v.settings.pCid) std::memset(p.bytes.data() + offsetof(ChipProfile, callerIdSetup), 0, 130 - 48);
     std::memcpy(p.letters.data(), chip.dleLetters, p.letters.size());

@@ -106,6 +106,8 @@ struct VoiceProfile {
     ChipProfile& chip() { return *reinterpret_cast<ChipProfile*>(bytes.data()); }
 };
 
+// A text slot of the profile (not always zero-terminated).
+std::string ProfileText(const char* slot, size_t size);
 // "IMA ADPCM", "SIGNED 16bit", ...; "" for a code without a name.
 std::string_view VoiceFormatName(int32_t format);
 // "LINE", "MODEM's PHONE", ...; "" for codes above 9.

@@ -127,18 +127,7 @@ public:
     }
 };
 
-test::Samples BurstOf(const std::string& symbols) {
-    static const std::map<char, std::pair<int, int>> tones = {
-        {'1', {700, 900}},  {'2', {700, 1100}},  {'3', {900, 1100}},  {'4', {700, 1300}},
-        {'5', {900, 1300}}, {'6', {1100, 1300}}, {'7', {700, 1500}},  {'S', {1100, 1700}},
-    };
-    test::Samples out;
-    for (char c : symbols) {
-        const auto s = test::CadencedTone(tones.at(c).first, tones.at(c).second, -12, 40, 0, 1);
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    return out;
-}
+test::Samples BurstOf(const std::string& symbols) { return test::AonBurst(symbols, -12); }
 
 TEST_F(ScriptedModem, SoftwareAonPlaysTheRequestToneCapturesAndDecodes) {
     AonSettings s;

@@ -14,13 +14,6 @@ namespace {
 
 using test::Samples;
 
-// The exchange's 2-of-6 symbols: gapless 40 ms two-tone blocks.
-const std::map<char, std::pair<int, int>> kSymbolTones = {
-    {'1', {700, 900}},   {'2', {700, 1100}},  {'3', {900, 1100}}, {'4', {700, 1300}},
-    {'5', {900, 1300}},  {'6', {1100, 1300}}, {'7', {700, 1500}}, {'8', {900, 1500}},
-    {'9', {1100, 1500}}, {'0', {1300, 1500}}, {'S', {1100, 1700}}, {'R', {1300, 1700}},
-};
-
 struct BurstShape {
     int level = -10;        // dBm0 per tone
     double offset = 0;      // relative frequency offset
@@ -29,16 +22,7 @@ struct BurstShape {
 };
 
 Samples Burst(const std::string& symbols, const BurstShape& shape = {}) {
-    Samples out;
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        auto [f1, f2] = kSymbolTones.at(symbols[i]);
-        f1 = static_cast<int>(f1 * (1 + shape.offset));
-        f2 = static_cast<int>(f2 * (1 + shape.offset));
-        if (static_cast<int>(i) == shape.oneToneIndex) f2 = 0;
-        const Samples s = test::CadencedTone(f1, f2, shape.level, 40, 0, 1);
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    return out;
+    return test::AonBurst(symbols, shape.level, shape.offset, shape.oneToneIndex);
 }
 
 // The line's capture (AonGain 192) of the signal, decoded.

@@ -1,3 +1,4 @@
+#include <map>
 #include "kxdrv32/voice/tests/line_signals.h"
 
 #include <algorithm>
@@ -77,6 +78,24 @@ Samples Sox(const std::string& effects) {
         voice_test::Capture("sox -n -t raw -r 8000 -e signed -b 16 -c 1 - synth " + effects);
     Samples out(raw.size() / 2);
     std::memcpy(out.data(), raw.data(), out.size() * 2);
+    return out;
+}
+
+Samples AonBurst(std::string_view symbols, int level, double offset, int oneToneIndex) {
+    static const std::map<char, std::pair<int, int>> kTones = {
+        {'1', {700, 900}},   {'2', {700, 1100}},  {'3', {900, 1100}}, {'4', {700, 1300}},
+        {'5', {900, 1300}},  {'6', {1100, 1300}}, {'7', {700, 1500}}, {'8', {900, 1500}},
+        {'9', {1100, 1500}}, {'0', {1300, 1500}}, {'S', {1100, 1700}}, {'R', {1300, 1700}},
+    };
+    Samples out;
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        auto [f1, f2] = kTones.at(symbols[i]);
+        f1 = static_cast<int>(f1 * (1 + offset));
+        f2 = static_cast<int>(f2 * (1 + offset));
+        if (static_cast<int>(i) == oneToneIndex) f2 = 0;
+        const Samples s = CadencedTone(f1, f2, level, 40, 0, 1);
+        out.insert(out.end(), s.begin(), s.end());
+    }
     return out;
 }
 

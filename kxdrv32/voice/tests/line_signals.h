@@ -24,6 +24,11 @@ enum class ConnectTone { FaxCalling, FaxAnswer, ModemCalling };
 // spandsp's modem_connect_tones_tx for `ms`.
 Samples ConnectTones(ConnectTone tone, int ms);
 
+// The exchange's caller-ID burst: gapless 40 ms two-tone 2-of-6 symbols ('1'...'0', 'S' start,
+// 'R' repeat) at `level` dBm0 per tone, each frequency moved by the relative `offset`; the symbol
+// at `oneToneIndex` keeps only its lower tone.
+Samples AonBurst(std::string_view symbols, int level = -10, double offset = 0, int oneToneIndex = -1);
+
 // spandsp's Bell MF (R1) sender: 68 ms tones with 68 ms gaps ('K' is 1100 + 1700 Hz).
 Samples BellMf(std::string_view digits);
 

@@ -16,6 +16,8 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "kxdrv32/voice/voice_call.h"
+#include "kxdrv32/voice/aon_voice_line.h"
+#include "kxdrv32/voice/tests/line_signals.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_messages.h"
@@ -396,6 +398,38 @@ TEST_F(VoiceCallLine, AFaxCallPlaysTheFaxIntroductionRecordsTheAnswerAndTakesThe
     EXPECT_EQ(Sim().FaxClass(), "1");
     EXPECT_GT(ReadBack(file).size(), 8000u);  // the answer until the fax tone
 }
+
+// The exchange's caller-ID answer on the simulated voice modem: the line goes into voice mode,
+// plays the request tone or not, and its listening loop captures the exchange's burst (S 3
+// 7654321, twice, 40 ms symbols) as the caller's sound; the number is decoded and processed.
+class AonAnswerLine : public VoiceModemFixture, public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        Start(kFamilies[0]);
+        Sim().SetCallerAudio(test::Join({test::Silence(60), test::AonBurst("S37654321S37654321S37654321", -12)}));
+    }
+};
+
+TEST_P(AonAnswerLine, TheBurstOnTheLineIsCapturedAndTheNumberProcessed) {
+    AonSettings s;
+    s.answerMode = 0x40;  // AON in the answer mode
+    s.time2 = ::testing::TestWithParam<int>::GetParam();
+    s.time3 = 1100;
+    s.quality = family_.formatRow;
+    v_->settings.formatRow = family_.formatRow;
+    ApplyVoiceProfile(s, *v_);
+    EXPECT_EQ(s.sampleRate, 8000);
+    VoiceAonLine aon(*v_);
+    std::vector<std::string> processed;
+    aon.callerIdentified = [&](const std::string& number) { processed.push_back(number); };
+    AonResult result;
+    ASSERT_EQ(AnswerCall(*link_, aon, s, result), 0);
+    EXPECT_EQ(result.number, "[1234567]") << result.symbols;
+    EXPECT_EQ(processed, std::vector<std::string>{"[1234567]"});
+    EXPECT_EQ(Logged("\"-500\" is transmitting"), s.time2 != 0);  // the request tone
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestTone, AonAnswerLine, ::testing::Values(0, 100));
 
 }  // namespace
 }  // namespace voice
