@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/fft_power.h"
 
 namespace voice {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "kxdrv32/voice/detection_tables.h"
 #include "kxdrv32/voice/dtmf_detection.h"
-#include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/fft_power.h"
 #include "kxdrv32/voice/voice_events.h"
 
 namespace voice {

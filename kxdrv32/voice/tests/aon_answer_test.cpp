@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "kxdrv32/fax/tests/script_port.h"
-#include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/fft_power.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 
 namespace voice {

@@ -1,4 +1,4 @@
-#include "kxdrv32/voice/power_spectrum.h"
+#include "kxdrv32/voice/fft_power.h"
 
 #include <algorithm>
 #include <array>
