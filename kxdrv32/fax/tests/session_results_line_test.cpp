@@ -150,8 +150,9 @@ const ExitCase kExits[] = {
     {"SendNoFaxAnswer", true, {"--silent"}, {}, kResultNoFaxAnswer, 0},
     {"SendDcnAfterDis", true, {"--refuse"}, {}, kResultNoFaxConnection, 14400},
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
-    // The line dies in the page: the post-page message gets no answer.
-    {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400},
+    // The line dies in the page: the post-page message gets no answer. Now and then the modem of
+    // the dead line stops taking the frames of that message, and the write times out first.
+    {"SendNoAnswerToThePostPageMessage", true, {"--cut", "800"}, {}, kResultDisconnected, 14400, kResultOutputTimeout},
     // The modem takes no more of the page. Whether the port still held page data when it stopped
     // depends on how far ahead of the line the engine was: then the write times out; else the
     // whole page was handed over and the wait for the page's answer does.
