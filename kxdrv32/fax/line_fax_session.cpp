@@ -6,6 +6,7 @@
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
@@ -188,7 +189,8 @@ int LineFaxSession::Finish(int result, int firstPage, bool received) {
     ctx_->resultDetail = link_.sessionResult;
     // Sending, the count is the pages the remote confirmed, plus the one the session's end takes
     // off again for a result that is not 0.
-    if (received)
+    // A message the answering machine took keeps its length (tenths of a second) in the count.
+    if (received && MessageFileKind(w.receivedFile) != 1)
         w.pagesReceived = call_.pagesDone;
     else
         w.pagesSent = firstPage - 1 + call_.pagesDone + (w.resultCode != 0 ? 1 : 0);

@@ -53,8 +53,10 @@ void VoiceAonLine::LoadVoiceProfile(int recordRow, int playRow) {
     voice::LoadVoiceProfile(v_, kDeviceLine, kDeviceLine, playRow, recordRow);
 }
 
-void VoiceAonLine::RestoreVoiceProfile(int /*toneLevel*/) {
+void VoiceAonLine::RestoreVoiceProfile(int toneLevel) {
     voice::LoadVoiceProfile(v_, kDeviceLine, kDeviceLine, v_.settings.formatRow, v_.settings.formatRow);
+    // The rest of the call plays at the level set for after the caller-ID answer.
+    if (toneLevel > 0) v_.settings.playLevel = toneLevel;
 }
 
 void VoiceAonLine::SetFormatCodes(int code) { v_.profile.recordFormat = v_.profile.playFormat = code; }

@@ -35,6 +35,19 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.drIgnoreRingsMsg = engine.drIgnoreRingsMsg != 0;
     w.initString = line.initString;
     w.aonManual = line.aonManual != 0;
+    for (size_t t = 0; t < w.answers.size() && t < line.answRepl.size(); ++t) {
+        AnswerSettings& a = w.answers[t];
+        a.greeting = line.answRepl[t];
+        a.script = line.scriptId[t];
+        a.scriptSwitch = line.directToScript[t] != 0;
+        a.recordTicks = line.recTime[t];
+        a.concluding = line.concludingRepl;
+        a.hooters = line.introductoryHooters;
+        a.handoff = line.handoffParam;
+    }
+    w.caller.pCid = w.pCid;
+    w.caller.filterMode = line.filterMode;
+    w.caller.aonCalls = line.aonCalls;
     return w;
 }
 
@@ -64,8 +77,23 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     if (line.waitAnswer > 0) s.waitAnswer = line.waitAnswer;
     s.wavFormat = line.wavFormat;
     s.minRecTime = line.minRecTime;
+    if (line.aonGain > 0) s.aonGain = 256 - line.aonGain;  // held as 256 minus the setting
     if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
     return s;
+}
+
+AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const EngineSettings& engine) {
+    AnswerMachineSettings m;
+    m.aonCalls = line.aonCalls;
+    if (line.aonFreq > 0) m.aonFreq = line.aonFreq;
+    if (line.aonPause > 0) m.aonPause = line.aonPause;
+    if (line.aonTime4 > 0) m.aonTime4 = line.aonTime4;
+    if (engine.recTone > 0) m.recTone = engine.recTone;
+    if (line.recToneLen > 0) m.recToneLen = line.recToneLen;
+    m.minRecTime = line.minRecTime;
+    m.withoutAonPause = line.withoutAonPause / 18;  // held in ticks
+    m.dleAnalisDelay = line.dleAnalisDelay != 0;
+    return m;
 }
 
 AonSettings LoadAonSettings(const LineSettings& line) {

@@ -1,6 +1,7 @@
 // The call settings of a line, taken from its settings when a session starts.
 #pragma once
 
+#include "kxdrv32/voice/answer_session.h"
 #include "kxdrv32/voice/aon_answer.h"
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/voice_line.h"
@@ -15,6 +16,8 @@ DialSettings LoadDialSettings(const LineSettings& line);
 WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
 // The voice settings of a line whose modem has the chip code `chipCode`.
 VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode);
+// The line's settings of the answering machine.
+AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const EngineSettings& engine);
 // The AON keys of the line (the voice profile's texts and flags come with the profile).
 AonSettings LoadAonSettings(const LineSettings& line);
 

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/fax/class1_frames.h"
@@ -19,6 +21,20 @@
 
 namespace voice {
 namespace {
+
+// A greeting or phrase named without a folder lies in the Service folder of the data folder.
+std::string AnswerFilePath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    return DataFilePath(platform::kServiceFolderName, name);
+}
+
+// Adds a step of the call to its event text (the record's comment), at most 63 characters.
+void AppendEventText(std::string& text, std::string_view step, char separator) {
+    constexpr size_t kMost = 63;
+    if (step.empty() || text.size() + 3 > kMost) return;
+    if (!text.empty()) text += separator;
+    text += step.substr(0, kMost - text.size());
+}
 
 template <size_t N>
 void CopyRecordText(char (&field)[N], std::string_view utf8) {
@@ -42,6 +58,21 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         dialSettings = LoadDialSettings(ctx->settings);
         waitSettings = LoadWaitSettings(ctx->settings, gEngine.settings);
         aonSettings = LoadAonSettings(ctx->settings);
+        machineSettings = LoadAnswerMachineSettings(ctx->settings, gEngine.settings);
+    }
+    waitSettings.caller.redefineFile = DataFilePath("", "redefine.ini");
+    if (SearchAbonentFn* search = gLibraries.searchAbonent) {
+        waitSettings.caller.search = [search](const std::string& number, std::string& book, TAbonRecord& record,
+                                              int32_t filter) {
+            char path[256] = {};
+            const int32_t found = search(platform::Utf8ToCp1251(number).c_str(), path, &record, filter);
+            book = platform::Cp1251ToUtf8(std::string_view(path, strnlen(path, sizeof path)));
+            return found;
+        };
+    }
+    for (AnswerSettings& a : waitSettings.answers) {
+        a.greeting = AnswerFilePath(a.greeting);
+        a.concluding = AnswerFilePath(a.concluding);
     }
     voice_ = std::make_unique<VoiceLine>(link, *this, ctx);
     {
@@ -66,6 +97,10 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     voiceAon_->callerIdentified = [this](const std::string& number) {
         ringState.caller.number = number;
         CallerIdentified(ringState.caller);
+        // The exchange's number is processed once the call is off hook.
+        if (ProcessCallerId(link_, waitSettings.caller, ringState.caller, ringState.callerState, ringState.answer,
+                            kCallerFromAon))
+            CallerProcessed(ringState.caller, ringState.callerState);
     };
     aonLine = voiceAon_.get();
     voiceJob.play = [](VoiceLine& v, const std::string& file, int flags, uint32_t mask) {
@@ -112,8 +147,11 @@ int ModemCallLine::WaitForCall() {
         ctx_->waitingFlag = 0;
         ctx_->ringCount = ringState.ringCount;
         ctx_->callRingType = ringState.ringType;
-        // The rings were counted to the end: the line answered the call by itself.
-        if (r == 0 && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
+        // The rings were counted to the end: the line answered the call by itself (and the
+        // answering machine may have taken a message).
+        const bool taken = r == 0 || r == kAnswerHandoff || r == kAnswerNothingMore || r == kAnswerMessageTaken ||
+                           r == kAnswerHandoffOnSilence;
+        if (taken && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
         if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
             ctx_->sessionLog.waitWithoutCall = 1;
     }
@@ -205,6 +243,42 @@ void ModemCallLine::CallerIdentified(const CallerId& caller) {
     std::lock_guard lock(ctx_->textsLock);
     ctx_->callerId.number = caller.number;
     if (!caller.name.empty()) ctx_->callerId.name = caller.name;
+}
+
+void ModemCallLine::CallerProcessed(const CallerId& caller, const CallerState& state) {
+    if (!ctx_) return;
+    {
+        std::lock_guard lock(ctx_->textsLock);
+        ctx_->callerId.number = caller.number;
+        ctx_->callerId.abonRecord = state.record;
+        if (!state.name.empty()) ctx_->session.addressee = state.name;
+        if (!state.company.empty()) ctx_->session.company = state.company;
+    }
+    if (state.rejected == kCallerBlackListed) ctx_->sessionLog.callerListVerdict = 'b';
+    if (state.rejected == kCallerNotWhiteListed) ctx_->sessionLog.callerListVerdict = 'w';
+    if (LineRecord* record = ctx_->statusRecord) {
+        CopyRecordText(record->phoneNumber, caller.number);
+        if (!state.name.empty()) CopyRecordText(record->addressee, state.name);
+        if (!state.company.empty()) CopyRecordText(record->company, state.company);
+    }
+}
+
+int ModemCallLine::RunAnswerSession(int mode) {
+    if (!voice_ || !ctx_) return kAnswerSessionNotAvailable;
+    VoiceLine& v = *voice_;
+    LoadVoiceProfile(v, kDeviceLine, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+    if (!v.profile.hasVoice || (v.profile.chipFlags & kChipNoVoice)) return kAnswerSessionNotAvailable;
+    LineContext* ctx = ctx_;
+    AnswerSessionCalls calls;
+    calls.messageKept = [ctx](const std::string& file, int32_t tenths, bool logNow) {
+        ctx->session.receivedFile = file;
+        ctx->session.pagesReceived = tenths;  // tenths of a second, for a voice message
+        ctx->sessionLog.autoAnswered = 1;
+        // Something follows in the call (a fax, a phrase): the message has its own record now.
+        if (logNow) EndSession(ctx, 0, kSessionIncoming, 1);
+    };
+    calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx->sessionLog.comment, text, ' '); };
+    return voice::RunAnswerSession(v, ringState.answer, machineSettings, calls, mode, ringState.callerState.rejected);
 }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {

@@ -45,10 +45,13 @@ public:
     uint32_t RecordFlags() override;
     void ClearRecordFlags() override;
     void CallerIdentified(const CallerId& caller) override;
+    void CallerProcessed(const CallerId& caller, const CallerState& state) override;
     void AnnounceRing(int ring, int limit) override;
     int AnswerCall(int answerModeFlags) override;
+    int RunAnswerSession(int mode) override;
 
     AonSettings aonSettings;
+    AnswerMachineSettings machineSettings;
     // The voice work of an AON answer; the voice streaming loops of the line supply it.
     AonLine* aonLine = nullptr;
 

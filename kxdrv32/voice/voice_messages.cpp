@@ -32,7 +32,8 @@ int Failed(VoiceLine& v, int32_t code) {
 
 }  // namespace
 
-int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks, uint32_t mask, std::string* file) {
+int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks, uint32_t mask, std::string* file,
+                int32_t* tenths) {
     const int savedDisplay = std::exchange(v.displayMode, 8);
     uint32_t flags = mask;
     if (modeFlags & kRecordEarlyBusy) flags |= kMaskBusy;
@@ -82,6 +83,7 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
     v.displayMode = savedDisplay;
     if ((modeFlags & kModeHangUpAfter) && v.hangUp) v.hangUp();
     fax::SessionLog(v.link, "Wav-file length is %d.%ds", rec.lengthTenths / 10, rec.lengthTenths % 10);
+    if (tenths) *tenths = rec.lengthTenths;
     if (DeleteShortWav(v.ctx, rec, v.settings.minRecTime) == 0) {
         if (!(modeFlags & kRecordNoNormalise)) MaximizeWav(v.ctx, rec.fileName, rec.peak);
     } else if (file) {

@@ -16,9 +16,10 @@ constexpr int kRecordEarlyBusy = 0x100000;
 
 // Records into `name` (empty: the next received-message name) in the receive folder for at most
 // `ticks`: 0 at the time limit or the modem's end mark, kUserStopped, an event code, 1 with the
-// session result stored, or a port code. The file name recorded goes to `file`.
+// session result stored, or a port code. The file name recorded goes to `file` (emptied when the
+// message was too short and deleted), its length in tenths of a second to `tenths`.
 int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks, uint32_t mask,
-                std::string* file = nullptr);
+                std::string* file = nullptr, int32_t* tenths = nullptr);
 
 // Plays a wave file, "-f" a tone of f Hz or "~chars" a multi-frequency sequence from `startMs`: 0 at
 // its end, an event code, 1 with the session result stored, or a port code.

@@ -55,7 +55,26 @@ struct Waiter {
 
     uint32_t Now() { return link.port.Ticks(); }
 
-    void CallerChanged() { waitLine.CallerIdentified(ring.caller); }
+    void CallerChanged() {
+        waitLine.CallerIdentified(ring.caller);
+        if (!ring.caller.number.empty()) ProcessCaller();
+    }
+
+    // Once per call, when the number (or that none came) is known.
+    void ProcessCaller() {
+        if (!ProcessCallerId(link, settings.caller, ring.caller, ring.callerState, ring.answer, kCallerFromRings))
+            return;
+        if (ring.callerState.rejected || ring.callerState.neverAnswer) {
+            ring.ringLimit = kRingNever;
+            fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
+        }
+        waitLine.CallerProcessed(ring.caller, ring.callerState);
+    }
+
+    int LimitOfRing() const {
+        if (ring.callerState.rejected || ring.callerState.neverAnswer) return kRingNever;
+        return settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)];
+    }
 
     int EnableDistinctiveRing() {
         link.port.Log("DirectAcceptRingMode");
@@ -125,7 +144,7 @@ struct Waiter {
 
     // Counts a ring: true when the call is to be taken now.
     bool CountRing() {
-        int limit = settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)];
+        int limit = LimitOfRing();
         if (limit != ring.ringLimit) {
             ring.ringLimit = limit;
             fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
@@ -140,7 +159,7 @@ struct Waiter {
             ring.caller.number = "[x]";
             CallerChanged();
         }
-        if (ring.ringCount < ring.ringLimit) {
+        if (ring.ringCount < ring.ringLimit || ring.callerState.rejected) {
             waitLine.AnnounceRing(ring.ringCount, ring.ringLimit);
             line.ShowState(fax::kLineModeUnchanged, kWaitingStatus + ring.ringCount);
             return false;
@@ -226,7 +245,12 @@ struct Waiter {
             int r = link.port.ReadResponse(kRingReadTicks, line);
             if (r == fax::kPortAbort) return r;
             if (fax::TicksSince(link, lastRing) > kRingsStopTicks) {
-                if (ring.ringCount > 1) {
+                if (ring.callerState.rejected) {
+                    // The refused caller gave up: the line goes back to waiting.
+                    ring.ringCount = 0;
+                    return fax::kPortAbort;
+                }
+                if (ring.callerState.processed || ring.ringCount > 1) {
                     ring.incomingCall = true;
                     link.sessionResult = kResultRingsStopped;
                     return 1;
@@ -252,15 +276,15 @@ struct Waiter {
 
     int EndWait() {
         if (ring.ringCount >= ring.ringLimit) line.ClearRecordFlags();
-        ring.answerModeFlags = settings.answerMode[0];
-        if (ring.ringType >= 1 && ring.ringType <= 4)
-            ring.answerModeFlags = (settings.answerMode[0] & ~kAnswerRingTypeMask) |
-                                   (settings.answerMode[ring.ringType] & kAnswerRingTypeMask);
+        // A substitution rule chose this call's answer settings: the ring type's no longer apply.
+        if (!ring.callerState.redefined) ring.answer = AnswerSettingsOfType(settings, ring.ringType);
+        ring.answerModeFlags = ring.answer.answerMode;
         fax::SessionLog(link, "Break waiting (%03X)", ring.answerModeFlags);
         link.port.Log(ring.answerModeFlags & kAnswerMonitoring ? "~Monitoring" : "~Monitoring Off");
+        LogAnswerOptions();
         if (settings.aonManual && ring.ringCount < ring.ringLimit) {
             ring.ringCount = ring.ringLimit;
-            ring.answerModeFlags = kAnswerAonManual;
+            ring.answerModeFlags = ring.answer.answerMode = kAnswerAonManual;
         }
         if (ring.ringCount < ring.ringLimit) {
             // Ended early by the user: the receiver takes the line as it is.
@@ -273,12 +297,27 @@ struct Waiter {
             return 0;
         }
         ring.incomingCall = true;
-        if ((ring.answerModeFlags & kAnswerAon) && !settings.pCid && ring.caller.number.empty()) {
+        if (ring.answerModeFlags == 0) {
+            // Nothing asked of the answering machine: the fax receiver answers by itself.
+            line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
+            return 0;
+        }
+        const bool numberKnown = ring.callerState.processed && !ring.caller.number.empty() && ring.caller.number != "[x]";
+        int mode = 0x4000;
+        if ((ring.answerModeFlags & kAnswerAon) && !settings.pCid && !numberKnown) {
             int r = waitLine.AnswerCall(ring.answerModeFlags);
             if (r != 0) return r;
+            mode = 0;  // the call is off hook already
         }
-        if (ring.answerModeFlags & ~(kAnswerFax | kAnswerMonitoring)) {
-            int r = waitLine.RunAnswerSession(0x4000);
+        const AnswerSettings& a = ring.answer;
+        const bool voiceWanted = (a.answerMode & kAnswerVoiceMask) || a.hooters || a.scriptSwitch ||
+                                 !(a.answerMode & kAnswerAnyMask);
+        if (mode == 0 || voiceWanted) {
+            if (mode != 0 && !settings.answerPrepareCommand.empty()) {
+                int r = fax::CommandOk(link, settings.answerPrepareCommand, 90);
+                if (r == fax::kPortAbort) return r;
+            }
+            int r = waitLine.RunAnswerSession(mode);
             if (r == kAnswerSessionNotAvailable)
                 link.port.Log("!! Answering machine not available: the call is answered as fax");
             else if (r != 0)
@@ -288,9 +327,41 @@ struct Waiter {
         line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
         return 0;
     }
+
+    void LogAnswerOptions() {
+        const AnswerSettings& a = ring.answer;
+        if (a.scriptSwitch) {
+            link.port.Log("DirectToScript: " + a.script);
+        } else {
+            fax::SessionLog(link, "~Hooters: %d/%d", a.hooters, settings.caller.aonCalls);
+            link.port.Log("~Script: " + a.script);
+            link.port.Log((a.answerMode & kAnswerGreeting) ? "~Greeting: " + a.greeting : std::string("~Greeting: Off"));
+            if (a.answerMode & kAnswerRecord) fax::SessionLog(link, "~Records: %ds", a.recordTicks / 18);
+            else link.port.Log("~Records: Off");
+            link.port.Log((a.answerMode & kAnswerConcluding) ? "~Conclusion: " + a.concluding
+                                                              : std::string("~Conclusion: Off"));
+        }
+        link.port.Log((a.answerMode & kAnswerFax) ? "~Fax: On" : "~Fax: Off");
+    }
 };
 
 }  // namespace
+
+AnswerSettings AnswerSettingsOfType(const WaitSettings& settings, int ringType) {
+    AnswerSettings a = settings.answers[0];
+    a.answerMode = settings.answerMode[0];
+    if (ringType >= 1 && ringType <= 4) {
+        const AnswerSettings& t = settings.answers[static_cast<size_t>(ringType)];
+        a.answerMode = (settings.answerMode[0] & ~kAnswerRingTypeMask) |
+                       (settings.answerMode[static_cast<size_t>(ringType)] & kAnswerRingTypeMask);
+        a.scriptSwitch = t.scriptSwitch;
+        a.greeting = t.greeting;
+        a.script = t.script;
+        a.recordTicks = t.recordTicks;
+    }
+    if (a.script.empty()) a.scriptSwitch = false;
+    return a;
+}
 
 int MatchRingCadence(const CadenceRows& rows, const std::vector<uint8_t>& cadence) {
     auto at = [&](size_t k) -> int { return k < cadence.size() ? cadence[k] : 0; };
@@ -356,6 +427,7 @@ int WaitForCall(FaxLink& link, fax::FaxLine& line, const WaitSettings& settings,
     w.clip = (settings.chipFlags & kChipClipFamily) != 0;
     ring.ringLimit = settings.ringLimitOfType[0];
     ring.ringType = 0;
+    ring.answer = AnswerSettingsOfType(settings, 0);
     if (!waitLine.AnswerNowRequested()) {
         if (int r = w.SetUp()) return r;
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kxdrv32/fax/fax_call.h"
+#include "kxdrv32/voice/answer_session.h"
+#include "kxdrv32/voice/caller_processing.h"
 
 namespace voice {
 
@@ -53,7 +55,11 @@ struct WaitSettings {
     std::string distinctiveRingCommand = "at+vdr=1,6";
     std::string initString;
     std::array<int32_t, 5> answerMode{};  // AnswerMode, AnswerModeA..D
+    // The rest of the answer settings of ring type 0 and A..D: greeting, script and its switch,
+    // message length; the hooters, hand-off and concluding phrase come from type 0.
+    std::array<AnswerSettings, 5> answers{};
     bool aonManual = false;
+    CallerSettings caller;  // the caller processing
 };
 
 // The caller of the call being waited for.
@@ -72,7 +78,12 @@ struct RingState {
     bool incomingCall = false;
     std::vector<uint8_t> cadence;
     CallerId caller;
+    AnswerSettings answer;     // the call's working answer settings
+    CallerState callerState;   // what the caller processing decided
 };
+
+// The call's working answer settings for a ring type (0 ordinary, 1..4 A..D).
+AnswerSettings AnswerSettingsOfType(const WaitSettings& settings, int ringType);
 
 // What the wait asks of the line around it.
 class WaitLine {
@@ -82,10 +93,13 @@ public:
     virtual bool AnswerNowRequested() { return false; }
     // A caller-ID line or the caller's number was taken.
     virtual void CallerIdentified(const CallerId& /*caller*/) {}
+    // The caller processing ran: its names, record and verdict are the call's.
+    virtual void CallerProcessed(const CallerId& /*caller*/, const CallerState& /*state*/) {}
     // A ring was counted; the status shows it.
     virtual void AnnounceRing(int /*ring*/, int /*limit*/) {}
-    // The answering machine takes a call whose answer mode asks for voice: 0 when it ran and the
-    // fax receiver takes over, or its result.
+    // The answering machine takes a call whose answer mode asks for voice (`mode` 0 after the
+    // exchange's caller-ID answer, 0x4000 otherwise): 0 when the fax receiver takes over, or its
+    // result.
     virtual int RunAnswerSession(int /*mode*/) { return kAnswerSessionNotAvailable; }
     // The answer mode asks for the exchange's caller ID and none came between the rings: the call
     // goes off hook for it. 0, or a result that ends the call.
