@@ -458,6 +458,15 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         ok.delayMs = units * 10;
         return ok;
     }
+    // Selecting the telephone line in voice class takes a ringing call, as ATA does.
+    if ((StartsWith(u, "+VLS=") || StartsWith(u, "#VLS=")) && faxClass_ == "8" && NumberAt(u, 5) > 0 &&
+        ringingPlan_ != 0) {
+        offHook_ = true;
+        answeredPlan_ = ringingPlan_;
+        ringingPlan_ = 0;
+        ringLine_ = false;
+        Record('!', "answered by line select");
+    }
     if (u == "+VTX" || u == "+VRX" || u == "#VTX" || u == "#VRX") {
         if (faxClass_ != "8") return error;
         if (!model_.voiceFormats.empty()) return StartVoice(u[2] == 'R');

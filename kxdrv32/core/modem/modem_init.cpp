@@ -338,6 +338,8 @@ int InitializeModem(LineContext* ctx, int faxClass, int profileId) {
         profile = std::max(found, 0);  // a modem that would not say counts as one without voice
         ctx->chipCodeInUse = profile;
         if (LineRecord* r = ctx->statusRecord) r->modemIdCode = static_cast<int16_t>(profile ? profile : kChipNotDetected);
+      } else {
+        ctx->chipCodeInUse = profile;  // the classes were detected; the chip is the line's own
       }
       SetModemStatus(ctx, kStatusDetectionDone);
     } else {

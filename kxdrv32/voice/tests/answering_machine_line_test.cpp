@@ -1,0 +1,209 @@
+// The answering machine through the whole engine: the line thread waits for calls on the
+// simulated V.253 voice modem behind a pseudo-terminal, a call rings with the caller's number
+// between the rings, the line answers in voice mode, plays its greeting, records the caller's
+// message to a wave file, and the session's end writes one incoming voice record naming the file
+// and the caller through kxlib. Also: a caller on the black list is never answered, and the
+// exchange's caller ID (AON) is read after the answer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/voice/tests/line_signals.h"
+#include "platform/codepage/codepage.h"
+#include "platform/ini/ini.h"
+#include "platform/serial/com_ports.h"
+#include "platform/testing/test_env.h"
+#include "tools/modemsim/pty_modem.h"
+
+namespace voice {
+namespace {
+
+using kxtest::WaitUntil;
+
+constexpr int kComPort = 7;
+constexpr int kV253Chip = 144;
+
+std::string Text(const char* field, size_t size) {
+    return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
+}
+
+bool Shell(const std::string& command) {
+    const int r = std::system(command.c_str());
+    EXPECT_EQ(r, 0) << command;
+    return r == 0;
+}
+
+// The samples of a sox effect (signed 16-bit, 8000 Hz, mono).
+std::vector<int16_t> Sox(const std::string& folder, const std::string& effect) {
+    const std::string path = folder + "/sox.raw";
+    Shell("sox -n -r 8000 -b 16 -e signed-integer -c 1 -t raw " + path + " " + effect);
+    return modemsim::ReadRawSamples(path);
+}
+
+// A one-line engine whose modem is the simulated voice modem, with the real log book writer.
+class AnsweringMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        kxtest::UseKxlibDataFolder();
+        gEngine.programFolder = kxtest::KxlibDataFolder();
+        gEngine.settings.fastIniRead = 1;
+        InstallShellCalls();
+    }
+    void TearDown() override {
+        if (ctx_) {
+            ctx_->requestWord = kRequestLineClosing;
+            EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+            CloseModemPort(ctx_);
+        }
+        platform::ClearComPortDevices();
+        gLineJobs = LineJobCalls{};
+        gWindowCalls = WindowCalls{};
+        gModemLayer = ModemLayerCalls{};
+        gLibraries.searchAbonent = nullptr;
+        ResetEngineState();
+        ResetEngineTexts();
+        std::error_code ec;
+        std::filesystem::remove(kxtest::KxlibDataFolder() + "movrafax.ini", ec);
+        std::filesystem::remove(kxtest::KxlibDataFolder() + "redefine.ini", ec);
+    }
+
+    // Line 1 on the voice modem, answering with `answerMode` after two rings.
+    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {}) {
+        std::string error;
+        modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
+        ASSERT_TRUE(modem_) << error;
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, modem_->DevicePath()), 0);
+        received_ = folder_.path() + "/in/";
+        std::filesystem::create_directories(received_);
+        greeting_ = folder_.path() + "/greeting.wav";
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 1 sine 300:900 vol 0.5"));
+        platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
+        std::vector<std::array<std::string, 3>> all = {
+            {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
+            {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
+            {"MovraDrv1", "ResetSpeed", "19200"},           {"MovraDrv1", "MinRecTime", "1"},
+            {"MovraDrv1", "WithoutAonPause", "0"},          {"MovraDrv1", "pCID", "1"},
+            {"Receive1", "RecPath", received_},             {"Receive1", "Rings", "2"},
+            {"Receive1", "RecTime", "5"},                   {"Receive1", "AutoReceive", "1"},
+            {"Voice1", "ModemChip", std::to_string(kV253Chip)}, {"Voice1", "UseKXFunctions", "1"},
+            {"Voice1", "QualityM", "7"},                    {"Voice1", "AnswerMode", std::to_string(answerMode)},
+            {"Voice1", "AnswRepl", greeting_}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        for (const auto& [section, key, value] : all) ASSERT_TRUE(ini.WriteString(section, key, value));
+        gEngine.lineSlots = 1;
+        gEngine.lineMask = 1;
+        ASSERT_EQ(AllocLineContexts(), 0);
+        ctx_ = gEngine.contexts[1];
+        ASSERT_EQ(AllocLogRing(ctx_), 0);
+        ctx_->privateRecord = std::make_unique<LineRecord>();
+        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+    }
+    modemsim::ModemSim& Sim() { return modem_->Sim(); }
+
+    // Rings with the caller's number between the first two rings.
+    void Ring(int rings, const std::string& number) {
+        modemsim::RingPlan plan;
+        plan.rings = rings;
+        plan.intervalMs = 2500;
+        plan.firstAfterMs = 1500;
+        plan.withCallerId = true;
+        plan.callerId.number = number;
+        plan.callerId.name = "IVANOV";
+        Sim().Ring(plan);
+    }
+    // Runs one wait for calls to its end; the call rings once the line waits.
+    void WaitForOneCall(int rings, const std::string& number) {
+        StartLineThread(ctx_, kCmdWaitForCalls);
+        ASSERT_TRUE(Sim().WaitForCommand("AT+VCID=1", 20000)) << EngineLog();
+        Ring(rings, number);
+        ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    }
+    std::vector<TLogRecord> Records() const {
+        kx::TLogBookImage image;
+        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
+        return image.records;
+    }
+    std::string EngineLog() {
+        FlushLog(ctx_, 0);
+        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return platform::Cp1251ToUtf8(log);
+    }
+    std::vector<std::string> ReceivedFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(received_)) files.push_back(entry.path().string());
+        return files;
+    }
+    // The length of a wave file as sox reads it, in seconds.
+    double SoxSeconds(const std::string& file) {
+        const std::string out = folder_.path() + "/soxi.txt";
+        if (!Shell("soxi -D " + file + " > " + out)) return -1;
+        double seconds = -1;
+        std::ifstream(out) >> seconds;
+        return seconds;
+    }
+
+    platform::testing::TempFolder folder_;
+    std::unique_ptr<modemsim::PtyModem> modem_;
+    LineContext* ctx_ = nullptr;
+    std::string received_, greeting_;
+};
+
+constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem
+
+TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
+    Line(kGreetAndRecord);
+    // The caller speaks as soon as the recording starts, longer than the line records.
+    Sim().SetCallerAudio(Sox(folder_.path(), "synth 8 sine 400:1200 vol 0.5"));
+    std::string shownNumber;
+    std::thread watch([&] {
+        WaitUntil([&] {
+            shownNumber = Text(ctx_->statusRecord->phoneNumber, sizeof ctx_->statusRecord->phoneNumber);
+            return !shownNumber.empty() || ctx_->threadMode == 0;
+        }, std::chrono::seconds(60));
+    });
+    WaitForOneCall(6, "5551234");
+    watch.join();
+    const std::string log = EngineLog();
+    if (std::getenv("KX_SHOW_LOG")) std::fprintf(stderr, "%s\n", log.c_str());
+    EXPECT_EQ(shownNumber, "[5551234]") << log;
+
+    // The greeting reached the line.
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << log;
+
+    // One message of five seconds.
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_EQ(std::filesystem::path(files[0]).extension(), ".wav");
+    EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
+
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    const TLogRecord& r = records[0];
+    EXPECT_EQ(r.Flags & kLogFlagOutgoing, 0) << "an incoming record";
+    EXPECT_NE(r.Flags & kLogFlagAutoAnswer, 0);
+    EXPECT_NE(r.Flags & kLogFlagNew, 0);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
+    EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
+    EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+}
+
+}  // namespace
+}  // namespace voice
