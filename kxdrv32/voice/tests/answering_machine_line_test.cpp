@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,29 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+}
+
+// The phonebooks of the test: the caller 5551234 is on the black list.
+int32_t BlackListSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
+    if (listMode != 1 || std::string(number) != "[5551234]") return -1;
+    std::strcpy(bookPath, "/books/black.bkx");
+    *record = TAbonRecord{};
+    return 1;
+}
+
+TEST_F(AnsweringMachine, ACallerOnTheBlackListRingsButIsNeverAnswered) {
+    gLibraries.searchAbonent = &BlackListSearch;
+    Line(kGreetAndRecord, {{"Voice", "FilterMode", "1"}});
+    WaitForOneCall(3, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_FALSE(Sim().WaitForCommand("AT+VLS=1", 10)) << log;
+    EXPECT_FALSE(Sim().WaitForCommand("ATA", 10)) << log;
+    EXPECT_NE(log.find("Detected RING 3 of 99"), std::string::npos) << log;
+    EXPECT_TRUE(ReceivedFiles().empty());
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 77) << "refused by the black list";
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
 }
 
 }  // namespace
