@@ -269,6 +269,8 @@ int ModemCallLine::RunAnswerSession(int mode) {
     LoadVoiceProfile(v, kDeviceLine, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
     if (!v.profile.hasVoice || (v.profile.chipFlags & kChipNoVoice)) return kAnswerSessionNotAvailable;
     LineContext* ctx = ctx_;
+    // A fax caller goes on in the class the line's modem was set up with.
+    if (ctx->faxSession.FaxClassInUse > 0) v.settings.faxClass = ctx->faxSession.FaxClassInUse;
     AnswerSessionCalls calls;
     calls.messageKept = [ctx](const std::string& file, int32_t tenths, bool logNow) {
         ctx->session.receivedFile = file;

@@ -6,6 +6,7 @@
 // exchange's caller ID (AON) is read after the answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -204,6 +205,31 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+}
+
+TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxReception) {
+    Line(kGreetAndRecord | 0x20, {{"Modem1", "WaitConnect", "6"}});
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+    Sim().SetAnswerResult("CONNECT");
+    std::thread tone([&] {
+        if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle('c', 500);
+    });
+    WaitForOneCall(6, "5551234");
+    tone.join();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Fax calling tone during the greeting"), std::string::npos) << log;
+    // Voice mode, the greeting, then the fax class and the fax receiver's answer.
+    const std::vector<std::string> commands = Sim().Commands();
+    auto after = [&](std::vector<std::string>::const_iterator from, const std::string& command) {
+        return std::find(from, commands.end(), command);
+    };
+    auto play = after(commands.begin(), "AT+VTX");
+    ASSERT_NE(play, commands.end()) << log;
+    auto faxClass = after(play, "AT&K3+FCLASS=1");  // the profile's class command
+    ASSERT_NE(faxClass, commands.end()) << log;
+    EXPECT_NE(after(faxClass, "ATA"), commands.end()) << log;
+    EXPECT_FALSE(Sim().WaitForCommand("AT+VRX", 10)) << "no message is recorded";
+    EXPECT_TRUE(ReceivedFiles().empty());
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
