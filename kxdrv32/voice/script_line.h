@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct LineContext;
+
 namespace voice {
 
 struct VoiceLine;
@@ -34,6 +36,12 @@ public:
     // Sends a modem command and waits `ticks` for its answer: negative on failure.
     virtual int ModemCommand(std::string_view command, int ticks) = 0;
     virtual void SetSoftToneDetection(bool on) = 0;
+    // How long a tone item ("-f") plays.
+    virtual void SetToneLength(int ms) = 0;
+    // The script whose commands the keys typed on the phone compile into (null: none).
+    virtual void AttachScript(LineContext* ctx) = 0;
+    // Compiles a command that is complete in the keys typed: nonzero when it compiled.
+    virtual int PollKeys() = 0;
     virtual void StopPlaying() {}
     // Milliseconds of the last play that were heard (where a key command interrupted it).
     virtual int32_t PlayedMs() { return 0; }
@@ -60,13 +68,20 @@ public:
     int SendDtmf(std::string_view keys, bool forceDialCommand) override;
     int ModemCommand(std::string_view command, int ticks) override;
     void SetSoftToneDetection(bool on) override;
+    void SetToneLength(int ms) override;
+    void AttachScript(LineContext* ctx) override;
+    int PollKeys() override;
     int32_t PlayedMs() override { return playedMs_; }
 
     VoiceLine& voice;
 
 private:
+    int CompileKeys(std::string_view keys);
+
+    LineContext* script_ = nullptr;
     std::function<int(std::string_view)> previousHook_;
     int32_t playedMs_ = 0;
+    uint32_t lineAnalysis_;  // the line's own analysis flags
 };
 
 }  // namespace voice
