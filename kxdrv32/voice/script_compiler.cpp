@@ -363,7 +363,8 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
     if (keyed) Log(ctx, "ToneCmd=" + s.commandCode);
     if (TerminatorMode(s) && !s.commandCode.empty()) s.commandCode.pop_back();
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr);
     if (!file) {
         ctx->sessionLog.errorFile = platform::Cp1251ToUtf8(s.scriptName);
         SetSessionCode(ctx, kScriptResultCannotOpen);

@@ -68,7 +68,9 @@ int32_t ScriptSessionCode(LineContext* ctx) { return ctx->session.resultCode; }
 void AppendEventText(LineContext* ctx, std::string_view text, char separator) {
     std::string& comment = ctx->sessionLog.comment;
     std::string add = platform::Cp1251ToUtf8(text);
-    if (!comment.empty()) comment += separator;
+    // The separator marks what follows (a code after '=', an INFO text after '/'); only a blank
+    // is left out at the start.
+    if (!comment.empty() || separator != ' ') comment += separator;
     comment += add;
     comment = platform::Utf8CutToChars(comment, kEventTextChars);
 }
@@ -726,7 +728,9 @@ int32_t RunScriptProgram(LineContext* ctx) {
     for (;;) {
         // A start or restart.
         if (LineRecord* r = ctx->statusRecord) r->lineState = kLineStateScript;
+        // Each typed code once, in the order typed.
         if (!s.commandCode.empty()) AppendEventText(ctx, s.commandCode, '=');
+        s.commandCode.clear();
         SetScriptSessionCode(ctx, 0);
         run.result = 0;
         run.breakCondition = false;
@@ -743,10 +747,7 @@ int32_t RunScriptProgram(LineContext* ctx) {
             flow = run.Execute(op);
             if (flow != ScriptFlow::kNext) break;
         }
-        if (flow == ScriptFlow::kRestart) {
-            s.commandCode.clear();
-            continue;
-        }
+        if (flow == ScriptFlow::kRestart) continue;
         if (breakRan) {
             run.result = savedResult;
             SetScriptSessionCode(ctx, savedCode);
@@ -760,7 +761,6 @@ int32_t RunScriptProgram(LineContext* ctx) {
             SetScriptSessionCode(ctx, savedCode);
             s.Current() = s.Slot(kSlotBreak);
             PostScriptCommand(ctx, "BREAK");
-            s.commandCode.clear();
             breakRan = true;
             continue;
         }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "client/common/log_book_file.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -28,12 +27,24 @@ constexpr uint32_t kNotPlayableFlags2 = 0x1000000;
 
 std::string LogBook() { return DataFilePath(platform::kServiceFolderName, kLogBookFileName); }
 
+struct LogBookImage {
+    TLogBookHeader header{};
+    std::vector<TLogRecord> records;  // records[0] is record 1 of the file
+};
+
 // The log book read whole under its lock: false (session code 55) when it cannot be read.
-bool ReadUnderLock(LineContext* ctx, kx::TLogBookImage& image) {
-    const bool locked = LogBookLockStep(ctx) == 0;
-    const bool ok = locked && kx::ReadLogBook(LogBook(), image);
-    if (locked) ReleaseLogBookLock(ctx);
-    return ok;
+bool ReadUnderLock(LineContext* ctx, LogBookImage& image) {
+    if (LogBookLockStep(ctx) != 0) return false;
+    std::FILE* f = std::fopen(LogBook().c_str(), "rb");
+    if (f) {
+        if (std::fread(&image.header, sizeof image.header, 1, f) == 1) {
+            TLogRecord r;
+            while (std::fread(&r, sizeof r, 1, f) == 1) image.records.push_back(r);
+        }
+        std::fclose(f);
+    }
+    ReleaseLogBookLock(ctx);
+    return f != nullptr;
 }
 
 bool Playable(const ScriptState& s, const TLogRecord& r) {
@@ -64,7 +75,7 @@ void ClearNewMark(LineContext* ctx, int32_t index, const TLogRecord& played) {
 struct Walk {
     ScriptRun& run;
     ScriptOp& op;
-    kx::TLogBookImage image;
+    LogBookImage image;
     int32_t limit = kMostMessages;
     int last = 0;  // the last result
 
@@ -189,7 +200,7 @@ ScriptFlow RunMessageVerb(ScriptRun& run, ScriptOp& op) {
 ScriptFlow RunReportInfoVerb(ScriptRun& run, ScriptOp& op) {
     run.s.walk.playPositionMs = 0;
     if (run.Poll() == ScriptFlow::kRestart) return ScriptFlow::kRestart;
-    kx::TLogBookImage image;
+    LogBookImage image;
     if (!ReadUnderLock(run.ctx, image)) {
         run.ctx->sessionLog.errorFile = LogBook();
         return run.EndWithCode(kScriptResultLogBook);
