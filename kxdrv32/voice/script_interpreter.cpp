@@ -255,21 +255,6 @@ struct Interpreter : ScriptRun {
         return platform::IsUtf8(text) ? text : platform::Cp1251ToUtf8(text);
     }
 
-    void DeleteShortMessage() {
-        if (s.messageFile.empty() || !std::filesystem::exists(s.messageFile)) return;
-        const int32_t least = std::max(Setting(ctx, &LineSettings::minRecTime), 0) + 2;
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(s.messageFile, ec);
-        // 8000 samples of 16 bits a second is the most a recording holds; a shorter file is short.
-        if (!ec && bytes < static_cast<uintmax_t>(least) * 16000) {
-            char text[64];
-            std::snprintf(text, sizeof text, "Wav-file < %ds - deleted", least);
-            LogText(ctx, text);
-            std::filesystem::remove(s.messageFile, ec);
-            s.messageFile.clear();
-        }
-    }
-
     bool MessageExists() const { return !s.messageFile.empty() && std::filesystem::exists(s.messageFile); }
 
     void MessageRecord(int32_t itemResult, int32_t code) {
@@ -301,14 +286,13 @@ struct Interpreter : ScriptRun {
             s.messageFile.clear();
             return ScriptFlow::kNext;
         case kEventAnswerTone:
-            DeleteShortMessage();
+            // A message shorter than the minimum is already gone (the recorder deletes it).
             if (!s.Slot(kSlotSendFax).Empty()) {
                 MessageRecord(1, kScriptResultFaxAnswer);
                 return SwitchTo(kSlotSendFax, "SENDFAX");
             }
             return EndWithCode(kScriptResultFaxAnswer);
         case kEventCallingTone:
-            DeleteShortMessage();
             MessageRecord(1, 0);
             s.messageFile.clear();
             if (!s.Slot(kSlotRecFax).Empty()) return SwitchTo(kSlotRecFax, "RECFAX");

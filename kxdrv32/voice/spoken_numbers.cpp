@@ -88,6 +88,18 @@ std::string WordFolder() { return DataFolderPath(platform::kServiceFolderName); 
 
 }  // namespace
 
+std::vector<std::string> SpokenWordNames() {
+    std::vector<std::string> words;
+    for (const char* w : kUnits) words.push_back(w);
+    for (const char* w : kTeens) words.push_back(w);
+    for (size_t i = 2; i < std::size(kTens); ++i) words.push_back(kTens[i]);
+    for (size_t i = 1; i < std::size(kHundreds); ++i) words.push_back(kHundreds[i]);
+    for (const char* w : {"одна", "две", "минус", "тысяча", "тысячи", "тысяч", "миллион", "миллиона", "миллионов",
+                          "час", "часа", "часов", "минута", "минуты", "минут"})
+        words.push_back(w);
+    return words;
+}
+
 std::vector<std::string> NumberWords(int64_t number) {
     std::vector<std::string> out;
     if (number < 0) {

@@ -48,6 +48,10 @@ constexpr int32_t kAnnounceNumber = 0x8;
 int PlayLoggedMessage(LineContext* ctx, ScriptLine& line, const TLogRecord& record, int32_t mask,
                       int32_t& playPositionMs, bool* played);
 
+// Every word a number, digit string or time may need (each is <word>.wav of the word folder), and
+// the day-of-week files: what a word folder must hold.
+std::vector<std::string> SpokenWordNames();
+
 // The day-of-week word files, Sunday first.
 extern const char* const kDayOfWeekFiles[7];
 
