@@ -1,0 +1,191 @@
+// The file, program, variable and e-mail verbs of answering scripts. Programs start from an
+// argument vector split from the script's own text before any variable is expanded, so digits or
+// a caller's name in a variable are one argument each and never a command; file verbs write only
+// inside the suite's message, greeting and script folders.
+#include <chrono>
+#include <filesystem>
+
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/voice/script_run.h"
+#include "kxdrv32/voice/script_speech.h"
+#include "kxdrv32/voice/wave_editing.h"
+#include "platform/codepage/codepage.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
+
+namespace voice {
+
+namespace {
+
+constexpr int kPortAbortResult = -9999;
+
+// The argument vector of a script's command line: split first, then each argument expanded. A
+// program path that would take a variable is refused.
+bool ScriptArguments(LineContext* ctx, std::string_view commandLine, std::vector<std::string>& argv) {
+    argv = platform::SplitCommandLine(platform::Cp1251ToUtf8(commandLine));
+    if (argv.empty()) return false;
+    if (argv[0].find('%') != std::string::npos) {
+        LogText(ctx, "Program path with a variable refused: " + argv[0]);
+        return false;
+    }
+    for (size_t i = 1; i < argv.size(); ++i)
+        argv[i] = platform::Cp1251ToUtf8(ExpandScriptVariables(ctx, platform::Utf8ToCp1251(argv[i]), 1040));
+    for (char& c : argv[0])
+        if (c == '\\') c = '/';
+    return true;
+}
+
+ScriptFlow Exec(ScriptRun& run, ScriptOp& op) {
+    std::vector<std::string> argv;
+    int code = 2;
+    if (ScriptArguments(run.ctx, op.operand, argv)) {
+        platform::Process program;
+        code = platform::WindowsErrorCode(program.Start(argv));
+        if (code == 0) program.Detach();
+    }
+    run.s.execResult = std::to_string(code);
+    if (code != 0) {
+        char text[600];
+        std::snprintf(text, sizeof text, "CreateProcess Error %i '%s'", code, platform::Cp1251ToUtf8(op.operand).c_str());
+        LogText(run.ctx, text);
+    }
+    return run.Poll();
+}
+
+ScriptFlow ExecAndWait(ScriptRun& run, ScriptOp& op) {
+    std::vector<std::string> argv;
+    int result = -1;
+    int exitCode = 0;
+    if (ScriptArguments(run.ctx, op.operand, argv)) {
+        platform::Process program;
+        if (int err = program.Start(argv)) {
+            result = platform::WindowsErrorCode(err);
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(op.params[0]);
+            for (;;) {
+                if (program.Wait(55, &exitCode)) {
+                    result = 0;
+                    break;
+                }
+                if (run.ctx->requestWord.load() != kRequestNone) {
+                    program.End(500);
+                    result = kPortAbortResult;
+                    break;
+                }
+                if (std::chrono::steady_clock::now() > deadline) {
+                    program.End(500);
+                    result = -1;
+                    break;
+                }
+            }
+        }
+    }
+    run.s.execResult = std::to_string(result);
+    if (result == 0) run.s.execAndWaitResult = std::to_string(exitCode);
+    return run.Poll();
+}
+
+ScriptFlow SetVar(ScriptRun& run, ScriptOp& op) {
+    std::string_view rest = AfterVerb(op);
+    if (rest.empty() || rest[0] != '%') return ScriptFlow::kNext;
+    size_t end = rest.find(' ');
+    std::string_view name = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    std::string_view value = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    while (!value.empty() && value[0] == ' ') value.remove_prefix(1);
+    std::string expanded = ExpandScriptVariables(run.ctx, value, kScriptLineChars + 1);
+    SpeechFields f = CallSpeechFields(run.ctx);
+    std::string text = platform::Utf8ToCp1251(ExpandSpeechTemplate(run.ctx, ScriptUtf8(expanded), 512, f));
+    std::snprintf(op.operand, sizeof op.operand, "%s", text.c_str());
+    ScriptState& s = run.s;
+    auto starts = [&](std::string_view key) {
+        return name.size() >= key.size() && platform::Cp1251EqualNoCase(name.substr(0, key.size()), key);
+    };
+    auto cut = [&](size_t n) { return text.substr(0, n); };
+    if (starts("EmailText")) s.emailText = cut(kEmailTextChars);
+    else if (starts("EmailAddress")) s.emailAddress = cut(kUserVariableChars);
+    else if (starts("EmailSubj")) s.emailSubj = cut(kUserVariableChars);
+    else if (starts("EmailFromAddress")) s.emailFromAddress = cut(kUserVariableChars);
+    else if (starts("EmailFromName")) s.emailFromName = cut(kUserVariableChars);
+    else if (starts("LastRecFile")) s.lastRecFile = platform::Cp1251ToUtf8(cut(kUserVariableChars));
+    else if (starts("AnswerFile")) s.answerFile = cut(kUserVariableChars);
+    else if (starts("CompletionCode")) s.completionCode = cut(kUserVariableChars);
+    else if (starts("StartSectionRep")) s.startSectionRep = cut(kSectionNameChars);
+    else {
+        const int32_t n = LeadingNumber(name);
+        if (n >= 1 && n <= 9) s.userVariables[static_cast<size_t>(n - 1)] = cut(kUserVariableChars);
+    }
+    return ScriptFlow::kNext;
+}
+
+// The two operands of APPEND and COPY, each quoted or one word; empty when one is missing.
+bool TwoOperands(const ScriptOp& op, std::string& destination, std::string& source) {
+    std::string_view rest = AfterVerb(op);
+    size_t pos = 0;
+    destination = std::string(ReadScriptOperand(rest, pos));
+    source = std::string(ReadScriptOperand(rest, pos));
+    return !destination.empty() && !source.empty();
+}
+
+ScriptFlow Append(ScriptRun& run, ScriptOp& op) {
+    std::string destination, source;
+    if (!TwoOperands(op, destination, source)) return ScriptFlow::kNext;
+    const std::string to = ResolveScriptFilePath(run.ctx, ExpandScriptVariables(run.ctx, destination, 260), ScriptPathUse::kWrite);
+    const std::string from = ResolveScriptFilePath(run.ctx, ExpandScriptVariables(run.ctx, source, 260), ScriptPathUse::kRead);
+    if (to.empty() || from.empty()) return ScriptFlow::kNext;
+    const int32_t format = ReadSetting(run.ctx, [](const LineSettings& s) { return s.wavFormat; });
+    if (int r = AppendWavFile(run.ctx, to, from, format)) LogText(run.ctx, "Append error " + std::to_string(r) + ": " + to);
+    return ScriptFlow::kNext;
+}
+
+ScriptFlow Copy(ScriptRun& run, ScriptOp& op) {
+    std::string destination, source;
+    if (!TwoOperands(op, destination, source)) return ScriptFlow::kNext;
+    std::string to = ExpandScriptVariables(run.ctx, destination, 260);
+    const std::string from = ResolveScriptFilePath(run.ctx, ExpandScriptVariables(run.ctx, source, 260), ScriptPathUse::kRead);
+    if (!to.empty() && (to.back() == '\\' || to.back() == '/'))
+        to += platform::Utf8ToCp1251(std::filesystem::path(from).filename().string());
+    const std::string target = ResolveScriptFilePath(run.ctx, to, ScriptPathUse::kWrite);
+    if (target.empty() || from.empty()) return ScriptFlow::kNext;
+    LogText(run.ctx, "Copy file  " + from + "  to  " + target);
+    std::error_code ec;
+    std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) LogText(run.ctx, "Copy file error " + std::to_string(platform::WindowsErrorCode(ec.value())));
+    return ScriptFlow::kNext;
+}
+
+ScriptFlow Delete(ScriptRun& run, ScriptOp& op) {
+    const std::string file = ResolveScriptFilePath(run.ctx, ExpandScriptVariables(run.ctx, op.operand, 512), ScriptPathUse::kWrite);
+    if (file.empty()) return ScriptFlow::kNext;
+    LogText(run.ctx, "Delete  file: " + file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return ScriptFlow::kNext;
+}
+
+}  // namespace
+
+ScriptFlow RunFileVerb(ScriptRun& run, ScriptOp& op) {
+    switch (op.opcode) {
+    case kOpExec:
+        return Exec(run, op);
+    case kOpExecAndWait:
+        return ExecAndWait(run, op);
+    case kOpSetVar:
+        return SetVar(run, op);
+    case kOpAppend:
+        return Append(run, op);
+    case kOpCopy:
+        return Copy(run, op);
+    case kOpDelete:
+        return Delete(run, op);
+    case kOpSendEmail:
+        LogText(run.ctx, "E-mail from scripts is not available in this engine");
+        return ScriptFlow::kNext;
+    default:
+        return ScriptFlow::kNext;
+    }
+}
+
+}  // namespace voice
