@@ -1,5 +1,6 @@
 #include "movrafax/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include <filesystem>
@@ -11,7 +12,11 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "kxdrv32/core/line_record.h"
+#include "client/common/date_time.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/engine_link.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_face.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -55,9 +60,11 @@ TKXForm1::TKXForm1() {
   timerModem_->setObjectName("timerModem");
   timerModem_->setInterval(kTickMs);
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
+  face_ = std::make_unique<TMainFace>(this, display_);
 }
 
 TKXForm1::~TKXForm1() {
+  face_.reset();
   if (window_) platform::DestroyWindow(window_);
   WT_FreeLibraries();
 }
@@ -70,6 +77,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   kx::MainForm = this;
+  const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
   if (!WT_BindCore(kx::ProgramPath)) {
     ShowLoadError(CoreLibraryFile());
     return false;
@@ -95,9 +103,17 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
                                      return WindowProc(message, wParam, lParam);
                                    });
   handoverMessage_ = HandoverMessage();
+  closeAllMessage_ = platform::RegisterWindowMessage("KXCloseAllApplMes");
+  newAttrEndMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
+  fillNewListMessage_ = platform::RegisterWindowMessage("KXFillNewMessageListMes");
+  treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
+  face_->LoadSkin();
+  WT_CountNewMessages();
+  display_.ShowMessageCounters();
   TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(kDefaultViewScale);
+  face_->PlaceWindow(firstRun);
   timerModem_->start();
   return window_ != 0;
 }
@@ -116,6 +132,21 @@ void TKXForm1::timerModemTimer() {
     if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
   if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)
     line->LineView->mainWindow = window_;
+  const double now = kx::Now();
+  for (int line = 1; line <= LineCount; ++line)
+    if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
+  display_.Tick(ticks_, now);
+  if (EventRequests.CloseRequested && !closed_) {
+    EventRequests.CloseRequested = false;
+    close();
+    return;
+  }
+  RefreshFace();
+}
+
+void TKXForm1::RefreshFace() {
+  if (face_) face_->Apply();
+  if (display_.TakeFlashRequest() && !isActiveWindow()) QApplication::alert(this);
 }
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -123,7 +154,44 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
     for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
     return 0;
   }
+  if (message != 0 && message == closeAllMessage_) {
+    // Asked by the installer: no question, the close goes through at once.
+    close();
+    return 0;
+  }
+  if (message != 0 && message == newAttrEndMessage_) {
+    HandleNewMarkChanged(wParam, display_);
+    RefreshFace();
+    return 0;
+  }
+  if (message != 0 && message == fillNewListMessage_) {
+    WT_CountNewMessages();
+    display_.ShowMessageCounters();
+    RefreshFace();
+    return 0;
+  }
   switch (message) {
+    case WM_ENGINE_EVENT:
+      HandleEngineEvent(static_cast<uint32_t>(wParam), lParam, "WMUser10", display_);
+      RefreshFace();
+      return 0;
+    case WM_ENGINE_SETTING_CHANGED:
+      HandleEngineSettingChanged(wParam, lParam);
+      return 0;
+    case WM_SEND_REQUEST:
+      show();
+      raise();
+      HandleSendRequest(wParam, lParam);
+      if (face_) face_->ShowDialNumber();
+      return 0;
+    case WM_REFRESH_COUNTERS:
+      WT_CountNewMessages();
+      display_.ShowMessageCounters();
+      RefreshFace();
+      return 0;
+    case WM_MANAGER_CLOSED:
+      TakeLastFileName();
+      return 0;
     case platform::WM_CLOSE:
       close();
       return 0;
@@ -141,6 +209,8 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();
+    face_->SaveOnClose();
+    for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
     DetachOnClose();
   }
