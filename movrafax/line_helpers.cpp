@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
+#include "client/common/abonent_names.h"
 #include "client/common/date_time.h"
 #include "client/common/event_sounds.h"
 #include "client/common/file_kinds.h"
@@ -14,6 +16,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "kxdrv32/core/line_record.h"
@@ -313,6 +316,31 @@ bool WT_ClearNewMark(size_t index) {
   const std::string file = platform::Utf8ToCp1251(MessageCounters.NewMessageList[index].file);
   Client.ClearNewAttrEx(file.c_str(), 0);
   return true;
+}
+
+std::array<TOneTouchSlot, 8> WT_LoadOneTouch() {
+  std::array<TOneTouchSlot, 8> touchSlots;
+  MainWorkBlock.OneTouchRecords = {};
+  const std::string empty = kx::GetLangConst("Пусто", "cMemoHole", lsMovraFax);
+  for (TOneTouchSlot& slot : touchSlots) slot.hint = empty;
+  const std::string book = kx::DataPath + "PhoneBooks/Service/onetouch.bkx";
+  std::string bytes;
+  if (!kx::ReadWholeFile(book, bytes)) return touchSlots;
+  const size_t records = bytes.size() / sizeof(TAbonRecord);
+  for (size_t i = 1; i < records && i <= touchSlots.size(); ++i) {
+    TAbonRecord& record = MainWorkBlock.OneTouchRecords[i - 1];
+    std::memcpy(&record, bytes.data() + i * sizeof(TAbonRecord), sizeof(TAbonRecord));
+    auto text = [](const auto& field) { return platform::Cp1251ToUtf8(kx::ShortStringText(field)); };
+    const std::string country = text(record.CountryCode), area = text(record.AreaCode), phone = text(record.Phone);
+    TOneTouchSlot& slot = touchSlots[i - 1];
+    if (!phone.empty())
+      slot.number = (country.empty() ? "" : "+" + country + " ") + (area.empty() ? "" : "(" + area + ") ") + phone;
+    slot.text = kx::GetAbonentDisplayName(kx::NameOrder, record);
+    if (slot.text.empty()) slot.text = slot.number;
+    slot.hint = slot.number.empty() ? slot.text + ": <" + empty + ">" : slot.text + ": " + slot.number;
+    if (slot.text.empty() && slot.number.empty()) slot.hint = empty;
+  }
+  return touchSlots;
 }
 
 TRgb WT_GetSkinColor() {

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,16 @@ void WT_FaxNewMarkChanged(bool isNew);
 // is not counted again.
 extern bool OwnNewMarkChange;
 bool WT_ClearNewMark(size_t index);
+
+// --- One-touch dialling ------------------------------------------------------------------------
+struct TOneTouchSlot {
+  std::string text;    // the key's label: the name, else the company, else the number
+  std::string number;  // "+<country> (<area>) <number>" of the entry's telephone
+  std::string hint;    // "<text>: <number>", or the empty mark
+};
+// The eight entries of PhoneBooks/Service/onetouch.bkx (record 0 is the book's header) into
+// MainWorkBlock.OneTouchRecords, and what their keys show. Without the book every slot is empty.
+std::array<TOneTouchSlot, 8> WT_LoadOneTouch();
 
 // --- Skin helpers ----------------------------------------------------------------------------
 struct TRgb {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -17,6 +18,8 @@
 #include "client/common/paths.h"
 #include "movrafax/front_panel.h"
 #include "movrafax/line_display.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_help.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -102,6 +105,8 @@ TWindowPlacement MainWindowPlacement(bool firstRun, const std::string& state, st
 
 TMainFace::TMainFace(QWidget* form, TLineDisplay& display) : QObject(form), form_(form), display_(display) {
   form_->installEventFilter(this);
+  auto* help = new QShortcut(QKeySequence::HelpContents, form_);
+  connect(help, &QShortcut::activated, this, [] { ApplicationHelp(0, 0); });
   timError_ = new QTimer(form_);
   timError_->setObjectName("timError");
   timError_->setInterval(5);
@@ -364,6 +369,7 @@ void TMainFace::LoadSkin() {
     if (section.rfind("Label_Intro", 0) == 0 || section == "Label_Fax" || section == "Label_RecVoice" ||
         section == "Label_CID")
       label->raise();
+  ShowOneTouch();
   LoadPhoneHistory();
   LoadCallingCards();
   if (TAnimatedImage* card = Picture("Card")) card->SetGlyphNum(CardGlyph(0));
@@ -570,6 +576,15 @@ void TMainFace::FillCardMenu() {
       ShowDialNumber();
     });
   }
+}
+
+void TMainFace::ShowOneTouch() {
+  const std::array<TOneTouchSlot, 8> touchSlots = WT_LoadOneTouch();
+  for (size_t i = 0; i < touchSlots.size(); ++i)
+    if (QLabel* label = Label("Ed_SD" + std::to_string(i + 1))) {
+      SetText(label, touchSlots[i].text);
+      label->setToolTip(Q(touchSlots[i].hint));
+    }
 }
 
 void TMainFace::PlaceWindow(bool firstRun) {

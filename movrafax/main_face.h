@@ -85,6 +85,8 @@ class TMainFace : public QObject {
   void ShowDialNumber();
   // The answer-mode lamps and the captions on the machine.
   void ShowAnswerIndicators(bool force = false);
+  // The speed-dial labels from the one-touch book.
+  void ShowOneTouch();
   // Sizes and places the window as it was left ([History] MainWindow...).
   void PlaceWindow(bool firstRun);
   // The number field's history and the window's place go to the settings at close.

@@ -17,6 +17,7 @@
 #include "movrafax/engine_link.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -34,7 +35,6 @@ using kx::lsMovraFax;
 namespace {
 
 constexpr int kTickMs = 55;
-constexpr int kDefaultViewScale = 5;
 // About once a second the spool is looked at, in case a hand-over's message was lost.
 constexpr int kHandoverPollTicks = 18;
 
@@ -72,6 +72,8 @@ TKXForm1::~TKXForm1() {
 bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   ResetStateRecords();
   kx::InitSuitePaths();
+  kx::DataPath = ResolveDataFolder(kx::ProgramPath, kx::DataPath);
+  kx::MessagePath = kx::DataPath;
   std::error_code error;
   std::filesystem::create_directories(kx::DataPath, error);
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
@@ -107,15 +109,22 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   newAttrEndMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
   fillNewListMessage_ = platform::RegisterWindowMessage("KXFillNewMessageListMes");
   treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
+  OpenMainMapping(window_);
   face_->LoadSkin();
+  FaxPrinterAvailable = FaxPrinterInstalled();
   WT_CountNewMessages();
   display_.ShowMessageCounters();
   TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
-  SendInitialViewCommand(kDefaultViewScale);
+  SendInitialViewCommand(GetViewScale());
   face_->PlaceWindow(firstRun);
   timerModem_->start();
   return window_ != 0;
+}
+
+int TKXForm1::GetViewScale() const {
+  // One line only: the view of all lines (scale 6) does not exist here.
+  return face_ ? face_->Skin().scale : TSkin().scale;
 }
 
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
@@ -189,6 +198,9 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       display_.ShowMessageCounters();
       RefreshFace();
       return 0;
+    case WM_SERVICE_LISTS_CHANGED:
+      if (face_) face_->ShowOneTouch();
+      return 0;
     case WM_MANAGER_CLOSED:
       TakeLastFileName();
       return 0;
@@ -209,10 +221,12 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();
+    display_.SetClosing(true);
     face_->SaveOnClose();
     for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
     DetachOnClose();
+    CloseMainMapping();
   }
   event->accept();
 }

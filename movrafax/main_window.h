@@ -30,6 +30,8 @@ class TKXForm1 : public QWidget {
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
+  // The page view's scale the engine is told: the skin's.
+  int GetViewScale() const;
   // The current line's display as the face shows it.
   TLineDisplay& Display() { return display_; }
   TMainFace* Face() { return face_.get(); }

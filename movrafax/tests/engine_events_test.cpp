@@ -9,6 +9,7 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
+#include "client/kxabon/book_records.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/program_settings.h"
@@ -218,6 +219,34 @@ TEST_F(MessageCountersTest, NoLogBookCountsNothingAndAnUnreadableOneSaysSo) {
   const TMessageCounters& c = WT_CountNewMessages();
   EXPECT_FALSE(c.readable);
   EXPECT_EQ(c.newText, "Новых: ?/?");
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+class OneTouchTest : public testing::SettingsFixture {};
+
+TEST_F(OneTouchTest, TheBooksEntriesLabelTheSpeedDialKeys) {
+  std::filesystem::create_directories(folder_.path() + "PhoneBooks/Service");
+  std::vector<TAbonRecord> records(4);  // the header, then three entries
+  kx::SetShortString(records[1].Company, "Acme");
+  kx::SetShortString(records[1].Phone, "5551234");
+  kx::SetShortString(records[1].AreaCode, "495");
+  kx::SetShortString(records[1].CountryCode, "7");
+  kx::SetShortString(records[2].Company, "Nobody");
+  std::ofstream(folder_.path() + "PhoneBooks/Service/onetouch.bkx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(TAbonRecord)));
+  const auto touch = WT_LoadOneTouch();
+  EXPECT_EQ(touch[0].text, "Acme");
+  EXPECT_EQ(touch[0].number, "+7 (495) 5551234");
+  EXPECT_EQ(touch[0].hint, "Acme: +7 (495) 5551234");
+  EXPECT_EQ(touch[1].hint, "Nobody: <Пусто>");
+  EXPECT_EQ(touch[2].hint, "Пусто");
+  EXPECT_EQ(touch[7].text, "");
+  EXPECT_EQ(kx::ShortStringText(MainWorkBlock.OneTouchRecords[0].Company), "Acme");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "movrafax/front_panel.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/main_help.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/skin.h"
 #include "movrafax/tests/settings_fixture.h"
@@ -211,6 +212,15 @@ TEST(FrontPanel, PhoneHistoryKeepsTenMostRecentFirst) {
   EXPECT_EQ(PhoneHistory.front(), "5");
   EXPECT_EQ(PhoneHistory.size(), 10u);
   EXPECT_EQ(PhoneFromMenuCaption("&555 && 1"), "555 & 1");
+}
+
+TEST(Help, PopupRequestsOfSomeControlsAndTheSpeechTopicsAreRouted) {
+  EXPECT_TRUE(RouteHelp(kHelpContextPopup, 210).handled);
+  EXPECT_FALSE(RouteHelp(1, 210).handled);
+  EXPECT_FALSE(RouteHelp(kHelpContextPopup, 211).handled);
+  EXPECT_EQ(RouteHelp(1, 901).topic, "mid_TTSViaModem");
+  EXPECT_TRUE(RouteHelp(1, 902).handled);
+  EXPECT_EQ(RouteHelp(1, 300).context, 300);
 }
 
 TEST(FrontPanel, ShortcutsGoBeforeTheBarAndAtTheEnd) {
