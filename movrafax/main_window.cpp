@@ -1,5 +1,6 @@
 #include "movrafax/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include <filesystem>
@@ -11,7 +12,12 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "kxdrv32/core/line_record.h"
+#include "client/common/date_time.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/engine_link.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_face.h"
+#include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -29,7 +35,6 @@ using kx::lsMovraFax;
 namespace {
 
 constexpr int kTickMs = 55;
-constexpr int kDefaultViewScale = 5;
 // About once a second the spool is looked at, in case a hand-over's message was lost.
 constexpr int kHandoverPollTicks = 18;
 
@@ -55,9 +60,11 @@ TKXForm1::TKXForm1() {
   timerModem_->setObjectName("timerModem");
   timerModem_->setInterval(kTickMs);
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
+  face_ = std::make_unique<TMainFace>(this, display_);
 }
 
 TKXForm1::~TKXForm1() {
+  face_.reset();
   if (window_) platform::DestroyWindow(window_);
   WT_FreeLibraries();
 }
@@ -65,11 +72,14 @@ TKXForm1::~TKXForm1() {
 bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   ResetStateRecords();
   kx::InitSuitePaths();
+  kx::DataPath = ResolveDataFolder(kx::ProgramPath, kx::DataPath);
+  kx::MessagePath = kx::DataPath;
   std::error_code error;
   std::filesystem::create_directories(kx::DataPath, error);
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   kx::MainForm = this;
+  const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
   if (!WT_BindCore(kx::ProgramPath)) {
     ShowLoadError(CoreLibraryFile());
     return false;
@@ -95,11 +105,26 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
                                      return WindowProc(message, wParam, lParam);
                                    });
   handoverMessage_ = HandoverMessage();
+  closeAllMessage_ = platform::RegisterWindowMessage("KXCloseAllApplMes");
+  newAttrEndMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
+  fillNewListMessage_ = platform::RegisterWindowMessage("KXFillNewMessageListMes");
+  treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
+  OpenMainMapping(window_);
+  face_->LoadSkin();
+  FaxPrinterAvailable = FaxPrinterInstalled();
+  WT_CountNewMessages();
+  display_.ShowMessageCounters();
   TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
-  SendInitialViewCommand(kDefaultViewScale);
+  SendInitialViewCommand(GetViewScale());
+  face_->PlaceWindow(firstRun);
   timerModem_->start();
   return window_ != 0;
+}
+
+int TKXForm1::GetViewScale() const {
+  // One line only: the view of all lines (scale 6) does not exist here.
+  return face_ ? face_->Skin().scale : TSkin().scale;
 }
 
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
@@ -116,6 +141,21 @@ void TKXForm1::timerModemTimer() {
     if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
   if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)
     line->LineView->mainWindow = window_;
+  const double now = kx::Now();
+  for (int line = 1; line <= LineCount; ++line)
+    if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
+  display_.Tick(ticks_, now);
+  if (EventRequests.CloseRequested && !closed_) {
+    EventRequests.CloseRequested = false;
+    close();
+    return;
+  }
+  RefreshFace();
+}
+
+void TKXForm1::RefreshFace() {
+  if (face_) face_->Apply();
+  if (display_.TakeFlashRequest() && !isActiveWindow()) QApplication::alert(this);
 }
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -123,7 +163,47 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
     for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
     return 0;
   }
+  if (message != 0 && message == closeAllMessage_) {
+    // Asked by the installer: no question, the close goes through at once.
+    close();
+    return 0;
+  }
+  if (message != 0 && message == newAttrEndMessage_) {
+    HandleNewMarkChanged(wParam, display_);
+    RefreshFace();
+    return 0;
+  }
+  if (message != 0 && message == fillNewListMessage_) {
+    WT_CountNewMessages();
+    display_.ShowMessageCounters();
+    RefreshFace();
+    return 0;
+  }
   switch (message) {
+    case WM_ENGINE_EVENT:
+      HandleEngineEvent(static_cast<uint32_t>(wParam), lParam, "WMUser10", display_);
+      RefreshFace();
+      return 0;
+    case WM_ENGINE_SETTING_CHANGED:
+      HandleEngineSettingChanged(wParam, lParam);
+      return 0;
+    case WM_SEND_REQUEST:
+      show();
+      raise();
+      HandleSendRequest(wParam, lParam);
+      if (face_) face_->ShowDialNumber();
+      return 0;
+    case WM_REFRESH_COUNTERS:
+      WT_CountNewMessages();
+      display_.ShowMessageCounters();
+      RefreshFace();
+      return 0;
+    case WM_SERVICE_LISTS_CHANGED:
+      if (face_) face_->ShowOneTouch();
+      return 0;
+    case WM_MANAGER_CLOSED:
+      TakeLastFileName();
+      return 0;
     case platform::WM_CLOSE:
       close();
       return 0;
@@ -141,8 +221,12 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();
+    display_.SetClosing(true);
+    face_->SaveOnClose();
+    for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
     DetachOnClose();
+    CloseMainMapping();
   }
   event->accept();
 }

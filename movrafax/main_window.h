@@ -8,10 +8,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "movrafax/line_display.h"
+
 namespace movrafax {
+
+class TMainFace;
 
 class TKXForm1 : public QWidget {
  public:
@@ -25,18 +30,28 @@ class TKXForm1 : public QWidget {
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
+  // The page view's scale the engine is told: the skin's.
+  int GetViewScale() const;
+  // The current line's display as the face shows it.
+  TLineDisplay& Display() { return display_; }
+  TMainFace* Face() { return face_.get(); }
+  // Handles a window message as the platform window would (tests post through here too).
+  int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  void RefreshFace();
 
+  TLineDisplay display_;
+  std::unique_ptr<TMainFace> face_;
+  unsigned closeAllMessage_ = 0, newAttrEndMessage_ = 0, fillNewListMessage_ = 0, treeChangedMessage_ = 0;
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;
   bool closed_ = false;
   unsigned handoverMessage_ = 0;
-  int ticks_ = 0;
+  uint32_t ticks_ = 0;
 };
 
 }  // namespace movrafax

@@ -7,6 +7,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/product_names.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -82,6 +83,9 @@ void WT_ReadParam() {
   s.ScheduleSendOn = LoadBool("Send", "SchedSendOn", false);
   s.UseWizard = LoadBool("History", "UseWizard", true);
   s.DelayReset = LoadInt("History", "DelayReset", 60);
+  // The engine posts its notices only to a window whose caption begins with this title: the
+  // first start writes the suite's own, which begins the main window's caption.
+  LoadString("History", "Title", kx::kProductTitle);
   s.ActivateMainWindow = LoadInt("History", "ActivateMainWindow", 0);
   s.ServiceMode = LoadInt("MovraDrv", "NTService", 1) == 3;
   s.AppendNewFile = LoadBool("Send", "AppendNewFile", true);

@@ -122,6 +122,7 @@ private:
     int heldSlave_ = -1;  // keeps the line open until the terminal has opened its end
     std::string ptyPath_;
     bool terminalSeen_ = false;
+    int callsOver_ = 0;
     bool terminalGone_ = false;
     Clock::time_point lastInput_ = Clock::now();
     std::string fromTerminal_;
@@ -421,6 +422,7 @@ void Bench::RealTimeFrame(t30_state_t*, void* user, int incoming, const uint8_t*
 void Bench::EndCall(const char* why) {
     Report(std::string("CALL ") + why);
     call_ = Call::Over;
+    ++callsOver_;
     eventAt_ = -1;
     if (remote_ && !remoteDone_) t30_terminate(fax_get_t30_state(remote_));
     if (!resultReported_) ReportResult(-1, why);
@@ -791,7 +793,18 @@ int Bench::Run() {
         if (call_ == Call::Over) {
             if (!modem_) break;  // the reference mode has no terminal to wait for
             bool quiet = now - lastInput_ > std::chrono::seconds(3);
-            if (terminalGone_ || (quiet && toTerminal_.empty())) break;
+            if (terminalGone_ || (quiet && toTerminal_.empty())) {
+                if (callsOver_ >= options_.calls) break;
+                // More calls to come: the line waits for the terminal's next one, and for the
+                // terminal itself when it closed its end.
+                if (terminalGone_) {
+                    heldSlave_ = open(ptyPath_.c_str(), O_RDWR | O_NOCTTY);
+                    terminalSeen_ = false;
+                    terminalGone_ = false;
+                }
+                call_ = Call::Idle;
+                lastInput_ = now;
+            }
         } else if (terminalGone_ && call_ == Call::Connected) {
             EndCall("line dropped");
         }

@@ -38,6 +38,7 @@ struct BenchOptions {
     DialResult dialResult = DialResult::Connect;
     int answerDelayMs = 1000;        // line time from dialling to the remote answering
     int rings = 10;                  // rings before the remote gives up (call mode)
+    int calls = 1;                   // calls the line takes, one after another, before it ends
     std::string callerId;            // the number the exchange tells between the first two rings
     int timeoutSeconds = 120;        // wall time after which the bench gives up
     bool xonXoff = true;             // send XOFF/XON to the terminal when the modem holds off

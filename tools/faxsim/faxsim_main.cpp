@@ -34,6 +34,8 @@ const char kUsage[] =
     "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
     "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
+    "  --calls N            the line takes N calls, one after another, before the bench ends\n"
+    "                       (default 1); it waits for a terminal that closed its end between them\n"
     "  --caller-id NUMBER   call mode: the caller-ID lines (DATE, TIME, NMBR) between the first\n"
     "                       two rings, once the terminal switched the model's caller ID on\n"
     "                       (a model with caller ID: class1-cid, #CID=1 or +VCID=1)\n"
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seed") options.seed = static_cast<int>(number());
         else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
         else if (arg == "--rings") options.rings = static_cast<int>(number());
+        else if (arg == "--calls") options.calls = static_cast<int>(number());
         else if (arg == "--caller-id") {
             options.callerId = value();
             if (!faxsim::CallerIdFits(options.callerId)) {

@@ -1,0 +1,331 @@
+// The main window's display of a line from a line record made by the test: the texts of the
+// display elements, the prompts, the blinking keys, the error paper, and the skinned face.
+#include "movrafax/line_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "client/common/short_string.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/front_panel.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_face.h"
+#include "movrafax/main_help.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/skin.h"
+#include "movrafax/tests/settings_fixture.h"
+
+namespace movrafax {
+namespace {
+
+class LineDisplayTest : public testing::SettingsFixture {
+ protected:
+  LineDisplayTest() {
+    PerLineGui(1)->LineView = &record_;
+    CurrentLineRecord = &record_;
+    display_.SetQuiet(true);
+  }
+  // The engine reports a mode and a status; the next tick shows them.
+  void Report(int32_t mode, int32_t status) {
+    record_.lineState = mode;
+    record_.statusCode = status;
+    display_.Tick(++tick_, now_);
+  }
+  const TFaceState& S() const { return display_.State(); }
+
+  LineRecord record_{};
+  TLineDisplay display_;
+  uint32_t tick_ = 1;
+  double now_ = 46000.5;
+};
+
+TEST_F(LineDisplayTest, RingsShowTheCountTheLimitAndTheLinesMarks) {
+  record_.callValues[kCallValueRingsToAnswer] = 4;
+  Report(1, 385);
+  EXPECT_EQ(S().Line2, "Обнаружено звонков: 1/4");
+  EXPECT_TRUE(S().Line2HandCursor);
+  EXPECT_TRUE(S().ImgRing);
+
+  kx::MainIni->WriteString("Receive1", "TollSaver", "1");
+  Report(1, 387);
+  EXPECT_EQ(S().Line2, "Обнаружено звонков: 3/4  [ts]");
+
+  // Distinctive rings: no type before the first ring, then the type recognised.
+  kx::MainIni->WriteString("Receive1", "AcceptRingMode", "1");
+  Report(1, 384);
+  EXPECT_EQ(S().Line2, "Обнаружено звонков: 0/4  [ts]  [dr]");
+  reinterpret_cast<uint8_t*>(&record_)[876] = 1;
+  Report(1, 386);
+  EXPECT_EQ(S().Line2, "Обнаружено звонков: 2/4  [ts]  [dr: Тип 1 (A)]");
+
+  // The limit changes while the phone rings: the text follows without a new status.
+  record_.callValues[kCallValueRingsToAnswer] = 6;
+  display_.Tick(++tick_, now_);
+  EXPECT_EQ(S().Line2, "Обнаружено звонков: 2/6  [ts]  [dr: Тип 1 (A)]");
+}
+
+TEST_F(LineDisplayTest, DiallingShowsTheRedialAttemptAndTheNumber) {
+  kx::SetFieldText(record_.phoneNumber, "5551234");
+  Report(2, 16);
+  EXPECT_EQ(S().Line2, "Набор номера");
+  EXPECT_EQ(S().Line3, "> 5551234");
+  EXPECT_FALSE(S().KeypadEnabled);
+
+  Settings.RepeatDial = 5;
+  WT_StartRedial(" /g5 /s:\"a.tif\" /t:", 1);
+  PerLineGui(1)->RedialAttempt = 1;
+  Report(2, 20);
+  Report(2, 16);
+  EXPECT_EQ(S().Line2, "Повторный набор 2/5");
+  EXPECT_EQ(S().Line3, "> 5551234");
+  // Once the call runs, the third line names the remote party.
+  Report(2, 20);
+  EXPECT_EQ(S().Line3, "< 5551234");
+}
+
+TEST_F(LineDisplayTest, RatesBelow12000CarryTheirUnit) {
+  const struct {
+    int32_t speed;
+    const char* shown;
+  } cases[] = {{9600, "9600 bps"}, {4800, "4800 bps"}, {14400, "14400"}, {12000, "12000"}, {0, ""}};
+  Report(2, 22);
+  EXPECT_TRUE(S().ImgSpeed);
+  for (const auto& c : cases) {
+    record_.speed = c.speed;
+    display_.Tick(++tick_, now_);
+    EXPECT_EQ(S().Speed, c.shown) << c.speed;
+  }
+  // Error correction: the block counters.
+  record_.faxSessionFlag = 1;
+  record_.faxSessionValue2 = 3;
+  record_.faxSessionValue3 = 40;
+  display_.Tick(++tick_, now_);
+  EXPECT_EQ(S().ECMBlocks, "B: 3/40");
+  record_.pageNumber = 2;
+  record_.pageCount = 5;
+  record_.resolutionFlags = 1;
+  Report(2, 32);
+  EXPECT_EQ(S().Pages, "2/5");
+  EXPECT_TRUE(S().ImgECM);
+  EXPECT_TRUE(S().ImgFine);
+  EXPECT_EQ(S().Line2.substr(S().Line2.size() - 6), " (b/w)");
+}
+
+TEST_F(LineDisplayTest, ReadyToStartPromptsAndBlinksStartEveryseventhTick) {
+  PerLineGui(1)->SendPending = true;
+  Report(2, 500);
+  EXPECT_EQ(S().Message, "Нажмите кнопку \"Start\" для начала передачи");
+  EXPECT_TRUE(S().MessageVisible);
+  EXPECT_TRUE(S().StartBlinks);
+  EXPECT_EQ(S().StartHint, "|Продолжить сеанс");
+  // The picture changes on every seventh tick and on no other.
+  std::vector<int> glyphs;
+  for (int i = 0; i < 28; ++i) {
+    display_.Tick(++tick_, now_);
+    glyphs.push_back(S().StartGlyph);
+  }
+  int changes = 0;
+  for (size_t i = 1; i < glyphs.size(); ++i)
+    if (glyphs[i] != glyphs[i - 1]) {
+      ++changes;
+      EXPECT_EQ((tick_ - 27 + i) % kBlinkTicks, 0u) << "changed at tick " << tick_ - 27 + i;
+    }
+  EXPECT_EQ(changes, 4);
+
+  // A receive asks for the other prompt.
+  PerLineGui(1)->SendPending = false;
+  display_.EndStartBlinking();
+  Report(3, 0);
+  Report(3, 500);
+  EXPECT_EQ(S().Message, "Нажмите кнопку \"Start\" для начала приема");
+}
+
+TEST_F(LineDisplayTest, TheStopKeyStopsBlinkingThreeMinutesAfterReadyToBreak) {
+  record_.flags = kRecordFlagConfirmBreak | kRecordFlagEcmInUse;
+  Report(2, 502);
+  EXPECT_EQ(S().Message, "Нажмите кнопку \"Stop\" для разъединения");
+  EXPECT_TRUE(S().StopBlinks);
+  now_ += 170.0 / 86400;
+  for (int i = 0; i < 7; ++i) display_.Tick(++tick_, now_);
+  EXPECT_TRUE(S().StopBlinks);
+  now_ += 20.0 / 86400;
+  for (int i = 0; i < 7; ++i) display_.Tick(++tick_, now_);
+  EXPECT_FALSE(S().StopBlinks);
+  // Only the break bit goes; the engine's own bit stays.
+  EXPECT_EQ(record_.flags, kRecordFlagEcmInUse);
+}
+
+TEST_F(LineDisplayTest, TheErrorPaperSlidesOutFourPixelsAStep) {
+  display_.SetPaperFullHeight(20);
+  display_.ShowLineError("Занято (16)", false);
+  EXPECT_EQ(S().PaperHeight, 4);
+  EXPECT_EQ(S().StopHint, "|Сбросить сообщение об ошибке (Esc)");
+  std::vector<int> heights;
+  while (display_.StepPaper()) heights.push_back(S().PaperHeight);
+  EXPECT_EQ(heights, (std::vector<int>{8, 12, 16}));
+  EXPECT_EQ(S().PaperHeight, 20);
+  EXPECT_TRUE(S().ErrorLabelVisible);
+  display_.ClearErrorDisplay();
+  EXPECT_EQ(S().PaperHeight, 0);
+  EXPECT_EQ(S().StopHint, "|Прервать текущий сеанс связи (Esc)");
+
+  WT_StartRedial(" /t:", 1);
+  display_.ShowLineError("Занято (16)", true);
+  EXPECT_EQ(S().PaperHeight, 20);
+  EXPECT_EQ(S().StopHint, "|Прервать повторный набор (Esc)");
+}
+
+TEST(SessionTime, MinutesThenHoursCappedAt23) {
+  EXPECT_EQ(FormatSessionTime(0), "0:00");
+  EXPECT_EQ(FormatSessionTime(75), "1:15");
+  EXPECT_EQ(FormatSessionTime(3599), "59:59");
+  EXPECT_EQ(FormatSessionTime(3600 + 62), "1:01:02");
+  EXPECT_EQ(FormatSessionTime(30 * 3600), "23:00:00");
+}
+
+TEST(WindowPlacement, SavedPlacesAreKeptOnTheScreen) {
+  TWindowPlacement p = MainWindowPlacement(false, "wsNormal", -50, 30, 741, 520, 1280, 800);
+  EXPECT_EQ(p.left, 0);
+  EXPECT_EQ(p.top, 30);
+  EXPECT_FALSE(p.maximised);
+  p = MainWindowPlacement(false, "wsNormal", 5000, 5000, 741, 520, 1280, 800);
+  EXPECT_EQ(p.left, 1280 - 741);
+  EXPECT_EQ(p.top, 800 - 520);
+  p = MainWindowPlacement(true, "wsNormal", 10, 10, 741, 520, 1280, 800);
+  EXPECT_EQ(p.left, (1280 - 741) / 2);
+  EXPECT_TRUE(MainWindowPlacement(false, "wsNormal", 0, 0, 1400, 520, 1280, 800).maximised);
+  EXPECT_TRUE(MainWindowPlacement(false, "wsMaximized", 0, 0, 741, 520, 1280, 800).maximised);
+}
+
+TEST(FrontPanel, PhoneHistoryKeepsTenMostRecentFirst) {
+  PhoneHistory.clear();
+  for (int i = 1; i <= 11; ++i) AddToPhoneHistory(std::to_string(i));
+  ASSERT_EQ(PhoneHistory.size(), 10u);
+  EXPECT_EQ(PhoneHistory.front(), "11");
+  EXPECT_EQ(PhoneHistory.back(), "2");
+  const std::vector<std::string> before = PhoneHistory;
+  AddToPhoneHistory("11");
+  EXPECT_EQ(PhoneHistory, before);
+  AddToPhoneHistory("5");
+  EXPECT_EQ(PhoneHistory.front(), "5");
+  EXPECT_EQ(PhoneHistory.size(), 10u);
+  EXPECT_EQ(PhoneFromMenuCaption("&555 && 1"), "555 & 1");
+}
+
+TEST(Help, PopupRequestsOfSomeControlsAndTheSpeechTopicsAreRouted) {
+  EXPECT_TRUE(RouteHelp(kHelpContextPopup, 210).handled);
+  EXPECT_FALSE(RouteHelp(1, 210).handled);
+  EXPECT_FALSE(RouteHelp(kHelpContextPopup, 211).handled);
+  EXPECT_EQ(RouteHelp(1, 901).topic, "mid_TTSViaModem");
+  EXPECT_TRUE(RouteHelp(1, 902).handled);
+  EXPECT_EQ(RouteHelp(1, 300).context, 300);
+}
+
+TEST(FrontPanel, ShortcutsGoBeforeTheBarAndAtTheEnd) {
+  EXPECT_EQ(KeyHint(36), "Режим спикерфона (Ctrl+S)|Включить/выключить режим спикерфона (Ctrl+S)");
+  EXPECT_EQ(KeyHint(37), "Отключить микрофон (Ctrl+M)");
+  EXPECT_EQ(WithShortcut("|Text", 'X'), "|Text (Ctrl+X)");
+  EXPECT_EQ(KeyHint(7), "|Ввести цифру 7");
+  EXPECT_EQ(KeyHint(12), "|Ввести символ C");
+  EXPECT_EQ(KeyHint(16), "");
+}
+
+class FaceTest : public LineDisplayTest {
+ protected:
+  FaceTest() {
+    kx::testing::App();
+    kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+  }
+};
+
+TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_TRUE(face.Skin().found);
+  EXPECT_EQ(face.Skin().folder, kx::ProgramPath + "Skins/Default/");
+  // Every control sits at the machine's corner plus its offset.
+  const QRect machine = face.MachineRect();
+  ASSERT_FALSE(machine.isEmpty());
+  for (const char* section : {"Label_Line1", "Label_Line2", "Label_NewMes"}) {
+    const TSkinLabel& skin = face.Skin().labels.at(section);
+    ASSERT_NE(face.Label(section), nullptr) << section;
+    EXPECT_EQ(face.Label(section)->pos(), machine.topLeft() + QPoint(skin.left, skin.top)) << section;
+  }
+  for (const std::string& section : SkinKeySections()) {
+    if (face.Skin().pictures.count(section)) {
+      EXPECT_NE(face.Picture(section), nullptr) << section;
+    }
+  }
+  ASSERT_NE(face.Picture("Btn_Start"), nullptr);
+  EXPECT_EQ(face.Picture("Btn_Start")->NumGlyphs(), 5);
+  ASSERT_NE(face.Picture("HandSet"), nullptr);
+  EXPECT_EQ(face.Picture("HandSet")->geometry().right() + 1, machine.left()) << "the handset hangs left of the machine";
+  EXPECT_GE(form.minimumWidth(), machine.width() + 16 + face.Picture("HandSet")->width());
+
+  // A line record as the engine leaves it while it sends page 2 at 9600 bit/s.
+  kx::SetFieldText(record_.phoneNumber, "+7 (495) 5551234");
+  record_.speed = 9600;
+  record_.pageNumber = 2;
+  record_.pageCount = 3;
+  Report(2, 32);
+  MessageCounters.newText = "Новых: 0/1";
+  display_.ShowMessageCounters();
+  CurrentLineBlock.LastPhoneNumber = "5551234";
+  face.ShowDialNumber();
+  display_.ShowLineError("Занято (16)", true);
+  face.Apply();
+  EXPECT_EQ(face.Label("Label_Speed")->text().toStdString(), "9600 bps");
+  EXPECT_EQ(face.Label("Label_Pages")->text().toStdString(), "2/3");
+  EXPECT_EQ(face.Label("Label_Line3")->text().toStdString(), "< +7 (495) 5551234");
+  EXPECT_EQ(face.NumberField()->text().toStdString(), "5551234");
+  EXPECT_TRUE(face.ErrorPaper()->isVisibleTo(&form));
+
+  form.show();
+  const QImage picture = form.grab().toImage();
+  const std::string file = kx::testing::SaveGrab(form, "movrafax_main_window");
+  EXPECT_FALSE(file.empty());
+  // The machine's body is drawn where the face put it, in the machine's grey, not the form's blue.
+  const QColor body = picture.pixelColor(machine.left() + 100, machine.top() + 225);
+  EXPECT_GT(body.red(), 150);
+  EXPECT_NEAR(body.red(), body.blue(), 30);
+  const QColor outside = picture.pixelColor(5, 5);
+  EXPECT_EQ(outside, QColor(79, 116, 176));
+}
+
+TEST_F(FaceTest, WithoutAnySkinOneBoxAndAPlainDisplay) {
+  kx::ProgramPath = folder_.path();
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Не найден путь к skin-файлам");
+  EXPECT_NE(face.Label("Label_Line1"), nullptr);
+  EXPECT_NE(face.NumberField(), nullptr);
+  EXPECT_EQ(face.Picture("Btn_Start"), nullptr);
+  Report(1, 0);
+  face.Apply();
+  EXPECT_FALSE(face.Label("Label_Line1")->text().isEmpty());
+  form.show();
+  EXPECT_FALSE(kx::testing::SaveGrab(form, "movrafax_main_window_without_skin").empty());
+}
+
+TEST(Skin, BarsHoldTenSegmentsAtMostAndNarrowLabelsStayHidden) {
+  TSkinBar bar;
+  bar.quantity = 12;
+  EXPECT_EQ(BarSegments(bar), 10);
+  EXPECT_EQ(BarLevelStep(bar), 10);
+  bar.quantity = 4;
+  EXPECT_EQ(BarLevelStep(bar), 25);
+  TSkinLabel label;
+  label.width = 0;
+  EXPECT_FALSE(label.Visible());
+}
+
+}  // namespace
+}  // namespace movrafax

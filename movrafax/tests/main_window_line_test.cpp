@@ -1,0 +1,202 @@
+// The main window in this process on the real engine, whose line is tools/faxsim: a send to a
+// busy number is dialled again at the set interval as often as the settings say, and a fax that
+// comes in afterwards is counted from the log book the engine wrote.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+
+#include "client/common/desktop_app.h"
+#include "client/common/engine_command.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/engine_events.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_window.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace movrafax {
+namespace {
+
+using namespace testing;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRedials = 3;
+constexpr int kIntervalSeconds = 60;
+
+// A one-page fax TIFF of stripes.
+bool WriteFaxTiff(const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return false;
+  const uint32_t width = 1728, rows = 200;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 98.0);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+  std::vector<uint8_t> row(width / 8);
+  bool ok = true;
+  for (uint32_t y = 0; y < rows && ok; ++y) {
+    std::fill(row.begin(), row.end(), (y / 20) % 2 ? 0xF0 : 0x00);
+    ok = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+  }
+  TIFFClose(tiff);
+  return ok;
+}
+
+class MainWindowOnTheLine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    suite_ = new PrivateSuite();
+    line_ = suite_->objects_.folder().path() + "/line";
+    kx::testing::App();
+    units_ = new kx::TDesktopUnits();
+    std::filesystem::create_directories(suite_->data_ + "In");
+    // Line 1 on COM9, whose device is the simulated line.
+    WriteSettings({{"Modem1", {"COMPort", "9"}},
+                   {"Modem1", {"COMDevice", line_}},
+                   {"Modem1", {"Protocol", "1"}},
+                   {"MovraDrv1", {"FullProtocol", "1"}},
+                   {"Receive1", {"AutoReceive", "0"}},
+                   {"Receive1", {"RecPath", suite_->data_ + "In/"}}});
+  }
+  static void TearDownTestSuite() {
+    // The close ends the engine the window started.
+    if (form_) form_->close();
+    EXPECT_TRUE(WaitFor([] { return OurEngines().empty(); }, std::chrono::seconds(20)))
+        << "the engine did not end after the close";
+    delete form_;
+    form_ = nullptr;
+    delete units_;
+    delete suite_;
+  }
+
+  static void WriteSettings(const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& keys) {
+    platform::IniFile(suite_->data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+      for (const auto& [section, pair] : keys) e.WriteString(section, pair.first, pair.second);
+    });
+  }
+
+  // Runs the program's loop until the condition holds or the time is over.
+  static bool Pump(const std::function<bool()>& condition, std::chrono::seconds limit,
+                   const std::function<void()>& each = {}) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (each) each();
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+  }
+
+  static void StartWindow() {
+    if (form_) return;
+    kx::SetMessageBoxDouble([](const kx::TMessageBoxRequest& request) {
+      ADD_FAILURE() << "message box: " << request.text;
+      return kx::mrOk;
+    });
+    form_ = new TKXForm1();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    ASSERT_TRUE(Pump([] {
+      const TPerLineGuiRecord* line = PerLineGui(1);
+      return line->LineView && line->LineView->engineWindow != 0 && line->LineView->mainWindow == form_->WindowId();
+    }, std::chrono::seconds(30))) << "the engine's line record never named the window";
+  }
+
+  static PrivateSuite* suite_;
+  static kx::TDesktopUnits* units_;
+  static TKXForm1* form_;
+  static std::string line_;
+};
+
+PrivateSuite* MainWindowOnTheLine::suite_ = nullptr;
+kx::TDesktopUnits* MainWindowOnTheLine::units_ = nullptr;
+TKXForm1* MainWindowOnTheLine::form_ = nullptr;
+std::string MainWindowOnTheLine::line_;
+
+TEST_F(MainWindowOnTheLine, ABusyNumberIsDialledAsOftenAsSetAtTheSetInterval) {
+  WriteSettings({{"Send", {"RepeatDial", std::to_string(kRedials)}},
+                 {"Send", {"DialInterval", std::to_string(kIntervalSeconds)}}});
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--dial-result", "busy", "--calls", std::to_string(kRedials), "--link",
+                           line_, "--timeout", "400"},
+                          &error))
+      << error;
+  StartWindow();
+  ASSERT_EQ(Settings.RepeatDial, kRedials);
+  const std::string document = suite_->data_ + "offer.tif";
+  ASSERT_TRUE(WriteFaxTiff(document));
+
+  // The send as the send hand-over arms it: the command prefix, the number, the first dial.
+  const std::string prefix = " /s:" + kx::CommandArgument(document) + " /t:";
+  WT_StartRedial(prefix, 1);
+  PerLineGui(1)->LineList1 = {"5551234"};
+  SendLineCommand(prefix + kx::DialStringArgument("5551234"), 1);
+
+  std::vector<Clock::time_point> dials;
+  size_t seen = 0;
+  auto watch = [&] {
+    const std::vector<std::string> lines = bench.ReportLines();
+    for (; seen < lines.size(); ++seen)
+      if (lines[seen].rfind("CALL dialled", 0) == 0) dials.push_back(Clock::now());
+  };
+  const TPerLineGuiRecord& gui = *PerLineGui(1);
+  EXPECT_TRUE(Pump([&] { return dials.size() == kRedials && !gui.RedialActive && !gui.RedialWaiting; },
+                   std::chrono::seconds(kRedials * (kIntervalSeconds + 40)), watch))
+      << dials.size() << " dials; the redial is " << (gui.RedialActive ? "still on" : "off");
+  // No fourth dial follows.
+  Pump([] { return false; }, std::chrono::seconds(5), watch);
+  EXPECT_EQ(dials.size(), static_cast<size_t>(kRedials));
+  for (size_t i = 1; i < dials.size(); ++i) {
+    const double gap = std::chrono::duration<double>(dials[i] - dials[i - 1]).count();
+    // The interval, plus the busy tone before the event and the modem's set-up before the dial.
+    EXPECT_GE(gap, kIntervalSeconds) << "dial " << i + 1;
+    EXPECT_LE(gap, kIntervalSeconds + 30) << "dial " << i + 1;
+  }
+  EXPECT_EQ(gui.RedialAttempt, kRedials);
+  const std::string shown = form_->Display().State().ErrorText;
+  EXPECT_NE(shown.find("(16)"), std::string::npos) << shown;
+  bench.WaitExit(20000);
+}
+
+TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
+  StartWindow();
+  const std::string document = suite_->data_ + "incoming.tif";
+  ASSERT_TRUE(WriteFaxTiff(document));
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
+  EXPECT_EQ(MessageCounters.NewFaxCount, 0);
+  WriteSettings({{"Receive1", {"AutoReceive", "1"}}, {"Receive1", {"Rings", "1"}}});
+  SendLineCommand(" /c", 1);
+  EXPECT_TRUE(Pump([] { return MessageCounters.NewFaxCount == 1; }, std::chrono::seconds(240)))
+      << "new faxes: " << MessageCounters.NewFaxCount;
+  EXPECT_EQ(MessageCounters.FaxTotal, 1);
+  EXPECT_EQ(form_->Display().State().NewMes, "Новых: 0/1");
+  const auto result = bench.WaitResult(30000);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Number("completion"), 0);
+  WriteSettings({{"Receive1", {"AutoReceive", "0"}}});
+  SendLineCommand(" /c", 1);
+}
+
+}  // namespace
+}  // namespace movrafax
