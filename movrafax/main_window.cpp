@@ -29,7 +29,6 @@ using kx::lsMovraFax;
 namespace {
 
 constexpr int kTickMs = 55;
-constexpr int kDefaultViewScale = 5;
 // About once a second the spool is looked at, in case a hand-over's message was lost.
 constexpr int kHandoverPollTicks = 18;
 
@@ -55,6 +54,7 @@ TKXForm1::TKXForm1() {
   timerModem_->setObjectName("timerModem");
   timerModem_->setInterval(kTickMs);
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
+  InstallSendActions();
 }
 
 TKXForm1::~TKXForm1() {

@@ -13,6 +13,8 @@
 
 namespace movrafax {
 
+class TSendDialog;
+
 class TKXForm1 : public QWidget {
  public:
   TKXForm1();
@@ -26,17 +28,26 @@ class TKXForm1 : public QWidget {
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
 
+  // The send wizard (F5 with wizard mode, Alt+F5 without) and what its result asks for.
+  void ShowSendDialog(bool wizardMode);
+  // The job of `mode` (1 automatic, 2 manual, 3 polling) to the current line's engine; false
+  // when the line is busy with a session (the user was told).
+  bool SetParamAndSend(int mode);
+  TSendDialog* SendDialog() const { return sendDialog_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  void InstallSendActions();
 
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;
   bool closed_ = false;
   unsigned handoverMessage_ = 0;
   int ticks_ = 0;
+  TSendDialog* sendDialog_ = nullptr;
 };
 
 }  // namespace movrafax
