@@ -16,6 +16,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -59,6 +60,7 @@ TKXForm1::TKXForm1() {
 
 TKXForm1::~TKXForm1() {
   if (window_) platform::DestroyWindow(window_);
+  WT_CloseTapi();
   WT_FreeLibraries();
 }
 
@@ -81,6 +83,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   CreateDataFolders();
   WT_ReadParam();
   WT_LoadLineSettings();
+  WT_OpenTapi();
   if (!WriteAbsentDefaults()) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
     return false;

@@ -1,6 +1,7 @@
 #include "movrafax/phone_numbers.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "client/common/abonent_names.h"
 #include "client/common/engine_command.h"
@@ -33,7 +34,8 @@ uint32_t CardId = 0;
 namespace {
 
 constexpr uint32_t kUnbound = 0xFFFF;
-constexpr uint32_t kCurrentLocation = 0xFFFFFFFF;
+constexpr uint32_t kAnyDevice = 0xFFFFFFFF;
+bool TapiLineMatched = false;
 
 std::string Hex8(uint32_t value) { return kx::IntToHexStr(value, 8); }
 
@@ -42,10 +44,17 @@ void FreeCaps() {
   TapiCapsRecord = nullptr;
 }
 
+// Device 0 stands for "no telephony line" here: a line on a serial port asks through the first
+// telephony line, or for any device when there is none (the locations and cards are the same).
+uint32_t CapsDevice() {
+  if (TapiLineMatched) return TapiLineId;
+  return TapiLineInfoCount > 0 && !TapiLines.empty() ? TapiLines.front().deviceId : kAnyDevice;
+}
+
 uint32_t LoadCaps() {
   FreeCaps();
   if (!Core.aGetTAPICaps) return kUnbound;
-  return Core.aGetTAPICaps(&TapiCapsRecord, TapiLineId, TapiApp);
+  return Core.aGetTAPICaps(&TapiCapsRecord, CapsDevice(), TapiApp);
 }
 
 std::string NoAreaCodeText() {
@@ -89,7 +98,10 @@ void WT_LoadTapiInfo() {
   }
   TapiLineId = WT_FindTapiLineId();
   const uint32_t result = LoadCaps();
-  if (!TapiCapsRecord && Core.aGetTAPICaps) {
+  // Without a telephony settings file nobody set up telephony lines (modems on serial ports
+  // need none): there is nothing to tell then.
+  std::error_code error;
+  if (!TapiCapsRecord && Core.aGetTAPICaps && std::filesystem::exists(platform::TelephonySettingsFile(), error)) {
     // There is no dialling-properties dialog here: the text names the file the user edits.
     kx::ShowWarningMsg("GetTAPICaps Error: " + Hex8(result) + " " + NoAreaCodeText() + " (" +
                        platform::TelephonySettingsFile() + ")");
@@ -99,11 +111,16 @@ void WT_LoadTapiInfo() {
 }
 
 uint32_t WT_FindTapiLineId() {
+  TapiLineMatched = false;
   if (CurrentLineBlock.ComPort != 0) return 0;
   const std::string modem = kx::ReadIniString(WT_ModemSection(), kx::GetModemNameKey(kx::WinVersion), "");
   uint32_t id = 0;
+  TapiLineMatched = false;
   for (uint32_t k = 0; k < TapiLineInfoCount && k < TapiLines.size(); ++k)
-    if (!modem.empty() && FieldText(TapiLines[k].lineName) == modem) id = TapiLines[k].deviceId;
+    if (!modem.empty() && FieldText(TapiLines[k].lineName) == modem) {
+      id = TapiLines[k].deviceId;
+      TapiLineMatched = true;
+    }
   return id;
 }
 
@@ -156,7 +173,7 @@ std::string WT_TranslateNumber(std::string_view number, bool full) {
   char shortForm[256] = {};
   const std::string source = platform::Utf8ToCp1251(std::string(number).substr(0, 255));
   const int32_t location = kx::ReadIniInteger(WT_SendSection(), "LineLocationID", -1);
-  if (Core.aTraslateNumberEx(fullForm, shortForm, CardId, source.c_str(), TapiLineId, static_cast<uint32_t>(location),
+  if (Core.aTraslateNumberEx(fullForm, shortForm, CardId, source.c_str(), CapsDevice(), static_cast<uint32_t>(location),
                              TapiApp) != 0)
     return std::string(number);
   const bool useFull = full || kx::ReadIniBool("Send", "ShowFullNumber", true);

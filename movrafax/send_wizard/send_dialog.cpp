@@ -27,6 +27,7 @@
 #include <QSocketNotifier>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -237,6 +238,9 @@ void TSendDialog::CreateSheets() {
   rbWizard->setObjectName("rbWizard");
   rbSendWindow = new QRadioButton(this);
   rbSendWindow->setObjectName("rbSendWindow");
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(rbWizard);
+  modes->addButton(rbSendWindow);
   connect(rbWizard, &QRadioButton::clicked, this, &TSendDialog::rbWizardClick);
   connect(rbSendWindow, &QRadioButton::clicked, this, &TSendDialog::rbSendWindowClick);
   buttons->addWidget(rbWizard);
@@ -596,11 +600,16 @@ QWidget* TSendDialog::CreateActionSheet() {
       {&sbPolling, &lbPolling, "sbPolling", "lbPolling", waPolling},
       {&sbEMail, &lbEMail, "sbEMail", "lbEMail", waEMail},
   };
+  static constexpr QStyle::StandardPixmap kActionIcons[] = {
+      QStyle::SP_MediaPlay,         QStyle::SP_MediaSeekForward, QStyle::SP_FileDialogDetailedView,
+      QStyle::SP_DialogSaveButton, QStyle::SP_ArrowDown,        QStyle::SP_DirLinkIcon};
   int row = 0;
   for (const TActionRow& r : rows) {
-    QToolButton* button = ToolButton(sheet, r.buttonName, QString::number(row + 1));
+    QToolButton* button = ToolButton(sheet, r.buttonName, QString());
     button->setCheckable(true);
     button->setMinimumSize(40, 40);
+    button->setIconSize(QSize(28, 28));
+    button->setIcon(style()->standardIcon(kActionIcons[row]));
     actions_->addButton(button, r.action);
     connect(button, &QToolButton::clicked, this, &TSendDialog::sbAutoTransClick);
     QLabel* label = Label(sheet, r.labelName);
@@ -644,7 +653,7 @@ QWidget* TSendDialog::CreateExpressSheet() {
   pageRow->addWidget(d.nextPage);
   previewColumn->addLayout(pageRow);
   previewColumn->addWidget(d.sizeLabel);
-  grid->addLayout(previewColumn, 0, 2, 4, 1);
+  grid->addLayout(previewColumn, 0, 2, 5, 1);
   recExpress_ = CreateRecipientControls(sheet, "2");
   LayOutRecipient(recExpress_);
   grid->addWidget(recExpress_.group, 3, 0, 1, 2);
@@ -668,9 +677,9 @@ QWidget* TSendDialog::CreateExpressSheet() {
   });
   connect(bbDial, &QPushButton::clicked, this, [this] { bbDialClick(0); });
   connect(bbStopDial, &QPushButton::clicked, this, [this] { bbDialClick(1); });
-  grid->addLayout(buttons, 4, 0, 1, 3);
+  grid->addLayout(buttons, 5, 0, 1, 3);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(3, 1);
+  grid->setRowStretch(4, 1);
   ConnectDocumentControls(d);
   ConnectRecipientControls(recExpress_);
   return sheet;
@@ -1131,9 +1140,9 @@ void TSendDialog::SetTabVisible(int index) {
   try {
     PageControl1->setCurrentIndex(index);
     NextBtn->setVisible(index != wsExpressSheet);
-    BackBtn->setVisible(NextBtn->isVisible());
+    BackBtn->setVisible(index != wsExpressSheet);
     rbWizard->setVisible(index == wsMessSheet || index == wsExpressSheet);
-    rbSendWindow->setVisible(rbWizard->isVisible());
+    rbSendWindow->setVisible(index == wsMessSheet || index == wsExpressSheet);
     if (index == wsMessSheet) {
       BackBtn->setEnabled(false);
     } else if (index == wsAddrSheet) {
@@ -1206,9 +1215,10 @@ void TSendDialog::NextBtnClick() {
     if (action == waManualTrans) Finish(swrManualSend);
     return;
   }
-  lbToAbonent->setVisible(rec_->company->isVisible());
-  rec_->title->setVisible(rec_->company->isVisible());
-  gbSender->setVisible(rec_->company->isVisible());
+  const bool companyShown = rec_->company->isVisibleTo(rec_->group);
+  lbToAbonent->setVisible(companyShown);
+  rec_->title->setVisible(companyShown);
+  gbSender->setVisible(companyShown);
   if (rec_->number->isEnabled()) NextBtn->setEnabled(CanLeaveAddress());
   StepIndex += action == waAutoTrans || action == waManualTrans ? 1 : 2;
   PastActionStep = true;
@@ -1425,6 +1435,9 @@ void TSendDialog::ShowStepTexts(int sheet, int step, int state) {
   lbDescrTips->setText(Q(tip));
   imgTips->setVisible(!tip.empty());
   lbTips->setVisible(!tip.empty());
+  // Wrapped texts change their height: place them again now, not on the next event.
+  PanelWiz->layout()->invalidate();
+  PanelWiz->layout()->activate();
 }
 
 // ---- Document ---------------------------------------------------------------------------------
