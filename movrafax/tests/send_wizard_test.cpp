@@ -211,6 +211,21 @@ TEST_F(SendWizard, F5ToFinishSendsTheChosenPageToTheNumberWithItsAreaCode) {
   EXPECT_EQ(CurrentLineBlock.LastPage, 3);
 }
 
+TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
+  Record()->lineState = kLineStateSending;
+  Record()->statusCode = 32;
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "NextBtn");
+  });
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Не завершен предыдущий сеанс"});
+  EXPECT_EQ(std::string(Record()->engineCommandText), "");
+  EXPECT_EQ(Record()->addressee[0], 0);
+}
+
 TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
   const auto before = IniValues(Ini());
   OpenWizard([&](TSendDialog& w) {
