@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -49,6 +50,7 @@
 #include "client/common/page_image.h"
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
+#include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
@@ -455,6 +457,9 @@ void TSendDialog::ConnectRecipientControls(TRecipientControls& c) {
   connect(c.selCountry, &QToolButton::clicked, this, &TSendDialog::bbSelCountryClick);
   connect(c.selArea, &QToolButton::clicked, this, &TSendDialog::bbSelArea2Click);
   connect(c.phoneBook, &QToolButton::clicked, this, &TSendDialog::PhoneBookBtnClick);
+  connect(c.savePNumber, &QToolButton::clicked, this, [this, &c] { bbSavePNumberClick(c.savePNumber); });
+  for (QComboBox* box : {c.company, c.title})
+    if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
   connect(c.codes, &QListWidget::itemClicked, this, &TSendDialog::lbxCodesClick);
   connect(c.codes, &QListWidget::itemActivated, this, [this, &c] {
     lbxCodesClick();
@@ -566,6 +571,10 @@ QWidget* TSendDialog::CreateSelAbonSheet() {
   };
   connect(rbSingle, &QRadioButton::toggled, this, enable);
   connect(cbUsePCard3, &QCheckBox::toggled, this, enable);
+  connect(cbPBooks, qOverload<int>(&QComboBox::activated), this, &TSendDialog::cbPBooksClick);
+  imgPassword = Label(sheet, "imgPassword", "*");
+  imgPassword->hide();
+  column->insertWidget(3, imgPassword);
   connect(cbAllBook, &QCheckBox::clicked, this, [this] {
     if (ActiveSheet() == wsSelAbonSheet) UpdateStepPanel(wsSelAbonSheet);
   });
@@ -957,7 +966,14 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
       if (entry.is_regular_file() && kx::HasExtension(entry.path().string(), "bkx"))
         books.push_back(Q(entry.path().stem().string()));
     std::sort(books.begin(), books.end());
-    for (const QString& book : books) cbPBooks->addItem(book);
+    if (!pmPhoneBooks) pmPhoneBooks = new QMenu(this);
+    pmPhoneBooks->setObjectName("pmPhoneBooks");
+    pmPhoneBooks->clear();
+    for (const QString& book : books) {
+      cbPBooks->addItem(book);
+      pmPhoneBooks->addAction(book, this, [this, book] { SaveRecipientToBook(book); });
+    }
+    UpdateSavePNumber();
     const std::string named = kx::ExtractFileNameNoExt(kx::ReadIniString("Spr", "NameSpr", ""));
     const int namedIndex = cbPBooks->findText(Q(named));
     cbPBooks->setCurrentIndex(namedIndex >= 0 ? namedIndex : cbPBooks->count() > 0 ? 0 : -1);
@@ -1923,7 +1939,8 @@ void TSendDialog::SetPhoneFields(const std::string& text) {
 }
 
 void TSendDialog::UpdateSavePNumber() {
-  const bool can = rec_->number->isEnabled() && !IsNumberFieldEmpty() && cbPBooks->count() > 0;
+  const bool can = rec_->number->isEnabled() && !IsNumberFieldEmpty() && cbPBooks->count() > 0 && pmPhoneBooks &&
+                   !pmPhoneBooks->actions().isEmpty();
   recWizard_.savePNumber->setEnabled(can);
   recExpress_.savePNumber->setEnabled(can);
 }
@@ -2109,6 +2126,7 @@ bool TSendDialog::NumberFieldKey(QObject* watched, int key, Qt::KeyboardModifier
 }
 
 bool TSendDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && ParkText(watched)) return true;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == docWizard_.fileBox || watched == docExpress_.fileBox) {
@@ -2186,5 +2204,78 @@ void TSendDialog::Timer1Timer() {
 }
 
 void TSendDialog::PhoneBookBtnClick() { kx::ExecuteProgram(kx::ProgramPath + "phonedesk", {}, true, nullptr); }
+
+}  // namespace movrafax
+
+namespace movrafax {
+
+// A double click on a company or addressee box with text parks the text and empties the box; on
+// an empty box it puts the parked text back.
+bool TSendDialog::ParkText(QObject* watched) {
+  QComboBox* box = nullptr;
+  std::string* parked = nullptr;
+  if (rec_->company->lineEdit() == watched) {
+    box = rec_->company;
+    parked = &MainWorkBlock.SavedCompanyText;
+  } else if (rec_->title->lineEdit() == watched) {
+    box = rec_->title;
+    parked = &MainWorkBlock.SavedTitleText;
+  }
+  if (!box) return false;
+  if (!ComboText(box).empty()) {
+    *parked = ComboText(box);
+    box->setEditText("");
+  } else {
+    box->setEditText(Q(*parked));
+  }
+  return true;
+}
+
+void TSendDialog::bbSavePNumberClick(QToolButton* button) {
+  if (!pmPhoneBooks || pmPhoneBooks->actions().isEmpty()) return;
+  if (pmPhoneBooks->actions().size() == 1) {
+    SaveRecipientToBook(pmPhoneBooks->actions().front()->text());
+    return;
+  }
+  pmPhoneBooks->popup(button->mapToGlobal(QPoint(11, button->height())));
+}
+
+void TSendDialog::SaveRecipientToBook(const QString& book) {
+  TAbonRecord record{};
+  auto put = [](uint8_t* field, size_t size, const std::string& text) {
+    kx::SetShortString(field, size, platform::Utf8ToCp1251(text));
+  };
+  put(record.Company, sizeof record.Company, ComboText(rec_->company));
+  put(record.FirstName, sizeof record.FirstName, ComboText(rec_->title));
+  put(record.Fax, sizeof record.Fax, ComboText(rec_->number));
+  put(record.Phone, sizeof record.Phone, ComboText(rec_->number));
+  put(record.AreaCode, sizeof record.AreaCode, kx::TrimLeftSpaces(S(rec_->area->text())));
+  put(record.CountryCode, sizeof record.CountryCode, S(rec_->country->text()));
+  QString name = book;
+  name.remove('&');
+  const QPoint centre = mapToGlobal(rect().center());
+  kx::SetAbonent(centre.x(), centre.y(), &record, 2, kx::DataPath + "PhoneBooks/" + S(name) + ".bkx", -1);
+}
+
+std::string TSendDialog::GetSelectedBookPath() {
+  // The desktop address books of the other system have no counterpart here: a book is a file.
+  kx::WriteIniBoolIfChanged("Spr", "cwab", false);
+  return kx::DataPath + "PhoneBooks/" + S(cbPBooks->currentText()) + ".bkx";
+}
+
+bool TSendDialog::CheckBookPassword() {
+  imgPassword->hide();
+  std::ifstream book(GetSelectedBookPath(), std::ios::binary);
+  char length = 0;
+  if (!book || !book.read(&length, 1)) return false;
+  imgPassword->setVisible(length != 0);
+  return length == 0;
+}
+
+void TSendDialog::cbPBooksClick() {
+  const bool open = CheckBookPassword();
+  cbAllBook->setEnabled(open);
+  if (!open) cbAllBook->setChecked(false);
+}
 
 }  // namespace movrafax

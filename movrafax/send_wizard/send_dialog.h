@@ -27,6 +27,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSocketNotifier;
@@ -207,6 +208,12 @@ class TSendDialog : public QDialog {
   void bbDialClick(int tag);
   void Timer1Timer();
   void PhoneBookBtnClick();
+  void bbSavePNumberClick(QToolButton* button);
+  void SaveRecipientToBook(const QString& book);
+  std::string GetSelectedBookPath();
+  bool CheckBookPassword();
+  void cbPBooksClick();
+  bool ParkText(QObject* watched);
 
   // Widgets by the design's names.
   QStackedWidget* PageControl1 = nullptr;
@@ -274,6 +281,8 @@ class TSendDialog : public QDialog {
   QRadioButton* rbSingle = nullptr;
   QRadioButton* rbSelect = nullptr;
   QComboBox* cbPBooks = nullptr;
+  QMenu* pmPhoneBooks = nullptr;
+  QLabel* imgPassword = nullptr;
   QCheckBox* cbAllBook = nullptr;
   QRadioButton* rbFax = nullptr;
   QRadioButton* rbPhone = nullptr;
