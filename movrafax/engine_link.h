@@ -7,6 +7,9 @@
 
 namespace movrafax {
 
+// The page-view scale of the commands (the skin's scale; fixed until skins come).
+inline constexpr int kDefaultViewScale = 5;
+
 // Attaches line `line` when the engine has made its record, writing `mainWindow` where the engine
 // posts its notices. True when the line is attached now.
 bool OpenEngineRecord(int line, uint32_t mainWindow);

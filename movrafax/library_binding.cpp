@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/common/lang_unit.h"
+#include "client/common/message_files.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/text_utils.h"
 #include "platform/codepage/codepage.h"
@@ -78,6 +79,8 @@ bool WT_BindCore(const std::string& programFolder) {
       SharedLibrary::Slot("KXCloseFileMapping", c.KXCloseFileMapping),
   };
   gCore.BindAll(exports);
+  // The shared units' file kinds and page counts read documents through the same library.
+  kx::BindDocumentExports(gCore);
   return true;
 }
 
@@ -139,6 +142,7 @@ std::string WT_ErrorText(int32_t code) {
 void WT_FreeLibraries() {
   Core = TCoreExports();
   Client = TClientExports();
+  kx::DocumentExports = kx::TDocumentExports();
   CoverPreviewAvailable = false;
   for (SharedLibrary* library : {&gKxlib, &gTtable, &gCommon, &gCovpg, &gCore}) library->Unload();
 }

@@ -22,6 +22,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -61,11 +62,13 @@ TKXForm1::TKXForm1() {
   timerModem_->setInterval(kTickMs);
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
   face_ = std::make_unique<TMainFace>(this, display_);
+  InstallSendActions();
 }
 
 TKXForm1::~TKXForm1() {
   face_.reset();
   if (window_) platform::DestroyWindow(window_);
+  WT_CloseTapi();
   WT_FreeLibraries();
 }
 
@@ -91,6 +94,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   CreateDataFolders();
   WT_ReadParam();
   WT_LoadLineSettings();
+  WT_OpenTapi();
   if (!WriteAbsentDefaults()) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
     return false;

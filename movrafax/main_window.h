@@ -17,6 +17,7 @@
 namespace movrafax {
 
 class TMainFace;
+class TSendDialog;
 
 class TKXForm1 : public QWidget {
  public:
@@ -38,11 +39,19 @@ class TKXForm1 : public QWidget {
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
+  // The send wizard (F5 with wizard mode, Alt+F5 without) and what its result asks for.
+  void ShowSendDialog(bool wizardMode);
+  // The job of `mode` (1 automatic, 2 manual, 3 polling) to the current line's engine; false
+  // when the line is busy with a session (the user was told).
+  bool SetParamAndSend(int mode);
+  TSendDialog* SendDialog() const { return sendDialog_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void RefreshFace();
+  void InstallSendActions();
 
   TLineDisplay display_;
   std::unique_ptr<TMainFace> face_;
@@ -52,6 +61,7 @@ class TKXForm1 : public QWidget {
   bool closed_ = false;
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
+  TSendDialog* sendDialog_ = nullptr;
 };
 
 }  // namespace movrafax

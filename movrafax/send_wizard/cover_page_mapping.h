@@ -1,0 +1,75 @@
+// The cover-page field values of the document the send wizard prepares, published in the shared
+// block "CoverPageMappedFile3" so that the message manager shows that document with its fields
+// filled in. The wizard opens the block (or creates it when the log book viewer does not hold
+// one), owner-only, zeroes it while it is open and leaves it when it closes. A reader takes the
+// values only for the document named at offset 0.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "kxcore32/imaging/header_params.h"
+#include "platform/shm/shared_memory.h"
+
+#pragma pack(push, 1)
+// Texts are Windows-1251, NUL-terminated within their fields.
+struct TCoverPageMapping {
+  char documentPath[256];
+  char addressee[129];
+  char destination[129];
+  char sender[129];
+  char ownFaxNumber[129];
+  int32_t pageCount;  // readers use the low 16 bits
+  HeaderTime time;
+  char remoteFaxNumber[129];
+  uint8_t reserved[256];
+};
+#pragma pack(pop)
+static_assert(sizeof(TCoverPageMapping) == 1177);
+static_assert(offsetof(TCoverPageMapping, addressee) == 256);
+static_assert(offsetof(TCoverPageMapping, destination) == 385);
+static_assert(offsetof(TCoverPageMapping, sender) == 514);
+static_assert(offsetof(TCoverPageMapping, ownFaxNumber) == 643);
+static_assert(offsetof(TCoverPageMapping, pageCount) == 772);
+static_assert(offsetof(TCoverPageMapping, time) == 776);
+static_assert(offsetof(TCoverPageMapping, remoteFaxNumber) == 792);
+static_assert(offsetof(TCoverPageMapping, reserved) == 921);
+
+namespace movrafax {
+
+inline constexpr std::string_view kCoverPageMappingName = "CoverPageMappedFile3";
+
+// The values as the wizard's controls hold them (UTF-8).
+struct TCoverFieldTexts {
+  std::string addressee;
+  std::string destination;
+  std::string sender;
+  std::string ownFaxNumber;
+};
+
+class TCoverPageBlock {
+ public:
+  // Opens or creates the block and zeroes it; false (and no view) when it cannot be had.
+  bool Open();
+  void Close();
+  TCoverPageMapping* view() const { return static_cast<TCoverPageMapping*>(memory_.data()); }
+
+  // The four texts, each cut to 128 characters.
+  void FillTexts(const TCoverFieldTexts& texts);
+  // The whole block for viewing `document`: path (255), texts, page count, now, remote number.
+  void Fill(const std::string& document, const TCoverFieldTexts& texts, int32_t pageCount,
+            const std::string& remoteNumber);
+
+ private:
+  platform::SharedMemory memory_;
+};
+
+// The local date and time as the block stores it.
+HeaderTime CoverPageTimeNow();
+// True when the block's values belong to `document` (paths compared ignoring case).
+bool CoverMappingIsFor(const TCoverPageMapping& block, std::string_view document);
+
+}  // namespace movrafax

@@ -1,0 +1,332 @@
+// TSendDialog: the send wizard. In wizard mode the sheets come one after another (document,
+// action, recipient) with Next and Back and a side panel that tells the step; in send-window mode
+// one sheet carries document, recipient and the action buttons. Execute prepares the controls
+// from the main program's state and movrafax.ini, shows the form modally and copies the user's
+// choices back; the caller acts on the modal result.
+#pragma once
+
+#include <stdint.h>
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/cover_page_mapping.h"
+#include "movrafax/send_wizard/send_wizard_model.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/watch/file_watch.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSocketNotifier;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+struct TCoverFieldValues;
+
+namespace movrafax {
+
+class TPagePreview;
+
+// The controls of the document part of a mode (the wizard's first sheet, the send window's top).
+struct TDocumentControls {
+  QLabel* fileLabel = nullptr;
+  QComboBox* fileBox = nullptr;
+  QToolButton* openButton = nullptr;
+  QToolButton* viewButton = nullptr;
+  QLabel* descriptionLabel = nullptr;
+  QLineEdit* description = nullptr;
+  QLabel* resultFileLabel = nullptr;
+  QLineEdit* resultFile = nullptr;
+  TPagePreview* preview = nullptr;
+  QToolButton* prevPage = nullptr;
+  QToolButton* nextPage = nullptr;
+  QLabel* pagesLabel = nullptr;
+  QLabel* sizeLabel = nullptr;
+};
+
+// The recipient fields of a mode.
+struct TRecipientControls {
+  QGroupBox* group = nullptr;
+  QLineEdit* country = nullptr;
+  QToolButton* selCountry = nullptr;
+  QLineEdit* area = nullptr;
+  QToolButton* selArea = nullptr;
+  QComboBox* number = nullptr;
+  QToolButton* phoneBook = nullptr;
+  QToolButton* savePNumber = nullptr;
+  QComboBox* company = nullptr;
+  QComboBox* title = nullptr;
+  QCheckBox* useCard = nullptr;
+  QComboBox* card = nullptr;
+  QLabel* dialNumberCap = nullptr;
+  QLineEdit* dialNumber = nullptr;
+  QFrame* codesPanel = nullptr;
+  QListWidget* codes = nullptr;
+};
+
+class TSendDialog : public QDialog {
+ public:
+  explicit TSendDialog(QWidget* parent = nullptr);
+  ~TSendDialog() override;
+
+  // Runs the wizard; true when the choices were stored (the result is not 2, 3 or 5).
+  bool Execute(bool wizardMode);
+  // The steps of Execute around the modal show, for the caller and for tests.
+  void PrepareToShow(bool wizardMode);
+  bool StoreAfterClose(int result);
+
+  // The page choice of the send hand-over while the form exists.
+  TSendPageChoice PageChoice() const;
+  // The main program hands a new document to the open wizard.
+  void SetChosenFile(const std::string& path);
+  // The phonebook's step after recipients were chosen: the time-table sheet.
+  void SetTabVisible(int index);
+  int ActiveSheet() const;
+
+  // The open-message dialog; tests put a chooser in its place: (start file, kind) -> chosen file
+  // or empty.
+  using TOpenDialog = std::function<std::string(const std::string& start, int kind)>;
+  static TOpenDialog OpenDocumentDialog;
+  // The main window's id, passed to the message manager that views a document.
+  uint32_t MainWindowId = 0;
+  // The send window's Dial (0) and Stop (1) keys, handled by the main window.
+  std::function<void(int tag)> OnDialKey;
+
+  // One tick of the document watch (Timer2); public so that tests drive it.
+  void Timer2Timer();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Building the form.
+  void CreateSheets();
+  QWidget* CreateMessSheet();
+  QWidget* CreateAddrSheet();
+  QWidget* CreateSelAbonSheet();
+  QWidget* CreateScanSheet();
+  QWidget* CreateActionSheet();
+  QWidget* CreateExpressSheet();
+  QWidget* CreateTimeTableSheet();
+  QWidget* CreateBatchSheet();
+  QWidget* CreateSidePanel();
+  TDocumentControls CreateDocumentControls(QWidget* parent, const QString& suffix, const QString& previewName);
+  TRecipientControls CreateRecipientControls(QWidget* parent, const QString& suffix);
+  void ConnectDocumentControls(TDocumentControls& controls);
+  void ConnectRecipientControls(TRecipientControls& controls);
+  void DefNames();
+
+  // Modes and flow.
+  void BindModeControls();
+  void SyncModeControls();
+  bool IsSendWindowMode() const;
+  bool IsNumberFieldEmpty() const;
+  bool CanLeaveAddress();
+  void UpdateAddressControls();
+  void NextBtnClick();
+  void BackBtnClick();
+  void Finish(int result);
+  void sbAutoTransClick();
+  void rbWizardClick();
+  void rbSendWindowClick();
+  void ActionSheetShow();
+  void AddrSheetShow();
+  void cbHeader2Click();
+  TWizardAction CurrentAction() const;
+  void PressAction(TWizardAction action);
+
+  // Side panel.
+  void UpdateStepPanel(int sheet);
+  void ShowStepImages(int step, int stepCount, int state);
+  void ShowStepTexts(int sheet, int step, int state);
+
+  // Document.
+  void FillRecentFileCombo();
+  void AddNewFile(const std::string& path);
+  void CreateFaxWithBlankLogoGign();
+  std::string GetCurrentFile() const;
+  void EvaluateTransmissionTime(bool resetRange);
+  void DrawPage();
+  void FreePreviewBitmaps();
+  void UpdatePageNavigation();
+  void bbNextPageClick();
+  void bbPrevPageClick();
+  void btnOpenFileClick();
+  void cbSendFileNameClick(int index);
+  void BtnViewFileClick(int tag);
+  void rbAllClick();
+  void sedFirstPageChange();
+  void sedLastPageChange();
+  int SaveFileAs();
+  void ResetRotate();
+  bool HasCoverFields() const;
+  std::string GetCoverPageFile() const;
+  void WriteFileNameFlag(const std::string& text);
+  void FillCoverFields(TCoverFieldValues& values);
+  TCoverFieldTexts CoverTexts() const;
+  void WatchDocument();
+
+  // Recipient.
+  std::string ComposeDialNumber(bool updateButtons);
+  void UpdateDialNumber();
+  bool HasDialNumber();
+  void UpdateSendButtons(bool hasNumber);
+  void SetPhoneFields(const std::string& text);
+  void UpdateSavePNumber();
+  void FillRecipientCombos();
+  void ShowRecentRecipients();
+  void SelectRecentRecipient(int i);
+  void cbPhoneChange(QObject* sender);
+  void cbPhoneClick(int index);
+  void FillCountryLists();
+  bool CountryUsesAreaCode(const QString& code) const;
+  void bbSelCountryClick();
+  void lbxCodesClick();
+  void bbSelArea2Click();
+  bool NumberFieldKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);
+  bool CanSendVoiceMessage(bool withDialling);
+  void bbAutoTransClick(int tag);
+  void bbDialClick(int tag);
+  void Timer1Timer();
+  void PhoneBookBtnClick();
+  void bbSavePNumberClick(QToolButton* button);
+  void SaveRecipientToBook(const QString& book);
+  std::string GetSelectedBookPath();
+  bool CheckBookPassword();
+  void cbPBooksClick();
+  bool ParkText(QObject* watched);
+
+  // Widgets by the design's names.
+  QStackedWidget* PageControl1 = nullptr;
+  QTabWidget* PageControl2 = nullptr;
+  QWidget* sheets_[8] = {};
+  QFrame* PanelWiz = nullptr;
+  QLabel* lbStep = nullptr;
+  std::array<QLabel*, 5> stepImages_{};
+  QLabel* lbAction = nullptr;
+  QLabel* lbDescrAction = nullptr;
+  QLabel* imgTips = nullptr;
+  QLabel* lbTips = nullptr;
+  QLabel* lbDescrTips = nullptr;
+  QToolButton* BtnViewFile3 = nullptr;
+  QRadioButton* rbWizard = nullptr;
+  QRadioButton* rbSendWindow = nullptr;
+  QPushButton* BackBtn = nullptr;
+  QPushButton* NextBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+
+  TDocumentControls docWizard_, docExpress_;
+  TRecipientControls recWizard_, recExpress_;
+  const TDocumentControls* doc_ = &docWizard_;
+  const TRecipientControls* rec_ = &recWizard_;
+
+  QCheckBox* cbHeader2 = nullptr;
+  QCheckBox* cbRotate = nullptr;
+  QRadioButton* rbAll = nullptr;
+  QRadioButton* rbSelected = nullptr;
+  QSpinBox* sedFirstPage = nullptr;
+  QSpinBox* sedLastPage = nullptr;
+  QLabel* lbFromPage = nullptr;
+  QLabel* lbToPage = nullptr;
+  QComboBox* cbCoverPage = nullptr;
+  QGroupBox* gbSender = nullptr;
+  QLabel* lbToAbonent = nullptr;
+  QLabel* lbCompany = nullptr;
+  QLabel* lbFrom = nullptr;
+  QLabel* lbPhoneS = nullptr;
+  QLineEdit* edOwnCompany = nullptr;
+  QLineEdit* edOwnPhone = nullptr;
+
+  QButtonGroup* actions_ = nullptr;
+  QToolButton* sbAutoTrans = nullptr;
+  QToolButton* sbManualTrans = nullptr;
+  QToolButton* sbSchedule = nullptr;
+  QToolButton* sbSaveAs = nullptr;
+  QToolButton* sbPolling = nullptr;
+  QToolButton* sbEMail = nullptr;
+  QLabel* lbAutoTrans = nullptr;
+  QLabel* lbManualTrans = nullptr;
+  QLabel* lbSchedule = nullptr;
+  QLabel* lbSaveAs = nullptr;
+  QLabel* lbPolling = nullptr;
+  QLabel* lbEMail = nullptr;
+  QCheckBox* cbConvertEmail2PDF = nullptr;
+
+  QPushButton* bbAutoTrans = nullptr;
+  QPushButton* bbManualTrans = nullptr;
+  QPushButton* bbSched = nullptr;
+  QPushButton* bbSaveAs = nullptr;
+  QPushButton* bbDial = nullptr;
+  QPushButton* bbStopDial = nullptr;
+
+  QRadioButton* rbSingle = nullptr;
+  QRadioButton* rbSelect = nullptr;
+  QComboBox* cbPBooks = nullptr;
+  QMenu* pmPhoneBooks = nullptr;
+  QLabel* imgPassword = nullptr;
+  QCheckBox* cbAllBook = nullptr;
+  QRadioButton* rbFax = nullptr;
+  QRadioButton* rbPhone = nullptr;
+  QCheckBox* cbUseAltPhone = nullptr;
+  QCheckBox* cbUseAltFax = nullptr;
+  QCheckBox* cbUsePCard3 = nullptr;
+  QComboBox* cbPCard3 = nullptr;
+
+  QCheckBox* cbTimeLimit = nullptr;
+  QCheckBox* cbTimeLimit2 = nullptr;
+  QRadioButton* rbDefault = nullptr;
+  QRadioButton* rbGraphik = nullptr;
+  QComboBox* cbGraph = nullptr;
+  QCheckBox* cbRecAnswer = nullptr;
+  QSpinBox* seRecTime2 = nullptr;
+  QRadioButton* rbDefaultPrior = nullptr;
+
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QSocketNotifier* watchNotifier_ = nullptr;
+  platform::FileWatch watch_;
+
+  // State of the run.
+  int32_t PreviewPage = 0;
+  int StepIndex = 0;
+  std::string DialNumber;
+  bool PastActionStep = false;
+  uint8_t PageCount = 0;
+  TCoverPageBlock cover_;
+  TRecentFiles RecentFiles;
+  TRecentRecipients recipients_;
+  std::array<HBITMAP, 2> previewBitmaps_{};
+  int32_t renderTime_ = 0;
+  bool WizardMode = true;
+  bool BatchMode = false;
+  bool Initialising = false;
+  bool ActionClicked = false;
+  int viewKind_ = 0;
+  std::string ChosenFile;
+  std::string FileToSend;
+  int64_t FileAge = 0;
+  bool rotate_ = false;
+  int spinOldValue_ = 0;
+  uint32_t codesClosedTick_ = 0;
+};
+
+}  // namespace movrafax

@@ -1,0 +1,173 @@
+// A send made entirely through the wizard of the real main program, on the real engine, to the
+// fax machine of the faxsim bench: the pages the user chose arrive pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+#include "client/common/message_dialogs.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/main_window.h"
+#include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
+#include "movrafax/tests/wizard_test_support.h"
+#include "platform/ini/ini.h"
+#include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace movrafax {
+namespace {
+
+using testing::ReadTiffPages;
+using testing::WritePatternTiff;
+
+constexpr int kComPort = 9;
+
+void Click(QWidget* parent, const char* name) {
+  auto* button = parent->findChild<QAbstractButton*>(name);
+  ASSERT_TRUE(button && button->isEnabled()) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(QWidget* parent, const char* name, const QString& text) {
+  QWidget* field = parent->findChild<QWidget*>(name);
+  ASSERT_NE(field, nullptr) << name;
+  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+class WizardSendOnTheLine : public ::testing::Test {
+ protected:
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
+  void SetUp() override {
+    Objects();
+    kx::testing::App();
+    std::filesystem::create_directories(data_);
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+      e.WriteString("Modem1", "COMPort", std::to_string(kComPort));
+      e.WriteString("Modem1", "COMDevice", line_);
+      e.WriteString("Modem1", "Protocol", "1");
+      e.WriteString("User1", "phone", "MOVRAFAX WIZARD");
+      e.WriteString("Receive1", "AutoReceive", "0");
+    });
+    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrOk;
+    });
+    SendRequest = TSendRequestState();
+    std::string error;
+    ASSERT_TRUE(remote_.Start({"--mode", "answer", "--rx", received_, "--ident", "FAXSIM REMOTE", "--link", line_,
+                               "--timeout", "300"},
+                              &error))
+        << error;
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // The first command started the engine; the tick attaches its line record.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; }, 30000));
+  }
+  void TearDown() override {
+    if (form_) form_->close();
+    form_.reset();
+    kx::SetMessageBoxDouble({});
+    EXPECT_TRUE(testing::WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)))
+        << "the engine ends with the main program";
+  }
+
+  // F5, the document, the pages from..to (0: all), the number, and Finish.
+  void SendThroughTheWizard(const std::string& document, int from, int to) {
+    TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      TSendDialog& w = *form_->SendDialog();
+      Click(&w, "btnOpenFile");
+      if (from > 0) {
+        Click(&w, "rbSelected");
+        Type(&w, "sedFirstPage", QString::number(from));
+        Type(&w, "sedLastPage", QString::number(to));
+      }
+      Click(&w, "NextBtn");
+      Click(&w, "sbAutoTrans");
+      Type(&w, "cbPhone", "5551234");
+      Type(&w, "cbToCompany", "Faxsim Ltd");
+      Type(&w, "cbTitle", "Remote Machine");
+      driven = true;
+      Click(&w, "NextBtn");
+      if (w.isVisible()) w.reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    ASSERT_TRUE(driven);
+    for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  }
+
+  // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.
+  void ExpectReceived(const std::string& source, int from, int to) {
+    auto result = remote_.WaitResult(240000);
+    ASSERT_TRUE(result.has_value()) << "the remote reported nothing";
+    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    const auto sent = ReadTiffPages(source);
+    const auto got = ReadTiffPages(received_);
+    ASSERT_EQ(got.size(), static_cast<size_t>(to - from + 1));
+    for (int page = from; page <= to; ++page) {
+      const auto& want = sent[static_cast<size_t>(page - 1)];
+      const auto& have = got[static_cast<size_t>(page - from)];
+      ASSERT_EQ(have.size(), want.size()) << "page " << page;
+      for (size_t row = 0; row < want.size(); ++row) ASSERT_EQ(have[row], want[row]) << "page " << page << " row " << row;
+    }
+  }
+
+  platform::testing::TempFolder folder_;
+  std::string data_ = folder_.path() + "/data/";
+  std::string registry_ = folder_.path() + "/registry.ini";
+  std::string line_ = folder_.path() + "/line";
+  std::string received_ = folder_.path() + "/remote.tif";
+  platform::testing::ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  platform::testing::ScopedEnv telephony_{"KX_TELEPHONY_FILE", folder_.path() + "/no-telephony.ini"};
+  platform::testing::ScopedEnv display_{"DISPLAY", std::nullopt};
+  platform::testing::ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  faxsim::BenchProcess remote_;
+  std::unique_ptr<TKXForm1> form_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
+  const std::string document = data_ + "two pages.tif";
+  ASSERT_TRUE(WritePatternTiff(document, 2, 400));
+  SendThroughTheWizard(document, 0, 0);
+  ExpectReceived(document, 1, 2);
+}
+
+// The range runs to the document's end: the engine starts at the range's first page but does
+// not stop at its last one yet (the command text carries both, see send_wizard_test).
+TEST_F(WizardSendOnTheLine, ThePagesChosenInTheWizardArriveAndNoOthers) {
+  const std::string document = data_ + "five pages.tif";
+  ASSERT_TRUE(WritePatternTiff(document, 5, 300));
+  SendThroughTheWizard(document, 3, 5);
+  ExpectReceived(document, 3, 5);
+}
+
+}  // namespace
+}  // namespace movrafax

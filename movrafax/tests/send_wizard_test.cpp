@@ -1,0 +1,323 @@
+// The send wizard driven as a user drives it, offscreen, from the main window's F5 to the command
+// text in the line record; a line record made here stands in for the engine. One grab of each
+// sheet is kept in test-artifacts/.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/main_window.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/state_records.h"
+#include "movrafax/tests/wizard_test_support.h"
+#include "platform/ini/ini.h"
+#include "platform/shm/shared_memory.h"
+#include "platform/testing/test_env.h"
+
+namespace movrafax {
+namespace {
+
+using testing::IniValues;
+using testing::WritePatternTiff;
+
+template <class W>
+W* Find(QWidget* parent, const char* name) {
+  W* widget = parent->findChild<W*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+void Click(QWidget* parent, const char* name) {
+  auto* button = Find<QAbstractButton>(parent, name);
+  ASSERT_TRUE(button && button->isEnabled() && button->isVisible()) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(QWidget* parent, const char* name, const QString& text) {
+  QWidget* field = Find<QWidget>(parent, name);
+  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+// A picture with more than one colour: a page is drawn, not an empty box.
+bool ShowsAPage(QWidget* preview) {
+  const QImage image = preview->grab().toImage();
+  QRgb first = image.pixel(image.width() / 2, 5);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  return dark > 50 && first != 0;
+}
+
+class SendWizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Objects();
+    kx::testing::App();
+    std::filesystem::create_directories(data_);
+    std::ofstream(telephony_, std::ios::trunc)
+        << "[Telephony]\nCurrentLocation=2\n"
+           "[Location2]\nName=Office\nCountryCode=7\nCityCode=812\n"
+           "[Country999]\nCountryCode=999\nName=Islands\nLongDistanceRule=G\n";
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+    ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
+    Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
+    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrOk;
+    });
+    SendRequest = TSendRequestState();
+    document_ = data_ + "five pages.tif";
+    ASSERT_TRUE(WritePatternTiff(document_, 5, 300));
+    TSendDialog::OpenDocumentDialog = [this](const std::string&, int kind) {
+      openKinds_.push_back(kind);
+      return document_;
+    };
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
+  }
+  void TearDown() override {
+    if (form_) form_->close();
+    form_.reset();
+    kx::SetMessageBoxDouble({});
+  }
+  LineRecord* Record() const { return static_cast<LineRecord*>(record_.data()); }
+  std::string Ini() const {
+    std::ifstream in(data_ + "movrafax.ini", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Presses F5 and runs `drive` on the wizard once it shows; returns when the wizard closed.
+  template <class Drive>
+  void OpenWizard(Drive drive) {
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      TSendDialog* wizard = form_->SendDialog();
+      ASSERT_NE(wizard, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+      drive(*wizard);
+      driven = true;
+      if (wizard->isVisible()) wizard->reject();  // a failed step must not leave it open
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(form_->SendDialog(), nullptr);
+  }
+
+  // One runtime folder and namespace for the process: the window layer keeps the first it saw.
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
+  platform::testing::TempFolder folder_;
+  std::string data_ = folder_.path() + "/data/";
+  std::string registry_ = folder_.path() + "/registry.ini";
+  std::string telephony_ = folder_.path() + "/telephony.ini";
+  platform::testing::ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  platform::testing::ScopedEnv telephonyFile_{"KX_TELEPHONY_FILE", telephony_};
+  platform::SharedMemory record_;
+  std::unique_ptr<TKXForm1> form_;
+  std::string document_;
+  std::vector<std::string> boxes_;
+  std::vector<int> openKinds_;
+};
+
+TEST_F(SendWizard, F5ToFinishSendsTheChosenPageToTheNumberWithItsAreaCode) {
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
+    EXPECT_EQ(w.windowTitle(), "Мастер подготовки сообщения");
+    Click(&w, "btnOpenFile");
+    EXPECT_EQ(openKinds_, std::vector<int>{4});
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPrevPage")->isEnabled());
+    EXPECT_TRUE(ShowsAPage(Find<QWidget>(&w, "pbPage")));
+    EXPECT_FALSE(Find<QLabel>(&w, "lbTrTime")->text().isEmpty());
+    EXPECT_EQ(Find<QLabel>(&w, "lbAction")->text(), "Подготовка сообщения");
+    Click(&w, "bbNextPage");
+    Click(&w, "bbNextPage");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "3/5");
+
+    Click(&w, "rbSelected");
+    Type(&w, "sedFirstPage", "3");
+    Type(&w, "sedLastPage", "3");
+    EXPECT_EQ(Find<QSpinBox>(&w, "sedLastPage")->value(), 3);
+    kx::testing::SaveGrab(w, "send_wizard_0_document");
+
+    Click(&w, "NextBtn");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "ActionSheet");
+    EXPECT_TRUE(Find<QToolButton>(&w, "sbAutoTrans")->isChecked()) << "LastSendMode 0 preselects the automatic send";
+    EXPECT_FALSE(Find<QToolButton>(&w, "sbSchedule")->isVisible());
+    kx::testing::SaveGrab(w, "send_wizard_4_action");
+
+    Click(&w, "sbAutoTrans");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "AddrSheet");
+    EXPECT_EQ(Find<QPushButton>(&w, "NextBtn")->text(), "Готово");
+    EXPECT_FALSE(Find<QPushButton>(&w, "NextBtn")->isEnabled()) << "no number yet";
+    Type(&w, "edArea", "812");
+    Type(&w, "cbPhone", "5551234");
+    Type(&w, "cbToCompany", "Movra Ltd");
+    Type(&w, "cbTitle", "Ivan Petrov");
+    // No telephony line serves the modem, so the number is shown as it will be sent.
+    EXPECT_EQ(Find<QLineEdit>(&w, "edDialNumber")->text(), "+7 (812) 5551234");
+    EXPECT_EQ(Find<QLabel>(&w, "lbStep")->text(), "Шаг 3");
+    kx::testing::SaveGrab(w, "send_wizard_1_address");
+    Click(&w, "NextBtn");
+  });
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  const std::string tif = "\"" + document_ + "\"";
+  EXPECT_EQ(std::string(Record()->engineCommandText),
+            "/g5 /s:" + tif + ":3:3 /t:\"+7 (812) 5551234\" /tc:\"+7 (812) 5551234\"");
+  EXPECT_EQ(Record()->commandPending, 1);
+  EXPECT_EQ(std::string(Record()->addressee), "Ivan Petrov");
+  EXPECT_EQ(std::string(Record()->company), "Movra Ltd");
+  const auto ini = IniValues(Ini());
+  EXPECT_EQ(ini.at("History.OldFile1"), document_);
+  EXPECT_EQ(ini.at("History.OldFileIndex"), "1");
+  EXPECT_EQ(ini.at("History.OldAbonent1"), "+7 (812) 5551234$Movra Ltd$Ivan Petrov");
+  EXPECT_EQ(ini.at("Send.LastSendMode"), "0");
+  EXPECT_EQ(CurrentLineBlock.FirstPage, 3);
+  EXPECT_EQ(CurrentLineBlock.LastPage, 3);
+}
+
+TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
+  Record()->lineState = kLineStateSending;
+  Record()->statusCode = 32;
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "NextBtn");
+  });
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Не завершен предыдущий сеанс"});
+  EXPECT_EQ(std::string(Record()->engineCommandText), "");
+  EXPECT_EQ(Record()->addressee[0], 0);
+}
+
+TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
+  const auto before = IniValues(Ini());
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbManualTrans");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "CancelBtn");
+  });
+  EXPECT_EQ(std::string(Record()->engineCommandText), "");
+  const auto after = IniValues(Ini());
+  std::vector<std::string> changed;
+  for (const auto& [key, value] : after)
+    if (!before.contains(key) || before.at(key) != value) changed.push_back(key);
+  for (const auto& [key, value] : before)
+    if (!after.contains(key)) changed.push_back(key);
+  EXPECT_EQ(changed, (std::vector<std::string>{"History.DesignTab", "History.Email2PDF", "MovraDrv1.RotateFaxPage"}));
+}
+
+TEST_F(SendWizard, TheSendWindowSchedulingAndRecipientSourceSheets) {
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5550001");
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rbSendWindow")->isVisible());
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rbSendWindow")->isEnabled());
+    Click(&w, "rbSendWindow");
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "ExpressSheet");
+    EXPECT_EQ(w.windowTitle(), "Передача сообщения");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbPhone2")->currentText(), "5550001") << "the entries follow the mode";
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages2")->text(), "1/5");
+    EXPECT_TRUE(Find<QPushButton>(&w, "bbAutoTrans")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "NextBtn")->isVisible());
+    EXPECT_TRUE(ShowsAPage(Find<QWidget>(&w, "pbPageE")));
+    Type(&w, "cbPhone2", "T");
+    EXPECT_FALSE(Find<QPushButton>(&w, "bbAutoTrans")->isEnabled()) << "T alone is no number";
+    kx::testing::SaveGrab(w, "send_wizard_5_send_window");
+
+    Click(&w, "rbWizard");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
+    w.SetTabVisible(wsSelAbonSheet);
+    kx::testing::SaveGrab(w, "send_wizard_2_recipient_source");
+    w.SetTabVisible(wsTimeTableSheet);
+    kx::testing::SaveGrab(w, "send_wizard_6_time_table");
+    boxes_.clear();
+    Click(&w, "NextBtn");
+    EXPECT_EQ(boxes_.size(), 1u) << "the scheduled road is refused with a message, not lost";
+    EXPECT_TRUE(w.isVisible());
+    Click(&w, "CancelBtn");
+  });
+}
+
+TEST_F(SendWizard, TheNumberFieldsTakeDigitsAndACountryWithoutAreasGreysTheArea) {
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    auto* area = Find<QLineEdit>(&w, "edArea");
+    Type(&w, "edArea", "8a1!2");
+    EXPECT_EQ(area->text(), "812") << "letters and shifted keys insert nothing";
+    QTest::keyClick(area, Qt::Key_Backspace);
+    EXPECT_EQ(area->text(), "81");
+    Type(&w, "edCountry", "999");
+    auto* codes = Find<QListWidget>(&w, "lbxCodes");
+    EXPECT_EQ(Find<QLineEdit>(&w, "edCountry")->text(), "999") << codes->count();
+    EXPECT_FALSE(area->isEnabled());
+    EXPECT_EQ(area->text(), " ");
+    auto* country = Find<QLineEdit>(&w, "edCountry");
+    QTest::keyClick(country, Qt::Key_End);
+    QTest::keyClick(country, Qt::Key_Right);
+    EXPECT_TRUE(Find<QComboBox>(&w, "cbPhone")->lineEdit()->hasFocus()) << "the area is skipped";
+    Type(&w, "edCountry", "7");
+    EXPECT_TRUE(area->isEnabled());
+    Click(&w, "CancelBtn");
+  });
+}
+
+TEST_F(SendWizard, ARewrittenDocumentIsShownAgainAndADeletedOneDisablesViewing) {
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    // A printer path rewrites the document while the wizard is open.
+    ASSERT_TRUE(WritePatternTiff(document_ + ".new", 3, 200));
+    std::filesystem::rename(document_ + ".new", document_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>(&w, "lbPages")->text() == "1/3"; }, 5000));
+    std::filesystem::remove(document_);
+    for (int tick = 0; tick < 9; ++tick) w.Timer2Timer();
+    EXPECT_TRUE(Find<QToolButton>(&w, "BtnViewFile")->isEnabled()) << "nine misses are not yet a missing file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QToolButton>(&w, "BtnViewFile")->isEnabled(); }, 5000));
+    Click(&w, "CancelBtn");
+  });
+}
+
+}  // namespace
+}  // namespace movrafax
