@@ -807,6 +807,7 @@ void TParamDialog::LoadControls() {
   edManSend->setText(QString::fromStdString(v.HandSend));
   cbModemChip->clear();
   LoadedChipItem = -1;
+  chipChosen_ = false;
   if (ModemListLoaded) {
     for (const std::string& name : ModemNames) cbModemChip->addItem(QString::fromStdString(name));
     int item = 0;
@@ -908,7 +909,8 @@ TModemFaxSettings TParamDialog::ControlValues() const {
   v.HandSend = edManSend->text().toStdString();
   // A chip not identified yet shows as the first entry; only a choice made here stores a code.
   const int chipItem = cbModemChip->currentIndex();
-  if (ModemListLoaded && chipItem >= 0 && (chipItem != LoadedChipItem || ChipCode(chipItem) == loaded_.ModemChip))
+  if (ModemListLoaded && chipItem >= 0 &&
+      (chipChosen_ || chipItem != LoadedChipItem || ChipCode(chipItem) == loaded_.ModemChip))
     v.ModemChip = ChipCode(chipItem);
   if (cbDisableVoice->isChecked() != loadedDisableVoice_) v.UseKXFunctions = !cbDisableVoice->isChecked();
   v.IndepAonRings = rbKeltoMan->isChecked() ? 0 : seKeltoPro->value();
@@ -1172,6 +1174,7 @@ void TParamDialog::cbModemChipClick() {
 void TParamDialog::cbModemChipChange() {
   try {
     if (ModemListLoaded && cbModemChip->currentIndex() >= 0) {
+      chipChosen_ = true;
       CurrentLineBlock.ModemChip = static_cast<int16_t>(ChipCode(cbModemChip->currentIndex()));
       ModemFeatureFlags = WT_GetModemFlags(CurrentLineBlock.ModemChip);
     }

@@ -138,6 +138,7 @@ class TParamDialog : public QDialog {
   int32_t ConfirmedModemChip = -1;
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;
+  bool chipChosen_ = false;  // by the user or a detection
   int32_t EnableFaxClassMask = 15;
   bool ComListFilled = false;
   bool loading_ = false;
