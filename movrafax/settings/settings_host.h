@@ -1,0 +1,21 @@
+// What the settings dialog needs of the main window: the apply path after a successful save (the
+// model written, " /c" to the current line's engine). The main window is the host; tests and the
+// stand-alone runs use the line host, which sends the apply command alone.
+#pragma once
+
+namespace movrafax {
+
+class TSettingsHost {
+ public:
+  virtual ~TSettingsHost() = default;
+  // Called once the settings are stored, by OK and by Apply; never after a failed save.
+  virtual void ApplySettings() = 0;
+};
+
+// " /c" to the current line.
+class TLineSettingsHost : public TSettingsHost {
+ public:
+  void ApplySettings() override;
+};
+
+}  // namespace movrafax
