@@ -52,6 +52,8 @@ void TNotificationThread::Execute() {
     }
     platform::FolderWatch watch;
     if (!folder.empty() && watch.Open(folder)) {
+      // What came between the listing and the arming of the watch is listed now.
+      if (!WatchPaused) FolderChanged = true;
       for (;;) {
         {
           std::lock_guard guard(lock_);
