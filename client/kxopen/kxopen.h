@@ -1,4 +1,4 @@
-// libkxopen.so: the warning tips box of the desktop programs. The single declaration of every
+// libkxopen.so: the open-message dialog and the warning tips box of the desktop programs. The single declaration of every
 // export; the programs load the library from the program folder for one call and bind the export
 // by name. Texts passed in are Windows-1251, as the programs' records carry them.
 #pragma once
@@ -15,3 +15,21 @@
 // user ticked "do not show again". 2 when no box can be shown (no application).
 KX_EXPORT int32_t ShowWarningTipEx(int32_t kind, int32_t x, int32_t y, const char* text);
 typedef int32_t (*ShowWarningTipExProc)(int32_t kind, int32_t x, int32_t y, const char* text);
+
+// The open-message dialog of `kind` (0-14: the title and file-type filters; 6 saves under a new
+// name in the given file's format) started at the Windows-1251 name in `fileName`: an existing
+// file is selected, else its folder (or the sent folder) is listed. With a choice the chosen
+// native path, NUL-terminated, replaces the name and the result is 1. 0 when the user cancelled,
+// when no dialog can be shown (no application), or when the chosen name does not fit `size` bytes
+// or Windows-1251 (the user is told; a cut name would name another file). `owner` is not used: the
+// dialog stands over the program's active window.
+KX_EXPORT int32_t ExecuteOpenDlg(uint32_t owner, char* fileName, int32_t size, int32_t kind);
+typedef int32_t (*ExecuteOpenDlgProc)(uint32_t owner, char* fileName, int32_t size, int32_t kind);
+
+// The same over a name kept as a length byte and at most `maxLength` (at most 255) characters:
+// the dialog starts at the name when it is not empty, else at `startFolder`; when that is neither
+// a file nor a folder, at the sent folder. The two arguments after the folder are not used.
+KX_EXPORT int32_t OF_Execute(uint8_t* fileName, int32_t maxLength, const char* startFolder, int32_t unused1,
+                             int32_t unused2, int32_t kind);
+typedef int32_t (*OF_ExecuteProc)(uint8_t* fileName, int32_t maxLength, const char* startFolder, int32_t unused1,
+                                  int32_t unused2, int32_t kind);

@@ -7,13 +7,17 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "client/common/ini_file.h"
 #include "client/common/tests/widgets_test_support.h"
@@ -29,7 +33,7 @@ namespace fs = std::filesystem;
 
 class KxOpenLibrary : public ::testing::Test {
  protected:
-  KxOpenLibrary() {
+  explicit KxOpenLibrary(bool withProgramFolder = true) {
     testing::App();
     char pattern[] = "/tmp/kxopenlib-XXXXXX";
     root_ = mkdtemp(pattern);
@@ -39,10 +43,16 @@ class KxOpenLibrary : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
     const std::string registry = root_ + "/registry.ini";
     platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    // The libraries kxopen loads beside it, or a program folder without them.
+    const std::string programs = withProgramFolder ? std::string(KX_PROGRAM_DIR) + "/" : root_ + "/programs/";
+    fs::create_directories(programs);
+    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", programs);
     setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
     std::string error;
     EXPECT_TRUE(library_.Load(KX_KXOPEN, &error)) << error;
     tip_ = library_.Bind<std::remove_pointer_t<ShowWarningTipExProc>>("ShowWarningTipEx");
+    open_ = library_.Bind<std::remove_pointer_t<ExecuteOpenDlgProc>>("ExecuteOpenDlg");
+    ofExecute_ = library_.Bind<std::remove_pointer_t<OF_ExecuteProc>>("OF_Execute");
   }
   ~KxOpenLibrary() override { fs::remove_all(root_); }
 
@@ -61,7 +71,119 @@ class KxOpenLibrary : public ::testing::Test {
   std::string root_, data_;
   platform::SharedLibrary library_;
   std::remove_pointer_t<ShowWarningTipExProc>* tip_ = nullptr;
+  std::remove_pointer_t<ExecuteOpenDlgProc>* open_ = nullptr;
+  std::remove_pointer_t<OF_ExecuteProc>* ofExecute_ = nullptr;
 };
+
+// Puts `name` into the open dialog's name box and presses Enter, as a user would; an empty name
+// cancels with Escape. With `warning`, the warning box that follows the dialog is answered and its
+// text kept.
+void AnswerOpenDialog(const QString& name, QString* title = nullptr, QString* warning = nullptr) {
+  QTimer::singleShot(0, [name, title, warning] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    if (title) *title = dialog->windowTitle();
+    auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(box, nullptr);
+    if (name.isEmpty()) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      return;
+    }
+    box->setFocus();
+    box->clear();
+    if (warning) {
+      // The box comes once the dialog has closed.
+      auto answerBox = std::make_shared<std::function<void()>>();
+      *answerBox = [dialog, warning, answerBox] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || shown == dialog) {
+          QTimer::singleShot(10, *answerBox);
+          return;
+        }
+        for (QLabel* label : shown->findChildren<QLabel*>())
+          if (!label->text().isEmpty()) *warning = label->text();
+        shown->accept();
+      };
+      QTimer::singleShot(0, *answerBox);
+    }
+    // Set whole: a completer list would take the Enter key.
+    box->setText(name);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+}
+
+TEST_F(KxOpenLibrary, OpenDialogGivesTheChosenFileOrNothing) {
+  ASSERT_NE(open_, nullptr);
+  fs::create_directories(data_ + "In");
+  const std::string fax = data_ + "In/f0000001.tif";
+  std::ofstream(fax) << "not really a fax";
+  char buffer[256] = {};
+  std::strcpy(buffer, (data_ + "In/").c_str());
+  QString title;
+  AnswerOpenDialog("f0000001.tif", &title);
+  EXPECT_EQ(open_(0, buffer, sizeof buffer, 9), 1);
+  EXPECT_EQ(std::string(buffer), fax);
+  EXPECT_EQ(title, "Выбор сообщения");
+
+  // Cancelled: nothing chosen, the name stays.
+  AnswerOpenDialog("");
+  EXPECT_EQ(open_(0, buffer, sizeof buffer, 9), 0);
+  EXPECT_EQ(std::string(buffer), fax);
+
+  // A name that does not fit the caller's buffer is not cut into another file's name.
+  char small[20] = {};
+  QString warning;
+  AnswerOpenDialog(QString::fromStdString(fax), nullptr, &warning);
+  EXPECT_EQ(open_(0, small, sizeof small, 1), 0);
+  EXPECT_EQ(std::string(small), "");
+  EXPECT_EQ(warning.toStdString(), "Имя файла не может быть передано программе: " + fax);
+}
+
+class KxOpenLibraryAlone : public KxOpenLibrary {
+ protected:
+  KxOpenLibraryAlone() : KxOpenLibrary(false) {}
+};
+
+TEST_F(KxOpenLibraryAlone, MissingLibrariesAreToldOnceAndTheDialogStillOpens) {
+  ASSERT_NE(open_, nullptr);
+  std::vector<QString> errors;
+  QString title;
+  // The error boxes come first, then the dialog.
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (box->findChild<QLineEdit*>("fileNameEdit")) {
+      title = box->windowTitle();
+      QTest::keyClick(box, Qt::Key_Escape);
+      return;
+    }
+    for (QLabel* label : box->findChildren<QLabel*>())
+      if (label->text().startsWith("Ошибка")) errors.push_back(label->text());
+    box->accept();
+    QTimer::singleShot(0, answer);
+  };
+  QTimer::singleShot(0, answer);
+  char buffer[256] = {};
+  EXPECT_EQ(open_(0, buffer, sizeof buffer, 2), 0);
+  EXPECT_EQ(title, "Выбор сообщения");
+  EXPECT_EQ(errors, (std::vector<QString>{"Ошибка при загрузке libkxcore32.so", "Ошибка при загрузке libkxcovpg.so"}));
+  // Told once.
+  errors.clear();
+  QTimer::singleShot(0, answer);
+  EXPECT_EQ(open_(0, buffer, sizeof buffer, 2), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(KxOpenLibrary, OfExecuteStartsAtTheFolderAndGivesAShortString) {
+  ASSERT_NE(ofExecute_, nullptr);
+  fs::create_directories(data_ + "Out");
+  const std::string sound = data_ + "Out/greeting.wav";
+  std::ofstream(sound) << "RIFF";
+  uint8_t name[256] = {};
+  AnswerOpenDialog("greeting.wav");
+  EXPECT_EQ(ofExecute_(name, 255, (data_ + "Out").c_str(), 0, 0, 5), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), sound);
+}
 
 TEST_F(KxOpenLibrary, FirstStartAdviceHasOneOkButtonAndStoresItsResult) {
   ASSERT_NE(tip_, nullptr);
