@@ -3,6 +3,7 @@
 // fax pages written by libtiff with a black square at a known place.
 #pragma once
 
+#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -68,6 +69,20 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return condition();
+}
+
+using platform::testing::Child;
+
+// The exit code, or -1 when the child is still running after `limit`.
+inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
+  int code = -1;
+  WaitFor([&] {
+    int status = 0;
+    if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }, limit);
+  return code;
 }
 
 // A black rectangle on a white page, in page pixels.
