@@ -92,9 +92,13 @@ class TFileListModel : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kKeys[] = {"cflName", "cflModified", "cflSize", "cflType", "cflAttributes"};
-    static const char* const kTexts[] = {"Имя", "Изменен", "Размер", "Тип", "Атрибуты"};
-    return LangText(kTexts[section], kKeys[section], lsManager);
+    switch (section) {
+      case 0: return LangText("Имя", "cflName", lsManager);
+      case 1: return LangText("Изменен", "cflModified", lsManager);
+      case 2: return LangText("Размер", "cflSize", lsManager);
+      case 3: return LangText("Тип", "cflType", lsManager);
+      default: return LangText("Атрибуты", "cflAttributes", lsManager);
+    }
   }
   void Reset() {
     beginResetModel();
@@ -579,66 +583,69 @@ void TManagerMainForm::SaveWindowLayout() {
 void TManagerMainForm::SetLanguageTexts() {
   struct TActionText {
     QAction* action;
-    const char* key;
     const char* def;
+    const char* key;
     int section;
-    const char* hintKey;
     const char* hintDef;
+    const char* hintKey;
+    int hintSection;
     bool dialog;  // the command opens a dialog: "..." after its caption
   };
   const TActionText actions[] = {
-      {ActionOpen, "cOpen", "Открыть", lsCommon, "cOpenHint", "Открыть сообщение", true},
-      {ActionPrev, "cPrevMes", "Предыдущее", lsManager, "cPrevHint", "Предыдущее сообщение", false},
-      {ActionNext, "cNextMes", "Следующее", lsManager, "cNextHint", "Следующее сообщение", false},
-      {ActionErase, "cDelete", "Удалить", lsCommon, "cEraseHint", "Удалить сообщение", false},
-      {ActionSend, "cSend", "Отправить", lsCommon, "cSendHint", "Отправить документ", false},
-      {ActionSendPage, "cSendCurrentPage", "Отправить текущую страницу", lsManager, nullptr, nullptr, false},
-      {ActionShowProperties, "cProperties", "Свойства", lsManager, nullptr, nullptr, true},
-      {ActionExit, "cExit", "Выход", lsCommon, "cExitHint", "Выход из программы", false},
-      {ActionShowToolBar, "cShowToolBar", "Панель инструментов", lsCommon, nullptr, nullptr, false},
-      {ActionShowStatus, "cShowStatusBar", "Строка состояния", lsCommon, nullptr, nullptr, false},
-      {ActionShowTool2, "cShowControlBar", "Панель управления", lsManager, nullptr, nullptr, false},
-      {ActionShowDescription, "cDescr", "Описание", lsCommon, nullptr, nullptr, false},
-      {ActionShowFiler, "cTree", "Папки", lsCommon, "cShowFilerHint", "Показать или скрыть панель папок", false},
-      {AcUpScale, "cUpScale", "Увеличить", lsManager, "cUpScaleHint", "Увеличить масштаб", false},
-      {AcDownScale, "cDownScale", "Уменьшить", lsManager, "cDownScaleHint", "Уменьшить масштаб", false},
-      {ActionAbout, "cAbout", "О программе", lsCommon, nullptr, nullptr, false},
-      {pmiUpdate, "cUpdate", "Обновить", lsManager, nullptr, nullptr, false},
+      {ActionOpen, "Открыть", "cOpen", lsCommon, "Открыть сообщение", "cOpenHint", lsCommon, true},
+      {ActionPrev, "Предыдущее", "cPrevMes", lsManager, "Предыдущее сообщение", "cPrevHint", lsManager, false},
+      {ActionNext, "Следующее", "cNextMes", lsManager, "Следующее сообщение", "cNextHint", lsManager, false},
+      {ActionErase, "Удалить", "cDelete", lsCommon, "Удалить сообщение", "cEraseHint", lsCommon, false},
+      {ActionSend, "Отправить", "cSend", lsCommon, "Отправить документ", "cSendHint", lsCommon, false},
+      {ActionSendPage, "Отправить текущую страницу", "cSendCurrentPage", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowProperties, "Свойства", "cFaxOptions", lsManager, nullptr, nullptr, 0, true},
+      {ActionExit, "Выход", "cExit", lsCommon, "Выход из программы", "cExitHint", lsCommon, false},
+      {ActionShowToolBar, "Панель инструментов", "cShowToolBar", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowStatus, "Строка состояния", "cShowStatusBar", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowTool2, "Панель управления", "cShowControlBar", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowDescription, "Описание", "cDescr", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowFiler, "Папки", "cTree", lsCommon, "Показать или скрыть панель папок", "cShowFilerHint", lsManager, false},
+      {AcUpScale, "Увеличить", "cUpScale", lsManager, "Увеличить масштаб", "cUpScaleHint", lsManager, false},
+      {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
+      {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
+      {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
   };
   for (const TActionText& t : actions) {
     const QString caption = LangText(t.def, t.key, t.section);
     t.action->setText(t.dialog ? caption + "..." : caption);
     // Hints are "short|long": the tool tip and the status bar's text.
     t.action->setToolTip(caption);
-    t.action->setStatusTip(t.hintKey ? LangText(t.hintDef, t.hintKey, t.section) : caption);
+    t.action->setStatusTip(t.hintKey ? LangText(t.hintDef, t.hintKey, t.hintSection) : caption);
   }
   struct TLabelText {
     const char* name;
-    const char* key;
     const char* def;
+    const char* key;
     int section;
   };
   const TLabelText labels[] = {
-      {"lbCScale", "cCScale", "Масштаб", lsManager},       {"lbCClear", "cCClear", "Очистка", lsManager},
-      {"lbCCorrection", "cCCorrection", "Коррекция", lsManager}, {"lbCRotate", "cCRotate", "Поворот", lsManager},
-      {"LbDecript", "cDescr", "Описание", lsCommon},        {"lbMesType", "cMesType", "Тип", lsManager},
+      {"lbCScale", "Масштаб", "cCScale", lsManager},       {"lbCClear", "Очистка", "cCClear", lsManager},
+      {"lbCCorrection", "Коррекция", "cCCorrection", lsManager}, {"lbCRotate", "Поворот", "cCCRotate", lsManager},
+      {"LbDecript", "Описание", "cDescr", lsCommon},        {"lbMesType", "Тип сообщения", "cMesType", lsManager},
   };
   for (const TLabelText& t : labels)
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
-  const TLabelText menus[] = {{"MMFile", "cFile", "Файл", lsCommon},
-                              {"MMView", "cView", "Вид", lsCommon},
-                              {"MMScale", "cCScale", "Масштаб", lsManager},
-                              {"MMRotate", "cCRotate", "Поворот", lsManager},
-                              {"MMHelp", "cHelp", "Помощь", lsCommon}};
+  const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
+                              {"MMView", "Вид", "cView", lsCommon},
+                              {"MMScale", "Масштаб", "cCScale", lsManager},
+                              {"MMRotate", "Поворот", "cCCRotate", lsManager},
+                              {"MMHelp", "Помощь", "cHelp", lsCommon}};
   for (const TLabelText& t : menus)
     if (auto* m = findChild<QMenu*>(t.name)) m->setTitle(LangText(t.def, t.key, t.section));
-  const std::pair<const char*, const char*> clear[] = {
-      {"cNone", "Нет"}, {"st2Scale2a", "Слабая"}, {"st2Scale1", "Средняя"}, {"st2Scale0a", "Сильная"}};
   ecbClear->clear();
-  for (const auto& [key, def] : clear) ecbClear->addItem(LangText(def, key, key[0] == 'c' ? lsMovraFax : lsManager));
-  const std::pair<const char*, const char*> corr[] = {{"cNone", "Нет"}, {"st3Scale1", "Слабая"}, {"st3Scale0", "Сильная"}};
+  ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
+  ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
+  ecbClear->addItem(LangText("Средняя", "st2Scale1", lsManager));
+  ecbClear->addItem(LangText("Сильная", "st2Scale0a", lsManager));
   ecbCorr->clear();
-  for (const auto& [key, def] : corr) ecbCorr->addItem(LangText(def, key, key[0] == 'c' ? lsMovraFax : lsManager));
+  ecbCorr->addItem(LangText("Нет", "cNone", lsMovraFax));
+  ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
+  ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
   ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
   FillScreenScales();
   fileListModel_->Reset();
@@ -770,8 +777,7 @@ void TManagerMainForm::TreeViewClick() {
   if (!AllowChangeSelection(info, false, false) || info.Kind == NodeAdd) return;
   if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
   if (!kx::FolderExists(info.Folder)) {
-    kx::ShowWarningMsg(kx::ReplacePercentS(
-        GetLangConst("Пользовательская папка %s недоступна", "cErFolder2", lsManager), {info.Folder}));
+    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
     return;
   }
   const bool stamps = info.Kind == NodeStamps;
@@ -788,17 +794,17 @@ void TManagerMainForm::TreeViewClick() {
 // --- Message list ------------------------------------------------------------------------------
 
 void TManagerMainForm::FillFilterBox() {
-  static const std::tuple<int32_t, const char*, const char*, int> kTexts[] = {
-      {fkFax, "cOpenDialogFilter1", "Факсимильные сообщения", lsMovraFax},
-      {fkVoice, "cOpenDialogFilter2", "Звуковые сообщения", lsMovraFax},
-      {fkCoverPages, "cOpenDialogFilter10", "Шаблоны титульных листов", lsMovraFax},
-      {fkStamps, "csdStamps", "Печати", lsMovraFax},
-      {fkAllMessages, "cOpenDialogFilter8", "Все сообщения", lsMovraFax},
-      {fkPdf, "cPDFFiles", "Файлы PDF", lsManager},
+  static const std::tuple<int32_t, const char*, const char*, int> kTexts[] = {  // kind, text, key, section
+      {fkFax, "Факсимильные сообщения", "cOpenDialogFilter1", lsMovraFax},
+      {fkVoice, "Звуковые сообщения", "cOpenDialogFilter2", lsMovraFax},
+      {fkCoverPages, "Шаблоны титульных листов", "cOpenDialogFilter10", lsMovraFax},
+      {fkStamps, "Печати", "csdStamps", lsMovraFax},
+      {fkAllMessages, "Все сообщения", "cOpenDialogFilter8", lsMovraFax},
+      {fkPdf, "Файлы PDF", "cPDFFiles", lsManager},
   };
   FilterCmb->clear();
   for (int32_t kind : FilterBoxKinds(Viewer.PictureMode))
-    for (const auto& [k, key, def, section] : kTexts)
+    for (const auto& [k, def, key, section] : kTexts)
       if (k == kind) FilterCmb->addItem(LangText(def, key, section), kind);
   FilterCmb->setEnabled(!Viewer.PictureMode);
 }
