@@ -14,6 +14,7 @@
 #include "kxdrv32/fax/ecm_blocks.h"
 #include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_port.h"
+#include "platform/lock/write_mark.h"
 #include "platform/gdi/gdi_types.h"
 
 struct LineSettings;
@@ -201,6 +202,9 @@ struct FaxPages {
     // Files: the received file, the file the log book names after a failure, the temporary
     // document of a report or a rotated page.
     std::string receivedPath;
+    // Held on the received file from its creation until its document is closed, so that the
+    // message manager does not list a fax still arriving (it lists it at the mark's release).
+    platform::FileWriteMark receivedMark;
     std::string currentSource;
     std::string tempDocument;
 

@@ -148,12 +148,16 @@ ReceivedPageFacts PipelineReceivePages::Facts() {
 int PipelineReceivePages::DiscardPage() { return DiscardReceivedPage(pages_); }
 
 void PipelineReceivePages::DeleteFile() {
+    pages_.receivedMark.Release();
     if (!pages_.receivedPath.empty()) std::remove(pages_.receivedPath.c_str());
     if (keptFile_ == pages_.receivedPath) keptFile_.clear();
     pages_.receivedPath.clear();
 }
 
-void PipelineReceivePages::CloseDocument() { pages_.receivedPath.clear(); }
+void PipelineReceivePages::CloseDocument() {
+    pages_.receivedMark.Release();
+    pages_.receivedPath.clear();
+}
 
 // --- LineFaxSession ---
 

@@ -185,6 +185,8 @@ int CreateReceivedFaxFile(FaxPages& pages) {
     }
     pages.receivedPath = chosen;
     pages.currentSource = chosen;
+    if (int error = 0; !pages.receivedMark.Hold(chosen, &error))
+        PageLog(pages, "The received file is not marked as being written: %s", std::strerror(error));
 
     std::memset(c.pageOffsets, 0, sizeof c.pageOffsets);
     std::memset(c.pageLineCounts, 0, sizeof c.pageLineCounts);

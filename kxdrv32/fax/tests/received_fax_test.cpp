@@ -4,6 +4,8 @@
 
 #include "kxcore32/documents/tests/t4_bits.h"
 #include "kxdrv32/fax/hdlc_coding.h"
+#include "kxdrv32/fax/line_fax_session.h"
+#include "platform/lock/write_mark.h"
 #include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_pdf.h"
@@ -234,6 +236,21 @@ TEST_F(Reception, AnExistingFileIsNeverOverwritten) {
     ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
     EXPECT_EQ(pages.receivedPath, (folder / "f0000001 (2).tif").string());
     EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(Reception, TheFileIsMarkedAsBeingWrittenUntilItsDocumentIsClosed) {
+    PipelineReceivePages receiving(pages);
+    ASSERT_EQ(receiving.CreateFile(), 0);
+    EXPECT_TRUE(platform::FileBeingWritten(path));
+    EXPECT_EQ(ReceivePage(TextRaster(200, 1)), kEndDataEnded);
+    EXPECT_TRUE(platform::FileBeingWritten(path)) << "a page written is no finished document";
+    receiving.CloseDocument();
+    EXPECT_FALSE(platform::FileBeingWritten(path));
+
+    path = (folder / "f0000002.tif").string();
+    ASSERT_EQ(receiving.CreateFile(), 0);
+    receiving.DeleteFile();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(Reception, AFileThatCannotBeCreatedFailsWithResultThree) {

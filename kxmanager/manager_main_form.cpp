@@ -1,0 +1,1189 @@
+#include "kxmanager/manager_main_form.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "client/common/file_delete.h"
+#include "client/common/file_kinds.h"
+#include "client/common/lang_qt.h"
+#include "client/common/lang_unit.h"
+#include "client/common/library_calls.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/product_names.h"
+#include "client/common/program_launch.h"
+#include "client/common/text_utils.h"
+#include "kxmanager/load_all_pages.h"
+#include "kxmanager/manager_libraries.h"
+#include "kxmanager/manager_messages.h"
+#include "kxmanager/page_screen.h"
+#include "kxmanager/properties_form.h"
+#include "platform/msg/msg.h"
+
+namespace kxmanager {
+
+using kx::GetLangConst;
+using kx::LangText;
+using kx::lsCommon;
+using kx::lsManager;
+using kx::lsMovraFax;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTickMs = 55;
+constexpr int kDelayedOpenMs = 300;
+constexpr int kCheckFileExistTimeoutMs = 1000;
+constexpr int kDefaultWidth = 780;
+constexpr int kDefaultHeight = 580;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::string DateText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("dd.MM.yyyy").toStdString(); }
+std::string TimeText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("HH:mm:ss").toStdString(); }
+
+}  // namespace
+
+// The message list's rows, produced when the view asks for them (the list holds no items).
+class TFileListModel : public QAbstractTableModel {
+ public:
+  explicit TFileListModel(const std::vector<TShellItem>& items, QObject* parent)
+      : QAbstractTableModel(parent), items_(items) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(items_.size()); }
+  int columnCount(const QModelIndex&) const override { return 5; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || index.row() >= static_cast<int>(items_.size())) return {};
+    const TShellItem& item = items_[index.row()];
+    switch (index.column()) {
+      case 0: return Q(item.FileName);
+      case 1: return Q(DateText(item.Modified) + " " + TimeText(item.Modified));
+      case 2: return Q(SizeText(item));
+      case 3: return Q(item.TypeName);
+      default: return Q(AttributeText(item));
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+      case 0: return LangText("Имя", "cflName", lsManager);
+      case 1: return LangText("Изменен", "cflModified", lsManager);
+      case 2: return LangText("Размер", "cflSize", lsManager);
+      case 3: return LangText("Тип", "cflType", lsManager);
+      default: return LangText("Атрибуты", "cflAttributes", lsManager);
+    }
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  const std::vector<TShellItem>& items_;
+};
+
+// The rotation dial: a click in the upper, right, lower or left part turns the page to 0, 90,
+// 180 or 270 degrees.
+class TRotImage : public QWidget {
+ public:
+  explicit TRotImage(QWidget* parent) : QWidget(parent) {
+    setObjectName("RotImage");
+    setFixedSize(22, 22);
+  }
+  int32_t Index = 0;
+  std::function<void(int32_t)> onPick;
+  // The part of the dial a point lies in; -1 in the middle.
+  static int32_t SetARotateFrame(int32_t x, int32_t y, int32_t width) {
+    const int32_t h = width / 2, dx = x - h, dy = h - y;
+    if (dy > 0 && dy > std::abs(dx)) return 0;
+    if (dx > 0 && dx > std::abs(dy)) return 1;
+    if (dy < 0 && std::abs(dy) > std::abs(dx)) return 2;
+    if (dx < 0 && std::abs(dx) > std::abs(dy)) return 3;
+    return -1;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().windowText().color(), 1));
+    p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+    p.translate(11, 11);
+    p.rotate(90.0 * Index);
+    p.setBrush(palette().windowText());
+    p.drawPolygon(QPolygonF({QPointF(0, -8), QPointF(-4, -2), QPointF(4, -2)}));
+    p.drawLine(QPointF(0, -2), QPointF(0, 6));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int32_t pick = SetARotateFrame(static_cast<int32_t>(event->position().x()),
+                                         static_cast<int32_t>(event->position().y()), width());
+    if (pick >= 0 && onPick) onPick(pick);
+  }
+};
+
+TManagerMainForm::TManagerMainForm() {
+  setObjectName("ManagerMainForm");
+  resize(898, 693);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(kTickMs);
+  connect(Timer1, &QTimer::timeout, this, &TManagerMainForm::Timer1Timer);
+  CreateActions();
+  CreateControls();
+}
+
+TManagerMainForm::~TManagerMainForm() {
+  Timer1->stop();
+  StopThumbnailLoad();
+  NotificationThread.Terminate();
+  if (window_) platform::DestroyWindow(window_);
+  Viewer.CloseDocument();
+  if (kx::MainForm == this) kx::MainForm = nullptr;
+  FreeManagerLibraries();
+}
+
+void TManagerMainForm::CreateActions() {
+  auto action = [this](const char* name, QKeySequence key = {}) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    addAction(a);
+    return a;
+  };
+  ActionOpen = action("ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
+  ActionPrev = action("ActionPrev", QKeySequence(Qt::CTRL | Qt::Key_F7));
+  ActionNext = action("ActionNext", QKeySequence(Qt::Key_F7));
+  ActionErase = action("ActionErase", QKeySequence(Qt::Key_Delete));
+  ActionSend = action("ActionSend", QKeySequence(Qt::Key_F5));
+  ActionSendPage = action("ActionSendPage", QKeySequence(Qt::CTRL | Qt::Key_F5));
+  ActionShowProperties = action("ActionShowProperties", QKeySequence(Qt::ALT | Qt::Key_Return));
+  ActionExit = action("ActionExit");
+  ActionShowToolBar = action("ActionShowToolBar");
+  ActionShowStatus = action("ActionShowStatus");
+  ActionShowTool2 = action("ActionShowTool2");
+  ActionShowDescription = action("ActionShowDescription");
+  ActionShowFiler = action("ActionShowFiler", QKeySequence(Qt::CTRL | Qt::Key_T));
+  AcUpScale = action("AcUpScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+  AcDownScale = action("AcDownScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
+  ActionAbout = action("ActionAbout", QKeySequence(Qt::CTRL | Qt::Key_A));
+  pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
+  for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler}) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  connect(ActionOpen, &QAction::triggered, this, &TManagerMainForm::ActionOpenExecute);
+  connect(ActionPrev, &QAction::triggered, this, &TManagerMainForm::ActionPrevExecute);
+  connect(ActionNext, &QAction::triggered, this, &TManagerMainForm::ActionNextExecute);
+  connect(ActionErase, &QAction::triggered, this, &TManagerMainForm::ActionEraseExecute);
+  connect(ActionSend, &QAction::triggered, this, &TManagerMainForm::ActionSendExecute);
+  connect(ActionSendPage, &QAction::triggered, this, &TManagerMainForm::ActionSendPageExecute);
+  connect(ActionShowProperties, &QAction::triggered, this, &TManagerMainForm::ActionShowPropertiesExecute);
+  connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+  connect(AcUpScale, &QAction::triggered, this, &TManagerMainForm::AcUpScaleExecute);
+  connect(AcDownScale, &QAction::triggered, this, &TManagerMainForm::AcDownScaleExecute);
+  connect(pmiUpdate, &QAction::triggered, this, &TManagerMainForm::RefreshFolder);
+  connect(ActionAbout, &QAction::triggered, this, [this] {
+    const QRect g = geometry();
+    kx::CallAboutC(4, g.left() + g.width() / 2, g.top() + g.height() / 2);
+  });
+}
+
+void TManagerMainForm::CreateControls() {
+  auto* central = new QWidget(this);
+  central->setObjectName("MainPanel");
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  ToolBar = addToolBar("ToolBar");
+  ToolBar->setObjectName("ToolBar");
+  ToolBar->setMovable(false);
+  for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionShowProperties, AcUpScale,
+                     AcDownScale})
+    ToolBar->addAction(a);
+
+  // The control bar: scale, cleaning, correction, rotation.
+  PanelTool2 = new QWidget(central);
+  PanelTool2->setObjectName("PanelTool2");
+  auto* tools = new QHBoxLayout(PanelTool2);
+  tools->setContentsMargins(10, 2, 10, 2);
+  auto label = [](QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+  };
+  tools->addWidget(label(PanelTool2, "lbCScale"));
+  ecbScale = new QComboBox(PanelTool2);
+  ecbScale->setObjectName("ecbScale");
+  ecbScale->setEditable(true);
+  ecbScale->setInsertPolicy(QComboBox::NoInsert);
+  tools->addWidget(ecbScale);
+  tools->addSpacing(15);
+  tools->addWidget(label(PanelTool2, "lbCClear"));
+  ecbClear = new QComboBox(PanelTool2);
+  ecbClear->setObjectName("ecbClear");
+  tools->addWidget(ecbClear);
+  tools->addSpacing(15);
+  tools->addWidget(label(PanelTool2, "lbCCorrection"));
+  ecbCorr = new QComboBox(PanelTool2);
+  ecbCorr->setObjectName("ecbCorr");
+  tools->addWidget(ecbCorr);
+  tools->addSpacing(15);
+  tools->addWidget(label(PanelTool2, "lbCRotate"));
+  RotImage = new TRotImage(PanelTool2);
+  RotImage->onPick = [this](int32_t index) { SetRotationIndex(index); };
+  tools->addWidget(RotImage);
+  tools->addStretch(1);
+  column->addWidget(PanelTool2);
+
+  DescriptionBar = new QWidget(central);
+  DescriptionBar->setObjectName("DescriptionBar");
+  auto* description = new QHBoxLayout(DescriptionBar);
+  description->setContentsMargins(10, 2, 10, 2);
+  description->addWidget(label(DescriptionBar, "LbDecript"));
+  EditDescription = new QLineEdit(DescriptionBar);
+  EditDescription->setObjectName("EditDescription");
+  EditDescription->setReadOnly(true);
+  description->addWidget(EditDescription, 1);
+  column->addWidget(DescriptionBar);
+
+  auto* Splitter1 = new QSplitter(Qt::Horizontal, central);
+  Splitter1->setObjectName("Splitter1");
+  PanelLeft = new QWidget(Splitter1);
+  PanelLeft->setObjectName("PanelLeft");
+  auto* left = new QVBoxLayout(PanelLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  auto* Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
+  Splitter2->setObjectName("Splitter2");
+  TreeView = new QTreeWidget(Splitter2);
+  TreeView->setObjectName("TreeView");
+  TreeView->setHeaderHidden(true);
+  TreeView->setIndentation(19);
+  TreeView->setMinimumSize(50, 50);
+  lvFileList = new QTreeView(Splitter2);
+  lvFileList->setObjectName("lvFileList");
+  lvFileList->setRootIsDecorated(false);
+  lvFileList->setUniformRowHeights(true);
+  lvFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvFileList->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvFileList->setMinimumSize(50, 50);
+  fileListModel_ = new TFileListModel(ShellItems, this);
+  lvFileList->setModel(fileListModel_);
+  lvFileList->header()->setSectionsClickable(true);
+  left->addWidget(Splitter2, 1);
+  auto* Panel4 = new QWidget(PanelLeft);
+  Panel4->setObjectName("Panel4");
+  auto* filter = new QHBoxLayout(Panel4);
+  filter->setContentsMargins(2, 2, 2, 2);
+  lbMesType = label(Panel4, "lbMesType");
+  filter->addWidget(lbMesType);
+  FilterCmb = new QComboBox(Panel4);
+  FilterCmb->setObjectName("FilterCmb");
+  filter->addWidget(FilterCmb, 1);
+  left->addWidget(Panel4);
+
+  pbScreen = new TPageScreen(Viewer, Splitter1);
+  FilmPanel = new QWidget(Splitter1);
+  FilmPanel->setObjectName("FilmPanel");
+  auto* film = new QVBoxLayout(FilmPanel);
+  film->setContentsMargins(0, 0, 0, 0);
+  film->setSpacing(1);
+  lbPage = label(FilmPanel, "lbPage");
+  lbPage->setAlignment(Qt::AlignCenter);
+  film->addWidget(lbPage);
+  pbFilm = new TFilmStrip(Viewer, FilmPanel);
+  pbFilm->onPageChosen = [this](int32_t page) { FilmPageChosen(page); };
+  film->addWidget(pbFilm, 1);
+  auto* sbFilm = new QWidget(FilmPanel);
+  sbFilm->setObjectName("sbFilm");
+  auto* spin = new QHBoxLayout(sbFilm);
+  spin->setContentsMargins(0, 0, 0, 0);
+  auto* up = new QToolButton(sbFilm);
+  up->setArrowType(Qt::UpArrow);
+  auto* down = new QToolButton(sbFilm);
+  down->setArrowType(Qt::DownArrow);
+  spin->addWidget(up);
+  spin->addWidget(down);
+  film->addWidget(sbFilm);
+  connect(up, &QToolButton::clicked, this, [this] {
+    if (Viewer.DocInfo.FilmTop > 1) --Viewer.DocInfo.FilmTop;
+    pbFilm->update();
+  });
+  connect(down, &QToolButton::clicked, this, [this] {
+    if (Viewer.DocInfo.FilmTop < Viewer.DocInfo.PagesLoaded) ++Viewer.DocInfo.FilmTop;
+    pbFilm->update();
+  });
+  FilmPanel->hide();
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({221, 560, kFilmCellWidth + 8});
+  Splitter2->setSizes({142, 300});
+  column->addWidget(Splitter1, 1);
+  setCentralWidget(central);
+
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar");
+  for (int i = 0; i < 5; ++i) {
+    statusPanels_[i] = new QLabel(bar);
+    statusPanels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+    if (i < 4) {
+      statusPanels_[i]->setMinimumWidth(85);
+      statusPanels_[i]->setAlignment(Qt::AlignCenter);
+      bar->addWidget(statusPanels_[i]);
+    } else {
+      bar->addWidget(statusPanels_[i], 1);
+    }
+  }
+
+  QMenuBar* MainMenu1 = menuBar();
+  MainMenu1->setObjectName("MainMenu1");
+  QMenu* MMFile = MainMenu1->addMenu(QString());
+  MMFile->setObjectName("MMFile");
+  for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
+    MMFile->addAction(a);
+  MMFile->addSeparator();
+  MMFile->addAction(ActionExit);
+  QMenu* MMView = MainMenu1->addMenu(QString());
+  MMView->setObjectName("MMView");
+  for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler})
+    MMView->addAction(a);
+  MMView->addSeparator();
+  MMScale = MMView->addMenu(QString());
+  MMScale->setObjectName("MMScale");
+  MMRotate = MMView->addMenu(QString());
+  MMRotate->setObjectName("MMRotate");
+  for (int i = 0; i < 4; ++i) {
+    QAction* a = MMRotate->addAction(QString::number(90 * i) + QChar(0xB0));
+    a->setObjectName(QString("MM%1").arg(i));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
+  }
+  MMView->addAction(AcUpScale);
+  MMView->addAction(AcDownScale);
+  MMView->addAction(pmiUpdate);
+  QMenu* MMHelp = MainMenu1->addMenu(QString());
+  MMHelp->setObjectName("MMHelp");
+  MMHelp->addAction(ActionAbout);
+
+  connect(ActionShowToolBar, &QAction::toggled, ToolBar, &QWidget::setVisible);
+  connect(ActionShowStatus, &QAction::toggled, bar, &QWidget::setVisible);
+  connect(ActionShowTool2, &QAction::toggled, this, [this](bool on) { PanelTool2->setVisible(on && Viewer.DocInfo.FaxMode); });
+  connect(ActionShowDescription, &QAction::toggled, this,
+          [this](bool on) { DescriptionBar->setVisible(on && Viewer.DocInfo.FaxMode); });
+  connect(ActionShowFiler, &QAction::toggled, PanelLeft, &QWidget::setVisible);
+
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewClick(); });
+  connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
+    const int row = index.row();
+    if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
+        !kx::SameText(ShellItems[row].FileName, Viewer.DocInfo.CurrentFileName))
+      OpenSelectedFile();
+  });
+  connect(lvFileList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    selectionTime_.restart();
+    selectionOpened_ = false;
+  });
+  connect(lvFileList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (column == 4) return;
+    if (column == SortType) SortDirection = -SortDirection;
+    SortType = column;
+    RefreshFolder();
+  });
+  connect(FilterCmb, &QComboBox::activated, this, [this] { FilterComboBox1Change(); });
+  connect(ecbScale, &QComboBox::activated, this, [this](int index) { SetScaleIndex(ecbScale->itemData(index).toInt()); });
+  connect(ecbScale->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    Viewer.DocInfo.TypedScale = TPageViewer::ParseTypedScale(ecbScale->currentText().toStdString());
+    SetScaleIndex(kTypedScaleIndex);
+  });
+  connect(ecbClear, &QComboBox::activated, this, [this](int index) {
+    Viewer.DocInfo.ClearIndex = index;
+    ReloadPage();
+  });
+  connect(ecbCorr, &QComboBox::activated, this, [this](int index) {
+    Viewer.DocInfo.CorrectionIndex = index;
+    ReloadPage();
+  });
+}
+
+int TManagerMainForm::ScreenWidth() const { return std::max(pbScreen->width(), 1); }
+
+bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < std::size(kRegisteredMessageNames); ++i) {
+    const uint32_t id = platform::RegisterWindowMessage(kRegisteredMessageNames[i]);
+    if (i == 0) closeAllMessage_ = id;
+    if (i == 1) checkFileExistMessage_ = id;
+  }
+  kx::InitSuitePaths();
+  std::error_code error;
+  for (const char* folder : {"temp", "Service", "CoverPages", "Out", "Stamps"})
+    fs::create_directories(kx::ResolvePathNoCase(kx::DataPath, folder), error);
+  kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
+  kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  kx::MainForm = this;
+
+  const TBindResult bound = BindManagerLibraries(kx::ProgramPath);
+  for (const std::string& report : bound.reports)
+    kx::ShowErrorMsg(kx::ReplacePercentS(GetLangConst("Ошибка при загрузке %s", "msgLoadError", lsCommon), {report}));
+  if (!bound.canRun) return false;
+  kx::WinVersion = static_cast<uint16_t>(Exports.GetVerEx ? Exports.GetVerEx() : kx::kWinVersionUnbound);
+  setFont(QFont(Q(kx::GetUIFontName())));
+
+  ReadSettings();
+  SetLanguageTexts();
+
+  Start = ParseCommandLine(arguments, [](const std::string& path) { return kx::FileExists(path); });
+  std::string startFile = Start.file;
+  int32_t startKind = kx::ReadIniInteger("View", "MaskIndex", 0);
+  if (arguments.empty()) {
+    startFile = kx::ReadIniString("History", "LastViewFileName", "");
+    if (!kx::FileExists(startFile)) startFile.clear();
+  } else if (!kx::ExtractFileExt(kx::ExtractFileName(startFile)).empty()) {
+    startKind = FilterKindForExtension(startFile);
+  } else {
+    startKind = Start.secondNumber;
+  }
+  if (Start.viewOnlyStart) Viewer.DocInfo.ClearIndex = 0;
+  Viewer.PictureMode = kx::HasExtension(startFile, ".bmp");
+  FillFilterBox();
+  SelectFilterKind(startKind);
+  FileMask = FilterMask(CurrentFilterKind());
+  startedWithFile_ = !startFile.empty();
+
+  UpdateCaption();
+  CurrentFolder = kx::FolderExists(startFile) ? kx::IncludeTrailingBackslash(startFile) : kx::ExtractFilePath(startFile);
+  BuildFolderTreeView();
+  if (kx::FileExists(startFile)) {
+    ShowDocument(startFile, Start.page > Viewer.DocInfo.PageCount ? 1 : Start.page);
+    if (Start.page > 1 && Start.page <= Viewer.DocInfo.PageCount) ShowDocument(startFile, Start.page);
+  } else {
+    Viewer.DocInfo.FaxMode = startKind != fkVoice;
+    UpdateViewerControls();
+  }
+  LoadWindowLayout();
+  window_ = platform::CreateWindow(kManagerWindowClass, windowTitle().toStdString(),
+                                   [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                     return WindowProc(message, wParam, lParam);
+                                   });
+  return window_ != 0;
+}
+
+void TManagerMainForm::ReadSettings() {
+  TKXDocInfo& d = Viewer.DocInfo;
+  d.ScaleIndex = std::clamp(kx::ReadIniInteger("View", "IndexScale", 2) % 8, 0, 7);
+  d.ThumbScaleIndex = std::clamp(kx::ReadIniInteger("View", "IndexMScale", 3) % 7, 0, 6);
+  d.CorrectionIndex = std::clamp(
+      kx::ReadIniInteger("View", "IndexCorr", kx::ReadIniInteger("Receive1", "AutoCorrection", 2)), 0, 2);
+  d.ClearIndex = std::clamp(kx::ReadIniInteger("View", "IndexClear", 0), 0, 3);
+  const std::string scale = kx::ReadIniString("View", "Scale", "");
+  d.TypedScale = scale.empty() ? 100 : TPageViewer::ParseTypedScale(scale);
+  ReceiveFolder = kx::IncludeTrailingBackslash(kx::ReadIniString("Receive1", "RecPath", kx::DataPath + "In/"));
+  formColor_ = static_cast<uint32_t>(kx::ReadIniInteger("History", "FormColor", 3951412));
+  SortType = kx::ReadIniInteger("View", "SortType", 0);
+  SortDirection = kx::ReadIniInteger("View", "SortDirection", 1) < 0 ? -1 : 1;
+  ActionShowToolBar->setChecked(kx::ReadIniBool("View", "ShowToolBar", true));
+  ActionShowStatus->setChecked(kx::ReadIniBool("View", "ShowStatusBar", true));
+  ActionShowTool2->setChecked(kx::ReadIniBool("View", "ShowControlBar", true));
+  ActionShowFiler->setChecked(kx::ReadIniBool("View", "ShowFiler", true));
+  ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
+  ApplyColors(formColor_);
+}
+
+void TManagerMainForm::WriteSettings() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  kx::WriteIniIntIfChanged("View", "IndexScale", d.ScaleIndex);
+  kx::WriteIniIntIfChanged("View", "IndexMScale", d.ThumbScaleIndex);
+  kx::WriteIniIntIfChanged("View", "IndexClear", d.ClearIndex);
+  kx::WriteIniIntIfChanged("View", "IndexCorr", d.CorrectionIndex);
+  std::string scale = ScaleText(d.ScaleIndex == kTypedScaleIndex ? d.TypedScale : d.ViewScale);
+  if (!scale.empty()) scale.pop_back();  // the "%"
+  kx::WriteIniStringIfChanged("View", "Scale", scale);
+  kx::WriteIniIntIfChanged("View", "SortType", SortType);
+  kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
+  kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
+  kx::WriteIniBoolIfChanged("View", "ShowStatusBar", ActionShowStatus->isChecked());
+  kx::WriteIniBoolIfChanged("View", "ShowDescrBar", ActionShowDescription->isChecked());
+  kx::WriteIniBoolIfChanged("View", "ShowFiler", ActionShowFiler->isChecked());
+  kx::WriteIniIntIfChanged("View", "MaskIndex", CurrentFilterKind());
+  if (d.FaxMode) kx::WriteIniBoolIfChanged("View", "ShowControlBar", ActionShowTool2->isChecked());
+  const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
+  kx::WriteIniStringIfChanged("History", "LastViewFileName", last);
+  kx::WriteIniStringIfChanged("History", "LastFileName", last);
+  SaveWindowLayout();
+}
+
+void TManagerMainForm::LoadWindowLayout() {
+  const bool fax = Viewer.DocInfo.FaxMode;
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1024, 768);
+  const std::string kind = fax ? "Fax" : "Wav";
+  const bool maximized = fax && kx::ReadIniString("View", "ViewerWindowState", "wsNormal") == "wsMaximized";
+  int top = (screen.height() - kDefaultHeight) / 2, left = (screen.width() - kDefaultWidth) / 2;
+  int width = kDefaultWidth, height = kDefaultHeight;
+  if (!maximized) {
+    top = kx::ReadIniInteger("View", "ViewerWindow" + kind + "Top", top);
+    left = kx::ReadIniInteger("View", "ViewerWindow" + kind + "Left", left);
+    width = kx::ReadIniInteger("View", "ViewerWindow" + kind + "Width", width);
+    height = kx::ReadIniInteger("View", "ViewerWindow" + kind + "Height", height);
+  }
+  width = std::min(width, screen.width() - 1);
+  height = std::min(height, screen.height() - 1);
+  setGeometry(std::max(left, 0), std::max(top, 0), width, height);
+  if (auto* splitter = findChild<QSplitter*>("Splitter1")) {
+    const int panel = std::max(kx::ReadIniInteger("View", kind + "PanelLeftW", fax ? 221 : 210), 50);
+    splitter->setSizes({panel, std::max(width - panel - kFilmCellWidth, 100), kFilmCellWidth + 8});
+  }
+  if (auto* splitter = findChild<QSplitter*>("Splitter2")) {
+    const int tree = kx::ReadIniInteger("View", kind + "PanelTreeH", fax ? 142 : 118);
+    splitter->setSizes({tree, std::max(height - tree, 50)});
+  }
+  if (maximized) setWindowState(Qt::WindowMaximized);
+}
+
+void TManagerMainForm::SaveWindowLayout() {
+  const std::string kind = Viewer.DocInfo.FaxMode ? "Fax" : "Wav";
+  const bool maximized = isMaximized();
+  if (!maximized) {
+    const QRect g = geometry();
+    kx::WriteIniIntIfChanged("View", "ViewerWindow" + kind + "Top", g.top());
+    kx::WriteIniIntIfChanged("View", "ViewerWindow" + kind + "Left", g.left());
+    kx::WriteIniIntIfChanged("View", "ViewerWindow" + kind + "Width", g.width());
+    kx::WriteIniIntIfChanged("View", "ViewerWindow" + kind + "Height", g.height());
+  }
+  if (PanelLeft->width() > 0) kx::WriteIniIntIfChanged("View", kind + "PanelLeftW", PanelLeft->width());
+  kx::WriteIniIntIfChanged("View", kind + "PanelTreeH", TreeView->height());
+  if (Viewer.DocInfo.FaxMode) kx::WriteIniStringIfChanged("View", "ViewerWindowState", maximized ? "wsMaximized" : "wsNormal");
+}
+
+void TManagerMainForm::SetLanguageTexts() {
+  struct TActionText {
+    QAction* action;
+    const char* def;
+    const char* key;
+    int section;
+    const char* hintDef;
+    const char* hintKey;
+    int hintSection;
+    bool dialog;  // the command opens a dialog: "..." after its caption
+  };
+  const TActionText actions[] = {
+      {ActionOpen, "Открыть", "cOpen", lsCommon, "Открыть сообщение", "cOpenHint", lsCommon, true},
+      {ActionPrev, "Предыдущее", "cPrevMes", lsManager, "Предыдущее сообщение", "cPrevHint", lsManager, false},
+      {ActionNext, "Следующее", "cNextMes", lsManager, "Следующее сообщение", "cNextHint", lsManager, false},
+      {ActionErase, "Удалить", "cDelete", lsCommon, "Удалить сообщение", "cEraseHint", lsCommon, false},
+      {ActionSend, "Отправить", "cSend", lsCommon, "Отправить документ", "cSendHint", lsCommon, false},
+      {ActionSendPage, "Отправить текущую страницу", "cSendCurrentPage", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowProperties, "Свойства", "cFaxOptions", lsManager, nullptr, nullptr, 0, true},
+      {ActionExit, "Выход", "cExit", lsCommon, "Выход из программы", "cExitHint", lsCommon, false},
+      {ActionShowToolBar, "Панель инструментов", "cShowToolBar", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowStatus, "Строка состояния", "cShowStatusBar", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowTool2, "Панель управления", "cShowControlBar", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowDescription, "Описание", "cDescr", lsCommon, nullptr, nullptr, 0, false},
+      {ActionShowFiler, "Папки", "cTree", lsCommon, "Показать или скрыть панель папок", "cShowFilerHint", lsManager, false},
+      {AcUpScale, "Увеличить", "cUpScale", lsManager, "Увеличить масштаб", "cUpScaleHint", lsManager, false},
+      {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
+      {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
+      {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+  };
+  for (const TActionText& t : actions) {
+    const QString caption = LangText(t.def, t.key, t.section);
+    t.action->setText(t.dialog ? caption + "..." : caption);
+    // Hints are "short|long": the tool tip and the status bar's text.
+    t.action->setToolTip(caption);
+    t.action->setStatusTip(t.hintKey ? LangText(t.hintDef, t.hintKey, t.hintSection) : caption);
+  }
+  struct TLabelText {
+    const char* name;
+    const char* def;
+    const char* key;
+    int section;
+  };
+  const TLabelText labels[] = {
+      {"lbCScale", "Масштаб", "cCScale", lsManager},       {"lbCClear", "Очистка", "cCClear", lsManager},
+      {"lbCCorrection", "Коррекция", "cCCorrection", lsManager}, {"lbCRotate", "Поворот", "cCCRotate", lsManager},
+      {"LbDecript", "Описание", "cDescr", lsCommon},        {"lbMesType", "Тип сообщения", "cMesType", lsManager},
+  };
+  for (const TLabelText& t : labels)
+    if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
+  const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
+                              {"MMView", "Вид", "cView", lsCommon},
+                              {"MMScale", "Масштаб", "cCScale", lsManager},
+                              {"MMRotate", "Поворот", "cCCRotate", lsManager},
+                              {"MMHelp", "Помощь", "cHelp", lsCommon}};
+  for (const TLabelText& t : menus)
+    if (auto* m = findChild<QMenu*>(t.name)) m->setTitle(LangText(t.def, t.key, t.section));
+  ecbClear->clear();
+  ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
+  ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
+  ecbClear->addItem(LangText("Средняя", "st2Scale1", lsManager));
+  ecbClear->addItem(LangText("Сильная", "st2Scale0a", lsManager));
+  ecbCorr->clear();
+  ecbCorr->addItem(LangText("Нет", "cNone", lsMovraFax));
+  ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
+  ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
+  ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
+  FillScreenScales();
+  fileListModel_->Reset();
+  SyncScaleControls();
+}
+
+void TManagerMainForm::FillScreenScales() {
+  ecbScale->clear();
+  MMScale->clear();
+  for (int i = 0; i < 6; ++i) {
+    ecbScale->addItem(Q(ScaleText(kScreenScales[i])), i);
+    QAction* a = MMScale->addAction(Q(ScaleText(kScreenScales[i])));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, i] { SetScaleIndex(i); });
+  }
+  const QString width = LangText("По ширине страницы", "cPageWidth", lsManager);
+  ecbScale->addItem(width, kPageWidthIndex);
+  QAction* a = MMScale->addAction(width);
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { SetScaleIndex(kPageWidthIndex); });
+}
+
+void TManagerMainForm::SyncScaleControls() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  const QList<QAction*> items = MMScale->actions();
+  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == d.ScaleIndex);
+  if (d.ScaleIndex == kTypedScaleIndex) {
+    ecbScale->setCurrentIndex(-1);
+    ecbScale->setEditText(Q(ScaleText(d.TypedScale)));
+  } else {
+    ecbScale->setCurrentIndex(ecbScale->findData(d.ScaleIndex));
+  }
+  AcUpScale->setEnabled(Viewer.CanScaleUp());
+  AcDownScale->setEnabled(Viewer.CanScaleDown());
+  ecbClear->setCurrentIndex(d.ClearIndex);
+  ecbCorr->setCurrentIndex(d.CorrectionIndex);
+  const QList<QAction*> turns = MMRotate->actions();
+  for (int i = 0; i < turns.size(); ++i) turns[i]->setChecked(i == d.RotationIndex);
+  RotImage->Index = d.RotationIndex;
+  RotImage->update();
+}
+
+void TManagerMainForm::SetScaleIndex(int32_t index) {
+  Viewer.DocInfo.ScaleIndex = index;
+  Viewer.PrepareView(ScreenWidth());
+  SyncScaleControls();
+  pbScreen->update();
+}
+
+void TManagerMainForm::SetRotationIndex(int32_t index) {
+  Viewer.DocInfo.RotationIndex = index;
+  Viewer.PrepareView(ScreenWidth());
+  SyncScaleControls();
+  pbScreen->update();
+}
+
+void TManagerMainForm::AcUpScaleExecute() {
+  if (Viewer.ScaleUp(ScreenWidth())) pbScreen->update();
+  SyncScaleControls();
+}
+
+void TManagerMainForm::AcDownScaleExecute() {
+  if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
+  SyncScaleControls();
+}
+
+void TManagerMainForm::ReloadPage() {
+  Viewer.DocInfo.LoadError = false;
+  Viewer.LoadPage(Viewer.DocInfo.CurrentPage);
+  Viewer.PrepareView(ScreenWidth());
+  UpdateViewerControls();
+  pbScreen->update();
+}
+
+void TManagerMainForm::ApplyColors(uint32_t color) {
+  const QColor back = FromColorRef(color);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, back);
+  setPalette(p);
+  const QColor light = FromColorRef(kx::LightenColor(color));
+  for (QWidget* w : std::initializer_list<QWidget*>{TreeView, lvFileList, FilterCmb}) {
+    QPalette wp = w->palette();
+    wp.setColor(QPalette::Base, light);
+    w->setPalette(wp);
+  }
+  pbScreen->SetBackground(back);
+  pbFilm->SetBackground(back);
+}
+
+void TManagerMainForm::UpdateCaption() {
+  const std::string title = kx::ReadIniString("History", "Title", std::string(kx::kProductTitle));
+  BaseCaption = title + ": " + GetLangConst("Менеджер сообщений", "cApplication3", lsCommon);
+  std::string caption = BaseCaption;
+  if (!Viewer.DocInfo.CurrentFileName.empty()) caption += " - [" + Viewer.DocInfo.CurrentFileName + "]";
+  setWindowTitle(Q(caption));
+  if (window_) platform::SetWindowText(window_, caption);
+}
+
+// --- Folder tree -------------------------------------------------------------------------------
+
+void TManagerMainForm::BuildFolderTreeView() {
+  QSignalBlocker blocker(TreeView);
+  TreeView->clear();
+  TTreeSettings settings;
+  settings.DataFolder = kx::DataPath;
+  settings.LineCount = std::max(kx::ReadIniInteger("User", "NLines", 1), 1);
+  settings.SortUserFolders = kx::ReadIniBool("History", "SortUserFolders", true);
+  TreeNodes = BuildFolderTree(*kx::MainIni, settings);
+  std::vector<QTreeWidgetItem*> items;
+  for (size_t i = 0; i < TreeNodes.size(); ++i) {
+    const TFolderNode& node = TreeNodes[i];
+    auto* item = node.Parent < 0 ? new QTreeWidgetItem(TreeView) : new QTreeWidgetItem(items[node.Parent]);
+    item->setText(0, Q(node.Text));
+    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    if (!AllowChangeSelection(node.Info, false, false)) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    items.push_back(item);
+  }
+  TreeView->expandAll();
+  const int current = FindFolderNode(TreeNodes, CurrentFolder);
+  if (current >= 0) TreeView->setCurrentItem(items[current]);
+}
+
+void TManagerMainForm::TreeViewClick() {
+  QTreeWidgetItem* item = TreeView->currentItem();
+  if (!item) return;
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
+  const TTreeNodeInfo& info = TreeNodes[index].Info;
+  if (!AllowChangeSelection(info, false, false) || info.Kind == NodeAdd) return;
+  if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
+  if (!kx::FolderExists(info.Folder)) {
+    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
+    return;
+  }
+  const bool stamps = info.Kind == NodeStamps;
+  if (stamps != Viewer.PictureMode) {
+    Viewer.PictureMode = stamps;
+    FillFilterBox();
+    SelectFilterKind(stamps ? fkStamps : kx::ReadIniInteger("View", "MaskIndex", 0));
+    FileMask = FilterMask(CurrentFilterKind());
+  }
+  LoadFolder(info.Folder, false);
+  OpenSelectedFile();
+}
+
+// --- Message list ------------------------------------------------------------------------------
+
+void TManagerMainForm::FillFilterBox() {
+  static const std::tuple<int32_t, const char*, const char*, int> kTexts[] = {  // kind, text, key, section
+      {fkFax, "Факсимильные сообщения", "cOpenDialogFilter1", lsMovraFax},
+      {fkVoice, "Звуковые сообщения", "cOpenDialogFilter2", lsMovraFax},
+      {fkCoverPages, "Шаблоны титульных листов", "cOpenDialogFilter10", lsMovraFax},
+      {fkStamps, "Печати", "csdStamps", lsMovraFax},
+      {fkAllMessages, "Все сообщения", "cOpenDialogFilter8", lsMovraFax},
+      {fkPdf, "Файлы PDF", "cPDFFiles", lsManager},
+  };
+  FilterCmb->clear();
+  for (int32_t kind : FilterBoxKinds(Viewer.PictureMode))
+    for (const auto& [k, def, key, section] : kTexts)
+      if (k == kind) FilterCmb->addItem(LangText(def, key, section), kind);
+  FilterCmb->setEnabled(!Viewer.PictureMode);
+}
+
+void TManagerMainForm::SelectFilterKind(int32_t kind) {
+  const int index = FilterCmb->findData(kind);
+  FilterCmb->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+int32_t TManagerMainForm::CurrentFilterKind() const {
+  return FilterCmb->currentIndex() < 0 ? 0 : FilterCmb->currentData().toInt();
+}
+
+void TManagerMainForm::FilterComboBox1Change() {
+  FileMask = FilterMask(CurrentFilterKind());
+  RefreshFolder();
+}
+
+void TManagerMainForm::LoadFolder(const std::string& folder, bool sync) {
+  ListedFolder = kx::IncludeTrailingBackslash(folder);
+  RefreshList();
+  if (!ShellItems.empty()) SelectListIndex(0);
+  if (sync) {
+    QSignalBlocker blocker(TreeView);
+    const int node = FindFolderNode(TreeNodes, ListedFolder);
+    TreeView->clearSelection();
+    if (node >= 0) {
+      QTreeWidgetItemIterator it(TreeView);
+      for (; *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == node) TreeView->setCurrentItem(*it);
+    }
+  }
+  NotificationThread.SetWatchedFolder(ListedFolder);
+}
+
+void TManagerMainForm::RefreshList() {
+  ShellItems = EnumerateFolder(ListedFolder, FileMask);
+  SortShellItems(ShellItems, SortType, SortDirection);
+  fileListModel_->Reset();
+  lvFileList->header()->setSortIndicatorShown(true);
+  lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  UpdateNavigationActions();
+}
+
+int TManagerMainForm::SelectedListIndex() const {
+  const QModelIndexList rows = lvFileList->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TManagerMainForm::SelectListIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(ShellItems.size())) {
+    lvFileList->selectionModel()->clearSelection();
+    return;
+  }
+  QSignalBlocker blocker(lvFileList->selectionModel());
+  const QModelIndex at = fileListModel_->index(index, 0);
+  lvFileList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  lvFileList->scrollTo(at);
+  lvFileList->viewport()->update();
+  UpdateNavigationActions();
+}
+
+void TManagerMainForm::SelectFileByName(const std::string& name) {
+  const int index = FindShellItem(ShellItems, name);
+  SelectListIndex(index >= 0 ? index : 0);
+}
+
+void TManagerMainForm::RefreshFolder() {
+  const int before = SelectedListIndex();
+  RefreshList();
+  if (ShellItems.empty()) {
+    ShowDocument("", 1);
+    return;
+  }
+  if (kx::FileExists(Viewer.DocInfo.CurrentFile) && kx::SameText(kx::ExtractFilePath(Viewer.DocInfo.CurrentFile), ListedFolder)) {
+    SelectFileByName(Viewer.DocInfo.CurrentFileName);
+  } else if (SelectedListIndex() < 0) {
+    SelectListIndex(std::clamp(before, 0, static_cast<int>(ShellItems.size()) - 1));
+  }
+  const int selected = SelectedListIndex();
+  if (selected >= 0 && !kx::SameText(ShellItems[selected].FileName, Viewer.DocInfo.CurrentFileName))
+    ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
+}
+
+void TManagerMainForm::OpenSelectedFile() {
+  int index = SelectedListIndex();
+  if (index < 0 && lvFileList->currentIndex().isValid()) index = lvFileList->currentIndex().row();
+  const std::string path = index >= 0 && index < static_cast<int>(ShellItems.size()) ? ListedFolder + ShellItems[index].FileName
+                                                                                      : std::string();
+  ShowDocument(path, 1);
+  if (!path.empty() && !ShellItems.empty()) SelectListIndex(std::min(index, static_cast<int>(ShellItems.size()) - 1));
+}
+
+void TManagerMainForm::UpdateNavigationActions() {
+  const int index = SelectedListIndex();
+  const bool any = index >= 0 && !ShellItems.empty();
+  ActionErase->setEnabled(any);
+  ActionPrev->setEnabled(any && index > 0);
+  ActionNext->setEnabled(any && index + 1 < static_cast<int>(ShellItems.size()));
+}
+
+void TManagerMainForm::RemoveCurrentListEntry() {
+  int index = SelectedListIndex();
+  if (index < 0) index = FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval));
+  if (index < 0) return;
+  if (checkFileExistMessage_) platform::BroadcastMessage(checkFileExistMessage_, 0, 0, kCheckFileExistTimeoutMs);
+  ShellItems.erase(ShellItems.begin() + index);
+  fileListModel_->Reset();
+  std::string next;
+  if (!ShellItems.empty()) {
+    const int selected = std::min(index, static_cast<int>(ShellItems.size()) - 1);
+    SelectListIndex(selected);
+    next = ListedFolder + ShellItems[selected].FileName;
+  }
+  ShowDocument(next, 1);
+}
+
+// --- Viewer ------------------------------------------------------------------------------------
+
+bool TManagerMainForm::ThumbnailsLoading() const { return loader_ && !loader_->Finished(); }
+
+void TManagerMainForm::StopThumbnailLoad() { loader_.reset(); }
+
+void TManagerMainForm::StartThumbnailLoad() {
+  StopThumbnailLoad();
+  loader_ = std::make_unique<TLoadAllPagesThread>(
+      this, Viewer.DocInfo.CurrentFile, Viewer.DocInfo.PageCount, [this](int32_t page, HBITMAP thumbnail, int32_t depth) {
+        TKXDocInfo& d = Viewer.DocInfo;
+        d.DepthFlags |= depth;
+        d.Thumbnails.push_back(thumbnail);
+        d.PagesLoaded = page;
+        pbFilm->update();
+      });
+}
+
+void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  StopThumbnailLoad();
+  Viewer.ShowDocument(path, page, ScreenWidth());
+  TKXDocInfo& d = Viewer.DocInfo;
+  pbFilm->FirstPageIsCover = d.FaxMode && d.DocLoaded && Exports.GetOldCPIFDCount &&
+                             Exports.GetOldCPIFDCount(d.CurrentFile.c_str(), 1) > 0;
+  UpdateCaption();
+  UpdateViewerControls();
+  if (d.FaxMode && !d.LoadError && d.PageCount > 1) StartThumbnailLoad();
+  pbScreen->update();
+  pbFilm->update();
+  QApplication::restoreOverrideCursor();
+}
+
+void TManagerMainForm::FilmPageChosen(int32_t page) {
+  TKXDocInfo& d = Viewer.DocInfo;
+  d.LoadError = false;
+  d.ScrollX = d.ScrollY = 0;
+  Viewer.LoadPage(page);
+  Viewer.PrepareView(ScreenWidth());
+  UpdateViewerControls();
+  pbScreen->update();
+  pbFilm->update();
+}
+
+void TManagerMainForm::UpdateViewerControls() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  const bool exists = kx::FileExists(d.CurrentFile);
+  statusPanels_[0]->setText(exists ? Q(TimeText(d.FileAge)) : QString());
+  statusPanels_[1]->setText(exists ? Q(DateText(d.FileAge)) : QString());
+  statusPanels_[2]->setText(exists ? QString::number(d.FileSizeKb) + " Kb" : QString());
+  statusPanels_[3]->setText(d.FaxMode && d.DocLoaded && !d.LoadError ? Q(Viewer.ResolutionText()) : QString());
+  lbPage->setText(d.PageCount > 1 ? Q(Viewer.PageLabelText()) : QString());
+  EditDescription->setText(exists ? Q(d.Description) : QString());
+  const bool fax = d.FaxMode;
+  FilmPanel->setVisible(d.PageCount >= 2 && fax && !d.MultiView);
+  PanelTool2->setVisible(fax && ActionShowTool2->isChecked());
+  DescriptionBar->setVisible(fax && ActionShowDescription->isChecked());
+  ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
+  ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
+  ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  ecbScale->setEnabled(!d.LoadError);
+  ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
+  ecbCorr->setEnabled(!d.LoadError);
+  RotImage->setEnabled(!d.LoadError);
+  MMRotate->setEnabled(fax && !d.LoadError);
+  SyncScaleControls();
+}
+
+// --- Commands ----------------------------------------------------------------------------------
+
+void TManagerMainForm::ActionOpenExecute() {
+  if (!Exports.ExecuteOpenDlg) return;
+  kx::WriteIniIntIfChanged("History", "KXCommonIndex11", Viewer.DocInfo.FaxMode ? 1 : 2);
+  char buffer[261] = {};
+  std::strncpy(buffer, Viewer.DocInfo.CurrentFile.c_str(), 260);
+  if (!Exports.ExecuteOpenDlg(window_, buffer, 260, 11)) return;
+  const std::string file = buffer;
+  const bool picture = kx::HasExtension(file, ".bmp");
+  if (picture != Viewer.PictureMode) {
+    Viewer.PictureMode = picture;
+    FillFilterBox();
+  }
+  SelectFilterKind(picture ? fkStamps : FilterKindForExtension(file));
+  FileMask = FilterMask(CurrentFilterKind());
+  LoadFolder(kx::ExtractFilePath(file), true);
+  SelectFileByName(kx::ExtractFileName(file));
+  ShowDocument(file, 1);
+}
+
+void TManagerMainForm::ActionPrevExecute() {
+  const int index = SelectedListIndex();
+  if (index <= 0) return;
+  SelectListIndex(index - 1);
+  ShowDocument(ListedFolder + ShellItems[index - 1].FileName, 1);
+}
+
+void TManagerMainForm::ActionNextExecute() {
+  const int index = SelectedListIndex();
+  if (index < 0 || index + 1 >= static_cast<int>(ShellItems.size())) return;
+  SelectListIndex(index + 1);
+  ShowDocument(ListedFolder + ShellItems[index + 1].FileName, 1);
+}
+
+void TManagerMainForm::ActionEraseExecute() {
+  const std::string file = Viewer.DocInfo.CurrentFile;
+  if (file.empty()) return;
+  NotificationThread.WatchPaused = true;
+  // The document is let go first: its thumbnail loader reads the file.
+  StopThumbnailLoad();
+  kx::DeleteFileEx(file, true, false, kx::MainIni.get());
+  PendingRemoval = file;
+  NotificationThread.WatchPaused = false;
+}
+
+void TManagerMainForm::SendToMainProgram(int32_t page) {
+  const std::string& file = Viewer.DocInfo.CurrentFile;
+  kx::WriteIniStringIfChanged("History", "LastFileName", file);
+  const std::string title = kx::ReadIniString("History", "Title", std::string(kx::kProductTitle));
+  if (const platform::WindowId main = kx::FindAppWindow(kMainProgramWindowClass, title)) {
+    platform::SetForegroundWindow(main);
+    platform::PostMessage(main, WM_SEND_REQUEST, 1, page);
+    return;
+  }
+  std::vector<std::string> parameters = {"/>"};
+  if (page != 0) parameters.push_back(std::to_string(page));
+  std::string error;
+  if (kx::ExecuteProgram(kx::ProgramPath + "movrafax", parameters, true, &error) != 0) kx::ShowErrorMsg(error);
+}
+
+void TManagerMainForm::ActionSendExecute() { SendToMainProgram(0); }
+void TManagerMainForm::ActionSendPageExecute() { SendToMainProgram(Viewer.DocInfo.CurrentPage); }
+
+void TManagerMainForm::ActionShowPropertiesExecute() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  if (!d.FaxMode || !d.DocLoaded) return;
+  TPropertiesForm form(this);
+  form.Show(PropertyValues(d, PageCodingClass(d.CurrentFile, d.CurrentPage), TimeText(d.FileAge) + " " + DateText(d.FileAge)));
+  form.exec();
+}
+
+void TManagerMainForm::WMOpenViewFile() {
+  if (!OpenViewReady) return;
+  OpenViewReady = false;
+  const std::string file = kx::ReadIniString("View", "OpenFile", "");
+  if (kx::FileExists(file)) {
+    const bool fax = MaskMatches(kFaxFileMask, file);
+    if (Viewer.PictureMode) {
+      Viewer.PictureMode = false;
+      FillFilterBox();
+    }
+    SelectFilterKind(fax ? fkFax : fkVoice);
+    FileMask = FilterMask(CurrentFilterKind());
+    LoadFolder(kx::ExtractFilePath(file), true);
+    ShowDocument(file, 1);
+    SelectFileByName(Viewer.DocInfo.CurrentFileName);
+    showNormal();
+    raise();
+  }
+  OpenViewReady = true;
+}
+
+void TManagerMainForm::WMLanguageChanged() {
+  const int filter = FilterCmb->currentIndex(), clear = ecbClear->currentIndex(), corr = ecbCorr->currentIndex();
+  kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  SetLanguageTexts();
+  BuildFolderTreeView();
+  FillFilterBox();
+  FilterCmb->setCurrentIndex(filter);
+  ecbClear->setCurrentIndex(clear);
+  ecbCorr->setCurrentIndex(corr);
+  UpdateCaption();
+}
+
+int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
+  if (message == closeAllMessage_ && closeAllMessage_ != 0) {
+    close();
+    return 0;
+  }
+  switch (message) {
+    case WM_MANAGER_CLOSE:
+    case platform::WM_CLOSE:
+      close();
+      return 0;
+    case WM_OPEN_VIEW_FILE:
+      WMOpenViewFile();
+      return 0;
+    case WM_SET_BACKGROUND_COLOR:
+      ApplyColors(static_cast<uint32_t>(lParam));
+      return 0;
+    case WM_LANGUAGE_CHANGED:
+      WMLanguageChanged();
+      return 0;
+    case platform::WM_ACTIVATE:
+      showNormal();
+      raise();
+      activateWindow();
+      return 0;
+    default:
+      return platform::DefWindowProc(window_, message, wParam, lParam);
+  }
+}
+
+// --- Timer, show, keys, close ------------------------------------------------------------------
+
+void TManagerMainForm::Timer1Timer() {
+  Timer1->stop();
+  if (!PendingRemoval.empty() && !kx::FileExists(PendingRemoval)) {
+    RemoveCurrentListEntry();
+    PendingRemoval.clear();
+  }
+  if (NotificationThread.FolderChanged.exchange(false)) RefreshFolder();
+  if (!selectionOpened_ && selectionTime_.isValid() && selectionTime_.elapsed() > kDelayedOpenMs) {
+    selectionOpened_ = true;
+    const int index = SelectedListIndex();
+    if (index >= 0 && !kx::SameText(ListedFolder + ShellItems[index].FileName, Viewer.DocInfo.CurrentFile))
+      ShowDocument(ListedFolder + ShellItems[index].FileName, 1);
+  }
+  if (FirstTick && !Closing) {
+    FirstTick = false;
+    if (!kx::FolderExists(CurrentFolder)) CurrentFolder = ReceiveFolder;
+    LoadFolder(CurrentFolder, true);
+    SelectFileByName(Viewer.DocInfo.CurrentFileName);
+    const int selected = SelectedListIndex();
+    if (selected >= 0 && !startedWithFile_) ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
+    NotificationThread.Resume();
+  }
+  if (!Closing) Timer1->start();
+}
+
+void TManagerMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  lvFileList->setFocus();
+  Timer1->start();
+}
+
+void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && Viewer.DocInfo.FaxMode && !EditDescription->hasFocus()) {
+    const bool full = !isFullScreen();
+    ToolBar->setVisible(!full && ActionShowToolBar->isChecked());
+    PanelTool2->setVisible(!full && ActionShowTool2->isChecked());
+    DescriptionBar->setVisible(!full && ActionShowDescription->isChecked());
+    PanelLeft->setVisible(!full && ActionShowFiler->isChecked());
+    statusBar()->setVisible(!full && ActionShowStatus->isChecked());
+    full ? showFullScreen() : showNormal();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TManagerMainForm::closeEvent(QCloseEvent* event) {
+  if (Closing) {
+    event->accept();
+    return;
+  }
+  Closing = true;
+  Timer1->stop();
+  if (!Start.stampStart) WriteSettings();
+  if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
+    platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
+  StopThumbnailLoad();
+  NotificationThread.Terminate();
+  event->accept();
+}
+
+}  // namespace kxmanager

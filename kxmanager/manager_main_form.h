@@ -1,0 +1,184 @@
+// TManagerMainForm: the message manager's main window. Its start-up reads the paths and
+// settings, binds the libraries (a missing required one ends the program after its error box),
+// reads the command line, builds the folder tree and shows the start message; its 55 ms timer
+// does the first listing, starts the folder watcher, lists the folder again when it changed and
+// carries out the delayed opens; it takes the suite's window messages (close, show a received
+// message, language, colour). The logic it asks lives in the plain units beside it.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kxmanager/command_line.h"
+#include "kxmanager/folder_tree.h"
+#include "kxmanager/message_list.h"
+#include "kxmanager/notification_thread.h"
+#include "kxmanager/page_viewer.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace kxmanager {
+
+class TFileListModel;
+class TFilmStrip;
+class TLoadAllPagesThread;
+class TPageScreen;
+class TRotImage;
+
+class TManagerMainForm : public QMainWindow {
+ public:
+  TManagerMainForm();
+  ~TManagerMainForm() override;
+
+  // False when the program must end (the user has been told why).
+  bool FormCreate(const std::vector<std::string>& arguments);
+  // One tick of Timer1 (tests drive it).
+  void Timer1Timer();
+  uint32_t WindowId() const { return window_; }
+
+  // The listing (also for tests).
+  void LoadFolder(const std::string& folder, bool sync);
+  void RefreshFolder();
+  void SelectFileByName(const std::string& name);
+  void OpenSelectedFile();
+  void ShowDocument(const std::string& path, int32_t page);
+  void UpdateCaption();
+  void SetScaleIndex(int32_t index);
+  void SetRotationIndex(int32_t index);
+  void SelectListIndex(int index);
+  int SelectedListIndex() const;
+
+  // Commands.
+  void ActionOpenExecute();
+  void ActionPrevExecute();
+  void ActionNextExecute();
+  void ActionEraseExecute();
+  void ActionSendExecute();
+  void ActionSendPageExecute();
+  void ActionShowPropertiesExecute();
+  void AcUpScaleExecute();
+  void AcDownScaleExecute();
+  void WMOpenViewFile();
+  void WMLanguageChanged();
+  void SetLanguageTexts();
+
+  TPageViewer Viewer;
+  TNotificationThread NotificationThread;
+  std::vector<TShellItem> ShellItems;
+  std::vector<TFolderNode> TreeNodes;
+  std::string ListedFolder;
+  std::string CurrentFolder;
+  std::string ReceiveFolder;
+  std::string FileMask = std::string(kFaxFileMask);
+  std::string PendingRemoval;
+  std::string BaseCaption;
+  TStartArguments Start;
+  int SortType = 0;
+  int SortDirection = 1;
+  bool Closing = false;
+  bool FirstTick = true;
+  bool OpenViewReady = true;
+  // The film strip's thumbnail loader of the shown document; none while none is made.
+  bool ThumbnailsLoading() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  void CreateControls();
+  void CreateActions();
+  void ReadSettings();
+  void WriteSettings();
+  void LoadWindowLayout();
+  void SaveWindowLayout();
+  void BuildFolderTreeView();
+  void TreeViewClick();
+  void FillFilterBox();
+  void SelectFilterKind(int32_t kind);
+  int32_t CurrentFilterKind() const;
+  void FilterComboBox1Change();
+  void RefreshList();
+  void RemoveCurrentListEntry();
+  void UpdateViewerControls();
+  void UpdateNavigationActions();
+  void SyncScaleControls();
+  void FillScreenScales();
+  void StartThumbnailLoad();
+  void StopThumbnailLoad();
+  void FilmPageChosen(int32_t page);
+  void ApplyColors(uint32_t color);
+  void SendToMainProgram(int32_t page);
+  void ReloadPage();
+  int ScreenWidth() const;
+
+  uint32_t window_ = 0;
+  uint32_t closeAllMessage_ = 0;
+  uint32_t checkFileExistMessage_ = 0;
+  uint32_t formColor_ = 3951412;
+  bool startedWithFile_ = false;
+  bool selectionOpened_ = true;
+  QElapsedTimer selectionTime_;
+  std::unique_ptr<TLoadAllPagesThread> loader_;
+
+  QTimer* Timer1 = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QWidget* PanelTool2 = nullptr;
+  QComboBox* ecbScale = nullptr;
+  QComboBox* ecbClear = nullptr;
+  QComboBox* ecbCorr = nullptr;
+  TRotImage* RotImage = nullptr;
+  QWidget* DescriptionBar = nullptr;
+  QLineEdit* EditDescription = nullptr;
+  QWidget* PanelLeft = nullptr;
+  QTreeWidget* TreeView = nullptr;
+  QTreeView* lvFileList = nullptr;
+  TFileListModel* fileListModel_ = nullptr;
+  QComboBox* FilterCmb = nullptr;
+  QLabel* lbMesType = nullptr;
+  TPageScreen* pbScreen = nullptr;
+  QWidget* FilmPanel = nullptr;
+  TFilmStrip* pbFilm = nullptr;
+  QLabel* lbPage = nullptr;
+  QLabel* statusPanels_[5] = {};
+  QMenu* MMScale = nullptr;
+  QMenu* MMRotate = nullptr;
+
+  QAction* ActionOpen = nullptr;
+  QAction* ActionPrev = nullptr;
+  QAction* ActionNext = nullptr;
+  QAction* ActionErase = nullptr;
+  QAction* ActionSend = nullptr;
+  QAction* ActionSendPage = nullptr;
+  QAction* ActionShowProperties = nullptr;
+  QAction* ActionExit = nullptr;
+  QAction* ActionShowToolBar = nullptr;
+  QAction* ActionShowStatus = nullptr;
+  QAction* ActionShowTool2 = nullptr;
+  QAction* ActionShowDescription = nullptr;
+  QAction* ActionShowFiler = nullptr;
+  QAction* AcUpScale = nullptr;
+  QAction* AcDownScale = nullptr;
+  QAction* ActionAbout = nullptr;
+  QAction* pmiUpdate = nullptr;
+};
+
+}  // namespace kxmanager

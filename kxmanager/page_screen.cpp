@@ -1,0 +1,188 @@
+#include "kxmanager/page_screen.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "client/common/lang_qt.h"
+#include "client/common/page_image.h"
+#include "platform/gdi/bitmap.h"
+
+namespace kxmanager {
+
+namespace {
+
+QSize BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !platform::GetBitmapObject(bitmap, &info)) return {};
+  return {info.bmWidth, info.bmHeight};
+}
+
+}  // namespace
+
+TPageScreen::TPageScreen(TPageViewer& viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
+  setObjectName("pbScreen");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+  SetBackground(QColor(0x34, 0x4B, 0x3C));
+}
+
+void TPageScreen::SetBackground(const QColor& color) {
+  background_ = color;
+  update();
+}
+
+void TPageScreen::LimitScroll() {
+  TKXDocInfo& d = viewer_.DocInfo;
+  if (viewer_.IsPageWidthMode()) {
+    const int32_t m = std::min(width(), std::max(d.ViewWidth, 1));
+    const int32_t shownHeight = d.ViewWidth > 0 ? static_cast<int32_t>(int64_t{m} * d.ViewHeight / d.ViewWidth) : 0;
+    d.ScrollX = 0;
+    d.ScrollY = std::clamp(d.ScrollY, 0, std::max(shownHeight - height(), 0));
+    return;
+  }
+  d.ScrollX = std::clamp(d.ScrollX, 0, std::max(d.ViewWidth - width(), 0));
+  d.ScrollY = std::clamp(d.ScrollY, 0, std::max(d.ViewHeight - height(), 0));
+}
+
+void TPageScreen::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), background_);
+  const TKXDocInfo& d = viewer_.DocInfo;
+  if (d.LoadError) {
+    const std::vector<std::string> lines = viewer_.LoadErrorLines();
+    if (lines.empty()) return;
+    QFont font = painter.font();
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QStringList text;
+    for (const std::string& line : lines) text << QString::fromStdString(line);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text.join('\n'));
+    return;
+  }
+  if (!d.ViewBitmap) return;
+  LimitScroll();
+  const QSize view = BitmapSize(d.ViewBitmap);
+  if (viewer_.IsPageWidthMode()) {
+    // The rendered page stretched to the screen's width (narrower pages keep their size).
+    const double m = std::min(width(), view.width());
+    const double k = m / view.width();
+    const QRectF source(0, d.ScrollY / k, view.width(), std::min<double>(view.height() - d.ScrollY / k, height() / k));
+    kx::DrawPageBitmap(painter, QRectF(0, 0, m, source.height() * k), d.ViewBitmap, source);
+    return;
+  }
+  const int32_t w = std::min(width(), view.width() - d.ScrollX);
+  const int32_t h = std::min(height(), view.height() - d.ScrollY);
+  if (w > 0 && h > 0) kx::DrawPageBitmap(painter, QRectF(0, 0, w, h), d.ViewBitmap, QRectF(d.ScrollX, d.ScrollY, w, h));
+}
+
+void TPageScreen::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = true;
+  dragStart_ = event->position().toPoint();
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void TPageScreen::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton) || !viewer_.DocInfo.ViewBitmap) return;
+  TKXDocInfo& d = viewer_.DocInfo;
+  const QPoint at = event->position().toPoint();
+  const bool wider = !viewer_.IsPageWidthMode() && d.ViewWidth > width();
+  const bool higher = d.ViewHeight > height();
+  if (wider) d.ScrollX += dragStart_.x() - at.x();
+  if (higher) d.ScrollY += dragStart_.y() - at.y();
+  if (!wider && !higher) setCursor(Qt::ForbiddenCursor);
+  dragStart_ = at;
+  LimitScroll();
+  update();
+}
+
+void TPageScreen::mouseReleaseEvent(QMouseEvent*) {
+  dragging_ = false;
+  unsetCursor();
+}
+
+void TPageScreen::wheelEvent(QWheelEvent* event) {
+  TKXDocInfo& d = viewer_.DocInfo;
+  if (!d.ViewBitmap || !d.FaxMode || d.MultiView) return;
+  event->accept();
+  if (d.ViewHeight <= height()) return;
+  d.ScrollY -= event->angleDelta().y();
+  LimitScroll();
+  update();
+}
+
+TFilmStrip::TFilmStrip(TPageViewer& viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
+  setObjectName("pbFilm");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFixedWidth(kFilmCellWidth + 8);
+  SetBackground(QColor(0x34, 0x4B, 0x3C));
+}
+
+void TFilmStrip::SetBackground(const QColor& color) {
+  background_ = color;
+  update();
+}
+
+void TFilmStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), background_);
+  TKXDocInfo& d = viewer_.DocInfo;
+  if (d.Thumbnails.empty() || d.FilmTop < 1) return;
+  const int32_t bottom = height() - 2;
+  int32_t y = 1;
+  for (int32_t i = d.FilmTop; i <= static_cast<int32_t>(d.Thumbnails.size()) && y < bottom; ++i) {
+    const HBITMAP thumbnail = d.Thumbnails[i - 1];
+    const QSize size = BitmapSize(thumbnail);
+    int32_t h = size.isValid() ? size.height() : kFilmCellHeight;
+    if (size.isValid()) {
+      kx::DrawPageBitmap(painter, QRectF(2, y, size.width(), size.height()), thumbnail);
+    } else {
+      painter.setPen(QPen(Qt::red, 1));
+      painter.drawRect(2, y, kFilmCellWidth + 2, kFilmCellHeight + 2);
+    }
+    if (y + h > bottom) h = bottom - y;
+    else d.FilmLastFull = i;
+    painter.setPen(QPen(i == d.CurrentPage ? QColor(Qt::blue) : background_, 2));
+    painter.drawPolyline(QPolygon({QPoint(0, y), QPoint(75, y - 1), QPoint(75, y + h + 1), QPoint(1, y + h + 1), QPoint(0, y)}));
+    if (i == 1 && FirstPageIsCover) {
+      painter.setPen(Qt::blue);
+      painter.drawText(QRect(2, y, kFilmCellWidth + 2, h), Qt::AlignCenter | Qt::TextWordWrap,
+                       kx::LangText("Титульный лист", "csdCoverPage", kx::lsMovraFax));
+    }
+    y += h + 3;
+  }
+}
+
+int32_t TFilmStrip::FilmPageAt(int32_t y) const {
+  const TKXDocInfo& d = viewer_.DocInfo;
+  const int32_t count = static_cast<int32_t>(d.Thumbnails.size());
+  if (count < 2 || d.FilmTop > count) return 0;
+  int32_t top = 2;
+  for (int32_t page = d.FilmTop;; ++page) {
+    if (page > count) return 0;
+    const QSize size = BitmapSize(d.Thumbnails[page - 1]);
+    const int32_t h = size.isValid() ? size.height() : kFilmCellHeight;
+    if (y < top + h) return page;
+    top += h + 3;
+    if (page + 1 > d.PageCount) return page;
+  }
+}
+
+void TFilmStrip::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier) return;
+  const int32_t page = FilmPageAt(static_cast<int32_t>(event->position().y()));
+  if (page > 0 && page != viewer_.DocInfo.CurrentPage && onPageChosen) onPageChosen(page);
+}
+
+void TFilmStrip::mouseMoveEvent(QMouseEvent* event) {
+  const QString hint = kx::LangText("Страница", "csdViewPage", kx::lsMovraFax) + " " +
+                       QString::number(FilmPageAt(static_cast<int32_t>(event->position().y())));
+  if (toolTip() != hint) setToolTip(hint);
+}
+
+}  // namespace kxmanager

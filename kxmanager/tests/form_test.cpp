@@ -1,0 +1,264 @@
+// The manager's window, offscreen, driven as a user would: its start-up with the real libraries,
+// the tree and the list with real folder watching, erasing to the trash, a received message
+// shown on the engine's request with its page compared with libtiff's decode, the film strip.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "client/common/desktop_app.h"
+#include "client/common/log_book_file.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/short_string.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/manager_messages.h"
+#include "kxmanager/page_screen.h"
+#include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/qt_app.h"
+#include "platform/lock/write_mark.h"
+#include "platform/msg/msg.h"
+
+namespace kxmanager {
+namespace {
+
+using namespace testing;
+
+constexpr TSquare kSquare{200, 300, 200};
+
+kx::TDesktopUnits& Units() {
+  App();
+  static kx::TDesktopUnits units;
+  return units;
+}
+
+void SaveGrab(QWidget* widget, const std::string& name) {
+  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
+  fs::create_directories(folder);
+  widget->grab().save(QString::fromStdString(folder + name + ".png"));
+}
+
+std::vector<std::string> ListedNames(const TManagerMainForm& form) {
+  std::vector<std::string> names;
+  for (const TShellItem& item : form.ShellItems) names.push_back(item.FileName);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ManagerFormTest : public ::testing::Test, public PrivateSuite {
+ protected:
+  explicit ManagerFormTest(TOpenLibrary open = TOpenLibrary::StandIn) : PrivateSuite(open) {}
+  void SetUp() override {
+    Units();
+    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
+      boxes.push_back(box);
+      return kx::mrYes;
+    });
+  }
+  void TearDown() override {
+    form.reset();
+    kx::SetMessageBoxDouble(previous_);
+  }
+  // The window up and its first tick done.
+  void Start(const std::vector<std::string>& arguments = {}) {
+    form = std::make_unique<TManagerMainForm>();
+    ASSERT_TRUE(form->FormCreate(arguments));
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  }
+  std::unique_ptr<TManagerMainForm> form;
+  std::vector<kx::TMessageBoxRequest> boxes;
+  kx::TMessageBoxDouble previous_;
+};
+
+TEST_F(ManagerFormTest, StartsWithItsWindowClassCaptionTreeAndTheInboxListed) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(platform::FindWindow(kManagerWindowClass, "MovraFax: Менеджер сообщений"), form->WindowId());
+  EXPECT_EQ(form->ListedFolder, Inbox());
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"f0000001.tif"});
+  // Started without a file: the selected message is shown.
+  EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Менеджер сообщений - [f0000001.tif]");
+  EXPECT_EQ(platform::GetWindowText(form->WindowId()), form->windowTitle().toStdString());
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  ASSERT_NE(tree, nullptr);
+  QStringList texts;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) texts << (*it)->text(0);
+  EXPECT_EQ(texts, (QStringList{"Папки", "Входящие", "Исходящие", "Служебные", "Шаблоны титульных листов", "Печати",
+                                "Пользовательские", "Добавить"}));
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), "Входящие");
+  SaveGrab(form.get(), "manager-started");
+}
+
+TEST_F(ManagerFormTest, AFaxCopiedIntoTheInboxAppearsWithinASecondAndNoneWhileWatchingIsPaused) {
+  Start();
+  const std::string source = objects_.folder().path() + "/source.tif";
+  ASSERT_TRUE(WriteFaxTiff(source, 1, 1100, false, kSquare));
+  QTest::qWait(700);  // the watcher arms itself half a second after the first listing
+
+  fs::copy_file(source, Inbox() + "copied.tif");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(*form) == std::vector<std::string>{"copied.tif"}; }, 1000));
+
+  form->NotificationThread.WatchPaused = true;
+  QTest::qWait(600);
+  fs::copy_file(source, Inbox() + "while-paused.tif");
+  QTest::qWait(1500);
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"copied.tif"}) << "listed while watching was paused";
+  form->NotificationThread.WatchPaused = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(*form).size() == 2; }, 4000)) << "not listed after the pause";
+
+  // A fax the engine is still writing appears when its writer lets go of it.
+  platform::FileWriteMark arriving;
+  fs::copy_file(source, Inbox() + "f0000002.tif");
+  ASSERT_TRUE(arriving.Hold(Inbox() + "f0000002.tif"));
+  std::ofstream(Inbox() + "f0000002.tif", std::ios::app) << "";
+  QTest::qWait(1200);
+  EXPECT_EQ(ListedNames(*form).size(), 2u) << "a fax still arriving was listed";
+  arriving.Release();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(*form).size() == 3; }, 1000));
+}
+
+TEST_F(ManagerFormTest, DeleteSendsTheMessageToTheTrashAndShowsTheNextOne) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "b.tif", 1, 1100, false, kSquare));
+  Start();
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.tif");
+  form->findChild<QAction*>("ActionErase")->trigger();
+  EXPECT_FALSE(fs::exists(Inbox() + "a.tif"));
+  EXPECT_TRUE(fs::exists(TrashFiles() + "a.tif"));
+  EXPECT_TRUE(fs::exists(TrashFiles() + "../info/a.tif.trashinfo"));
+  ASSERT_EQ(boxes.size(), 1u) << "the user is asked first";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "b.tif"; }, 2000));
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"b.tif"});
+
+  // Answering No keeps the message and its entry.
+  kx::SetMessageBoxDouble([](const kx::TMessageBoxRequest&) { return kx::mrNo; });
+  form->findChild<QAction*>("ActionErase")->trigger();
+  QTest::qWait(200);
+  EXPECT_TRUE(fs::exists(Inbox() + "b.tif"));
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"b.tif"});
+}
+
+TEST_F(ManagerFormTest, TheEnginesRequestShowsTheReceivedFaxItsPagesAndClearsItsNewMark) {
+  Start();
+  const std::string fax = Inbox() + "f0000007.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 2200, true, kSquare));
+  // The log book holds the reception, marked new.
+  fs::create_directories(data_ + "Service");
+  TLogBookHeader header{};
+  header.LastSerial = 1;
+  header.NextSlot = 1;
+  TLogRecord record{};
+  record.Serial = 1;
+  record.Flags = kLogFlagNew;
+  std::strncpy(record.FileName, fax.c_str(), sizeof record.FileName - 1);
+  std::ofstream(kx::LogBookPath(data_), std::ios::binary) << kx::LogBookBytes(header, {record});
+
+  platform::IniFile(data_ + "movrafax.ini").WriteString("View", "OpenFile", fax);
+  ASSERT_TRUE(platform::PostMessage(platform::FindWindow(kManagerWindowClass), WM_OPEN_VIEW_FILE, 1, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "f0000007.tif"; }, 3000));
+  EXPECT_TRUE(form->windowTitle().endsWith("f0000007.tif]"));
+  EXPECT_EQ(form->findChild<QLabel*>("lbPage")->text(), "Стр. 1 из 3");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.Thumbnails.size() == 3; }, 5000));
+  EXPECT_TRUE(form->findChild<QWidget*>("FilmPanel")->isVisible());
+
+  // The screen at 50 % from the page's top left, against libtiff's decode reduced alike.
+  form->SetScaleIndex(2);
+  QWidget* screen = form->findChild<QWidget*>("pbScreen");
+  QTest::qWait(50);
+  const QImage grab = screen->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  SaveGrab(form.get(), "manager-received-fax");
+  const TGreyPage reference = Reduced(DecodeWithLibtiff(fax, 1), 50);
+  const int w = std::min(grab.width(), reference.width), h = std::min(grab.height(), reference.height);
+  ASSERT_GT(w, 300);
+  double difference = 0;
+  int dark = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int g = qGray(grab.pixel(x, y));
+      difference += std::abs(g - reference.at(x, y));
+      dark += g < 100;
+    }
+  EXPECT_GT(dark, 5000) << "the page on the screen is blank";
+  EXPECT_LT(difference / (w * h), 6.0);
+
+  kx::TLogBookImage image;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return kx::ReadLogBook(kx::LogBookPath(data_), image) && !image.records.empty() &&
+           !(image.records[0].Flags & kLogFlagNew);
+  }, 5000)) << "the record's new mark stays";
+
+  // Page 3 from the film strip, then a quarter turn moves the square.
+  auto* film = form->findChild<TFilmStrip*>("pbFilm");
+  ASSERT_NE(film, nullptr);
+  const int32_t third = film->FilmPageAt(2 * (2200 / 24 + 3) + 10);
+  EXPECT_EQ(third, 3);
+  QTest::mouseClick(film, Qt::LeftButton, Qt::NoModifier, QPoint(20, 2 * (2200 / 24 + 3) + 10));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 3);
+  EXPECT_EQ(form->findChild<QLabel*>("lbPage")->text(), "Стр. 3 из 3");
+  form->SetRotationIndex(1);
+  // Page 3's square starts at row 500: turned clockwise at 50 % its top is at 100 and its left
+  // at the view's width less 350. The screen is moved to the view's right end.
+  TKXDocInfo& d = form->Viewer.DocInfo;
+  ASSERT_GT(d.ViewWidth, screen->width());
+  d.ScrollX = d.ViewWidth;
+  screen->update();
+  QTest::qWait(50);
+  SaveGrab(form.get(), "manager-turned");
+  const QImage turned = screen->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  EXPECT_EQ(d.ScrollX, d.ViewWidth - screen->width()) << "the scroll is kept inside the view";
+  const int left = d.ViewWidth - 350 - d.ScrollX;
+  EXPECT_LT(qGray(turned.pixel(left + 50, 150)), 100) << "no square where the turn puts it";
+  EXPECT_GT(qGray(turned.pixel(left - 10, 150)), 200);
+  EXPECT_GT(qGray(turned.pixel(left + 50, 210)), 200);
+  EXPECT_GT(qGray(turned.pixel(left + 50, 90)), 200);
+}
+
+TEST_F(ManagerFormTest, ADamagedTiffShowsItsMessageOnTheScreen) {
+  std::ofstream(Inbox() + "broken.tif", std::ios::binary) << "II*\0 not a fax";
+  Start({Inbox() + "broken.tif"});
+  EXPECT_TRUE(form->Viewer.DocInfo.LoadError);
+  EXPECT_EQ(form->Viewer.LoadErrorLines(),
+            std::vector<std::string>{"Неверный формат файла или формат не поддерживается"});
+  const QImage grab = form->findChild<QWidget*>("pbScreen")->grab().toImage();
+  int white = 0;
+  for (int y = 0; y < grab.height(); ++y)
+    for (int x = 0; x < grab.width(); ++x) white += qGray(grab.pixel(x, y)) > 240;
+  EXPECT_GT(white, 100) << "no message text painted";
+  SaveGrab(form.get(), "manager-damaged-tiff");
+  EXPECT_FALSE(form->findChild<QAction*>("ActionSend")->isEnabled());
+}
+
+TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start();
+  form->SetScaleIndex(4);
+  form->close();
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "IndexScale", ""), "4");
+  EXPECT_EQ(settings.ReadString("History", "LastViewFileName", ""), Inbox() + "f0000001.tif");
+  EXPECT_EQ(settings.ReadString("History", "LastFileName", ""), Inbox() + "f0000001.tif");
+  EXPECT_EQ(settings.ReadString("View", "MaskIndex", ""), "0");
+  EXPECT_FALSE(settings.ReadString("View", "ViewerWindowFaxWidth", "").empty());
+}
+
+class ManagerWithoutOpenDialog : public ManagerFormTest {
+ protected:
+  ManagerWithoutOpenDialog() : ManagerFormTest(TOpenLibrary::Missing) {}
+};
+
+TEST_F(ManagerWithoutOpenDialog, ShowsItsOneErrorBoxAndEnds) {
+  form = std::make_unique<TManagerMainForm>();
+  EXPECT_FALSE(form->FormCreate({}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Ошибка при загрузке libkxopen.so");
+  EXPECT_EQ(boxes[0].kind, kx::mdError);
+  EXPECT_EQ(platform::FindWindow(kManagerWindowClass), 0u);
+}
+
+}  // namespace
+}  // namespace kxmanager
