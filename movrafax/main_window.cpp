@@ -11,6 +11,7 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
@@ -104,6 +105,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
 
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
   for (const std::string& document : HandoverDocuments(arguments)) {
+    // A document of another kind goes to the fax printer; its fax document is handed over later.
+    if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
     MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
     CurrentLineBlock.LastFileName = CutText(document, kPathChars);
   }

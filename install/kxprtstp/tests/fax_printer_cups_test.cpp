@@ -24,6 +24,9 @@
 #include <sstream>
 #include <thread>
 
+#include <cups/cups.h>
+
+#include "client/common/printers.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
@@ -340,6 +343,18 @@ TEST_F(FaxPrinterOnCups, APrintedPdfBecomesAFaxDocumentHandedToTheMainProgram) {
         EXPECT_LE(differing, black / 200) << "page " << p + 1 << ": " << differing << " of " << black << " pixels";
     }
     EXPECT_TRUE(WaitFor([&] { return fs::is_empty(home + "data/Spool"); }, 30s)) << "the spool file goes after the hand-over";
+
+    // The main program prints a document of another kind on the queue by its name.
+    window->Wait();
+    window = StandInWindow();
+    ASSERT_EQ(window->ReadLine(30000), "ready");
+    cupsSetUser(jobUser.c_str());
+    std::string reason;
+    ASSERT_GT(kx::PrintToFaxPrinter(pdf, &reason), 0) << reason;
+    const std::optional<std::string> converted = window->ReadLine(180000);
+    ASSERT_TRUE(converted.has_value()) << Log();
+    EXPECT_EQ(*converted, "handover:2|" + home + "data/Out/doc.pdf.tif");
+    EXPECT_EQ(ReadFaxTiff(home + "data/Out/doc.pdf.tif", &yResolution).size(), 2u);
 
     // A job of root is refused with a CUPS error, and nothing is made of it.
     if (asRoot) {
