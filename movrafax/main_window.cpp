@@ -14,6 +14,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
@@ -133,6 +134,8 @@ int TKXForm1::GetViewScale() const {
 
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
   for (const std::string& document : HandoverDocuments(arguments)) {
+    // A document of another kind goes to the fax printer; its fax document is handed over later.
+    if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
     MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
     CurrentLineBlock.LastFileName = CutText(document, kPathChars);
   }

@@ -2,6 +2,9 @@
 
 #include <cups/cups.h>
 
+#include "client/common/paths.h"
+#include "client/common/product_names.h"
+
 namespace kx {
 
 namespace {
@@ -33,6 +36,14 @@ bool GetDefaultPrinterName(std::string& name) {
   if (!printer || !*printer) return false;
   name = printer;
   return true;
+}
+
+int PrintToFaxPrinter(const std::string& file, std::string* error) {
+  const std::string queue(kFaxPrinterQueue);
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), file.c_str(), ExtractFileName(file).c_str(), 0,
+                                 nullptr);
+  if (job <= 0 && error) *error = cupsLastErrorString();
+  return job;
 }
 
 }  // namespace kx

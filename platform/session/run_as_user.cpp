@@ -16,21 +16,9 @@
 namespace platform {
 namespace {
 
-struct Account {
-    uid_t uid;
-    gid_t gid;
-    std::string name;
-    std::string home;
-    std::string shell;
-    std::vector<gid_t> groups;
-};
+using Account = UserAccount;
 
-bool LookUp(uid_t uid, Account* account) {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+bool Fill(const struct passwd& pw, Account* account) {
     account->uid = pw.pw_uid;
     account->gid = pw.pw_gid;
     account->name = pw.pw_name;
@@ -44,6 +32,15 @@ bool LookUp(uid_t uid, Account* account) {
     }
     account->groups.resize(static_cast<size_t>(count));
     return true;
+}
+
+bool LookUp(uid_t uid, Account* account) {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+    return Fill(pw, account);
 }
 
 bool IsFolder(const std::string& path) {
@@ -82,6 +79,30 @@ std::string Resolve(const std::string& program, const std::string& path) {
 void WriteErrno(int fd, int value) { (void)!write(fd, &value, sizeof value); }
 
 }  // namespace
+
+bool FindUserAccount(const std::string& name, UserAccount* account) {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (name.empty() || getpwnam_r(name.c_str(), &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+    return Fill(pw, account);
+}
+
+int BecomeUser(const UserAccount& account) {
+    if (geteuid() == account.uid && getuid() == account.uid) return 0;
+    if (geteuid() != 0) return EPERM;
+    if (setgroups(account.groups.size(), account.groups.data()) != 0 ||
+        setresgid(account.gid, account.gid, account.gid) != 0 ||
+        setresuid(account.uid, account.uid, account.uid) != 0)
+        return errno;
+    return 0;
+}
+
+std::vector<std::string> SessionUserEnvironment(const LoginSession& session, const UserAccount& account) {
+    std::string path;
+    return UserEnvironment(session, account, &path);
+}
 
 int StartForSessionUser(const LoginSession& session, const std::vector<std::string>& argv, pid_t* pid,
                         int* outputFd) {
@@ -129,10 +150,8 @@ int StartForSessionUser(const LoginSession& session, const std::vector<std::stri
             // Nothing of the caller's reaches the program; the error pipe closes with the exec.
             close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             if (root) {
-                if (setgroups(account.groups.size(), account.groups.data()) != 0 ||
-                    setresgid(account.gid, account.gid, account.gid) != 0 ||
-                    setresuid(account.uid, account.uid, account.uid) != 0) {
-                    WriteErrno(errorPipe[1], errno);
+                if (const int failed = BecomeUser(account); failed != 0) {
+                    WriteErrno(errorPipe[1], failed);
                     _exit(127);
                 }
             }

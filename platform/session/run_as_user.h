@@ -12,6 +12,25 @@
 
 namespace platform {
 
+struct UserAccount {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string name;
+    std::string home;
+    std::string shell;
+    std::vector<gid_t> groups;
+};
+
+// The account of a user name; false when the system knows no such user.
+bool FindUserAccount(const std::string& name, UserAccount* account);
+
+// This process takes the account's groups, group and user for good: from root; as that user
+// already nothing changes; any other caller gets EPERM. 0 or the errno of the failed step.
+int BecomeUser(const UserAccount& account);
+
+// The environment a program of the session's user gets (see StartForSessionUser).
+std::vector<std::string> SessionUserEnvironment(const LoginSession& session, const UserAccount& account);
+
 // Starts argv[0] (a path, or a name looked up in the user's PATH) with argv for the session's
 // user. Running as root, the new process drops to the user (its groups, group and user) before it
 // runs anything of the program; running as that user already, it starts as it is; any other

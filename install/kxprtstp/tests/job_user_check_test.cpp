@@ -1,0 +1,40 @@
+#include "install/kxprtstp/job_user_check.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+
+namespace kxprtstp {
+namespace {
+
+TEST(JobUserCheck, OnlyLocalJobsOfKnownUsersOtherThanRootAreTaken) {
+    const struct passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* user;
+        const char* host;
+        bool taken;
+        const char* reason;
+    } cases[] = {
+        {"nobody", "localhost", true, ""},
+        {"nobody", "127.0.0.1", true, ""},
+        {"nobody", "::1", true, ""},
+        {"root", "localhost", false, "root"},
+        {"no-such-user-here", "localhost", false, "no such user"},
+        {"", "localhost", false, "no such user"},
+        {"nobody", "192.0.2.7", false, "other machines"},
+        {"nobody", "(the scheduler cannot be asked)", false, "other machines"},
+    };
+    for (const Case& c : cases) {
+        platform::UserAccount account;
+        const std::string refused = CheckJobUser(c.user, c.host, &account);
+        EXPECT_EQ(refused.empty(), c.taken) << c.user << "@" << c.host << ": " << refused;
+        if (c.taken) {
+            EXPECT_EQ(account.uid, nobody->pw_uid);
+        } else {
+            EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kxprtstp

@@ -1,0 +1,27 @@
+#include "movrafax/document_printing.h"
+
+#include "client/common/file_kinds.h"
+#include "client/common/lang_unit.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/printers.h"
+#include "client/common/text_utils.h"
+
+namespace movrafax {
+
+using kx::lsMovraFax;
+
+TPrintFileResult WT_PrintFile(const std::string& file) {
+  if (!kx::FileExists(file)) {
+    kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
+    return TPrintFileResult::Failed;
+  }
+  if (kx::IsFaxDocumentFile(file) || kx::IsWaveFile(file) || kx::IsScriptFile(file)) return TPrintFileResult::NoConversion;
+  std::string reason;
+  if (kx::PrintToFaxPrinter(file, &reason) > 0) return TPrintFileResult::Printing;
+  kx::ShowErrorMsg(kx::GetLangConst("Невозможно преобразовать файл", "mesUnableConvertFile", lsMovraFax) + ":" + file +
+                   (reason.empty() ? "" : " (" + reason + ")"));
+  return TPrintFileResult::Failed;
+}
+
+}  // namespace movrafax
