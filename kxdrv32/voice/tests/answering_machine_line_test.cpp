@@ -30,6 +30,8 @@
 #include "platform/ini/ini.h"
 #include "platform/serial/com_ports.h"
 #include "platform/testing/test_env.h"
+#include "kxdrv32/fax/tests/session_bench.h"
+#include "tools/faxsim/faxsim_client.h"
 #include "tools/modemsim/pty_modem.h"
 
 namespace voice {
@@ -85,12 +87,16 @@ protected:
         std::filesystem::remove(kxtest::KxlibDataFolder() + "redefine.ini", ec);
     }
 
-    // Line 1 on the voice modem, answering with `answerMode` after two rings.
-    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {}) {
-        std::string error;
-        modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
-        ASSERT_TRUE(modem_) << error;
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, modem_->DevicePath()), 0);
+    // Line 1 on the voice modem (the simulated one, or the one at `device`), answering with
+    // `answerMode` after two rings.
+    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {},
+              const std::string& device = {}) {
+        if (device.empty()) {
+            std::string error;
+            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
+            ASSERT_TRUE(modem_) << error;
+        }
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
         received_ = folder_.path() + "/in/";
         std::filesystem::create_directories(received_);
         greeting_ = folder_.path() + "/greeting.wav";
@@ -230,6 +236,37 @@ TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxRec
     EXPECT_NE(after(faxClass, "ATA"), commands.end()) << log;
     EXPECT_FALSE(Sim().WaitForCommand("AT+VRX", 10)) << "no message is recorded";
     EXPECT_TRUE(ReceivedFiles().empty());
+}
+
+// A fax machine calls: the voice front of the faxsim bench hears its calling tone while the
+// greeting plays, the line goes to fax reception and the fax machine's page arrives.
+TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxArrives) {
+    faxsim::TempFolder pages;
+    const std::string sent = pages.File("remote.tif");
+    ASSERT_TRUE(fax::test::WritePatternTiff(sent, 1, 1200));
+    faxsim::BenchProcess bench;
+    std::string error;
+    ASSERT_TRUE(bench.Start({"--mode", "call", "--voice", "--model", "v253-voice", "--caller-id", "5551234", "--tx",
+                             sent, "--rings", "6", "--timeout", "200"},
+                            &error))
+        << error;
+    Line(kGreetAndRecord | 0x20, {}, bench.Pty());
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 8 sine 500 vol 0.5"));
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Fax calling tone during the greeting"), std::string::npos) << log;
+    auto result = bench.WaitResult(20000);
+    ASSERT_TRUE(result) << log;
+    EXPECT_EQ(result->Number("pages_tx"), 1) << log;
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_EQ(std::filesystem::path(files[0]).extension(), ".tif");
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+    EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), files[0]);
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]") << log;
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
