@@ -238,6 +238,33 @@ TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxRec
     EXPECT_TRUE(ReceivedFiles().empty());
 }
 
+// The exchange's caller ID (AON): the line answers after its rings, captures the exchange's burst
+// on the voice modem, reads the number, shows it and gives it to the message's record.
+TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
+    Line(kGreetAndRecord, {{"MovraDrv1", "pCID", "0"},
+                           {"MovraDrv1", "AonTime2", "0"},
+                           {"MovraDrv1", "AonTime3", "1100"},
+                           {"MovraDrv1", "AonQuality", "7"}});
+    Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
+                                            voice::test::AonBurst("S37654321S37654321S37654321", -12),
+                                            Sox(folder_.path(), "synth 6 sine 400:1200 vol 0.5")}));
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(Sim().WaitForCommand("ATM1L3S7=30", 20000)) << EngineLog();
+    modemsim::RingPlan plan;
+    plan.rings = 4;
+    plan.intervalMs = 2500;
+    plan.firstAfterMs = 1500;
+    Sim().Ring(plan);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("AON: [1234567]"), std::string::npos) << log;
+    EXPECT_EQ(Text(ctx_->statusRecord->phoneNumber, sizeof ctx_->statusRecord->phoneNumber), "[1234567]") << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[1234567]");
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+}
+
 // A fax machine calls: the voice front of the faxsim bench hears its calling tone while the
 // greeting plays, the line goes to fax reception and the fax machine's page arrives.
 TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxArrives) {
