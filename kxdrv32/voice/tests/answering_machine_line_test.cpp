@@ -175,7 +175,24 @@ protected:
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem
 
+void SetShortString(uint8_t* field, const char* text) {
+    field[0] = static_cast<uint8_t>(std::strlen(text));
+    std::memcpy(field + 1, text, field[0]);
+}
+
+// The phonebooks of the test: 5551234 is Petrov Ivan in an ordinary book, on no list.
+int32_t PhonebookSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
+    if (listMode != 0 || std::string(number) != "[5551234]") return -1;
+    std::strcpy(bookPath, "/books/friends.bkx");
+    *record = TAbonRecord{};
+    SetShortString(record->LastName, "Petrov");
+    SetShortString(record->FirstName, "Ivan");
+    SetShortString(record->Company, "Zavod");
+    return 0;
+}
+
 TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
+    gLibraries.searchAbonent = &PhonebookSearch;
     Line(kGreetAndRecord);
     // The caller speaks as soon as the recording starts, longer than the line records.
     Sim().SetCallerAudio(Sox(folder_.path(), "synth 8 sine 400:1200 vol 0.5"));
@@ -211,6 +228,9 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+    // The caller's phonebook record, found beside the call, names the caller.
+    EXPECT_EQ(Text(r.Addressee, sizeof r.Addressee), "Petrov Ivan (IVANOV)");
+    EXPECT_EQ(Text(r.Destination, sizeof r.Destination), "Zavod");
 }
 
 TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxReception) {
