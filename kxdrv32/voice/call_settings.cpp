@@ -46,6 +46,9 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
         a.handoff = line.handoffParam;
     }
     w.caller.pCid = w.pCid;
+    w.callerIdFormat.pCid = w.pCid;
+    w.callerIdFormat.ignore = line.ignoreCidMessages;
+    w.callerIdFormat.aonMask = line.aonMask;
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
     return w;

@@ -218,7 +218,15 @@ bool ProcessCallerId(fax::FaxLink& link, const CallerSettings& s, const CallerId
         }
         if (found > 0) return true;
     }
-    if (number != "UNKNOWN" && s.search) {
+    if (number == "UNKNOWN") {
+        // Nobody to look up: the caller-ID window shows the call as it is.
+        if (s.showPanel) state.windowMode = 1;
+        return true;
+    }
+    if (s.startLookup) {
+        link.port.Log("Full SearchAbonent started, N=" + caller.number);
+        s.startLookup(caller.number);
+    } else if (s.search) {
         // The caller's record in all the phonebooks, for the names of the call.
         std::string book;
         TAbonRecord record{};
@@ -231,6 +239,7 @@ bool ProcessCallerId(fax::FaxLink& link, const CallerSettings& s, const CallerId
             state.name = AbonentFullName(record);
             state.company = AbonentCompany(record);
         }
+        if (s.showPanel) state.windowMode = 1;
     }
     return true;
 }

@@ -66,6 +66,10 @@ struct CallerSettings {
     // kxcommon's SearchAbonent (number text, book path out, record out, filter): > 0 found; empty
     // when the library lacks it.
     std::function<int32_t(const std::string& number, std::string& book, TAbonRecord& record, int32_t filter)> search;
+    // Starts the full lookup of a known caller in all the phonebooks beside the call (the line's
+    // caller thread); without it the lookup runs at once.
+    std::function<void(const std::string& number)> startLookup;
+    bool showPanel = false;  // ShowAonPanel: the caller-ID window shows the caller
 };
 
 // What the caller processing decided for this call.
@@ -77,6 +81,7 @@ struct CallerState {
     TAbonRecord record{};    // the caller's phonebook record
     std::string bookPath;
     std::string company, name;  // from the record, when it was found (UTF-8)
+    int32_t windowMode = 0;     // 1: the caller-ID window shows this call
 };
 
 // The caller's name and company of a phonebook record (UTF-8): last, first and middle name joined

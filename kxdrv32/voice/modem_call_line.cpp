@@ -68,6 +68,10 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
             return found;
         };
     }
+    waitSettings.caller.showPanel = ctx->settings.showAonPanel != 0;
+    if (waitSettings.caller.search) {
+        waitSettings.caller.startLookup = [this](const std::string& number) { StartLookup(number); };
+    }
     for (AnswerSettings& a : waitSettings.answers) {
         a.greeting = AnswerFilePath(a.greeting);
         a.concluding = AnswerFilePath(a.concluding);
@@ -115,6 +119,41 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
 }
 
 ModemCallLine::~ModemCallLine() = default;
+
+void ModemCallLine::StartLookup(const std::string& number) {
+    lookup_ = std::jthread();  // an older caller's lookup stops first
+    LineContext* ctx = ctx_;
+    auto search = waitSettings.caller.search;
+    const bool showPanel = waitSettings.caller.showPanel;
+    lookup_ = std::jthread([ctx, search, number, showPanel](std::stop_token stop) {
+        std::string book;
+        TAbonRecord record{};
+        const int32_t found = search(number, book, record, kFilterNone);
+        if (stop.stop_requested() || !ctx) return;
+        std::string name, company;
+        {
+            std::lock_guard lock(ctx->textsLock);
+            if (found >= 0) {
+                ctx->callerId.abonRecord = record;
+                name = AbonentFullName(record);
+                company = AbonentCompany(record);
+                if (!name.empty()) ctx->session.addressee = name;
+                if (!company.empty()) ctx->session.company = company;
+            } else {
+                // Not in the books: the record carries the name the exchange gave.
+                ctx->callerId.abonRecord = TAbonRecord{};
+                std::string given = platform::Utf8ToCp1251(ctx->callerId.name).substr(0, 63);
+                ctx->callerId.abonRecord.LastName[0] = static_cast<uint8_t>(given.size());
+                std::memcpy(ctx->callerId.abonRecord.LastName + 1, given.data(), given.size());
+            }
+        }
+        if (LineRecord* r = ctx->statusRecord) {
+            if (!name.empty()) CopyRecordText(r->addressee, name);
+            if (!company.empty()) CopyRecordText(r->company, company);
+        }
+        if (showPanel) ctx->callerIdWindowRequest = 2;  // window mode 1
+    });
+}
 
 int ModemCallLine::PlaceCall(std::string_view dialString) {
     dialState = DialState{};
@@ -252,6 +291,7 @@ void ModemCallLine::CallerProcessed(const CallerId& caller, const CallerState& s
         if (!state.name.empty()) ctx_->session.addressee = state.name;
         if (!state.company.empty()) ctx_->session.company = state.company;
     }
+    if (state.windowMode) ctx_->callerIdWindowRequest = 1 + state.windowMode;
     if (state.rejected == kCallerBlackListed) ctx_->sessionLog.callerListVerdict = 'b';
     if (state.rejected == kCallerNotWhiteListed) ctx_->sessionLog.callerListVerdict = 'w';
     if (LineRecord* record = ctx_->statusRecord) {

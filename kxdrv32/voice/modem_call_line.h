@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/aon_answer.h"
@@ -68,6 +69,12 @@ protected:
     LineContext* ctx_;  // the engine's line whose modem this is; null on a port of another kind
     std::unique_ptr<VoiceLine> voice_;
     std::unique_ptr<VoiceAonLine> voiceAon_;
+
+private:
+    // The full phonebook lookup of the caller, beside the call; asked to stop (and joined) when a
+    // new caller comes or the call ends. Declared last: it ends before anything it reads.
+    void StartLookup(const std::string& number);
+    std::jthread lookup_;
 };
 
 }  // namespace voice

@@ -6,6 +6,7 @@
 
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/voice/aon_number.h"
 
 namespace voice {
 namespace {
@@ -176,7 +177,9 @@ struct Waiter {
             result = 1;
             return Turn::kReturn;
         }
-        if (ParseCallerIdText(line, ring.caller)) {
+        CallerIdFormat format = settings.callerIdFormat;
+        format.processed = ring.callerState.processed != 0;
+        if (ParseCallerIdText(line, ring.caller, format)) {
             if (!clip && ring.caller.name.empty()) {
                 std::string next;
                 int r = link.port.ReadResponse(kNameReadTicks, next);
@@ -184,7 +187,7 @@ struct Waiter {
                     result = r;
                     return Turn::kReturn;
                 }
-                if (r == 0 && !ParseCallerIdText(next, ring.caller)) {
+                if (r == 0 && !ParseCallerIdText(next, ring.caller, format)) {
                     CallerChanged();
                     return Examine(next, result);  // not lost: it is the next line to look at
                 }
@@ -407,16 +410,94 @@ std::string ClipNumber(std::string_view line) {
     return "[" + number + "]";
 }
 
-bool ParseCallerIdText(std::string_view line, CallerId& caller) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return false;
-    std::string_view key = Trimmed(line.substr(0, eq));
-    std::string value(Trimmed(line.substr(eq + 1)));
-    if (key == "NMBR") caller.number = "[" + (value.empty() || value == "O" || value == "P" ? "x" : value) + "]";
-    else if (key == "NAME") caller.name = value;
-    else if (key == "DATE") caller.date = value;
-    else if (key == "TIME") caller.time = value;
-    else return false;
+namespace {
+
+// The first place of `word` in the upper-cased line that no letter or '_' comes right before.
+size_t FindWord(std::string_view upper, std::string_view word) {
+    for (size_t at = upper.find(word); at != std::string_view::npos; at = upper.find(word, at + 1)) {
+        if (at == 0 || (!std::isalpha(static_cast<unsigned char>(upper[at - 1])) && upper[at - 1] != '_')) return at;
+    }
+    return std::string_view::npos;
+}
+
+// The text after the first `mark` at or after `from`; npos when there is none.
+size_t After(std::string_view upper, char mark, size_t from) {
+    size_t at = upper.find(mark, from);
+    return at == std::string_view::npos ? at : at + 1;
+}
+
+std::string ValueText(std::string_view line, size_t from, size_t most) {
+    std::string_view rest = line.substr(from);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::string text;
+    for (char c : rest) {
+        if (c == '\r' || c == '\n' || text.size() >= most) break;
+        text += c;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& f) {
+    std::string upper(line);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (size_t eq = upper.find('='); eq != std::string::npos) {
+        std::string_view key = Trimmed(std::string_view(upper).substr(0, eq));
+        if (key == "DATE") caller.date = ValueText(line, eq + 1, 16);
+        if (key == "TIME") caller.time = ValueText(line, eq + 1, 16);
+    }
+    size_t number = std::string::npos;
+    bool nameToo = true;
+    if (!f.keyword.empty() && f.separator && upper.find(f.keyword) != std::string::npos &&
+        upper.find(f.separator) != std::string::npos) {
+        number = upper.find(f.separator) + 1;
+        nameToo = false;
+    } else if (size_t k = FindWord(upper, "DDN_NMBR"); k != std::string::npos && !(f.ignore & 1)) {
+        number = After(upper, '=', k);
+    } else if (size_t n = FindWord(upper, "NMBR"); n != std::string::npos && !(f.ignore & 2)) {
+        number = After(upper, '=', n);
+    } else if (size_t c = [&] {
+                   for (const char* word : {"CALLER ID", "CALLER'S NUMBER", "CALLER NUMBER", "CID:"})
+                       if (size_t at = upper.find(word); at != std::string::npos) return at;
+                   return std::string::npos;
+               }();
+               c != std::string::npos) {
+        number = After(upper, ':', c);
+        nameToo = false;
+    } else if (size_t d = upper.find("DDN="); d != std::string::npos && !(f.ignore & 4)) {
+        number = d + 4;
+        nameToo = false;
+    } else if (size_t m = FindWord(upper, "MESG"); m != std::string::npos && !(f.ignore & 8) && !f.processed) {
+        if (size_t eq = After(upper, '=', m); eq != std::string::npos) {
+            std::string digits;
+            for (char ch : ValueText(line, eq, 127))
+                if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
+            caller.message = digits;
+        }
+    }
+    bool taken = false;
+    if (nameToo) {
+        size_t name = FindWord(upper, "NAME");
+        if (name != std::string::npos) {
+            size_t value = After(upper, '=', name);
+            if (value == std::string::npos) value = After(upper, ':', name);
+            if (value != std::string::npos) {
+                std::string text = ValueText(line, value, 127);
+                // "O" and "P": the name is private or not available.
+                if (text == "O" || text == "o" || text == "P" || text == "p") text.clear();
+                caller.name = text;
+                taken = !text.empty();
+            }
+        }
+    }
+    if (number == std::string::npos || f.processed) return taken;
+    const std::string reported = ValueText(line, number, 124);
+    int unknown = 0;
+    std::string digits = KeepDigitsAndX(reported, &unknown);
+    if (f.pCid && static_cast<int>(digits.size()) - unknown < 2) return taken;
+    if (!f.aonMask.empty() && digits.rfind(f.aonMask, 0) == 0) digits.erase(0, f.aonMask.size());
+    caller.number = "[" + (digits.empty() ? std::string("x") : digits.substr(0, 23)) + "]";
     return true;
 }
 

@@ -41,6 +41,16 @@ struct CadenceRows {
     std::array<uint8_t, 32> min{}, max{};
 };
 
+// How the line reads the modem's caller-ID lines.
+struct CallerIdFormat {
+    bool pCid = false;           // caller ID between the rings: a number needs two digits at least
+    int32_t ignore = 1;          // IgnoreCIDMessages: 1 DDN_NMBR, 2 NMBR, 4 DDN=, 8 MESG passed over
+    std::string keyword;         // the voice profile's own caller-ID keyword ...
+    char separator = 0;          // ... and the character the number follows
+    std::string aonMask;         // AonMask: the local prefix left out of the number
+    bool processed = false;      // the caller is processed: no number or message is taken again
+};
+
 struct WaitSettings {
     std::array<int32_t, 5> ringLimitOfType{2, 2, 2, 2, 2};  // rings to answer of ring type 0, A..D; 99 never
     bool pCid = false;                 // the modem delivers caller ID between rings
@@ -60,6 +70,7 @@ struct WaitSettings {
     std::array<AnswerSettings, 5> answers{};
     bool aonManual = false;
     CallerSettings caller;  // the caller processing
+    CallerIdFormat callerIdFormat;
 };
 
 // The caller of the call being waited for.
@@ -67,6 +78,7 @@ struct CallerId {
     std::string number;  // bracketed; "[x]" when the caller sent none
     std::string name;
     std::string date, time;
+    std::string message;  // the digits of a MESG report
 };
 
 // What the wait knows of the call; cleared for each call.
@@ -115,9 +127,11 @@ int RingTypeOfLine(std::string_view line);
 // The caller's number of a "+CLIP:" line, bracketed: "[1234567]".
 std::string ClipNumber(std::string_view line);
 
-// Takes a caller-ID line ("NMBR = ...", "NAME = ...", "DATE = ...", "TIME = ..."): true when it
-// was one.
-bool ParseCallerIdText(std::string_view line, CallerId& caller);
+
+// Takes a caller-ID line (NMBR, DDN_NMBR, CALLER ID, CALLER'S NUMBER, CALLER NUMBER, CID:, DDN=,
+// MESG, NAME, or the profile's keyword): true when a number or a name was taken. DATE and TIME
+// lines are kept but are no report. The number becomes "[digits]" ("[x]" without any).
+bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& format = {});
 
 // Waits for a call. 0: the call is taken and the fax receiver answers; 1 with the session result
 // stored (38 the rings stopped, 23 the modem reported a connection or an error while idle);

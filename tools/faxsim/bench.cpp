@@ -171,9 +171,21 @@ private:
     bool lineCut_ = false;
     bool stalled_ = false;  // the modem takes no more data from the terminal
     bool errorGiven_ = false;
+
+    // The voice front (--voice).
+    bool VoiceCommand(const std::string& line);
+    void VoiceData();
+    static void CallingToneHeard(void* user, int code, int level, int delay);
+    bool voiceClass_ = false;     // the terminal selected voice class
+    bool voicePlaying_ = false;   // +VTX: the terminal's samples go nowhere until DLE ETX
+    bool voiceDle_ = false;
+    bool voiceAnswered_ = false;  // the call was taken in voice class; ATA then starts the fax answer
+    bool callingToneTold_ = false;
+    modem_connect_tones_rx_state_t* callingTone_ = nullptr;
 };
 
 Bench::~Bench() {
+    if (callingTone_) modem_connect_tones_rx_free(callingTone_);
     if (remote_) fax_free(remote_);
     if (near_) fax_free(near_);
     if (modem_) t31_free(modem_);
@@ -355,6 +367,11 @@ int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
                 bench.StartRemote(true);
                 bench.call_ = Call::Connected;
                 bench.eventAt_ = bench.lineSamples_ + 1;  // the answer event, outside this callback
+            } else if (bench.call_ == Call::Connected && bench.voiceAnswered_) {
+                // Taken in voice class: the fax modem answers the caller already on the line.
+                bench.Report("CALL fax answer after voice");
+                bench.voiceAnswered_ = false;
+                bench.eventAt_ = bench.lineSamples_ + 1;
             } else if (bench.call_ == Call::Idle) {
                 // Off hook with nobody on the line: the modem gives up after a while.
                 bench.call_ = Call::Answering;
@@ -590,6 +607,7 @@ void Bench::RunBlock() {
     Impair(fromModem, kToRemote);
     Impair(fromRemote, kToModem);
     if (remote_) fax_rx(remote_, fromModem, kBlock);
+    if (callingTone_ && voiceClass_ && call_ == Call::Connected) modem_connect_tones_rx(callingTone_, fromRemote, kBlock);
     if (modem_) t31_rx(modem_, fromRemote, kBlock);
     else fax_rx(near_, fromRemote, kBlock);
     lineSamples_ += kBlock;
@@ -604,6 +622,10 @@ void Bench::FeedModem() {
     // A modem that never answers must not hold the terminal's next commands for ever.
     if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
     while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
+        if (voicePlaying_) {
+            VoiceData();
+            continue;
+        }
         int mode = modem_->at_state.at_rx_mode;
         if ((mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) && stalled_) {
             // A transmit buffer that never empties: the terminal is held off for good.
@@ -657,6 +679,10 @@ void Bench::FeedModem() {
         std::string line = fromTerminal_.substr(0, cr + 1);
         fromTerminal_.erase(0, cr + 1);
         at_state_t* at = &modem_->at_state;
+        if (options_.voice && VoiceCommand(line.substr(0, cr))) {
+            if (at->p.echo) toTerminal_ += line;
+            continue;
+        }
         if (auto value = CallerIdSwitchValue(model_, line.substr(0, cr))) {
             if (at->p.echo) toTerminal_ += line;
             callerIdOn_ = *value != 0;
@@ -751,6 +777,87 @@ void Bench::FlushToTerminal() {
     }
 }
 
+// The voice commands of a V.253 modem in front of the fax modem: true when the line was one (its
+// answer is given). A class change away from voice goes on to the fax modem as a plain
+// +FCLASS command.
+bool Bench::VoiceCommand(const std::string& line) {
+    std::string u;
+    for (char c : line)
+        if (c != ' ') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    at_state_t* at = &modem_->at_state;
+    const size_t fclass = u.find("+FCLASS=");
+    if (fclass != std::string::npos && u.compare(fclass, 9, "+FCLASS=8") == 0) {
+        voiceClass_ = true;
+        Report("CALL voice class");
+        at_put_response_code(at, AT_RESPONSE_CODE_OK);
+        return true;
+    }
+    // The voice front speaks V.253 only: a command of the '#' family is refused.
+    if (u.rfind("AT#", 0) == 0 && !CallerIdSwitchValue(model_, line)) {
+        at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
+        return true;
+    }
+    if (!voiceClass_) return false;
+    if (fclass != std::string::npos) {
+        voiceClass_ = false;
+        std::string plain = "AT" + u.substr(fclass) + "\r";
+        if (size_t semicolon = plain.find(';'); semicolon != std::string::npos) plain = plain.substr(0, semicolon) + "\r";
+        Report("CALL fax class after voice");
+        t31_at_rx(modem_, plain.data(), static_cast<int>(plain.size()));
+        return true;
+    }
+    if (u.rfind("AT+VLS=", 0) == 0) {
+        if (u.size() > 7 && u[7] != '0' && call_ == Call::Ringing) {
+            Report("CALL answered in voice");
+            StartRemote(true);
+            call_ = Call::Connected;
+            voiceAnswered_ = true;
+        }
+        at_put_response_code(at, AT_RESPONSE_CODE_OK);
+        return true;
+    }
+    if (u == "AT+VTX") {
+        voicePlaying_ = true;
+        voiceDle_ = false;
+        at_put_response_code(at, AT_RESPONSE_CODE_CONNECT);
+        return true;
+    }
+    if (u.rfind("AT+V", 0) == 0) {
+        at_put_response_code(at, AT_RESPONSE_CODE_OK);
+        return true;
+    }
+    return false;
+}
+
+// What the terminal plays: dropped up to its end (DLE ETX, or DLE CAN to abort), then OK.
+void Bench::VoiceData() {
+    size_t used = 0;
+    bool ended = false;
+    for (; used < fromTerminal_.size() && !ended; ++used) {
+        const uint8_t c = static_cast<uint8_t>(fromTerminal_[used]);
+        if (voiceDle_) {
+            voiceDle_ = false;
+            ended = c == kEtx || c == 0x18;
+        } else if (c == kDle) {
+            voiceDle_ = true;
+        }
+    }
+    fromTerminal_.erase(0, used);
+    if (ended) {
+        voicePlaying_ = false;
+        at_put_response_code(&modem_->at_state, AT_RESPONSE_CODE_OK);
+    }
+}
+
+void Bench::CallingToneHeard(void* user, int code, int, int) {
+    Bench& bench = *static_cast<Bench*>(user);
+    if (code != MODEM_CONNECT_TONES_FAX_CNG || bench.callingToneTold_ || !bench.voiceClass_) return;
+    bench.callingToneTold_ = true;
+    bench.Report("CALL calling tone");
+    bench.toTerminal_ += static_cast<char>(kDle);
+    bench.toTerminal_ += 'c';
+}
+
 int Bench::Run() {
     std::string error;
     auto model = LoadBenchModel(options_.model, &error);
@@ -758,7 +865,13 @@ int Bench::Run() {
         std::fprintf(stderr, "faxsim: no modem model %s: %s\n", options_.model.c_str(), error.c_str());
         return 1;
     }
-    if (!ModelFitsClassOneModem(*model, &error)) {
+    if (options_.voice) {
+        callingTone_ = modem_connect_tones_rx_init(nullptr, MODEM_CONNECT_TONES_FAX_CNG, CallingToneHeard, this);
+    }
+    // With the voice front, voice class is the front's own; the fax classes are still the fax modem's.
+    modemsim::Model faxPart = *model;
+    if (options_.voice) std::erase(faxPart.classes, std::string("8"));
+    if (!ModelFitsClassOneModem(faxPart, &error)) {
         std::fprintf(stderr, "faxsim: %s\n", error.c_str());
         return 1;
     }

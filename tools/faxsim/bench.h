@@ -52,6 +52,9 @@ struct BenchOptions {
     int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
     int seed = 0;                    // another seed gives other noise on the line
     bool reference = false;          // the near end is a fax terminal sending txFile; no pseudo-terminal
+    bool voice = false;              // a voice modem's front: voice class (+FCLASS=8) takes the call on
+                                     // the line select, plays what the terminal sends into the void,
+                                     // and reports the remote's calling tone as DLE c
 };
 
 // Runs one call on the line and prints the report lines on standard output. Returns the exit

@@ -44,6 +44,8 @@ const char kUsage[] =
     "  --tx-buffer BYTES    the modem's transmit buffer: it takes no more than BYTES ahead of\n"
     "                       the line, sends XOFF at 3/4 full and XON at 1/4 (default: no limit)\n"
     "  --silent             the call connects, but no fax machine is on the line\n"
+    "  --voice              a voice modem's front: voice class, the call taken on +VLS, what is\n"
+    "                       played dropped, the remote's calling tone reported as DLE c\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
     "                       high-speed signal that is not a training check (a page)\n"
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
         else if (arg == "--no-xonxoff") options.xonXoff = false;
         else if (arg == "--tx-buffer") options.txBuffer = static_cast<int>(number());
         else if (arg == "--silent") options.silent = true;
+        else if (arg == "--voice") options.voice = true;
         else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--cut") options.cutMs = static_cast<int>(number());
         else if (arg == "--stall") options.stallMs = static_cast<int>(number());

@@ -30,6 +30,8 @@
 #include "platform/ini/ini.h"
 #include "platform/serial/com_ports.h"
 #include "platform/testing/test_env.h"
+#include "kxdrv32/fax/tests/session_bench.h"
+#include "tools/faxsim/faxsim_client.h"
 #include "tools/modemsim/pty_modem.h"
 
 namespace voice {
@@ -85,12 +87,16 @@ protected:
         std::filesystem::remove(kxtest::KxlibDataFolder() + "redefine.ini", ec);
     }
 
-    // Line 1 on the voice modem, answering with `answerMode` after two rings.
-    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {}) {
-        std::string error;
-        modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
-        ASSERT_TRUE(modem_) << error;
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, modem_->DevicePath()), 0);
+    // Line 1 on the voice modem (the simulated one, or the one at `device`), answering with
+    // `answerMode` after two rings.
+    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {},
+              const std::string& device = {}) {
+        if (device.empty()) {
+            std::string error;
+            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
+            ASSERT_TRUE(modem_) << error;
+        }
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
         received_ = folder_.path() + "/in/";
         std::filesystem::create_directories(received_);
         greeting_ = folder_.path() + "/greeting.wav";
@@ -169,7 +175,24 @@ protected:
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem
 
+void SetShortString(uint8_t* field, const char* text) {
+    field[0] = static_cast<uint8_t>(std::strlen(text));
+    std::memcpy(field + 1, text, field[0]);
+}
+
+// The phonebooks of the test: 5551234 is Petrov Ivan in an ordinary book, on no list.
+int32_t PhonebookSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
+    if (listMode != 0 || std::string(number) != "[5551234]") return -1;
+    std::strcpy(bookPath, "/books/friends.bkx");
+    *record = TAbonRecord{};
+    SetShortString(record->LastName, "Petrov");
+    SetShortString(record->FirstName, "Ivan");
+    SetShortString(record->Company, "Zavod");
+    return 0;
+}
+
 TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
+    gLibraries.searchAbonent = &PhonebookSearch;
     Line(kGreetAndRecord);
     // The caller speaks as soon as the recording starts, longer than the line records.
     Sim().SetCallerAudio(Sox(folder_.path(), "synth 8 sine 400:1200 vol 0.5"));
@@ -205,6 +228,9 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+    // The caller's phonebook record, found beside the call, names the caller.
+    EXPECT_EQ(Text(r.Addressee, sizeof r.Addressee), "Petrov Ivan (IVANOV)");
+    EXPECT_EQ(Text(r.Destination, sizeof r.Destination), "Zavod");
 }
 
 TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxReception) {
@@ -230,6 +256,64 @@ TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxRec
     EXPECT_NE(after(faxClass, "ATA"), commands.end()) << log;
     EXPECT_FALSE(Sim().WaitForCommand("AT+VRX", 10)) << "no message is recorded";
     EXPECT_TRUE(ReceivedFiles().empty());
+}
+
+// The exchange's caller ID (AON): the line answers after its rings, captures the exchange's burst
+// on the voice modem, reads the number, shows it and gives it to the message's record.
+TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
+    Line(kGreetAndRecord, {{"MovraDrv1", "pCID", "0"},
+                           {"MovraDrv1", "AonTime2", "0"},
+                           {"MovraDrv1", "AonTime3", "1100"},
+                           {"MovraDrv1", "AonQuality", "7"}});
+    Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
+                                            voice::test::AonBurst("S37654321S37654321S37654321", -12),
+                                            Sox(folder_.path(), "synth 6 sine 400:1200 vol 0.5")}));
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(Sim().WaitForCommand("ATM1L3S7=30", 20000)) << EngineLog();
+    modemsim::RingPlan plan;
+    plan.rings = 4;
+    plan.intervalMs = 2500;
+    plan.firstAfterMs = 1500;
+    Sim().Ring(plan);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("AON: [1234567]"), std::string::npos) << log;
+    EXPECT_EQ(Text(ctx_->statusRecord->phoneNumber, sizeof ctx_->statusRecord->phoneNumber), "[1234567]") << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[1234567]");
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+}
+
+// A fax machine calls: the voice front of the faxsim bench hears its calling tone while the
+// greeting plays, the line goes to fax reception and the fax machine's page arrives.
+TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxArrives) {
+    faxsim::TempFolder pages;
+    const std::string sent = pages.File("remote.tif");
+    ASSERT_TRUE(fax::test::WritePatternTiff(sent, 1, 1200));
+    faxsim::BenchProcess bench;
+    std::string error;
+    ASSERT_TRUE(bench.Start({"--mode", "call", "--voice", "--model", "v253-voice", "--caller-id", "5551234", "--tx",
+                             sent, "--rings", "6", "--timeout", "200"},
+                            &error))
+        << error;
+    Line(kGreetAndRecord | 0x20, {}, bench.Pty());
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 8 sine 500 vol 0.5"));
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Fax calling tone during the greeting"), std::string::npos) << log;
+    auto result = bench.WaitResult(20000);
+    ASSERT_TRUE(result) << log;
+    EXPECT_EQ(result->Number("pages_tx"), 1) << log;
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_EQ(std::filesystem::path(files[0]).extension(), ".tif");
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+    EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), files[0]);
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]") << log;
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.

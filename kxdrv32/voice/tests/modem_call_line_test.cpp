@@ -85,7 +85,7 @@ TEST_F(EngineLine, RingsAndTheCallerReachTheLine) {
     EXPECT_EQ(ctx_->statusRecord->statusCode, kStatusNoRing + 1);
     EXPECT_EQ(ctx_->statusRecord->callValues[kCallValueRingsToAnswer], 3);
     EXPECT_EQ(ctx_->ringCount, 1);
-    line.CallerIdentified(CallerId{"[5557654]", "IVANOV", "1217", "0930"});
+    line.CallerIdentified(CallerId{"[5557654]", "IVANOV", "1217", "0930", ""});
     EXPECT_EQ(ctx_->callerId.number, "[5557654]");
     EXPECT_EQ(ctx_->callerId.name, "IVANOV");
 }

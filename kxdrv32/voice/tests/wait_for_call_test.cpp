@@ -181,6 +181,59 @@ TEST(RingCadence, ARingLineNamesItsType) {
     EXPECT_EQ(ClipNumber("+CLIP: \"1234567\",129"), "[1234567]");
 }
 
+struct CidCase {
+    const char* line;
+    bool pCid;
+    int32_t ignore;
+    bool taken;
+    const char* number;
+    const char* name;
+};
+
+const CidCase kCidLines[] = {
+    {"NMBR = 555", true, 1, true, "[555]", ""},
+    {"NMBR = 5", true, 1, false, "", ""},                       // one digit is no number with pCID
+    {"NMBR = 5", false, 1, true, "[5]", ""},
+    {"NMBR = 555-12-34", true, 1, true, "[5551234]", ""},
+    {"DDN_NMBR= 111 NMBR = 222", true, 1, true, "[222]", ""},   // DDN_NMBR passed over by default
+    {"DDN_NMBR = 111", true, 0, true, "[111]", ""},
+    {"DDN_NMBR = 111", true, 1, false, "", ""},
+    {"NMBR = 222", true, 2, false, "", ""},                     // NMBR passed over
+    {"CALLER NUMBER: 4951234567", true, 1, true, "[4951234567]", ""},
+    {"Caller ID: 777 NAME=X", true, 1, true, "[777]", ""},      // no name after the ':' family
+    {"CID: 888", true, 1, true, "[888]", ""},
+    {"DDN=999", true, 1, true, "[999]", ""},
+    {"DDN=999", true, 4, false, "", ""},
+    {"NAME = IVANOV", true, 1, true, "", "IVANOV"},
+    {"NAME = O", true, 1, false, "", ""},                       // private
+    {"NAME = p", true, 1, false, "", ""},                       // not available
+    {"NAME: PETROV", true, 1, true, "", "PETROV"},
+    {"DATE = 0101", true, 1, false, "", ""},
+    {"RING", true, 1, false, "", ""},
+};
+
+TEST(CallerIdText, ReportLinesGiveTheNumberAndTheName) {
+    for (const CidCase& c : kCidLines) {
+        CallerId caller;
+        CallerIdFormat format;
+        format.pCid = c.pCid;
+        format.ignore = c.ignore;
+        EXPECT_EQ(ParseCallerIdText(c.line, caller, format), c.taken) << c.line;
+        EXPECT_EQ(caller.number, c.number) << c.line;
+        EXPECT_EQ(caller.name, c.name) << c.line;
+    }
+    CallerId caller;
+    CallerIdFormat format;
+    format.aonMask = "495";
+    EXPECT_TRUE(ParseCallerIdText("NMBR = 4951234567", caller, format));
+    EXPECT_EQ(caller.number, "[1234567]") << "the local prefix is left out";
+    EXPECT_FALSE(ParseCallerIdText("MESG = 0 1 2", caller, format));
+    EXPECT_EQ(caller.message, "012");
+    format.processed = true;
+    EXPECT_FALSE(ParseCallerIdText("NMBR = 5550000", caller, format));
+    EXPECT_EQ(caller.number, "[1234567]") << "a processed caller keeps the number";
+}
+
 TEST_F(Waiting, ALongOffTimeCompletesTheCadenceAndTheRingLineIsIgnored) {
     WaitSettings& w = line.waitSettings;
     w.directAcceptRingMode = 0x13;  // ordinary rings, A and D
