@@ -200,7 +200,9 @@ struct Interpreter : ScriptRun {
 
     ScriptFlow Play(ScriptOp& op) {
         const bool lastRec = EqualNoCase(op.operand, "%LastRecFile");
-        std::string operand = lastRec ? std::string(op.operand) : ExpandScriptVariables(ctx, op.operand, kScriptLineChars + 1);
+        // SAY's speech keywords come first (%phone is the caller's grouped digits there).
+        std::string operand = lastRec || op.opcode == kOpSay ? std::string(op.operand)
+                                                             : ExpandScriptVariables(ctx, op.operand, kScriptLineChars + 1);
         std::string path;
         if (op.params[1] == 0 && op.opcode != kOpSay) path = ResolveScriptFilePath(ctx, operand, ScriptPathUse::kRead);
         if (ScriptFlow f = Beep(op.params[0]); f != ScriptFlow::kNext) return f;
@@ -209,15 +211,13 @@ struct Interpreter : ScriptRun {
         if (op.opcode == kOpSay) {
             SpeechFields f = CallSpeechFields(ctx);
             std::string text = ExpandSpeechTemplate(ctx, ScriptUtf8(operand), 512, f);
+            text = ScriptUtf8(ExpandScriptVariables(ctx, platform::Utf8ToCp1251(text), kScriptLineChars + 1));
             s.spokenItem = platform::Utf8CutToChars(text, kUserVariableChars);
             r = SpeakTextOnLine(ctx, line, kModePlay, text, mask);
         } else if (op.opcode == kOpSayFile) {
-            // A text file is spoken, a voice file played.
+            // A text file is spoken in chunks, a voice file played.
             s.spokenItem = path;
-            if (MessageFileKind(path) == 1 || !SpeechOn(ctx))
-                r = line.Play(kModePlay, path, mask, 0);
-            else
-                r = SpeakTextOnLine(ctx, line, kModePlay, ReadTextFile(path), mask);
+            r = PlayOrSpeakFile(ctx, line, kModePlay, path, mask);
         } else if (op.params[1] != 0) {
             if (SpeechOn(ctx)) {
                 SpeechFields f = CallSpeechFields(ctx);
@@ -242,17 +242,6 @@ struct Interpreter : ScriptRun {
             r = line.Play(kModePlay, path, mask, 0);
         }
         return AfterPlay(r, op);
-    }
-
-    static std::string ReadTextFile(const std::string& path) {
-        std::string text;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
-            std::fclose(f);
-        }
-        return platform::IsUtf8(text) ? text : platform::Cp1251ToUtf8(text);
     }
 
     bool MessageExists() const { return !s.messageFile.empty() && std::filesystem::exists(s.messageFile); }
@@ -445,6 +434,19 @@ struct Interpreter : ScriptRun {
         if (!line.sendFax) return FaxEnding(kScriptLineRefused);
         ctx->sessionLog.sentDocument = file;
         return FaxEnding(line.sendFax(file, op.params[0], op.params[1]));
+    }
+
+    // A report fax of the log book or the schedule, sent inside the call.
+    ScriptFlow SendReport(ScriptOp& op) {
+        if (!line.renderReport || !line.sendFax) return FaxEnding(kScriptLineRefused);
+        const int which = op.opcode == kOpSendRepIn ? 0 : op.opcode == kOpSendRepOut ? 1 : 2;
+        std::string document;
+        if (int r = line.renderReport(which, op.params[0], &document)) {
+            result = r;
+            return ScriptFlow::kEnd;
+        }
+        ctx->sessionLog.sentDocument = document;
+        return FaxEnding(line.sendFax(document, 1, 255));
     }
 
     ScriptFlow SetOption(ScriptOp& op) {
@@ -657,8 +659,7 @@ struct Interpreter : ScriptRun {
         case kOpSendRepIn:
         case kOpSendRepOut:
         case kOpSendSched:
-            LogText(ctx, "Report faxes are not available inside the call on this line");
-            return ScriptFlow::kNext;
+            return SendReport(op);
         default:
             return RunFileVerb(*this, op);
         }
