@@ -102,9 +102,7 @@ ScriptFlow SetVar(ScriptRun& run, ScriptOp& op) {
     std::string text = platform::Utf8ToCp1251(ExpandSpeechTemplate(run.ctx, ScriptUtf8(expanded), 512, f));
     std::snprintf(op.operand, sizeof op.operand, "%s", text.c_str());
     ScriptState& s = run.s;
-    auto starts = [&](std::string_view key) {
-        return name.size() >= key.size() && platform::Cp1251EqualNoCase(name.substr(0, key.size()), key);
-    };
+    auto starts = [&](std::string_view key) { return StartsWithNoCase(name, key); };
     auto cut = [&](size_t n) { return text.substr(0, n); };
     if (starts("EmailText")) s.emailText = cut(kEmailTextChars);
     else if (starts("EmailAddress")) s.emailAddress = cut(kUserVariableChars);

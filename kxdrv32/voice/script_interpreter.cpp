@@ -10,6 +10,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/script_speech.h"
@@ -114,6 +115,9 @@ ScriptFlow ScriptRun::SwitchTo(ScriptSlot slot, const char* name) {
 ScriptFlow ScriptRun::VoiceResult(int r, const ScriptOp& op) {
     const bool userVariable = IsUserVariable(op.operand);
     switch (r) {
+    case kCompileSessionEnds:  // a typed command ended the session (its code is set)
+        result = kRunSessionCode;
+        return ScriptFlow::kEnd;
     case 0:
         return ScriptFlow::kNext;
     case kEventKeyCommand:
@@ -248,6 +252,7 @@ struct Interpreter : ScriptRun {
 
     void MessageRecord(int32_t itemResult, int32_t code) {
         if (!MessageExists()) return;
+        ctx->sessionLog.extraRecordFlags |= static_cast<uint16_t>(s.messageFileFlags);
         ItemRecord(itemResult, code, false);
     }
 
@@ -316,6 +321,11 @@ struct Interpreter : ScriptRun {
             return EndWithCode(kScriptResultShortMessage);
         case kUserStoppedResult:
             return EndWithCode(kScriptResultAborted);
+        case kCompileSessionEnds:
+            MessageRecord(0, 0);
+            s.messageFile.clear();
+            result = kRunSessionCode;
+            return ScriptFlow::kEnd;
         default:
             result = r;
             return ScriptFlow::kEnd;
@@ -568,7 +578,7 @@ struct Interpreter : ScriptRun {
         }
         ctx->session.answRepl = file;
         LogText(ctx, "Greeting set: " + file);
-        if (LineRecord* r = ctx->statusRecord) r->pendingNotice = kNoticeAnswerReply;
+        SaveAnswerReply(ctx);
         return ScriptFlow::kNext;
     }
 
@@ -807,7 +817,7 @@ int32_t StartScriptSession(LineContext* ctx) {
         return kCompileNothing;
     }
     int32_t r = EnterScriptSection(ctx, "START");
-    if (r == kCompileSessionEnds) return r;
+    if (r == kEventKeyCommand) return 0;  // a command typed during the greeting is the program
     if (r != 0) return r;
     if (!s.Slot(kSlotBegin).Empty()) {
         s.Current() = s.Slot(kSlotBegin);

@@ -17,6 +17,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
+#include "kxdrv32/voice/script_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
@@ -28,14 +29,6 @@ namespace {
 
 constexpr int kPlayModeStopAtEnd = 0x40;
 constexpr int kPortAbortResult = -9999;
-
-bool StartsNoCase(std::string_view text, std::string_view name) {
-    if (text.size() < name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
 
 std::tm TmOf(const platform::LocalTime& t) {
     std::tm tm{};
@@ -188,22 +181,22 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
             used = nameLength;
             return std::nullopt;
         };
-        if (StartsNoCase(rest, "phone")) {
+        if (StartsWithNoCase(rest, "phone")) {
             used = 5;
             value = phone();
-        } else if (StartsNoCase(rest, "name")) {
+        } else if (StartsWithNoCase(rest, "name")) {
             used = 4;
             value = !f.company.empty() ? f.company : f.name;
-        } else if (StartsNoCase(rest, "np")) {
+        } else if (StartsWithNoCase(rest, "np")) {
             used = 2;
             value = np();
-        } else if (StartsNoCase(rest, "note")) {
+        } else if (StartsWithNoCase(rest, "note")) {
             used = 4;
             value = f.notes;
-        } else if (StartsNoCase(rest, "nnp")) {
+        } else if (StartsWithNoCase(rest, "nnp")) {
             used = 3;
             value = !f.notes.empty() ? f.notes : np();
-        } else if (StartsNoCase(rest, "time")) {
+        } else if (StartsWithNoCase(rest, "time")) {
             auto pic = picture(4);
             if (f.time) {
                 if (pic) {
@@ -214,7 +207,7 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
                     value = buf;
                 }
             }
-        } else if (StartsNoCase(rest, "etime")) {
+        } else if (StartsWithNoCase(rest, "etime")) {
             used = 5;
             if (f.time) {
                 const int h = f.time->hour % 12 == 0 ? 12 : f.time->hour % 12;
@@ -226,13 +219,13 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
                     std::snprintf(buf, sizeof buf, "%d:%02d %s", h, f.time->minute, half);
                 value = buf;
             }
-        } else if (StartsNoCase(rest, "dweek")) {
+        } else if (StartsWithNoCase(rest, "dweek")) {
             used = 5;
             if (f.time) value = FormatPicture("dddd", *f.time);
-        } else if (StartsNoCase(rest, "edweek")) {
+        } else if (StartsWithNoCase(rest, "edweek")) {
             used = 6;
             if (f.time) value = kEnglishDays[TmOf(*f.time).tm_wday];
-        } else if (StartsNoCase(rest, "date")) {
+        } else if (StartsWithNoCase(rest, "date")) {
             auto pic = picture(4);
             if (f.time) value = FormatPicture(pic ? *pic : "d MMMM", *f.time);
         } else {
@@ -243,6 +236,11 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
         i += used;
     }
     return platform::Utf8CutToChars(out, limit);
+}
+
+platform::LocalTime WithDayOfWeek(platform::LocalTime t) {
+    t.dayOfWeek = static_cast<uint16_t>(TmOf(t).tm_wday);
+    return t;
 }
 
 SpeechFields CallSpeechFields(LineContext* ctx) {

@@ -39,6 +39,9 @@ SpeechFields CallSpeechFields(LineContext* ctx);
 // the pattern has no group.
 std::string FormatDigitGroups(std::string_view number, std::string_view pattern);
 
+// The date's day of the week filled in (0 = Sunday).
+platform::LocalTime WithDayOfWeek(platform::LocalTime t);
+
 // Texts are spoken on the line (bit 0x2 of the line's speech options).
 bool SpeechOn(LineContext* ctx);
 

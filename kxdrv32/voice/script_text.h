@@ -36,6 +36,9 @@ enum class ScriptPathUse {
 // refusal is logged).
 std::string ResolveScriptFilePath(LineContext* ctx, std::string_view operand, ScriptPathUse use);
 
+// Whether `text` begins with `prefix`, letters compared without case (Windows-1251 or ASCII).
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 // The operand's text as UTF-8.
 std::string ScriptUtf8(std::string_view cp1251Text);
 

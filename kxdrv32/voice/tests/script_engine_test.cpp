@@ -540,6 +540,49 @@ TEST_F(MessageTest, AMissingLogBookEndsTheScriptWithCode55) {
     EXPECT_EQ(ctx_->session.resultCode, kScriptResultLogBook);
 }
 
+TEST_F(ScriptTest, UnknownKeysBeyondTheLimitEndTheRunWithCode84) {
+    Script("[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 5 0\n=DEFAULT 1\nWAIT_CMD 5 0\n");
+    line_.steps = {{kCompileSessionEnds, "7"}, {kCompileSessionEnds, "7"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunSessionCode);
+    EXPECT_EQ(ctx_->session.resultCode, kScriptResultTooManyTries);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"listen 90", "listen 90"}));
+}
+
+TEST_F(ScriptTest, AMailboxCodeNeverReachesTheLogTheLineRecordOrTheComment) {
+    Script("[Start]\n=MODE #\n=BEGIN\nWAIT_CMD 5 0\n=4711\nSET_PROTECTED 3\nINFO %DTMF\n");
+    line_.steps = {{0, "4711#"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(S().mailbox, 3);
+    EXPECT_EQ(ctx_->sessionLog.comment, "=****/%DTMF");
+    EXPECT_TRUE(Logged("ToneCmd=****"));
+    for (const std::string& l : LogRingLines(ctx_)) EXPECT_EQ(l.find("4711"), std::string::npos) << l;
+    EXPECT_STREQ(ctx_->statusRecord->dtmfReceived, "****");
+}
+
+TEST_F(ScriptTest, ACommandTypedDuringTheGreetingIsTheFirstProgram) {
+    Script("[Start]\n=MODE 1 hello.wav\n=BEGIN\nPLAY menu.wav 0\n=4\nINFO four\n");
+    line_.steps = {{0, "4"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play hello.wav"}));
+    EXPECT_EQ(ctx_->sessionLog.comment, "=4/four");
+}
+
+TEST_F(ScriptTest, SetGreetingTakesOnlyAVoiceFileOfTheSuite) {
+    std::ofstream(dir_.path().string() + "/Service/new.wav") << "RIFF";
+    std::ofstream(dir_.path().string() + "/Service/new.txt") << "text";
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_GREETING new.txt\nSET_GREETING ..\\x.wav\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(ctx_->settings.answRepl[0], "");
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_GREETING new.wav\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(ctx_->settings.answRepl[0], dir_.path().string() + "/Service/new.wav");
+}
+
 // --- Files and programs ---
 
 TEST_F(ScriptTest, FileVerbsStayInsideTheSuitesFolders) {
