@@ -157,6 +157,14 @@ void ShowCommand(LineContext* ctx, std::string_view code) {
     }
 }
 
+bool HasOperation(const ScriptProgram& p, int32_t opcode) {
+    for (const ScriptOp& op : p.ops) {
+        if (op.opcode == kOpEnd) return false;
+        if (op.opcode == opcode) return true;
+    }
+    return false;
+}
+
 bool IsHeaderLine(const std::string& line) { return !line.empty() && (line[0] == '=' || line[0] == '['); }
 
 // Whole-number params after the operand: at most four, a word that is no number gives 0.
@@ -263,7 +271,7 @@ struct Compile {
         ScriptProgram& p = s.Current();
         std::memset(&p, 0, sizeof p);
         ShowSection(ctx, s);
-        if (ordinary) ShowCommand(ctx, s.commandCode);
+        (void)ordinary;
         std::string line;
         int used = 0;
         while (reader.Next(line)) {
@@ -360,7 +368,6 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
     const std::string path = ScriptFilePath(s.scriptName);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return kCompileNothing;
-    if (keyed) Log(ctx, "ToneCmd=" + s.commandCode);
     if (TerminatorMode(s) && !s.commandCode.empty()) s.commandCode.pop_back();
 
     std::unique_ptr<std::FILE, FileCloser> file(
@@ -433,6 +440,11 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
             return kCompileModeRead;
         }
         if (!compile.Block(true)) return kCompileSessionEnds;
+        // The code of a command that opens a mailbox is its password: it never reaches the log,
+        // the line record or the log book's comment.
+        if (HasOperation(s.Current(), kOpSetProtected)) s.commandCode.assign(s.commandCode.size(), '*');
+        if (keyed) Log(ctx, "ToneCmd=" + s.commandCode);
+        ShowCommand(ctx, s.commandCode);
         s.defaultRepeatCount = 0;
         return kCompileReady;
     }
@@ -441,6 +453,7 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
         s.defaultRepeatCount = 0;
         return kCompileNothing;
     }
+    Log(ctx, "ToneCmd=" + s.commandCode);
     if (++s.defaultRepeatCount > s.defaultRepeatLimit) {
         ClearProgram(s, kSlotCurrent);
         ClearProgram(s, kSlotDefault);
@@ -484,11 +497,11 @@ std::string CallerDigits(LineContext* ctx, const ScriptState& s) {
     return digits;
 }
 
-bool StartsNoCase(std::string_view text, std::string_view name) {
-    return text.size() >= name.size() && platform::Cp1251EqualNoCase(text.substr(0, name.size()), name);
-}
-
 }  // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && platform::Cp1251EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
 
 std::string ExpandScriptVariables(LineContext* ctx, std::string_view text, size_t outLength) {
     const size_t limit = outLength ? outLength - 1 : 0;
@@ -503,7 +516,7 @@ std::string ExpandScriptVariables(LineContext* ctx, std::string_view text, size_
         std::string value;
         size_t used = 0;
         auto is = [&](std::string_view name) {
-            if (!StartsNoCase(rest, name)) return false;
+            if (!StartsWithNoCase(rest, name)) return false;
             used = name.size();
             return true;
         };

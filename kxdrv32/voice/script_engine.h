@@ -1,9 +1,11 @@
 // The answering-script engine of a line: the compiler that turns one command block of the line's
 // .kxa script into the current program, and the interpreter that runs it on the call.
 //
-// A session that runs a script makes a ScriptSession (the script state, attached to the line's
-// context as ctx->script), fills in the script name and the call's line, then enters the section
-// START (EnterScriptSection) and runs the program (RunScriptProgram).
+// A session that runs a script makes the call's ScriptLine (VoiceScriptLine on a voice modem) and
+// a ScriptSession over it (the script state, attached to the line's context as ctx->script; the
+// line must outlive it), starts it (StartScriptSession: the whole script is checked, the section
+// START entered and its greeting played) and runs the program (RunScriptProgram). A script that
+// is refused leaves the call to the plain answering machine.
 #pragma once
 
 #include <cstdint>

@@ -2,10 +2,13 @@
 // argument vector split from the script's own text before any variable is expanded, so digits or
 // a caller's name in a variable are one argument each and never a command; file verbs write only
 // inside the suite's message, greeting and script folders.
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/voice/script_run.h"
@@ -99,9 +102,7 @@ ScriptFlow SetVar(ScriptRun& run, ScriptOp& op) {
     std::string text = platform::Utf8ToCp1251(ExpandSpeechTemplate(run.ctx, ScriptUtf8(expanded), 512, f));
     std::snprintf(op.operand, sizeof op.operand, "%s", text.c_str());
     ScriptState& s = run.s;
-    auto starts = [&](std::string_view key) {
-        return name.size() >= key.size() && platform::Cp1251EqualNoCase(name.substr(0, key.size()), key);
-    };
+    auto starts = [&](std::string_view key) { return StartsWithNoCase(name, key); };
     auto cut = [&](size_t n) { return text.substr(0, n); };
     if (starts("EmailText")) s.emailText = cut(kEmailTextChars);
     else if (starts("EmailAddress")) s.emailAddress = cut(kUserVariableChars);
@@ -164,6 +165,66 @@ ScriptFlow Delete(ScriptRun& run, ScriptOp& op) {
     return ScriptFlow::kNext;
 }
 
+template <size_t N>
+void Field(char (&field)[N], std::string_view text) {
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
+}
+
+// The e-mail of SEND_EMAIL: its texts from the script's variables, attachments only among the
+// suite's own messages (a script's list may hold variables, so no other file can be sent away).
+ScriptFlow SendEmail(ScriptRun& run, ScriptOp& op) {
+    ScriptState& s = run.s;
+    auto task = std::make_unique<EmailTaskRecord>();
+    std::memset(task.get(), 0, sizeof *task);
+    Field(task->text, ExpandScriptVariables(run.ctx, s.emailText, kEmailTextChars + 1));
+    Field(task->toAddress, s.emailAddress);
+    Field(task->subject, ExpandScriptVariables(run.ctx, s.emailSubj, kUserVariableChars + 1));
+    Field(task->fromAddress, s.emailFromAddress);
+    Field(task->fromName, s.emailFromName);
+    run.ctx->session.description = platform::Cp1251ToUtf8("Email Subj: " + std::string(task->subject));
+
+    std::string_view rest = AfterVerb(op);
+    size_t pos = 0;
+    std::string list;
+    if (rest.rfind("\"\"", 0) == 0) {
+        pos = 2;
+    } else {
+        list = std::string(ReadScriptOperand(rest, pos)).substr(0, 2047);
+    }
+    while (pos < rest.size() && rest[pos] == ' ') ++pos;
+    if (pos < rest.size() && rest[pos] >= '0' && rest[pos] <= '9') op.params[0] = LeadingNumber(rest.substr(pos));
+
+    std::string attached;
+    uintmax_t total = 0;
+    size_t from = 0;
+    while (!list.empty() && from <= list.size()) {
+        size_t semi = list.find(';', from);
+        std::string item = list.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        from = semi == std::string::npos ? list.size() + 1 : semi + 1;
+        if (item.empty()) continue;
+        const std::string path = ResolveScriptFilePath(run.ctx, ExpandScriptVariables(run.ctx, item, 260), ScriptPathUse::kMessage);
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec) || MessageFileKind(path) < 0) continue;
+        total += std::filesystem::file_size(path, ec);
+        attached += (attached.empty() ? "" : ";") + platform::Utf8ToCp1251(path);
+    }
+    if (total > static_cast<uintmax_t>(std::max(op.params[0], 0))) {
+        LogText(run.ctx, "@ Files too long - is not sent: " + platform::Cp1251ToUtf8(attached));
+        attached.clear();
+    }
+    Field(task->attachments, attached);
+    AppendEventText(run.ctx, "Email: " + std::string(task->toAddress) + (attached.empty() ? "" : " +"), ' ');
+    LogText(run.ctx, platform::Cp1251ToUtf8("From: " + std::string(task->fromName) + " <" + task->fromAddress + ">"));
+    LogText(run.ctx, platform::Cp1251ToUtf8("To: " + std::string(task->toAddress)));
+    LogText(run.ctx, platform::Cp1251ToUtf8("Subject: " + std::string(task->subject)));
+    if (!attached.empty()) LogText(run.ctx, platform::Cp1251ToUtf8("File: " + attached));
+    s.pendingEmail = std::move(task);
+    run.ItemRecord(0, ScriptSessionCode(run.ctx), false);
+    return ScriptFlow::kNext;
+}
+
 }  // namespace
 
 ScriptFlow RunFileVerb(ScriptRun& run, ScriptOp& op) {
@@ -181,8 +242,7 @@ ScriptFlow RunFileVerb(ScriptRun& run, ScriptOp& op) {
     case kOpDelete:
         return Delete(run, op);
     case kOpSendEmail:
-        LogText(run.ctx, "E-mail from scripts is not available in this engine");
-        return ScriptFlow::kNext;
+        return SendEmail(run, op);
     default:
         return ScriptFlow::kNext;
     }

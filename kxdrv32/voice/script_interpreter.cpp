@@ -10,6 +10,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/script_speech.h"
@@ -114,6 +115,9 @@ ScriptFlow ScriptRun::SwitchTo(ScriptSlot slot, const char* name) {
 ScriptFlow ScriptRun::VoiceResult(int r, const ScriptOp& op) {
     const bool userVariable = IsUserVariable(op.operand);
     switch (r) {
+    case kCompileSessionEnds:  // a typed command ended the session (its code is set)
+        result = kRunSessionCode;
+        return ScriptFlow::kEnd;
     case 0:
         return ScriptFlow::kNext;
     case kEventKeyCommand:
@@ -200,7 +204,9 @@ struct Interpreter : ScriptRun {
 
     ScriptFlow Play(ScriptOp& op) {
         const bool lastRec = EqualNoCase(op.operand, "%LastRecFile");
-        std::string operand = lastRec ? std::string(op.operand) : ExpandScriptVariables(ctx, op.operand, kScriptLineChars + 1);
+        // SAY's speech keywords come first (%phone is the caller's grouped digits there).
+        std::string operand = lastRec || op.opcode == kOpSay ? std::string(op.operand)
+                                                             : ExpandScriptVariables(ctx, op.operand, kScriptLineChars + 1);
         std::string path;
         if (op.params[1] == 0 && op.opcode != kOpSay) path = ResolveScriptFilePath(ctx, operand, ScriptPathUse::kRead);
         if (ScriptFlow f = Beep(op.params[0]); f != ScriptFlow::kNext) return f;
@@ -209,15 +215,13 @@ struct Interpreter : ScriptRun {
         if (op.opcode == kOpSay) {
             SpeechFields f = CallSpeechFields(ctx);
             std::string text = ExpandSpeechTemplate(ctx, ScriptUtf8(operand), 512, f);
+            text = ScriptUtf8(ExpandScriptVariables(ctx, platform::Utf8ToCp1251(text), kScriptLineChars + 1));
             s.spokenItem = platform::Utf8CutToChars(text, kUserVariableChars);
             r = SpeakTextOnLine(ctx, line, kModePlay, text, mask);
         } else if (op.opcode == kOpSayFile) {
-            // A text file is spoken, a voice file played.
+            // A text file is spoken in chunks, a voice file played.
             s.spokenItem = path;
-            if (MessageFileKind(path) == 1 || !SpeechOn(ctx))
-                r = line.Play(kModePlay, path, mask, 0);
-            else
-                r = SpeakTextOnLine(ctx, line, kModePlay, ReadTextFile(path), mask);
+            r = PlayOrSpeakFile(ctx, line, kModePlay, path, mask);
         } else if (op.params[1] != 0) {
             if (SpeechOn(ctx)) {
                 SpeechFields f = CallSpeechFields(ctx);
@@ -244,21 +248,11 @@ struct Interpreter : ScriptRun {
         return AfterPlay(r, op);
     }
 
-    static std::string ReadTextFile(const std::string& path) {
-        std::string text;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
-            std::fclose(f);
-        }
-        return platform::IsUtf8(text) ? text : platform::Cp1251ToUtf8(text);
-    }
-
     bool MessageExists() const { return !s.messageFile.empty() && std::filesystem::exists(s.messageFile); }
 
     void MessageRecord(int32_t itemResult, int32_t code) {
         if (!MessageExists()) return;
+        ctx->sessionLog.extraRecordFlags |= static_cast<uint16_t>(s.messageFileFlags);
         ItemRecord(itemResult, code, false);
     }
 
@@ -327,6 +321,11 @@ struct Interpreter : ScriptRun {
             return EndWithCode(kScriptResultShortMessage);
         case kUserStoppedResult:
             return EndWithCode(kScriptResultAborted);
+        case kCompileSessionEnds:
+            MessageRecord(0, 0);
+            s.messageFile.clear();
+            result = kRunSessionCode;
+            return ScriptFlow::kEnd;
         default:
             result = r;
             return ScriptFlow::kEnd;
@@ -445,6 +444,19 @@ struct Interpreter : ScriptRun {
         if (!line.sendFax) return FaxEnding(kScriptLineRefused);
         ctx->sessionLog.sentDocument = file;
         return FaxEnding(line.sendFax(file, op.params[0], op.params[1]));
+    }
+
+    // A report fax of the log book or the schedule, sent inside the call.
+    ScriptFlow SendReport(ScriptOp& op) {
+        if (!line.renderReport || !line.sendFax) return FaxEnding(kScriptLineRefused);
+        const int which = op.opcode == kOpSendRepIn ? 0 : op.opcode == kOpSendRepOut ? 1 : 2;
+        std::string document;
+        if (int r = line.renderReport(which, op.params[0], &document)) {
+            result = r;
+            return ScriptFlow::kEnd;
+        }
+        ctx->sessionLog.sentDocument = document;
+        return FaxEnding(line.sendFax(document, 1, 255));
     }
 
     ScriptFlow SetOption(ScriptOp& op) {
@@ -566,7 +578,7 @@ struct Interpreter : ScriptRun {
         }
         ctx->session.answRepl = file;
         LogText(ctx, "Greeting set: " + file);
-        if (LineRecord* r = ctx->statusRecord) r->pendingNotice = kNoticeAnswerReply;
+        SaveAnswerReply(ctx);
         return ScriptFlow::kNext;
     }
 
@@ -657,8 +669,7 @@ struct Interpreter : ScriptRun {
         case kOpSendRepIn:
         case kOpSendRepOut:
         case kOpSendSched:
-            LogText(ctx, "Report faxes are not available inside the call on this line");
-            return ScriptFlow::kNext;
+            return SendReport(op);
         default:
             return RunFileVerb(*this, op);
         }
@@ -806,7 +817,7 @@ int32_t StartScriptSession(LineContext* ctx) {
         return kCompileNothing;
     }
     int32_t r = EnterScriptSection(ctx, "START");
-    if (r == kCompileSessionEnds) return r;
+    if (r == kEventKeyCommand) return 0;  // a command typed during the greeting is the program
     if (r != 0) return r;
     if (!s.Slot(kSlotBegin).Empty()) {
         s.Current() = s.Slot(kSlotBegin);

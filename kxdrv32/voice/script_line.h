@@ -51,6 +51,10 @@ public:
     std::function<int(const std::string& folder)> receiveFax;
     std::function<int(const std::string& file, int firstPage, int lastPage)> sendFax;
     std::function<int(int ticks, int speakerVolume, int microphoneVolume)> speakerphone;
+    // Renders a report fax (0 the incoming log book, 1 the outgoing, 2 the schedule; `records` the
+    // most log book records) into a temporary document: 0 with its path, or 1 with the session
+    // result set.
+    std::function<int(int which, int records, std::string* document)> renderReport;
     // Hands the call over to data mode.
     std::function<void()> requestHandoff;
 };

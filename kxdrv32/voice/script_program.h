@@ -6,8 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "kxdrv32/voice/email_task_record.h"
 
 namespace voice {
 
@@ -153,6 +156,7 @@ struct ScriptState {
     std::string execResult, execAndWaitResult;
     std::string emailText, emailAddress, emailSubj, emailFromAddress, emailFromName;
     std::string answerFile, completionCode, startSectionRep;
+    std::unique_ptr<EmailTaskRecord> pendingEmail;  // SEND_EMAIL's task, for the mailer
     std::string keyBuffer;  // keys typed and not yet used
     std::array<ScriptProgram, kScriptSlots> programs{};
     int32_t mailbox = 0;  // SET_PROTECTED

@@ -3,17 +3,21 @@
 // and the wave file it writes played on the line.
 #include "kxdrv32/voice/script_speech.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
+#include "kxdrv32/voice/script_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
@@ -25,14 +29,6 @@ namespace {
 
 constexpr int kPlayModeStopAtEnd = 0x40;
 constexpr int kPortAbortResult = -9999;
-
-bool StartsNoCase(std::string_view text, std::string_view name) {
-    if (text.size() < name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
 
 std::tm TmOf(const platform::LocalTime& t) {
     std::tm tm{};
@@ -185,22 +181,22 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
             used = nameLength;
             return std::nullopt;
         };
-        if (StartsNoCase(rest, "phone")) {
+        if (StartsWithNoCase(rest, "phone")) {
             used = 5;
             value = phone();
-        } else if (StartsNoCase(rest, "name")) {
+        } else if (StartsWithNoCase(rest, "name")) {
             used = 4;
             value = !f.company.empty() ? f.company : f.name;
-        } else if (StartsNoCase(rest, "np")) {
+        } else if (StartsWithNoCase(rest, "np")) {
             used = 2;
             value = np();
-        } else if (StartsNoCase(rest, "note")) {
+        } else if (StartsWithNoCase(rest, "note")) {
             used = 4;
             value = f.notes;
-        } else if (StartsNoCase(rest, "nnp")) {
+        } else if (StartsWithNoCase(rest, "nnp")) {
             used = 3;
             value = !f.notes.empty() ? f.notes : np();
-        } else if (StartsNoCase(rest, "time")) {
+        } else if (StartsWithNoCase(rest, "time")) {
             auto pic = picture(4);
             if (f.time) {
                 if (pic) {
@@ -211,7 +207,7 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
                     value = buf;
                 }
             }
-        } else if (StartsNoCase(rest, "etime")) {
+        } else if (StartsWithNoCase(rest, "etime")) {
             used = 5;
             if (f.time) {
                 const int h = f.time->hour % 12 == 0 ? 12 : f.time->hour % 12;
@@ -223,13 +219,13 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
                     std::snprintf(buf, sizeof buf, "%d:%02d %s", h, f.time->minute, half);
                 value = buf;
             }
-        } else if (StartsNoCase(rest, "dweek")) {
+        } else if (StartsWithNoCase(rest, "dweek")) {
             used = 5;
             if (f.time) value = FormatPicture("dddd", *f.time);
-        } else if (StartsNoCase(rest, "edweek")) {
+        } else if (StartsWithNoCase(rest, "edweek")) {
             used = 6;
             if (f.time) value = kEnglishDays[TmOf(*f.time).tm_wday];
-        } else if (StartsNoCase(rest, "date")) {
+        } else if (StartsWithNoCase(rest, "date")) {
             auto pic = picture(4);
             if (f.time) value = FormatPicture(pic ? *pic : "d MMMM", *f.time);
         } else {
@@ -240,6 +236,11 @@ std::string ExpandSpeechTemplate(LineContext* ctx, std::string_view text, size_t
         i += used;
     }
     return platform::Utf8CutToChars(out, limit);
+}
+
+platform::LocalTime WithDayOfWeek(platform::LocalTime t) {
+    t.dayOfWeek = static_cast<uint16_t>(TmOf(t).tm_wday);
+    return t;
 }
 
 SpeechFields CallSpeechFields(LineContext* ctx) {
@@ -342,6 +343,211 @@ int SpeakTextOnLine(LineContext* ctx, ScriptLine& line, int modeFlags, std::stri
         r = line.Play(modeFlags | kPlayModeStopAtEnd, wave, mask, 0);
     std::filesystem::remove(wave, ec);
     return r;
+}
+
+}  // namespace voice
+
+namespace voice {
+
+namespace {
+
+bool IsLetterOrDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x0400 && c <= 0x04FF) ||
+           (c >= 0x00C0 && c <= 0x024F);
+}
+
+bool HasSpeakableText(const std::u16string& line) {
+    for (char16_t c : line)
+        if (c > 32 && c != u'+' && c != u'-' && c != u':' && c != u'=' && c != u'~') return true;
+    return false;
+}
+
+// Moves the first `count` characters of the carry-over to the chunk (after a blank).
+void Move(std::u16string& chunk, std::u16string& carry, size_t count) {
+    count = std::min(count, carry.size());
+    if (count == 0) return;
+    if (!chunk.empty()) chunk += u' ';
+    chunk += carry.substr(0, count);
+    carry.erase(0, count);
+    while (!carry.empty() && carry.front() == u' ') carry.erase(0, 1);
+}
+
+bool EndsSentence(const std::u16string& chunk) {
+    size_t n = chunk.size();
+    if (n && chunk[n - 1] == u' ') --n;
+    return n && (chunk[n - 1] == u'.' || chunk[n - 1] == u';');
+}
+
+enum class Cut { kReadOn, kReturn };
+
+// Cuts the carry-over into the chunk by the sentence rules.
+Cut CutCarry(std::u16string& chunk, std::u16string& carry, size_t T) {
+    while (!carry.empty()) {
+        const size_t n = chunk.size(), c = carry.size(), b = n + c;
+        if (b < T / 3) {
+            Move(chunk, carry, c);
+            return Cut::kReadOn;
+        }
+        if (n > 5 * T / 4) return Cut::kReturn;
+        if (n > 3 * T / 4 && EndsSentence(chunk)) return Cut::kReturn;
+        if (carry.back() == u';' || (carry.back() == u'.' && b + 2 < 3 * T / 2)) {
+            Move(chunk, carry, c);
+            return Cut::kReadOn;
+        }
+        if (b > T / 2) {
+            const size_t stop = carry.find(u". ");
+            if (stop != std::u16string::npos && n + stop + 2 < 3 * T / 2) {
+                Move(chunk, carry, stop + 1);
+                if (chunk.size() > 2 * T / 3) return Cut::kReturn;
+                continue;
+            }
+            if (b > 3 * T / 4) {
+                const size_t comma = carry.find(u", ");
+                if (comma != std::u16string::npos && n + comma + 2 < 3 * T / 2) {
+                    Move(chunk, carry, comma + 1);
+                    if (chunk.size() > 2 * T / 3) return Cut::kReturn;
+                    continue;
+                }
+                const size_t semi = carry.find(u';');
+                if (semi != std::u16string::npos && n + semi + 2 < 3 * T / 2) {
+                    Move(chunk, carry, semi + 1);
+                    if (chunk.size() > T) return Cut::kReturn;
+                    continue;
+                }
+            }
+        }
+        if (b + 2 < 3 * T / 2) {
+            Move(chunk, carry, c);
+            return Cut::kReadOn;
+        }
+        const size_t blank = carry.find(u' ');
+        if (blank != std::u16string::npos && n + blank + 2 < 3 * T / 2)
+            Move(chunk, carry, blank + 1);
+        else
+            Move(chunk, carry, 2 * T > n + 1 ? 2 * T - n - 1 : 1);
+        if (chunk.size() > T) return Cut::kReturn;
+    }
+    return Cut::kReadOn;
+}
+
+}  // namespace
+
+bool SpeechTextReader::Open(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string bytes;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    wide_ = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
+    if (wide_) {
+        text_.clear();
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text_ += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    } else {
+        text_ = platform::Utf8ToUtf16(platform::IsUtf8(bytes) ? bytes : platform::Cp1251ToUtf8(bytes));
+    }
+    pos_ = 0;
+    return true;
+}
+
+bool SpeechTextReader::NextLine(std::u16string& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find(u'\n', pos_);
+    if (end == std::u16string::npos) end = text_.size();
+    line = text_.substr(pos_, std::min<size_t>(end - pos_, 40959));
+    pos_ = end + 1;
+    return true;
+}
+
+std::u16string ReadSpeechChunk(SpeechTextReader& reader, std::u16string& carry, size_t T) {
+    std::u16string chunk;
+    if (carry.size() < T) {
+        chunk = std::exchange(carry, {});
+        if (chunk.size() > T) return chunk;
+    } else if (CutCarry(chunk, carry, T) == Cut::kReturn) {
+        return chunk;
+    }
+    std::u16string line;
+    while (reader.NextLine(line)) {
+        while (!line.empty() && line.back() <= 32) line.pop_back();
+        if (line.empty()) continue;
+        if (!HasSpeakableText(line)) {
+            if (!chunk.empty() && IsLetterOrDigit(chunk.back())) chunk += u'.';
+            continue;
+        }
+        carry = line;
+        if (CutCarry(chunk, carry, T) == Cut::kReturn) return chunk;
+    }
+    Move(chunk, carry, carry.size());
+    return chunk;
+}
+
+int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::string& path, uint32_t mask) {
+    SpeechTextReader reader;
+    if (!reader.Open(path)) {
+        ctx->sessionLog.errorFile = path;
+        ctx->session.resultCode = kResultSpeechFile;
+        return 1;
+    }
+    const bool shortChunks = (ReadSetting(ctx, [](const LineSettings& s) { return s.ttsOptions; }) & 0x10) != 0;
+    char name[32];
+    std::string files[2];
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(name, sizeof name, "TtsTMP%02d%c.wav", ctx->lineNumber, i ? 'B' : 'A');
+        files[i] = DataFilePath(platform::kTempFolderName, name);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(files[0]).parent_path(), ec);
+    std::u16string carry;
+    std::u16string chunk = ReadSpeechChunk(reader, carry, shortChunks ? 72 : 80);
+    if (chunk.empty()) return 0;
+    if (int r = RunSpeechProgram(ctx, platform::Utf16ToUtf8(chunk), files[0], kSpeechToFile)) return r;
+
+    int current = 0;
+    int chunks = 1;
+    std::thread worker;
+    int workerResult = 0;
+    auto join = [&] {
+        if (worker.joinable()) worker.join();
+    };
+    const int endFlags = modeFlags & (0x40 | 0x8000);
+    for (;;) {
+        std::u16string next = ReadSpeechChunk(reader, carry, shortChunks ? 84 : (chunks >= 2 ? 384 : 168));
+        if (next.empty()) break;
+        ++chunks;
+        join();
+        if (workerResult != 0) return workerResult;
+        const int other = 1 - current;
+        worker = std::thread([&, text = platform::Utf16ToUtf8(next), out = files[other]] {
+            workerResult = RunSpeechProgram(ctx, text, out, kSpeechToFile);
+        });
+        const int flags = chunks == 2 ? (modeFlags & ~endFlags) : 0;
+        int r = line.Play(flags, files[current], mask, 0);
+        std::filesystem::remove(files[current], ec);
+        if (r != 0) {
+            join();
+            std::filesystem::remove(files[other], ec);
+            return r;
+        }
+        current = other;
+    }
+    join();
+    if (workerResult != 0) return workerResult;
+    int r = 0;
+    if (std::filesystem::exists(files[current], ec))
+        r = line.Play(chunks == 1 ? modeFlags : endFlags, files[current], mask, 0);
+    std::filesystem::remove(files[current], ec);
+    return r;
+}
+
+int PlayOrSpeakFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::string& source, uint32_t mask) {
+    if (MessageFileKind(source) == 1 || !SpeechOn(ctx)) return line.Play(modeFlags, source, mask, 0);
+    if (ctx->script) ctx->script->spokenItem = source;
+    if (source.size() > 4 && platform::Cp1251LowerText(source.substr(source.size() - 4)) == ".txt")
+        return SpeakTextFile(ctx, line, modeFlags, source, mask);
+    return SpeakTextOnLine(ctx, line, modeFlags, ExpandSpeechTemplate(ctx, source, 520, CallSpeechFields(ctx)), mask);
 }
 
 }  // namespace voice

@@ -39,6 +39,9 @@ SpeechFields CallSpeechFields(LineContext* ctx);
 // the pattern has no group.
 std::string FormatDigitGroups(std::string_view number, std::string_view pattern);
 
+// The date's day of the week filled in (0 = Sunday).
+platform::LocalTime WithDayOfWeek(platform::LocalTime t);
+
 // Texts are spoken on the line (bit 0x2 of the line's speech options).
 bool SpeechOn(LineContext* ctx);
 
@@ -52,5 +55,36 @@ int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::s
 // Speaks a text through the speech program and plays it: 0 for an empty text, 1 when speech
 // failed, else the result of playing.
 int SpeakTextOnLine(LineContext* ctx, ScriptLine& line, int modeFlags, std::string_view text, uint32_t mask);
+
+}  // namespace voice
+
+namespace voice {
+
+// The lines of a text file for speech: UTF-16 with the mark FF FE, else Windows-1251 (UTF-8 when
+// the file is valid UTF-8).
+class SpeechTextReader {
+public:
+    bool Open(const std::string& path);
+    // The next line without its line end; false at the end.
+    bool NextLine(std::u16string& line);
+    bool wide() const { return wide_; }
+
+private:
+    std::u16string text_;
+    size_t pos_ = 0;
+    bool wide_ = false;
+};
+
+// The next chunk of about `target` characters, cut at sentence ends where it can be; `carry` is
+// the text read but not yet spoken. Empty when no text is left.
+std::u16string ReadSpeechChunk(SpeechTextReader& reader, std::u16string& carry, size_t target);
+
+// Speaks a .txt file in chunks (the next chunk is synthesised while the current one plays): 0,
+// 1 with the session code 61 or 180, or a playing result.
+int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::string& path, uint32_t mask);
+
+// A greeting, prompt or message: a voice file (or any source while speech is off) is played, a
+// .txt file spoken, any other source spoken as a text template.
+int PlayOrSpeakFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::string& source, uint32_t mask);
 
 }  // namespace voice

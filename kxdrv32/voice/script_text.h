@@ -29,10 +29,15 @@ enum class ScriptPathUse {
     kWrite,   // written, copied, appended to or deleted: only inside the suite's message,
               // greeting and script folders; "/" and ".." refused
     kFolder,  // a fax receive folder: empty or "*" is the line's received-files folder
+    kMessage, // a message file sent away (an e-mail attachment): only inside the message folders;
+              // a bare name lies in the line's received-files folder
 };
 // The full path (UTF-8) of a script's operand (Windows-1251), or empty when it is refused (the
 // refusal is logged).
 std::string ResolveScriptFilePath(LineContext* ctx, std::string_view operand, ScriptPathUse use);
+
+// Whether `text` begins with `prefix`, letters compared without case (Windows-1251 or ASCII).
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The operand's text as UTF-8.
 std::string ScriptUtf8(std::string_view cp1251Text);

@@ -2,6 +2,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/fax/fax_pages.h"
+#include "kxdrv32/fax/report_faxes.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
 #include "kxdrv32/voice/voice_call.h"
@@ -12,7 +15,16 @@
 namespace voice {
 
 VoiceScriptLine::VoiceScriptLine(VoiceLine& v)
-    : voice(v), previousHook_(v.compileKeyCommand), lineAnalysis_(v.analysisFlags) {}
+    : voice(v), previousHook_(v.compileKeyCommand), lineAnalysis_(v.analysisFlags) {
+    if (!v.ctx) return;
+    renderReport = [this](int which, int records, std::string* document) {
+        fax::FaxPages pages(voice.link, voice.ctx->faxPageCounters);
+        fax::PreparePages(pages, *voice.ctx);
+        const int r = which == 2 ? fax::RenderScheduleReportFax(pages) : fax::RenderLogBookReportFax(pages, which, records);
+        if (r == 0 && document) *document = fax::TemporaryDocumentPath(pages, "$TmpFax$%d.kxf");
+        return r;
+    };
+}
 
 VoiceScriptLine::~VoiceScriptLine() { voice.compileKeyCommand = std::move(previousHook_); }
 

@@ -245,15 +245,8 @@ int PlayLoggedMessage(LineContext* ctx, ScriptLine& line, const TLogRecord& reco
     int r = 0;
     if (mask & 0xF) {
         const int32_t parts = (mask & kAnnounceAll) ? 0xF : mask;
-        platform::LocalTime t{record.Start.Year,   record.Start.Month,  0, record.Start.Day,
-                              record.Start.Hour,   record.Start.Minute, record.Start.Second, 0};
-        std::tm tm{};
-        tm.tm_year = t.year - 1900;
-        tm.tm_mon = t.month - 1;
-        tm.tm_mday = t.day;
-        tm.tm_hour = 12;
-        timegm(&tm);
-        t.dayOfWeek = static_cast<uint16_t>(tm.tm_wday);
+        const platform::LocalTime t = WithDayOfWeek({record.Start.Year, record.Start.Month, 0, record.Start.Day,
+                                                     record.Start.Hour, record.Start.Minute, record.Start.Second, 0});
         std::string digits;
         for (char c : std::string_view(record.Phone, strnlen(record.Phone, sizeof record.Phone))) {
             if (c == ']') break;

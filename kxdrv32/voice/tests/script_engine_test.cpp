@@ -3,6 +3,7 @@
 // the results a test gives it (a key typed on the phone is a compile of those keys).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "kxdrv32/voice/tests/voice_line_fixture.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "platform/codepage/codepage.h"
+#include "platform/lock/named_mutex.h"
+#include "platform/testing/test_env.h"
 
 namespace voice {
 namespace {
@@ -47,10 +50,15 @@ public:
         }
         return s.result;
     }
-    int Play(int, const std::string& source, uint32_t, int32_t) override {
-        calls.push_back("play " + std::filesystem::path(source).filename().string());
+    int Play(int, const std::string& source, uint32_t, int32_t startMs) override {
+        calls.push_back("play " + std::filesystem::path(source).filename().string() +
+                        (startMs ? " @" + std::to_string(startMs) : ""));
+        if (onPlay) onPlay();
         return Next();
     }
+    int32_t PlayedMs() override { return playedMs; }
+    std::function<void()> onPlay;
+    int32_t playedMs = 0;
     int Record(int, const std::string& file, int ticks, uint32_t, std::string* written) override {
         calls.push_back("record " + std::to_string(ticks));
         if (written) *written = file;
@@ -410,6 +418,171 @@ TEST_F(ScriptTest, OptionsAndFaxEventsChooseTheSpecialPrograms) {
     EXPECT_EQ(ctx_->session.resultCode, kScriptResultFaxCalling);
 }
 
+// --- Retrieval from the log book ---
+
+class MessageTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        ctx_->settings.speakToneLen = 0;  // no beeps: the calls are the messages themselves
+    }
+    struct Message {
+        const char* file;
+        bool isNew;
+        int32_t user = 0;
+        uint16_t flags = 0;
+    };
+    // A log book of these records in ring order, the oldest at `oldest` (1-based; 0: not full).
+    void LogBook(const std::vector<Message>& messages, int oldest = 0) {
+        TLogBookHeader header{};
+        header.NextSlot = oldest ? oldest : static_cast<int32_t>(messages.size()) + 1;
+        std::ofstream out(dir_.path().string() + "/Service/logbook.mlg", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        int serial = 1;
+        for (const Message& m : messages) {
+            TLogRecord r{};
+            const std::string path = dir_.path().string() + "/In/" + m.file;
+            if (std::string(m.file).find('.') != std::string::npos) std::ofstream(path) << "RIFF";
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", path.c_str());
+            r.Flags = static_cast<uint16_t>((m.isNew ? kLogFlagNew : 0) | m.flags);
+            r.UserId = m.user;
+            r.Serial = serial++;
+            out.write(reinterpret_cast<const char*>(&r), sizeof r);
+        }
+    }
+    std::vector<bool> NewMarks() {
+        std::ifstream in(dir_.path().string() + "/Service/logbook.mlg", std::ios::binary);
+        TLogBookHeader header;
+        in.read(reinterpret_cast<char*>(&header), sizeof header);
+        std::vector<bool> marks;
+        TLogRecord r;
+        while (in.read(reinterpret_cast<char*>(&r), sizeof r)) marks.push_back(r.Flags & kLogFlagNew);
+        return marks;
+    }
+    // Runs the operations of one block (a BEGIN) and gives the files played.
+    std::vector<std::string> Run(const std::string& ops) {
+        Script("[Start]\n=MODE 1\n=BEGIN\n" + ops);
+        line_.calls.clear();
+        EXPECT_EQ(StartScriptSession(ctx_), 0);
+        RunScriptProgram(ctx_);
+        return line_.calls;
+    }
+};
+
+TEST_F(MessageTest, NewMessagesPlayOldestFirstUpToTheLimitAndLoseTheirMark) {
+    LogBook({{"a.wav", false}, {"b.wav", true}, {"c.wav", true}, {"fax.tif", true}, {"d.wav", true}});
+    EXPECT_EQ(Run("PLAY_NEW 2\nPLAY_NEW\nPLAY_NEW\n"),
+              (std::vector<std::string>{"play b.wav", "play c.wav", "play d.wav"}));
+    EXPECT_EQ(NewMarks(), (std::vector<bool>{false, false, false, true, false}));  // the fax keeps its mark
+}
+
+TEST_F(MessageTest, TheRingStartsAtTheHeadersNextSlot) {
+    // A full ring whose oldest record is the third.
+    LogBook({{"c.wav", true}, {"d.wav", true}, {"a.wav", true}, {"b.wav", true}}, 3);
+    EXPECT_EQ(Run("PLAY_NEW\n"), (std::vector<std::string>{"play a.wav", "play b.wav", "play c.wav", "play d.wav"}));
+    EXPECT_EQ(Run("PLAY_BACK 2\n"), (std::vector<std::string>{"play d.wav", "play c.wav"}));
+}
+
+TEST_F(MessageTest, PreviousAndNextMoveThroughTheMessages) {
+    LogBook({{"a.wav", false}, {"b.wav", false}, {"c.wav", false}});
+    EXPECT_EQ(Run("PLAY_NEXT\n"), (std::vector<std::string>{}));  // nothing chosen yet
+    // Back from the newest; forward again; older than the oldest is the newest.
+    EXPECT_EQ(Run("PLAY_PREV\nPLAY_PREV\nPLAY_PREV\nPLAY_NEXT\nPLAY_PREV\nPLAY_PREV\nPLAY_AGN\n"),
+              (std::vector<std::string>{"play c.wav", "play b.wav", "play a.wav", "play b.wav", "play a.wav",
+                                        "play c.wav", "play c.wav"}));
+    // At the newest message PLAY_NEXT plays nothing and stays there.
+    EXPECT_EQ(Run("PLAY_BACK 1\nPLAY_NEXT\nPLAY_AGN\n"), (std::vector<std::string>{"play c.wav", "play c.wav"}));
+}
+
+TEST_F(MessageTest, AMailboxSeesOnlyItsOwnMessages) {
+    LogBook({{"a.wav", true, 0}, {"b.wav", true, 3}, {"c.wav", true, 3}, {"d.wav", true, 0, 0x80}});
+    EXPECT_EQ(Run("SET_PROTECTED 3\nPLAY_NEW\n"), (std::vector<std::string>{"play b.wav", "play c.wav"}));
+    EXPECT_EQ(Run("PLAY_NEW\n"), (std::vector<std::string>{"play a.wav"}));  // d: a named recording
+}
+
+TEST_F(MessageTest, AMessageInterruptedByAKeyIsResumedHalfASecondEarlier) {
+    LogBook({{"a.wav", false}, {"b.wav", false}});
+    Script("[Start]\n=MODE 1\n=BEGIN\nPLAY_BACK 1\n=5\nPLAY_AGNPOS\n");
+    line_.playedMs = 3200;
+    line_.steps = {{0, "5"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play b.wav", "play b.wav @2700"}));
+}
+
+TEST_F(MessageTest, TheLogBookLockIsFreeWhileAMessagePlays) {
+    LogBook({{"a.wav", true}});
+    bool lockFree = false;
+    line_.onPlay = [&] {
+        platform::NamedMutex other;
+        lockFree = other.Acquire("KXLockLogMutex", 0) == platform::LockResult::kAcquired;
+        other.Release();
+    };
+    EXPECT_EQ(Run("PLAY_NEW\n"), (std::vector<std::string>{"play a.wav"}));
+    EXPECT_TRUE(lockFree);
+}
+
+TEST_F(MessageTest, CountsAreSaidInTheirOrder) {
+    LogBook({{"a.wav", true}, {"b.wav", false}, {"f1.tif", true}, {"f2.tif", false}, {"f3.tif", false},
+             {"gone.wav", true}});
+    std::filesystem::remove(dir_.path().string() + "/In/gone.wav");
+    EXPECT_EQ(Run("PLAY_REP_INFO 5\n"), (std::vector<std::string>{"play $$info01.mix", "play $$info01.mix"}));
+    EXPECT_EQ(ctx_->session.description, "Number of new faxes received 1");
+    std::ifstream list(dir_.path().string() + "/Temp/$$info01.mix");
+    std::string text((std::istreambuf_iterator<char>(list)), {});
+    EXPECT_EQ(text, dir_.path().string() + "/Service/newfaxin.wav\r\n" + dir_.path().string() + "/Service/один.wav\r\n");
+}
+
+TEST_F(MessageTest, AMissingLogBookEndsTheScriptWithCode55) {
+    Script("[Start]\n=MODE 1\n=BEGIN\nPLAY_NEW\nINFO after\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunSessionCode);
+    EXPECT_EQ(ctx_->session.resultCode, kScriptResultLogBook);
+}
+
+TEST_F(ScriptTest, UnknownKeysBeyondTheLimitEndTheRunWithCode84) {
+    Script("[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 5 0\n=DEFAULT 1\nWAIT_CMD 5 0\n");
+    line_.steps = {{kCompileSessionEnds, "7"}, {kCompileSessionEnds, "7"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunSessionCode);
+    EXPECT_EQ(ctx_->session.resultCode, kScriptResultTooManyTries);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"listen 90", "listen 90"}));
+}
+
+TEST_F(ScriptTest, AMailboxCodeNeverReachesTheLogTheLineRecordOrTheComment) {
+    Script("[Start]\n=MODE #\n=BEGIN\nWAIT_CMD 5 0\n=4711\nSET_PROTECTED 3\nINFO %DTMF\n");
+    line_.steps = {{0, "4711#"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(S().mailbox, 3);
+    EXPECT_EQ(ctx_->sessionLog.comment, "=****/%DTMF");
+    EXPECT_TRUE(Logged("ToneCmd=****"));
+    for (const std::string& l : LogRingLines(ctx_)) EXPECT_EQ(l.find("4711"), std::string::npos) << l;
+    EXPECT_STREQ(ctx_->statusRecord->dtmfReceived, "****");
+}
+
+TEST_F(ScriptTest, ACommandTypedDuringTheGreetingIsTheFirstProgram) {
+    Script("[Start]\n=MODE 1 hello.wav\n=BEGIN\nPLAY menu.wav 0\n=4\nINFO four\n");
+    line_.steps = {{0, "4"}};
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play hello.wav"}));
+    EXPECT_EQ(ctx_->sessionLog.comment, "=4/four");
+}
+
+TEST_F(ScriptTest, SetGreetingTakesOnlyAVoiceFileOfTheSuite) {
+    std::ofstream(dir_.path().string() + "/Service/new.wav") << "RIFF";
+    std::ofstream(dir_.path().string() + "/Service/new.txt") << "text";
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_GREETING new.txt\nSET_GREETING ..\\x.wav\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(ctx_->settings.answRepl[0], "");
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_GREETING new.wav\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(ctx_->settings.answRepl[0], dir_.path().string() + "/Service/new.wav");
+}
+
 // --- Files and programs ---
 
 TEST_F(ScriptTest, FileVerbsStayInsideTheSuitesFolders) {
@@ -516,6 +689,137 @@ TEST_F(ScriptTest, SpeakNumberPlaysAListOfWordFiles) {
     std::ifstream list2(dir_.path().string() + "/Temp/$$info01.mix");
     std::string text2((std::istreambuf_iterator<char>(list2)), {});
     EXPECT_EQ(text2, service + "newwavin.wav\r\n" + service + "два.wav\r\n");
+}
+
+// --- Speech ---
+
+class SpeechTest : public ScriptTest {
+protected:
+    // A speaker program of the test: keeps its arguments one a line, then runs `body`.
+    void Speaker(const std::string& body) {
+        const std::string bin = dir_.path().string() + "/bin/";
+        std::filesystem::create_directories(bin);
+        gEngine.programFolder = bin;
+        std::ofstream(bin + "kxsapi") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << Args()
+                                      << "\nfor a in \"$@\"; do case \"$a\" in /f:*) out=\"${a#/f:}\";; esac; done\n"
+                                      << body << "\n";
+        std::filesystem::permissions(bin + "kxsapi", std::filesystem::perms::owner_all);
+    }
+    std::string Args() const { return dir_.path().string() + "/args.txt"; }
+    std::vector<std::string> ArgLines() {
+        std::ifstream in(Args());
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+};
+
+constexpr const char* kWritesWave = "sox -n -r 8000 -b 16 -c 1 \"$out\" synth 0.2 sine 440 2>/dev/null; exit 0";
+
+TEST_F(SpeechTest, SayHandsTheTextToTheSpeakerAsOneArgumentAndPlaysWhatItWrote) {
+    Speaker(kWritesWave);
+    {
+        std::lock_guard lock(ctx_->textsLock);
+        ctx_->callerId.number = "[1234567]";
+    }
+    Script("[Start]\n=MODE 1\n=BEGIN\nSAY \"Звонил /o:50 %phone\" 0\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play TtsTMP01A.wav"}));
+    const std::string wave = dir_.path().string() + "/Temp/TtsTMP01A.wav";
+    EXPECT_EQ(ArgLines(), (std::vector<std::string>{"/#:1", "/f:" + wave, "Звонил /o:50 123 45 67"}));
+    EXPECT_FALSE(std::filesystem::exists(wave));  // deleted after playing
+}
+
+TEST_F(SpeechTest, ASpeakerThatFailsOrHangsGivesCode180) {
+    Speaker("exit 1");
+    EXPECT_EQ(RunSpeechProgram(ctx_, "text \"quoted\"", dir_.path().string() + "/o.wav", kSpeechToFile), 1);
+    EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFailed);
+    EXPECT_EQ(ArgLines().back(), "text quoted");
+    Speaker("sleep 30");
+    ctx_->session.resultCode = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunSpeechProgram(ctx_, "hi", dir_.path().string() + "/o.wav", kSpeechToFile), 1);  // (2 + 20) x 200 ms
+    EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ctx_->session.resultCode = 0;
+    EXPECT_EQ(RunSpeechProgram(ctx_, dir_.path().string() + "/none.txt", "", kSpeechTextFile), 1);
+    EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFile);
+}
+
+TEST(SpeechChunks, ALongTextIsCutIntoGrowingChunksAtSentenceEnds) {
+    platform::testing::TempFolder folder;
+    std::string text;
+    for (int i = 0; text.size() < 2000; ++i)
+        text += "This is sentence number " + std::to_string(i) + " of the text. " + (i % 3 == 2 ? "\n" : "");
+    const std::string path = folder.path() + "/long.txt";
+    std::ofstream(path) << text;
+    SpeechTextReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::u16string carry;
+    std::vector<size_t> sizes;
+    std::u16string all;
+    const size_t targets[] = {80, 168};
+    for (size_t i = 0;; ++i) {
+        std::u16string chunk = ReadSpeechChunk(reader, carry, i < 2 ? targets[i] : 384);
+        if (chunk.empty()) break;
+        sizes.push_back(chunk.size());
+        EXPECT_EQ(chunk.back(), u'.') << i;  // cut at a sentence end
+        all += chunk + u' ';
+    }
+    ASSERT_GE(sizes.size(), 5u);
+    EXPECT_NEAR(static_cast<double>(sizes[0]), 80, 40);
+    EXPECT_NEAR(static_cast<double>(sizes[1]), 168, 84);
+    EXPECT_NEAR(static_cast<double>(sizes[2]), 384, 192);
+    // Nothing lost, nothing doubled.
+    std::string words = platform::Utf16ToUtf8(all), source = text;
+    std::erase(words, ' ');
+    std::erase(source, ' ');
+    std::erase(source, '\n');
+    EXPECT_EQ(words, source);
+}
+
+TEST_F(SpeechTest, ATextFileIsSpokenChunkByChunk) {
+    Speaker(kWritesWave);
+    ctx_->settings.ttsOptions = 0x2;
+    std::string text;
+    for (int i = 0; text.size() < 700; ++i) text += "Sentence " + std::to_string(i) + " is here. ";
+    std::ofstream(dir_.path().string() + "/Service/news.txt") << text;
+    Script("[Start]\n=MODE 1\n=BEGIN\nSAY_FILE news.txt 0\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    ASSERT_GE(line_.calls.size(), 3u);
+    EXPECT_EQ(line_.calls[0], "play TtsTMP01A.wav");
+    EXPECT_EQ(line_.calls[1], "play TtsTMP01B.wav");
+    EXPECT_EQ(line_.calls[2], "play TtsTMP01A.wav");
+}
+
+// --- E-mail ---
+
+TEST_F(ScriptTest, AnEmailAttachesOnlyTheSuitesMessagesWithinTheLimit) {
+    std::ofstream(dir_.path().string() + "/In/msg.wav") << std::string(1000, 'x');
+    std::ofstream(dir_.path().string() + "/Service/secret.wav") << "x";
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_VAR %EmailAddress boss@example.org\nSET_VAR %EmailSubj Call from %phone\n"
+           "SEND_EMAIL \"msg.wav;..\\Service\\secret.wav;/etc/passwd;missing.wav\"\n");
+    {
+        std::lock_guard lock(ctx_->textsLock);
+        ctx_->callerId.number = "[555]";
+    }
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    ASSERT_TRUE(S().pendingEmail);
+    EXPECT_STREQ(S().pendingEmail->attachments, (dir_.path().string() + "/In/msg.wav").c_str());
+    EXPECT_STREQ(S().pendingEmail->toAddress, "boss@example.org");
+    EXPECT_STREQ(S().pendingEmail->subject, "Call from 555");
+    EXPECT_TRUE(Logged("Subject: Call from 555"));
+    EXPECT_EQ(ctx_->sessionLog.pending.size(), 1u);
+    // Over the limit: no attachment at all.
+    Script("[Start]\n=MODE 1\n=BEGIN\nSEND_EMAIL msg.wav 999\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    ASSERT_TRUE(S().pendingEmail);
+    EXPECT_STREQ(S().pendingEmail->attachments, "");
+    EXPECT_TRUE(Logged("@ Files too long - is not sent: "));
 }
 
 }  // namespace
