@@ -257,9 +257,13 @@ TKXAonDialog::TKXAonDialog(TAonPlace place) : QWidget(nullptr), place_(std::move
   // An open book menu holds the count-down; it goes on only when a book is chosen.
   connect(pmPhoneBooks, &QMenu::aboutToShow, Timer1, &QTimer::stop);
 
+}
+
+void TKXAonDialog::CreateMessageWindow(const std::string& caption) {
   // The window's address for the other programs: a new call closes it, and it saves its place.
+  const QPointer<TKXAonDialog> self(this);
   messageWindow_ = platform::CreateWindow(
-      "TKXAonDialog", "", [self = QPointer<TKXAonDialog>(this)](uint32_t window, uint32_t message, uint64_t w, int64_t l) -> int64_t {
+      "TKXAonDialog", caption, [self](uint32_t window, uint32_t message, uint64_t w, int64_t l) -> int64_t {
         if (message == platform::WM_CLOSE) {
           if (self) self->close();
           return 0;
@@ -325,6 +329,7 @@ void TKXAonDialog::ShowCall(const TAonCall& call) {
   setWindowTitle(Q(caption));
   lbCall->setText(Q(caption));
   if (messageWindow_) platform::SetWindowText(messageWindow_, caption);
+  else CreateMessageWindow(caption);
 
   // What FormShow sets.
   tbHangUp->setToolTip(Q(Text(lang, "Повесить трубку", "cHookOff", "[dll]")));

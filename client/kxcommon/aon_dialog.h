@@ -106,6 +106,7 @@ class TKXAonDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void CreateMessageWindow(const std::string& caption);
   void ApplyColorStyle(int flags);
   void ShowFullView();
   void ShowCompactView();
