@@ -29,7 +29,9 @@
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/cover_page_mapping.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "platform/codepage/codepage.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
@@ -224,6 +226,46 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
   EXPECT_EQ(boxes_, std::vector<std::string>{"Не завершен предыдущий сеанс"});
   EXPECT_EQ(std::string(Record()->engineCommandText), "");
   EXPECT_EQ(Record()->addressee[0], 0);
+}
+
+TEST_F(SendWizard, ViewingTheDocumentHandsItsFieldValuesToTheMessageManager) {
+  // A message manager of the test's own: it writes down its arguments.
+  const std::string programs = folder_.path() + "/programs/";
+  const std::string arguments = folder_.path() + "/manager-arguments";
+  std::filesystem::create_directories(programs);
+  std::ofstream(programs + "kxmanager") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << arguments << ".tmp && mv "
+                                         << arguments << ".tmp " << arguments << "\n";
+  std::filesystem::permissions(programs + "kxmanager", std::filesystem::perms::owner_all);
+  const std::string savedPrograms = kx::ProgramPath;
+  kx::ProgramPath = programs;
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "bbNextPage");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    Type(&w, "cbToCompany", "Movra Ltd");
+    // Cyrillic text comes in as typed text of the input method (QTest types ASCII keys only).
+    Find<QComboBox>(&w, "cbTitle")->lineEdit()->insert("Иван Петров");
+    Click(&w, "BtnViewFile3");
+    platform::SharedMemory block;
+    ASSERT_TRUE(block.Open(kCoverPageMappingName));
+    const auto* values = static_cast<const TCoverPageMapping*>(block.data());
+    EXPECT_TRUE(CoverMappingIsFor(*values, document_));
+    EXPECT_EQ(platform::Cp1251ToUtf8(values->addressee), "Иван Петров");
+    EXPECT_EQ(std::string(values->destination), "Movra Ltd");
+    EXPECT_EQ(values->pageCount, 5);
+    EXPECT_EQ(std::string(values->remoteFaxNumber), "5551234");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(arguments); }, 10000));
+    Click(&w, "CancelBtn");
+  });
+  kx::ProgramPath = savedPrograms;
+  std::ifstream in(arguments);
+  std::vector<std::string> seen;
+  for (std::string line; std::getline(in, line);) seen.push_back(line);
+  EXPECT_EQ(seen, (std::vector<std::string>{document_, std::to_string(form_->WindowId()), "2"}))
+      << "the document, the main window and the page shown";
+  EXPECT_FALSE(platform::SharedMemoryInUse(kCoverPageMappingName)) << "gone with the wizard";
 }
 
 TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
