@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -266,6 +267,28 @@ TEST_F(SendWizard, ViewingTheDocumentHandsItsFieldValuesToTheMessageManager) {
   EXPECT_EQ(seen, (std::vector<std::string>{document_, std::to_string(form_->WindowId()), "2"}))
       << "the document, the main window and the page shown";
   EXPECT_FALSE(platform::SharedMemoryInUse(kCoverPageMappingName)) << "gone with the wizard";
+}
+
+TEST_F(SendWizard, SavingUnderAnotherNameCopiesTheDocumentAndClosesTheWizard) {
+  const std::string copy = data_ + "saved copy.tif";
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(QString::fromStdString(copy));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Click(&w, "sbSaveAs");
+  });
+  std::ifstream original(document_, std::ios::binary), saved(copy, std::ios::binary);
+  ASSERT_TRUE(original && saved) << "the user's document stays where it was";
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(original), {}, std::istreambuf_iterator<char>(saved)));
+  EXPECT_FALSE(std::filesystem::exists(copy + ".tmp~"));
+  EXPECT_EQ(IniValues(Ini()).at("History.OldFile1"), copy);
+  EXPECT_EQ(IniValues(Ini()).at("Send.LastSendMode"), "3");
+  EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent";
 }
 
 TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
