@@ -30,7 +30,6 @@ namespace movrafax {
 namespace {
 
 using testing::ReadTiffPages;
-using testing::WritePatternTiff;
 
 constexpr int kComPort = 9;
 
@@ -155,7 +154,7 @@ class WizardSendOnTheLine : public ::testing::Test {
 
 TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
   const std::string document = data_ + "two pages.tif";
-  ASSERT_TRUE(WritePatternTiff(document, 2, 400));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
   SendThroughTheWizard(document, 0, 0);
   ExpectReceived(document, 1, 2);
 }
@@ -164,7 +163,7 @@ TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
 // not stop at its last one yet (the command text carries both, see send_wizard_test).
 TEST_F(WizardSendOnTheLine, ThePagesChosenInTheWizardArriveAndNoOthers) {
   const std::string document = data_ + "five pages.tif";
-  ASSERT_TRUE(WritePatternTiff(document, 5, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 5, 300));
   SendThroughTheWizard(document, 3, 5);
   ExpectReceived(document, 3, 5);
 }

@@ -38,12 +38,12 @@
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
 
 namespace movrafax {
 namespace {
 
 using testing::IniValues;
-using testing::WritePatternTiff;
 
 template <class W>
 W* Find(QWidget* parent, const char* name) {
@@ -99,7 +99,7 @@ class SendWizard : public ::testing::Test {
     });
     SendRequest = TSendRequestState();
     document_ = data_ + "five pages.tif";
-    ASSERT_TRUE(WritePatternTiff(document_, 5, 300));
+    ASSERT_TRUE(faxsim::WriteTestPages(document_, 5, 300));
     TSendDialog::OpenDocumentDialog = [this](const std::string&, int kind) {
       openKinds_.push_back(kind);
       return document_;
@@ -373,7 +373,7 @@ TEST_F(SendWizard, ARewrittenDocumentIsShownAgainAndADeletedOneDisablesViewing) 
     Click(&w, "btnOpenFile");
     EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
     // A printer path rewrites the document while the wizard is open.
-    ASSERT_TRUE(WritePatternTiff(document_ + ".new", 3, 200));
+    ASSERT_TRUE(faxsim::WriteTestPages(document_ + ".new", 3, 200));
     std::filesystem::rename(document_ + ".new", document_);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>(&w, "lbPages")->text() == "1/3"; }, 5000));
     std::filesystem::remove(document_);
