@@ -1505,7 +1505,7 @@ void TSendDialog::CreateFaxWithBlankLogoGign() {
       d->resultFile->setVisible(differs);
       d->resultFileLabel->setVisible(differs);
       d->description->setVisible(kx::IsFaxDocumentFile(FileToSend));
-      d->descriptionLabel->setVisible(d->description->isVisibleTo(this));
+      d->descriptionLabel->setVisible(kx::IsFaxDocumentFile(FileToSend));
     }
     WatchDocument();
   } catch (const std::exception& e) {
