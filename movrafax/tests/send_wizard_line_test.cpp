@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "client/common/message_dialogs.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/main_window.h"
@@ -151,6 +152,18 @@ class WizardSendOnTheLine : public ::testing::Test {
   std::unique_ptr<TKXForm1> form_;
   std::vector<std::string> boxes_;
 };
+
+// A cover-page template sent through the wizard arrives as its stored page: the engine does not
+// draw the fields onto pages it sends yet (the wizard's preview does, with the values entered).
+TEST_F(WizardSendOnTheLine, ACoverPageTemplateArrivesAsItsStoredPage) {
+  const std::string cover = data_ + "cover.kxc";
+  const kx::TCoverFields fields = {kx::testing::TemplateField(0, "ФАКС", 700, 80, 400, 90, 0x21, 36),
+                                   kx::testing::TemplateField(1, "Кому:", 120, 300, 1400, 60),
+                                   kx::testing::TemplateField(2, "Куда:", 120, 380, 1400, 60)};
+  ASSERT_EQ(kx::testing::WriteTemplate(cover, fields, 600) & 0xFFFF, 0);
+  SendThroughTheWizard(cover, 0, 0);
+  ExpectReceived(cover, 1, 1);
+}
 
 TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
   const std::string document = data_ + "two pages.tif";
