@@ -891,7 +891,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
         doc_->fileBox->setCurrentIndex(0);
       } else if (SendRequest.ForwardRequest) {
         const std::string handed = CurrentLineBlock.LastFileName;
-        if (kx::HasExtension(handed, "kxc"))
+        if (kx::HasExtension(handed, ".kxc"))
           doc_->fileBox->setCurrentIndex(0);
         else if (!handed.empty())
           SetChosenFile(handed);
@@ -963,7 +963,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     std::error_code error;
     std::vector<QString> books;
     for (const auto& entry : std::filesystem::directory_iterator(kx::DataPath + "PhoneBooks", error))
-      if (entry.is_regular_file() && kx::HasExtension(entry.path().string(), "bkx"))
+      if (entry.is_regular_file() && kx::HasExtension(entry.path().string(), ".bkx"))
         books.push_back(Q(entry.path().stem().string()));
     std::sort(books.begin(), books.end());
     if (!pmPhoneBooks) pmPhoneBooks = new QMenu(this);

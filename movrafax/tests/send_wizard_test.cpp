@@ -124,6 +124,8 @@ class SendWizard : public ::testing::Test {
   // Presses F5 and runs `drive` on the wizard once it shows; returns when the wizard closed.
   template <class Drive>
   void OpenWizard(Drive drive) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     bool driven = false;
     QTimer::singleShot(0, [&] {
       TSendDialog* wizard = form_->SendDialog();
@@ -289,6 +291,48 @@ TEST_F(SendWizard, SavingUnderAnotherNameCopiesTheDocumentAndClosesTheWizard) {
   EXPECT_EQ(IniValues(Ini()).at("History.OldFile1"), copy);
   EXPECT_EQ(IniValues(Ini()).at("Send.LastSendMode"), "3");
   EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent";
+}
+
+TEST_F(SendWizard, TheRecipientIsSavedIntoTheOnlyPhonebookAsANewEntry) {
+  std::filesystem::create_directories(data_ + "PhoneBooks");
+  std::ofstream(data_ + "PhoneBooks/Clients.bkx") << std::string(1121, '\0');
+  const std::string calls = folder_.path() + "/calls";
+  platform::testing::ScopedEnv callFile("KX_FAKE_CALL_FILE", calls);
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbSavePNumber")->isEnabled()) << "no number yet";
+    Type(&w, "cbPhone", "5551234");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbPBooks")->count(), 1);
+    EXPECT_TRUE(Find<QToolButton>(&w, "bbSavePNumber")->isVisible());
+    const std::string savedPrograms = kx::ProgramPath;
+    kx::ProgramPath = KX_FAKE_LIBRARIES "/";
+    Click(&w, "bbSavePNumber");
+    kx::ProgramPath = savedPrograms;
+    Click(&w, "CancelBtn");
+  });
+  std::ifstream in(calls);
+  std::string call;
+  std::getline(in, call);
+  EXPECT_TRUE(call.starts_with("abonent ")) << call;
+  EXPECT_TRUE(call.ends_with(" 1 2 " + data_ + "PhoneBooks/Clients.bkx -1")) << call;
+}
+
+TEST_F(SendWizard, AHandedDocumentIsChosenButACoverTemplateIsNot) {
+  form_->TakeArguments({document_});
+  OpenWizard([&](TSendDialog& w) {
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentIndex(), 1);
+    Click(&w, "CancelBtn");
+  });
+  const std::string cover = data_ + "cover.kxc";
+  std::filesystem::copy_file(document_, cover);
+  form_->TakeArguments({cover});
+  OpenWizard([&](TSendDialog& w) {
+    EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentIndex(), 0) << "the \"none\" entry";
+    Click(&w, "CancelBtn");
+  });
 }
 
 TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
