@@ -25,6 +25,8 @@
 #include "movrafax/modem_list.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
@@ -138,6 +140,9 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
     if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
     MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
     CurrentLineBlock.LastFileName = CutText(document, kPathChars);
+    // The next wizard starts with it; an open one takes it now.
+    SendRequest.ForwardRequest = true;
+    if (sendDialog_) sendDialog_->SetChosenFile(document);
   }
 }
 

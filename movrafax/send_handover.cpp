@@ -20,6 +20,8 @@
 
 namespace movrafax {
 
+using kx::lsMovraFax;
+
 TSendRequestState SendRequest;
 
 namespace {
@@ -79,7 +81,7 @@ std::string WT_BuildSendCommand(int mode, int viewScale, const TSendPageChoice* 
 
 bool WT_SetParamAndSend(int mode, int viewScale, const TSendPageChoice* wizardPages) {
   if (WT_LineBusyWithSession()) {
-    kx::ShowErrorMsg(kx::GetLangConst("Не завершен предыдущий сеанс", "cInProgress", kx::lsMovraFax));
+    kx::ShowErrorMsg(kx::GetLangConst("Не завершен предыдущий сеанс", "cInProgress", lsMovraFax));
     return false;
   }
   std::error_code error;

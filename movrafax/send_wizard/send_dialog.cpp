@@ -778,7 +778,7 @@ QWidget* TSendDialog::CreateSidePanel() {
 void TSendDialog::DefNames() {
   BackBtn->setText(LangText("<< Назад", "cBack", lsCommon));
   CancelBtn->setText(LangText("Отмена", "cCancel", lsCommon));
-  NextBtn->setText(LangText("Далее >>", "cNext", lsMovraFax));
+  NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
   rbWizard->setText(LangText("Мастер подготовки сообщения", "cSendW", lsMovraFax));
   rbSendWindow->setText(LangText("Окно передачи сообщения", "cpdTrMode1", lsMovraFax));
   const QString file = LangText("Файл", "cFile", lsCommon);
@@ -839,10 +839,10 @@ void TSendDialog::DefNames() {
   bbManualTrans->setText(LangText("Ручная передача", "csdManTr", lsMovraFax));
   bbSched->setText(LangText("В расписание", "csdToSched", lsMovraFax));
   bbSaveAs->setText(LangText("Сохранить как...", "cSaveAs", lsCommon));
-  const std::string dialHint = Lang("Набрать номер|Набрать номер без последующей передачи сообщения", "cDigitDialHint");
+  const std::string dialHint = Lang("Набрать номер|Набрать номер без последующей передачи сообщения", "cDigitDialHint", lsMovraFax);
   bbDial->setText(Q(dialHint.substr(0, dialHint.find('|'))));
   bbDial->setToolTip(Q(dialHint.substr(dialHint.find('|') == std::string::npos ? 0 : dialHint.find('|') + 1)));
-  bbStopDial->setText(Q(kx::DequoteString(Lang("|Прервать набор номера", "cStopBtnHint3").substr(1), '"')));
+  bbStopDial->setText(Q(kx::DequoteString(Lang("|Прервать набор номера", "cStopBtnHint3", lsMovraFax).substr(1), '"')));
   rbSingle->setText(LangText("Единственный получатель", "csdSingle1", lsMovraFax));
   rbSelect->setText(LangText("Выбрать из справочника", "csdSelect", lsMovraFax));
   cbAllBook->setText(LangText("Выбрать все записи в справочнике", "csdAllBook", lsMovraFax));
@@ -891,7 +891,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
         doc_->fileBox->setCurrentIndex(0);
       } else if (SendRequest.ForwardRequest) {
         const std::string handed = CurrentLineBlock.LastFileName;
-        if (kx::HasExtension(handed, "kxc"))
+        if (kx::HasExtension(handed, ".kxc"))
           doc_->fileBox->setCurrentIndex(0);
         else if (!handed.empty())
           SetChosenFile(handed);
@@ -963,7 +963,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     std::error_code error;
     std::vector<QString> books;
     for (const auto& entry : std::filesystem::directory_iterator(kx::DataPath + "PhoneBooks", error))
-      if (entry.is_regular_file() && kx::HasExtension(entry.path().string(), "bkx"))
+      if (entry.is_regular_file() && kx::HasExtension(entry.path().string(), ".bkx"))
         books.push_back(Q(entry.path().stem().string()));
     std::sort(books.begin(), books.end());
     if (!pmPhoneBooks) pmPhoneBooks = new QMenu(this);
@@ -1098,7 +1098,7 @@ void TSendDialog::BindModeControls() {
   doc_ = WizardMode ? &docWizard_ : &docExpress_;
   rec_ = WizardMode ? &recWizard_ : &recExpress_;
   if (WizardMode) {
-    NextBtn->setText(LangText("Далее >>", "cNext", lsMovraFax));
+    NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
     setWindowTitle(LangText("Мастер подготовки сообщения", "cSendW", lsMovraFax));
   } else {
     setWindowTitle(LangText("Передача сообщения", "csdSend", lsMovraFax));
@@ -1165,7 +1165,7 @@ void TSendDialog::SetTabVisible(int index) {
       UpdateAddressControls();
     } else {
       BackBtn->setEnabled(true);
-      if (index == wsScanSheet) NextBtn->setText(LangText("Далее >>", "cNext", lsMovraFax));
+      if (index == wsScanSheet) NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
     }
     if (index == wsActionSheet) ActionSheetShow();
     if (index == wsAddrSheet) AddrSheetShow();
@@ -1220,8 +1220,7 @@ void TSendDialog::NextBtnClick() {
       break;
     case wsTimeTableSheet:
       // The schedule does not send a job stored from here yet: say so rather than lose it.
-      kx::ShowErrorMsg(Lang("Передача по расписанию из этого окна пока недоступна. Используйте другое действие.",
-                            "csdNoSchedule"));
+      kx::ShowErrorMsg(Lang("Передача по расписанию из этого окна пока недоступна. Используйте другое действие.", "csdNoSchedule", lsMovraFax));
       return;
     default:
       break;
@@ -1247,7 +1246,7 @@ void TSendDialog::BackBtnClick() {
   PastActionStep = false;
   StepIndex = 0;
   NextBtn->setEnabled(true);
-  NextBtn->setText(LangText("Далее >>", "cNext", lsMovraFax));
+  NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
   switch (ActiveSheet()) {
     case wsScanSheet: SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet); break;
     case wsActionSheet: SetTabVisible(wsMessSheet); break;
@@ -1373,17 +1372,17 @@ void TSendDialog::ShowStepImages(int step, int stepCount, int state) {
 }
 
 void TSendDialog::ShowStepTexts(int sheet, int step, int state) {
-  lbStep->setText(Q(Lang("Шаг", "cStep") + " " + std::to_string(step)));
+  lbStep->setText(Q(Lang("Шаг", "cStep", lsMovraFax) + " " + std::to_string(step)));
   lbDescrAction->clear();
   lbDescrTips->clear();
   BtnViewFile3->hide();
-  const std::string message = Lang("Подготовка сообщения", "csdMessagePage");
-  const std::string abonPage = Lang("Ввод данных получателя и отправителя", "csdAbonPage");
-  const std::string ready = Lang("Сообщение готово к отправке", "csdDescrMessagePage2");
+  const std::string message = Lang("Подготовка сообщения", "csdMessagePage", lsMovraFax);
+  const std::string abonPage = Lang("Ввод данных получателя и отправителя", "csdAbonPage", lsMovraFax);
+  const std::string ready = Lang("Сообщение готово к отправке", "csdDescrMessagePage2", lsMovraFax);
   const std::string choose = kx::ReplacePercentS(
-      Lang("Нажмите кнопку \"%s\" и выберите сообщение для передачи", "csdDescrMessagePage1"),
+      Lang("Нажмите кнопку \"%s\" и выберите сообщение для передачи", "csdDescrMessagePage1", lsMovraFax),
       {S(docExpress_.openButton->toolTip())});
-  const std::string enterNumber = Lang("Введите номер телефона получателя или выберите его из справочника", "csdAbonTip6");
+  const std::string enterNumber = Lang("Введите номер телефона получателя или выберите его из справочника", "csdAbonTip6", lsMovraFax);
   std::string action, description, tip;
   const bool fax = kx::IsFaxDocumentFile(FileToSend);
   switch (sheet) {
@@ -1392,8 +1391,8 @@ void TSendDialog::ShowStepTexts(int sheet, int step, int state) {
       if (state != 0) {
         description = ready;
         if (fax)
-          description += "\n\n" + Lang("Заголовок факса", "csdFaxHeader") + ": " +
-                         (cbHeader2->isChecked() ? Lang("используется", "csdUsed") : Lang("не используется", "csdNotUsed"));
+          description += "\n\n" + Lang("Заголовок факса", "csdFaxHeader", lsMovraFax) + ": " +
+                         (cbHeader2->isChecked() ? Lang("используется", "csdUsed", lsMovraFax) : Lang("не используется", "csdNotUsed", lsMovraFax));
       } else {
         description = choose;
       }
@@ -1404,46 +1403,40 @@ void TSendDialog::ShowStepTexts(int sheet, int step, int state) {
       const std::string to = Lang("Куда", "cTo", lsCommon);
       const std::string attn = Lang("Кому", "cAttn", lsCommon);
       if (!fax) {
-        tip = Lang("Выбран звуковой файл", "csdAbonTip1") + ". " +
-              kx::ReplacePercentS(Lang("Хотя значения полей \"%s\" и \"%s\" не используются при передаче, но они будут "
-                                       "сохранены в Журнале.",
-                                       "csdAbonTip2"),
+        tip = Lang("Выбран звуковой файл", "csdAbonTip1", lsMovraFax) + ". " +
+              kx::ReplacePercentS(Lang("Хотя значения полей \"%s\" и \"%s\" не используются при передаче, но они будут сохранены в Журнале.", "csdAbonTip2", lsMovraFax),
                                   {to, attn});
       } else if (CurrentAction() == waEMail) {
-        tip = kx::ReplacePercentS(Lang("Значения полей в группах \"%s\" и \"%s\" используются только при формировании "
-                                       "заголовка факса и/или титульной страницы",
-                                       "csdAbonTip3"),
-                                  {Lang("Получатель", "csdRecipient"), Lang("Отправитель", "csdSender")});
+        tip = kx::ReplacePercentS(Lang("Значения полей в группах \"%s\" и \"%s\" используются только при формировании заголовка факса и/или титульной страницы", "csdAbonTip3", lsMovraFax),
+                                  {Lang("Получатель", "csdRecipient", lsMovraFax), Lang("Отправитель", "csdSender", lsMovraFax)});
       } else if (coverCondition && !IsNumberFieldEmpty()) {
-        tip = Lang("Вы можете посмотреть результат заполнения титульной страницы, нажав на кнопку внизу", "csdAbonTip7");
+        tip = Lang("Вы можете посмотреть результат заполнения титульной страницы, нажав на кнопку внизу", "csdAbonTip7", lsMovraFax);
         BtnViewFile3->show();
       } else if (recWizard_.number->isEnabled() && IsNumberFieldEmpty()) {
         tip = enterNumber + ". ";
       } else if (!coverCondition) {
-        tip = Lang("Подготовленный для передачи факс не содержит ни заголовка, ни титульной страницы", "csdAbonTip4") +
+        tip = Lang("Подготовленный для передачи факс не содержит ни заголовка, ни титульной страницы", "csdAbonTip4", lsMovraFax) +
               ". " +
               kx::ReplacePercentS(
-                  Lang("Значения полей \"%s\", \"%s\" и \"%s\" будут сохранены только в Журнале.", "csdAbonTip5"),
-                  {to, attn, Lang("От кого", "csdFrom")});
+                  Lang("Значения полей \"%s\", \"%s\" и \"%s\" будут сохранены только в Журнале.", "csdAbonTip5", lsMovraFax),
+                  {to, attn, Lang("От кого", "csdFrom", lsMovraFax)});
       }
       break;
     }
     case wsSelAbonSheet:
-      action = Lang("Выбор получателя", "csdSelAbonPage");
+      action = Lang("Выбор получателя", "csdSelAbonPage", lsMovraFax);
       if (rbSelect->isChecked() && !cbAllBook->isChecked())
-        tip = kx::ReplacePercentS(Lang("На следующем шаге откроется Справочник. Отметьте в нем необходимые записи и "
-                                       "нажмите кнопку \"%s\".",
-                                       "csdSelAbonTip1"),
+        tip = kx::ReplacePercentS(Lang("На следующем шаге откроется Справочник. Отметьте в нем необходимые записи и нажмите кнопку \"%s\".", "csdSelAbonTip1", lsMovraFax),
                                   {Lang("Поместить в расписание", "cShins", lsPhoneBook)});
       break;
-    case wsScanSheet: action = message + ". " + Lang("Сканирование", "csdScanPage"); break;
-    case wsActionSheet: action = Lang("Выбор действия", "csdActionPage"); break;
+    case wsScanSheet: action = message + ". " + Lang("Сканирование", "csdScanPage", lsMovraFax); break;
+    case wsActionSheet: action = Lang("Выбор действия", "csdActionPage", lsMovraFax); break;
     case wsExpressSheet:
       action = message + ". \n" + abonPage;
       description = state == 0 ? choose : state == 1 ? enterNumber + "." : ready;
       break;
-    case wsTimeTableSheet: action = Lang("Установка параметров задания", "csdTaskSttings"); break;
-    case wsBatchSheet: action = message + ". " + Lang("Создание пакета", "csdCreateBatch"); break;
+    case wsTimeTableSheet: action = Lang("Установка параметров задания", "csdTaskSttings", lsMovraFax); break;
+    case wsBatchSheet: action = message + ". " + Lang("Создание пакета", "csdCreateBatch", lsMovraFax); break;
     default: break;
   }
   lbAction->setText(Q(action));
@@ -1512,7 +1505,7 @@ void TSendDialog::CreateFaxWithBlankLogoGign() {
       d->resultFile->setVisible(differs);
       d->resultFileLabel->setVisible(differs);
       d->description->setVisible(kx::IsFaxDocumentFile(FileToSend));
-      d->descriptionLabel->setVisible(d->description->isVisibleTo(this));
+      d->descriptionLabel->setVisible(kx::IsFaxDocumentFile(FileToSend));
     }
     WatchDocument();
   } catch (const std::exception& e) {
@@ -1676,8 +1669,7 @@ void TSendDialog::btnOpenFileClick() {
   }
   // Pictures and office documents go through the fax printer, which is not here yet.
   kx::ShowErrorMsg(kx::ReplacePercentS(
-      Lang("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.",
-           "csdNotSendable"),
+      Lang("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.", "csdNotSendable", lsMovraFax),
       {chosen}));
 }
 
@@ -1790,7 +1782,7 @@ int TSendDialog::SaveFileAs() {
   // The user's document stays where it is: the copy goes to the new name, atomically.
   const std::string temporary = name + ".tmp~";
   if (!std::filesystem::copy_file(FileToSend, temporary, std::filesystem::copy_options::overwrite_existing, error)) {
-    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsCommon) + " " + name);
+    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + name);
     return 2;
   }
   int result = 1;
@@ -1806,7 +1798,7 @@ int TSendDialog::SaveFileAs() {
       const std::string joined = (std::filesystem::path(name).parent_path() / ("@tempfax" + ext)).string();
       const char* inputs[] = {name.c_str(), FileToSend.c_str(), nullptr};
       if (!Core.GlueFaxs || (Core.GlueFaxs(joined.c_str(), inputs, 0) & 0xFFFF) != 0 || !FileExists(joined)) {
-        kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsCommon) + " " + name);
+        kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + name);
         return 2;
       }
       std::filesystem::rename(joined, name, error);
@@ -1816,7 +1808,7 @@ int TSendDialog::SaveFileAs() {
   }
   if (result == 1) std::filesystem::rename(temporary, name, error);
   if (error) {
-    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsCommon) + " " + name);
+    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + name);
     return 2;
   }
   SendRequest.PreparedDocumentKept = true;
@@ -2116,13 +2108,16 @@ bool TSendDialog::NumberFieldKey(QObject* watched, int key, Qt::KeyboardModifier
     return false;
   }
   if (watched != r.country && watched != r.area) return false;
-  // The country and area fields take digits, blanks and "-" only.
+  // The country and area fields take digits, blanks and "-" only: any other key finds the field
+  // read-only, so that it inserts nothing but selecting and copying still work.
+  edit->setReadOnly(false);
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
       key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Tab || key == Qt::Key_Backtab)
     return false;
   const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
   const bool allowed = plain && ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space || key == Qt::Key_Minus);
-  return !allowed;
+  edit->setReadOnly(!allowed);
+  return false;
 }
 
 bool TSendDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -2152,14 +2147,11 @@ bool TSendDialog::CanSendVoiceMessage(bool withDialling) {
   }();
   if (!upper.ends_with(".WAV") && !upper.ends_with(".MIX") && !upper.ends_with(".TXT")) return true;
   if (!CurrentLineBlock.UseVoiceFunctions) {
-    kx::ShowErrorMsg(Lang("Ваш модем не подерживает голосовых функций, отправка голосового сообщения невозможна",
-                          "mesWavNotAllow"));
+    kx::ShowErrorMsg(Lang("Ваш модем не подерживает голосовых функций, отправка голосового сообщения невозможна", "mesWavNotAllow", lsMovraFax));
     return false;
   }
   if (withDialling && !(CurrentLineBlock.VoiceSend & kVoiceSendSoftwareSignals)) {
-    kx::ShowErrorMsg(Lang("Программное распознавание сигналов в линии выключено, передача голосового сообщения "
-                          "невозможна",
-                          "ErDrv39"));
+    kx::ShowErrorMsg(Lang("Программное распознавание сигналов в линии выключено, передача голосового сообщения невозможна", "ErDrv39", lsMovraFax));
     return false;
   }
   return true;
@@ -2169,7 +2161,7 @@ void TSendDialog::bbAutoTransClick(int tag) {
   if (!CanSendVoiceMessage(tag == 0)) return;
   if (tag == 0) return Finish(swrAutoSend);
   if (WT_LineBusyWithSession()) {
-    kx::ShowErrorMsg(Lang("Не завершен предыдущий сеанс", "cInProgress"));
+    kx::ShowErrorMsg(Lang("Не завершен предыдущий сеанс", "cInProgress", lsMovraFax));
     return;
   }
   Finish(swrManualSend);
@@ -2178,7 +2170,7 @@ void TSendDialog::bbAutoTransClick(int tag) {
 void TSendDialog::bbDialClick(int tag) {
   if (tag == 0) {
     if (WT_LineBusyWithSession()) {
-      kx::ShowErrorMsg(Lang("Не завершен предыдущий сеанс", "cInProgress"));
+      kx::ShowErrorMsg(Lang("Не завершен предыдущий сеанс", "cInProgress", lsMovraFax));
       return;
     }
     bbDial->hide();

@@ -18,6 +18,8 @@
 
 namespace movrafax {
 
+using kx::lsMovraFax;
+
 namespace {
 
 constexpr int kCancelSound = 8;
@@ -74,7 +76,7 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
         if (!prepared.empty() && std::filesystem::exists(prepared, error) && !SendRequest.PreparedDocumentKept &&
             ((CurrentLineBlock.SendOptions & kSendOptionDeleteAfterSend) ||
              kx::AskYesNo(kx::GetLangConst("Удалить подготовленное факсимильное сообщение?", "cDelFile",
-                                           kx::lsMovraFax)) == kx::mrYes))
+                                           lsMovraFax)) == kx::mrYes))
           std::filesystem::remove(prepared, error);
         CurrentLineBlock.LastFileName.clear();
         MainWorkBlock.CommandLineDocument.clear();
@@ -89,7 +91,7 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
       // Pictures and office documents are converted by the fax printer, which is not here yet.
       kx::ShowErrorMsg(kx::ReplacePercentS(
           kx::GetLangConst("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.",
-                           "csdNotSendable", kx::lsMovraFax),
+                           "csdNotSendable", lsMovraFax),
           {CurrentLineBlock.LastFileName}));
       break;
     default: break;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "client/common/message_dialogs.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/main_window.h"
@@ -30,7 +31,6 @@ namespace movrafax {
 namespace {
 
 using testing::ReadTiffPages;
-using testing::WritePatternTiff;
 
 constexpr int kComPort = 9;
 
@@ -153,9 +153,21 @@ class WizardSendOnTheLine : public ::testing::Test {
   std::vector<std::string> boxes_;
 };
 
+// A cover-page template sent through the wizard arrives as its stored page: the engine does not
+// draw the fields onto pages it sends yet (the wizard's preview does, with the values entered).
+TEST_F(WizardSendOnTheLine, ACoverPageTemplateArrivesAsItsStoredPage) {
+  const std::string cover = data_ + "cover.kxc";
+  const kx::TCoverFields fields = {kx::testing::TemplateField(0, "ФАКС", 700, 80, 400, 90, 0x21, 36),
+                                   kx::testing::TemplateField(1, "Кому:", 120, 300, 1400, 60),
+                                   kx::testing::TemplateField(2, "Куда:", 120, 380, 1400, 60)};
+  ASSERT_EQ(kx::testing::WriteTemplate(cover, fields, 600) & 0xFFFF, 0);
+  SendThroughTheWizard(cover, 0, 0);
+  ExpectReceived(cover, 1, 1);
+}
+
 TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
   const std::string document = data_ + "two pages.tif";
-  ASSERT_TRUE(WritePatternTiff(document, 2, 400));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
   SendThroughTheWizard(document, 0, 0);
   ExpectReceived(document, 1, 2);
 }
@@ -164,7 +176,7 @@ TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
 // not stop at its last one yet (the command text carries both, see send_wizard_test).
 TEST_F(WizardSendOnTheLine, ThePagesChosenInTheWizardArriveAndNoOthers) {
   const std::string document = data_ + "five pages.tif";
-  ASSERT_TRUE(WritePatternTiff(document, 5, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 5, 300));
   SendThroughTheWizard(document, 3, 5);
   ExpectReceived(document, 3, 5);
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,18 +30,20 @@
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/cover_page_mapping.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "platform/codepage/codepage.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
 
 namespace movrafax {
 namespace {
 
 using testing::IniValues;
-using testing::WritePatternTiff;
 
 template <class W>
 W* Find(QWidget* parent, const char* name) {
@@ -96,7 +99,7 @@ class SendWizard : public ::testing::Test {
     });
     SendRequest = TSendRequestState();
     document_ = data_ + "five pages.tif";
-    ASSERT_TRUE(WritePatternTiff(document_, 5, 300));
+    ASSERT_TRUE(faxsim::WriteTestPages(document_, 5, 300));
     TSendDialog::OpenDocumentDialog = [this](const std::string&, int kind) {
       openKinds_.push_back(kind);
       return document_;
@@ -121,6 +124,8 @@ class SendWizard : public ::testing::Test {
   // Presses F5 and runs `drive` on the wizard once it shows; returns when the wizard closed.
   template <class Drive>
   void OpenWizard(Drive drive) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     bool driven = false;
     QTimer::singleShot(0, [&] {
       TSendDialog* wizard = form_->SendDialog();
@@ -226,6 +231,110 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
   EXPECT_EQ(Record()->addressee[0], 0);
 }
 
+TEST_F(SendWizard, ViewingTheDocumentHandsItsFieldValuesToTheMessageManager) {
+  // A message manager of the test's own: it writes down its arguments.
+  const std::string programs = folder_.path() + "/programs/";
+  const std::string arguments = folder_.path() + "/manager-arguments";
+  std::filesystem::create_directories(programs);
+  std::ofstream(programs + "kxmanager") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << arguments << ".tmp && mv "
+                                         << arguments << ".tmp " << arguments << "\n";
+  std::filesystem::permissions(programs + "kxmanager", std::filesystem::perms::owner_all);
+  const std::string savedPrograms = kx::ProgramPath;
+  kx::ProgramPath = programs;
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "bbNextPage");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    Type(&w, "cbToCompany", "Movra Ltd");
+    // Cyrillic text comes in as typed text of the input method (QTest types ASCII keys only).
+    Find<QComboBox>(&w, "cbTitle")->lineEdit()->insert("Иван Петров");
+    Click(&w, "BtnViewFile3");
+    platform::SharedMemory block;
+    ASSERT_TRUE(block.Open(kCoverPageMappingName));
+    const auto* values = static_cast<const TCoverPageMapping*>(block.data());
+    EXPECT_TRUE(CoverMappingIsFor(*values, document_));
+    EXPECT_EQ(platform::Cp1251ToUtf8(values->addressee), "Иван Петров");
+    EXPECT_EQ(std::string(values->destination), "Movra Ltd");
+    EXPECT_EQ(values->pageCount, 5);
+    EXPECT_EQ(std::string(values->remoteFaxNumber), "5551234");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(arguments); }, 10000));
+    Click(&w, "CancelBtn");
+  });
+  kx::ProgramPath = savedPrograms;
+  std::ifstream in(arguments);
+  std::vector<std::string> seen;
+  for (std::string line; std::getline(in, line);) seen.push_back(line);
+  EXPECT_EQ(seen, (std::vector<std::string>{document_, std::to_string(form_->WindowId()), "2"}))
+      << "the document, the main window and the page shown";
+  EXPECT_FALSE(platform::SharedMemoryInUse(kCoverPageMappingName)) << "gone with the wizard";
+}
+
+TEST_F(SendWizard, SavingUnderAnotherNameCopiesTheDocumentAndClosesTheWizard) {
+  const std::string copy = data_ + "saved copy.tif";
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(QString::fromStdString(copy));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Click(&w, "sbSaveAs");
+  });
+  std::ifstream original(document_, std::ios::binary), saved(copy, std::ios::binary);
+  ASSERT_TRUE(original && saved) << "the user's document stays where it was";
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(original), {}, std::istreambuf_iterator<char>(saved)));
+  EXPECT_FALSE(std::filesystem::exists(copy + ".tmp~"));
+  EXPECT_EQ(IniValues(Ini()).at("History.OldFile1"), copy);
+  EXPECT_EQ(IniValues(Ini()).at("Send.LastSendMode"), "3");
+  EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent";
+}
+
+TEST_F(SendWizard, TheRecipientIsSavedIntoTheOnlyPhonebookAsANewEntry) {
+  std::filesystem::create_directories(data_ + "PhoneBooks");
+  std::ofstream(data_ + "PhoneBooks/Clients.bkx") << std::string(1121, '\0');
+  const std::string calls = folder_.path() + "/calls";
+  platform::testing::ScopedEnv callFile("KX_FAKE_CALL_FILE", calls);
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbSavePNumber")->isEnabled()) << "no number yet";
+    Type(&w, "cbPhone", "5551234");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbPBooks")->count(), 1);
+    EXPECT_TRUE(Find<QToolButton>(&w, "bbSavePNumber")->isVisible());
+    const std::string savedPrograms = kx::ProgramPath;
+    kx::ProgramPath = KX_FAKE_LIBRARIES "/";
+    Click(&w, "bbSavePNumber");
+    kx::ProgramPath = savedPrograms;
+    Click(&w, "CancelBtn");
+  });
+  std::ifstream in(calls);
+  std::string call;
+  std::getline(in, call);
+  EXPECT_TRUE(call.starts_with("abonent ")) << call;
+  EXPECT_TRUE(call.ends_with(" 1 2 " + data_ + "PhoneBooks/Clients.bkx -1")) << call;
+}
+
+TEST_F(SendWizard, AHandedDocumentIsChosenButACoverTemplateIsNot) {
+  form_->TakeArguments({document_});
+  OpenWizard([&](TSendDialog& w) {
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentIndex(), 1);
+    Click(&w, "CancelBtn");
+  });
+  const std::string cover = data_ + "cover.kxc";
+  std::filesystem::copy_file(document_, cover);
+  form_->TakeArguments({cover});
+  OpenWizard([&](TSendDialog& w) {
+    EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentIndex(), 0) << "the \"none\" entry";
+    Click(&w, "CancelBtn");
+  });
+}
+
 TEST_F(SendWizard, CancelWritesOnlyTheKeysThatAreAlwaysWritten) {
   const auto before = IniValues(Ini());
   OpenWizard([&](TSendDialog& w) {
@@ -308,7 +417,7 @@ TEST_F(SendWizard, ARewrittenDocumentIsShownAgainAndADeletedOneDisablesViewing) 
     Click(&w, "btnOpenFile");
     EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
     // A printer path rewrites the document while the wizard is open.
-    ASSERT_TRUE(WritePatternTiff(document_ + ".new", 3, 200));
+    ASSERT_TRUE(faxsim::WriteTestPages(document_ + ".new", 3, 200));
     std::filesystem::rename(document_ + ".new", document_);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QLabel>(&w, "lbPages")->text() == "1/3"; }, 5000));
     std::filesystem::remove(document_);
