@@ -185,7 +185,8 @@ TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
   std::string error;
   ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
   EXPECT_EQ(MessageCounters.NewFaxCount, 0);
-  WriteSettings({{"Receive1", {"AutoReceive", "1"}}, {"Receive1", {"Rings", "1"}}});
+  // The simulated line is a fax modem: the answering machine is off, so the fax receiver answers.
+  WriteSettings({{"Receive1", {"AutoReceive", "1"}}, {"Receive1", {"Rings", "1"}}, {"Voice1", {"AnswerMode", "0"}}});
   SendLineCommand(" /c", 1);
   EXPECT_TRUE(Pump([] { return MessageCounters.NewFaxCount == 1; }, std::chrono::seconds(240)))
       << "new faxes: " << MessageCounters.NewFaxCount;
