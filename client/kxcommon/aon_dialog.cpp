@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ class TPaintBox : public QWidget {
     setAttribute(Qt::WA_Hover);
   }
   std::function<void()> onClick;
+  std::function<void(bool over)> onHover;
   QColor color = Qt::black;
 
  protected:
@@ -108,6 +110,12 @@ class TPaintBox : public QWidget {
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onClick) onClick();
+  }
+  void enterEvent(QEnterEvent*) override {
+    if (onHover) onHover(true);
+  }
+  void leaveEvent(QEvent*) override {
+    if (onHover) onHover(false);
   }
 
  private:
@@ -216,6 +224,19 @@ TKXAonDialog::TKXAonDialog(TAonPlace place) : QWidget(nullptr), place_(std::move
   PaintBoxSize = new TPaintBox("PaintBoxSize", false, this);
   PaintBoxClose->onClick = [this] { PaintBoxCloseClick(); };
   PaintBoxSize->onClick = [this] { PaintBoxSizeClick(); };
+  // The box under the mouse turns white; the other keeps the text colour.
+  const auto hover = [this](TPaintBox* box) {
+    return [this, box](bool over) {
+      const QColor text = palette().color(QPalette::WindowText);
+      PaintBoxClose->color = text;
+      PaintBoxSize->color = text;
+      if (over) box->color = Qt::white;
+      PaintBoxClose->update();
+      PaintBoxSize->update();
+    };
+  };
+  PaintBoxClose->onHover = hover(PaintBoxClose);
+  PaintBoxSize->onHover = hover(PaintBoxSize);
 
   auto* values = new QGridLayout;
   values->addWidget(lbTel, 0, 0);

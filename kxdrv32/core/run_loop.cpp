@@ -193,8 +193,9 @@ void ShowCallerIdWindow(LineContext* ctx, LineRecord* record) {
   // The window is a desktop window: without a display there is none to show.
   if (!gEngine.desktopView) return;
   if (!gLibraries.aonDlgShowEx) return;
-  gLibraries.aonDlgShowEx(caller.number.c_str(), caller.windowText.c_str(), &caller.abonRecord, ctx->lineNumber,
-                          request - 1);
+  // Both window modes are for a call that comes in: the window's direction is 0 (its mode is not
+  // a direction, which would caption the call as outgoing).
+  gLibraries.aonDlgShowEx(caller.number.c_str(), caller.windowText.c_str(), &caller.abonRecord, ctx->lineNumber, 0);
 }
 
 }  // namespace
@@ -230,7 +231,8 @@ void RequestCallerIdWindow(LineContext* ctx) {
     ctx->callerId.abonRecord = record;
     ctx->callerId.windowText = platform::Cp1251ToUtf8(std::string(book, strnlen(book, sizeof book)));
   }
-  ctx->callerIdWindowRequest = 1;
+  constexpr int32_t kWindowForThisCall = 1;
+  ctx->callerIdWindowRequest = 1 + kWindowForThisCall;
 }
 
 namespace {
