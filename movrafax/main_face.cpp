@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <tuple>
 
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
@@ -179,7 +180,35 @@ void TMainFace::MakePlainFace() {
   skin_.paper = {};
 }
 
-void TMainFace::LoadSkin() {
+void TMainFace::ReleaseSkinControls() {
+  timError_->stop();
+  for (QWidget* widget : skinned_) delete widget;
+  skinned_.clear();
+  pictures_.clear();
+  labels_.clear();
+  for (QWidget** widget : {reinterpret_cast<QWidget**>(&imFax2_), reinterpret_cast<QWidget**>(&imgPaper_),
+                           reinterpret_cast<QWidget**>(&lbError_), reinterpret_cast<QWidget**>(&lbMessage_)}) {
+    delete *widget;
+    *widget = nullptr;
+  }
+  delete pmCards_;
+  pmCards_ = nullptr;
+  handSet_ = nullptr;
+  edPhoneNumber_ = nullptr;
+  oscPanel_ = nullptr;
+  captionsDrawn_ = false;
+}
+
+void TMainFace::ReloadSkin() {
+  ReleaseSkinControls();
+  // The new skin brings its own colour.
+  LoadSkin(true);
+  SaveInt("History", "FormColor", Settings.FormColor);
+  display_.RequestFullRefresh();
+}
+
+void TMainFace::LoadSkin(bool recolour) {
+  if (imFax2_) ReleaseSkinControls();
   const std::string skinPath = kx::ReadIniString("History", "SkinPath", kx::DataPath + "Skins/Default/");
   const std::string folder = FindSkinFolder(skinPath, kx::DataPath, kx::ProgramPath);
   skin_ = ReadSkin(folder);
@@ -191,9 +220,9 @@ void TMainFace::LoadSkin() {
 
   // The form's colour: the one stored, else the skin's.
   int32_t formColor = kx::ReadIniInteger("History", "FormColor", -1);
-  if (formColor == -1) {
+  if (formColor == -1 || recolour) {
+    if (formColor == -1) SaveInt("History", "FormColor", ColorRef(ToColor(skin_.background)));
     formColor = ColorRef(ToColor(skin_.background));
-    SaveInt("History", "FormColor", formColor);
   }
   Settings.FormColor = formColor;
   form_->setAutoFillBackground(true);
@@ -215,6 +244,7 @@ void TMainFace::LoadSkin() {
   if (machinePicture_.isNull()) {
     imFax2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     imFax2_->setAutoFillBackground(true);
+    imFax2_->setPalette(QApplication::palette());
     imFax2_->resize(424, 250);
   } else {
     imFax2_->resize(machinePicture_.deviceIndependentSize().toSize());
@@ -301,6 +331,20 @@ void TMainFace::LoadSkin() {
       if (thisTag >= 2) lamp->setCursor(Qt::PointingHandCursor);
     }
   }
+  // The volume bars: the section's segment repeated Quantity times (ten at most).
+  for (auto [bar, name] : {std::pair{&skin_.volumeP, "LedVolP"}, std::pair{&skin_.volumeM, "LedVolM"}}) {
+    if (bar->picture.file.empty()) continue;
+    for (int j = 0; j < BarSegments(*bar); ++j) {
+      TSkinPicture segment = bar->picture;
+      segment.left += j * bar->step;
+      segment.top += j * bar->stepY;
+      if (TAnimatedImage* image = MakePicture(std::string(name) + std::to_string(j), segment)) {
+        image->setProperty("Tag", j);
+        image->setCursor(Qt::PointingHandCursor);
+        image->setToolTip(Q(KeyHint(name == std::string("LedVolP") ? 40 : 42)));
+      }
+    }
+  }
   if (const auto card = skin_.pictures.find("Card"); card != skin_.pictures.end()) {
     if (TAnimatedImage* image = MakePicture("Card", card->second)) {
       image->setCursor(Qt::PointingHandCursor);
@@ -369,6 +413,7 @@ void TMainFace::LoadSkin() {
     if (section.rfind("Label_Intro", 0) == 0 || section == "Label_Fax" || section == "Label_RecVoice" ||
         section == "Label_CID")
       label->raise();
+  ShowVolumeLevels();
   ShowOneTouch();
   LoadPhoneHistory();
   LoadCallingCards();
@@ -575,6 +620,16 @@ void TMainFace::FillCardMenu() {
       }
       ShowDialNumber();
     });
+  }
+}
+
+void TMainFace::ShowVolumeLevels() {
+  const std::string voice = "Voice" + std::to_string(CurrentLine);
+  for (auto [bar, name, key, def] : {std::tuple{&skin_.volumeP, "LedVolP", "SpVolumeH", 75},
+                                     std::tuple{&skin_.volumeM, "LedVolM", "SpVolumeM", 50}}) {
+    const int lit = kx::ReadIniInteger(voice, key, def) / BarLevelStep(*bar);
+    for (int j = 0; j < BarSegments(*bar); ++j)
+      if (TAnimatedImage* segment = Picture(name + std::to_string(j))) segment->SetGlyphNum(j < lit ? 1 : 0);
   }
 }
 

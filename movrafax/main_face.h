@@ -75,7 +75,9 @@ class TMainFace : public QObject {
 
   // Makes the controls from the skin of [History] SkinPath (or the one shipped); without any
   // skin, one error box and a plain display in the standard style.
-  void LoadSkin();
+  void LoadSkin(bool recolour = false);
+  // After the skin folder changed: the controls made again from the new skin, in its colour.
+  void ReloadSkin();
   const TSkin& Skin() const { return skin_; }
   // Puts every skinned control at the machine's place plus its offset.
   void LayoutAll();
@@ -85,6 +87,8 @@ class TMainFace : public QObject {
   void ShowDialNumber();
   // The answer-mode lamps and the captions on the machine.
   void ShowAnswerIndicators(bool force = false);
+  // The volume bars from the line's speaker and microphone levels.
+  void ShowVolumeLevels();
   // The speed-dial labels from the one-touch book.
   void ShowOneTouch();
   // Sizes and places the window as it was left ([History] MainWindow...).
@@ -107,6 +111,7 @@ class TMainFace : public QObject {
   TAnimatedImage* MakePicture(const std::string& section, const TSkinPicture& picture);
   TMyLabel* MakeLabel(const std::string& section, const TSkinLabel& label, const QColor& color);
   void MakePlainFace();
+  void ReleaseSkinControls();
   void DrawMachineCaptions();
   void PlacePaper();
   void FillPhoneMenu(QMenu* menu);

@@ -6,6 +6,10 @@
 
 #include <QImage>
 
+#include <filesystem>
+#include <fstream>
+
+#include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
@@ -290,11 +294,36 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   const std::string file = kx::testing::SaveGrab(form, "movrafax_main_window");
   EXPECT_FALSE(file.empty());
   // The machine's body is drawn where the face put it, in the machine's grey, not the form's blue.
-  const QColor body = picture.pixelColor(machine.left() + 100, machine.top() + 225);
+  const QColor body = picture.pixelColor(machine.left() + 142, machine.top() + 60);
   EXPECT_GT(body.red(), 150);
   EXPECT_NEAR(body.red(), body.blue(), 30);
   const QColor outside = picture.pixelColor(5, 5);
   EXPECT_EQ(outside, QColor(79, 116, 176));
+}
+
+TEST_F(FaceTest, AnotherSkinReplacesEveryControlAndItsColour) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  const auto children = form.findChildren<QWidget*>().size();
+  // A copy of the shipped skin in another colour, chosen in the settings.
+  const std::string other = folder_.path() + "Skins/Blue/";
+  std::filesystem::create_directories(other);
+  for (const auto& entry : std::filesystem::directory_iterator(kx::ProgramPath + "Skins/Default/"))
+    std::filesystem::copy_file(entry.path(), other + entry.path().filename().string());
+  std::string ini;
+  ASSERT_TRUE(kx::ReadWholeFile(other + "kxskin.ini", ini));
+  const std::string shipped = "[Bg_Color]\r\nColor_R=79\r\nColor_G=116\r\nColor_B=176";
+  ASSERT_NE(ini.find(shipped), std::string::npos);
+  ini.replace(ini.find(shipped), shipped.size(), "[Bg_Color]\r\nColor_R=10\r\nColor_G=20\r\nColor_B=30");
+  std::ofstream(other + "kxskin.ini", std::ios::binary | std::ios::trunc) << ini;
+  kx::MainIni->WriteString("History", "SkinPath", other);
+  face.ReloadSkin();
+  EXPECT_EQ(face.Skin().folder, other);
+  EXPECT_EQ(form.findChildren<QWidget*>().size(), children) << "the old controls are gone";
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(10, 20, 30));
+  EXPECT_EQ(kx::MainIni->ReadInteger("History", "FormColor", -1), 10 | (20 << 8) | (30 << 16));
 }
 
 TEST_F(FaceTest, WithoutAnySkinOneBoxAndAPlainDisplay) {

@@ -191,6 +191,8 @@ TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
       << "new faxes: " << MessageCounters.NewFaxCount;
   EXPECT_EQ(MessageCounters.FaxTotal, 1);
   EXPECT_EQ(form_->Display().State().NewMes, "Новых: 0/1");
+  Pump([] { return false; }, std::chrono::seconds(1));
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_main_window_after_a_received_fax").empty());
   const auto result = bench.WaitResult(30000);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->Number("completion"), 0);
