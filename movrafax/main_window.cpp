@@ -145,6 +145,10 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
+  if (EventRequests.SendWizardRequested && CurrentLineRecord) {
+    EventRequests.SendWizardRequested = false;
+    platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
+  }
   if (EventRequests.CloseRequested && !closed_) {
     EventRequests.CloseRequested = false;
     close();
@@ -200,6 +204,9 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       return 0;
     case WM_SERVICE_LISTS_CHANGED:
       if (face_) face_->ShowOneTouch();
+      return 0;
+    case WM_OPEN_SEND_DIALOG:
+      if (OnOpenSendDialog) OnOpenSendDialog();
       return 0;
     case WM_MANAGER_CLOSED:
       TakeLastFileName();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class TKXForm1 : public QWidget {
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
+  // The send wizard, opened on the tick after a request (WM_OPEN_SEND_DIALOG).
+  std::function<void()> OnOpenSendDialog;
   // The page view's scale the engine is told: the skin's.
   int GetViewScale() const;
   // The current line's display as the face shows it.
