@@ -51,6 +51,16 @@ void SetTextColor(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
+// A settings write of the face: a failure is told as the routine's error, and the face goes on.
+template <class F>
+void Guarded(const char* routine, F write) {
+  try {
+    write();
+  } catch (const TSettingsWriteError& error) {
+    kx::ShowErrorMsg(std::string("Error in ") + routine + ": cannot write " + error.section + " " + error.key);
+  }
+}
+
 }  // namespace
 
 TAnimatedImage::TAnimatedImage(QWidget* parent) : TSkinned<QWidget>(parent) {
@@ -203,7 +213,7 @@ void TMainFace::ReloadSkin() {
   ReleaseSkinControls();
   // The new skin brings its own colour.
   LoadSkin(true);
-  SaveInt("History", "FormColor", Settings.FormColor);
+  Guarded("ReloadSkin", [] { SaveInt("History", "FormColor", Settings.FormColor); });
   display_.RequestFullRefresh();
 }
 
@@ -221,7 +231,8 @@ void TMainFace::LoadSkin(bool recolour) {
   // The form's colour: the one stored, else the skin's.
   int32_t formColor = kx::ReadIniInteger("History", "FormColor", -1);
   if (formColor == -1 || recolour) {
-    if (formColor == -1) SaveInt("History", "FormColor", ColorRef(ToColor(skin_.background)));
+    if (formColor == -1)
+      Guarded("LoadSkin", [&] { SaveInt("History", "FormColor", ColorRef(ToColor(skin_.background))); });
     formColor = ColorRef(ToColor(skin_.background));
   }
   Settings.FormColor = formColor;
@@ -663,16 +674,18 @@ void TMainFace::PlaceWindow(bool firstRun) {
 }
 
 void TMainFace::SaveOnClose() {
-  SavePhoneHistory();
-  if (form_->isMaximized()) {
-    SaveString("History", "MainWindowState", "wsMaximized");
-    return;
-  }
-  SaveString("History", "MainWindowState", "wsNormal");
-  SaveInt("History", "MainWindowLeft", form_->x());
-  SaveInt("History", "MainWindowTop", form_->y());
-  SaveInt("History", "MainWindowWidth", form_->width());
-  SaveInt("History", "MainWindowHeight", form_->height());
+  Guarded("FormClose", [this] {
+    SavePhoneHistory();
+    if (form_->isMaximized()) {
+      SaveString("History", "MainWindowState", "wsMaximized");
+      return;
+    }
+    SaveString("History", "MainWindowState", "wsNormal");
+    SaveInt("History", "MainWindowLeft", form_->x());
+    SaveInt("History", "MainWindowTop", form_->y());
+    SaveInt("History", "MainWindowWidth", form_->width());
+    SaveInt("History", "MainWindowHeight", form_->height());
+  });
 }
 
 bool TMainFace::eventFilter(QObject* watched, QEvent* event) {

@@ -205,6 +205,10 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
     case WM_SERVICE_LISTS_CHANGED:
       if (face_) face_->ShowOneTouch();
       return 0;
+    case WM_VOICE_DEVICE_CHANGED:
+      // The message manager changed the playback level, format or device.
+      WT_LoadVoiceLevels();
+      return 0;
     case WM_OPEN_SEND_DIALOG:
       if (OnOpenSendDialog) OnOpenSendDialog();
       return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,23 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   EXPECT_NEAR(body.red(), body.blue(), 30);
   const QColor outside = picture.pixelColor(5, 5);
   EXPECT_EQ(outside, QColor(79, 116, 176));
+}
+
+TEST_F(FaceTest, TheUserTypesANumberAndClicksTheErrorAway) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  form.show();
+  QTest::keyClicks(face.NumberField(), "5551234");
+  EXPECT_EQ(CurrentLineBlock.LastPhoneNumber, "5551234");
+
+  display_.ShowLineError("Занято (16)", true);
+  face.Apply();
+  ASSERT_TRUE(face.ErrorPaper()->isVisible());
+  QTest::mouseClick(face.ErrorPaper(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(face.ErrorPaper()->isVisible());
+  EXPECT_FALSE(display_.State().ErrorShown);
 }
 
 TEST_F(FaceTest, AnotherSkinReplacesEveryControlAndItsColour) {
