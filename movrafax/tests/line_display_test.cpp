@@ -319,6 +319,43 @@ TEST_F(FaceTest, TheUserTypesANumberAndClicksTheErrorAway) {
   EXPECT_FALSE(display_.State().ErrorShown);
 }
 
+// A copy of the shipped skin with some of its lines replaced.
+std::string EditedSkin(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(kx::ProgramPath + "Skins/Default/"))
+    std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  std::string ini;
+  kx::ReadWholeFile(folder + "kxskin.ini", ini);
+  for (const auto& [from, to] : edits) {
+    const size_t at = ini.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) ini.replace(at, from.size(), to);
+  }
+  std::ofstream(folder + "kxskin.ini", std::ios::binary | std::ios::trunc) << ini;
+  return folder;
+}
+
+TEST_F(FaceTest, ABarHoldsTenSegmentsAtMostAndANarrowLabelStaysHidden) {
+  const std::string skin = EditedSkin(folder_.path() + "Skins/Default/",
+                                      {{"Step=9\r\nStepY=0\r\nQuantity=8", "Step=9\r\nStepY=0\r\nQuantity=12"},
+                                       {"[Label_Line3]\r\nLeft=154\r\nTop=62\r\nWidth=262",
+                                        "[Label_Line3]\r\nLeft=154\r\nTop=62\r\nWidth=0"}});
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  EXPECT_EQ(face.Skin().folder, skin);
+  for (int j = 0; j < 10; ++j) EXPECT_NE(face.Picture("LedVolP" + std::to_string(j)), nullptr) << j;
+  EXPECT_EQ(face.Picture("LedVolP10"), nullptr);
+  // Segment j sits Step pixels right of the one before.
+  EXPECT_EQ(face.Picture("LedVolP3")->x() - face.Picture("LedVolP2")->x(), 9);
+  form.show();
+  ASSERT_NE(face.Label("Label_Line3"), nullptr);
+  EXPECT_FALSE(face.Label("Label_Line3")->isVisible());
+  EXPECT_TRUE(face.Label("Label_Line2")->isVisible());
+}
+
 TEST_F(FaceTest, AnotherSkinReplacesEveryControlAndItsColour) {
   QWidget form;
   form.resize(741, 520);
