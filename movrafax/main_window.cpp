@@ -38,6 +38,13 @@ constexpr int kTickMs = 55;
 // About once a second the spool is looked at, in case a hand-over's message was lost.
 constexpr int kHandoverPollTicks = 18;
 
+// The engine posts only to a window whose caption begins with its [History] Title, the other
+// programs find it by the product title: a stored title that begins with the product's serves both.
+std::string WindowCaption() {
+  const std::string title = kx::ReadIniString("History", "Title", kx::kProductTitle);
+  return title.starts_with(kx::kProductTitle) ? title : std::string(kx::kProductTitle);
+}
+
 void ShowFileNotFound(const std::string& file) {
   kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
 }
@@ -100,7 +107,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
     ShowFileNotFound(kx::ProgramPath + "kxdrv32");
     return false;
   }
-  window_ = platform::CreateWindow("TKXForm1", kx::kProductTitle,
+  window_ = platform::CreateWindow("TKXForm1", WindowCaption(),
                                    [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
                                      return WindowProc(message, wParam, lParam);
                                    });
