@@ -204,6 +204,15 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       HandleSendRequest(wParam, lParam);
       if (face_) face_->ShowDialNumber();
       return 0;
+    case WM_DIAL_REQUEST:
+      // The phonebook or the log book asks to dial its recipient: the number is shown first.
+      show();
+      raise();
+      WT_LoadLastAddressee((wParam & 0xFFFF) != 0);
+      if ((wParam & 0xFFFF) != 0) TakeLastFileName();
+      if (face_) face_->ShowDialNumber();
+      if (OnDialNumber) OnDialNumber();
+      return 0;
     case WM_REFRESH_COUNTERS:
       WT_CountNewMessages();
       display_.ShowMessageCounters();
