@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTime>
 
 #include <filesystem>
 
@@ -152,6 +153,8 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
+  const QTime clock = QTime::currentTime();
+  WT_HourChime(clock.minute(), clock.second());
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
