@@ -17,6 +17,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/front_panel.h"
 #include "movrafax/line_display.h"
 #include "movrafax/line_helpers.h"
@@ -236,10 +237,7 @@ void TMainFace::LoadSkin(bool recolour) {
     formColor = ColorRef(ToColor(skin_.background));
   }
   Settings.FormColor = formColor;
-  form_->setAutoFillBackground(true);
-  QPalette palette = form_->palette();
-  palette.setColor(QPalette::Window, FromColorRef(formColor));
-  form_->setPalette(palette);
+  ApplyFormColor(formColor);
 
   displayColor_ = ToColor(skin_.displayColor);
   displayFont_ = skin_.displayFont ? ToColor(*skin_.displayFont) : form_->palette().color(QPalette::WindowText);
@@ -434,6 +432,16 @@ void TMainFace::LoadSkin(bool recolour) {
   form_->setMinimumSize(imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
   LayoutAll();
   Apply();
+}
+
+void TMainFace::ApplyFormColor(int32_t color) {
+  form_->setAutoFillBackground(true);
+  QPalette palette = form_->palette();
+  palette.setColor(QPalette::Window, FromColorRef(color));
+  form_->setPalette(palette);
+  // The other programs of the suite take the same colour.
+  PostToSiblingWindows(WM_SET_BACKGROUND_COLOR, static_cast<uint32_t>(color));
+  form_->update();
 }
 
 void TMainFace::SetDisplayColours() {

@@ -87,6 +87,8 @@ class TMainFace : public QObject {
   void ShowDialNumber();
   // The answer-mode lamps and the captions on the machine.
   void ShowAnswerIndicators(bool force = false);
+  // The window and the sibling programs' windows take the form colour (COLORREF).
+  void ApplyFormColor(int32_t color);
   // The volume bars from the line's speaker and microphone levels.
   void ShowVolumeLevels();
   // The speed-dial labels from the one-touch book.
