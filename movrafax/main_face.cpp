@@ -575,9 +575,12 @@ void TMainFace::Apply() {
     stop->SetGlyphNum(s.StopEnabled ? s.StopGlyph : kKeyDisabled);
     stop->setStatusTip(Q(s.StopHint.substr(s.StopHint.find('|') == std::string::npos ? 0 : s.StopHint.find('|') + 1)));
   }
-  for (int digit = 0; digit <= 13; ++digit) {
-    const std::string section = digit <= 9 ? "Btn_" + std::to_string(digit) : std::string("Btn_") + char('A' + digit - 10);
-    if (TAnimatedImage* key = Picture(section)) key->SetGlyphNum(s.KeypadEnabled ? kKeyNormal : kKeyDisabled);
+  // The keypad: digits and letters (tags 0-13), and dial, separator, W, delete, comma, clear, star,
+  // pound, flash and tone (18-27).
+  const std::vector<std::string>& keys = SkinKeySections();
+  for (size_t tag = 0; tag <= 27; ++tag) {
+    if (tag >= 14 && tag <= 17) continue;
+    if (TAnimatedImage* key = Picture(keys[tag])) key->SetGlyphNum(s.KeypadEnabled ? kKeyNormal : kKeyDisabled);
   }
   if (handSet_) handSet_->SetGlyphNum(s.HandsetUp ? 1 : 0);
   if (oscPanel_) oscPanel_->setVisible(s.OscPanelVisible);

@@ -302,6 +302,23 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   EXPECT_EQ(outside, QColor(79, 116, 176));
 }
 
+TEST_F(FaceTest, TheKeypadIsGreyWhileTheNumberIsDialled) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  Report(2, 16);
+  face.Apply();
+  for (const char* key : {"Btn_5", "Btn_B", "Btn_Dial", "Btn_Star"}) EXPECT_EQ(face.Picture(key)->GlyphNum(), kKeyDisabled) << key;
+  EXPECT_NE(face.Picture("Btn_Stop")->GlyphNum(), kKeyDisabled) << "Stop breaks the dialling";
+  EXPECT_EQ(face.Picture("Btn_Start")->GlyphNum(), kKeyDisabled);
+  Report(2, 20);
+  Report(0, 0);
+  face.Apply();
+  EXPECT_EQ(face.Picture("Btn_5")->GlyphNum(), kKeyNormal);
+  EXPECT_EQ(face.Picture("Btn_Start")->GlyphNum(), kKeyNormal);
+}
+
 TEST_F(FaceTest, TheUserTypesANumberAndClicksTheErrorAway) {
   QWidget form;
   form.resize(741, 520);
