@@ -44,6 +44,7 @@ class TAnimatedImage : public TSkinned<QWidget> {
   explicit TAnimatedImage(QWidget* parent);
   void SetGlyph(const QPixmap& picture, int glyphs, bool vertical = false);
   int NumGlyphs() const { return glyphs_; }
+  const QPixmap& Pixmap() const { return picture_; }
   int GlyphNum() const { return glyph_; }
   void SetGlyphNum(int glyph);
   std::function<void(TAnimatedImage*)> OnClick;

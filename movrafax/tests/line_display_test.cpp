@@ -268,6 +268,8 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   }
   ASSERT_NE(face.Picture("Btn_Start"), nullptr);
   EXPECT_EQ(face.Picture("Btn_Start")->NumGlyphs(), 5);
+  // A screen of more pixels gets the pictures drawn for it.
+  EXPECT_EQ(face.Picture("Btn_Start")->Pixmap().devicePixelRatio(), form.devicePixelRatioF() > 1.0 ? 2.0 : 1.0);
   ASSERT_NE(face.Picture("HandSet"), nullptr);
   EXPECT_EQ(face.Picture("HandSet")->geometry().right() + 1, machine.left()) << "the handset hangs left of the machine";
   EXPECT_GE(form.minimumWidth(), machine.width() + 16 + face.Picture("HandSet")->width());
@@ -295,10 +297,13 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   const std::string file = kx::testing::SaveGrab(form, "movrafax_main_window");
   EXPECT_FALSE(file.empty());
   // The machine's body is drawn where the face put it, in the machine's grey, not the form's blue.
-  const QColor body = picture.pixelColor(machine.left() + 142, machine.top() + 60);
+  // The grab has the screen's pixels: twice as many on a screen of ratio 2.
+  const qreal ratio = picture.devicePixelRatio();
+  auto at = [&](int x, int y) { return picture.pixelColor(QPointF(x * ratio, y * ratio).toPoint()); };
+  const QColor body = at(machine.left() + 142, machine.top() + 60);
   EXPECT_GT(body.red(), 150);
   EXPECT_NEAR(body.red(), body.blue(), 30);
-  const QColor outside = picture.pixelColor(5, 5);
+  const QColor outside = at(5, 5);
   EXPECT_EQ(outside, QColor(79, 116, 176));
 }
 
