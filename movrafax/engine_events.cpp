@@ -16,6 +16,7 @@
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/codepage/codepage.h"
+#include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
 
 namespace movrafax {
@@ -43,6 +44,15 @@ void WriteNextNames(LineRecord* record, const TPerLineGuiRecord& gui) {
 }
 
 }  // namespace
+
+int PostToSiblingWindows(uint32_t message, uint64_t wParam) {
+  if (message == platform::WM_CLOSE && !kx::ReadIniBool("History", "CloseAllAppl", false)) return 0;
+  int posted = 0;
+  for (const char* windowClass : {"TMainWindowLB", "Tfm1", "TManagerMainForm", "Tfm2", "TScriptEdMainForm"})
+    for (platform::WindowId window : platform::FindWindows(windowClass, kx::kProductTitle))
+      posted += platform::PostMessage(window, message, wParam, 0) ? 1 : 0;
+  return posted;
+}
 
 bool IsRedialCode(uint32_t code, bool armed) {
   switch (code) {

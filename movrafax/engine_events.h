@@ -25,6 +25,12 @@ inline constexpr uint32_t WM_VOICE_DEVICE_CHANGED = 0x424;
 inline constexpr uint32_t WM_MANAGER_CLOSED = 0x428;
 inline constexpr uint32_t WM_LOGBOOK_REFRESH = 0x41F;
 inline constexpr uint32_t WM_OPEN_SEND_DIALOG = 0x43C;
+inline constexpr uint32_t WM_SET_BACKGROUND_COLOR = 0x421;
+
+// Posts `message` (lParam 0) to the main windows of the log book viewer, the phonebook, the message
+// manager, the schedule program and the script editor; WM_CLOSE only when [History] CloseAllAppl
+// asks for it. The number of windows posted to.
+int PostToSiblingWindows(uint32_t message, uint64_t wParam);
 
 // The event codes after which a send is dialled again; 18 only while the line is not armed.
 bool IsRedialCode(uint32_t code, bool armed);

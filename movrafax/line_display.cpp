@@ -20,7 +20,8 @@ using kx::lsMovraFax;
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr int kTickMs = 55;
+// The engine counts the session in ticks of its 55 ms timer, 18 to the second.
+constexpr int kTicksPerSecond = 18;
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
@@ -88,11 +89,13 @@ void TLineDisplay::Tick(uint32_t tickNumber, double now) {
     if (!number.empty() && record->statusCode != 0 && record->statusCode != 16) state_.Line3 = "< " + number;
     // The session time, unless a countdown or a voice timer of our own is shown.
     if (gui->StatusPanelShown && sessionTimerStart_ == 0 && !gui->RedialWaiting)
-      state_.Online = FormatSessionTime(static_cast<int64_t>(record->jobTime) * kTickMs / 1000);
+      state_.Online = FormatSessionTime(record->jobTime / kTicksPerSecond);
     else if (sessionTimerStart_ != 0)
       state_.Online = FormatSessionTime(static_cast<int64_t>((now - sessionTimerStart_) * kSecondsPerDay));
   }
   fullRefresh_ = false;
+  // The date goes on while the line rests, past midnight too.
+  if (record && record->statusCode == 0 && tickNumber % kTicksPerSecond == 0) state_.Line3 = Today();
   if (gui && gui->ClearPending && now >= gui->ClearDeadline) ClearSessionDisplay(CurrentLine, false);
 
   if (tickNumber % kBlinkTicks == 0 && gui) {

@@ -64,8 +64,8 @@ bool WT_IsLineMode2(int line);
 // The event sound of a status code; 0 for none.
 int WT_StatusSoundNumber(int32_t status, uint32_t lineFlags, bool quiet, bool newPage);
 void WT_StatusSound(int32_t status, uint32_t lineFlags, bool quiet, bool newPage);
-// Called every tick: at the full hour, once, the hour chime when the current line is idle.
-// `hour`, `minute`, `second`: the time of day.
+// Called every tick with the clock's minute and second: at the full hour, once, the hour chime
+// when the current line is idle. True when it chimed.
 bool WT_HourChime(int minute, int second);
 
 // True (after the box "Не завершен предыдущий сеанс") while the current line runs a session

@@ -11,11 +11,13 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <tuple>
 
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/front_panel.h"
 #include "movrafax/line_display.h"
 #include "movrafax/line_helpers.h"
@@ -48,6 +50,16 @@ void SetTextColor(QWidget* widget, const QColor& color) {
   palette.setColor(QPalette::WindowText, color);
   palette.setColor(QPalette::Text, color);
   widget->setPalette(palette);
+}
+
+// A settings write of the face: a failure is told as the routine's error, and the face goes on.
+template <class F>
+void Guarded(const char* routine, F write) {
+  try {
+    write();
+  } catch (const TSettingsWriteError& error) {
+    kx::ShowErrorMsg(std::string("Error in ") + routine + ": cannot write " + error.section + " " + error.key);
+  }
 }
 
 }  // namespace
@@ -179,7 +191,35 @@ void TMainFace::MakePlainFace() {
   skin_.paper = {};
 }
 
-void TMainFace::LoadSkin() {
+void TMainFace::ReleaseSkinControls() {
+  timError_->stop();
+  for (QWidget* widget : skinned_) delete widget;
+  skinned_.clear();
+  pictures_.clear();
+  labels_.clear();
+  for (QWidget** widget : {reinterpret_cast<QWidget**>(&imFax2_), reinterpret_cast<QWidget**>(&imgPaper_),
+                           reinterpret_cast<QWidget**>(&lbError_), reinterpret_cast<QWidget**>(&lbMessage_)}) {
+    delete *widget;
+    *widget = nullptr;
+  }
+  delete pmCards_;
+  pmCards_ = nullptr;
+  handSet_ = nullptr;
+  edPhoneNumber_ = nullptr;
+  oscPanel_ = nullptr;
+  captionsDrawn_ = false;
+}
+
+void TMainFace::ReloadSkin() {
+  ReleaseSkinControls();
+  // The new skin brings its own colour.
+  LoadSkin(true);
+  Guarded("ReloadSkin", [] { SaveInt("History", "FormColor", Settings.FormColor); });
+  display_.RequestFullRefresh();
+}
+
+void TMainFace::LoadSkin(bool recolour) {
+  if (imFax2_) ReleaseSkinControls();
   const std::string skinPath = kx::ReadIniString("History", "SkinPath", kx::DataPath + "Skins/Default/");
   const std::string folder = FindSkinFolder(skinPath, kx::DataPath, kx::ProgramPath);
   skin_ = ReadSkin(folder);
@@ -191,15 +231,13 @@ void TMainFace::LoadSkin() {
 
   // The form's colour: the one stored, else the skin's.
   int32_t formColor = kx::ReadIniInteger("History", "FormColor", -1);
-  if (formColor == -1) {
+  if (formColor == -1 || recolour) {
+    if (formColor == -1)
+      Guarded("LoadSkin", [&] { SaveInt("History", "FormColor", ColorRef(ToColor(skin_.background))); });
     formColor = ColorRef(ToColor(skin_.background));
-    SaveInt("History", "FormColor", formColor);
   }
   Settings.FormColor = formColor;
-  form_->setAutoFillBackground(true);
-  QPalette palette = form_->palette();
-  palette.setColor(QPalette::Window, FromColorRef(formColor));
-  form_->setPalette(palette);
+  ApplyFormColor(formColor);
 
   displayColor_ = ToColor(skin_.displayColor);
   displayFont_ = skin_.displayFont ? ToColor(*skin_.displayFont) : form_->palette().color(QPalette::WindowText);
@@ -215,6 +253,7 @@ void TMainFace::LoadSkin() {
   if (machinePicture_.isNull()) {
     imFax2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     imFax2_->setAutoFillBackground(true);
+    imFax2_->setPalette(QApplication::palette());
     imFax2_->resize(424, 250);
   } else {
     imFax2_->resize(machinePicture_.deviceIndependentSize().toSize());
@@ -301,6 +340,20 @@ void TMainFace::LoadSkin() {
       if (thisTag >= 2) lamp->setCursor(Qt::PointingHandCursor);
     }
   }
+  // The volume bars: the section's segment repeated Quantity times (ten at most).
+  for (auto [bar, name] : {std::pair{&skin_.volumeP, "LedVolP"}, std::pair{&skin_.volumeM, "LedVolM"}}) {
+    if (bar->picture.file.empty()) continue;
+    for (int j = 0; j < BarSegments(*bar); ++j) {
+      TSkinPicture segment = bar->picture;
+      segment.left += j * bar->step;
+      segment.top += j * bar->stepY;
+      if (TAnimatedImage* image = MakePicture(std::string(name) + std::to_string(j), segment)) {
+        image->setProperty("Tag", j);
+        image->setCursor(Qt::PointingHandCursor);
+        image->setToolTip(Q(KeyHint(name == std::string("LedVolP") ? 40 : 42)));
+      }
+    }
+  }
   if (const auto card = skin_.pictures.find("Card"); card != skin_.pictures.end()) {
     if (TAnimatedImage* image = MakePicture("Card", card->second)) {
       image->setCursor(Qt::PointingHandCursor);
@@ -369,6 +422,7 @@ void TMainFace::LoadSkin() {
     if (section.rfind("Label_Intro", 0) == 0 || section == "Label_Fax" || section == "Label_RecVoice" ||
         section == "Label_CID")
       label->raise();
+  ShowVolumeLevels();
   ShowOneTouch();
   LoadPhoneHistory();
   LoadCallingCards();
@@ -378,6 +432,16 @@ void TMainFace::LoadSkin() {
   form_->setMinimumSize(imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
   LayoutAll();
   Apply();
+}
+
+void TMainFace::ApplyFormColor(int32_t color) {
+  form_->setAutoFillBackground(true);
+  QPalette palette = form_->palette();
+  palette.setColor(QPalette::Window, FromColorRef(color));
+  form_->setPalette(palette);
+  // The other programs of the suite take the same colour.
+  PostToSiblingWindows(WM_SET_BACKGROUND_COLOR, static_cast<uint32_t>(color));
+  form_->update();
 }
 
 void TMainFace::SetDisplayColours() {
@@ -511,9 +575,12 @@ void TMainFace::Apply() {
     stop->SetGlyphNum(s.StopEnabled ? s.StopGlyph : kKeyDisabled);
     stop->setStatusTip(Q(s.StopHint.substr(s.StopHint.find('|') == std::string::npos ? 0 : s.StopHint.find('|') + 1)));
   }
-  for (int digit = 0; digit <= 13; ++digit) {
-    const std::string section = digit <= 9 ? "Btn_" + std::to_string(digit) : std::string("Btn_") + char('A' + digit - 10);
-    if (TAnimatedImage* key = Picture(section)) key->SetGlyphNum(s.KeypadEnabled ? kKeyNormal : kKeyDisabled);
+  // The keypad: digits and letters (tags 0-13), and dial, separator, W, delete, comma, clear, star,
+  // pound, flash and tone (18-27).
+  const std::vector<std::string>& keys = SkinKeySections();
+  for (size_t tag = 0; tag <= 27; ++tag) {
+    if (tag >= 14 && tag <= 17) continue;
+    if (TAnimatedImage* key = Picture(keys[tag])) key->SetGlyphNum(s.KeypadEnabled ? kKeyNormal : kKeyDisabled);
   }
   if (handSet_) handSet_->SetGlyphNum(s.HandsetUp ? 1 : 0);
   if (oscPanel_) oscPanel_->setVisible(s.OscPanelVisible);
@@ -578,6 +645,16 @@ void TMainFace::FillCardMenu() {
   }
 }
 
+void TMainFace::ShowVolumeLevels() {
+  const std::string voice = "Voice" + std::to_string(CurrentLine);
+  for (auto [bar, name, key, def] : {std::tuple{&skin_.volumeP, "LedVolP", "SpVolumeH", 75},
+                                     std::tuple{&skin_.volumeM, "LedVolM", "SpVolumeM", 50}}) {
+    const int lit = kx::ReadIniInteger(voice, key, def) / BarLevelStep(*bar);
+    for (int j = 0; j < BarSegments(*bar); ++j)
+      if (TAnimatedImage* segment = Picture(name + std::to_string(j))) segment->SetGlyphNum(j < lit ? 1 : 0);
+  }
+}
+
 void TMainFace::ShowOneTouch() {
   const std::array<TOneTouchSlot, 8> touchSlots = WT_LoadOneTouch();
   for (size_t i = 0; i < touchSlots.size(); ++i)
@@ -608,16 +685,18 @@ void TMainFace::PlaceWindow(bool firstRun) {
 }
 
 void TMainFace::SaveOnClose() {
-  SavePhoneHistory();
-  if (form_->isMaximized()) {
-    SaveString("History", "MainWindowState", "wsMaximized");
-    return;
-  }
-  SaveString("History", "MainWindowState", "wsNormal");
-  SaveInt("History", "MainWindowLeft", form_->x());
-  SaveInt("History", "MainWindowTop", form_->y());
-  SaveInt("History", "MainWindowWidth", form_->width());
-  SaveInt("History", "MainWindowHeight", form_->height());
+  Guarded("FormClose", [this] {
+    SavePhoneHistory();
+    if (form_->isMaximized()) {
+      SaveString("History", "MainWindowState", "wsMaximized");
+      return;
+    }
+    SaveString("History", "MainWindowState", "wsNormal");
+    SaveInt("History", "MainWindowLeft", form_->x());
+    SaveInt("History", "MainWindowTop", form_->y());
+    SaveInt("History", "MainWindowWidth", form_->width());
+    SaveInt("History", "MainWindowHeight", form_->height());
+  });
 }
 
 bool TMainFace::eventFilter(QObject* watched, QEvent* event) {

@@ -44,6 +44,7 @@ class TAnimatedImage : public TSkinned<QWidget> {
   explicit TAnimatedImage(QWidget* parent);
   void SetGlyph(const QPixmap& picture, int glyphs, bool vertical = false);
   int NumGlyphs() const { return glyphs_; }
+  const QPixmap& Pixmap() const { return picture_; }
   int GlyphNum() const { return glyph_; }
   void SetGlyphNum(int glyph);
   std::function<void(TAnimatedImage*)> OnClick;
@@ -75,7 +76,9 @@ class TMainFace : public QObject {
 
   // Makes the controls from the skin of [History] SkinPath (or the one shipped); without any
   // skin, one error box and a plain display in the standard style.
-  void LoadSkin();
+  void LoadSkin(bool recolour = false);
+  // After the skin folder changed: the controls made again from the new skin, in its colour.
+  void ReloadSkin();
   const TSkin& Skin() const { return skin_; }
   // Puts every skinned control at the machine's place plus its offset.
   void LayoutAll();
@@ -85,6 +88,10 @@ class TMainFace : public QObject {
   void ShowDialNumber();
   // The answer-mode lamps and the captions on the machine.
   void ShowAnswerIndicators(bool force = false);
+  // The window and the sibling programs' windows take the form colour (COLORREF).
+  void ApplyFormColor(int32_t color);
+  // The volume bars from the line's speaker and microphone levels.
+  void ShowVolumeLevels();
   // The speed-dial labels from the one-touch book.
   void ShowOneTouch();
   // Sizes and places the window as it was left ([History] MainWindow...).
@@ -107,6 +114,7 @@ class TMainFace : public QObject {
   TAnimatedImage* MakePicture(const std::string& section, const TSkinPicture& picture);
   TMyLabel* MakeLabel(const std::string& section, const TSkinLabel& label, const QColor& color);
   void MakePlainFace();
+  void ReleaseSkinControls();
   void DrawMachineCaptions();
   void PlacePaper();
   void FillPhoneMenu(QMenu* menu);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTime>
 
 #include <filesystem>
 
@@ -41,6 +42,13 @@ namespace {
 constexpr int kTickMs = 55;
 // About once a second the spool is looked at, in case a hand-over's message was lost.
 constexpr int kHandoverPollTicks = 18;
+
+// The engine posts only to a window whose caption begins with its [History] Title, the other
+// programs find it by the product title: a stored title that begins with the product's serves both.
+std::string WindowCaption() {
+  const std::string title = kx::ReadIniString("History", "Title", kx::kProductTitle);
+  return title.starts_with(kx::kProductTitle) ? title : std::string(kx::kProductTitle);
+}
 
 void ShowFileNotFound(const std::string& file) {
   kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
@@ -107,7 +115,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
     ShowFileNotFound(kx::ProgramPath + "kxdrv32");
     return false;
   }
-  window_ = platform::CreateWindow("TKXForm1", kx::kProductTitle,
+  window_ = platform::CreateWindow("TKXForm1", WindowCaption(),
                                    [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
                                      return WindowProc(message, wParam, lParam);
                                    });
@@ -157,6 +165,12 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
+  const QTime clock = QTime::currentTime();
+  WT_HourChime(clock.minute(), clock.second());
+  if (EventRequests.SendWizardRequested && CurrentLineRecord) {
+    EventRequests.SendWizardRequested = false;
+    platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
+  }
   if (EventRequests.CloseRequested && !closed_) {
     EventRequests.CloseRequested = false;
     close();
@@ -205,6 +219,15 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       HandleSendRequest(wParam, lParam);
       if (face_) face_->ShowDialNumber();
       return 0;
+    case WM_DIAL_REQUEST:
+      // The phonebook or the log book asks to dial its recipient: the number is shown first.
+      show();
+      raise();
+      WT_LoadLastAddressee((wParam & 0xFFFF) != 0);
+      if ((wParam & 0xFFFF) != 0) TakeLastFileName();
+      if (face_) face_->ShowDialNumber();
+      if (OnDialNumber) OnDialNumber();
+      return 0;
     case WM_REFRESH_COUNTERS:
       WT_CountNewMessages();
       display_.ShowMessageCounters();
@@ -212,6 +235,13 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       return 0;
     case WM_SERVICE_LISTS_CHANGED:
       if (face_) face_->ShowOneTouch();
+      return 0;
+    case WM_VOICE_DEVICE_CHANGED:
+      // The message manager changed the playback level, format or device.
+      WT_LoadVoiceLevels();
+      return 0;
+    case WM_OPEN_SEND_DIALOG:
+      if (OnOpenSendDialog) OnOpenSendDialog();
       return 0;
     case WM_MANAGER_CLOSED:
       TakeLastFileName();

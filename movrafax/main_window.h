@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class TKXForm1 : public QWidget {
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
+  // The send wizard, opened on the tick after a request (WM_OPEN_SEND_DIALOG), and the dial of
+  // the number shown (WM_DIAL_REQUEST): the front panel's keys and the wizard connect here.
+  std::function<void()> OnOpenSendDialog;
+  std::function<void()> OnDialNumber;
   // The page view's scale the engine is told: the skin's.
   int GetViewScale() const;
   // The current line's display as the face shows it.

@@ -1,9 +1,11 @@
 #include "client/common/message_dialogs.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "client/common/event_sounds.h"
+#include "client/common/lang_unit.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
 
@@ -34,6 +36,13 @@ int ShowBox(const TMessageBoxRequest& request) {
   QMessageBox box(IconOf(request.kind), QString::fromStdString(request.caption), QString::fromStdString(request.text),
                   request.kind == mdConfirmation ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainForm);
   box.setObjectName("MessageDlg");
+  // The buttons speak the user's language, as the rest of the box does.
+  const std::pair<QMessageBox::StandardButton, std::string> buttons[] = {
+      {QMessageBox::Yes, "&" + GetLangConst("Да", "cYes", lsCommon)},
+      {QMessageBox::No, "&" + GetLangConst("Нет", "cNo", lsCommon)},
+      {QMessageBox::Ok, "&" + GetLangConst("OK", "cOk", lsCommon)}};
+  for (const auto& [which, caption] : buttons)
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromStdString(caption));
   const int button = box.exec();
   if (request.kind == mdConfirmation) return button == QMessageBox::Yes ? mrYes : mrNo;
   return mrOk;

@@ -165,7 +165,7 @@ void Machine() {
     p.drawRoundedRect(QRectF(144, 220, 430, 58), 8, 8);
     // The grille.
     p.setPen(QPen(QColor(120, 126, 138), 2));
-    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(22 + i * 22, 240), QPointF(22 + i * 22, 270));
+    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(30 + i * 22, 262), QPointF(30 + i * 22, 278));
     // The maker's plate.
     p.setPen(QColor(60, 66, 80));
     p.setFont(Font(12, true));
@@ -289,6 +289,30 @@ void Lamps() {
   LabelSection("Label_CID", 36, 82, 100);
 }
 
+// A volume bar: one segment (off and lit) that the loader repeats along the bar.
+void Bar(const QString& section, int left, int top, QColor lit) {
+  const QString file = section.toLower();
+  Save(file, 16, 10, [&](QPainter& p) {
+    for (int frame = 0; frame < 2; ++frame) {
+      p.setPen(QPen(QColor(40, 44, 52), 1));
+      p.setBrush(frame ? lit : QColor(90, 96, 108));
+      p.drawRoundedRect(QRectF(frame * 8 + 1, 1, 6, 8), 1.5, 1.5);
+    }
+  });
+  Section(section, {"FileName=" + file + ".png", QString("Left=%1").arg(left), QString("Top=%1").arg(top), "Width=8",
+                    "Height=10", "NumGlyphs=2", "Step=9", "StepY=0", "Quantity=8"});
+}
+
+void VolumeBars() {
+  const QColor grey(214, 218, 226);
+  Key("Btn_VolLP", "-", 16, 216, 20, 16, grey);
+  Bar("LedVolP", 40, 219, QColor(90, 220, 90));
+  Key("Btn_VolRP", "+", 114, 216, 20, 16, grey);
+  Key("Btn_VolLM", "-", 16, 238, 20, 16, grey);
+  Bar("LedVolM", 40, 241, QColor(240, 180, 40));
+  Key("Btn_VolRM", "+", 114, 238, 20, 16, grey);
+}
+
 void Card() {
   // Selected and none, in the light and the dark display schemes.
   Save("card", 64, 16, [](QPainter& p) {
@@ -350,6 +374,7 @@ int main(int argc, char** argv) {
   Indicators();
   Keys();
   Lamps();
+  VolumeBars();
   Card();
   QFile file(gFolder + "/kxskin.ini");
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(gIni.toLatin1()) != gIni.toLatin1().size()) {

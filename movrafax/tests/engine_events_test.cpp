@@ -159,6 +159,24 @@ TEST_F(EngineEventsTest, ASendRequestFromThePhonebookOpensTheWizardOnTheNextTick
   EXPECT_EQ(CurrentLineBlock.LastPhoneNumber, "5550000");
 }
 
+TEST_F(EngineEventsTest, TheHourChimesOnceAndANewSessionWaitsForTheRunningOne) {
+  EXPECT_TRUE(WT_HourChime(0, 0));
+  EXPECT_FALSE(WT_HourChime(0, 0)) << "once an hour";
+  EXPECT_FALSE(WT_HourChime(0, 1));
+  record_.lineState = 2;
+  EXPECT_FALSE(WT_HourChime(0, 0)) << "not during a session";
+
+  record_.statusCode = 20;
+  EXPECT_TRUE(WT_CheckSessionFinished());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Не завершен предыдущий сеанс");
+  record_.statusCode = 502;
+  EXPECT_FALSE(WT_CheckSessionFinished()) << "a session that waits for the Stop key";
+  record_.lineState = 0;
+  record_.statusCode = 0;
+  EXPECT_FALSE(WT_CheckSessionFinished());
+}
+
 // A log book made here: records of received and sent messages, some files present.
 class MessageCountersTest : public EngineEventsTest {
  protected:

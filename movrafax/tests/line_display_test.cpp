@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
+#include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
@@ -263,6 +268,8 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   }
   ASSERT_NE(face.Picture("Btn_Start"), nullptr);
   EXPECT_EQ(face.Picture("Btn_Start")->NumGlyphs(), 5);
+  // A screen of more pixels gets the pictures drawn for it.
+  EXPECT_EQ(face.Picture("Btn_Start")->Pixmap().devicePixelRatio(), form.devicePixelRatioF() > 1.0 ? 2.0 : 1.0);
   ASSERT_NE(face.Picture("HandSet"), nullptr);
   EXPECT_EQ(face.Picture("HandSet")->geometry().right() + 1, machine.left()) << "the handset hangs left of the machine";
   EXPECT_GE(form.minimumWidth(), machine.width() + 16 + face.Picture("HandSet")->width());
@@ -290,11 +297,110 @@ TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   const std::string file = kx::testing::SaveGrab(form, "movrafax_main_window");
   EXPECT_FALSE(file.empty());
   // The machine's body is drawn where the face put it, in the machine's grey, not the form's blue.
-  const QColor body = picture.pixelColor(machine.left() + 100, machine.top() + 225);
+  // The grab has the screen's pixels: twice as many on a screen of ratio 2.
+  const qreal ratio = picture.devicePixelRatio();
+  auto at = [&](int x, int y) { return picture.pixelColor(QPointF(x * ratio, y * ratio).toPoint()); };
+  const QColor body = at(machine.left() + 142, machine.top() + 60);
   EXPECT_GT(body.red(), 150);
   EXPECT_NEAR(body.red(), body.blue(), 30);
-  const QColor outside = picture.pixelColor(5, 5);
+  const QColor outside = at(5, 5);
   EXPECT_EQ(outside, QColor(79, 116, 176));
+}
+
+TEST_F(FaceTest, TheKeypadIsGreyWhileTheNumberIsDialled) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  Report(2, 16);
+  face.Apply();
+  for (const char* key : {"Btn_5", "Btn_B", "Btn_Dial", "Btn_Star"}) EXPECT_EQ(face.Picture(key)->GlyphNum(), kKeyDisabled) << key;
+  EXPECT_NE(face.Picture("Btn_Stop")->GlyphNum(), kKeyDisabled) << "Stop breaks the dialling";
+  EXPECT_EQ(face.Picture("Btn_Start")->GlyphNum(), kKeyDisabled);
+  Report(2, 20);
+  Report(0, 0);
+  face.Apply();
+  EXPECT_EQ(face.Picture("Btn_5")->GlyphNum(), kKeyNormal);
+  EXPECT_EQ(face.Picture("Btn_Start")->GlyphNum(), kKeyNormal);
+}
+
+TEST_F(FaceTest, TheUserTypesANumberAndClicksTheErrorAway) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  form.show();
+  QTest::keyClicks(face.NumberField(), "5551234");
+  EXPECT_EQ(CurrentLineBlock.LastPhoneNumber, "5551234");
+
+  display_.ShowLineError("Занято (16)", true);
+  face.Apply();
+  ASSERT_TRUE(face.ErrorPaper()->isVisible());
+  QTest::mouseClick(face.ErrorPaper(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(face.ErrorPaper()->isVisible());
+  EXPECT_FALSE(display_.State().ErrorShown);
+}
+
+// A copy of the shipped skin with some of its lines replaced.
+std::string EditedSkin(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(kx::ProgramPath + "Skins/Default/"))
+    std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  std::string ini;
+  kx::ReadWholeFile(folder + "kxskin.ini", ini);
+  for (const auto& [from, to] : edits) {
+    const size_t at = ini.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) ini.replace(at, from.size(), to);
+  }
+  std::ofstream(folder + "kxskin.ini", std::ios::binary | std::ios::trunc) << ini;
+  return folder;
+}
+
+TEST_F(FaceTest, ABarHoldsTenSegmentsAtMostAndANarrowLabelStaysHidden) {
+  const std::string skin = EditedSkin(folder_.path() + "Skins/Default/",
+                                      {{"Step=9\r\nStepY=0\r\nQuantity=8", "Step=9\r\nStepY=0\r\nQuantity=12"},
+                                       {"[Label_Line3]\r\nLeft=154\r\nTop=62\r\nWidth=262",
+                                        "[Label_Line3]\r\nLeft=154\r\nTop=62\r\nWidth=0"}});
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  EXPECT_EQ(face.Skin().folder, skin);
+  for (int j = 0; j < 10; ++j) EXPECT_NE(face.Picture("LedVolP" + std::to_string(j)), nullptr) << j;
+  EXPECT_EQ(face.Picture("LedVolP10"), nullptr);
+  // Segment j sits Step pixels right of the one before.
+  EXPECT_EQ(face.Picture("LedVolP3")->x() - face.Picture("LedVolP2")->x(), 9);
+  form.show();
+  ASSERT_NE(face.Label("Label_Line3"), nullptr);
+  EXPECT_FALSE(face.Label("Label_Line3")->isVisible());
+  EXPECT_TRUE(face.Label("Label_Line2")->isVisible());
+}
+
+TEST_F(FaceTest, AnotherSkinReplacesEveryControlAndItsColour) {
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  const auto children = form.findChildren<QWidget*>().size();
+  // A copy of the shipped skin in another colour, chosen in the settings.
+  const std::string other = folder_.path() + "Skins/Blue/";
+  std::filesystem::create_directories(other);
+  for (const auto& entry : std::filesystem::directory_iterator(kx::ProgramPath + "Skins/Default/"))
+    std::filesystem::copy_file(entry.path(), other + entry.path().filename().string());
+  std::string ini;
+  ASSERT_TRUE(kx::ReadWholeFile(other + "kxskin.ini", ini));
+  const std::string shipped = "[Bg_Color]\r\nColor_R=79\r\nColor_G=116\r\nColor_B=176";
+  ASSERT_NE(ini.find(shipped), std::string::npos);
+  ini.replace(ini.find(shipped), shipped.size(), "[Bg_Color]\r\nColor_R=10\r\nColor_G=20\r\nColor_B=30");
+  std::ofstream(other + "kxskin.ini", std::ios::binary | std::ios::trunc) << ini;
+  kx::MainIni->WriteString("History", "SkinPath", other);
+  face.ReloadSkin();
+  EXPECT_EQ(face.Skin().folder, other);
+  EXPECT_EQ(form.findChildren<QWidget*>().size(), children) << "the old controls are gone";
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(10, 20, 30));
+  EXPECT_EQ(kx::MainIni->ReadInteger("History", "FormColor", -1), 10 | (20 << 8) | (30 << 16));
 }
 
 TEST_F(FaceTest, WithoutAnySkinOneBoxAndAPlainDisplay) {

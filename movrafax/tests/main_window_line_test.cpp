@@ -2,7 +2,6 @@
 // busy number is dialled again at the set interval as often as the settings say, and a fax that
 // comes in afterwards is counted from the log book the engine wrote.
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <QApplication>
 
@@ -32,32 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRedials = 3;
 constexpr int kIntervalSeconds = 60;
-
-// A one-page fax TIFF of stripes.
-bool WriteFaxTiff(const std::string& path) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  if (!tiff) return false;
-  const uint32_t width = 1728, rows = 200;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 98.0);
-  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
-  std::vector<uint8_t> row(width / 8);
-  bool ok = true;
-  for (uint32_t y = 0; y < rows && ok; ++y) {
-    std::fill(row.begin(), row.end(), (y / 20) % 2 ? 0xF0 : 0x00);
-    ok = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
-  }
-  TIFFClose(tiff);
-  return ok;
-}
 
 class MainWindowOnTheLine : public ::testing::Test {
  protected:
@@ -143,7 +116,7 @@ TEST_F(MainWindowOnTheLine, ABusyNumberIsDialledAsOftenAsSetAtTheSetInterval) {
   StartWindow();
   ASSERT_EQ(Settings.RepeatDial, kRedials);
   const std::string document = suite_->data_ + "offer.tif";
-  ASSERT_TRUE(WriteFaxTiff(document));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
 
   // The send as the send hand-over arms it: the command prefix, the number, the first dial.
   const std::string prefix = " /s:" + kx::CommandArgument(document) + " /t:";
@@ -180,7 +153,7 @@ TEST_F(MainWindowOnTheLine, ABusyNumberIsDialledAsOftenAsSetAtTheSetInterval) {
 TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
   StartWindow();
   const std::string document = suite_->data_ + "incoming.tif";
-  ASSERT_TRUE(WriteFaxTiff(document));
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
   faxsim::BenchProcess bench;
   std::string error;
   ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
@@ -192,6 +165,10 @@ TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
       << "new faxes: " << MessageCounters.NewFaxCount;
   EXPECT_EQ(MessageCounters.FaxTotal, 1);
   EXPECT_EQ(form_->Display().State().NewMes, "Новых: 0/1");
+  // The session ended well: no error on the paper. (Once the simulated line has gone, the engine
+  // reports its port missing.)
+  EXPECT_TRUE(form_->Display().State().ErrorText.empty()) << form_->Display().State().ErrorText;
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_main_window_after_a_received_fax").empty());
   const auto result = bench.WaitResult(30000);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->Number("completion"), 0);

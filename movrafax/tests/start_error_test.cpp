@@ -7,7 +7,10 @@
 #include "client/common/desktop_app.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/common/main_ini.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/main_window.h"
+#include "platform/msg/message_ids.h"
 #include "movrafax/tests/run_support.h"
 
 namespace movrafax {
@@ -46,6 +49,38 @@ TEST(MainWindowStart, WithoutTheEngineTheErrorIsShownAndNoWindowStays) {
   EXPECT_EQ(boxes[0], "Файл " + programs + "kxdrv32 не найден");
   EXPECT_TRUE(platform::FindWindows("TKXForm1").empty());
   EXPECT_TRUE(OurEngines().empty());
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST(SiblingWindows, TheSuitesMainWindowsTakeTheMessageAndACloseOnlyWhenAsked) {
+  testing::PrivateSuite suite;
+  kx::MainIni = std::make_unique<kx::TIniFile>(suite.data_ + "movrafax.ini");
+  std::vector<std::pair<uint32_t, uint64_t>> phonebook, stranger;
+  auto recorder = [](std::vector<std::pair<uint32_t, uint64_t>>& into) {
+    return [&into](platform::WindowId window, uint32_t message, uint64_t wParam, int64_t lParam) {
+      if (message == WM_SET_BACKGROUND_COLOR || message == platform::WM_CLOSE) into.push_back({message, wParam});
+      return platform::DefWindowProc(window, message, wParam, lParam);
+    };
+  };
+  const platform::WindowId book = platform::CreateWindow("Tfm1", "MovraFax: Телефонный справочник", recorder(phonebook));
+  const platform::WindowId other = platform::CreateWindow("Tfm1", "Another program", recorder(stranger));
+  EXPECT_EQ(PostToSiblingWindows(WM_SET_BACKGROUND_COLOR, 0xB07450), 1);
+  EXPECT_EQ(PostToSiblingWindows(platform::WM_CLOSE, 0), 0) << "[History] CloseAllAppl is off";
+  kx::MainIni->WriteString("History", "CloseAllAppl", "1");
+  EXPECT_EQ(PostToSiblingWindows(platform::WM_CLOSE, 0), 1);
+  int exitCode = 0;
+  platform::DispatchPendingMessages(&exitCode);
+  EXPECT_EQ(phonebook, (std::vector<std::pair<uint32_t, uint64_t>>{{WM_SET_BACKGROUND_COLOR, 0xB07450},
+                                                                     {platform::WM_CLOSE, 0}}));
+  EXPECT_TRUE(stranger.empty());
+  platform::DestroyWindow(book);
+  platform::DestroyWindow(other);
+  kx::MainIni.reset();
 }
 
 }  // namespace

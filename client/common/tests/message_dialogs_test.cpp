@@ -58,15 +58,18 @@ TEST(MessageDialogs, TheRealBoxOffersYesAndNoForAQuestionAndOkOtherwise) {
   bool grabbed = false;
   for (const Case& c : cases) {
     int buttons = 0;
+    std::string caption;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       buttons = static_cast<int>(box->buttons().size());
+      caption = box->button(c.press)->text().toStdString();
       if (!grabbed) grabbed = !testing::SaveGrab(*box, "ShowMsgDlg").empty();
       box->button(c.press)->click();
     });
     EXPECT_EQ(ShowMsgDlg("Удалить файл: fax.tif?", c.kind), c.result);
     EXPECT_EQ(buttons, c.buttons);
+    EXPECT_EQ(caption, c.press == QMessageBox::Yes ? "&Да" : c.press == QMessageBox::No ? "&Нет" : "&OK");
   }
   EXPECT_TRUE(grabbed);
 }

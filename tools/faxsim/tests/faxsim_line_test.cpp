@@ -369,6 +369,25 @@ TEST_F(FaxsimLine, DialResultsReachTheTerminalAndAreNoSuccess) {
     }
 }
 
+// A line that takes several calls: each dial of the terminal, also after it closed and opened its
+// end again, is answered, and the bench ends after the last.
+TEST_F(FaxsimLine, ALineOfSeveralCallsAnswersEachDialThenEnds) {
+    BenchProcess bench;
+    std::string error;
+    ASSERT_TRUE(bench.Start({"--dial-result", "busy", "--calls", "3", "--speed", "4", "--timeout", "60"}, &error));
+    for (int call = 1; call <= 3; ++call) {
+        Terminal term;
+        ASSERT_TRUE(term.Open(bench.Pty())) << "call " << call;
+        EXPECT_EQ(term.Command("AT+FCLASS=1", kCommandMs).back(), "OK");
+        auto lines = term.Command("ATD555", kFrameMs);
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), "BUSY") << "call " << call;
+    }
+    EXPECT_EQ(bench.WaitExit(20000), 0);
+    int dialled = 0;
+    for (const std::string& line : bench.ReportLines()) dialled += line.rfind("CALL dialled", 0) == 0;
+    EXPECT_EQ(dialled, 3);
+}
+
 // No terminal: a second fax machine sends in the modem's place, the reference for the engine.
 TEST_F(FaxsimLine, ReferenceModeCarriesTwoPagesBetweenTwoFaxMachinesWithEcm) {
     std::string tiff = folder_.File("pages.tif");
