@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -38,6 +39,7 @@
 #include "client/common/product_names.h"
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
+#include "client/common/window_helpers.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
@@ -194,6 +196,15 @@ void TManagerMainForm::CreateActions() {
   AcDownScale = action("AcDownScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
   ActionAbout = action("ActionAbout", QKeySequence(Qt::CTRL | Qt::Key_A));
   pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
+  ActionNewUser = action("ActionNewUser");
+  ActionEditUser = action("ActionEditUser");
+  ActionDeleteUser = action("ActionDeleteUser");
+  connect(ActionNewUser, &QAction::triggered, this, &TManagerMainForm::ActionNewUserExecute);
+  connect(ActionEditUser, &QAction::triggered, this, &TManagerMainForm::ActionEditUserExecute);
+  connect(ActionDeleteUser, &QAction::triggered, this, &TManagerMainForm::ActionDeleteUserExecute);
+  BrowseForUserFolder = [this](const std::string& start, std::string& folder) {
+    return kx::BrowseForFolder(this, start, folder);
+  };
   for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler}) {
     a->setCheckable(true);
     a->setChecked(true);
@@ -387,6 +398,9 @@ void TManagerMainForm::CreateControls() {
   MMView->addAction(AcUpScale);
   MMView->addAction(AcDownScale);
   MMView->addAction(pmiUpdate);
+  QMenu* MMEdit = MainMenu1->addMenu(QString());
+  MMEdit->setObjectName("MMEdit");
+  MMEdit->addAction(ActionNewUser);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
   MMHelp->addAction(ActionAbout);
@@ -398,7 +412,23 @@ void TManagerMainForm::CreateControls() {
           [this](bool on) { DescriptionBar->setVisible(on && Viewer.DocInfo.FaxMode); });
   connect(ActionShowFiler, &QAction::toggled, PanelLeft, &QWidget::setVisible);
 
-  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewClick(); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!treeClickPending_) TreeViewClick();
+  });
+  TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* pmTree = new QMenu(TreeView);
+  pmTree->setObjectName("pmTree");
+  pmTree->addAction(ActionNewUser);
+  pmTree->addAction(ActionEditUser);
+  pmTree->addAction(ActionDeleteUser);
+  connect(TreeView, &QWidget::customContextMenuRequested, this, [this, pmTree](const QPoint& at) {
+    const TTreeNodeInfo* info = SelectedNodeInfo();
+    const bool userFolder = info && info->Kind == NodeUserFolder;
+    ActionEditUser->setEnabled(userFolder);
+    ActionDeleteUser->setEnabled(userFolder);
+    pmTree->popup(TreeView->viewport()->mapToGlobal(at));
+  });
+  TreeView->installEventFilter(this);
   connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
     const int row = index.row();
     if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
@@ -408,6 +438,7 @@ void TManagerMainForm::CreateControls() {
   connect(lvFileList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     selectionTime_.restart();
     selectionOpened_ = false;
+    UpdateNavigationActions();
   });
   connect(lvFileList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column == 4) return;
@@ -438,6 +469,7 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     const uint32_t id = platform::RegisterWindowMessage(kRegisteredMessageNames[i]);
     if (i == 0) closeAllMessage_ = id;
     if (i == 1) checkFileExistMessage_ = id;
+    if (i == 4) changeSelectionsInTreeMessage_ = id;
   }
   kx::InitSuitePaths();
   std::error_code error;
@@ -609,6 +641,10 @@ void TManagerMainForm::SetLanguageTexts() {
       {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
       {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+      {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
+       "cAddNewUserHint", lsManager, true},
+      {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
+      {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
   };
   for (const TActionText& t : actions) {
     const QString caption = LangText(t.def, t.key, t.section);
@@ -632,6 +668,7 @@ void TManagerMainForm::SetLanguageTexts() {
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
   const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
                               {"MMView", "Вид", "cView", lsCommon},
+                              {"MMEdit", "Правка", "cEdit", lsCommon},
                               {"MMScale", "Масштаб", "cCScale", lsManager},
                               {"MMRotate", "Поворот", "cCCRotate", lsManager},
                               {"MMHelp", "Помощь", "cHelp", lsCommon}};
@@ -774,7 +811,11 @@ void TManagerMainForm::TreeViewClick() {
   const int index = item->data(0, Qt::UserRole).toInt();
   if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
   const TTreeNodeInfo& info = TreeNodes[index].Info;
-  if (!AllowChangeSelection(info, false, false) || info.Kind == NodeAdd) return;
+  if (!AllowChangeSelection(info, false, false)) return;
+  if (info.Kind == NodeAdd) {
+    ActionNewUserExecute();
+    return;
+  }
   if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
   if (!kx::FolderExists(info.Folder)) {
     kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
@@ -789,6 +830,68 @@ void TManagerMainForm::TreeViewClick() {
   }
   LoadFolder(info.Folder, false);
   OpenSelectedFile();
+}
+
+QTreeWidgetItem* TManagerMainForm::TreeItemOfNode(int index) const {
+  for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == index) return *it;
+  return nullptr;
+}
+
+const TTreeNodeInfo* TManagerMainForm::SelectedNodeInfo() const {
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+  return index >= 0 && index < static_cast<int>(TreeNodes.size()) ? &TreeNodes[index].Info : nullptr;
+}
+
+void TManagerMainForm::BroadcastTreeChange() {
+  if (changeSelectionsInTreeMessage_) platform::BroadcastMessage(changeSelectionsInTreeMessage_, 0, 0, 1000);
+}
+
+void TManagerMainForm::ActionNewUserExecute() {
+  std::string folder;
+  if (!BrowseForUserFolder(kx::ReadIniString("View", "OldUserPath", kx::DataPath), folder)) return;
+  kx::WriteIniStringIfChanged("View", "OldUserPath", folder);
+  const TUserFolder added = AddUserFolder(*kx::MainIni, folder);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == added.Number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionEditUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  std::string folder;
+  if (!BrowseForUserFolder(info->Folder, folder)) return;
+  kx::WriteIniStringIfChanged("Folders", "Folder" + std::to_string(info->FolderNumber), folder);
+  const int32_t number = info->FolderNumber;
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionDeleteUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const std::string question = kx::ReplacePercentS(
+      GetLangConst("Удалить ссылку на пользовательскую папку %s?", "mesDeleteQuestion", lsManager),
+      {item->text(0).toStdString()});
+  if (kx::AskYesNo(question) != kx::mrYes) return;
+  const bool wasListed = kx::SameText(info->Folder, ListedFolder);
+  DeleteUserFolder(*kx::MainIni, info->FolderNumber);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  // The link went; the first incoming folder is listed in its place.
+  if (wasListed) {
+    QSignalBlocker blocker(TreeView);
+    TreeView->setCurrentItem(TreeItemOfNode(1));
+    blocker.unblock();
+    TreeViewClick();
+  }
 }
 
 // --- Message list ------------------------------------------------------------------------------
@@ -1132,12 +1235,22 @@ void TManagerMainForm::Timer1Timer() {
     RemoveCurrentListEntry();
     PendingRemoval.clear();
   }
-  if (NotificationThread.FolderChanged.exchange(false)) RefreshFolder();
+  if (NotificationThread.FolderChanged.exchange(false)) {
+    // Only a listing that really differs is taken: the user's place in the list stays otherwise.
+    std::vector<TShellItem> items = EnumerateFolder(ListedFolder, FileMask);
+    SortShellItems(items, SortType, SortDirection);
+    if (!SameListing(items, ShellItems)) RefreshFolder();
+  }
   if (!selectionOpened_ && selectionTime_.isValid() && selectionTime_.elapsed() > kDelayedOpenMs) {
     selectionOpened_ = true;
     const int index = SelectedListIndex();
     if (index >= 0 && !kx::SameText(ListedFolder + ShellItems[index].FileName, Viewer.DocInfo.CurrentFile))
       ShowDocument(ListedFolder + ShellItems[index].FileName, 1);
+  }
+  if (treeClickPending_ && selectionTime_.isValid() && selectionTime_.elapsed() > kDelayedOpenMs &&
+      TreeView->currentItem()) {
+    treeClickPending_ = false;
+    TreeViewClick();
   }
   if (FirstTick && !Closing) {
     FirstTick = false;
@@ -1149,6 +1262,19 @@ void TManagerMainForm::Timer1Timer() {
     NotificationThread.Resume();
   }
   if (!Closing) Timer1->start();
+}
+
+bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Moving through the tree with the keys lists the folder once the keys rest (300 ms).
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home ||
+        key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+      selectionTime_.restart();
+      treeClickPending_ = true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TManagerMainForm::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ class TManagerMainForm : public QMainWindow {
   void ActionShowPropertiesExecute();
   void AcUpScaleExecute();
   void AcDownScaleExecute();
+  void ActionNewUserExecute();
+  void ActionEditUserExecute();
+  void ActionDeleteUserExecute();
   void WMOpenViewFile();
   void WMLanguageChanged();
   void SetLanguageTexts();
@@ -94,6 +98,9 @@ class TManagerMainForm : public QMainWindow {
   bool Closing = false;
   bool FirstTick = true;
   bool OpenViewReady = true;
+  // The folder chooser of the user-folder commands (start folder, chosen folder); tests answer
+  // in place of the user.
+  std::function<bool(const std::string& start, std::string& folder)> BrowseForUserFolder;
   // The film strip's thumbnail loader of the shown document; none while none is made.
   bool ThumbnailsLoading() const;
 
@@ -101,6 +108,7 @@ class TManagerMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
@@ -112,6 +120,10 @@ class TManagerMainForm : public QMainWindow {
   void SaveWindowLayout();
   void BuildFolderTreeView();
   void TreeViewClick();
+  // The tree node of the folder tree's node `index`; none when there is no such node.
+  QTreeWidgetItem* TreeItemOfNode(int index) const;
+  const TTreeNodeInfo* SelectedNodeInfo() const;
+  void BroadcastTreeChange();
   void FillFilterBox();
   void SelectFilterKind(int32_t kind);
   int32_t CurrentFilterKind() const;
@@ -133,6 +145,8 @@ class TManagerMainForm : public QMainWindow {
   uint32_t window_ = 0;
   uint32_t closeAllMessage_ = 0;
   uint32_t checkFileExistMessage_ = 0;
+  uint32_t changeSelectionsInTreeMessage_ = 0;
+  bool treeClickPending_ = false;
   uint32_t formColor_ = 3951412;
   bool startedWithFile_ = false;
   bool selectionOpened_ = true;
@@ -179,6 +193,9 @@ class TManagerMainForm : public QMainWindow {
   QAction* AcDownScale = nullptr;
   QAction* ActionAbout = nullptr;
   QAction* pmiUpdate = nullptr;
+  QAction* ActionNewUser = nullptr;
+  QAction* ActionEditUser = nullptr;
+  QAction* ActionDeleteUser = nullptr;
 };
 
 }  // namespace kxmanager

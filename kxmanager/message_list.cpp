@@ -85,6 +85,12 @@ std::vector<TShellItem> EnumerateFolder(const std::string& folder, std::string_v
   return items;
 }
 
+bool SameListing(const std::vector<TShellItem>& a, const std::vector<TShellItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TShellItem& x, const TShellItem& y) {
+    return x.FileName == y.FileName && x.SizeKB == y.SizeKB && x.Modified == y.Modified && x.Attributes == y.Attributes;
+  });
+}
+
 int CompareShellItems(const TShellItem& a, const TShellItem& b, int sortType, int direction) {
   int r = 0;
   switch (sortType) {

@@ -53,6 +53,9 @@ inline constexpr uint32_t kAttrHidden = 0x02;
 // being written; in no particular order.
 std::vector<TShellItem> EnumerateFolder(const std::string& folder, std::string_view mask);
 
+// Both list the same files with the same details in the same order.
+bool SameListing(const std::vector<TShellItem>& a, const std::vector<TShellItem>& b);
+
 // The sort order: 0 name, 1 modified, 2 size, 3 type (names and types byte-wise, case matters),
 // times `direction` (+1 or -1); other sort types leave the order alone.
 int CompareShellItems(const TShellItem& a, const TShellItem& b, int sortType, int direction);

@@ -18,6 +18,7 @@
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "platform/lock/write_mark.h"
+#include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 
 namespace kxmanager {
@@ -244,6 +245,90 @@ TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   EXPECT_EQ(settings.ReadString("History", "LastFileName", ""), Inbox() + "f0000001.tif");
   EXPECT_EQ(settings.ReadString("View", "MaskIndex", ""), "0");
   EXPECT_FALSE(settings.ReadString("View", "ViewerWindowFaxWidth", "").empty());
+}
+
+TEST_F(ManagerFormTest, AUserFolderIsAddedListedAndItsLinkRemoved) {
+  const std::string own = objects_.folder().path() + "/Архив/";
+  fs::create_directories(own);
+  ASSERT_TRUE(WriteFaxTiff(own + "old.tif", 1, 1100, false, kSquare));
+  Start();
+  form->BrowseForUserFolder = [&](const std::string&, std::string& folder) {
+    folder = own;
+    return true;
+  };
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  QTreeWidgetItem* add = tree->findItems("Добавить", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(add, nullptr);
+  tree->setCurrentItem(add);  // a click on the add node asks for the folder
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), "Архив");
+  EXPECT_EQ(form->ListedFolder, own);
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"old.tif"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("Folders", "Folder1", ""), own);
+
+  form->findChild<QAction*>("ActionDeleteUser")->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Удалить ссылку на пользовательскую папку Архив?");
+  EXPECT_TRUE(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "");
+  EXPECT_EQ(form->ListedFolder, Inbox());
+  EXPECT_TRUE(fs::exists(own + "old.tif")) << "only the link goes";
+}
+
+TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
+  Start();
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.tif");
+  QWidget* list = form->findChild<QWidget*>("lvFileList");
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(form->SelectedListIndex(), 2);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.tif") << "opened while the keys moved";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "c.tif"; }, 1000)) << form->SelectedListIndex() << form->Viewer.DocInfo.CurrentFileName;
+  form->findChild<QAction*>("ActionPrev")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  form->findChild<QAction*>("ActionNext")->trigger();
+  form->findChild<QAction*>("ActionNext")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "c.tif") << "next on the last entry does nothing";
+}
+
+TEST_F(ManagerFormTest, SendingHandsTheDocumentToTheMainProgramAndTheCallerIsToldAtClose) {
+  const std::string first = Inbox() + "a.tif", second = Inbox() + "b.tif";
+  ASSERT_TRUE(WriteFaxTiff(first, 2, 1100, false, kSquare));
+  ASSERT_TRUE(WriteFaxTiff(second, 1, 1100, false, kSquare));
+  std::vector<platform::Msg> got;
+  auto record = [&](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message >= 0x400) got.push_back({w, message, wParam, lParam});
+    return platform::DefWindowProc(w, message, wParam, lParam);
+  };
+  const platform::WindowId mainProgram = platform::CreateWindow(kMainProgramWindowClass, "MovraFax", record);
+  const platform::WindowId caller = platform::CreateWindow("TCaller", "caller", record);
+  Start({first, std::to_string(caller)});
+  form->findChild<QAction*>("ActionNext")->trigger();
+  form->findChild<QAction*>("ActionPrev")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, first);
+  form->findChild<TFilmStrip*>("pbFilm");
+  form->ShowDocument(first, 2);
+  form->findChild<QAction*>("ActionSendPage")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty(); }, 2000));
+  EXPECT_EQ(got[0].window, mainProgram);
+  EXPECT_EQ(got[0].message, WM_SEND_REQUEST);
+  EXPECT_EQ(got[0].wParam, 1u);
+  EXPECT_EQ(got[0].lParam, 2);
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("History", "LastFileName", ""), first);
+
+  // Still the start document at close: the caller hears nothing; another one: it is told.
+  got.clear();
+  form->findChild<QAction*>("ActionNext")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, second);
+  form->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty(); }, 2000));
+  EXPECT_EQ(got[0].window, caller);
+  EXPECT_EQ(got[0].message, WM_MANAGER_CLOSED);
+  platform::DestroyWindow(mainProgram);
+  platform::DestroyWindow(caller);
 }
 
 class ManagerWithoutOpenDialog : public ManagerFormTest {
