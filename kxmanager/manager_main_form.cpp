@@ -511,7 +511,8 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
   CurrentFolder = kx::FolderExists(startFile) ? kx::IncludeTrailingBackslash(startFile) : kx::ExtractFilePath(startFile);
   BuildFolderTreeView();
   if (kx::FileExists(startFile)) {
-    ShowDocument(startFile, Start.page > Viewer.DocInfo.PageCount ? 1 : Start.page);
+    // A page beyond the document shows its first page.
+    ShowDocument(startFile, 1);
     if (Start.page > 1 && Start.page <= Viewer.DocInfo.PageCount) ShowDocument(startFile, Start.page);
   } else {
     Viewer.DocInfo.FaxMode = startKind != fkVoice;
@@ -1010,8 +1011,10 @@ void TManagerMainForm::UpdateNavigationActions() {
 }
 
 void TManagerMainForm::RemoveCurrentListEntry() {
-  int index = SelectedListIndex();
-  if (index < 0) index = FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval));
+  // The entry of the file that went, wherever the selection has moved meanwhile.
+  const int index = kx::SameText(kx::ExtractFilePath(PendingRemoval), ListedFolder)
+                        ? FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval))
+                        : -1;
   if (index < 0) return;
   if (checkFileExistMessage_) platform::BroadcastMessage(checkFileExistMessage_, 0, 0, kCheckFileExistTimeoutMs);
   ShellItems.erase(ShellItems.begin() + index);

@@ -132,18 +132,4 @@ int FindShellItem(const std::vector<TShellItem>& items, std::string_view name) {
   return -1;
 }
 
-int FindItemByPrefix(const std::vector<TShellItem>& items, std::string_view text, int start, bool wrap) {
-  const int count = static_cast<int>(items.size());
-  if (start < 0 || start >= count) return -1;
-  for (int n = 0, i = start; n < count; ++n) {
-    const std::string& name = items[i].FileName;
-    if (kx::StartsWithText(name, text)) return i;
-    if (++i == count) {
-      if (!wrap) return -1;
-      i = 0;
-    }
-  }
-  return -1;
-}
-
 }  // namespace kxmanager

@@ -72,8 +72,4 @@ int FileKindOf(std::string_view fileName);
 // The index of the item named `name` (case aside), or -1.
 int FindShellItem(const std::vector<TShellItem>& items, std::string_view name);
 
-// The first item from `start` on (wrapping to 0 when asked) whose name begins with `text`, both
-// upper-cased for the Latin letters only; -1 when none.
-int FindItemByPrefix(const std::vector<TShellItem>& items, std::string_view text, int start, bool wrap);
-
 }  // namespace kxmanager

@@ -3,7 +3,11 @@
 // shown on the engine's request with its page compared with libtiff's decode, the film strip.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -329,6 +333,49 @@ TEST_F(ManagerFormTest, SendingHandsTheDocumentToTheMainProgramAndTheCallerIsTol
   EXPECT_EQ(got[0].message, WM_MANAGER_CLOSED);
   platform::DestroyWindow(mainProgram);
   platform::DestroyWindow(caller);
+}
+
+TEST_F(ManagerFormTest, StartedWithAFileViewOnlyAndAPageShowsThatPageUncleaned) {
+  const std::string fax = Inbox() + "f0000003.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("View", "IndexClear", "2");
+  Start({fax, "/v", "2"});
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  EXPECT_EQ(form->Viewer.DocInfo.ClearIndex, 0);
+  EXPECT_TRUE(form->Start.viewOnlyStart);
+  form->close();
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("View", "IndexClear", ""), "0");
+}
+
+TEST_F(ManagerFormTest, APageBeyondTheDocumentShowsItsFirstPage) {
+  const std::string fax = Inbox() + "f0000004.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, kSquare));
+  Start({fax, "0", "9"});
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 1);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, fax);
+}
+
+TEST_F(ManagerFormTest, ThePropertiesWindowShowsTheDocumentAndItsPage) {
+  const std::string fax = Inbox() + "f0000005.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  Start({fax});
+  std::map<std::string, std::string> shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->objectName().endsWith("ValueLabel"))
+        shown[label->objectName().toStdString()] = label->text().toStdString();
+    SaveGrab(dialog, "manager-properties");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form->findChild<QAction*>("ActionShowProperties")->trigger();
+  EXPECT_EQ(shown["PageCountValueLabel"], "2");
+  EXPECT_EQ(shown["ViewPageNumValueLabel"], "1");
+  EXPECT_EQ(shown["SizeValueLabel"], "1728x2200 pixels");
+  EXPECT_EQ(shown["DimensionValueLabel"], "204x196 dpi");
+  EXPECT_EQ(shown["CompValueLabel"], "CCITTFAX3");
+  EXPECT_EQ(shown["ColorValueLabel"], "1 bit");
 }
 
 class ManagerWithoutOpenDialog : public ManagerFormTest {

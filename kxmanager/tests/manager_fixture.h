@@ -3,7 +3,6 @@
 // fax pages written by libtiff with a black square at a known place.
 #pragma once
 
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -21,6 +20,8 @@ namespace kxmanager::testing {
 
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
+using platform::testing::WaitFor;
+using platform::testing::WaitForExit;
 
 // The built program folder, linked file by file, with kxopen replaced as asked: the real one,
 // the tests' stand-in (whose open dialog chooses /data/In/f0000012.tif), or none.
@@ -62,28 +63,7 @@ class PrivateSuite {
   std::string program_;
 };
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 using platform::testing::Child;
-
-// The exit code, or -1 when the child is still running after `limit`.
-inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
-  int code = -1;
-  WaitFor([&] {
-    int status = 0;
-    if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }, limit);
-  return code;
-}
 
 // A black rectangle on a white page, in page pixels.
 struct TSquare {

@@ -150,9 +150,6 @@ TEST(MessageListing, SortsByNameByteWiseByTypeSizeAndTimeInEitherDirection) {
   EXPECT_EQ(order(3, -1).substr(0, 1), "c");
   EXPECT_EQ(CompareShellItems(items[0], items[1], 9, 1), 0);
   EXPECT_EQ(FindShellItem(items, "b.KXF"), 1);
-  EXPECT_EQ(FindItemByPrefix(items, "c", 0, false), 2);
-  EXPECT_EQ(FindItemByPrefix(items, "a", 1, false), -1);
-  EXPECT_EQ(FindItemByPrefix(items, "a", 1, true), 0);
 }
 
 class FolderTreeTest : public ::testing::Test {
