@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -43,6 +44,7 @@
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
+#include "kxmanager/multi_pages.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/properties_form.h"
 #include "platform/msg/msg.h"
@@ -196,6 +198,9 @@ void TManagerMainForm::CreateActions() {
   AcDownScale = action("AcDownScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
   ActionAbout = action("ActionAbout", QKeySequence(Qt::CTRL | Qt::Key_A));
   pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
+  ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
+  ActionMulti->setCheckable(true);
+  connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
   ActionNewUser = action("ActionNewUser");
   ActionEditUser = action("ActionEditUser");
   ActionDeleteUser = action("ActionDeleteUser");
@@ -237,7 +242,7 @@ void TManagerMainForm::CreateControls() {
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionShowProperties, AcUpScale,
-                     AcDownScale})
+                     AcDownScale, ActionMulti})
     ToolBar->addAction(a);
 
   // The control bar: scale, cleaning, correction, rotation.
@@ -320,7 +325,28 @@ void TManagerMainForm::CreateControls() {
   filter->addWidget(FilterCmb, 1);
   left->addWidget(Panel4);
 
-  pbScreen = new TPageScreen(Viewer, Splitter1);
+  auto* centre = new QWidget(Splitter1);
+  centre->setObjectName("CentrePanel");
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  pbScreen = new TPageScreen(Viewer, centre);
+  centreLayout->addWidget(pbScreen);
+  lvMultiPages = new QListView(centre);
+  lvMultiPages->setObjectName("lvMultiPages");
+  lvMultiPages->setViewMode(QListView::IconMode);
+  lvMultiPages->setResizeMode(QListView::Adjust);
+  lvMultiPages->setMovement(QListView::Static);
+  lvMultiPages->setUniformItemSizes(true);
+  lvMultiPages->setSpacing(6);
+  multiPagesModel_ = new TMultiPagesModel(ShellItems, this);
+  lvMultiPages->setModel(multiPagesModel_);
+  lvMultiPages->hide();
+  centreLayout->addWidget(lvMultiPages);
+  connect(lvMultiPages, &QListView::clicked, this, [this](const QModelIndex& index) { MultiPagesChosen(index.row()); });
+  connect(lvMultiPages, &QListView::activated, this, [this](const QModelIndex& index) {
+    MultiPagesChosen(index.row());
+    ActionMulti->setChecked(false);
+  });
   FilmPanel = new QWidget(Splitter1);
   FilmPanel->setObjectName("FilmPanel");
   auto* film = new QVBoxLayout(FilmPanel);
@@ -395,6 +421,7 @@ void TManagerMainForm::CreateControls() {
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
   }
+  MMView->addAction(ActionMulti);
   MMView->addAction(AcUpScale);
   MMView->addAction(AcDownScale);
   MMView->addAction(pmiUpdate);
@@ -447,7 +474,10 @@ void TManagerMainForm::CreateControls() {
     RefreshFolder();
   });
   connect(FilterCmb, &QComboBox::activated, this, [this] { FilterComboBox1Change(); });
-  connect(ecbScale, &QComboBox::activated, this, [this](int index) { SetScaleIndex(ecbScale->itemData(index).toInt()); });
+  connect(ecbScale, &QComboBox::activated, this, [this](int index) {
+    if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
+    else SetScaleIndex(ecbScale->itemData(index).toInt());
+  });
   connect(ecbScale->lineEdit(), &QLineEdit::returnPressed, this, [this] {
     Viewer.DocInfo.TypedScale = TPageViewer::ParseTypedScale(ecbScale->currentText().toStdString());
     SetScaleIndex(kTypedScaleIndex);
@@ -533,6 +563,8 @@ void TManagerMainForm::ReadSettings() {
   d.CorrectionIndex = std::clamp(
       kx::ReadIniInteger("View", "IndexCorr", kx::ReadIniInteger("Receive1", "AutoCorrection", 2)), 0, 2);
   d.ClearIndex = std::clamp(kx::ReadIniInteger("View", "IndexClear", 0), 0, 3);
+  d.ThumbScale = d.ThumbScaleIndex < 6 ? kThumbnailScales[d.ThumbScaleIndex]
+                                       : TPageViewer::ParseTypedScale(kx::ReadIniString("View", "MScale", "10"));
   const std::string scale = kx::ReadIniString("View", "Scale", "");
   d.TypedScale = scale.empty() ? 100 : TPageViewer::ParseTypedScale(scale);
   ReceiveFolder = kx::IncludeTrailingBackslash(kx::ReadIniString("Receive1", "RecPath", kx::DataPath + "In/"));
@@ -556,6 +588,9 @@ void TManagerMainForm::WriteSettings() {
   std::string scale = ScaleText(d.ScaleIndex == kTypedScaleIndex ? d.TypedScale : d.ViewScale);
   if (!scale.empty()) scale.pop_back();  // the "%"
   kx::WriteIniStringIfChanged("View", "Scale", scale);
+  std::string thumbScale = ScaleText(d.ThumbScale);
+  if (!thumbScale.empty()) thumbScale.pop_back();
+  kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
@@ -642,6 +677,8 @@ void TManagerMainForm::SetLanguageTexts() {
       {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
       {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+      {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
+       "cMultiHint", lsManager, false},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -685,9 +722,70 @@ void TManagerMainForm::SetLanguageTexts() {
   ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
   ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
   ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
-  FillScreenScales();
+  if (Viewer.DocInfo.MultiView) FillThumbnailScales();
+  else FillScreenScales();
   fileListModel_->Reset();
   SyncScaleControls();
+}
+
+void TManagerMainForm::FillThumbnailScales() {
+  ecbScale->clear();
+  MMScale->clear();
+  for (int i = 0; i < 6; ++i) {
+    ecbScale->addItem(Q(ScaleText(kThumbnailScales[i])), i);
+    QAction* a = MMScale->addAction(Q(ScaleText(kThumbnailScales[i])));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, i] { SetThumbScaleIndex(i); });
+  }
+}
+
+void TManagerMainForm::SetThumbScaleIndex(int32_t index) {
+  TKXDocInfo& d = Viewer.DocInfo;
+  const QSize before = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
+  d.ThumbScaleIndex = std::clamp(index, 0, 5);
+  d.ThumbScale = kThumbnailScales[d.ThumbScaleIndex];
+  const QSize size = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
+  // The same picture size keeps the pictures made.
+  if (size != before) {
+    lvMultiPages->setIconSize(size);
+    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
+    const int selected = SelectedListIndex();
+    if (selected >= 0) lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
+  }
+  SyncScaleControls();
+}
+
+void TManagerMainForm::SetMultiView(bool on) {
+  TKXDocInfo& d = Viewer.DocInfo;
+  d.MultiView = on;
+  pbScreen->setVisible(!on);
+  lvMultiPages->setVisible(on);
+  if (on) {
+    FillThumbnailScales();
+    lvMultiPages->setIconSize(DocThumbnailSize(d.ThumbScale, Viewer.PictureMode));
+    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
+    const int selected = SelectedListIndex();
+    if (selected >= 0) {
+      lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
+      lvMultiPages->scrollTo(multiPagesModel_->index(selected));
+    }
+    StopThumbnailLoad();
+    UpdateViewerControls();
+  } else {
+    FillScreenScales();
+    const int selected = SelectedListIndex();
+    ShowDocument(selected >= 0 ? ListedFolder + ShellItems[selected].FileName : std::string(), 1);
+  }
+  SyncScaleControls();
+}
+
+void TManagerMainForm::MultiPagesChosen(int row) {
+  if (row < 0 || row >= static_cast<int>(ShellItems.size())) return;
+  SelectListIndex(row);
+  StopThumbnailLoad();
+  Viewer.ReadDocument(ListedFolder + ShellItems[row].FileName);
+  UpdateCaption();
+  UpdateViewerControls();
 }
 
 void TManagerMainForm::FillScreenScales() {
@@ -709,15 +807,22 @@ void TManagerMainForm::FillScreenScales() {
 void TManagerMainForm::SyncScaleControls() {
   const TKXDocInfo& d = Viewer.DocInfo;
   const QList<QAction*> items = MMScale->actions();
-  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == d.ScaleIndex);
-  if (d.ScaleIndex == kTypedScaleIndex) {
+  const int32_t inForce = d.MultiView ? d.ThumbScaleIndex : d.ScaleIndex;
+  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == inForce);
+  if (d.MultiView) {
+    ecbScale->setCurrentIndex(ecbScale->findData(d.ThumbScaleIndex));
+    AcUpScale->setEnabled(d.ThumbScaleIndex > 0);
+    AcDownScale->setEnabled(d.ThumbScaleIndex < 5);
+  } else if (d.ScaleIndex == kTypedScaleIndex) {
     ecbScale->setCurrentIndex(-1);
     ecbScale->setEditText(Q(ScaleText(d.TypedScale)));
   } else {
     ecbScale->setCurrentIndex(ecbScale->findData(d.ScaleIndex));
   }
-  AcUpScale->setEnabled(Viewer.CanScaleUp());
-  AcDownScale->setEnabled(Viewer.CanScaleDown());
+  if (!d.MultiView) {
+    AcUpScale->setEnabled(Viewer.CanScaleUp());
+    AcDownScale->setEnabled(Viewer.CanScaleDown());
+  }
   ecbClear->setCurrentIndex(d.ClearIndex);
   ecbCorr->setCurrentIndex(d.CorrectionIndex);
   const QList<QAction*> turns = MMRotate->actions();
@@ -741,11 +846,19 @@ void TManagerMainForm::SetRotationIndex(int32_t index) {
 }
 
 void TManagerMainForm::AcUpScaleExecute() {
+  if (Viewer.DocInfo.MultiView) {
+    if (Viewer.DocInfo.ThumbScaleIndex > 0) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex - 1);
+    return;
+  }
   if (Viewer.ScaleUp(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
 }
 
 void TManagerMainForm::AcDownScaleExecute() {
+  if (Viewer.DocInfo.MultiView) {
+    if (Viewer.DocInfo.ThumbScaleIndex < 5) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex + 1);
+    return;
+  }
   if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
 }
@@ -948,6 +1061,7 @@ void TManagerMainForm::RefreshList() {
   ShellItems = EnumerateFolder(ListedFolder, FileMask);
   SortShellItems(ShellItems, SortType, SortDirection);
   fileListModel_->Reset();
+  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   lvFileList->header()->setSortIndicatorShown(true);
   lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
   UpdateNavigationActions();
@@ -1019,6 +1133,7 @@ void TManagerMainForm::RemoveCurrentListEntry() {
   if (checkFileExistMessage_) platform::BroadcastMessage(checkFileExistMessage_, 0, 0, kCheckFileExistTimeoutMs);
   ShellItems.erase(ShellItems.begin() + index);
   fileListModel_->Reset();
+  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   std::string next;
   if (!ShellItems.empty()) {
     const int selected = std::min(index, static_cast<int>(ShellItems.size()) - 1);

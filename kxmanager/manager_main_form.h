@@ -29,6 +29,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QListView;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,6 +38,7 @@ class QWidget;
 namespace kxmanager {
 
 class TFileListModel;
+class TMultiPagesModel;
 class TFilmStrip;
 class TLoadAllPagesThread;
 class TPageScreen;
@@ -62,6 +64,9 @@ class TManagerMainForm : public QMainWindow {
   void UpdateCaption();
   void SetScaleIndex(int32_t index);
   void SetRotationIndex(int32_t index);
+  // The multi-document view on or off, and its thumbnail scale step.
+  void SetMultiView(bool on);
+  void SetThumbScaleIndex(int32_t index);
   void SelectListIndex(int index);
   int SelectedListIndex() const;
 
@@ -134,6 +139,8 @@ class TManagerMainForm : public QMainWindow {
   void UpdateNavigationActions();
   void SyncScaleControls();
   void FillScreenScales();
+  void FillThumbnailScales();
+  void MultiPagesChosen(int row);
   void StartThumbnailLoad();
   void StopThumbnailLoad();
   void FilmPageChosen(int32_t page);
@@ -169,6 +176,8 @@ class TManagerMainForm : public QMainWindow {
   QComboBox* FilterCmb = nullptr;
   QLabel* lbMesType = nullptr;
   TPageScreen* pbScreen = nullptr;
+  QListView* lvMultiPages = nullptr;
+  TMultiPagesModel* multiPagesModel_ = nullptr;
   QWidget* FilmPanel = nullptr;
   TFilmStrip* pbFilm = nullptr;
   QLabel* lbPage = nullptr;
@@ -193,6 +202,7 @@ class TManagerMainForm : public QMainWindow {
   QAction* AcDownScale = nullptr;
   QAction* ActionAbout = nullptr;
   QAction* pmiUpdate = nullptr;
+  QAction* ActionMulti = nullptr;
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;

@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
+#include <QListView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "client/common/desktop_app.h"
 #include "client/common/log_book_file.h"
@@ -205,6 +207,18 @@ TEST_F(ManagerFormTest, TheEnginesRequestShowsTheReceivedFaxItsPagesAndClearsIts
   QTest::mouseClick(film, Qt::LeftButton, Qt::NoModifier, QPoint(20, 2 * (2200 / 24 + 3) + 10));
   EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 3);
   EXPECT_EQ(form->findChild<QLabel*>("lbPage")->text(), "Стр. 3 из 3");
+  // The wheel over the strip: up goes back a page, down forward, never past the pages made.
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(20, 20), film->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(film, &event);
+  };
+  wheel(120);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  wheel(-120);
+  wheel(-120);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 3);
+  EXPECT_GE(form->Viewer.DocInfo.FilmTop, 1);
   form->SetRotationIndex(1);
   // Page 3's square starts at row 500: turned clockwise at 50 % its top is at 100 and its left
   // at the view's width less 350. The screen is moved to the view's right end.
@@ -376,6 +390,41 @@ TEST_F(ManagerFormTest, ThePropertiesWindowShowsTheDocumentAndItsPage) {
   EXPECT_EQ(shown["DimensionValueLabel"], "204x196 dpi");
   EXPECT_EQ(shown["CompValueLabel"], "CCITTFAX3");
   EXPECT_EQ(shown["ColorValueLabel"], "1 bit");
+}
+
+TEST_F(ManagerFormTest, TheMultiDocumentViewShowsThePagesOneOfEveryMessageWithItsTip) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 3, 2200, true, kSquare));
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "b.tif", 1, 1100, false, TSquare{800, 400, 300}));
+  Start();
+  form->findChild<QAction*>("ActionMulti")->setChecked(true);
+  auto* view = form->findChild<QListView*>("lvMultiPages");
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_FALSE(form->findChild<QWidget*>("pbScreen")->isVisible());
+  QAbstractItemModel* model = view->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const QImage picture = model->data(model->index(0, 0), Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(173, 234));  // 10 %
+  // The square of page 1 (200..400, 300..500) at 10 % inside the frame.
+  EXPECT_LT(qGray(picture.pixel(1 + 30, 1 + 40)), 128);
+  EXPECT_GT(qGray(picture.pixel(1 + 100, 1 + 150)), 150);
+  const QString tip = model->data(model->index(0, 0), Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains("Страниц: 3")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("Разрешение: 204x196")) << tip.toStdString();
+  QTest::qWait(50);
+  SaveGrab(form.get(), "manager-multi-view");
+
+  form->findChild<QAction*>("AcUpScale")->trigger();  // 10 % -> 25 %
+  EXPECT_EQ(form->Viewer.DocInfo.ThumbScaleIndex, 2);
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::DecorationRole).value<QImage>().size(), QSize(432, 585));
+
+  emit view->clicked(model->index(1, 0));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  EXPECT_EQ(form->SelectedListIndex(), 1);
+  emit view->activated(model->index(1, 0));
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(form->findChild<QWidget*>("pbScreen")->isVisible());
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  EXPECT_NE(form->Viewer.DocInfo.ViewBitmap, 0u);
 }
 
 class ManagerWithoutOpenDialog : public ManagerFormTest {
