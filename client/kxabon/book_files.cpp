@@ -126,6 +126,34 @@ void UnscrambleRecord(TAbonRecord& record, std::string_view key) {
   record.Reserved512[kNotesLengthByte] = 0;
 }
 
+namespace {
+
+// Part of the book format: every stored check string depends on it, so it never changes. It
+// guards nothing secret (the scrambling is obfuscation, see the header).
+constexpr char kPasswordConstant[21] = "MovraFaxPhoneBook-20";
+static_assert(sizeof kPasswordConstant - 1 == 20);
+
+}  // namespace
+
+std::string MakePasswordCheck(std::string_view password) {
+  if (password.empty()) return {};
+  std::string check(20, '\0');
+  size_t b = password.size() - 1;
+  for (size_t j = 0; j < check.size(); ++j) {
+    check[j] = static_cast<char>(kPasswordConstant[j] ^ password[b]);
+    b = b == 0 ? password.size() - 1 : b - 1;
+  }
+  return check;
+}
+
+bool VerifyPassword(std::string_view password, std::string_view checkString) {
+  if (checkString.empty()) return true;
+  if (password.empty() || checkString.size() != 20) return false;
+  return MakePasswordCheck(password) == checkString;
+}
+
+std::string PasswordCheckOf(const TBookHeader& header) { return ShortStringText(header.PasswordCheck); }
+
 std::string BookKey(const TBookHeader& header) { return DeriveBookKey(ShortStringText(header.PasswordCheck)); }
 
 bool IsProtectedBook(const TBookHeader& header) { return header.PasswordCheck[0] != 0; }

@@ -51,6 +51,15 @@ void ScrambleText(uint8_t* text, size_t length, std::string_view key);
 // are read up to their first 0).
 void ScrambleRecord(TAbonRecord& record, std::string_view key);
 void UnscrambleRecord(TAbonRecord& record, std::string_view key);
+// The password check string of a book (20 bytes; empty for an empty password): the password,
+// read from its last character to its first and repeated, XORed into a constant of the format.
+// The password itself is never stored.
+std::string MakePasswordCheck(std::string_view password);
+// True when the check string is empty or the password reproduces it.
+bool VerifyPassword(std::string_view password, std::string_view checkString);
+// The check string a book header holds.
+std::string PasswordCheckOf(const TBookHeader& header);
+
 // The key of a book, from its header; empty for an unprotected book.
 std::string BookKey(const TBookHeader& header);
 bool IsProtectedBook(const TBookHeader& header);

@@ -6,12 +6,22 @@
 #include <memory>
 #include <span>
 
+#include <QApplication>
+
 #include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
+#include "client/common/lang_ini.h"
+#include "client/common/library_calls.h"
+#include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
+#include "client/common/window_helpers.h"
+#include "client/kxabon/abon_dlg.h"
 #include "client/kxabon/book_files.h"
+#include "client/kxcommon/kxcommon.h"
+#include "platform/codepage/codepage.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
 #include "platform/shm/shared_memory.h"
@@ -63,11 +73,100 @@ void NotifyBookServer() {
   std::memcpy(static_cast<char*>(record.data()) + kServerBookChangedOffset, &changed, sizeof changed);
 }
 
+// The book path, when it names a service list that does not exist yet, gets it made; the record
+// index a new entry then goes to (the one-touch list moves it), else `index`.
+int32_t MakeMissingServiceList(const std::string& book, int32_t index, const TAbonState& state) {
+  const std::string folder = ServiceBooksFolder(state.place.dataPath);
+  for (const char* list : {kOneTouchList, kBlackList, kWhiteList, kRedList}) {
+    if (!SameText(book, folder + list) || FileExists(book)) continue;
+    std::string error;
+    const int64_t moved = CreateServiceList(book, state.place, &error);
+    if (!error.empty()) ShowErrorMsg(error);
+    return moved >= 0 ? static_cast<int32_t>(moved) : index;
+  }
+  return index;
+}
+
+// The dialog's outside calls, bound for one showing from the program folder: the schedule graphs,
+// the area code chooser of kxcommon and the open dialog of kxopen.
+struct TAbonCalls {
+  platform::SharedLibrary graphs;
+  TAbonDlgPlace place;
+};
+
+void BindAbonCalls(TAbonCalls& calls, const TAbonState& state) {
+  if (calls.graphs.Load(state.programPath + platform::SharedLibraryFileName(state.isClient || state.isServer ? "kxtabnet"
+                                                                                                            : "kxttable"))) {
+    TGraphExports& g = calls.place.graphs;
+    g.Set_time_tabl = calls.graphs.Bind<std::remove_pointer_t<decltype(g.Set_time_tabl)>>("Set_time_tabl");
+    if (state.isClient || state.isServer)
+      g.Get_size_spis_net = calls.graphs.Bind<std::remove_pointer_t<decltype(g.Get_size_spis_net)>>("Get_size_spis");
+    else
+      g.Get_size_spis = calls.graphs.Bind<std::remove_pointer_t<decltype(g.Get_size_spis)>>("Get_size_spis");
+    g.get_spis_graph = calls.graphs.Bind<std::remove_pointer_t<decltype(g.get_spis_graph)>>("get_spis_graph");
+    g.get_spis_Clgraph = calls.graphs.Bind<std::remove_pointer_t<decltype(g.get_spis_Clgraph)>>("get_spis_Clgraph");
+  }
+  calls.place.networkClient = state.isClient;
+  const std::string programPath = state.programPath;
+  calls.place.getAreaCodes = [programPath](int32_t x, int32_t y, int32_t& country, int32_t& area) {
+    platform::SharedLibrary kxcommon;
+    if (!kxcommon.Load(programPath + platform::SharedLibraryFileName("kxcommon"))) return false;
+    auto* chooser = kxcommon.Bind<std::remove_pointer_t<GetAreaCodesProc>>("GetAreaCodes");
+    return chooser && chooser(x, y, &country, &area) != 0;
+  };
+  calls.place.chooseFile = [](std::string& file) { return CallExecuteOpenDlg(0, file, 255, 4) != 0; };
+}
+
 }  // namespace
 
 }  // namespace kx
 
 using namespace kx;
+
+KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t mode, const uint8_t* bookPath,
+                              int32_t recordIndex) {
+  return GuardedExport("kxabon", "Set_Abonent", int32_t{0}, [&] {
+    if (!record || !bookPath || !QApplication::instance() || mode > kAbonNewNetwork) return int32_t{0};
+    TAbonState state = RefreshState();
+    InitSuitePaths();
+    InstallMessageBoxSinks();
+    TLangFile lang(TLangFile::Build::Programs);
+    const std::string language = state.settings->ReadString("User", "Language", "Russian");
+    lang.LoadLangFile(SameText(language, "Russian") ? std::string() : state.place.dataPath + language + ".lng");
+    const std::string book = platform::Cp1251ToUtf8(ShortStringText(bookPath, 256));
+    recordIndex = MakeMissingServiceList(book, recordIndex, state);
+
+    // A protected book shows and takes records only once its password was given.
+    TBookHeader header {};
+    if (FileExists(book) && ReadBookRecord(book, 0, &header) && IsProtectedBook(header) &&
+        !AskBookPassword(book, PasswordCheckOf(header), lang)) {
+      lang.FreeLangFile();
+      return int32_t{0};
+    }
+
+    TAbonCalls calls;
+    calls.place.lang = &lang;
+    calls.place.settings = state.settings.get();
+    BindAbonCalls(calls, state);
+    int32_t result = 0;
+    {
+      TAbonDlg dialog(calls.place, QApplication::activeWindow());
+      dialog.setFont(QFont(QString::fromStdString(GetUIFontName(state.place.winVersion))));
+      dialog.adjustSize();
+      CentreFormAt(&dialog, x, y);
+      result = dialog.Execute(*record, mode);
+    }
+    if (result == kAbonWriteAt || result == kAbonAppend) {
+      std::string error;
+      if (WriteBookRecord(*record, book, recordIndex, result, &error) < 0) {
+        ShowErrorMsg(error.empty() ? book : error);
+        result = 0;
+      }
+    }
+    lang.FreeLangFile();
+    return result;
+  });
+}
 
 KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
   GuardedExport("kxabon", "UpdatePhoneBook", 0, [&] {

@@ -1,5 +1,5 @@
-// libkxabon.so: the phone book operations of the phone book program and the programs that add
-// subscribers. The single declaration of every export; callers bind them by name (the ...Proc
+// libkxabon.so: the phone book operations and the subscriber record dialog of the phone book
+// program and the programs that add subscribers. The single declaration of every export; callers bind them by name (the ...Proc
 // types). File names are UTF-8, records as stored (TAbonRecord, book_records.h).
 #pragma once
 
@@ -25,3 +25,16 @@ typedef int32_t (*Create_NewBookProc)(const char* name, int32_t global);
 // is 0 or less or the book cannot be rewritten.
 KX_EXPORT int32_t DelRecBook(const char* name, const TIdPair* pairs, int32_t count, int32_t global);
 typedef int32_t (*DelRecBookProc)(const char* name, const TIdPair* pairs, int32_t count, int32_t global);
+
+// The subscriber record dialog on the caller's plain `record`, centred on the screen point (x, y),
+// for `mode`: 0 a new record, 1 editing (with "Дублировать", which appends a copy), 2 editing, 3 a
+// new record for the network server. `bookPath` is the book as a length byte and at most 255
+// Windows-1251 characters; a missing service list of that name is made first. A protected book
+// asks for its password before anything is shown (a wrong one gives 0). The edited record is
+// written (scrambled as the book needs) at `recordIndex` for result 1, appended for result 2, and
+// is in `record` then. 0 when cancelled, when no dialog can be shown or when writing failed (the
+// user is told).
+KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t mode, const uint8_t* bookPath,
+                              int32_t recordIndex);
+typedef int32_t (*Set_AbonentProc)(int32_t x, int32_t y, TAbonRecord* record, uint8_t mode, const uint8_t* bookPath,
+                                   int32_t recordIndex);

@@ -17,7 +17,10 @@
 #include "client/common/user_message.h"
 #include "client/common/window_helpers.h"
 #include "client/common/version_info.h"
+#include "client/common/engine_command.h"
+#include "client/common/library_calls.h"
 #include "client/kxcommon/about_box.h"
+#include "client/kxcommon/aon_dialog.h"
 #include "client/kxcommon/card_printer.h"
 #include "client/kxcommon/log_book_trash.h"
 #include "client/kxcommon/new_message_marks.h"
@@ -113,6 +116,10 @@ TKxCommon::TKxCommon() {
   underInstaller_ = InstallerRunning();
   programPath_ = underInstaller_ ? IncludeTrailingBackslash(platform::ProgramFolder()) : SuiteProgramFolder();
   dataPath_ = SuiteDataFolder();
+  // The shared units this library calls (the one-call loaders) look here.
+  ProgramPath = programPath_;
+  DataPath = dataPath_;
+  MessagePath = dataPath_;
 
   settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
   isClient_ = settings_->ReadBool("User", "Client", false);
@@ -378,4 +385,57 @@ KX_EXPORT int32_t GetAreaCodes(int32_t x, int32_t y, int32_t* country, int32_t* 
     if (box.HasArea()) *area = box.Area();
     return int32_t{-1};
   });
+}
+
+namespace kx {
+namespace {
+
+// The Caller ID window of the call, in the caller's process and GUI thread.
+uint32_t ShowCallerWindow(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line,
+                          int32_t direction, int32_t ringType) {
+  if (!QApplication::instance()) return 0;
+  TKxCommon& library = Library();
+  TAonPlace place;
+  place.lang = &library.Lang();
+  place.settings = &library.Settings();
+  place.dataPath = library.DataFolder();
+  place.winVersion = library.WinVersion();
+  place.lineState = [](int n) { return EngineLineState(n); };
+  const std::string programPath = library.ProgramFolder();
+  const bool russian = library.Lang().IsBuiltInLanguage();
+  place.sendEngineCommand = [programPath, russian](int n, const std::string& command) {
+    SendEngineCommand(n, command, programPath, russian, nullptr, nullptr);
+  };
+  TIniFile* settings = &library.Settings();
+  place.setAbonent = [settings](int x, int y, TAbonRecord& entry, const std::string& book) {
+    return CallSetAbonent(x, y, &entry, 0, *settings, book, -1);
+  };
+  TAonCall call;
+  call.number = number ? number : "";
+  call.bookPath = bookPath ? bookPath : "";
+  if (record) call.record = *record;
+  call.line = line;
+  call.direction = direction;
+  call.ringType = ringType;
+  return ShowAonDialog(place, call);
+}
+
+}  // namespace
+}  // namespace kx
+
+KX_EXPORT uint32_t AONDlgShow(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line) {
+  return GuardedExport("kxcommon", "AONDlgShow", uint32_t{0},
+                       [&] { return ShowCallerWindow(number, bookPath, record, line, 0, 0); });
+}
+
+KX_EXPORT uint32_t AONDlgShowEx(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line,
+                                int32_t direction) {
+  return GuardedExport("kxcommon", "AONDlgShowEx", uint32_t{0},
+                       [&] { return ShowCallerWindow(number, bookPath, record, line, direction, 0); });
+}
+
+KX_EXPORT uint32_t AONDlgShowExEx(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line,
+                                  int32_t direction, int32_t ringType) {
+  return GuardedExport("kxcommon", "AONDlgShowExEx", uint32_t{0},
+                       [&] { return ShowCallerWindow(number, bookPath, record, line, direction, ringType); });
 }

@@ -103,3 +103,23 @@ typedef int32_t (*AboutCProc)(int32_t kind, int32_t x, int32_t y);
 // cancelled; nothing is written then.
 KX_EXPORT int32_t GetAreaCodes(int32_t x, int32_t y, int32_t* country, int32_t* area);
 typedef int32_t (*GetAreaCodesProc)(int32_t x, int32_t y, int32_t* country, int32_t* area);
+
+// ---- Caller ID window ---------------------------------------------------------------------------
+
+// Shows the Caller ID window of a call on `line` (1-based), closing the one shown before (in this
+// program and in the others): the caller's `number` (a part in [ ] is the number), the subscriber
+// `record` (or null) found in `bookPath` (or empty), `direction` 0 incoming, else outgoing, and the
+// distinctive `ringType` 1..4 (other values: not shown). The window runs in the calling thread,
+// which needs its Qt event loop, and closes itself after [History] ShowAonInt seconds. Returns
+// its message-layer window id (class TKXAonDialog; WM_CLOSE closes it, WM_USER+34 saves its
+// place); 0 without a running Qt application.
+KX_EXPORT uint32_t AONDlgShow(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line);
+typedef uint32_t (*AONDlgShowProc)(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line);
+KX_EXPORT uint32_t AONDlgShowEx(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line,
+                                int32_t direction);
+typedef uint32_t (*AONDlgShowExProc)(const char* number, const char* bookPath, const TAbonRecord* record,
+                                     int32_t line, int32_t direction);
+KX_EXPORT uint32_t AONDlgShowExEx(const char* number, const char* bookPath, const TAbonRecord* record, int32_t line,
+                                  int32_t direction, int32_t ringType);
+typedef uint32_t (*AONDlgShowExExProc)(const char* number, const char* bookPath, const TAbonRecord* record,
+                                       int32_t line, int32_t direction, int32_t ringType);

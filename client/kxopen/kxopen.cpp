@@ -121,6 +121,7 @@ int32_t RunOpenDialog(const std::string& given, size_t capacity, int32_t kind, s
   library.ReportMissingLibraries();
   TOpenFaxDlg dialog(kind, platform::Cp1251ToUtf8(given), library.OpenDialogPlace(), library.Exports(),
                      library.Speech(), QApplication::activeWindow());
+  dialog.setFont(QFont(QString::fromStdString(GetUIFontName(library.WinVersion()))));
   if (dialog.exec() != QDialog::Accepted || dialog.FileName().empty()) return 0;
   size_t lost = 0;
   chosen = platform::Utf8ToCp1251(dialog.FileName(), '?', &lost);

@@ -67,10 +67,10 @@ std::vector<TOpenFilter> Make(Filter which, const TOpenDialogPlace& place) {
     case Filter::AllFiles:
       return {Listed(Text(lang, "Все файлы", "cOpenDialogFilter3", "[movrafax]"), {"*.*"})};
     case Filter::Programs:
-      // Linux programs have no extension of their own; the system's kinds stay for the scripts
-      // written for it, and "*" lets any program be chosen.
+      // Linux programs have no extension of their own: every file is offered, and the dialog
+      // lists the executable ones only.
       return {{Text(lang, "Исполняемые файлы (*.exe; *.com; *.bat; *.cmd; *.pif)", "cOpenDialogFilter4", "[scripted]"),
-               Patterns({"exe", "com", "bat", "cmd", "pif"})}};
+               {"*"}}};
     case Filter::Pictures:
       return {{Text(lang, "Графические файлы (*.bmp; *.jpg; *.gif; *.tif)", "cOpenDialogFilter6", "[movrafax]"),
                Patterns({"bmp", "jpg", "gif", "tif"})}};

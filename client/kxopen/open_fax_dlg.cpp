@@ -1,6 +1,7 @@
 #include "client/kxopen/open_fax_dlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,6 +106,7 @@ TOpenFaxDlg::TOpenFaxDlg(int32_t kind, const std::string& given, TOpenDialogPlac
     fileDialog_->setFileMode(QFileDialog::ExistingFile);
   }
   fileDialog_->setDirectory(Q(start.folder));
+  if (kind_ == kOpenDialogPrograms) fileDialog_->setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
   if (!filters_.empty()) {
     QStringList qtFilters;
     for (const TOpenFilter& filter : filters_) qtFilters << QtFilter(filter);

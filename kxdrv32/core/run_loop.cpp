@@ -193,9 +193,49 @@ void ShowCallerIdWindow(LineContext* ctx, LineRecord* record) {
   // The window is a desktop window: without a display there is none to show.
   if (!gEngine.desktopView) return;
   if (!gLibraries.aonDlgShowEx) return;
-  gLibraries.aonDlgShowEx(caller.number.c_str(), caller.windowText.c_str(), &caller.abonRecord, ctx->lineNumber,
-                          request - 1);
+  // Both window modes are for a call that comes in: the window's direction is 0 (its mode is not
+  // a direction, which would caption the call as outgoing).
+  gLibraries.aonDlgShowEx(caller.number.c_str(), caller.windowText.c_str(), &caller.abonRecord, ctx->lineNumber, 0);
 }
+
+}  // namespace
+
+void RequestCallerIdWindow(LineContext* ctx) {
+  constexpr int32_t kAnswerModeAon = 0x40;  // the exchange's caller ID answers the call
+  const bool wanted = ReadSetting(ctx, [](const LineSettings& s) {
+    return s.showAonPanel != 0 && (s.pCid != 0 || (s.answerMode[0] & kAnswerModeAon) != 0);
+  });
+  if (!wanted) return;
+  CallerIdInfo caller;
+  {
+    std::lock_guard lock(ctx->textsLock);
+    caller = ctx->callerId;
+  }
+  // The subscriber the phone books hold for a number the exchange sent, for the window to show.
+  TAbonRecord record{};
+  char book[256] = {};
+  bool found = false;
+  if (caller.number != "[x]" && gLibraries.searchAbonent) {
+    LogText(ctx, "Full SearchAbonent started, N=" + caller.number);
+    const int32_t result = gLibraries.searchAbonent(caller.number.c_str(), book, &record, 0);
+    LogText(ctx, "Full SearchAbonent result=" + std::to_string(result));
+    found = result >= 0;
+  }
+  if (!found) {
+    record = TAbonRecord{};
+    book[0] = 0;
+    WriteShortText(record.LastName, sizeof record.LastName, caller.name);
+  }
+  {
+    std::lock_guard lock(ctx->textsLock);
+    ctx->callerId.abonRecord = record;
+    ctx->callerId.windowText = platform::Cp1251ToUtf8(std::string(book, strnlen(book, sizeof book)));
+  }
+  constexpr int32_t kWindowForThisCall = 1;
+  ctx->callerIdWindowRequest = 1 + kWindowForThisCall;
+}
+
+namespace {
 
 bool TapiWaitTooLong(LineContext* ctx, uint32_t elapsed) {
   int32_t resetTime = ReadSetting(ctx, [](const LineSettings& s) { return s.waitRingResetTime; });

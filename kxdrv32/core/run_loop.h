@@ -23,6 +23,11 @@ int InitEngine(int showCommand);
 void EngineTick(uint32_t ticks);
 // The per-line part of the engine step.
 void LineTick(LineContext* ctx, uint32_t ticks);
+
+// Once the caller's number is known: when the line shows callers ([Voice<n>] ShowAonPanel, with
+// caller ID or AON in use), finds the caller's subscriber in the phone books and asks the engine
+// tick for the Caller ID window.
+void RequestCallerIdWindow(LineContext* ctx);
 // Runs the engine step when two or more ticks have passed since the last one; a tick count that
 // went back (it wrapped) starts the count afresh.
 void EngineLoopStep();

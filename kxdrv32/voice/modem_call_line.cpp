@@ -4,6 +4,7 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_init.h"
@@ -106,6 +107,7 @@ int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link
 
 int ModemCallLine::WaitForCall() {
     ringState = RingState{};
+    callerWindowNumber_.clear();
     if (ctx_) ctx_->waitingFlag = 1;
     int r = voice::WaitForCall(link_, *this, waitSettings, ringState, *this);
     if (ctx_) {
@@ -202,9 +204,15 @@ void ModemCallLine::ClearRecordFlags() {
 
 void ModemCallLine::CallerIdentified(const CallerId& caller) {
     if (!ctx_) return;
-    std::lock_guard lock(ctx_->textsLock);
-    ctx_->callerId.number = caller.number;
-    if (!caller.name.empty()) ctx_->callerId.name = caller.name;
+    {
+        std::lock_guard lock(ctx_->textsLock);
+        ctx_->callerId.number = caller.number;
+        if (!caller.name.empty()) ctx_->callerId.name = caller.name;
+    }
+    // Once per number and call: the caller-ID lines come one by one.
+    if (caller.number.empty() || caller.number == callerWindowNumber_) return;
+    callerWindowNumber_ = caller.number;
+    RequestCallerIdWindow(ctx_);
 }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {

@@ -65,6 +65,7 @@ protected:
     LineContext* ctx_;  // the engine's line whose modem this is; null on a port of another kind
     std::unique_ptr<VoiceLine> voice_;
     std::unique_ptr<VoiceAonLine> voiceAon_;
+    std::string callerWindowNumber_;  // the caller the Caller ID window was asked for this call
 };
 
 }  // namespace voice

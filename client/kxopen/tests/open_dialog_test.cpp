@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,6 +317,15 @@ TEST_F(OpenDialog, SaveAsKeepsANewNameAndFileTypeChangeClearsTheName) {
   EXPECT_EQ(ComboText(*dialog), "Текущий формат (*.tif)");
   dialog->FileTypeChange();
   EXPECT_TRUE(name->text().isEmpty());
+}
+
+TEST_F(OpenDialog, ProgramsAreTheExecutableFiles) {
+  const auto filters = OpenDialogFilters(3, place_, "");
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_EQ(filters[0].patterns, std::vector<std::string>{"*"});
+  auto dialog = Dialog(3, data_);
+  EXPECT_TRUE(dialog->FileDialog()->filter().testFlag(QDir::Executable));
+  EXPECT_FALSE(Dialog(2, data_)->FileDialog()->filter().testFlag(QDir::Executable));
 }
 
 TEST_F(OpenDialog, RemovedUserFolderWarnsWithItsName) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kxdrv32/core/command_text.h"
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
@@ -79,6 +81,52 @@ TEST_F(RunLoopTest, StatusIsMirroredForTheController) {
   ctx->threadMode = 2;
   LineTick(ctx, 2);
   EXPECT_EQ(mirror[0], 3);
+}
+
+// The phone books hold one subscriber, 5557654.
+int32_t FindPetrov(const char* number, char* bookPath, TAbonRecord* entry, int32_t) {
+  if (std::string(number) != "[5557654]") return -1;
+  std::strcpy(bookPath, "/books/clients.bkx");
+  entry->LastName[0] = 6;
+  std::memcpy(entry->LastName + 1, "Petrov", 6);
+  return 10;
+}
+
+TEST_F(RunLoopTest, KnownCallerIsLookedUpForTheCallerIdWindowWhenTheLineShowsCallers) {
+  struct Case {
+    const char* ini;
+    const char* number;
+    int32_t request;
+    const char* book;
+    const char* lastName;
+  } cases[] = {
+      // The modem's caller ID between the rings (the caller-ID bit with pCID), and the exchange's.
+      {"[Voice1]\nShowAonPanel=1\nAnswerMode=96\n[MovraDrv1]\npCID=1\n", "[5557654]", 2, "/books/clients.bkx", "Petrov"},
+      {"[Voice1]\nShowAonPanel=1\nAnswerMode=64\n", "[5557654]", 2, "/books/clients.bkx", "Petrov"},
+      // Not in the books: the name the exchange sent.
+      {"[Voice1]\nShowAonPanel=1\nAnswerMode=96\n[MovraDrv1]\npCID=1\n", "[5550000]", 2, "", "IVANOV"},
+      {"[Voice1]\nShowAonPanel=1\nAnswerMode=96\n[MovraDrv1]\npCID=1\n", "[x]", 2, "", "IVANOV"},
+      // The line does not show callers, or has no caller ID.
+      {"[Voice1]\nAnswerMode=96\n[MovraDrv1]\npCID=1\n", "[5557654]", 0, "", ""},
+      {"[Voice1]\nShowAonPanel=1\nAnswerMode=32\n[MovraDrv1]\npCID=1\n", "[5557654]", 0, "", ""},
+  };
+  gLibraries.searchAbonent = &FindPetrov;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + c.number);
+    LineContext* ctx = Engine(c.ini);
+    ctx->callerIdWindowRequest = 0;
+    ctx->callerId = CallerIdInfo{};
+    ctx->callerId.number = c.number;
+    ctx->callerId.name = "IVANOV";
+    RequestCallerIdWindow(ctx);
+    EXPECT_EQ(ctx->callerIdWindowRequest, c.request);
+    if (c.request == 0) continue;
+    EXPECT_EQ(ctx->callerId.windowText, c.book);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->callerId.abonRecord.LastName + 1),
+                          ctx->callerId.abonRecord.LastName[0]),
+              c.lastName);
+  }
+  gLibraries.searchAbonent = nullptr;
 }
 
 TEST_F(RunLoopTest, IdleLineStartsWaitingAgainWhenAnsweringIsOn) {
