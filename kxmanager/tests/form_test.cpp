@@ -83,7 +83,7 @@ class ManagerFormTest : public ::testing::Test, public PrivateSuite {
 TEST_F(ManagerFormTest, StartsWithItsWindowClassCaptionTreeAndTheInboxListed) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
   EXPECT_EQ(platform::FindWindow(kManagerWindowClass, "MovraFax: Менеджер сообщений"), form->WindowId());
   EXPECT_EQ(form->ListedFolder, Inbox());
   EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"f0000001.tif"});
@@ -138,7 +138,7 @@ TEST_F(ManagerFormTest, DeleteSendsTheMessageToTheTrashAndShowsTheNextOne) {
   EXPECT_FALSE(fs::exists(Inbox() + "a.tif"));
   EXPECT_TRUE(fs::exists(TrashFiles() + "a.tif"));
   EXPECT_TRUE(fs::exists(TrashFiles() + "../info/a.tif.trashinfo"));
-  ASSERT_EQ(boxes.size(), 1u) << "the user is asked first";
+  ASSERT_EQ(boxes.size(), 1u) << "the user is asked first; " << boxes.back().text;
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "b.tif"; }, 2000));
   EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"b.tif"});
 
@@ -435,7 +435,7 @@ class ManagerWithoutOpenDialog : public ManagerFormTest {
 TEST_F(ManagerWithoutOpenDialog, ShowsItsOneErrorBoxAndEnds) {
   form = std::make_unique<TManagerMainForm>();
   EXPECT_FALSE(form->FormCreate({}));
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
   EXPECT_EQ(boxes[0].text, "Ошибка при загрузке libkxopen.so");
   EXPECT_EQ(boxes[0].kind, kx::mdError);
   EXPECT_EQ(platform::FindWindow(kManagerWindowClass), 0u);
