@@ -8,6 +8,8 @@
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
+#include "platform/codepage/codepage.h"
+#include "platform/ini/ini.h"
 
 namespace kxmanager {
 
@@ -30,6 +32,43 @@ std::vector<TUserFolder> LoadUserFolders(const kx::TIniFile& settings, bool sort
       return QString::fromStdString(a.Name).toLower().localeAwareCompare(QString::fromStdString(b.Name).toLower()) < 0;
     });
   return folders;
+}
+
+int32_t NextUserFolderNumber(const kx::TIniFile& settings) {
+  int32_t n = 1;
+  while (!settings.ReadString("Folders", "User" + std::to_string(n), "").empty()) ++n;
+  return n;
+}
+
+TUserFolder AddUserFolder(kx::TIniFile& settings, const std::string& folder) {
+  TUserFolder entry;
+  entry.Folder = kx::IncludeTrailingBackslash(folder);
+  entry.Number = NextUserFolderNumber(settings);
+  entry.Name = kx::ExtractFileName(kx::ExcludeTrailingBackslash(entry.Folder));
+  if (entry.Name.empty()) entry.Name = entry.Folder;
+  platform::IniFile(settings.FileName()).Update([&](platform::IniEditor& e) {
+    e.WriteString("Folders", "User" + std::to_string(entry.Number), entry.Name);
+    e.WriteString("Folders", "Folder" + std::to_string(entry.Number), entry.Folder);
+  });
+  return entry;
+}
+
+bool DeleteUserFolder(kx::TIniFile& settings, int32_t number) {
+  const int32_t last = NextUserFolderNumber(settings) - 1;
+  if (number < 1 || number > last) return false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int32_t n = 1; n <= last; ++n)
+    if (n != number)
+      entries.emplace_back(settings.ReadString("Folders", "User" + std::to_string(n), ""),
+                           settings.ReadString("Folders", "Folder" + std::to_string(n), ""));
+  return platform::IniFile(settings.FileName()).Update([&](platform::IniEditor& e) {
+    for (size_t i = number - 1; i < entries.size(); ++i) {
+      e.WriteString("Folders", "User" + std::to_string(i + 1), entries[i].first);
+      e.WriteString("Folders", "Folder" + std::to_string(i + 1), entries[i].second);
+    }
+    e.DeleteKey("Folders", "User" + std::to_string(last));
+    e.DeleteKey("Folders", "Folder" + std::to_string(last));
+  });
 }
 
 std::vector<TFolderNode> BuildFolderTree(const kx::TIniFile& settings, const TTreeSettings& tree) {

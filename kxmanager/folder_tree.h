@@ -51,6 +51,16 @@ struct TUserFolder {
 // an entry without its Folder<n> is skipped. Sorted by name (case aside) when `sorted`.
 std::vector<TUserFolder> LoadUserFolders(const kx::TIniFile& settings, bool sorted);
 
+// The number a new user folder takes: the first n whose User<n> is missing or empty (where the
+// reading stops), so that no kept folder's keys are written over.
+int32_t NextUserFolderNumber(const kx::TIniFile& settings);
+// Adds the folder (with its trailing delimiter) under the name of its last component; the new
+// entry. The keys are written in one batch.
+TUserFolder AddUserFolder(kx::TIniFile& settings, const std::string& folder);
+// Removes the link of user folder `number` (the folder stays on disk): the entries after it move
+// down one number and the last pair of keys goes, in one batch.
+bool DeleteUserFolder(kx::TIniFile& settings, int32_t number);
+
 struct TTreeSettings {
   std::string DataFolder;  // with its trailing delimiter
   int32_t LineCount = 1;

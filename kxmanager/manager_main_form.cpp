@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -38,9 +40,11 @@
 #include "client/common/product_names.h"
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
+#include "client/common/window_helpers.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
+#include "kxmanager/multi_pages.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/properties_form.h"
 #include "platform/msg/msg.h"
@@ -194,6 +198,18 @@ void TManagerMainForm::CreateActions() {
   AcDownScale = action("AcDownScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
   ActionAbout = action("ActionAbout", QKeySequence(Qt::CTRL | Qt::Key_A));
   pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
+  ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
+  ActionMulti->setCheckable(true);
+  connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
+  ActionNewUser = action("ActionNewUser");
+  ActionEditUser = action("ActionEditUser");
+  ActionDeleteUser = action("ActionDeleteUser");
+  connect(ActionNewUser, &QAction::triggered, this, &TManagerMainForm::ActionNewUserExecute);
+  connect(ActionEditUser, &QAction::triggered, this, &TManagerMainForm::ActionEditUserExecute);
+  connect(ActionDeleteUser, &QAction::triggered, this, &TManagerMainForm::ActionDeleteUserExecute);
+  BrowseForUserFolder = [this](const std::string& start, std::string& folder) {
+    return kx::BrowseForFolder(this, start, folder);
+  };
   for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler}) {
     a->setCheckable(true);
     a->setChecked(true);
@@ -226,7 +242,7 @@ void TManagerMainForm::CreateControls() {
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionShowProperties, AcUpScale,
-                     AcDownScale})
+                     AcDownScale, ActionMulti})
     ToolBar->addAction(a);
 
   // The control bar: scale, cleaning, correction, rotation.
@@ -309,7 +325,28 @@ void TManagerMainForm::CreateControls() {
   filter->addWidget(FilterCmb, 1);
   left->addWidget(Panel4);
 
-  pbScreen = new TPageScreen(Viewer, Splitter1);
+  auto* centre = new QWidget(Splitter1);
+  centre->setObjectName("CentrePanel");
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  pbScreen = new TPageScreen(Viewer, centre);
+  centreLayout->addWidget(pbScreen);
+  lvMultiPages = new QListView(centre);
+  lvMultiPages->setObjectName("lvMultiPages");
+  lvMultiPages->setViewMode(QListView::IconMode);
+  lvMultiPages->setResizeMode(QListView::Adjust);
+  lvMultiPages->setMovement(QListView::Static);
+  lvMultiPages->setUniformItemSizes(true);
+  lvMultiPages->setSpacing(6);
+  multiPagesModel_ = new TMultiPagesModel(ShellItems, this);
+  lvMultiPages->setModel(multiPagesModel_);
+  lvMultiPages->hide();
+  centreLayout->addWidget(lvMultiPages);
+  connect(lvMultiPages, &QListView::clicked, this, [this](const QModelIndex& index) { MultiPagesChosen(index.row()); });
+  connect(lvMultiPages, &QListView::activated, this, [this](const QModelIndex& index) {
+    MultiPagesChosen(index.row());
+    ActionMulti->setChecked(false);
+  });
   FilmPanel = new QWidget(Splitter1);
   FilmPanel->setObjectName("FilmPanel");
   auto* film = new QVBoxLayout(FilmPanel);
@@ -384,9 +421,13 @@ void TManagerMainForm::CreateControls() {
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
   }
+  MMView->addAction(ActionMulti);
   MMView->addAction(AcUpScale);
   MMView->addAction(AcDownScale);
   MMView->addAction(pmiUpdate);
+  QMenu* MMEdit = MainMenu1->addMenu(QString());
+  MMEdit->setObjectName("MMEdit");
+  MMEdit->addAction(ActionNewUser);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
   MMHelp->addAction(ActionAbout);
@@ -398,7 +439,23 @@ void TManagerMainForm::CreateControls() {
           [this](bool on) { DescriptionBar->setVisible(on && Viewer.DocInfo.FaxMode); });
   connect(ActionShowFiler, &QAction::toggled, PanelLeft, &QWidget::setVisible);
 
-  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewClick(); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!treeClickPending_) TreeViewClick();
+  });
+  TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* pmTree = new QMenu(TreeView);
+  pmTree->setObjectName("pmTree");
+  pmTree->addAction(ActionNewUser);
+  pmTree->addAction(ActionEditUser);
+  pmTree->addAction(ActionDeleteUser);
+  connect(TreeView, &QWidget::customContextMenuRequested, this, [this, pmTree](const QPoint& at) {
+    const TTreeNodeInfo* info = SelectedNodeInfo();
+    const bool userFolder = info && info->Kind == NodeUserFolder;
+    ActionEditUser->setEnabled(userFolder);
+    ActionDeleteUser->setEnabled(userFolder);
+    pmTree->popup(TreeView->viewport()->mapToGlobal(at));
+  });
+  TreeView->installEventFilter(this);
   connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
     const int row = index.row();
     if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
@@ -408,6 +465,7 @@ void TManagerMainForm::CreateControls() {
   connect(lvFileList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     selectionTime_.restart();
     selectionOpened_ = false;
+    UpdateNavigationActions();
   });
   connect(lvFileList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column == 4) return;
@@ -416,7 +474,10 @@ void TManagerMainForm::CreateControls() {
     RefreshFolder();
   });
   connect(FilterCmb, &QComboBox::activated, this, [this] { FilterComboBox1Change(); });
-  connect(ecbScale, &QComboBox::activated, this, [this](int index) { SetScaleIndex(ecbScale->itemData(index).toInt()); });
+  connect(ecbScale, &QComboBox::activated, this, [this](int index) {
+    if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
+    else SetScaleIndex(ecbScale->itemData(index).toInt());
+  });
   connect(ecbScale->lineEdit(), &QLineEdit::returnPressed, this, [this] {
     Viewer.DocInfo.TypedScale = TPageViewer::ParseTypedScale(ecbScale->currentText().toStdString());
     SetScaleIndex(kTypedScaleIndex);
@@ -438,6 +499,7 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     const uint32_t id = platform::RegisterWindowMessage(kRegisteredMessageNames[i]);
     if (i == 0) closeAllMessage_ = id;
     if (i == 1) checkFileExistMessage_ = id;
+    if (i == 4) changeSelectionsInTreeMessage_ = id;
   }
   kx::InitSuitePaths();
   std::error_code error;
@@ -479,7 +541,8 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
   CurrentFolder = kx::FolderExists(startFile) ? kx::IncludeTrailingBackslash(startFile) : kx::ExtractFilePath(startFile);
   BuildFolderTreeView();
   if (kx::FileExists(startFile)) {
-    ShowDocument(startFile, Start.page > Viewer.DocInfo.PageCount ? 1 : Start.page);
+    // A page beyond the document shows its first page.
+    ShowDocument(startFile, 1);
     if (Start.page > 1 && Start.page <= Viewer.DocInfo.PageCount) ShowDocument(startFile, Start.page);
   } else {
     Viewer.DocInfo.FaxMode = startKind != fkVoice;
@@ -500,6 +563,8 @@ void TManagerMainForm::ReadSettings() {
   d.CorrectionIndex = std::clamp(
       kx::ReadIniInteger("View", "IndexCorr", kx::ReadIniInteger("Receive1", "AutoCorrection", 2)), 0, 2);
   d.ClearIndex = std::clamp(kx::ReadIniInteger("View", "IndexClear", 0), 0, 3);
+  d.ThumbScale = d.ThumbScaleIndex < 6 ? kThumbnailScales[d.ThumbScaleIndex]
+                                       : TPageViewer::ParseTypedScale(kx::ReadIniString("View", "MScale", "10"));
   const std::string scale = kx::ReadIniString("View", "Scale", "");
   d.TypedScale = scale.empty() ? 100 : TPageViewer::ParseTypedScale(scale);
   ReceiveFolder = kx::IncludeTrailingBackslash(kx::ReadIniString("Receive1", "RecPath", kx::DataPath + "In/"));
@@ -523,6 +588,9 @@ void TManagerMainForm::WriteSettings() {
   std::string scale = ScaleText(d.ScaleIndex == kTypedScaleIndex ? d.TypedScale : d.ViewScale);
   if (!scale.empty()) scale.pop_back();  // the "%"
   kx::WriteIniStringIfChanged("View", "Scale", scale);
+  std::string thumbScale = ScaleText(d.ThumbScale);
+  if (!thumbScale.empty()) thumbScale.pop_back();
+  kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
@@ -609,6 +677,12 @@ void TManagerMainForm::SetLanguageTexts() {
       {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
       {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+      {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
+       "cMultiHint", lsManager, false},
+      {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
+       "cAddNewUserHint", lsManager, true},
+      {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
+      {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
   };
   for (const TActionText& t : actions) {
     const QString caption = LangText(t.def, t.key, t.section);
@@ -632,6 +706,7 @@ void TManagerMainForm::SetLanguageTexts() {
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
   const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
                               {"MMView", "Вид", "cView", lsCommon},
+                              {"MMEdit", "Правка", "cEdit", lsCommon},
                               {"MMScale", "Масштаб", "cCScale", lsManager},
                               {"MMRotate", "Поворот", "cCCRotate", lsManager},
                               {"MMHelp", "Помощь", "cHelp", lsCommon}};
@@ -647,9 +722,70 @@ void TManagerMainForm::SetLanguageTexts() {
   ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
   ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
   ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
-  FillScreenScales();
+  if (Viewer.DocInfo.MultiView) FillThumbnailScales();
+  else FillScreenScales();
   fileListModel_->Reset();
   SyncScaleControls();
+}
+
+void TManagerMainForm::FillThumbnailScales() {
+  ecbScale->clear();
+  MMScale->clear();
+  for (int i = 0; i < 6; ++i) {
+    ecbScale->addItem(Q(ScaleText(kThumbnailScales[i])), i);
+    QAction* a = MMScale->addAction(Q(ScaleText(kThumbnailScales[i])));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, i] { SetThumbScaleIndex(i); });
+  }
+}
+
+void TManagerMainForm::SetThumbScaleIndex(int32_t index) {
+  TKXDocInfo& d = Viewer.DocInfo;
+  const QSize before = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
+  d.ThumbScaleIndex = std::clamp(index, 0, 5);
+  d.ThumbScale = kThumbnailScales[d.ThumbScaleIndex];
+  const QSize size = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
+  // The same picture size keeps the pictures made.
+  if (size != before) {
+    lvMultiPages->setIconSize(size);
+    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
+    const int selected = SelectedListIndex();
+    if (selected >= 0) lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
+  }
+  SyncScaleControls();
+}
+
+void TManagerMainForm::SetMultiView(bool on) {
+  TKXDocInfo& d = Viewer.DocInfo;
+  d.MultiView = on;
+  pbScreen->setVisible(!on);
+  lvMultiPages->setVisible(on);
+  if (on) {
+    FillThumbnailScales();
+    lvMultiPages->setIconSize(DocThumbnailSize(d.ThumbScale, Viewer.PictureMode));
+    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
+    const int selected = SelectedListIndex();
+    if (selected >= 0) {
+      lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
+      lvMultiPages->scrollTo(multiPagesModel_->index(selected));
+    }
+    StopThumbnailLoad();
+    UpdateViewerControls();
+  } else {
+    FillScreenScales();
+    const int selected = SelectedListIndex();
+    ShowDocument(selected >= 0 ? ListedFolder + ShellItems[selected].FileName : std::string(), 1);
+  }
+  SyncScaleControls();
+}
+
+void TManagerMainForm::MultiPagesChosen(int row) {
+  if (row < 0 || row >= static_cast<int>(ShellItems.size())) return;
+  SelectListIndex(row);
+  StopThumbnailLoad();
+  Viewer.ReadDocument(ListedFolder + ShellItems[row].FileName);
+  UpdateCaption();
+  UpdateViewerControls();
 }
 
 void TManagerMainForm::FillScreenScales() {
@@ -671,15 +807,22 @@ void TManagerMainForm::FillScreenScales() {
 void TManagerMainForm::SyncScaleControls() {
   const TKXDocInfo& d = Viewer.DocInfo;
   const QList<QAction*> items = MMScale->actions();
-  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == d.ScaleIndex);
-  if (d.ScaleIndex == kTypedScaleIndex) {
+  const int32_t inForce = d.MultiView ? d.ThumbScaleIndex : d.ScaleIndex;
+  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == inForce);
+  if (d.MultiView) {
+    ecbScale->setCurrentIndex(ecbScale->findData(d.ThumbScaleIndex));
+    AcUpScale->setEnabled(d.ThumbScaleIndex > 0);
+    AcDownScale->setEnabled(d.ThumbScaleIndex < 5);
+  } else if (d.ScaleIndex == kTypedScaleIndex) {
     ecbScale->setCurrentIndex(-1);
     ecbScale->setEditText(Q(ScaleText(d.TypedScale)));
   } else {
     ecbScale->setCurrentIndex(ecbScale->findData(d.ScaleIndex));
   }
-  AcUpScale->setEnabled(Viewer.CanScaleUp());
-  AcDownScale->setEnabled(Viewer.CanScaleDown());
+  if (!d.MultiView) {
+    AcUpScale->setEnabled(Viewer.CanScaleUp());
+    AcDownScale->setEnabled(Viewer.CanScaleDown());
+  }
   ecbClear->setCurrentIndex(d.ClearIndex);
   ecbCorr->setCurrentIndex(d.CorrectionIndex);
   const QList<QAction*> turns = MMRotate->actions();
@@ -703,11 +846,19 @@ void TManagerMainForm::SetRotationIndex(int32_t index) {
 }
 
 void TManagerMainForm::AcUpScaleExecute() {
+  if (Viewer.DocInfo.MultiView) {
+    if (Viewer.DocInfo.ThumbScaleIndex > 0) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex - 1);
+    return;
+  }
   if (Viewer.ScaleUp(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
 }
 
 void TManagerMainForm::AcDownScaleExecute() {
+  if (Viewer.DocInfo.MultiView) {
+    if (Viewer.DocInfo.ThumbScaleIndex < 5) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex + 1);
+    return;
+  }
   if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
 }
@@ -774,7 +925,11 @@ void TManagerMainForm::TreeViewClick() {
   const int index = item->data(0, Qt::UserRole).toInt();
   if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
   const TTreeNodeInfo& info = TreeNodes[index].Info;
-  if (!AllowChangeSelection(info, false, false) || info.Kind == NodeAdd) return;
+  if (!AllowChangeSelection(info, false, false)) return;
+  if (info.Kind == NodeAdd) {
+    ActionNewUserExecute();
+    return;
+  }
   if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
   if (!kx::FolderExists(info.Folder)) {
     kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
@@ -789,6 +944,68 @@ void TManagerMainForm::TreeViewClick() {
   }
   LoadFolder(info.Folder, false);
   OpenSelectedFile();
+}
+
+QTreeWidgetItem* TManagerMainForm::TreeItemOfNode(int index) const {
+  for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == index) return *it;
+  return nullptr;
+}
+
+const TTreeNodeInfo* TManagerMainForm::SelectedNodeInfo() const {
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+  return index >= 0 && index < static_cast<int>(TreeNodes.size()) ? &TreeNodes[index].Info : nullptr;
+}
+
+void TManagerMainForm::BroadcastTreeChange() {
+  if (changeSelectionsInTreeMessage_) platform::BroadcastMessage(changeSelectionsInTreeMessage_, 0, 0, 1000);
+}
+
+void TManagerMainForm::ActionNewUserExecute() {
+  std::string folder;
+  if (!BrowseForUserFolder(kx::ReadIniString("View", "OldUserPath", kx::DataPath), folder)) return;
+  kx::WriteIniStringIfChanged("View", "OldUserPath", folder);
+  const TUserFolder added = AddUserFolder(*kx::MainIni, folder);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == added.Number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionEditUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  std::string folder;
+  if (!BrowseForUserFolder(info->Folder, folder)) return;
+  kx::WriteIniStringIfChanged("Folders", "Folder" + std::to_string(info->FolderNumber), folder);
+  const int32_t number = info->FolderNumber;
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionDeleteUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const std::string question = kx::ReplacePercentS(
+      GetLangConst("Удалить ссылку на пользовательскую папку %s?", "mesDeleteQuestion", lsManager),
+      {item->text(0).toStdString()});
+  if (kx::AskYesNo(question) != kx::mrYes) return;
+  const bool wasListed = kx::SameText(info->Folder, ListedFolder);
+  DeleteUserFolder(*kx::MainIni, info->FolderNumber);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  // The link went; the first incoming folder is listed in its place.
+  if (wasListed) {
+    QSignalBlocker blocker(TreeView);
+    TreeView->setCurrentItem(TreeItemOfNode(1));
+    blocker.unblock();
+    TreeViewClick();
+  }
 }
 
 // --- Message list ------------------------------------------------------------------------------
@@ -844,6 +1061,7 @@ void TManagerMainForm::RefreshList() {
   ShellItems = EnumerateFolder(ListedFolder, FileMask);
   SortShellItems(ShellItems, SortType, SortDirection);
   fileListModel_->Reset();
+  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   lvFileList->header()->setSortIndicatorShown(true);
   lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
   UpdateNavigationActions();
@@ -907,12 +1125,15 @@ void TManagerMainForm::UpdateNavigationActions() {
 }
 
 void TManagerMainForm::RemoveCurrentListEntry() {
-  int index = SelectedListIndex();
-  if (index < 0) index = FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval));
+  // The entry of the file that went, wherever the selection has moved meanwhile.
+  const int index = kx::SameText(kx::ExtractFilePath(PendingRemoval), ListedFolder)
+                        ? FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval))
+                        : -1;
   if (index < 0) return;
   if (checkFileExistMessage_) platform::BroadcastMessage(checkFileExistMessage_, 0, 0, kCheckFileExistTimeoutMs);
   ShellItems.erase(ShellItems.begin() + index);
   fileListModel_->Reset();
+  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   std::string next;
   if (!ShellItems.empty()) {
     const int selected = std::min(index, static_cast<int>(ShellItems.size()) - 1);
@@ -1132,12 +1353,22 @@ void TManagerMainForm::Timer1Timer() {
     RemoveCurrentListEntry();
     PendingRemoval.clear();
   }
-  if (NotificationThread.FolderChanged.exchange(false)) RefreshFolder();
+  if (NotificationThread.FolderChanged.exchange(false)) {
+    // Only a listing that really differs is taken: the user's place in the list stays otherwise.
+    std::vector<TShellItem> items = EnumerateFolder(ListedFolder, FileMask);
+    SortShellItems(items, SortType, SortDirection);
+    if (!SameListing(items, ShellItems)) RefreshFolder();
+  }
   if (!selectionOpened_ && selectionTime_.isValid() && selectionTime_.elapsed() > kDelayedOpenMs) {
     selectionOpened_ = true;
     const int index = SelectedListIndex();
     if (index >= 0 && !kx::SameText(ListedFolder + ShellItems[index].FileName, Viewer.DocInfo.CurrentFile))
       ShowDocument(ListedFolder + ShellItems[index].FileName, 1);
+  }
+  if (treeClickPending_ && selectionTime_.isValid() && selectionTime_.elapsed() > kDelayedOpenMs &&
+      TreeView->currentItem()) {
+    treeClickPending_ = false;
+    TreeViewClick();
   }
   if (FirstTick && !Closing) {
     FirstTick = false;
@@ -1149,6 +1380,19 @@ void TManagerMainForm::Timer1Timer() {
     NotificationThread.Resume();
   }
   if (!Closing) Timer1->start();
+}
+
+bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Moving through the tree with the keys lists the folder once the keys rest (300 ms).
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home ||
+        key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+      selectionTime_.restart();
+      treeClickPending_ = true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TManagerMainForm::showEvent(QShowEvent* event) {

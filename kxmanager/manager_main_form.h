@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QListView;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -36,6 +38,7 @@ class QWidget;
 namespace kxmanager {
 
 class TFileListModel;
+class TMultiPagesModel;
 class TFilmStrip;
 class TLoadAllPagesThread;
 class TPageScreen;
@@ -61,6 +64,9 @@ class TManagerMainForm : public QMainWindow {
   void UpdateCaption();
   void SetScaleIndex(int32_t index);
   void SetRotationIndex(int32_t index);
+  // The multi-document view on or off, and its thumbnail scale step.
+  void SetMultiView(bool on);
+  void SetThumbScaleIndex(int32_t index);
   void SelectListIndex(int index);
   int SelectedListIndex() const;
 
@@ -74,6 +80,9 @@ class TManagerMainForm : public QMainWindow {
   void ActionShowPropertiesExecute();
   void AcUpScaleExecute();
   void AcDownScaleExecute();
+  void ActionNewUserExecute();
+  void ActionEditUserExecute();
+  void ActionDeleteUserExecute();
   void WMOpenViewFile();
   void WMLanguageChanged();
   void SetLanguageTexts();
@@ -94,6 +103,9 @@ class TManagerMainForm : public QMainWindow {
   bool Closing = false;
   bool FirstTick = true;
   bool OpenViewReady = true;
+  // The folder chooser of the user-folder commands (start folder, chosen folder); tests answer
+  // in place of the user.
+  std::function<bool(const std::string& start, std::string& folder)> BrowseForUserFolder;
   // The film strip's thumbnail loader of the shown document; none while none is made.
   bool ThumbnailsLoading() const;
 
@@ -101,6 +113,7 @@ class TManagerMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
@@ -112,6 +125,10 @@ class TManagerMainForm : public QMainWindow {
   void SaveWindowLayout();
   void BuildFolderTreeView();
   void TreeViewClick();
+  // The tree node of the folder tree's node `index`; none when there is no such node.
+  QTreeWidgetItem* TreeItemOfNode(int index) const;
+  const TTreeNodeInfo* SelectedNodeInfo() const;
+  void BroadcastTreeChange();
   void FillFilterBox();
   void SelectFilterKind(int32_t kind);
   int32_t CurrentFilterKind() const;
@@ -122,6 +139,8 @@ class TManagerMainForm : public QMainWindow {
   void UpdateNavigationActions();
   void SyncScaleControls();
   void FillScreenScales();
+  void FillThumbnailScales();
+  void MultiPagesChosen(int row);
   void StartThumbnailLoad();
   void StopThumbnailLoad();
   void FilmPageChosen(int32_t page);
@@ -133,6 +152,8 @@ class TManagerMainForm : public QMainWindow {
   uint32_t window_ = 0;
   uint32_t closeAllMessage_ = 0;
   uint32_t checkFileExistMessage_ = 0;
+  uint32_t changeSelectionsInTreeMessage_ = 0;
+  bool treeClickPending_ = false;
   uint32_t formColor_ = 3951412;
   bool startedWithFile_ = false;
   bool selectionOpened_ = true;
@@ -155,6 +176,8 @@ class TManagerMainForm : public QMainWindow {
   QComboBox* FilterCmb = nullptr;
   QLabel* lbMesType = nullptr;
   TPageScreen* pbScreen = nullptr;
+  QListView* lvMultiPages = nullptr;
+  TMultiPagesModel* multiPagesModel_ = nullptr;
   QWidget* FilmPanel = nullptr;
   TFilmStrip* pbFilm = nullptr;
   QLabel* lbPage = nullptr;
@@ -179,6 +202,10 @@ class TManagerMainForm : public QMainWindow {
   QAction* AcDownScale = nullptr;
   QAction* ActionAbout = nullptr;
   QAction* pmiUpdate = nullptr;
+  QAction* ActionMulti = nullptr;
+  QAction* ActionNewUser = nullptr;
+  QAction* ActionEditUser = nullptr;
+  QAction* ActionDeleteUser = nullptr;
 };
 
 }  // namespace kxmanager

@@ -85,6 +85,12 @@ std::vector<TShellItem> EnumerateFolder(const std::string& folder, std::string_v
   return items;
 }
 
+bool SameListing(const std::vector<TShellItem>& a, const std::vector<TShellItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TShellItem& x, const TShellItem& y) {
+    return x.FileName == y.FileName && x.SizeKB == y.SizeKB && x.Modified == y.Modified && x.Attributes == y.Attributes;
+  });
+}
+
 int CompareShellItems(const TShellItem& a, const TShellItem& b, int sortType, int direction) {
   int r = 0;
   switch (sortType) {
@@ -123,20 +129,6 @@ int FileKindOf(std::string_view fileName) {
 int FindShellItem(const std::vector<TShellItem>& items, std::string_view name) {
   for (size_t i = 0; i < items.size(); ++i)
     if (kx::SameText(items[i].FileName, name)) return static_cast<int>(i);
-  return -1;
-}
-
-int FindItemByPrefix(const std::vector<TShellItem>& items, std::string_view text, int start, bool wrap) {
-  const int count = static_cast<int>(items.size());
-  if (start < 0 || start >= count) return -1;
-  for (int n = 0, i = start; n < count; ++n) {
-    const std::string& name = items[i].FileName;
-    if (kx::StartsWithText(name, text)) return i;
-    if (++i == count) {
-      if (!wrap) return -1;
-      i = 0;
-    }
-  }
   return -1;
 }
 

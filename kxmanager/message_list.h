@@ -53,6 +53,9 @@ inline constexpr uint32_t kAttrHidden = 0x02;
 // being written; in no particular order.
 std::vector<TShellItem> EnumerateFolder(const std::string& folder, std::string_view mask);
 
+// Both list the same files with the same details in the same order.
+bool SameListing(const std::vector<TShellItem>& a, const std::vector<TShellItem>& b);
+
 // The sort order: 0 name, 1 modified, 2 size, 3 type (names and types byte-wise, case matters),
 // times `direction` (+1 or -1); other sort types leave the order alone.
 int CompareShellItems(const TShellItem& a, const TShellItem& b, int sortType, int direction);
@@ -68,9 +71,5 @@ int FileKindOf(std::string_view fileName);
 
 // The index of the item named `name` (case aside), or -1.
 int FindShellItem(const std::vector<TShellItem>& items, std::string_view name);
-
-// The first item from `start` on (wrapping to 0 when asked) whose name begins with `text`, both
-// upper-cased for the Latin letters only; -1 when none.
-int FindItemByPrefix(const std::vector<TShellItem>& items, std::string_view text, int start, bool wrap);
 
 }  // namespace kxmanager

@@ -179,6 +179,20 @@ void TFilmStrip::mousePressEvent(QMouseEvent* event) {
   if (page > 0 && page != viewer_.DocInfo.CurrentPage && onPageChosen) onPageChosen(page);
 }
 
+void TFilmStrip::wheelEvent(QWheelEvent* event) {
+  TKXDocInfo& d = viewer_.DocInfo;
+  event->accept();
+  const int delta = event->angleDelta().y();
+  int32_t page = d.CurrentPage;
+  if (delta < 0 && d.CurrentPage < d.PagesLoaded) ++page;
+  else if (delta > 0 && d.CurrentPage >= 2) --page;
+  if (page == d.CurrentPage) return;
+  if (page < d.FilmTop) d.FilmTop = page;
+  else if (page > d.FilmLastFull && d.FilmLastFull > 0) ++d.FilmTop;
+  d.FilmTop = std::max(d.FilmTop, 1);
+  if (onPageChosen) onPageChosen(page);
+}
+
 void TFilmStrip::mouseMoveEvent(QMouseEvent* event) {
   const QString hint = kx::LangText("Страница", "csdViewPage", kx::lsMovraFax) + " " +
                        QString::number(FilmPageAt(static_cast<int32_t>(event->position().y())));

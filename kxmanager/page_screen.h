@@ -51,6 +51,8 @@ class TFilmStrip : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // Down goes to the next page made, up to the previous one; the strip follows the page.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   TPageViewer& viewer_;

@@ -13,7 +13,6 @@
 #include "client/common/text_utils.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/message_list.h"
-#include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kxmanager {
@@ -40,6 +39,13 @@ std::string ScaleText(double value) {
   std::array<char, 32> text{};
   auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() ? std::string(text.data(), end) + "%" : std::string();
+}
+
+std::string DocumentDescription(const std::string& path) {
+  if (!Exports.GetDescription) return {};
+  std::array<char, FAX_DESCRIPTION_TEXT_BYTES> text{};
+  if (Exports.GetDescription(path.c_str(), text.data()) != 0) return {};
+  return std::string(text.data(), strnlen(text.data(), text.size()));
 }
 
 void BitmapResolution(HBITMAP bitmap, int32_t& dpiX10, int32_t& dpiY10) {
@@ -136,11 +142,7 @@ void TPageViewer::ReadDocument(const std::string& path) {
     d.PageCount = (info >> 16) & 0xFF;
     d.FineResolution = (info >> 24) & 1;
     d.CurrentPage = 1;
-    if (Exports.GetDescription) {
-      char text[96] = {};
-      Exports.GetDescription(path.c_str(), text);
-      d.Description = platform::Cp1251ToUtf8(std::string_view(text, strnlen(text, 80)));
-    }
+    d.Description = DocumentDescription(path);
     return;
   }
   d.IsPlaylist = kx::IsMixFile(path);

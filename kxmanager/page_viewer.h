@@ -128,6 +128,9 @@ class TPageViewer {
   int32_t lastScreenWidth_ = 0;
 };
 
+// The document's description (UTF-8, as kxcore32 gives it); empty without one.
+std::string DocumentDescription(const std::string& path);
+
 // Page bitmaps carry their resolution as their dimension: tenths of dpi, bit 24 of the vertical
 // value marking doubled lines (the real value is then half the rest).
 void BitmapResolution(HBITMAP bitmap, int32_t& dpiX10, int32_t& dpiY10);

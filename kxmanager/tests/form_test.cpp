@@ -3,10 +3,16 @@
 // shown on the engine's request with its page compared with libtiff's decode, the film strip.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
+#include <QListView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "client/common/desktop_app.h"
 #include "client/common/log_book_file.h"
@@ -18,6 +24,7 @@
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "platform/lock/write_mark.h"
+#include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 
 namespace kxmanager {
@@ -76,7 +83,7 @@ class ManagerFormTest : public ::testing::Test, public PrivateSuite {
 TEST_F(ManagerFormTest, StartsWithItsWindowClassCaptionTreeAndTheInboxListed) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
   EXPECT_EQ(platform::FindWindow(kManagerWindowClass, "MovraFax: Менеджер сообщений"), form->WindowId());
   EXPECT_EQ(form->ListedFolder, Inbox());
   EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"f0000001.tif"});
@@ -131,7 +138,7 @@ TEST_F(ManagerFormTest, DeleteSendsTheMessageToTheTrashAndShowsTheNextOne) {
   EXPECT_FALSE(fs::exists(Inbox() + "a.tif"));
   EXPECT_TRUE(fs::exists(TrashFiles() + "a.tif"));
   EXPECT_TRUE(fs::exists(TrashFiles() + "../info/a.tif.trashinfo"));
-  ASSERT_EQ(boxes.size(), 1u) << "the user is asked first";
+  ASSERT_EQ(boxes.size(), 1u) << "the user is asked first; " << boxes.back().text;
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "b.tif"; }, 2000));
   EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"b.tif"});
 
@@ -200,6 +207,18 @@ TEST_F(ManagerFormTest, TheEnginesRequestShowsTheReceivedFaxItsPagesAndClearsIts
   QTest::mouseClick(film, Qt::LeftButton, Qt::NoModifier, QPoint(20, 2 * (2200 / 24 + 3) + 10));
   EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 3);
   EXPECT_EQ(form->findChild<QLabel*>("lbPage")->text(), "Стр. 3 из 3");
+  // The wheel over the strip: up goes back a page, down forward, never past the pages made.
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(20, 20), film->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(film, &event);
+  };
+  wheel(120);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  wheel(-120);
+  wheel(-120);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 3);
+  EXPECT_GE(form->Viewer.DocInfo.FilmTop, 1);
   form->SetRotationIndex(1);
   // Page 3's square starts at row 500: turned clockwise at 50 % its top is at 100 and its left
   // at the view's width less 350. The screen is moved to the view's right end.
@@ -246,6 +265,168 @@ TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   EXPECT_FALSE(settings.ReadString("View", "ViewerWindowFaxWidth", "").empty());
 }
 
+TEST_F(ManagerFormTest, AUserFolderIsAddedListedAndItsLinkRemoved) {
+  const std::string own = objects_.folder().path() + "/Архив/";
+  fs::create_directories(own);
+  ASSERT_TRUE(WriteFaxTiff(own + "old.tif", 1, 1100, false, kSquare));
+  Start();
+  form->BrowseForUserFolder = [&](const std::string&, std::string& folder) {
+    folder = own;
+    return true;
+  };
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  QTreeWidgetItem* add = tree->findItems("Добавить", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(add, nullptr);
+  tree->setCurrentItem(add);  // a click on the add node asks for the folder
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), "Архив");
+  EXPECT_EQ(form->ListedFolder, own);
+  EXPECT_EQ(ListedNames(*form), std::vector<std::string>{"old.tif"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("Folders", "Folder1", ""), own);
+
+  form->findChild<QAction*>("ActionDeleteUser")->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Удалить ссылку на пользовательскую папку Архив?");
+  EXPECT_TRUE(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "");
+  EXPECT_EQ(form->ListedFolder, Inbox());
+  EXPECT_TRUE(fs::exists(own + "old.tif")) << "only the link goes";
+}
+
+TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
+  Start();
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.tif");
+  QWidget* list = form->findChild<QWidget*>("lvFileList");
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(form->SelectedListIndex(), 2);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.tif") << "opened while the keys moved";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "c.tif"; }, 1000)) << form->SelectedListIndex() << form->Viewer.DocInfo.CurrentFileName;
+  form->findChild<QAction*>("ActionPrev")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  form->findChild<QAction*>("ActionNext")->trigger();
+  form->findChild<QAction*>("ActionNext")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "c.tif") << "next on the last entry does nothing";
+}
+
+TEST_F(ManagerFormTest, SendingHandsTheDocumentToTheMainProgramAndTheCallerIsToldAtClose) {
+  const std::string first = Inbox() + "a.tif", second = Inbox() + "b.tif";
+  ASSERT_TRUE(WriteFaxTiff(first, 2, 1100, false, kSquare));
+  ASSERT_TRUE(WriteFaxTiff(second, 1, 1100, false, kSquare));
+  std::vector<platform::Msg> got;
+  auto record = [&](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message >= 0x400) got.push_back({w, message, wParam, lParam});
+    return platform::DefWindowProc(w, message, wParam, lParam);
+  };
+  const platform::WindowId mainProgram = platform::CreateWindow(kMainProgramWindowClass, "MovraFax", record);
+  const platform::WindowId caller = platform::CreateWindow("TCaller", "caller", record);
+  Start({first, std::to_string(caller)});
+  form->findChild<QAction*>("ActionNext")->trigger();
+  form->findChild<QAction*>("ActionPrev")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, first);
+  form->findChild<TFilmStrip*>("pbFilm");
+  form->ShowDocument(first, 2);
+  form->findChild<QAction*>("ActionSendPage")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty(); }, 2000));
+  EXPECT_EQ(got[0].window, mainProgram);
+  EXPECT_EQ(got[0].message, WM_SEND_REQUEST);
+  EXPECT_EQ(got[0].wParam, 1u);
+  EXPECT_EQ(got[0].lParam, 2);
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("History", "LastFileName", ""), first);
+
+  // Still the start document at close: the caller hears nothing; another one: it is told.
+  got.clear();
+  form->findChild<QAction*>("ActionNext")->trigger();
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, second);
+  form->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty(); }, 2000));
+  EXPECT_EQ(got[0].window, caller);
+  EXPECT_EQ(got[0].message, WM_MANAGER_CLOSED);
+  platform::DestroyWindow(mainProgram);
+  platform::DestroyWindow(caller);
+}
+
+TEST_F(ManagerFormTest, StartedWithAFileViewOnlyAndAPageShowsThatPageUncleaned) {
+  const std::string fax = Inbox() + "f0000003.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("View", "IndexClear", "2");
+  Start({fax, "/v", "2"});
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  EXPECT_EQ(form->Viewer.DocInfo.ClearIndex, 0);
+  EXPECT_TRUE(form->Start.viewOnlyStart);
+  form->close();
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("View", "IndexClear", ""), "0");
+}
+
+TEST_F(ManagerFormTest, APageBeyondTheDocumentShowsItsFirstPage) {
+  const std::string fax = Inbox() + "f0000004.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, kSquare));
+  Start({fax, "0", "9"});
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 1);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, fax);
+}
+
+TEST_F(ManagerFormTest, ThePropertiesWindowShowsTheDocumentAndItsPage) {
+  const std::string fax = Inbox() + "f0000005.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  Start({fax});
+  std::map<std::string, std::string> shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->objectName().endsWith("ValueLabel"))
+        shown[label->objectName().toStdString()] = label->text().toStdString();
+    SaveGrab(dialog, "manager-properties");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form->findChild<QAction*>("ActionShowProperties")->trigger();
+  EXPECT_EQ(shown["PageCountValueLabel"], "2");
+  EXPECT_EQ(shown["ViewPageNumValueLabel"], "1");
+  EXPECT_EQ(shown["SizeValueLabel"], "1728x2200 pixels");
+  EXPECT_EQ(shown["DimensionValueLabel"], "204x196 dpi");
+  EXPECT_EQ(shown["CompValueLabel"], "CCITTFAX3");
+  EXPECT_EQ(shown["ColorValueLabel"], "1 bit");
+}
+
+TEST_F(ManagerFormTest, TheMultiDocumentViewShowsThePagesOneOfEveryMessageWithItsTip) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 3, 2200, true, kSquare));
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "b.tif", 1, 1100, false, TSquare{800, 400, 300}));
+  Start();
+  form->findChild<QAction*>("ActionMulti")->setChecked(true);
+  auto* view = form->findChild<QListView*>("lvMultiPages");
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_FALSE(form->findChild<QWidget*>("pbScreen")->isVisible());
+  QAbstractItemModel* model = view->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const QImage picture = model->data(model->index(0, 0), Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(173, 234));  // 10 %
+  // The square of page 1 (200..400, 300..500) at 10 % inside the frame.
+  EXPECT_LT(qGray(picture.pixel(1 + 30, 1 + 40)), 128);
+  EXPECT_GT(qGray(picture.pixel(1 + 100, 1 + 150)), 150);
+  const QString tip = model->data(model->index(0, 0), Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains("Страниц: 3")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("Разрешение: 204x196")) << tip.toStdString();
+  QTest::qWait(50);
+  SaveGrab(form.get(), "manager-multi-view");
+
+  form->findChild<QAction*>("AcUpScale")->trigger();  // 10 % -> 25 %
+  EXPECT_EQ(form->Viewer.DocInfo.ThumbScaleIndex, 2);
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::DecorationRole).value<QImage>().size(), QSize(432, 585));
+
+  emit view->clicked(model->index(1, 0));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  EXPECT_EQ(form->SelectedListIndex(), 1);
+  emit view->activated(model->index(1, 0));
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(form->findChild<QWidget*>("pbScreen")->isVisible());
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.tif");
+  EXPECT_NE(form->Viewer.DocInfo.ViewBitmap, 0u);
+}
+
 class ManagerWithoutOpenDialog : public ManagerFormTest {
  protected:
   ManagerWithoutOpenDialog() : ManagerFormTest(TOpenLibrary::Missing) {}
@@ -254,7 +435,7 @@ class ManagerWithoutOpenDialog : public ManagerFormTest {
 TEST_F(ManagerWithoutOpenDialog, ShowsItsOneErrorBoxAndEnds) {
   form = std::make_unique<TManagerMainForm>();
   EXPECT_FALSE(form->FormCreate({}));
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
   EXPECT_EQ(boxes[0].text, "Ошибка при загрузке libkxopen.so");
   EXPECT_EQ(boxes[0].kind, kx::mdError);
   EXPECT_EQ(platform::FindWindow(kManagerWindowClass), 0u);

@@ -2,9 +2,15 @@
 // message manager through its request to the manager's window.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "client/common/lang_unit.h"
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
+#include "client/common/page_image.h"
+#include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
+#include "kxmanager/page_viewer.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
@@ -53,6 +59,32 @@ TEST(ManagerWithTheEngine, TheDemosReceivedFaxIsShownInTheRunningManager) {
       << platform::GetWindowText(window);
   EXPECT_TRUE(platform::PostMessage(window, WM_MANAGER_CLOSE, 0, 0));
   EXPECT_EQ(WaitForExit(manager, 10s), 0);
+
+  // The received fax as the viewer shows it at 50 %, against libtiff's decode of the same file.
+  ASSERT_TRUE(BindManagerLibraries(KX_PROGRAM_DIR).canRun);
+  const kx::TIniFile settings(settingsFile);
+  kx::InitLanguage(settings, work / "engine/");
+  TPageViewer viewer;
+  viewer.ShowDocument(file, 1, 800);
+  ASSERT_FALSE(viewer.DocInfo.LoadError) << viewer.DocInfo.LoadErrorKind;
+  EXPECT_EQ(viewer.DocInfo.PageCount, 2);
+  EXPECT_EQ(viewer.PageLabelText(), "Стр. 1 из 2");
+  const QImage view = kx::PageBitmapImage(viewer.DocInfo.ViewBitmap).convertToFormat(QImage::Format_Grayscale8);
+  const TGreyPage page = DecodeWithLibtiff(file, 1);
+  const TGreyPage reference = Reduced(page, 50);
+  ASSERT_EQ(view.width(), reference.width);
+  const int rows = std::min(view.height(), reference.height);
+  double difference = 0;
+  int dark = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      difference += std::abs(qGray(view.pixel(x, y)) - reference.at(x, y));
+      dark += qGray(view.pixel(x, y)) < 128;
+    }
+  EXPECT_GT(dark, 500) << "the received page shows blank";
+  EXPECT_LT(difference / (rows * view.width()), 6.0);
+  viewer.CloseDocument();
+  FreeManagerLibraries();
 }
 
 }  // namespace

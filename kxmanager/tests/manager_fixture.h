@@ -3,7 +3,6 @@
 // fax pages written by libtiff with a black square at a known place.
 #pragma once
 
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
 
@@ -21,6 +21,8 @@ namespace kxmanager::testing {
 
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
+using platform::testing::WaitFor;
+using platform::testing::WaitForExit;
 
 // The built program folder, linked file by file, with kxopen replaced as asked: the real one,
 // the tests' stand-in (whose open dialog chooses /data/In/f0000012.tif), or none.
@@ -62,28 +64,7 @@ class PrivateSuite {
   std::string program_;
 };
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 using platform::testing::Child;
-
-// The exit code, or -1 when the child is still running after `limit`.
-inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
-  int code = -1;
-  WaitFor([&] {
-    int status = 0;
-    if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }, limit);
-  return code;
-}
 
 // A black rectangle on a white page, in page pixels.
 struct TSquare {
@@ -95,37 +76,26 @@ struct TSquare {
 inline bool WriteFaxTiff(const std::string& path, int pages, int rows, bool fine, TSquare square) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (!tif) return false;
-  constexpr int kWidth = 1728;
-  std::vector<uint8_t> row(kWidth / 8);
-  for (int page = 0; page < pages; ++page) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, fine ? 196.0f : 98.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+  kxcore32::testing::TiffPageLayout layout;
+  layout.height = static_cast<uint32_t>(rows);
+  layout.y = fine ? 196 : 98;
+  layout.t4Options = GROUP3OPT_FILLBITS;
+  bool written = true;
+  for (int page = 0; page < pages && written; ++page) {
+    kxcore32::testing::TiffPixels pixels;
+    pixels.width = layout.width;
+    pixels.height = layout.height;
+    pixels.rowBytes = layout.width / 8;
+    pixels.bytes.assign(pixels.rowBytes * layout.height, 0);
+    const int top = square.top + 100 * page;
+    for (int y = std::max(top, 0); y < std::min(top + square.size, rows); ++y)
+      for (int x = square.left; x < square.left + square.size; ++x) pixels.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
-    const int top = square.top + 100 * page;
-    for (int y = 0; y < rows; ++y) {
-      std::fill(row.begin(), row.end(), 0);
-      if (y >= top && y < top + square.size)
-        for (int x = square.left; x < square.left + square.size; ++x) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) {
-        TIFFClose(tif);
-        return false;
-      }
-    }
-    TIFFWriteDirectory(tif);
+    written = kxcore32::testing::WriteTiffPage(tif, layout, pixels);
   }
   TIFFClose(tif);
-  return true;
+  return written;
 }
 
 // libtiff's own decode of a page as grey levels (0 black, 255 white), rows from the top.

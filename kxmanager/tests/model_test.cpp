@@ -150,9 +150,6 @@ TEST(MessageListing, SortsByNameByteWiseByTypeSizeAndTimeInEitherDirection) {
   EXPECT_EQ(order(3, -1).substr(0, 1), "c");
   EXPECT_EQ(CompareShellItems(items[0], items[1], 9, 1), 0);
   EXPECT_EQ(FindShellItem(items, "b.KXF"), 1);
-  EXPECT_EQ(FindItemByPrefix(items, "c", 0, false), 2);
-  EXPECT_EQ(FindItemByPrefix(items, "a", 1, false), -1);
-  EXPECT_EQ(FindItemByPrefix(items, "a", 1, true), 0);
 }
 
 class FolderTreeTest : public ::testing::Test {
@@ -208,6 +205,32 @@ TEST_F(FolderTreeTest, OneIncomingNodeWhenCollapsedAndNoStampsWithoutTheirFolder
   const std::vector<TFolderNode> nodes = BuildFolderTree(settings, Tree(3));
   EXPECT_EQ(Texts(nodes), (std::vector<std::string>{"Папки", "Входящие", "Исходящие", "Служебные",
                                                     "Шаблоны титульных листов", "Пользовательские", "Добавить"}));
+}
+
+TEST_F(FolderTreeTest, UserFoldersAreAddedAfterTheLastKeyAndRemovedWithTheOthersMovingDown) {
+  settings.WriteString("Folders", "User1", "one");
+  settings.WriteString("Folders", "Folder1", "/srv/one/");
+  settings.WriteString("Folders", "User2", "no folder");  // skipped when listed, kept as it is
+  settings.WriteString("Folders", "User3", "three");
+  settings.WriteString("Folders", "Folder3", "/srv/three/");
+  const TUserFolder added = AddUserFolder(settings, "/srv/Новая папка");
+  EXPECT_EQ(added.Number, 4) << "a kept folder's keys were taken";
+  EXPECT_EQ(added.Name, "Новая папка");
+  EXPECT_EQ(settings.ReadString("Folders", "Folder4", ""), "/srv/Новая папка/");
+  EXPECT_EQ(settings.ReadString("Folders", "User3", ""), "three");
+  EXPECT_EQ(AddUserFolder(settings, "/").Name, "/");
+
+  ASSERT_TRUE(DeleteUserFolder(settings, 1));
+  const std::vector<TUserFolder> left = LoadUserFolders(settings, false);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[0].Name, "three");
+  EXPECT_EQ(left[0].Number, 2);
+  EXPECT_EQ(left[1].Name, "Новая папка");
+  EXPECT_EQ(left[1].Number, 3);
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "no folder");
+  EXPECT_FALSE(settings.ValueExists("Folders", "User5"));
+  EXPECT_FALSE(settings.ValueExists("Folders", "Folder5"));
+  EXPECT_FALSE(DeleteUserFolder(settings, 9));
 }
 
 TEST(FolderTreeSelection, ContainersNeverAndTheAddNodeOnlyWithoutADrag) {

@@ -22,42 +22,13 @@ using namespace testing;
 
 constexpr int kPages = 20;
 constexpr int kRows = 2200;
-constexpr int kWidth = 1728;
 
-// Lines of "text": runs of black and white in bands, as a typed page has.
+// Text-like pages of the library tests' fixture.
 bool WriteTextFax(const std::string& path) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) return false;
-  uint32_t seed = 12345;
-  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  std::vector<uint8_t> row(kWidth / 8);
-  for (int page = 0; page < kPages; ++page) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kRows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRows);
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, kPages);
-    for (int y = 0; y < kRows; ++y) {
-      std::fill(row.begin(), row.end(), 0);
-      if (y > 150 && y < kRows - 150 && (y % 40) < 24)
-        for (int x = 100; x < kWidth - 100;) {
-          const int black = 2 + next() % 5, white = 2 + next() % 9;
-          for (int i = 0; i < black && x + i < kWidth; ++i) row[(x + i) / 8] |= static_cast<uint8_t>(0x80 >> ((x + i) % 8));
-          x += black + white;
-        }
-      TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  return true;
+  kxcore32::testing::TiffPageLayout layout;
+  layout.height = kRows;
+  const std::vector<kxcore32::testing::TiffPageLayout> pages(kPages, layout);
+  return kxcore32::testing::WriteTiff(path, pages).size() == kPages;
 }
 
 struct TBenchSuite {

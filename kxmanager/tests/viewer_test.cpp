@@ -70,6 +70,17 @@ TEST_F(PageViewerTest, AFineFaxShowsItsPagesResolutionAndPageLabel) {
   EXPECT_EQ(viewer.PageLabelText(), "Стр. 3 из 3");
 }
 
+TEST_F(PageViewerTest, TheDescriptionStoredWithTheDocumentIsRead) {
+  const std::string described = Inbox() + "described.tif";
+  const char* sources[] = {fax_.c_str(), nullptr};
+  const std::string text = "Счёт 12 для бухгалтерии";
+  ASSERT_GT(Exports.GlueFaxsExEx(described.c_str(), sources, text.c_str(), 0, 0, 0, 0, 1, nullptr), 0);
+  viewer.ShowDocument(described, 1, 800);
+  ASSERT_FALSE(viewer.DocInfo.LoadError);
+  EXPECT_EQ(viewer.DocInfo.Description, "Счёт 12 для бухгалтерии");
+  EXPECT_EQ(DocumentDescription(fax_), "");
+}
+
 TEST_F(PageViewerTest, ThePageAtTheViewsScaleMatchesLibtiffsDecode) {
   viewer.DocInfo.ScaleIndex = 2;  // 50 %
   viewer.ShowDocument(fax_, 1, 800);

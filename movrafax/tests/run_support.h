@@ -25,26 +25,8 @@ using namespace std::chrono_literals;
 using platform::testing::Child;
 using platform::testing::ScopedEnv;
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
-
-// The exit code, or -1 when the child is still running after `limit`.
-inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
-  int code = -1;
-  WaitFor([&] {
-    int status = 0;
-    if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }, limit);
-  return code;
-}
+using platform::testing::WaitFor;
+using platform::testing::WaitForExit;
 
 // The kxdrv32 processes of this test's namespace.
 inline std::vector<pid_t> OurEngines() {

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -139,5 +141,28 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
 };
+
+// Polls `condition` until it holds or `limit` has passed; whether it held at the end.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// The child's exit code (128 + the signal when a signal ended it), or -1 when it is still
+// running after `limit`.
+inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
+    int code = -1;
+    WaitFor([&] {
+        int status = 0;
+        if (waitpid(child.pid(), &status, WNOHANG) != child.pid()) return false;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }, limit);
+    return code;
+}
 
 }  // namespace platform::testing
