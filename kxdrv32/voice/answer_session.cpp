@@ -255,8 +255,7 @@ struct Session {
 
     int Run(int32_t callRejected) {
         const int32_t mode = a.answerMode;
-        v.analysisFlags = ((mode & static_cast<int32_t>(kAnswerSpectrum)) ? kAnalysisSpectrum : 0) |
-                          ((mode & static_cast<int32_t>(kAnswerDleAnalysis)) ? kAnalysisDle : 0);
+        v.analysisFlags = AnalysisOfAnswerMode(mode, false);
         const bool noneAtAll = !(mode & kAnswerAnyMask);
         if ((mode & kAnswerVoiceMask) || noneAtAll || a.hooters || a.scriptSwitch) {
             if (int r = EnterVoiceClass(v)) return r;
@@ -336,6 +335,11 @@ struct Session {
 };
 
 }  // namespace
+
+uint32_t AnalysisOfAnswerMode(int32_t mode, bool outgoing) {
+    const bool spectrum = (mode & static_cast<int32_t>(kAnswerSpectrum)) || (outgoing && (mode & kAnswerTonesOnOutgoing));
+    return (spectrum ? kAnalysisSpectrum : 0) | ((mode & static_cast<int32_t>(kAnswerDleAnalysis)) ? kAnalysisDle : 0);
+}
 
 int RunAnswerSession(VoiceLine& v, AnswerSettings& answer, const AnswerMachineSettings& settings,
                      const AnswerSessionCalls& calls, int playFlags, int32_t callRejected) {

@@ -25,6 +25,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxcore32/voice/tests/voice_fixtures.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
@@ -314,6 +315,31 @@ TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxAr
     EXPECT_EQ(records[0].Result, 0) << log;
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), files[0]);
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]") << log;
+}
+
+// A voice message: the line calls, follows the call until a voice answers, and plays the message;
+// the log book holds the outgoing record naming the message.
+TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
+    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
+    const std::string message = folder_.path() + "/message.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth 1.5 sine 250:2500 vol 0.6"));
+    // The called party: the exchange's ring-back twice, then a voice says hello and listens.
+    std::vector<int16_t> hello = voice_test::Speech(8000);
+    hello.resize(std::min<size_t>(hello.size(), 9600));
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = message;
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_EQ(Sim().Dialled(), "5551234") << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 12000.0, 600.0) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_NE(records[0].Flags & kLogFlagOutgoing, 0);
+    EXPECT_EQ(records[0].Result, 0) << log;
+    EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
