@@ -50,6 +50,10 @@ constexpr int32_t kKeyRequested = 121;     // /y
 
 constexpr int32_t kThreadModeStarting = 777;  // set while the line thread is being started
 
+namespace voice {
+struct ScriptState;
+}
+
 using WindowId = uint32_t;  // a message-layer window id; 0 = none
 
 // Caller identification of the current call.
@@ -189,6 +193,7 @@ struct LineContext {
   std::atomic<int32_t> handsetInUse{0};
   std::atomic<int32_t> conferenceState{0};
   std::array<int32_t, 3> voiceModeValues{};  // working values of the voice code
+  voice::ScriptState* script = nullptr;  // the answering script of the session, while one runs
   // The rest of the voice session state goes here.
 
   // --- Waiting state, rings and caller ID ---

@@ -3,6 +3,7 @@
 // Windows-1251. "E" fields are written by the engine, "P" fields by the programs.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -148,6 +149,14 @@ constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
 std::string LineObjectName(std::string_view base, int line, bool serviceWide);
 // "MovraFax_MMF<line>".
 std::string LineRecordName(int line, bool serviceWide);
+
+// Writes a Windows-1251 text into a text field of the record, cut to the field and terminated.
+template <size_t N>
+void SetRecordText(char (&field)[N], std::string_view cp1251Text) {
+  const size_t n = std::min(cp1251Text.size(), N - 1);
+  for (size_t i = 0; i < n; ++i) field[i] = cp1251Text[i];
+  field[n] = 0;
+}
 
 // A word of the record that two processes hand to each other (the pending flag).
 inline std::atomic_ref<int32_t> RecordWord(LineRecord* record, size_t offset) {

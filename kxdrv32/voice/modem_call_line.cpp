@@ -38,9 +38,7 @@ void AppendEventText(std::string& text, std::string_view step, char separator) {
 
 template <size_t N>
 void CopyRecordText(char (&field)[N], std::string_view utf8) {
-    std::string text = platform::Utf8ToCp1251(utf8).substr(0, N - 1);
-    std::memcpy(field, text.data(), text.size());
-    field[text.size()] = 0;
+    SetRecordText(field, platform::Utf8ToCp1251(utf8));
 }
 
 LineContext* EngineLineOf(fax::FaxPort& port) {

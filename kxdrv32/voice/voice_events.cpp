@@ -144,6 +144,12 @@ bool CollectDtmfKey(VoiceLine& v, int key) {
         return false;
     }
     const uint32_t now = v.link.port.Ticks();
+    if (e.clearKey != 0 && key == e.clearKey) {
+        e.keys.clear();
+        e.lastKeyTick = now;
+        e.keysHeard += static_cast<char>(key);
+        return true;
+    }
     if (!e.keys.empty() && now - e.lastKeyTick > kNewKeyInputTicks) e.keys.clear();
     e.lastKeyTick = now;
     e.keyFlag = true;

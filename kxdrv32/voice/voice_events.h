@@ -78,6 +78,7 @@ struct VoiceEvents {
     uint32_t lastKeyTick = 0;
     int keyCommandLength = 0;    // a key command is complete at this many keys (0: by terminator)
     char keyTerminator = '#';
+    char clearKey = 0;           // empties the keys typed so far (0: none)
     bool keyFlag = false;        // a key came since the last look
     std::string keysHeard;       // every key of the call, for the log and the tests
     int pendingKey = 0;          // a shielded key waiting for its end letter

@@ -13,6 +13,7 @@
 #include "kxdrv32/voice/line_monitor.h"
 #include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
+#include "kxdrv32/voice/voice_playback.h"
 #include "kxdrv32/voice/voice_profile.h"
 
 struct LineContext;
@@ -99,6 +100,7 @@ struct VoiceLine {
     SoftDetector detector;  // the software detection of tones, voices and keys
     AonCapture aonCapture;  // the exchange's caller-ID samples while a voice function captures them
     int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
+    ToneSettings tone;         // how long a "-f" tone item plays (the line's tone length)
 
     // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,
     // or another value when it is not a command.

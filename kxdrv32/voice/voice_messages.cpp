@@ -96,7 +96,7 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
 
 int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs) {
     PlaySource src;
-    if (int code = OpenPlaySource(src, source, startMs)) return Failed(v, code);
+    if (int code = OpenPlaySource(src, source, startMs, v.tone)) return Failed(v, code);
     fax::SessionLog(v.link, "\"%s\" is transmitting", source.c_str());
     if (!IsStopSource(source)) {
         v.line.ShowFileName(source);
