@@ -317,6 +317,28 @@ TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxAr
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]") << log;
 }
 
+// A line that answers straight with its script: the script's START section plays its prompt and
+// the call ends with the script's record.
+TEST_F(AnsweringMachine, TheLinesScriptTakesTheCallAtOnce) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "hello.kxa", std::ios::binary) << "[Start]\n=BEGIN\nPLAY prompt.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "prompt.wav synth 0.8 sine 700 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "hello.kxa"},
+                           {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"}});
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("prompt.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << "the prompt, not the greeting";
+    EXPECT_TRUE(ReceivedFiles().empty());
+    std::vector<TLogRecord> records = Records();
+    ASSERT_FALSE(records.empty()) << log;
+    EXPECT_EQ(Text(records.back().Phone, sizeof records.back().Phone), "[5551234]");
+    EXPECT_NE(records.back().Flags2 & (1u << 25), 0u) << "the script ran the call";
+    std::filesystem::remove(service + "hello.kxa");
+    std::filesystem::remove(service + "prompt.wav");
+}
+
 // A voice message: the line calls, follows the call until a voice answers, and plays the message;
 // the log book holds the outgoing record naming the message.
 TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
