@@ -53,12 +53,6 @@ bool Shell(const std::string& command) {
     return r == 0;
 }
 
-// The samples of a sox effect (signed 16-bit, 8000 Hz, mono).
-std::vector<int16_t> Sox(const std::string& folder, const std::string& effect) {
-    const std::string path = folder + "/sox.raw";
-    Shell("sox -n -r 8000 -b 16 -e signed-integer -c 1 -t raw " + path + " " + effect);
-    return modemsim::ReadRawSamples(path);
-}
 
 // A one-line engine whose modem is the simulated voice modem, with the real log book writer.
 class AnsweringMachine : public ::testing::Test {
@@ -102,7 +96,6 @@ protected:
         std::filesystem::create_directories(received_);
         greeting_ = folder_.path() + "/greeting.wav";
         ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 1 sine 300:900 vol 0.5"));
-        platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
         std::vector<std::array<std::string, 3>> all = {
             {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
             {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
@@ -114,14 +107,8 @@ protected:
             {"Voice1", "QualityM", "7"},                    {"Voice1", "AnswerMode", std::to_string(answerMode)},
             {"Voice1", "AnswRepl", greeting_}};
         all.insert(all.end(), settings.begin(), settings.end());
-        for (const auto& [section, key, value] : all) ASSERT_TRUE(ini.WriteString(section, key, value));
-        gEngine.lineSlots = 1;
-        gEngine.lineMask = 1;
-        ASSERT_EQ(AllocLineContexts(), 0);
-        ctx_ = gEngine.contexts[1];
-        ASSERT_EQ(AllocLogRing(ctx_), 0);
-        ctx_->privateRecord = std::make_unique<LineRecord>();
-        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+        ctx_ = kxtest::OneEngineLine(all);
+        ASSERT_NE(ctx_, nullptr);
     }
     modemsim::ModemSim& Sim() { return modem_->Sim(); }
 
@@ -143,22 +130,12 @@ protected:
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
     }
-    std::vector<TLogRecord> Records() const {
-        kx::TLogBookImage image;
-        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
-        return image.records;
-    }
+    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
     std::string EngineLog() {
         FlushLog(ctx_, 0);
-        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return platform::Cp1251ToUtf8(log);
+        return kxtest::EngineLogText(ctx_);
     }
-    std::vector<std::string> ReceivedFiles() const {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(received_)) files.push_back(entry.path().string());
-        return files;
-    }
+    std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
     // The length of a wave file as sox reads it, in seconds.
     double SoxSeconds(const std::string& file) {
         const std::string out = folder_.path() + "/soxi.txt";
@@ -196,7 +173,7 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     gLibraries.searchAbonent = &PhonebookSearch;
     Line(kGreetAndRecord);
     // The caller speaks as soon as the recording starts, longer than the line records.
-    Sim().SetCallerAudio(Sox(folder_.path(), "synth 8 sine 400:1200 vol 0.5"));
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     std::string shownNumber;
     std::thread watch([&] {
         WaitUntil([&] {
@@ -268,7 +245,7 @@ TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
                            {"MovraDrv1", "AonQuality", "7"}});
     Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
                                             voice::test::AonBurst("S37654321S37654321S37654321", -12),
-                                            Sox(folder_.path(), "synth 6 sine 400:1200 vol 0.5")}));
+                                            voice::test::Sox("6 sine 400:1200 vol 0.5")}));
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(Sim().WaitForCommand("ATM1L3S7=30", 20000)) << EngineLog();
     modemsim::RingPlan plan;
