@@ -1,9 +1,12 @@
 #include "kxdrv32/voice/voice_message_job.h"
 
+#include <cctype>
+
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/answer_session.h"
 #include "kxdrv32/voice/modem_call_line.h"
+#include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "kxdrv32/voice/voice_stream.h"
@@ -17,6 +20,13 @@ constexpr int kRecordTheAnswer = 13;  // port speed, record format, start record
 constexpr uint32_t kAnswerRecordMask = 72;   // calling tone, busy
 constexpr uint32_t kAnswerListenMask = 195;  // answer tone, busy, dial tone, handset
 constexpr int kListenTicks = 45;             // DownerAnalisTime's default, 25 x 9 / 5
+
+bool IsScriptFile(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string ext = file.substr(file.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".kxa";
+}
 
 int Code(fax::FaxLink& link, int32_t code) {
     link.sessionResult = code;
@@ -44,6 +54,19 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
         if (r == 0 || r == kEventAnswerTone) return Code(link, kResultFaxAnsweredVoice);
         if (r == kUserStopped) return Code(link, kResultAnswerStopped);
         return r;
+    }
+    if (IsScriptFile(file)) {
+        // A script message: the script runs on the called party.
+        LineContext* ctx = line.Context();
+        if (!ctx) return Code(link, kScriptResultRefused);
+        VoiceScriptLine scriptLine(v);
+        ScriptSession session(ctx, &scriptLine, file);
+        session.State().incomingCall = false;
+        const int32_t started = StartScriptSession(ctx);
+        if (started == kCompileNothing) return Code(link, kScriptResultRefused);
+        if (started == kCompileSessionEnds) return fax::kSessionFailed;
+        if (started != 0) return started;
+        return RunScriptProgram(ctx);
     }
     r = PlayVoiceOrMix(v, kMessagePlay, file, kMessageMask);
     if (r == 0 && (line.dialSettings.sendMode & kSendRecordAnswer)) {

@@ -341,6 +341,27 @@ TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
 }
 
+// A script as a voice message: it runs on the called party once a voice answers.
+TEST_F(AnsweringMachine, AScriptSentAsAVoiceMessageRunsOnTheCalledParty) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "notice.kxa", std::ios::binary) << "[Start]\n=BEGIN\nPLAY notice.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "notice.wav synth 0.8 sine 700 vol 0.5"));
+    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
+    std::vector<int16_t> hello = voice_test::Speech(8000);
+    hello.resize(std::min<size_t>(hello.size(), 9600));
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = service + "notice.kxa";
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("notice.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << log;
+    std::filesystem::remove(service + "notice.kxa");
+    std::filesystem::remove(service + "notice.wav");
+}
+
 // The phonebooks of the test: the caller 5551234 is on the black list.
 int32_t BlackListSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
     if (listMode != 1 || std::string(number) != "[5551234]") return -1;
