@@ -747,6 +747,27 @@ TEST_F(SpeechTest, ASpeakerThatFailsOrHangsGivesCode180) {
     EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFile);
 }
 
+TEST_F(SpeechTest, TheSuitesSpeakerWritesTheSpeechThatIsPlayed) {
+    // kxsapi itself, on espeak-ng, with a data folder of its own named by the test's registry.
+    const std::string registry = dir_.path().string() + "/registry.ini";
+    std::ofstream(registry) << "[SOFTWARE\\Movra\\MovraFax]\nPath=" KX_PROGRAM_DIR "/\nDataPath=" << dir_.path().string()
+                            << "/\n";
+    std::ofstream(dir_.path().string() + "/movrafax.ini") << "";
+    setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+    gEngine.programFolder = KX_PROGRAM_DIR "/";
+    double seconds = 0;
+    line_.onPlay = [&] {
+        const std::string wave = dir_.path().string() + "/Temp/TtsTMP01A.wav";
+        const std::string info = dir_.path().string() + "/length.txt";
+        if (std::system(("sox --i -D " + wave + " > " + info).c_str()) == 0) std::ifstream(info) >> seconds;
+    };
+    EXPECT_EQ(SpeakTextOnLine(ctx_, line_, 113, "Вам звонили с номера 123 45 67", 0), 0);
+    unsetenv("KX_REGISTRY_FILE");
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play TtsTMP01A.wav"}));
+    EXPECT_GT(seconds, 1.0);
+    EXPECT_LT(seconds, 10.0);
+}
+
 TEST(SpeechChunks, ALongTextIsCutIntoGrowingChunksAtSentenceEnds) {
     platform::testing::TempFolder folder;
     std::string text;
