@@ -583,6 +583,49 @@ TEST_F(ScriptTest, SetGreetingTakesOnlyAVoiceFileOfTheSuite) {
     EXPECT_EQ(ctx_->settings.answRepl[0], dir_.path().string() + "/Service/new.wav");
 }
 
+TEST_F(ScriptTest, AFaxInsideTheCallGoesOnAfterALineFailureUnlessTheScriptBreaksOnIt) {
+    struct Case {
+        const char* options;
+        int32_t faxCode;
+        int result;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"", 29, kRunEnded, "/after"},                            // no answer from the fax: logged, goes on
+        {"SET_OPTION BreakIfFaxError_On\n", 29, 1, ""},           // ends with the fax's result
+        {"", 0, kRunEnded, "/after"},                             // success
+        {"", 41, 1, ""},                                         // any other failure ends it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options + std::to_string(c.faxCode));
+        std::string folder;
+        line_.receiveFax = [&](const std::string& f) {
+            folder = f;
+            ctx_->session.resultCode = c.faxCode;
+            return c.faxCode ? 1 : 0;
+        };
+        Script(std::string("[Start]\n=MODE 1\n=BEGIN\n") + c.options + "RECEIVE *\nINFO after\n");
+        ctx_->sessionLog.comment.clear();
+        ASSERT_EQ(StartScriptSession(ctx_), 0);
+        EXPECT_EQ(RunScriptProgram(ctx_), c.result);
+        EXPECT_EQ(folder, dir_.path().string() + "/In/");
+        EXPECT_EQ(ctx_->sessionLog.comment, c.comment);
+    }
+    line_.receiveFax = nullptr;
+}
+
+TEST_F(ScriptTest, PlayWithADigitPatternSpeaksTheNumberFromWordFiles) {
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_VAR %2 1234507\nPLAY %2 0 322\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play $$info01.mix"}));
+    EXPECT_EQ(ctx_->session.description, "Digits 1234507");
+    std::ifstream list(dir_.path().string() + "/Temp/$$info01.mix");
+    std::string text((std::istreambuf_iterator<char>(list)), {});
+    EXPECT_NE(text.find("/ноль.wav\r\n"), std::string::npos);  // the 0 of "07"
+    EXPECT_NE(text.find("/сорок.wav\r\n"), std::string::npos);
+}
+
 // --- Files and programs ---
 
 TEST_F(ScriptTest, FileVerbsStayInsideTheSuitesFolders) {
