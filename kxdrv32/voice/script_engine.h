@@ -38,6 +38,7 @@ constexpr int32_t kScriptResultFaxCalling = 68;
 constexpr int32_t kScriptResultCannotOpen = 75;
 constexpr int32_t kScriptResultLimit = 83;
 constexpr int32_t kScriptResultTooManyTries = 84;
+constexpr int32_t kScriptResultRefused = 85;  // the script does not compile
 
 // Results of RunScriptProgram.
 constexpr int32_t kRunEnded = 0;
