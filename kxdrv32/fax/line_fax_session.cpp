@@ -16,6 +16,7 @@
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/send_pages.h"
+#include "kxdrv32/voice/voice_message_job.h"
 
 namespace fax {
 namespace {
@@ -246,6 +247,14 @@ void InstallFaxSessionCalls() {
         return SendFax(ctx, firstPage, polling ? kSendPoll : kSendDial, number, document);
     };
     gLineJobs.receiveFax = &ReceiveFax;
+    gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int) {
+        auto session = std::make_unique<LineFaxSession>(ctx);
+        ctx->sessionLog.sentDocument = std::string(file);
+        int r = voice::SendVoiceMessage(session->Line(), std::string(file), number);
+        ctx->resultDetail = session->Link().sessionResult;
+        if (voice::VoiceLine* v = session->Line().Voice(); v && v->hangUp) v->hangUp();
+        return r;
+    };
 }
 
 }  // namespace fax

@@ -63,6 +63,7 @@ public:
     explicit LineFaxSession(LineContext* ctx);
     FaxCall& Call() { return call_; }
     FaxLink& Link() { return link_; }
+    EngineFaxLine& Line() { return line_; }
     // The session's result, pages and received file go to the line's session state, where the
     // session's end finds them for the log book. `firstPage` is the first page a send began with,
     // 0 for a reception.

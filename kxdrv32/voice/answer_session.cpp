@@ -31,6 +31,9 @@ constexpr int32_t kAnswerNoScriptStar = 0x4000;
 constexpr uint32_t kChipNoToneOnIncoming = 0x8;
 constexpr int32_t kFaxAdaptiveWithoutClass = 0xE0;  // 0x20, 0x40, 0x80 ...
 constexpr int32_t kFaxAdaptiveClassBit = 0x10;      // ... without 0x10: the class is left alone
+// Chip families that keep their answer form over the switch to fax.
+constexpr int32_t kChipAnswersInWords1 = 52;
+constexpr int32_t kChipAnswersInWords2 = 71;
 
 const char kSilenceText[] = "Recording terminated due to detection of silence on the telephone line";
 
@@ -255,8 +258,7 @@ struct Session {
 
     int Run(int32_t callRejected) {
         const int32_t mode = a.answerMode;
-        v.analysisFlags = ((mode & static_cast<int32_t>(kAnswerSpectrum)) ? kAnalysisSpectrum : 0) |
-                          ((mode & static_cast<int32_t>(kAnswerDleAnalysis)) ? kAnalysisDle : 0);
+        v.analysisFlags = AnalysisOfAnswerMode(mode, false);
         const bool noneAtAll = !(mode & kAnswerAnyMask);
         if ((mode & kAnswerVoiceMask) || noneAtAll || a.hooters || a.scriptSwitch) {
             if (int r = EnterVoiceClass(v)) return r;
@@ -337,6 +339,11 @@ struct Session {
 
 }  // namespace
 
+uint32_t AnalysisOfAnswerMode(int32_t mode, bool outgoing) {
+    const bool spectrum = (mode & static_cast<int32_t>(kAnswerSpectrum)) || (outgoing && (mode & kAnswerTonesOnOutgoing));
+    return (spectrum ? kAnalysisSpectrum : 0) | ((mode & static_cast<int32_t>(kAnswerDleAnalysis)) ? kAnalysisDle : 0);
+}
+
 int RunAnswerSession(VoiceLine& v, AnswerSettings& answer, const AnswerMachineSettings& settings,
                      const AnswerSessionCalls& calls, int playFlags, int32_t callRejected) {
     const int32_t savedRow = v.settings.formatRow;
@@ -344,7 +351,7 @@ int RunAnswerSession(VoiceLine& v, AnswerSettings& answer, const AnswerMachineSe
     fax::SessionLog(v.link, "Answer session (%03X)", answer.answerMode);
     Session session{v, answer, settings, calls, playFlags, false, {}, 0};
     int r = session.Run(callRejected);
-    if (r == 0) {
+    if (r == 0 && v.settings.chipCode != kChipAnswersInWords1 && v.settings.chipCode != kChipAnswersInWords2) {
         // The fax receiver takes the call: the modem answers in words again.
         int q = VoiceCommandOk(v, "ATQ0V1E0");
         if (q == fax::kPortAbort) r = q;

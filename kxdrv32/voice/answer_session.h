@@ -84,6 +84,10 @@ struct AnswerSessionCalls {
     std::function<void(const std::string& text)> eventText;
 };
 
+// The line's analysis of a call's sound by its answer mode: the software detectors (0x800, and
+// 0x2 on outgoing calls) and the modem's DLE events (0x1000).
+uint32_t AnalysisOfAnswerMode(int32_t answerMode, bool outgoing);
+
 // Runs the answer session: `playFlags` 0 after the exchange's caller-ID answer (the call is off
 // hook), 0x4000 otherwise (the device selection takes it off hook); `callRejected` the verdict of
 // the list filter (0, 98 or 119). Results: 0 the fax reception follows (the modem is in the fax

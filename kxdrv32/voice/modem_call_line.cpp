@@ -16,6 +16,8 @@
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/script_engine.h"
+#include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
@@ -29,13 +31,6 @@ std::string AnswerFilePath(const std::string& name) {
     return DataFilePath(platform::kServiceFolderName, name);
 }
 
-// Adds a step of the call to its event text (the record's comment), at most 63 characters.
-void AppendEventText(std::string& text, std::string_view step, char separator) {
-    constexpr size_t kMost = 63;
-    if (step.empty() || text.size() + 3 > kMost) return;
-    if (!text.empty()) text += separator;
-    text += step.substr(0, kMost - text.size());
-}
 
 template <size_t N>
 void CopyRecordText(char (&field)[N], std::string_view utf8) {
@@ -325,8 +320,35 @@ int ModemCallLine::RunAnswerSession(int mode) {
         // Something follows in the call (a fax, a phrase): the message has its own record now.
         if (logNow) EndSession(ctx, 0, kSessionIncoming, 1);
     };
-    calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx->sessionLog.comment, text, ' '); };
-    return voice::RunAnswerSession(v, ringState.answer, machineSettings, calls, mode, ringState.callerState.rejected);
+    calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx, text, ' '); };
+    // The call's answering script: its session lives while the answer session runs.
+    std::unique_ptr<VoiceScriptLine> scriptLine;
+    std::unique_ptr<ScriptSession> script;
+    bool scriptStarted = false;
+    calls.compileScript = [&]() -> int {
+        scriptLine = std::make_unique<VoiceScriptLine>(v);
+        script = std::make_unique<ScriptSession>(ctx, scriptLine.get(), ringState.answer.script);
+        script->State().incomingCall = true;
+        return 0;
+    };
+    calls.runScript = [&]() -> int {
+        if (!script) return kAnswerMessageTaken;
+        if (!scriptStarted) {
+            scriptStarted = true;
+            const int32_t r = StartScriptSession(ctx);
+            if (r == kCompileNothing) {
+                link_.port.Log("!! The answering script does not run: the call ends");
+                return kAnswerMessageTaken;
+            }
+            if (r != 0) return r == kCompileSessionEnds ? fax::kSessionFailed : r;
+        }
+        return RunScriptProgram(ctx);
+    };
+    const int r =
+        voice::RunAnswerSession(v, ringState.answer, machineSettings, calls, mode, ringState.callerState.rejected);
+    script.reset();
+    scriptLine.reset();
+    return r;
 }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {

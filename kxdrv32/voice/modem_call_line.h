@@ -61,6 +61,8 @@ public:
 
     // The voice functions of the line's modem; null on a port of another kind.
     VoiceLine* Voice() { return voice_.get(); }
+    fax::FaxLink& Link() { return link_; }
+    LineContext* Context() { return ctx_; }
     // What a voice call plays and records (the voice-message job fills it).
     VoiceCallJob voiceJob;
 

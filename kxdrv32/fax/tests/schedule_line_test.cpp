@@ -46,21 +46,14 @@ protected:
         ResetSchedule();
         gLineJobs.modemInitialize = &test::PrepareBenchModem;
 
-        platform::IniFile ini(data + "movrafax.ini");
         const std::vector<std::array<std::string, 3>> settings = {
             {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
             {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
             {"MovraDrv1", "ResetSpeed", "19200"},           {"User1", "phone", "ENGINE 1"},
             {"Send1", "WaitAnswer", "10"},                  {"Send1", "ScheduleOn", "1"},
             {"Send1", "Pause", "0"}};
-        for (const auto& [section, key, value] : settings) ASSERT_TRUE(ini.WriteString(section, key, value));
-        gEngine.lineSlots = 1;
-        gEngine.lineMask = 1;
-        ASSERT_EQ(AllocLineContexts(), 0);
-        ctx_ = gEngine.contexts[1];
-        ASSERT_EQ(AllocLogRing(ctx_), 0);
-        ctx_->privateRecord = std::make_unique<LineRecord>();
-        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+        ctx_ = kxtest::OneEngineLine(settings);
+        ASSERT_NE(ctx_, nullptr);
         ctx_->scheduleOn = 1;
     }
     void TearDown() override {
@@ -106,16 +99,8 @@ protected:
         EXPECT_TRUE(files.Read(0, &job, &detail));
         return {job, detail};
     }
-    std::vector<TLogRecord> Records() const {
-        kx::TLogBookImage image;
-        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
-        return image.records;
-    }
-    std::string EngineLog() {
-        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return platform::Cp1251ToUtf8(log);
-    }
+    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
+    std::string EngineLog() { return kxtest::EngineLogText(ctx_); }
 
     faxsim::TempFolder folder_;
     std::unique_ptr<faxsim::BenchProcess> bench_;

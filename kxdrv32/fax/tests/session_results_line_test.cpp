@@ -75,7 +75,6 @@ protected:
         ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
         received_ = folder_.Path() + "/in/";
         std::filesystem::create_directories(received_);
-        platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
         std::vector<std::array<std::string, 3>> all = {
             {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
             {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
@@ -83,14 +82,8 @@ protected:
             {"Receive1", "RecPath", received_},             {"Receive1", "Rings", "1"},
             {"Send1", "WaitAnswer", "10"}};
         all.insert(all.end(), settings.begin(), settings.end());
-        for (const auto& [section, key, value] : all) ASSERT_TRUE(ini.WriteString(section, key, value));
-        gEngine.lineSlots = 1;
-        gEngine.lineMask = 1;
-        ASSERT_EQ(AllocLineContexts(), 0);
-        ctx_ = gEngine.contexts[1];
-        ASSERT_EQ(AllocLogRing(ctx_), 0);
-        ctx_->privateRecord = std::make_unique<LineRecord>();
-        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+        ctx_ = kxtest::OneEngineLine(all);
+        ASSERT_NE(ctx_, nullptr);
         ctx_->statusRecord->mainWindow = main_.window();
     }
     std::string Document(int pages, int rows) {
@@ -108,21 +101,9 @@ protected:
             if (m.message == WM_ENGINE_EVENT) codes.push_back(m.wParam);
         return codes;
     }
-    std::vector<TLogRecord> Records() const {
-        kx::TLogBookImage image;
-        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
-        return image.records;
-    }
-    std::string EngineLog() {
-        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return platform::Cp1251ToUtf8(log);
-    }
-    std::vector<std::string> ReceivedFiles() const {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(received_)) files.push_back(entry.path().string());
-        return files;
-    }
+    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
+    std::string EngineLog() { return kxtest::EngineLogText(ctx_); }
+    std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
 
     faxsim::TempFolder folder_;
     faxsim::BenchProcess bench_;

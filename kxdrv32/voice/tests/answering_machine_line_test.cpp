@@ -25,6 +25,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxcore32/voice/tests/voice_fixtures.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
@@ -52,12 +53,6 @@ bool Shell(const std::string& command) {
     return r == 0;
 }
 
-// The samples of a sox effect (signed 16-bit, 8000 Hz, mono).
-std::vector<int16_t> Sox(const std::string& folder, const std::string& effect) {
-    const std::string path = folder + "/sox.raw";
-    Shell("sox -n -r 8000 -b 16 -e signed-integer -c 1 -t raw " + path + " " + effect);
-    return modemsim::ReadRawSamples(path);
-}
 
 // A one-line engine whose modem is the simulated voice modem, with the real log book writer.
 class AnsweringMachine : public ::testing::Test {
@@ -101,7 +96,6 @@ protected:
         std::filesystem::create_directories(received_);
         greeting_ = folder_.path() + "/greeting.wav";
         ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 1 sine 300:900 vol 0.5"));
-        platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
         std::vector<std::array<std::string, 3>> all = {
             {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
             {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
@@ -113,14 +107,8 @@ protected:
             {"Voice1", "QualityM", "7"},                    {"Voice1", "AnswerMode", std::to_string(answerMode)},
             {"Voice1", "AnswRepl", greeting_}};
         all.insert(all.end(), settings.begin(), settings.end());
-        for (const auto& [section, key, value] : all) ASSERT_TRUE(ini.WriteString(section, key, value));
-        gEngine.lineSlots = 1;
-        gEngine.lineMask = 1;
-        ASSERT_EQ(AllocLineContexts(), 0);
-        ctx_ = gEngine.contexts[1];
-        ASSERT_EQ(AllocLogRing(ctx_), 0);
-        ctx_->privateRecord = std::make_unique<LineRecord>();
-        ctx_->statusRecord = ctx_->commandRecord = ctx_->privateRecord.get();
+        ctx_ = kxtest::OneEngineLine(all);
+        ASSERT_NE(ctx_, nullptr);
     }
     modemsim::ModemSim& Sim() { return modem_->Sim(); }
 
@@ -142,22 +130,12 @@ protected:
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
     }
-    std::vector<TLogRecord> Records() const {
-        kx::TLogBookImage image;
-        if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
-        return image.records;
-    }
+    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
     std::string EngineLog() {
         FlushLog(ctx_, 0);
-        std::ifstream in(LogFilePath(ctx_, false), std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return platform::Cp1251ToUtf8(log);
+        return kxtest::EngineLogText(ctx_);
     }
-    std::vector<std::string> ReceivedFiles() const {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(received_)) files.push_back(entry.path().string());
-        return files;
-    }
+    std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
     // The length of a wave file as sox reads it, in seconds.
     double SoxSeconds(const std::string& file) {
         const std::string out = folder_.path() + "/soxi.txt";
@@ -195,7 +173,7 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     gLibraries.searchAbonent = &PhonebookSearch;
     Line(kGreetAndRecord);
     // The caller speaks as soon as the recording starts, longer than the line records.
-    Sim().SetCallerAudio(Sox(folder_.path(), "synth 8 sine 400:1200 vol 0.5"));
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     std::string shownNumber;
     std::thread watch([&] {
         WaitUntil([&] {
@@ -267,7 +245,7 @@ TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
                            {"MovraDrv1", "AonQuality", "7"}});
     Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
                                             voice::test::AonBurst("S37654321S37654321S37654321", -12),
-                                            Sox(folder_.path(), "synth 6 sine 400:1200 vol 0.5")}));
+                                            voice::test::Sox("6 sine 400:1200 vol 0.5")}));
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(Sim().WaitForCommand("ATM1L3S7=30", 20000)) << EngineLog();
     modemsim::RingPlan plan;
@@ -314,6 +292,74 @@ TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxAr
     EXPECT_EQ(records[0].Result, 0) << log;
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), files[0]);
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]") << log;
+}
+
+// A line that answers straight with its script: the script's START section plays its prompt and
+// the call ends with the script's record.
+TEST_F(AnsweringMachine, TheLinesScriptTakesTheCallAtOnce) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "hello.kxa", std::ios::binary) << "[Start]\n=BEGIN\nPLAY prompt.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "prompt.wav synth 0.8 sine 700 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "hello.kxa"},
+                           {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"}});
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("prompt.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << "the prompt, not the greeting";
+    EXPECT_TRUE(ReceivedFiles().empty());
+    std::vector<TLogRecord> records = Records();
+    ASSERT_FALSE(records.empty()) << log;
+    EXPECT_EQ(Text(records.back().Phone, sizeof records.back().Phone), "[5551234]");
+    EXPECT_NE(records.back().Flags2 & (1u << 25), 0u) << "the script ran the call";
+    std::filesystem::remove(service + "hello.kxa");
+    std::filesystem::remove(service + "prompt.wav");
+}
+
+// A voice message: the line calls, follows the call until a voice answers, and plays the message;
+// the log book holds the outgoing record naming the message.
+TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
+    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
+    const std::string message = folder_.path() + "/message.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth 1.5 sine 250:2500 vol 0.6"));
+    // The called party: the exchange's ring-back twice, then a voice says hello and listens.
+    std::vector<int16_t> hello = voice_test::Speech(8000);
+    hello.resize(std::min<size_t>(hello.size(), 9600));
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = message;
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_EQ(Sim().Dialled(), "5551234") << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 12000.0, 600.0) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_NE(records[0].Flags & kLogFlagOutgoing, 0);
+    EXPECT_EQ(records[0].Result, 0) << log;
+    EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
+}
+
+// A script as a voice message: it runs on the called party once a voice answers.
+TEST_F(AnsweringMachine, AScriptSentAsAVoiceMessageRunsOnTheCalledParty) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "notice.kxa", std::ios::binary) << "[Start]\n=BEGIN\nPLAY notice.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "notice.wav synth 0.8 sine 700 vol 0.5"));
+    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
+    std::vector<int16_t> hello = voice_test::Speech(8000);
+    hello.resize(std::min<size_t>(hello.size(), 9600));
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = service + "notice.kxa";
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("notice.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << log;
+    std::filesystem::remove(service + "notice.kxa");
+    std::filesystem::remove(service + "notice.wav");
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.

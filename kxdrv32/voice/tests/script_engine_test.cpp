@@ -583,6 +583,49 @@ TEST_F(ScriptTest, SetGreetingTakesOnlyAVoiceFileOfTheSuite) {
     EXPECT_EQ(ctx_->settings.answRepl[0], dir_.path().string() + "/Service/new.wav");
 }
 
+TEST_F(ScriptTest, AFaxInsideTheCallGoesOnAfterALineFailureUnlessTheScriptBreaksOnIt) {
+    struct Case {
+        const char* options;
+        int32_t faxCode;
+        int result;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"", 29, kRunEnded, "/after"},                            // no answer from the fax: logged, goes on
+        {"SET_OPTION BreakIfFaxError_On\n", 29, 1, ""},           // ends with the fax's result
+        {"", 0, kRunEnded, "/after"},                             // success
+        {"", 41, 1, ""},                                         // any other failure ends it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options + std::to_string(c.faxCode));
+        std::string folder;
+        line_.receiveFax = [&](const std::string& f) {
+            folder = f;
+            ctx_->session.resultCode = c.faxCode;
+            return c.faxCode ? 1 : 0;
+        };
+        Script(std::string("[Start]\n=MODE 1\n=BEGIN\n") + c.options + "RECEIVE *\nINFO after\n");
+        ctx_->sessionLog.comment.clear();
+        ASSERT_EQ(StartScriptSession(ctx_), 0);
+        EXPECT_EQ(RunScriptProgram(ctx_), c.result);
+        EXPECT_EQ(folder, dir_.path().string() + "/In/");
+        EXPECT_EQ(ctx_->sessionLog.comment, c.comment);
+    }
+    line_.receiveFax = nullptr;
+}
+
+TEST_F(ScriptTest, PlayWithADigitPatternSpeaksTheNumberFromWordFiles) {
+    Script("[Start]\n=MODE 1\n=BEGIN\nSET_VAR %2 1234507\nPLAY %2 0 322\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play $$info01.mix"}));
+    EXPECT_EQ(ctx_->session.description, "Digits 1234507");
+    std::ifstream list(dir_.path().string() + "/Temp/$$info01.mix");
+    std::string text((std::istreambuf_iterator<char>(list)), {});
+    EXPECT_NE(text.find("/ноль.wav\r\n"), std::string::npos);  // the 0 of "07"
+    EXPECT_NE(text.find("/сорок.wav\r\n"), std::string::npos);
+}
+
 // --- Files and programs ---
 
 TEST_F(ScriptTest, FileVerbsStayInsideTheSuitesFolders) {
@@ -745,6 +788,27 @@ TEST_F(SpeechTest, ASpeakerThatFailsOrHangsGivesCode180) {
     ctx_->session.resultCode = 0;
     EXPECT_EQ(RunSpeechProgram(ctx_, dir_.path().string() + "/none.txt", "", kSpeechTextFile), 1);
     EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFile);
+}
+
+TEST_F(SpeechTest, TheSuitesSpeakerWritesTheSpeechThatIsPlayed) {
+    // kxsapi itself, on espeak-ng, with a data folder of its own named by the test's registry.
+    const std::string registry = dir_.path().string() + "/registry.ini";
+    std::ofstream(registry) << "[SOFTWARE\\Movra\\MovraFax]\nPath=" KX_PROGRAM_DIR "/\nDataPath=" << dir_.path().string()
+                            << "/\n";
+    std::ofstream(dir_.path().string() + "/movrafax.ini") << "";
+    setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+    gEngine.programFolder = KX_PROGRAM_DIR "/";
+    double seconds = 0;
+    line_.onPlay = [&] {
+        const std::string wave = dir_.path().string() + "/Temp/TtsTMP01A.wav";
+        const std::string info = dir_.path().string() + "/length.txt";
+        if (std::system(("sox --i -D " + wave + " > " + info).c_str()) == 0) std::ifstream(info) >> seconds;
+    };
+    EXPECT_EQ(SpeakTextOnLine(ctx_, line_, 113, "Вам звонили с номера 123 45 67", 0), 0);
+    unsetenv("KX_REGISTRY_FILE");
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play TtsTMP01A.wav"}));
+    EXPECT_GT(seconds, 1.0);
+    EXPECT_LT(seconds, 10.0);
 }
 
 TEST(SpeechChunks, ALongTextIsCutIntoGrowingChunksAtSentenceEnds) {

@@ -2,7 +2,7 @@
 // takes the call off hook in voice mode and runs the script on it (as the answer session does),
 // and plays the caller from the far end: keys typed on the phone, the caller's voice, silence.
 // Two calls: in the first an unknown key repeats the menu and key 1 records a message that
-// silence ends; in the second key 2 plays the new messages, each announced by its time and the
+// silence ends; in the second key 2 plays the new messages, each announced by its day, time and the
 // caller's number from word files, and a menu left without a key ends the call. The session's
 // records reach the log book through kxlib.
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "kxdrv32/voice/script_engine.h"
+#include "kxdrv32/voice/script_speech.h"
 #include "kxdrv32/voice/spoken_numbers.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_line.h"
@@ -90,7 +91,7 @@ const char kScript[] =
     "RECORD * 20\n"                // line 10
     "PLAY thanks.wav 0\n"
     "=2\n"
-    "PLAY_NEW 20 10\n"             // line 13: time and number announced
+    "PLAY_NEW 20 14\n"             // line 13: the day, the time and the number announced
     "PLAY menu.wav 0\n"
     "WAIT_CMD 6 0\n"               // line 15
     "INFO \"no key\"\n"
@@ -300,11 +301,13 @@ TEST_F(ScriptLine, AMenuRecordsAMessageThenPlaysItWithItsAnnouncement) {
     EXPECT_EQ(played_[3], "$$time01.mix");    // time and number
     EXPECT_EQ(played_[4], std::filesystem::path(message).filename().string());
     EXPECT_EQ(played_[5], "menu.wav");
-    // The announcement said the time in hours and minutes, the word "number" and the caller's
+    // The announcement said the day of the week, the time in hours and minutes, the word "number" and the caller's
     // digits in groups 3-2-2 after the area code.
     std::ifstream list(data_ + "Temp/$$time01.mix");
     std::string items((std::istreambuf_iterator<char>(list)), {});
     EXPECT_NE(items.find("/num.wav"), std::string::npos);
+    const platform::LocalTime today = WithDayOfWeek(platform::LocalTimeNow());
+    EXPECT_EQ(items.rfind(data_ + "Service/" + kDayOfWeekFiles[today.dayOfWeek] + "\r\n", 0), 0u) << items;
     EXPECT_TRUE(items.find("/час") != std::string::npos || items.find("/часа") != std::string::npos ||
                 items.find("/часов") != std::string::npos);
     EXPECT_NE(items.find("/четыреста.wav\r\n"), std::string::npos);  // 495 ...

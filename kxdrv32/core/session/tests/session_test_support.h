@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/common/log_book_file.h"
 #include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "platform/codepage/codepage.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 #include "platform/ini/ini.h"
 
@@ -67,6 +73,48 @@ class SessionTest : public ShellTest {
     return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
   }
 };
+
+using SettingsRows = std::vector<std::array<std::string, 3>>;  // "Section", "Key", "Value"
+
+// Line 1 of a one-line engine on the data folder: the settings written into movrafax.ini first,
+// then the line's context with its log ring and a private line record. Null when it failed.
+inline LineContext* OneEngineLine(const SettingsRows& settings) {
+  platform::IniFile ini(gEngine.dataFolder + "movrafax.ini");
+  for (const auto& [section, key, value] : settings)
+    if (!ini.WriteString(section, key, value)) {
+      ADD_FAILURE() << "cannot write " << section << "/" << key;
+      return nullptr;
+    }
+  gEngine.lineSlots = 1;
+  gEngine.lineMask = 1;
+  if (AllocLineContexts() != 0) return nullptr;
+  LineContext* ctx = gEngine.contexts[1];
+  if (AllocLogRing(ctx) != 0) return nullptr;
+  ctx->privateRecord = std::make_unique<LineRecord>();
+  ctx->statusRecord = ctx->commandRecord = ctx->privateRecord.get();
+  return ctx;
+}
+
+// The records of the data folder's log book (none when it cannot be read).
+inline std::vector<TLogRecord> LogBookRecords() {
+  kx::TLogBookImage image;
+  if (!kx::ReadLogBook(gEngine.dataFolder + "Service/logbook.mlg", image)) return {};
+  return image.records;
+}
+
+// The line's log file as text.
+inline std::string EngineLogText(LineContext* ctx) {
+  std::ifstream in(LogFilePath(ctx, false), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return platform::Cp1251ToUtf8(log);
+}
+
+// The paths of the files in a folder.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  return files;
+}
 
 // Polls `condition` until it holds; false after a generous limit (the machine may be busy).
 template <class Condition>
