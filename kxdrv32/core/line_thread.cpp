@@ -212,6 +212,21 @@ void BeginJob(LineContext* ctx, ThreadJob& t) {
   }
 }
 
+// A failed detection tells the settings dialog why with a negative code in the line record. The
+// dialog waits while the code is 0 or 255, so the code is never 0: a failure that left no detail
+// (a telephony line refused without a reason, a modem that answers garbage) is named by its result.
+void WriteDetectionFailure(LineContext* ctx, int result) {
+  int32_t detail = ctx->resultDetail;
+  if (result == kModemAborted)
+    detail = kDetailStopped;
+  else if (detail == 0)
+    detail = result == kPortOpenFailed ? kDetailPortNotOpened : 20 - result;
+  if (LineRecord* record = ctx->statusRecord) {
+    record->detectionResult = -detail;
+    record->modemIdCode = static_cast<int16_t>(-detail);
+  }
+}
+
 // The port could not be opened: the session ends without a job.
 void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
   ClosePortAndLine(ctx, kCloseAll);
@@ -238,12 +253,7 @@ void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
     case kCmdPolling: EndSession(ctx, result, kSessionReverse | kSessionOutgoing, 0); break;
     case kCmdRecord:
     case kCmdGoOnline: EndSession(ctx, result, kSessionIncomingSeen, 0); break;
-    case kCmdModemDetect:
-      if (LineRecord* record = ctx->statusRecord) {
-        record->detectionResult = -ctx->resultDetail;
-        record->modemIdCode = static_cast<int16_t>(-ctx->resultDetail);
-      }
-      break;
+    case kCmdModemDetect: WriteDetectionFailure(ctx, result); break;
     case kCmdMemoryModem:
       if (ctx->usrSubCommand & 8) {
         ctx->requestWord = kRequestLineClosing;
@@ -595,13 +605,7 @@ void JobDetect(LineContext* ctx, ThreadJob& t) {
   ctx->modemErrorCount = 0;
   ClearNextSessionTexts(ctx);
   int result = InitializeForJob(ctx, -1, -1);
-  if (ModemFailure(result)) {
-    const int32_t detail = result == kModemAborted ? kDetailStopped : ctx->resultDetail ? ctx->resultDetail.load() : 20 - result;
-    if (LineRecord* record = ctx->statusRecord) {
-      record->detectionResult = -detail;
-      record->modemIdCode = static_cast<int16_t>(-detail);
-    }
-  }
+  if (ModemFailure(result)) WriteDetectionFailure(ctx, result);
   t.result = result;
 }
 

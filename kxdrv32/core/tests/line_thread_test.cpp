@@ -65,13 +65,14 @@ class LineThreadTest : public SessionTest {
   }
 
   // One line on COM3 with the modem of the model text, its record naming the main window.
-  void Line(std::string_view modelText, std::string_view extraIni = "") {
+  void Line(std::string_view modelText, std::string_view extraIni = "", int comPort = kComPort) {
     std::string error;
     auto model = modemsim::ParseModel(modelText, &error);
     ASSERT_TRUE(model) << error;
     modem = std::make_unique<modemsim::FakeModem>(*model, "fake:COM3");
     modem->Link()->SetClock(&linkClock);
-    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n") + std::string(extraIni));
+    WriteIni("[Modem1]\nCOMPort=" + std::to_string(comPort) + "\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n" +
+             std::string(extraIni));
     ctx = OneLine();
     ASSERT_EQ(AllocLogRing(ctx), 0);
     ctx->privateRecord = std::make_unique<LineRecord>();
@@ -247,6 +248,44 @@ TEST_F(LineThreadTest, AScheduledSendDialsAndRecordsTheNumberOfItsAttempt) {
 
 // The settings a job reads at its start keep the caller-ID rule of the line's settings: the
 // modem's caller ID stands for the AON bit, and is off without it.
+// The settings dialog marks the record with 255 and waits for any other non-zero code: a failed
+// detection must end with a negative one, whether or not the failure left a detail.
+struct DetectionFailure {
+  const char* name;
+  std::string_view model;  // empty: no device behind the port
+  int comPort;
+  bool realInitialisation;
+  int16_t code;  // 0: any negative code
+};
+
+void PrintTo(const DetectionFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailedDetection : public LineThreadTest, public ::testing::WithParamInterface<DetectionFailure> {};
+
+TEST_P(FailedDetection, LeavesANegativeCodeForTheDialog) {
+  const DetectionFailure& c = GetParam();
+  Line(c.model.empty() ? kSilentModel : c.model, "", c.comPort);
+  if (c.model.empty()) modem.reset();
+  if (c.realInitialisation) gLineJobs.modemInitialize = &ModemInitialize;
+  // A telephony line the system refuses without saying why.
+  gModemCalls.openTapiPort = [](LineContext*) { return 1; };
+  ctx->statusRecord->modemIdCode = 255;
+  RunToEnd(kCmdModemDetect);
+  const int16_t code = ctx->statusRecord->modemIdCode;
+  if (c.code != 0)
+    EXPECT_EQ(code, c.code);
+  else
+    EXPECT_LT(code, 0);
+  EXPECT_EQ(ctx->statusRecord->detectionResult, code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineThread, FailedDetection,
+    ::testing::Values(DetectionFailure{"MissingDevice", "", kComPort, false, -kDetailPortNotOpened},
+                      DetectionFailure{"ModemRefusingEverything", "name refuses\nreject-all yes\n", kComPort, true, 0},
+                      DetectionFailure{"TelephonyLineRefused", kSilentModel, 0, false, -kDetailPortNotOpened}),
+    [](const ::testing::TestParamInfo<DetectionFailure>& info) { return std::string(info.param.name); });
+
 TEST_F(LineThreadTest, JobsReadTheCallerIdSettingWithItsRule) {
   struct Case {
     const char* answerMode;
