@@ -51,6 +51,7 @@ constexpr int32_t kDetailModemNotSupported = 5;
 constexpr int kModemErrorLimit = 3;
 constexpr int kVoiceClass = 80;
 constexpr int kShortNumber = 20;
+constexpr int kAllPages = 255;
 constexpr int32_t kIdleRestartAfterFailure = 540, kIdleRestart = 90;
 constexpr int32_t kPostHangupMin = 36;
 constexpr std::string_view kManualSend = "Ручная передача";
@@ -293,6 +294,8 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   }
   SessionLogState& s = ctx->sessionLog;
   const int firstPage = std::max<int>(1, job.firstPage);
+  // A last page of 255 (the command's default) or before the first sends to the document's end.
+  const int lastPage = job.lastPage >= firstPage && job.lastPage < kAllPages ? job.lastPage : 0;
   s.firstPage = firstPage;
   ctx->session.dialLocation = job.location;
   s.locationId = job.location;
@@ -355,7 +358,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
           }
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, 0, number, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, number, job.file)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       } else {
@@ -365,7 +368,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
                                           : Unavailable(ctx, "Playing into the line", kDetailNoVoice);
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, 0, {}, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, {}, job.file)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       }
@@ -557,7 +560,7 @@ void JobPolling(LineContext* ctx, ThreadJob& t) {
     if (ctx->demoJob && gLineJobs.runDemoReceive) {
       result = gLineJobs.runDemoReceive(ctx);
     } else {
-      result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, 1, 1, t.job.number, {})
+      result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, 1, 0, 1, t.job.number, {})
                                  : Unavailable(ctx, "Polling", kDetailFaxNotAvailable);
     }
   }

@@ -187,11 +187,14 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   ctx->job.file = Document("c.tif");
   ctx->job.number = "5550004";
   ctx->job.firstPage = 2;
+  ctx->job.lastPage = 3;
   static std::string seenDocument;
-  static int seenFirstPage = 0;
-  gLineJobs.sendFax = [](LineContext* line, int firstPage, int polling, std::string_view number, std::string_view document) {
+  static int seenFirstPage = 0, seenLastPage = 0;
+  gLineJobs.sendFax = [](LineContext* line, int firstPage, int lastPage, int polling, std::string_view number,
+                         std::string_view document) {
     seenDocument = document;
     seenFirstPage = firstPage;
+    seenLastPage = lastPage;
     EXPECT_EQ(polling, 0);
     EXPECT_EQ(number, "5550004");
     line->session.pagesSent = 3;
@@ -201,6 +204,7 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   RunToEnd(kCmdSend);
   EXPECT_EQ(seenDocument, ctx->job.file);
   EXPECT_EQ(seenFirstPage, 2);
+  EXPECT_EQ(seenLastPage, 3);
   std::vector<TLogRecord> records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Result, 0);
@@ -225,7 +229,8 @@ TEST_F(LineThreadTest, AScheduledSendDialsAndRecordsTheNumberOfItsAttempt) {
   ctx->job.file = Document("s.tif");
   ctx->job.number = "5551111; 5552222; 5553333";
   static std::string dialled;
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view number, std::string_view) {
+  gLineJobs.sendFax = [](LineContext*, int, int lastPage, int, std::string_view number, std::string_view) {
+    EXPECT_EQ(lastPage, 0);  // the job's 255: to the document's end
     dialled = number;
     return 0;
   };
@@ -312,7 +317,7 @@ TEST_F(LineThreadTest, AutomaticAnsweringWaitsAgainAfterTheJob) {
   ctx->lineWindow = lineWindow.window();
   ctx->job.file = Document("d.tif");
   ctx->job.number = "5550005";
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) { return 0; };
+  gLineJobs.sendFax = [](LineContext*, int, int, int, std::string_view, std::string_view) { return 0; };
   RunToEnd(kCmdSend);
   EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdWaitForCalls)});
   EXPECT_EQ(ctx->idleRestartCountdown, 90);
@@ -335,7 +340,7 @@ TEST_F(LineThreadTest, QueuedCommandIsStartedByTheThreadsLastMessage) {
   ctx->lineWindow = lineWindow.window();
   static LineContext* line = nullptr;
   line = ctx;
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) {
+  gLineJobs.sendFax = [](LineContext*, int, int, int, std::string_view, std::string_view) {
     line->nextCommand = kJobReceive;  // queued by the line window while the send runs
     return 0;
   };
