@@ -51,6 +51,7 @@ constexpr int32_t kDetailModemNotSupported = 5;
 constexpr int kModemErrorLimit = 3;
 constexpr int kVoiceClass = 80;
 constexpr int kShortNumber = 20;
+constexpr int kAllPages = 255;
 constexpr int32_t kIdleRestartAfterFailure = 540, kIdleRestart = 90;
 constexpr int32_t kPostHangupMin = 36;
 constexpr std::string_view kManualSend = "Ручная передача";
@@ -212,6 +213,21 @@ void BeginJob(LineContext* ctx, ThreadJob& t) {
   }
 }
 
+// A failed detection tells the settings dialog why with a negative code in the line record. The
+// dialog waits while the code is 0 or 255, so the code is never 0: a failure that left no detail
+// (a telephony line refused without a reason, a modem that answers garbage) is named by its result.
+void WriteDetectionFailure(LineContext* ctx, int result) {
+  int32_t detail = ctx->resultDetail;
+  if (result == kModemAborted)
+    detail = kDetailStopped;
+  else if (detail == 0)
+    detail = result == kPortOpenFailed ? kDetailPortNotOpened : 20 - result;
+  if (LineRecord* record = ctx->statusRecord) {
+    record->detectionResult = -detail;
+    record->modemIdCode = static_cast<int16_t>(-detail);
+  }
+}
+
 // The port could not be opened: the session ends without a job.
 void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
   ClosePortAndLine(ctx, kCloseAll);
@@ -238,12 +254,7 @@ void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
     case kCmdPolling: EndSession(ctx, result, kSessionReverse | kSessionOutgoing, 0); break;
     case kCmdRecord:
     case kCmdGoOnline: EndSession(ctx, result, kSessionIncomingSeen, 0); break;
-    case kCmdModemDetect:
-      if (LineRecord* record = ctx->statusRecord) {
-        record->detectionResult = -ctx->resultDetail;
-        record->modemIdCode = static_cast<int16_t>(-ctx->resultDetail);
-      }
-      break;
+    case kCmdModemDetect: WriteDetectionFailure(ctx, result); break;
     case kCmdMemoryModem:
       if (ctx->usrSubCommand & 8) {
         ctx->requestWord = kRequestLineClosing;
@@ -283,6 +294,8 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   }
   SessionLogState& s = ctx->sessionLog;
   const int firstPage = std::max<int>(1, job.firstPage);
+  // A last page of 255 (the command's default) or before the first sends to the document's end.
+  const int lastPage = job.lastPage >= firstPage && job.lastPage < kAllPages ? job.lastPage : 0;
   s.firstPage = firstPage;
   ctx->session.dialLocation = job.location;
   s.locationId = job.location;
@@ -345,7 +358,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
           }
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, 0, number, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, number, job.file)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       } else {
@@ -355,7 +368,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
                                           : Unavailable(ctx, "Playing into the line", kDetailNoVoice);
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, 0, {}, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, {}, job.file)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       }
@@ -547,7 +560,7 @@ void JobPolling(LineContext* ctx, ThreadJob& t) {
     if (ctx->demoJob && gLineJobs.runDemoReceive) {
       result = gLineJobs.runDemoReceive(ctx);
     } else {
-      result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, 1, 1, t.job.number, {})
+      result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, 1, 0, 1, t.job.number, {})
                                  : Unavailable(ctx, "Polling", kDetailFaxNotAvailable);
     }
   }
@@ -595,13 +608,7 @@ void JobDetect(LineContext* ctx, ThreadJob& t) {
   ctx->modemErrorCount = 0;
   ClearNextSessionTexts(ctx);
   int result = InitializeForJob(ctx, -1, -1);
-  if (ModemFailure(result)) {
-    const int32_t detail = result == kModemAborted ? kDetailStopped : ctx->resultDetail ? ctx->resultDetail.load() : 20 - result;
-    if (LineRecord* record = ctx->statusRecord) {
-      record->detectionResult = -detail;
-      record->modemIdCode = static_cast<int16_t>(-detail);
-    }
-  }
+  if (ModemFailure(result)) WriteDetectionFailure(ctx, result);
   t.result = result;
 }
 

@@ -34,9 +34,11 @@ struct LineJobCalls {
   int (*modemSetupClass0)(LineContext* ctx) = nullptr;  // the memory modem's class-0 set-up
   bool (*modemBreakReset)(LineContext* ctx) = nullptr;  // a line break reset the modem this job
   int (*waitForTapiCall)(LineContext* ctx) = nullptr;
-  // Fax sessions: SendFax (first page, polling, number or empty, document) and ReceiveFax (mode
-  // 2 waits for a call, 0 answers now); the demonstration line's sessions; port lending.
-  int (*sendFax)(LineContext* ctx, int firstPage, int polling, std::string_view number, std::string_view document) = nullptr;
+  // Fax sessions: SendFax (first and last page, the last 0 for the document's end; polling;
+  // number or empty; document) and ReceiveFax (mode 2 waits for a call, 0 answers now); the
+  // demonstration line's sessions; port lending.
+  int (*sendFax)(LineContext* ctx, int firstPage, int lastPage, int polling, std::string_view number,
+                 std::string_view document) = nullptr;
   int (*receiveFax)(LineContext* ctx, int mode) = nullptr;
   int (*runDemoSend)(LineContext* ctx, std::string_view number) = nullptr;
   int (*runDemoReceive)(LineContext* ctx) = nullptr;

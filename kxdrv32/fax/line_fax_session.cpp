@@ -205,7 +205,8 @@ int LineFaxSession::Finish(int result, int firstPage, bool received) {
 
 // --- The dispatchers ---
 
-int SendFax(LineContext* ctx, int firstPage, int mode, std::string_view dialString, std::string_view document) {
+int SendFax(LineContext* ctx, int firstPage, int lastPage, int mode, std::string_view dialString,
+            std::string_view document) {
     if (ctx->demoJob) {
         if (gLineJobs.runDemoSend) return gLineJobs.runDemoSend(ctx, dialString);
         LogText(ctx, "!! Sending a fax: the demonstration line is not available");
@@ -215,6 +216,7 @@ int SendFax(LineContext* ctx, int firstPage, int mode, std::string_view dialStri
     const int32_t faxClass = ctx->faxSession.FaxClassInUse;
     if (faxClass == kClass2 || faxClass == kClass20) return ClassNotAvailable(ctx, "Sending a fax", faxClass);
     auto session = std::make_unique<LineFaxSession>(ctx);
+    session->SendUpTo(lastPage);
     const std::vector<std::string> documents{std::string(document)};
     return session->Finish(Class1Send(session->Call(), firstPage, mode, dialString, documents), firstPage,
                            mode == kSendPoll);
@@ -242,9 +244,9 @@ int ReceiveFax(LineContext* ctx, int mode) {
 }
 
 void InstallFaxSessionCalls() {
-    gLineJobs.sendFax = [](LineContext* ctx, int firstPage, int polling, std::string_view number,
+    gLineJobs.sendFax = [](LineContext* ctx, int firstPage, int lastPage, int polling, std::string_view number,
                            std::string_view document) {
-        return SendFax(ctx, firstPage, polling ? kSendPoll : kSendDial, number, document);
+        return SendFax(ctx, firstPage, lastPage, polling ? kSendPoll : kSendDial, number, document);
     };
     gLineJobs.receiveFax = &ReceiveFax;
     gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int) {

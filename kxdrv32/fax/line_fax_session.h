@@ -68,6 +68,8 @@ public:
     // session's end finds them for the log book. `firstPage` is the first page a send began with,
     // 0 for a reception.
     int Finish(int result, int firstPage, bool received);
+    // A send stops after `lastPage` of its document; 0 sends to the document's end.
+    void SendUpTo(int lastPage) { pages_.lastPageToSend = lastPage; }
 
 private:
     LineContext* ctx_;
@@ -81,9 +83,11 @@ private:
     EcmReceiveLimits ecmLimits_;
 };
 
-// Mode 0 dials and sends, 1 dials and polls, 3 sends on the call already made. 0, 1 with the
-// session result stored, or a negative code.
-int SendFax(LineContext* ctx, int firstPage, int mode, std::string_view dialString, std::string_view document);
+// Mode 0 dials and sends, 1 dials and polls, 3 sends on the call already made; a send goes from
+// `firstPage` to `lastPage` (0: the document's end). 0, 1 with the session result stored, or a
+// negative code.
+int SendFax(LineContext* ctx, int firstPage, int lastPage, int mode, std::string_view dialString,
+            std::string_view document);
 // Mode 0 answers now, 1 answers a prepared modem, 2 waits for a call, 3 turns this station's call
 // around. 0, 1 with the session result stored, or a negative code.
 int ReceiveFax(LineContext* ctx, int mode);

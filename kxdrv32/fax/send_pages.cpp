@@ -85,6 +85,8 @@ int CheckDocumentPages(FaxPages& pages, int page, const std::string& file) {
     TakeAttributes(s, attribute);
     pages.counters.documentPages = int32_t(PACKED_FAX_PAGES(info));
     if (pages.counters.documentPages < page) return FailWith(pages, kResultNoPage, MissingPageText(file, page));
+    // The send's range ends its document: its last page gets the end-of-document message.
+    pages.counters.documentPages = std::max(LimitedPages(pages, pages.counters.documentPages), page);
 
     s.DocumentAttributes = int32_t(attribute & ~kCoverPageAttribute);
     if (page == 1 && IsTiffKind(file) && DocumentHasCoverFields(file)) {

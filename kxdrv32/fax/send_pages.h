@@ -11,7 +11,8 @@
 namespace fax {
 
 // 0 when the document can be sent from `page`, 1 when it cannot (the session result is set and
-// the current source path names the file, with "  /errpage=" for a missing page).
+// the current source path names the file, with "  /errpage=" for a missing page). The page count
+// it sets ends at the send's last page when one is set.
 int CheckDocumentPages(FaxPages& pages, int page, const std::string& file);
 
 // 0 when the page is ready (in the page bitmap, or its first piece in the page buffer), negative

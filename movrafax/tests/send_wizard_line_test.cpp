@@ -172,13 +172,12 @@ TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {
   ExpectReceived(document, 1, 2);
 }
 
-// The range runs to the document's end: the engine starts at the range's first page but does
-// not stop at its last one yet (the command text carries both, see send_wizard_test).
+// A range inside the document: the pages before and after it stay at home.
 TEST_F(WizardSendOnTheLine, ThePagesChosenInTheWizardArriveAndNoOthers) {
   const std::string document = data_ + "five pages.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 5, 300));
-  SendThroughTheWizard(document, 3, 5);
-  ExpectReceived(document, 3, 5);
+  SendThroughTheWizard(document, 3, 3);
+  ExpectReceived(document, 3, 3);
 }
 
 }  // namespace

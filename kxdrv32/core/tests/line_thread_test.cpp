@@ -65,13 +65,14 @@ class LineThreadTest : public SessionTest {
   }
 
   // One line on COM3 with the modem of the model text, its record naming the main window.
-  void Line(std::string_view modelText, std::string_view extraIni = "") {
+  void Line(std::string_view modelText, std::string_view extraIni = "", int comPort = kComPort) {
     std::string error;
     auto model = modemsim::ParseModel(modelText, &error);
     ASSERT_TRUE(model) << error;
     modem = std::make_unique<modemsim::FakeModem>(*model, "fake:COM3");
     modem->Link()->SetClock(&linkClock);
-    WriteIni(std::string("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n") + std::string(extraIni));
+    WriteIni("[Modem1]\nCOMPort=" + std::to_string(comPort) + "\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n" +
+             std::string(extraIni));
     ctx = OneLine();
     ASSERT_EQ(AllocLogRing(ctx), 0);
     ctx->privateRecord = std::make_unique<LineRecord>();
@@ -186,11 +187,14 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   ctx->job.file = Document("c.tif");
   ctx->job.number = "5550004";
   ctx->job.firstPage = 2;
+  ctx->job.lastPage = 3;
   static std::string seenDocument;
-  static int seenFirstPage = 0;
-  gLineJobs.sendFax = [](LineContext* line, int firstPage, int polling, std::string_view number, std::string_view document) {
+  static int seenFirstPage = 0, seenLastPage = 0;
+  gLineJobs.sendFax = [](LineContext* line, int firstPage, int lastPage, int polling, std::string_view number,
+                         std::string_view document) {
     seenDocument = document;
     seenFirstPage = firstPage;
+    seenLastPage = lastPage;
     EXPECT_EQ(polling, 0);
     EXPECT_EQ(number, "5550004");
     line->session.pagesSent = 3;
@@ -200,6 +204,7 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   RunToEnd(kCmdSend);
   EXPECT_EQ(seenDocument, ctx->job.file);
   EXPECT_EQ(seenFirstPage, 2);
+  EXPECT_EQ(seenLastPage, 3);
   std::vector<TLogRecord> records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Result, 0);
@@ -224,7 +229,8 @@ TEST_F(LineThreadTest, AScheduledSendDialsAndRecordsTheNumberOfItsAttempt) {
   ctx->job.file = Document("s.tif");
   ctx->job.number = "5551111; 5552222; 5553333";
   static std::string dialled;
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view number, std::string_view) {
+  gLineJobs.sendFax = [](LineContext*, int, int lastPage, int, std::string_view number, std::string_view) {
+    EXPECT_EQ(lastPage, 0);  // the job's 255: to the document's end
     dialled = number;
     return 0;
   };
@@ -247,6 +253,44 @@ TEST_F(LineThreadTest, AScheduledSendDialsAndRecordsTheNumberOfItsAttempt) {
 
 // The settings a job reads at its start keep the caller-ID rule of the line's settings: the
 // modem's caller ID stands for the AON bit, and is off without it.
+// The settings dialog marks the record with 255 and waits for any other non-zero code: a failed
+// detection must end with a negative one, whether or not the failure left a detail.
+struct DetectionFailure {
+  const char* name;
+  std::string_view model;  // empty: no device behind the port
+  int comPort;
+  bool realInitialisation;
+  int16_t code;  // 0: any negative code
+};
+
+void PrintTo(const DetectionFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailedDetection : public LineThreadTest, public ::testing::WithParamInterface<DetectionFailure> {};
+
+TEST_P(FailedDetection, LeavesANegativeCodeForTheDialog) {
+  const DetectionFailure& c = GetParam();
+  Line(c.model.empty() ? kSilentModel : c.model, "", c.comPort);
+  if (c.model.empty()) modem.reset();
+  if (c.realInitialisation) gLineJobs.modemInitialize = &ModemInitialize;
+  // A telephony line the system refuses without saying why.
+  gModemCalls.openTapiPort = [](LineContext*) { return 1; };
+  ctx->statusRecord->modemIdCode = 255;
+  RunToEnd(kCmdModemDetect);
+  const int16_t code = ctx->statusRecord->modemIdCode;
+  if (c.code != 0)
+    EXPECT_EQ(code, c.code);
+  else
+    EXPECT_LT(code, 0);
+  EXPECT_EQ(ctx->statusRecord->detectionResult, code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineThread, FailedDetection,
+    ::testing::Values(DetectionFailure{"MissingDevice", "", kComPort, false, -kDetailPortNotOpened},
+                      DetectionFailure{"ModemRefusingEverything", "name refuses\nreject-all yes\n", kComPort, true, 0},
+                      DetectionFailure{"TelephonyLineRefused", kSilentModel, 0, false, -kDetailPortNotOpened}),
+    [](const ::testing::TestParamInfo<DetectionFailure>& info) { return std::string(info.param.name); });
+
 TEST_F(LineThreadTest, JobsReadTheCallerIdSettingWithItsRule) {
   struct Case {
     const char* answerMode;
@@ -273,7 +317,7 @@ TEST_F(LineThreadTest, AutomaticAnsweringWaitsAgainAfterTheJob) {
   ctx->lineWindow = lineWindow.window();
   ctx->job.file = Document("d.tif");
   ctx->job.number = "5550005";
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) { return 0; };
+  gLineJobs.sendFax = [](LineContext*, int, int, int, std::string_view, std::string_view) { return 0; };
   RunToEnd(kCmdSend);
   EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdWaitForCalls)});
   EXPECT_EQ(ctx->idleRestartCountdown, 90);
@@ -296,7 +340,7 @@ TEST_F(LineThreadTest, QueuedCommandIsStartedByTheThreadsLastMessage) {
   ctx->lineWindow = lineWindow.window();
   static LineContext* line = nullptr;
   line = ctx;
-  gLineJobs.sendFax = [](LineContext*, int, int, std::string_view, std::string_view) {
+  gLineJobs.sendFax = [](LineContext*, int, int, int, std::string_view, std::string_view) {
     line->nextCommand = kJobReceive;  // queued by the line window while the send runs
     return 0;
   };

@@ -53,7 +53,7 @@ TEST_F(CallCpu, SendOfTwoFinePagesAt9600) {
     std::string source = folder_.File("source.tif");
     ASSERT_TRUE(test::WritePatternTiff(source, kPages, kPageRows));
     Start({"--rx", folder_.File("remote.tif"), "--max-rate", "9600"});
-    Measure("send 9600", kPages, [&] { EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0); });
+    Measure("send 9600", kPages, [&] { EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0); });
     EXPECT_EQ(RemoteResult().Number("pages_rx"), kPages);
 }
 
@@ -63,7 +63,7 @@ TEST_F(CallCpu, SendOfTwoFinePagesAt9600HeldByFlowControl) {
     ASSERT_TRUE(test::WritePatternTiff(source, kPages, kPageRows));
     ctx_->settings.effectiveFlowControl = 1;
     Start({"--rx", folder_.File("remote.tif"), "--max-rate", "9600", "--tx-buffer", "1024"});
-    Measure("send 9600 held", kPages, [&] { EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0); });
+    Measure("send 9600 held", kPages, [&] { EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0); });
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(remote.Number("pages_rx"), kPages);
     EXPECT_GT(remote.Number("holds"), 0);

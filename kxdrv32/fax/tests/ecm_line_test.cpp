@@ -62,7 +62,7 @@ TEST_P(EcmLineFrames, PagesSentWithErrorCorrectionArriveAsTheSource) {
     ctx_->settings.ecm64 = frameSize == 64;
     Start({"--ecm", "--rx", received});
 
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0);
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0);
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(ctx_->session.resultCode, kResultOk) << RemoteReport() << EngineLog();
     EXPECT_EQ(ctx_->session.pagesSent, 2);
@@ -113,7 +113,7 @@ TEST_F(EcmLine, FramesSpoiltOnTheLineAreSentAgainUntilThePagesArriveWhole) {
     ctx_->settings.options = kEcmSending;
     Start(With({"--ecm", "--rx", received}, kFrameSpoilingHits));
 
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0);
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0);
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(ctx_->session.resultCode, kResultOk) << RemoteReport() << EngineLog();
     EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
@@ -142,7 +142,7 @@ TEST_F(EcmLine, ALineTooNoisyToCorrectEndsTheSendWithoutCountingUnconfirmedPages
     ctx_->settings.options = kEcmSending;
     Start(With({"--ecm"}, kHopelessHits));
 
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 1);
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 1);
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(ctx_->session.resultCode, kResultDisconnected) << RemoteReport() << EngineLog();
     EXPECT_EQ(remote.Number("pages_rx"), 0);
@@ -172,7 +172,7 @@ TEST_F(EcmLine, AReceiverThatIsNotReadyIsAskedUntilItIs) {
     ctx_->settings.options = kEcmSending;
     Start({"--ecm", "--rnr", "3", "--rx", received});
 
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0);
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0);
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(ctx_->session.resultCode, kResultOk) << RemoteReport() << EngineLog();
     EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");

@@ -79,7 +79,7 @@ TEST_P(HeldSendLine, PagesHeldByTheModemsFlowControlArriveWhole) {
     if (c.ecm) ctx_->settings.options = kEcmSending;
     Start(HeldRemote(c, received));
 
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
     EXPECT_EQ(ctx_->session.resultCode, kResultOk);
     EXPECT_EQ(ctx_->session.pagesSent, c.pages);
     faxsim::RemoteResult remote = RemoteResult();

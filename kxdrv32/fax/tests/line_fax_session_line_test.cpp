@@ -27,7 +27,7 @@ TEST_F(LineFaxSessionLine, TwoPagesSentThroughTheLineArriveAtTheRemote) {
     Start({"--rx", received, "--ident", "REMOTE 2"});
 
     ASSERT_NE(gLineJobs.sendFax, nullptr);
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, "5551234", source), 0);
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0);
     EXPECT_EQ(ctx_->session.resultCode, kResultOk);
     EXPECT_EQ(ctx_->session.pagesSent, 2);
 
@@ -37,6 +37,26 @@ TEST_F(LineFaxSessionLine, TwoPagesSentThroughTheLineArriveAtTheRemote) {
     EXPECT_EQ(remote.Text("far_ident"), "ENGINE 1");
     bench_.WaitExit(20000);
     EXPECT_EQ(test::TiffPageCount(received), 2);
+}
+
+// A range of one page from the middle of a document: that page goes as the document's last
+// (the remote, told of no further pages, ends the call cleanly) and is the only one recorded.
+TEST_F(LineFaxSessionLine, APageRangeEndsTheSendAtItsLastPage) {
+    std::string source = folder_.File("source.tif");
+    std::string received = folder_.File("remote.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 5, kPageRows));
+    Start({"--rx", received, "--ident", "REMOTE 5"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 3, 3, 0, "5551234", source), 0);
+    EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    EXPECT_EQ(ctx_->session.pagesSent, 3);  // up to page 3: one page of the range from page 3
+
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
+    EXPECT_EQ(remote.Number("pages_rx"), 1);
+    bench_.WaitExit(20000);
+    ASSERT_EQ(test::TiffPageCount(received), 1);
+    EXPECT_EQ(test::ReadTiffPage(received, 1), test::ReadTiffPage(source, 3));
 }
 
 TEST_F(LineFaxSessionLine, ACallTheLineWaitsForIsWrittenToTheReceiveFolder) {
@@ -89,7 +109,7 @@ TEST_F(LineFaxSessionLine, OtherFaxClassesEndAsNotAvailable) {
     for (int32_t faxClass : {2, 3}) {
         ctx_->faxSession.FaxClassInUse = faxClass;
         ctx_->resultDetail = 0;
-        EXPECT_EQ(SendFax(ctx_, 1, kSendDial, "5551234", "x.tif"), 1);
+        EXPECT_EQ(SendFax(ctx_, 1, 0, kSendDial, "5551234", "x.tif"), 1);
         EXPECT_EQ(ctx_->resultDetail, kDetailFaxNotAvailable);
         ctx_->resultDetail = 0;
         EXPECT_EQ(ReceiveFax(ctx_, kReceiveAnswer), 1);
