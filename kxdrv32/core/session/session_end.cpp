@@ -10,6 +10,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
@@ -164,8 +165,10 @@ void LogAfterActions(LineContext* ctx) {
     text += ", EmailDelivery Off";
   }
   LogText(ctx, text);
-  // The message rules of incalls.kxt are not in this engine: nothing pretends they ran.
-  if (option & 2) LogText(ctx, "@ Message rules are not available in this engine");
+  if (option & 2) {
+    RunMessageRules(ctx);
+    if (option & 4) StartEmailDelivery(ctx);
+  }
 }
 
 void ClearPendingTexts(LineContext* ctx) {
