@@ -94,6 +94,16 @@ std::string HeaderText(std::string_view utf8) {
   return ascii ? clean : "=?UTF-8?B?" + Base64(clean) + "?=";
 }
 
+// A display name as one quoted string: its quotes and backslashes escaped.
+std::string QuotedName(std::string_view utf8) {
+  std::string quoted = "\"";
+  for (char c : HeaderText(utf8)) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 std::vector<std::string> Attachments(const EmailTaskRecord& task) {
   std::vector<std::string> files;
   const std::string list = Text(task.attachments);
@@ -137,7 +147,7 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
 
   curl_slist* headers = nullptr;
   const std::string name = Text(task.fromName);
-  headers = curl_slist_append(headers, ("From: " + (name.empty() ? "" : "\"" + HeaderText(name) + "\" ") + mailFrom).c_str());
+  headers = curl_slist_append(headers, ("From: " + (name.empty() ? "" : QuotedName(name) + " ") + mailFrom).c_str());
   headers = curl_slist_append(headers, ("To: <" + to + ">").c_str());
   headers = curl_slist_append(headers, ("Subject: " + HeaderText(Text(task.subject))).c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -1,0 +1,212 @@
+// The message rules at a session's end and the e-mail delivery, against a real SMTP exchange
+// with a small server of the test's own on the loopback address.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/rule_run.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxcore32/kxcore32.h"
+#include "kxcore32/system/ras_entry.h"
+#include "platform/testing/test_env.h"
+
+namespace kxtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<fs::path> SpoolFiles(const std::string& extension) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(gEngine.dataFolder + "Spool", ec))
+    if (e.path().extension() == extension) out.push_back(e.path());
+  return out;
+}
+
+std::vector<EmailTaskRecord> Tasks(const fs::path& file) {
+  std::string bytes = FileBytes(file);
+  std::vector<EmailTaskRecord> tasks(bytes.size() / sizeof(EmailTaskRecord));
+  std::memcpy(tasks.data(), bytes.data(), tasks.size() * sizeof(EmailTaskRecord));
+  return tasks;
+}
+
+// The test's SMTP server, stopped when the test ends.
+class SmtpServer {
+ public:
+  explicit SmtpServer(const std::string& mode) : dir_(fs::temp_directory_path() / ("kx-smtp-" + std::to_string(::getpid()) + "-" + mode)) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    child_ = std::make_unique<platform::testing::Child>(std::vector<std::string>{
+        "/usr/bin/python3", std::string(KX_SOURCE_DIR) + "/kxdrv32/core/rules/tests/smtp_server.py", (dir_ / "port").string(),
+        dir_.string(), mode});
+    WaitUntil([&] { return fs::exists(dir_ / "port"); }, std::chrono::seconds(30));
+    port_ = std::atoi(FileBytes(dir_ / "port").c_str());
+  }
+  ~SmtpServer() { fs::remove_all(dir_); }
+  int port() const { return port_; }
+  fs::path Message(int n, const char* suffix) const { return dir_ / (std::to_string(n) + suffix); }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<platform::testing::Child> child_;
+  int port_ = 0;
+};
+
+class AfterReceptionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ctx = OneLine();
+    ctx->statusRecord = record.get();
+    ctx->sessionLog.startTime = platform::LocalTime{2026, 3, 7, 6, 9, 5, 0, 0};
+    ctx->sessionLog.startTickMs = EngineTickMs();
+    std::error_code ec;
+    fs::remove_all(gEngine.dataFolder + "Spool", ec);
+    fs::create_directories(gEngine.dataFolder + "Spool");
+    fs::create_directories(gEngine.dataFolder + "In");
+    gEngine.settings.eMailOption = 2;
+    gEngine.settings.eMailMaxAtt = 2;
+    gEngine.settings.smtpHostName = "127.0.0.1";
+    gEngine.settings.smtpLogin.clear();
+    gEngine.settings.smtpPassword.clear();
+    gEngine.settings.smtpSsl = 0;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(RulesPath(), ec);
+    SessionTest::TearDown();
+  }
+  static std::string RulesPath() { return gEngine.dataFolder + "Service/incalls.kxt"; }
+  void WriteRules(const std::string& text) { std::ofstream(RulesPath(), std::ios::binary) << text; }
+
+  // A fax received automatically from a hostile caller.
+  std::string ReceiveFax() {
+    const std::string file = gEngine.dataFolder + "In/in0001.tif";
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
+    std::ofstream(file, std::ios::binary) << bytes;
+    {
+      std::lock_guard lock(ctx->textsLock);
+      ctx->callerId.number = "4951112233";
+      ctx->callerId.name = "Bob\"; touch /tmp/kx-pwned; `id` $(id)";
+    }
+    std::strcpy(ctx->faxSession.RemoteId, "a b\";rm -rf ~ |x");
+    ctx->session.receivedFile = file;
+    ctx->session.pagesReceived = 2;
+    ctx->sessionLog.autoAnswered = 1;
+    EndSession(ctx, 0, kSessionIncoming, 0);
+    return file;
+  }
+
+  std::unique_ptr<LineRecord> record = std::make_unique<LineRecord>();
+  LineContext* ctx = nullptr;
+};
+
+const char* kMailRule =
+    "[FILTER1]\r\n"
+    "Source=LastSession\r\nMsgType=fax,voice\r\nMsgOption=New\r\nPhone=All\r\nFaxID=All\r\n"
+    "UserIdentif=All\r\nTargetFromName=Fax %faxid\r\nTarget=SendMailSource\r\n"
+    "TargetText=%NP, %FaxID, %Time, %Len\r\nTargetText=second line\r\n"
+    "TargetSubj=%NP, %Time, %Len\r\nTargetToAddress=office@example.org\r\n"
+    "TargetFromAddress=%faxid@fax.example.org\r\n";
+
+TEST_F(AfterReceptionTest, ProgramRuleGetsCallerTextsAsSingleArguments) {
+  const std::string out = gEngine.dataFolder + "argv.out";
+  fs::remove(out);
+  WriteRules(std::string("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n"
+                         "UserIdentif=All\r\nTarget=Exec\r\nTargetPath=\"") +
+             KX_BINARY_DIR + "/tests/kxdrv32_argv_recorder\" \"" + out + "\" %name %faxid \"%filename\" %line\r\n");
+  const std::string file = ReceiveFax();
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }, std::chrono::seconds(30)));
+  std::vector<std::string> argv;
+  std::string bytes = FileBytes(out);
+  for (size_t from = 0; from < bytes.size();) {
+    size_t nul = bytes.find('\0', from);
+    argv.push_back(bytes.substr(from, nul - from));
+    from = nul + 1;
+  }
+  EXPECT_EQ(argv, (std::vector<std::string>{"From:  (Bob\"; touch /tmp/kx-pwned; `id` $(id))",
+                                            "FaxId: a b\";rm -rf ~ |x", file, "1"}));
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+}
+
+TEST_F(AfterReceptionTest, ReceivedFaxIsMailedWithItsAttachment) {
+  WriteRules(kMailRule);
+  const std::string file = ReceiveFax();
+  std::vector<fs::path> taskFiles = SpoolFiles(".kxj");
+  ASSERT_EQ(taskFiles.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(taskFiles[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_STREQ(tasks[0].fromAddress, "Fax-abrm-rfx@fax.example.org");
+  EXPECT_STREQ(tasks[0].attachments, file.c_str());
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].Flags2 & (1u << 18));  // marked as mailed with its file
+  EXPECT_EQ(tasks[0].logSerial, records[0].Serial);
+
+  SmtpServer server("accept");
+  gEngine.settings.smtpPort = server.port();
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  std::string headers = FileBytes(server.Message(1, ".headers"));
+  // The station's quote stays inside the display name.
+  EXPECT_NE(headers.find("From: \"Fax FaxId: a b\\\";rm -rf ~ |x\" <Fax-abrm-rfx@fax.example.org>\n"), std::string::npos)
+      << headers;
+  EXPECT_NE(headers.find("To: office@example.org"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("Subject: From:  (Bob\"; touch /tmp/kx-pwned; `id` $(id)), 06/03/2026 09:05, 2P"),
+            std::string::npos)
+      << headers;
+  EXPECT_EQ(FileBytes(server.Message(1, ".names")), "in0001.tif");
+  EXPECT_EQ(FileBytes(server.Message(1, ".att0")), FileBytes(file));
+  records = Records();
+  EXPECT_TRUE(records[0].Flags2 & (1u << 27));  // delivered
+}
+
+TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
+  WriteRules(kMailRule);
+  ReceiveFax();
+  char stored[RAS_SCRAMBLED_CHARS + 2] = {};
+  char plain[] = "s3cret";
+  EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
+  gEngine.settings.smtpLogin = "fax";
+  gEngine.settings.smtpPassword = stored;
+  {
+    SmtpServer server("refuse-login");
+    gEngine.settings.smtpPort = server.port();
+    EXPECT_EQ(SendEmailTasks(ctx), 0);
+  }
+  std::vector<fs::path> files = SpoolFiles(".kxj");
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(files[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].result, 535);
+  EXPECT_EQ(tasks[0].attempts, 1);
+
+  // Nobody listens on the port now.
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  tasks = Tasks(SpoolFiles(".kxj").at(0));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_GE(tasks[0].result, 1000);
+  EXPECT_EQ(tasks[0].attempts, 2);
+
+  // The third failure runs out of attempts: the error goes into the record's comment.
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  std::vector<TLogRecord> records = Records();
+  std::string comment(records[0].Comment, records[0].CommentLength);
+  EXPECT_NE(comment.find(" (office@example.org err"), std::string::npos) << comment;
+  EXPECT_FALSE(records[0].Flags2 & (1u << 27));
+}
+
+}  // namespace
+}  // namespace kxtest
