@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "client/common/mime_text.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/ras_entry.h"
 #include "kxdrv32/core/engine_state.h"
@@ -68,42 +69,6 @@ bool IsSingleAddress(std::string_view a) {
   return true;
 }
 
-std::string Base64(std::string_view in) {
-  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-    out += {t[v >> 18], t[(v >> 12) & 63], t[(v >> 6) & 63], t[v & 63]};
-  }
-  if (i + 1 == in.size()) {
-    uint32_t v = uint8_t(in[i]) << 16;
-    out += {t[v >> 18], t[(v >> 12) & 63], '=', '='};
-  } else if (i + 2 == in.size()) {
-    uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
-    out += {t[v >> 18], t[(v >> 12) & 63], t[(v >> 6) & 63], '='};
-  }
-  return out;
-}
-
-// A header text as RFC 2047 words when it is not plain ASCII; line breaks never get through.
-std::string HeaderText(std::string_view utf8) {
-  std::string clean;
-  for (char c : utf8) clean += (c == '\r' || c == '\n') ? ' ' : c;
-  const bool ascii = std::all_of(clean.begin(), clean.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? clean : "=?UTF-8?B?" + Base64(clean) + "?=";
-}
-
-// A display name as one quoted string: its quotes and backslashes escaped.
-std::string QuotedName(std::string_view utf8) {
-  std::string quoted = "\"";
-  for (char c : HeaderText(utf8)) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::vector<std::string> Attachments(const EmailTaskRecord& task) {
   std::vector<std::string> files;
   const std::string list = Text(task.attachments);
@@ -147,9 +112,9 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
 
   curl_slist* headers = nullptr;
   const std::string name = Text(task.fromName);
-  headers = curl_slist_append(headers, ("From: " + (name.empty() ? "" : QuotedName(name) + " ") + mailFrom).c_str());
+  headers = curl_slist_append(headers, ("From: " + (name.empty() ? "" : kx::QuotedName(name) + " ") + mailFrom).c_str());
   headers = curl_slist_append(headers, ("To: <" + to + ">").c_str());
-  headers = curl_slist_append(headers, ("Subject: " + HeaderText(Text(task.subject))).c_str());
+  headers = curl_slist_append(headers, ("Subject: " + kx::HeaderText(Text(task.subject))).c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   curl_mime* mime = curl_mime_init(curl);
