@@ -1,4 +1,5 @@
 #include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/spool_files.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -29,32 +30,10 @@ namespace {
 
 constexpr int32_t kEventTaskFile = 141;
 constexpr uint32_t kFlag2Delivered = 1u << 27;
-constexpr int kNameTries = 15;
 
 template <size_t N>
 std::string Text(const char (&field)[N]) {
   return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, N)));
-}
-
-// Low 32 bits of the milliseconds since 1601, as the task names have always been built.
-uint32_t TaskNumber() {
-  using namespace std::chrono;
-  const uint64_t unixMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return static_cast<uint32_t>(unixMs + 11644473600000ull);
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // One mailbox: a local part, "@" and a domain, nothing that could end a header line or add an
@@ -158,32 +137,10 @@ void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task) {
 }
 
 std::string WriteEmailTaskFile(LineContext* ctx, const std::vector<EmailTaskRecord>& tasks) {
-  const std::string folder = DataFolderPath(platform::kSpoolFolderName);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  char privateName[64];
-  std::snprintf(privateName, sizeof privateName, ".task-%d-%08X.part", static_cast<int>(::getpid()), TaskNumber());
-  const std::string part = DataFilePath(platform::kSpoolFolderName, privateName);
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = WriteAll(fd, tasks.data(), tasks.size() * sizeof(EmailTaskRecord)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-  }
-  std::string path;
-  if (ok) {
-    // link() never replaces a file: the first free of 15 names after the time's number.
-    const uint32_t first = TaskNumber();
-    for (int i = 0; i < kNameTries && path.empty(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "%X.kxj", first + static_cast<uint32_t>(i));
-      const std::string candidate = DataFilePath(platform::kSpoolFolderName, name);
-      if (::link(part.c_str(), candidate.c_str()) == 0) path = candidate;
-    }
-  }
-  if (fd >= 0) ::unlink(part.c_str());
+  const std::string path = WriteSpoolFile(
+      std::string_view(reinterpret_cast<const char*>(tasks.data()), tasks.size() * sizeof(EmailTaskRecord)), "kxj");
   if (path.empty()) {
-    LogText(ctx, "@ Do not create: " + folder + "*.kxj");
+    LogText(ctx, "@ Do not create: " + DataFolderPath(platform::kSpoolFolderName) + "*.kxj");
     NotifyGuiEvent(ctx, kEventTaskFile, 0);
     return {};
   }

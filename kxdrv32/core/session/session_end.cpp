@@ -10,6 +10,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/rules/mail_client_spool.h"
 #include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
@@ -169,6 +170,14 @@ void LogAfterActions(LineContext* ctx) {
     RunMessageRules(ctx);
     if (option & 4) StartEmailDelivery(ctx);
   }
+}
+
+// The line hands received messages to the mail client: ToOutLook, and for a reception by hand
+// only without NoManualRecToOutLook.
+bool ToMailClient(LineContext* ctx, bool automatic) {
+  return ReadSetting(ctx, [automatic](const LineSettings& st) {
+    return st.toOutLook != 0 && (automatic || st.noManualRecToOutLook == 0);
+  });
 }
 
 void ClearPendingTexts(LineContext* ctx) {
@@ -476,6 +485,8 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
         if (final) {
           const int32_t written = CallWriteReport(ctx, &record);
           if (!s.noAfterActions && written > 0) LogAfterActions(ctx);
+          if (gotFile && ToMailClient(ctx, s.autoAnswered != 0))
+            SpoolToMailClient(ctx, addressee, CallerNumber(ctx), ctx->faxSession.RemoteId, {received});
         } else {
           QueueLogRecord(ctx, record, 1);
         }

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/common/mail_spool.h"
+#include "companions/mailspool/mail_spool_run.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/ras_entry.h"
+#include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
 
 namespace kxtest {
@@ -206,6 +209,44 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   std::string comment(records[0].Comment, records[0].CommentLength);
   EXPECT_NE(comment.find(" (office@example.org err"), std::string::npos) << comment;
   EXPECT_FALSE(records[0].Flags2 & (1u << 27));
+}
+
+TEST_F(AfterReceptionTest, ReceivedFaxGoesToTheMailClientThroughTheSpool) {
+  ctx->settings.toOutLook = 1;
+  ctx->session.addressee.clear();
+  // mailspool is not started from here: the test runs it on its own Maildir.
+  const std::string programs = gEngine.programFolder;
+  gEngine.programFolder = gEngine.dataFolder + "no-programs/";
+  const std::string file = ReceiveFax();
+  gEngine.programFolder = programs;
+  std::vector<fs::path> jobs = SpoolFiles(".mso");
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string bytes = FileBytes(jobs[0]);
+  ASSERT_EQ(bytes.size(), sizeof(TMailSpoolHeader) + kMailSpoolPathSize);
+  TMailSpoolHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  EXPECT_EQ(header.check, MailSpoolChecksum(header));
+  EXPECT_EQ(header.count, 1);
+  EXPECT_STREQ(header.phone, "4951112233");
+  EXPECT_STREQ(bytes.c_str() + sizeof header, file.c_str());
+
+  const std::string maildir = gEngine.dataFolder + "Maildir";
+  fs::remove_all(maildir);
+  EXPECT_EQ(mailspool::RunMailSpool(gEngine.dataFolder, maildir), 1);
+  EXPECT_TRUE(SpoolFiles(".mso").empty());
+  platform::CommandOutput out;
+  const std::string script =
+      "import mailbox,sys\n"
+      "from email.header import decode_header,make_header\n"
+      "m=mailbox.Maildir(sys.argv[1],create=False).values()[0]\n"
+      "print(str(make_header(decode_header(m['Subject']))))\n"
+      "for p in m.walk():\n"
+      "  if p.get_filename(): sys.stdout.buffer.write(p.get_payload(decode=True))\n";
+  ASSERT_EQ(platform::RunCommand({"python3", "-c", script, maildir}, &out), 0) << out.err;
+  const std::string subject = "MovraFax,  (Bob\"; touch /tmp/kx-pwned; `id` $(id)), Phone: 4951112233, FaxID: a b\";rm -rf ~ |x\n";
+  ASSERT_GE(out.out.size(), subject.size());
+  EXPECT_EQ(out.out.substr(0, subject.size()), subject);
+  EXPECT_EQ(out.out.substr(subject.size()), FileBytes(file));
 }
 
 }  // namespace
