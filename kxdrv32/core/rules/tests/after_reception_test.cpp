@@ -11,6 +11,7 @@
 #include "companions/mailspool/mail_spool_run.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/rule_run.h"
+#include "kxdrv32/core/rules/tests/smtp_test_server.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxcore32/kxcore32.h"
@@ -22,11 +23,6 @@ namespace kxtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<fs::path> SpoolFiles(const std::string& extension) {
   std::vector<fs::path> out;
@@ -42,28 +38,6 @@ std::vector<EmailTaskRecord> Tasks(const fs::path& file) {
   std::memcpy(tasks.data(), bytes.data(), tasks.size() * sizeof(EmailTaskRecord));
   return tasks;
 }
-
-// The test's SMTP server, stopped when the test ends.
-class SmtpServer {
- public:
-  explicit SmtpServer(const std::string& mode) : dir_(fs::temp_directory_path() / ("kx-smtp-" + std::to_string(::getpid()) + "-" + mode)) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    child_ = std::make_unique<platform::testing::Child>(std::vector<std::string>{
-        "/usr/bin/python3", std::string(KX_SOURCE_DIR) + "/kxdrv32/core/rules/tests/smtp_server.py", (dir_ / "port").string(),
-        dir_.string(), mode});
-    WaitUntil([&] { return fs::exists(dir_ / "port"); }, std::chrono::seconds(30));
-    port_ = std::atoi(FileBytes(dir_ / "port").c_str());
-  }
-  ~SmtpServer() { fs::remove_all(dir_); }
-  int port() const { return port_; }
-  fs::path Message(int n, const char* suffix) const { return dir_ / (std::to_string(n) + suffix); }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<platform::testing::Child> child_;
-  int port_ = 0;
-};
 
 class AfterReceptionTest : public SessionTest {
  protected:
