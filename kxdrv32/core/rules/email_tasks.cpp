@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,22 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
 }
 
 std::mutex gDeliveryLock;  // one delivery at a time
+std::atomic<bool> gDeliveryBusy{false};
+std::atomic<int64_t> gNextDeliveryMs{0};  // steady clock
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetNextDelivery() {
+  int32_t minutes;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    minutes = gEngine.settings.eMailRepInterval;
+  }
+  gNextDeliveryMs = NowMs() + static_cast<int64_t>(std::max(minutes, 0)) * 60000;
+}
 
 }  // namespace
 
@@ -304,4 +321,57 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
     ::close(fd);
   }
   return 0;
+}
+
+bool EmailTasksPending() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(DataFolderPath(platform::kSpoolFolderName), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && platform::Cp1251EqualNoCase(std::string_view(name).substr(name.size() - 4), ".kxj"))
+      return true;
+  }
+  return false;
+}
+
+int StartEmailDelivery(LineContext* ctx) {
+  int32_t option, permanent;
+  bool host;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    option = gEngine.settings.eMailOption;
+    permanent = gEngine.settings.inetPresent;
+    host = !gEngine.settings.smtpHostName.empty();
+  }
+  if (!(option & 1)) return 4;
+  if (!host) return 5;
+  if (gDeliveryBusy.exchange(true)) return 2;
+  int result = 0;
+  if (permanent) {
+    LogText(ctx, "@ Internet Permanent connection");
+    try {
+      std::thread([ctx] {
+        SendEmailTasks(ctx);
+        SetNextDelivery();
+        FlushLog(ctx, kFlushSessionEnd);
+        gDeliveryBusy = false;
+      }).detach();
+    } catch (const std::system_error&) {
+      LogText(ctx, "!! The e-mail delivery thread could not be started");
+      gDeliveryBusy = false;
+    }
+  } else {
+    // Dialling a remote-access entry has no counterpart here; the tasks wait for a connection.
+    LogText(ctx, "@ Internet Dial-up connection is not available in this engine");
+    gDeliveryBusy = false;
+    result = 1;
+  }
+  SetNextDelivery();
+  return result;
+}
+
+bool EmailDeliveryRunning() { return gDeliveryBusy; }
+
+void DeliverWaitingEmail(LineContext* ctx) {
+  if (NowMs() < gNextDeliveryMs || !EmailTasksPending()) return;
+  StartEmailDelivery(ctx);
 }

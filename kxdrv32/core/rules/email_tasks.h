@@ -41,6 +41,18 @@ void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>
 // Delivers every task file of the Spool folder once. 0, or -11 when memory runs out.
 int SendEmailTasks(LineContext* ctx, const SendMailsFn& send = SendMailsSmtp);
 
+// A task file waits in the Spool folder.
+bool EmailTasksPending();
+
+// Starts a delivery on a thread of its own: 0 started, 1 the dial-up connection it needs is not
+// available here, 2 a delivery runs already, 4 delivery is off (EMailOption bit 0), 5 no SMTP host.
+// The delivery speaks only to the network: a call on any line goes on undisturbed.
+int StartEmailDelivery(LineContext* ctx);
+bool EmailDeliveryRunning();
+// The line thread's hook after each job: starts a delivery when tasks wait and the repeat interval
+// (EMailRepInterval minutes) since the last one has passed.
+void DeliverWaitingEmail(LineContext* ctx);
+
 // Puts a task's final result into its log book record: flags2 bit 27 when sent, else
 // " (<to> err<code>)" appended to the comment.
 void WriteBackEmailResult(LineContext* ctx, const EmailTaskRecord& task);

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "client/common/log_book_file.h"
 #include "client/common/record_file.h"
@@ -268,11 +266,3 @@ int RunMessageRules(LineContext* ctx) {
   return result;
 }
 
-void StartEmailDelivery(LineContext* ctx) {
-  static std::atomic<bool> running{false};
-  if (running.exchange(true)) return;
-  std::thread([ctx] {
-    SendEmailTasks(ctx);
-    running = false;
-  }).detach();
-}

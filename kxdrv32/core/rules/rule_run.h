@@ -6,6 +6,3 @@ struct LineContext;
 // 0, 1 when there is no rule file (or the log book cannot be opened: event 55), -141 when the
 // e-mail tasks cannot be written.
 int RunMessageRules(LineContext* ctx);
-
-// Starts one e-mail delivery on a thread of its own unless one runs already.
-void StartEmailDelivery(LineContext* ctx);

@@ -10,6 +10,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/mail_client_spool.h"
 #include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/settings/engine_settings.h"

@@ -185,6 +185,31 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   EXPECT_FALSE(records[0].Flags2 & (1u << 27));
 }
 
+TEST_F(AfterReceptionTest, DeliveryStartsOnlyWhenSwitchedOnAndOverAPermanentConnection) {
+  WriteRules(kMailRule);
+  ReceiveFax();
+  ASSERT_TRUE(EmailTasksPending());
+  gEngine.settings.eMailOption = 2;
+  EXPECT_EQ(StartEmailDelivery(ctx), 4);
+  gEngine.settings.eMailOption = 3;
+  gEngine.settings.smtpHostName.clear();
+  EXPECT_EQ(StartEmailDelivery(ctx), 5);
+  gEngine.settings.smtpHostName = "127.0.0.1";
+  gEngine.settings.inetPresent = 0;
+  EXPECT_EQ(StartEmailDelivery(ctx), 1);  // a dial-up entry: the tasks wait
+  EXPECT_TRUE(EmailTasksPending());
+
+  SmtpServer server("accept");
+  gEngine.settings.smtpPort = server.port();
+  gEngine.settings.inetPresent = 1;
+  gEngine.settings.eMailRepInterval = 30;
+  EXPECT_EQ(StartEmailDelivery(ctx), 0);
+  EXPECT_TRUE(WaitUntil([] { return !EmailTasksPending(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(server.Message(1, ".att0")); }, std::chrono::seconds(30)));
+  // The delivery thread ends by itself.
+  EXPECT_TRUE(WaitUntil([] { return !EmailDeliveryRunning(); }, std::chrono::seconds(30)));
+}
+
 TEST_F(AfterReceptionTest, ReceivedFaxGoesToTheMailClientThroughTheSpool) {
   ctx->settings.toOutLook = 1;
   ctx->session.addressee.clear();
