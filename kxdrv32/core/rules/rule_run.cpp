@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -44,7 +45,8 @@ struct Run {
   LineContext* ctx;
   RuleTextContext text;
   std::vector<EmailTaskRecord> tasks;
-  std::vector<size_t> changed;  // record indexes rewritten in pass 1
+  std::vector<size_t> changed;      // record indexes rewritten in pass 1
+  std::vector<std::string> copied;  // message files copied into a target folder
   kx::TLogBookImage book;
 };
 
@@ -81,6 +83,7 @@ void CopyRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, co
       LogText(run.ctx, "@ Copy error " + std::to_string(ec.value()) + "(" + ec.message() + "), \"" + target + "\"");
     } else {
       LogText(run.ctx, "@ Copy " + file + " to " + target);
+      run.copied.push_back(file);
       Put(copy.FileName, platform::Utf8ToCp1251(target));
     }
   }
@@ -145,10 +148,15 @@ void RunRuleActions(Run& run, const MessageRule& rule, TLogRecord& record, size_
     if (pass == 0) {
       CopyRuleMessage(run, rule, a, record);
     } else if (a.bits & kActMove) {
+      // The message leaves its place only once its copy stands in the target folder.
       const std::string file = Utf8(Field(record.FileName));
-      LogText(run.ctx, "@ Delele since moving " + file);
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
+      if (std::find(run.copied.begin(), run.copied.end(), file) != run.copied.end()) {
+        LogText(run.ctx, "@ Delele since moving " + file);
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+      } else {
+        LogText(run.ctx, "!! Not moved, the message stays: " + file);
+      }
     }
   }
   if (a.bits & (kActSendMailSource | kActSendMailNotice)) MailRuleMessage(run, rule, a, record, index, pass, hasFile);
@@ -224,7 +232,7 @@ int RunMessageRules(LineContext* ctx) {
     if (rule.source == kRuleSourceLastSession) rules.push_back(std::move(rule));
   }
 
-  Run run{ctx, {}, {}, {}, {}};
+  Run run{ctx, {}, {}, {}, {}, {}};
   run.text.line = ctx->lineNumber;
   {
     std::lock_guard lock(gEngine.settingsLock);

@@ -210,6 +210,24 @@ TEST_F(AfterReceptionTest, DeliveryStartsOnlyWhenSwitchedOnAndOverAPermanentConn
   EXPECT_TRUE(WaitUntil([] { return !EmailDeliveryRunning(); }, std::chrono::seconds(30)));
 }
 
+TEST_F(AfterReceptionTest, MoveLeavesTheMessageInPlaceWhenItsCopyFails) {
+  struct Case {
+    std::string folder;
+    bool moved;
+  } cases[] = {{gEngine.dataFolder + "Archive", true}, {gEngine.dataFolder + "missing/deeper", false}};
+  for (const Case& c : cases) {
+    fs::remove_all(gEngine.dataFolder + "Archive");
+    fs::create_directories(gEngine.dataFolder + "Archive");
+    std::error_code ec;
+    fs::remove(gEngine.dataFolder + "Service/logbook.mlg", ec);
+    WriteRules("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n"
+               "UserIdentif=All\r\nTarget=Move\r\nTargetPath=" + c.folder + "\\\r\n");
+    const std::string file = ReceiveFax();
+    EXPECT_EQ(fs::exists(file), !c.moved) << c.folder;
+    EXPECT_EQ(fs::exists(c.folder + "/in0001.tif"), c.moved) << c.folder;
+  }
+}
+
 TEST_F(AfterReceptionTest, ReceivedFaxGoesToTheMailClientThroughTheSpool) {
   ctx->settings.toOutLook = 1;
   ctx->session.addressee.clear();
