@@ -96,7 +96,7 @@ void CopyRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, co
     comment.resize(std::min<size_t>(comment.size(), 62));
     copy.CommentLength = static_cast<uint8_t>(comment.size());
     std::memcpy(copy.Comment, comment.data(), comment.size());
-    run.ctx->sessionLog.pending.push_back(PendingLogRecord{1, copy});
+    run.ctx->sessionLog.pending.push_back(PendingLogRecord{1, copy, nullptr});
   }
 }
 

@@ -193,7 +193,8 @@ void ClearPendingTexts(LineContext* ctx) {
 
 void QueueLogRecord(LineContext* ctx, const TLogRecord& record, int32_t mark) {
   try {
-    ctx->sessionLog.pending.push_back(PendingLogRecord{mark, record});
+    ctx->sessionLog.pending.push_back(PendingLogRecord{mark, record, std::move(ctx->sessionLog.emailTask)});
+    ctx->sessionLog.emailTask.reset();
   } catch (const std::bad_alloc&) {
     // A record that cannot be kept is said so in the log, not dropped in silence.
     LogText(ctx, "!! No memory for a pending log record: the record is written now");
@@ -229,7 +230,12 @@ void FlushLogRecordQueue(LineContext* ctx) {
   bool first = true;
   for (PendingLogRecord& node : s.pending) {
     if (!first) node.record.Flags |= kLogFlagQueued;
-    CallWriteReport(ctx, &node.record);
+    const int32_t serial = CallWriteReport(ctx, &node.record);
+    if (node.email) {
+      // The letter goes out with the serial of its record, so its outcome finds the record.
+      node.email->logSerial = serial > 0 ? serial : 0;
+      WriteEmailTaskFile(ctx, {*node.email});
+    }
     first = false;
   }
   s.pending.clear();

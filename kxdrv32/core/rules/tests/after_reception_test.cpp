@@ -228,6 +228,31 @@ TEST_F(AfterReceptionTest, MoveLeavesTheMessageInPlaceWhenItsCopyFails) {
   }
 }
 
+TEST_F(AfterReceptionTest, AScriptsLetterIsWrittenWithTheSerialOfItsRecord) {
+  auto letter = std::make_shared<EmailTaskRecord>();
+  std::strcpy(letter->toAddress, "boss@example.org");
+  std::strcpy(letter->fromAddress, "fax@example.org");
+  std::strcpy(letter->subject, "Call");
+  ctx->sessionLog.emailTask = letter;
+  {
+    std::lock_guard lock(ctx->textsLock);
+    ctx->callerId.number = "555";
+  }
+  ctx->sessionLog.autoAnswered = 1;
+  EndSession(ctx, 0, kSessionIncoming, 1);  // the script's intermediate record
+  EXPECT_FALSE(ctx->sessionLog.emailTask);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  EndSession(ctx, 0, kSessionIncoming, 0);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  std::vector<fs::path> files = SpoolFiles(".kxj");
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(files[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_STREQ(tasks[0].subject, "Call");
+  EXPECT_EQ(tasks[0].logSerial, records[0].Serial);
+}
+
 TEST_F(AfterReceptionTest, ReceivedFaxGoesToTheMailClientThroughTheSpool) {
   ctx->settings.toOutLook = 1;
   ctx->session.addressee.clear();
