@@ -21,6 +21,7 @@
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/ring_sound.h"
+#include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
 #include "kxdrv32/core/single_engine.h"
@@ -426,6 +427,7 @@ void InstallShellCalls() {
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
   InstallScheduleCalls();
+  gLineJobs.startEmailDelivery = &DeliverWaitingEmail;
   gLineJobs.modemBreakReset = [](LineContext* ctx) -> bool { return ctx->modem.setup.lineBreakMark != 0; };
   gEngineRestart.restart = [] {
     StartEngineProgram("kxdrv32", "/&restart");

@@ -13,11 +13,20 @@ struct EmailTaskRecord {
     char subject[256];
     char fromAddress[256];
     char fromName[256];
-    uint8_t reserved[28];
+    uint8_t reserved[4];
+    int32_t inWork;     // 1 while handed to the mailer
+    int32_t result;     // 0 sent; the SMTP reply or the mailer's code; kEmailNoAnswer before it answered
+    int32_t attempts;   // failed attempts so far
+    int32_t logSerial;  // serial of the message's log book record
+    uint8_t reserved2[8];
 };
 #pragma pack(pop)
 
+inline constexpr int32_t kEmailNoAnswer = 0x55555555;
+
 static_assert(sizeof(EmailTaskRecord) == 5148);
+static_assert(offsetof(EmailTaskRecord, inWork) == 5124);
+static_assert(offsetof(EmailTaskRecord, logSerial) == 5136);
 static_assert(offsetof(EmailTaskRecord, text) == 2048);
 static_assert(offsetof(EmailTaskRecord, toAddress) == 4096);
 static_assert(offsetof(EmailTaskRecord, subject) == 4352);

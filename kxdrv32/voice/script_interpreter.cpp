@@ -102,6 +102,7 @@ void ScriptRun::ItemRecord(int32_t itemResult, int32_t code, bool userVariable) 
     const int32_t saved = ScriptSessionCode(ctx);
     SetScriptSessionCode(ctx, code);
     ctx->session.receivedFile = s.messageFile;
+    if (s.pendingEmail) ctx->sessionLog.emailTask = std::move(s.pendingEmail);
     EndSession(ctx, itemResult, ScriptCallKind(s), userVariable ? 0x10000001 : 1);
     SetScriptSessionCode(ctx, code == 0 ? saved : 0);
 }

@@ -10,6 +10,9 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/mail_client_spool.h"
+#include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
@@ -164,8 +167,18 @@ void LogAfterActions(LineContext* ctx) {
     text += ", EmailDelivery Off";
   }
   LogText(ctx, text);
-  // The message rules of incalls.kxt are not in this engine: nothing pretends they ran.
-  if (option & 2) LogText(ctx, "@ Message rules are not available in this engine");
+  if (option & 2) {
+    RunMessageRules(ctx);
+    if (option & 4) StartEmailDelivery(ctx);
+  }
+}
+
+// The line hands received messages to the mail client: ToOutLook, and for a reception by hand
+// only without NoManualRecToOutLook.
+bool ToMailClient(LineContext* ctx, bool automatic) {
+  return ReadSetting(ctx, [automatic](const LineSettings& st) {
+    return st.toOutLook != 0 && (automatic || st.noManualRecToOutLook == 0);
+  });
 }
 
 void ClearPendingTexts(LineContext* ctx) {
@@ -180,7 +193,8 @@ void ClearPendingTexts(LineContext* ctx) {
 
 void QueueLogRecord(LineContext* ctx, const TLogRecord& record, int32_t mark) {
   try {
-    ctx->sessionLog.pending.push_back(PendingLogRecord{mark, record});
+    ctx->sessionLog.pending.push_back(PendingLogRecord{mark, record, std::move(ctx->sessionLog.emailTask)});
+    ctx->sessionLog.emailTask.reset();
   } catch (const std::bad_alloc&) {
     // A record that cannot be kept is said so in the log, not dropped in silence.
     LogText(ctx, "!! No memory for a pending log record: the record is written now");
@@ -216,7 +230,12 @@ void FlushLogRecordQueue(LineContext* ctx) {
   bool first = true;
   for (PendingLogRecord& node : s.pending) {
     if (!first) node.record.Flags |= kLogFlagQueued;
-    CallWriteReport(ctx, &node.record);
+    const int32_t serial = CallWriteReport(ctx, &node.record);
+    if (node.email) {
+      // The letter goes out with the serial of its record, so its outcome finds the record.
+      node.email->logSerial = serial > 0 ? serial : 0;
+      WriteEmailTaskFile(ctx, {*node.email});
+    }
     first = false;
   }
   s.pending.clear();
@@ -473,6 +492,8 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
         if (final) {
           const int32_t written = CallWriteReport(ctx, &record);
           if (!s.noAfterActions && written > 0) LogAfterActions(ctx);
+          if (gotFile && ToMailClient(ctx, s.autoAnswered != 0))
+            SpoolToMailClient(ctx, addressee, CallerNumber(ctx), ctx->faxSession.RemoteId, {received});
         } else {
           QueueLogRecord(ctx, record, 1);
         }

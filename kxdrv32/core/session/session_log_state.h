@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/kxlib/logbook_record.h"
+#include "kxdrv32/voice/email_task_record.h"
 #include "platform/clock/clock.h"
 
 // An intermediate record of a session that makes several (a voice session that records several
@@ -14,9 +16,12 @@
 struct PendingLogRecord {
   int32_t mark = 0;  // 0 built by the outgoing branch, 1 by the incoming branch
   TLogRecord record{};
+  std::shared_ptr<EmailTaskRecord> email;  // the answering script's letter about this record
 };
 
 struct SessionLogState {
+  // SEND_EMAIL's letter, carried by the next record the session queues.
+  std::shared_ptr<EmailTaskRecord> emailTask;
   std::vector<PendingLogRecord> pending;  // in the order of creation; the line's thread only
 
   // Start of the session.

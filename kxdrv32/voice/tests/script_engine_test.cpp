@@ -861,6 +861,10 @@ TEST_F(SpeechTest, ATextFileIsSpokenChunkByChunk) {
 // --- E-mail ---
 
 TEST_F(ScriptTest, AnEmailAttachesOnlyTheSuitesMessagesWithinTheLimit) {
+    // The letter travels with the session's record that SEND_EMAIL queues.
+    auto Letter = [this]() -> EmailTaskRecord* {
+        return ctx_->sessionLog.pending.empty() ? nullptr : ctx_->sessionLog.pending.back().email.get();
+    };
     std::ofstream(dir_.path().string() + "/In/msg.wav") << std::string(1000, 'x');
     std::ofstream(dir_.path().string() + "/Service/secret.wav") << "x";
     Script("[Start]\n=MODE 1\n=BEGIN\nSET_VAR %EmailAddress boss@example.org\nSET_VAR %EmailSubj Call from %phone\n"
@@ -871,18 +875,18 @@ TEST_F(ScriptTest, AnEmailAttachesOnlyTheSuitesMessagesWithinTheLimit) {
     }
     ASSERT_EQ(StartScriptSession(ctx_), 0);
     EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
-    ASSERT_TRUE(S().pendingEmail);
-    EXPECT_STREQ(S().pendingEmail->attachments, (dir_.path().string() + "/In/msg.wav").c_str());
-    EXPECT_STREQ(S().pendingEmail->toAddress, "boss@example.org");
-    EXPECT_STREQ(S().pendingEmail->subject, "Call from 555");
+    ASSERT_TRUE(Letter());
+    EXPECT_STREQ(Letter()->attachments, (dir_.path().string() + "/In/msg.wav").c_str());
+    EXPECT_STREQ(Letter()->toAddress, "boss@example.org");
+    EXPECT_STREQ(Letter()->subject, "Call from 555");
     EXPECT_TRUE(Logged("Subject: Call from 555"));
     EXPECT_EQ(ctx_->sessionLog.pending.size(), 1u);
     // Over the limit: no attachment at all.
     Script("[Start]\n=MODE 1\n=BEGIN\nSEND_EMAIL msg.wav 999\n");
     ASSERT_EQ(StartScriptSession(ctx_), 0);
     RunScriptProgram(ctx_);
-    ASSERT_TRUE(S().pendingEmail);
-    EXPECT_STREQ(S().pendingEmail->attachments, "");
+    ASSERT_TRUE(Letter());
+    EXPECT_STREQ(Letter()->attachments, "");
     EXPECT_TRUE(Logged("@ Files too long - is not sent: "));
 }
 

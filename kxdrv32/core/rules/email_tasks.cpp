@@ -1,0 +1,377 @@
+#include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/spool_files.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "client/common/mime_text.h"
+#include "kxcore32/kxcore32.h"
+#include "kxcore32/system/ras_entry.h"
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/core/settings/file_helpers.h"
+#include "platform/codepage/codepage.h"
+#include "platform/paths/data_folders.h"
+#include "platform/process/process.h"
+
+namespace {
+
+constexpr int32_t kEventTaskFile = 141;
+constexpr uint32_t kFlag2Delivered = 1u << 27;
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, N)));
+}
+
+// One mailbox: a local part, "@" and a domain, nothing that could end a header line or add an
+// address.
+bool IsSingleAddress(std::string_view a) {
+  if (a.empty() || a.size() > 254) return false;
+  size_t at = a.find('@');
+  if (at == 0 || at == std::string_view::npos || at + 1 == a.size() || a.find('@', at + 1) != std::string_view::npos)
+    return false;
+  for (unsigned char c : a)
+    if (c <= ' ' || c >= 0x7F || std::strchr("<>(),;:\\\"[]", c)) return false;
+  return true;
+}
+
+std::vector<std::string> Attachments(const EmailTaskRecord& task) {
+  std::vector<std::string> files;
+  const std::string list = Text(task.attachments);
+  size_t from = 0;
+  while (from < list.size()) {
+    size_t semi = list.find(';', from);
+    std::string item = list.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+    from = semi == std::string::npos ? list.size() : semi + 1;
+    if (!item.empty()) files.push_back(item);
+  }
+  return files;
+}
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecord& task) {
+  const std::string from = Text(task.fromAddress), to = Text(task.toAddress);
+  // An address that is not exactly one mailbox is refused as the server would refuse its syntax.
+  if (!IsSingleAddress(from) || !IsSingleAddress(to)) return 501;
+  curl_easy_reset(curl);
+  const bool implicitTls = settings.ssl == 2 || (settings.ssl != 0 && settings.port == 465);
+  const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + settings.host + ":" +
+                          std::to_string(settings.port > 0 ? settings.port : 25);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (settings.ssl != 0 && !implicitTls) curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, settings.verifyPeer ? 2L : 0L);
+  if (!settings.login.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, settings.login.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  const std::string mailFrom = "<" + from + ">";
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+  curl_slist* rcpt = curl_slist_append(nullptr, ("<" + to + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+
+  curl_slist* headers = nullptr;
+  const std::string name = Text(task.fromName);
+  headers = curl_slist_append(headers, ("From: " + (name.empty() ? "" : kx::QuotedName(name) + " ") + mailFrom).c_str());
+  headers = curl_slist_append(headers, ("To: <" + to + ">").c_str());
+  headers = curl_slist_append(headers, ("Subject: " + kx::HeaderText(Text(task.subject))).c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+  curl_mime* mime = curl_mime_init(curl);
+  curl_mimepart* body = curl_mime_addpart(mime);
+  const std::string text = Text(task.text);
+  curl_mime_data(body, text.c_str(), CURL_ZERO_TERMINATED);
+  curl_mime_type(body, "text/plain; charset=UTF-8");
+  curl_mime_encoder(body, "quoted-printable");
+  for (const std::string& file : Attachments(task)) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_filedata(part, file.c_str());
+    curl_mime_type(part, "application/octet-stream");
+    curl_mime_encoder(part, "base64");
+  }
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+
+  const CURLcode code = curl_easy_perform(curl);
+  long reply = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+  curl_mime_free(mime);
+  curl_slist_free_all(headers);
+  curl_slist_free_all(rcpt);
+  if (code == CURLE_OK) return 0;
+  // The server's reply when it gave one, else the mailer's own code above the SMTP range.
+  return reply >= 400 ? static_cast<int32_t>(reply) : 1000 + static_cast<int32_t>(code);
+}
+
+std::mutex gDeliveryLock;  // one delivery at a time
+std::atomic<bool> gDeliveryBusy{false};
+std::atomic<int64_t> gNextDeliveryMs{0};  // steady clock
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetNextDelivery() {
+  int32_t minutes;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    minutes = gEngine.settings.eMailRepInterval;
+  }
+  gNextDeliveryMs = NowMs() + static_cast<int64_t>(std::max(minutes, 0)) * 60000;
+}
+
+}  // namespace
+
+bool IsFinalSmtpError(int32_t code) {
+  return (code >= 500 && code <= 504) || code == 530 || code == 550;
+}
+
+void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task) {
+  LogText(ctx, "@ Email From: \"" + Text(task.fromName) + "\" " + Text(task.fromAddress));
+  LogText(ctx, "@       To: " + Text(task.toAddress));
+  LogText(ctx, "@     Subj: " + Text(task.subject));
+  if (task.attachments[0]) LogText(ctx, "@     File: " + Text(task.attachments));
+}
+
+std::string WriteEmailTaskFile(LineContext* ctx, const std::vector<EmailTaskRecord>& tasks) {
+  const std::string path = WriteSpoolFile(
+      std::string_view(reinterpret_cast<const char*>(tasks.data()), tasks.size() * sizeof(EmailTaskRecord)), "kxj");
+  if (path.empty()) {
+    LogText(ctx, "@ Do not create: " + DataFolderPath(platform::kSpoolFolderName) + "*.kxj");
+    NotifyGuiEvent(ctx, kEventTaskFile, 0);
+    return {};
+  }
+  LogText(ctx, "@ Create EmailTasks file: " + path);
+  return path;
+}
+
+MailerSettings ReadMailerSettings() {
+  MailerSettings m;
+  std::string stored;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    const EngineSettings& s = gEngine.settings;
+    m.host = s.smtpHostName;
+    m.login = s.smtpLogin;
+    m.port = s.smtpPort > 0 ? s.smtpPort : 25;
+    m.option = s.smtpOption;
+    m.ssl = s.smtpSsl;
+    stored = s.smtpPassword;
+  }
+  if (!stored.empty()) {
+    char scrambled[RAS_SCRAMBLED_CHARS + 2] = {};
+    char plain[256] = {};
+    std::strncpy(scrambled, stored.c_str(), sizeof scrambled - 1);
+    EnumRasEntries(RAS_UNSCRAMBLE, nullptr, scrambled, plain);
+    m.password = plain;
+    std::memset(plain, 0, sizeof plain);
+  }
+  return m;
+}
+
+void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
+  static CurlGlobal global;
+  CURL* curl = curl_easy_init();
+  for (EmailTaskRecord* task : tasks) task->result = curl ? SendOne(curl, settings, *task) : 1000 + CURLE_FAILED_INIT;
+  if (curl) curl_easy_cleanup(curl);
+}
+
+void WriteBackEmailResult(LineContext* ctx, const EmailTaskRecord& task) {
+  const std::string path = DataFilePath(platform::kServiceFolderName, kLogBookFileName);
+  const bool locked = LogBookLockStep(ctx) == 0;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0) {
+    TLogRecord record;
+    for (off_t at = sizeof record; ::pread(fd, &record, sizeof record, at) == sizeof record; at += sizeof record) {
+      if (record.Serial != task.logSerial) continue;
+      if (task.result == 0) {
+        record.Flags2 |= kFlag2Delivered;
+      } else {
+        char note[320];
+        std::snprintf(note, sizeof note, " (%s err%d)", std::string(task.toAddress, strnlen(task.toAddress, 256)).c_str(),
+                      task.result);
+        const size_t length = std::min<size_t>(record.CommentLength, 62);
+        const size_t add = std::strlen(note);
+        if (length + add <= 62) {
+          std::memcpy(record.Comment + length, note, add);
+          record.CommentLength = static_cast<uint8_t>(length + add);
+        }
+      }
+      if (::pwrite(fd, &record, sizeof record, at) != sizeof record) LogText(ctx, "!! The log book record could not be rewritten");
+      break;
+    }
+    ::close(fd);
+  }
+  if (locked) ReleaseLogBookLock(ctx);
+}
+
+int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
+  std::lock_guard delivery(gDeliveryLock);
+  const MailerSettings settings = ReadMailerSettings();
+  const std::string folder = DataFolderPath(platform::kSpoolFolderName);
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && platform::Cp1251EqualNoCase(std::string_view(name).substr(name.size() - 4), ".kxj") &&
+        entry.is_regular_file(ec) && !entry.is_symlink(ec))
+      files.push_back(entry.path().string());
+  }
+  if (files.empty()) return 0;
+  std::sort(files.begin(), files.end());
+  // mailspool works in the same folder: give it up to 5 s to finish.
+  for (int i = 0; i < 10 && platform::FindRunningProgram("mailspool", true) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int32_t maxAttempts;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    maxAttempts = gEngine.settings.eMailMaxAtt;
+  }
+  for (const std::string& file : files) {
+    if (ctx->requestWord == kRequestLineClosing) {
+      LogText(ctx, "@ EMail User's Stop");
+      break;
+    }
+    LogText(ctx, "@ Send EmailTasks: " + file);
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // Another delivery or a writer holding the file leaves it for the next delivery.
+    if (::lockf(fd, F_TLOCK, 0) != 0) {
+      ::close(fd);
+      continue;
+    }
+    std::vector<EmailTaskRecord> tasks;
+    try {
+      const off_t size = ::lseek(fd, 0, SEEK_END);
+      tasks.resize(static_cast<size_t>(size) / sizeof(EmailTaskRecord));
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return -11;
+    }
+    const size_t bytes = tasks.size() * sizeof(EmailTaskRecord);
+    if (bytes > 0 && ::pread(fd, tasks.data(), bytes, 0) != static_cast<ssize_t>(bytes)) {
+      ::close(fd);
+      continue;
+    }
+    std::vector<EmailTaskRecord*> kept;
+    for (EmailTaskRecord& task : tasks) {
+      task.fromAddress[sizeof task.fromAddress - 1] = task.toAddress[sizeof task.toAddress - 1] = 0;
+      task.attachments[sizeof task.attachments - 1] = 0;
+      bool attached = true;
+      for (const std::string& a : Attachments(task)) attached = attached && FileExists(a);
+      if (!task.fromAddress[0] || !task.toAddress[0] || !attached) continue;
+      task.inWork = 1;
+      task.result = kEmailNoAnswer;
+      LogEmailTask(ctx, task);
+      kept.push_back(&task);
+    }
+    std::vector<EmailTaskRecord> remaining;
+    if (kept.empty()) {
+      LogText(ctx, "@ Email Task " + file + " is completed or all sent files are removed");
+    } else {
+      send(settings, kept);
+      for (EmailTaskRecord* task : kept) {
+        task->inWork = 0;
+        const std::string to = Text(task->toAddress);
+        if (task->result == 0) {
+          WriteBackEmailResult(ctx, *task);
+          LogText(ctx, "@ Email To: " + to + " OK");
+          continue;
+        }
+        LogText(ctx, "@ Email To: " + to + " Error " + std::to_string(task->result));
+        if (task->attempts >= maxAttempts) {
+          WriteBackEmailResult(ctx, *task);
+          LogText(ctx, "@ The number of attempts (" + std::to_string(maxAttempts) + ") is exhausted");
+        } else if (IsFinalSmtpError(task->result)) {
+          WriteBackEmailResult(ctx, *task);
+          LogText(ctx, "@ Final error " + std::to_string(task->result));
+        } else {
+          ++task->attempts;
+          remaining.push_back(*task);
+        }
+      }
+    }
+    if (remaining.empty()) {
+      ::unlink(file.c_str());
+    } else {
+      const size_t keep = remaining.size() * sizeof(EmailTaskRecord);
+      if (::pwrite(fd, remaining.data(), keep, 0) != static_cast<ssize_t>(keep) || ::ftruncate(fd, keep) != 0)
+        LogText(ctx, "!! The e-mail task file could not be rewritten: " + file);
+    }
+    ::close(fd);
+  }
+  return 0;
+}
+
+bool EmailTasksPending() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(DataFolderPath(platform::kSpoolFolderName), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && platform::Cp1251EqualNoCase(std::string_view(name).substr(name.size() - 4), ".kxj"))
+      return true;
+  }
+  return false;
+}
+
+int StartEmailDelivery(LineContext* ctx) {
+  int32_t option, permanent;
+  bool host;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    option = gEngine.settings.eMailOption;
+    permanent = gEngine.settings.inetPresent;
+    host = !gEngine.settings.smtpHostName.empty();
+  }
+  if (!(option & 1)) return 4;
+  if (!host) return 5;
+  if (gDeliveryBusy.exchange(true)) return 2;
+  int result = 0;
+  if (permanent) {
+    LogText(ctx, "@ Internet Permanent connection");
+    try {
+      std::thread([ctx] {
+        SendEmailTasks(ctx);
+        SetNextDelivery();
+        FlushLog(ctx, kFlushSessionEnd);
+        gDeliveryBusy = false;
+      }).detach();
+    } catch (const std::system_error&) {
+      LogText(ctx, "!! The e-mail delivery thread could not be started");
+      gDeliveryBusy = false;
+    }
+  } else {
+    // Dialling a remote-access entry has no counterpart here; the tasks wait for a connection.
+    LogText(ctx, "@ Internet Dial-up connection is not available in this engine");
+    gDeliveryBusy = false;
+    result = 1;
+  }
+  SetNextDelivery();
+  return result;
+}
+
+bool EmailDeliveryRunning() { return gDeliveryBusy; }
+
+void DeliverWaitingEmail(LineContext* ctx) {
+  if (NowMs() < gNextDeliveryMs || !EmailTasksPending()) return;
+  StartEmailDelivery(ctx);
+}

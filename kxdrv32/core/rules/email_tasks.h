@@ -1,0 +1,58 @@
+// E-mail tasks: the letters the message rules and the answering script ask for, kept as files
+// Spool/<hex>.kxj of whole EmailTaskRecords until a delivery has sent them, failed for good or run
+// out of attempts. Each task's outcome goes back into its message's log book record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kxdrv32/voice/email_task_record.h"
+
+struct LineContext;
+
+// Writes the tasks as one new task file: written in full under a private name, then linked into
+// place under a name no other file has. The file's path, or empty (logged, and told to the main
+// program with event 141) when it cannot be written.
+std::string WriteEmailTaskFile(LineContext* ctx, const std::vector<EmailTaskRecord>& tasks);
+
+// Logs a task: From, To, Subject and the attachment.
+void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task);
+
+// 1 for the SMTP replies that no retry will mend.
+bool IsFinalSmtpError(int32_t code);
+
+// How a delivery reaches the server, from section EMail.
+struct MailerSettings {
+  std::string host, login, password;  // the password as the settings store keeps it
+  int32_t port = 25;
+  int32_t option = 0;
+  int32_t ssl = 0;  // SMTPSSL: 1 STARTTLS, 2 TLS from the first byte
+  bool verifyPeer = true;
+};
+MailerSettings ReadMailerSettings();
+
+// Sends the kept tasks, filling in each one's result. The engine's sender is SendMailsSmtp; tests
+// may bring their own.
+using SendMailsFn = std::function<void(const MailerSettings&, std::vector<EmailTaskRecord*>&)>;
+void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks);
+
+// Delivers every task file of the Spool folder once. 0, or -11 when memory runs out.
+int SendEmailTasks(LineContext* ctx, const SendMailsFn& send = SendMailsSmtp);
+
+// A task file waits in the Spool folder.
+bool EmailTasksPending();
+
+// Starts a delivery on a thread of its own: 0 started, 1 the dial-up connection it needs is not
+// available here, 2 a delivery runs already, 4 delivery is off (EMailOption bit 0), 5 no SMTP host.
+// The delivery speaks only to the network: a call on any line goes on undisturbed.
+int StartEmailDelivery(LineContext* ctx);
+bool EmailDeliveryRunning();
+// The line thread's hook after each job: starts a delivery when tasks wait and the repeat interval
+// (EMailRepInterval minutes) since the last one has passed.
+void DeliverWaitingEmail(LineContext* ctx);
+
+// Puts a task's final result into its log book record: flags2 bit 27 when sent, else
+// " (<to> err<code>)" appended to the comment.
+void WriteBackEmailResult(LineContext* ctx, const EmailTaskRecord& task);

@@ -1,0 +1,295 @@
+// The message rules at a session's end and the e-mail delivery, against a real SMTP exchange
+// with a small server of the test's own on the loopback address.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "client/common/mail_spool.h"
+#include "companions/mailspool/mail_spool_run.h"
+#include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/rule_run.h"
+#include "kxdrv32/core/rules/tests/smtp_test_server.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxcore32/kxcore32.h"
+#include "kxcore32/system/ras_entry.h"
+#include "platform/process/run_command.h"
+#include "platform/testing/test_env.h"
+
+namespace kxtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> SpoolFiles(const std::string& extension) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(gEngine.dataFolder + "Spool", ec))
+    if (e.path().extension() == extension) out.push_back(e.path());
+  return out;
+}
+
+std::vector<EmailTaskRecord> Tasks(const fs::path& file) {
+  std::string bytes = FileBytes(file);
+  std::vector<EmailTaskRecord> tasks(bytes.size() / sizeof(EmailTaskRecord));
+  std::memcpy(tasks.data(), bytes.data(), tasks.size() * sizeof(EmailTaskRecord));
+  return tasks;
+}
+
+class AfterReceptionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ctx = OneLine();
+    ctx->statusRecord = record.get();
+    ctx->sessionLog.startTime = platform::LocalTime{2026, 3, 7, 6, 9, 5, 0, 0};
+    ctx->sessionLog.startTickMs = EngineTickMs();
+    std::error_code ec;
+    fs::remove_all(gEngine.dataFolder + "Spool", ec);
+    fs::create_directories(gEngine.dataFolder + "Spool");
+    fs::create_directories(gEngine.dataFolder + "In");
+    gEngine.settings.eMailOption = 2;
+    gEngine.settings.eMailMaxAtt = 2;
+    gEngine.settings.smtpHostName = "127.0.0.1";
+    gEngine.settings.smtpLogin.clear();
+    gEngine.settings.smtpPassword.clear();
+    gEngine.settings.smtpSsl = 0;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(RulesPath(), ec);
+    SessionTest::TearDown();
+  }
+  static std::string RulesPath() { return gEngine.dataFolder + "Service/incalls.kxt"; }
+  void WriteRules(const std::string& text) { std::ofstream(RulesPath(), std::ios::binary) << text; }
+
+  // A fax received automatically from a hostile caller.
+  std::string ReceiveFax() {
+    const std::string file = gEngine.dataFolder + "In/in0001.tif";
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
+    std::ofstream(file, std::ios::binary) << bytes;
+    {
+      std::lock_guard lock(ctx->textsLock);
+      ctx->callerId.number = "4951112233";
+      ctx->callerId.name = "Bob\"; touch /tmp/kx-pwned; `id` $(id)";
+    }
+    std::strcpy(ctx->faxSession.RemoteId, "a b\";rm -rf ~ |x");
+    ctx->session.receivedFile = file;
+    ctx->session.pagesReceived = 2;
+    ctx->sessionLog.autoAnswered = 1;
+    EndSession(ctx, 0, kSessionIncoming, 0);
+    return file;
+  }
+
+  std::unique_ptr<LineRecord> record = std::make_unique<LineRecord>();
+  LineContext* ctx = nullptr;
+};
+
+const char* kMailRule =
+    "[FILTER1]\r\n"
+    "Source=LastSession\r\nMsgType=fax,voice\r\nMsgOption=New\r\nPhone=All\r\nFaxID=All\r\n"
+    "UserIdentif=All\r\nTargetFromName=Fax %faxid\r\nTarget=SendMailSource\r\n"
+    "TargetText=%NP, %FaxID, %Time, %Len\r\nTargetText=second line\r\n"
+    "TargetSubj=%NP, %Time, %Len\r\nTargetToAddress=office@example.org\r\n"
+    "TargetFromAddress=%faxid@fax.example.org\r\n";
+
+TEST_F(AfterReceptionTest, ProgramRuleGetsCallerTextsAsSingleArguments) {
+  const std::string out = gEngine.dataFolder + "argv.out";
+  fs::remove(out);
+  WriteRules(std::string("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n"
+                         "UserIdentif=All\r\nTarget=Exec\r\nTargetPath=\"") +
+             KX_BINARY_DIR + "/tests/kxdrv32_argv_recorder\" \"" + out + "\" %name %faxid \"%filename\" %line\r\n");
+  const std::string file = ReceiveFax();
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }, std::chrono::seconds(30)));
+  std::vector<std::string> argv;
+  std::string bytes = FileBytes(out);
+  for (size_t from = 0; from < bytes.size();) {
+    size_t nul = bytes.find('\0', from);
+    argv.push_back(bytes.substr(from, nul - from));
+    from = nul + 1;
+  }
+  EXPECT_EQ(argv, (std::vector<std::string>{"From:  (Bob\"; touch /tmp/kx-pwned; `id` $(id))",
+                                            "FaxId: a b\";rm -rf ~ |x", file, "1"}));
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+}
+
+TEST_F(AfterReceptionTest, ReceivedFaxIsMailedWithItsAttachment) {
+  WriteRules(kMailRule);
+  const std::string file = ReceiveFax();
+  std::vector<fs::path> taskFiles = SpoolFiles(".kxj");
+  ASSERT_EQ(taskFiles.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(taskFiles[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_STREQ(tasks[0].fromAddress, "Fax-abrm-rfx@fax.example.org");
+  EXPECT_STREQ(tasks[0].attachments, file.c_str());
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].Flags2 & (1u << 18));  // marked as mailed with its file
+  EXPECT_EQ(tasks[0].logSerial, records[0].Serial);
+
+  SmtpServer server("accept");
+  gEngine.settings.smtpPort = server.port();
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  std::string headers = FileBytes(server.Message(1, ".headers"));
+  // The station's quote stays inside the display name.
+  EXPECT_NE(headers.find("From: \"Fax FaxId: a b\\\";rm -rf ~ |x\" <Fax-abrm-rfx@fax.example.org>\n"), std::string::npos)
+      << headers;
+  EXPECT_NE(headers.find("To: office@example.org"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("Subject: From:  (Bob\"; touch /tmp/kx-pwned; `id` $(id)), 06/03/2026 09:05, 2P"),
+            std::string::npos)
+      << headers;
+  EXPECT_EQ(FileBytes(server.Message(1, ".names")), "in0001.tif");
+  EXPECT_EQ(FileBytes(server.Message(1, ".att0")), FileBytes(file));
+  records = Records();
+  EXPECT_TRUE(records[0].Flags2 & (1u << 27));  // delivered
+}
+
+TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
+  WriteRules(kMailRule);
+  ReceiveFax();
+  char stored[RAS_SCRAMBLED_CHARS + 2] = {};
+  char plain[] = "s3cret";
+  EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
+  gEngine.settings.smtpLogin = "fax";
+  gEngine.settings.smtpPassword = stored;
+  {
+    SmtpServer server("refuse-login");
+    gEngine.settings.smtpPort = server.port();
+    EXPECT_EQ(SendEmailTasks(ctx), 0);
+  }
+  std::vector<fs::path> files = SpoolFiles(".kxj");
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(files[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].result, 535);
+  EXPECT_EQ(tasks[0].attempts, 1);
+
+  // Nobody listens on the port now.
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  tasks = Tasks(SpoolFiles(".kxj").at(0));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_GE(tasks[0].result, 1000);
+  EXPECT_EQ(tasks[0].attempts, 2);
+
+  // The third failure runs out of attempts: the error goes into the record's comment.
+  EXPECT_EQ(SendEmailTasks(ctx), 0);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  std::vector<TLogRecord> records = Records();
+  std::string comment(records[0].Comment, records[0].CommentLength);
+  EXPECT_NE(comment.find(" (office@example.org err"), std::string::npos) << comment;
+  EXPECT_FALSE(records[0].Flags2 & (1u << 27));
+}
+
+TEST_F(AfterReceptionTest, DeliveryStartsOnlyWhenSwitchedOnAndOverAPermanentConnection) {
+  WriteRules(kMailRule);
+  ReceiveFax();
+  ASSERT_TRUE(EmailTasksPending());
+  gEngine.settings.eMailOption = 2;
+  EXPECT_EQ(StartEmailDelivery(ctx), 4);
+  gEngine.settings.eMailOption = 3;
+  gEngine.settings.smtpHostName.clear();
+  EXPECT_EQ(StartEmailDelivery(ctx), 5);
+  gEngine.settings.smtpHostName = "127.0.0.1";
+  gEngine.settings.inetPresent = 0;
+  EXPECT_EQ(StartEmailDelivery(ctx), 1);  // a dial-up entry: the tasks wait
+  EXPECT_TRUE(EmailTasksPending());
+
+  SmtpServer server("accept");
+  gEngine.settings.smtpPort = server.port();
+  gEngine.settings.inetPresent = 1;
+  gEngine.settings.eMailRepInterval = 30;
+  EXPECT_EQ(StartEmailDelivery(ctx), 0);
+  EXPECT_TRUE(WaitUntil([] { return !EmailTasksPending(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(server.Message(1, ".att0")); }, std::chrono::seconds(30)));
+  // The delivery thread ends by itself.
+  EXPECT_TRUE(WaitUntil([] { return !EmailDeliveryRunning(); }, std::chrono::seconds(30)));
+}
+
+TEST_F(AfterReceptionTest, MoveLeavesTheMessageInPlaceWhenItsCopyFails) {
+  struct Case {
+    std::string folder;
+    bool moved;
+  } cases[] = {{gEngine.dataFolder + "Archive", true}, {gEngine.dataFolder + "missing/deeper", false}};
+  for (const Case& c : cases) {
+    fs::remove_all(gEngine.dataFolder + "Archive");
+    fs::create_directories(gEngine.dataFolder + "Archive");
+    std::error_code ec;
+    fs::remove(gEngine.dataFolder + "Service/logbook.mlg", ec);
+    WriteRules("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n"
+               "UserIdentif=All\r\nTarget=Move\r\nTargetPath=" + c.folder + "\\\r\n");
+    const std::string file = ReceiveFax();
+    EXPECT_EQ(fs::exists(file), !c.moved) << c.folder;
+    EXPECT_EQ(fs::exists(c.folder + "/in0001.tif"), c.moved) << c.folder;
+  }
+}
+
+TEST_F(AfterReceptionTest, AScriptsLetterIsWrittenWithTheSerialOfItsRecord) {
+  auto letter = std::make_shared<EmailTaskRecord>();
+  std::strcpy(letter->toAddress, "boss@example.org");
+  std::strcpy(letter->fromAddress, "fax@example.org");
+  std::strcpy(letter->subject, "Call");
+  ctx->sessionLog.emailTask = letter;
+  {
+    std::lock_guard lock(ctx->textsLock);
+    ctx->callerId.number = "555";
+  }
+  ctx->sessionLog.autoAnswered = 1;
+  EndSession(ctx, 0, kSessionIncoming, 1);  // the script's intermediate record
+  EXPECT_FALSE(ctx->sessionLog.emailTask);
+  EXPECT_TRUE(SpoolFiles(".kxj").empty());
+  EndSession(ctx, 0, kSessionIncoming, 0);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  std::vector<fs::path> files = SpoolFiles(".kxj");
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<EmailTaskRecord> tasks = Tasks(files[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_STREQ(tasks[0].subject, "Call");
+  EXPECT_EQ(tasks[0].logSerial, records[0].Serial);
+}
+
+TEST_F(AfterReceptionTest, ReceivedFaxGoesToTheMailClientThroughTheSpool) {
+  ctx->settings.toOutLook = 1;
+  ctx->session.addressee.clear();
+  // mailspool is not started from here: the test runs it on its own Maildir.
+  const std::string programs = gEngine.programFolder;
+  gEngine.programFolder = gEngine.dataFolder + "no-programs/";
+  const std::string file = ReceiveFax();
+  gEngine.programFolder = programs;
+  std::vector<fs::path> jobs = SpoolFiles(".mso");
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string bytes = FileBytes(jobs[0]);
+  ASSERT_EQ(bytes.size(), sizeof(TMailSpoolHeader) + kMailSpoolPathSize);
+  TMailSpoolHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  EXPECT_EQ(header.check, MailSpoolChecksum(header));
+  EXPECT_EQ(header.count, 1);
+  EXPECT_STREQ(header.phone, "4951112233");
+  EXPECT_STREQ(bytes.c_str() + sizeof header, file.c_str());
+
+  const std::string maildir = gEngine.dataFolder + "Maildir";
+  fs::remove_all(maildir);
+  EXPECT_EQ(mailspool::RunMailSpool(gEngine.dataFolder, maildir), 1);
+  EXPECT_TRUE(SpoolFiles(".mso").empty());
+  platform::CommandOutput out;
+  const std::string script =
+      "import mailbox,sys\n"
+      "from email.header import decode_header,make_header\n"
+      "m=mailbox.Maildir(sys.argv[1],create=False).values()[0]\n"
+      "print(str(make_header(decode_header(m['Subject']))))\n"
+      "for p in m.walk():\n"
+      "  if p.get_filename(): sys.stdout.buffer.write(p.get_payload(decode=True))\n";
+  ASSERT_EQ(platform::RunCommand({"python3", "-c", script, maildir}, &out), 0) << out.err;
+  const std::string subject = "MovraFax,  (Bob\"; touch /tmp/kx-pwned; `id` $(id)), Phone: 4951112233, FaxID: a b\";rm -rf ~ |x\n";
+  ASSERT_GE(out.out.size(), subject.size());
+  EXPECT_EQ(out.out.substr(0, subject.size()), subject);
+  EXPECT_EQ(out.out.substr(subject.size()), FileBytes(file));
+}
+
+}  // namespace
+}  // namespace kxtest

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""A small SMTP server on the loopback address for the delivery tests.
+
+Usage: smtp_server.py PORT_FILE OUT_DIR MODE   (MODE: "accept" or "refuse-login")
+Writes its port to PORT_FILE, then each accepted message to OUT_DIR as N.eml, its headers as
+N.headers (name: value lines) and its attachments as N.att<k> with their file names in
+N.names. Exits after 60 s without a connection, so a test can never leave it behind.
+"""
+import base64
+import email
+import email.policy
+import os
+import socket
+import sys
+
+port_file, out_dir, mode = sys.argv[1:4]
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+server.settimeout(60)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.getsockname()[1]))
+os.rename(port_file + ".tmp", port_file)
+count = 0
+
+
+def save(data):
+    global count
+    count += 1
+    base = os.path.join(out_dir, str(count))
+    with open(base + ".eml", "wb") as f:
+        f.write(data)
+    msg = email.message_from_bytes(data, policy=email.policy.default)
+    with open(base + ".headers", "w") as f:
+        for name in ("From", "To", "Subject"):
+            f.write("%s: %s\n" % (name, msg[name]))
+    names = []
+    for k, part in enumerate(msg.iter_attachments()):
+        with open("%s.att%d" % (base, k), "wb") as f:
+            f.write(part.get_content() if isinstance(part.get_content(), bytes) else part.get_payload(decode=True))
+        names.append(part.get_filename() or "")
+    with open(base + ".names", "w") as f:
+        f.write("\n".join(names))
+
+
+def serve(conn):
+    conn.settimeout(30)
+    reader = conn.makefile("rb")
+    send = lambda text: conn.sendall(text.encode() + b"\r\n")
+    send("220 localhost test SMTP")
+    while True:
+        line = reader.readline()
+        if not line:
+            return
+        word = line.strip().split(b" ")[0].upper()
+        if word in (b"EHLO", b"HELO"):
+            conn.sendall(b"250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n")
+        elif word == b"AUTH":
+            parts = line.strip().split(b" ")
+            if len(parts) == 2:
+                send("334 ")
+                reader.readline()
+            send("535 5.7.8 Authentication credentials invalid" if mode == "refuse-login" else "235 2.7.0 OK")
+        elif word in (b"MAIL", b"RCPT", b"RSET", b"NOOP"):
+            send("250 OK")
+        elif word == b"DATA":
+            send("354 go ahead")
+            data = b""
+            while True:
+                chunk = reader.readline()
+                if not chunk or chunk == b".\r\n":
+                    break
+                data += chunk[1:] if chunk.startswith(b"..") else chunk
+            save(data)
+            send("250 queued")
+        elif word == b"QUIT":
+            send("221 bye")
+            return
+        else:
+            send("502 unknown")
+
+
+while True:
+    try:
+        conn, _ = server.accept()
+    except socket.timeout:
+        break
+    with conn:
+        try:
+            serve(conn)
+        except (OSError, socket.timeout):
+            pass
