@@ -1,8 +1,8 @@
 // The engine as the system's service, started as the service manager starts it ("/&service") on
 // a simulated line, with a notify socket of the test's own in place of systemd's: it says when
-// it is ready, serves a send that a command text asks for and a call that comes in, and on
-// SIGTERM, during a call or after one, ends the line's job, writes its log and log-book records
-// and says it is stopping.
+// it is ready, serves a send that a desktop start hands over as a command text and a call that
+// comes in, and on SIGTERM, during a call or after one, ends the line's job, writes its log and
+// log-book records and says it is stopping.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -176,7 +176,7 @@ class ServiceEngine : public ::testing::Test {
   faxsim::BenchProcess bench_;
 };
 
-TEST_F(ServiceEngine, ReportsReadyServesASendOfACommandTextAndStopsInOrderOnSigterm) {
+TEST_F(ServiceEngine, ReportsReadyServesASendHandedOverByADesktopStartAndStopsInOrderOnSigterm) {
   WriteSettings({});
   const std::string document = top_ / "document.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
@@ -196,7 +196,12 @@ TEST_F(ServiceEngine, ReportsReadyServesASendOfACommandTextAndStopsInOrderOnSigt
   EXPECT_TRUE(groupOnly);
   mapping.Unmap();
 
-  ASSERT_EQ(SendCommandText(1, true, "/s:" + document + " /t:5551234"), CommandSendResult::kSent);
+  // A desktop start of the engine hands its command line to the service engine and ends.
+  platform::Process desktop;
+  ASSERT_EQ(desktop.Start({KX_ENGINE, "/s:" + document, "/t:5551234"}), 0);
+  int desktopExit = -1;
+  ASSERT_TRUE(desktop.Wait(30000, &desktopExit));
+  EXPECT_EQ(desktopExit, 0);
   std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(150000);
   ASSERT_TRUE(remote) << Logs();
   EXPECT_EQ(remote->Number("pages_rx"), 1) << Logs();

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QTest>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/tests/widgets_test_support.h"
 #include "companions/kxaview/engine_controller.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
@@ -34,15 +34,6 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
 platform::testing::IsolatedObjects gObjects;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "kxaview_test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Runs Qt's loop (and with it the window messages) until the condition holds or the time is up.
 bool Until(const std::function<bool()>& done, int timeoutMs) {
@@ -61,7 +52,7 @@ QAction* ActionNamed(QMenu* menu, const QString& text) {
 }
 
 TEST(EngineController, MenuCommandsReachTheServiceEngineAndItsNoticeReachesTheMainWindow) {
-    App();
+    kx::testing::App();
     TempFolder top;
     const std::string data = top / "data/";
     const std::string run = top / "run";
@@ -115,9 +106,7 @@ TEST(EngineController, MenuCommandsReachTheServiceEngineAndItsNoticeReachesTheMa
     QMenu* menu = controller.Menu();
     controller.BuildMenu();
     menu->resize(menu->sizeHint());
-    const QString folder = QString(KX_BINARY_DIR) + "/test-artifacts";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(menu->grab().save(folder + "/kxaview_tray_menu.png"));
+    EXPECT_FALSE(kx::testing::SaveGrab(*menu, "kxaview_tray_menu").empty());
     const std::vector<QString> expected = {"MovraEngine Controller", "Закрыть MovraEngine", "", "MovraFax && Voice",
                                            "Телефонный спpавочник", "Жypнал", "Менеджеp сообщений", "Расписание", "",
                                            "Режим автоматического ответа", "", "Start (принять факс)",
