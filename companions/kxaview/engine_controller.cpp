@@ -157,8 +157,15 @@ void TEngineController::OpenRecords() {
 
 void TEngineController::Tick() {
     OpenRecords();
-    for (auto& view : lines_)
-        if (view->record) RelayNotices(*view->record, view->line.number, calls_);
+    for (auto& view : lines_) {
+        if (!view->record) continue;
+        RelayNotices(*view->record, view->line.number, calls_);
+        // The engine has gone: its next start makes the record anew, and the controller opens that.
+        if (view->record->lineState == kLineStateEngineGone) {
+            view->record = nullptr;
+            view->mapping.Unmap();
+        }
+    }
 }
 
 void TEngineController::BuildMenu() {

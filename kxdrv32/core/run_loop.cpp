@@ -552,8 +552,8 @@ void RequestWindowsRestart(LineContext* ctx) {
 }
 
 void StartControllerForService() {
-  // The service starts nothing in a user's session: the controller comes with the desktop's
-  // autostart and finds the service's line records by itself.
+  // The service starts nothing in a user's session: the user's session starts the controller,
+  // which finds the service's line records by itself.
   if (gEngine.serviceMode || !NoticesViaLineRecord()) return;
   if (platform::FindRunningProgram("kxaview", true)) return;
   StartEngineProgram("kxaview", "/m");
