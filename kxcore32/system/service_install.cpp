@@ -22,6 +22,8 @@ namespace {
 constexpr const char kServiceName[] = "KxDrv32";
 constexpr const char kServiceDisplayName[] = "MovraFax Engine";
 constexpr const char kEngineProgram[] = "kxdrv32";
+// The switch with which the service manager starts the engine as the service.
+constexpr const char kServiceSwitch[] = "/&service";
 // Changes of the service's set-up are made one at a time.
 constexpr const char kServiceConfigLock[] = "Global\\KxDrv32.config";
 constexpr int kConfigLockWaitMs = 10000;
@@ -59,7 +61,7 @@ KX_EXPORT int32_t InstallKXService(const char* option) {
             platform::ServiceDefinition service;
             service.name = kServiceName;
             service.description = kServiceDisplayName;
-            service.command = {MakeProgramFilePath(kEngineProgram)};
+            service.command = {MakeProgramFilePath(kEngineProgram), kServiceSwitch};
             service.startType = option && std::strcmp(option, "1") == 0 ? platform::kServiceAutoStart
                                                                           : platform::kServiceDemandStart;
             if (platform::WriteServiceUnit(service) != 0) return -3;

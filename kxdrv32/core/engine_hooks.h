@@ -50,8 +50,14 @@ struct ServiceCalls {
   // Runs this process as the service engine: nonzero when it ran (the process then ends), 0 when
   // a service engine runs already.
   int (*runAsService)(std::string_view commandLine) = nullptr;
+  // True for the command line with which the service manager starts the service.
+  bool (*isServiceStart)(std::string_view commandLine) = nullptr;
   // Stops and removes the installed service; 0 when done.
   int (*removeService)() = nullptr;
+  // The engine serves its lines: start-up is over.
+  void (*engineReady)() = nullptr;
+  // Every engine step: the service's stop request is taken up here.
+  void (*tick)() = nullptr;
 };
 extern ServiceCalls gService;
 

@@ -507,6 +507,7 @@ void EngineTick(uint32_t ticks) {
 
   HotKeys();
   if (gSchedule.tick) gSchedule.tick();
+  if (gService.tick) gService.tick();
 
   const uint32_t step = gEngine.stepCounter;
   if (step % 32 == 0) {
@@ -555,7 +556,9 @@ void RequestWindowsRestart(LineContext* ctx) {
 }
 
 void StartControllerForService() {
-  if (!NoticesViaLineRecord()) return;
+  // The service starts nothing in a user's session: the user's session starts the controller,
+  // which finds the service's line records by itself.
+  if (gEngine.serviceMode || !NoticesViaLineRecord()) return;
   if (platform::FindRunningProgram("kxaview", true)) return;
   StartEngineProgram("kxaview", "/m");
 }
@@ -615,7 +618,8 @@ int RunEngine(int checkFlag, std::string_view commandLine) {
     std::lock_guard lock(gEngine.settingsLock);
     gEngine.displayFlags = gEngine.settings.anotherShow;
   }
-  if (gEngine.serviceMode) gEngine.displayFlags |= 1;
+  // The service shows nothing on a desktop: every notice waits in the line record for the controller.
+  if (gEngine.serviceMode) gEngine.displayFlags |= 3;
   if (gSchedule.loadTimeTables) gSchedule.loadTimeTables();
   LoadLanguage();
   if (IsMultiLine()) {
@@ -645,6 +649,7 @@ int RunEngine(int checkFlag, std::string_view commandLine) {
     }
     RunFirstCommand(commandLine);
     StartControllerForService();
+    if (gService.engineReady) gService.engineReady();
     exitCode = RunLoop();
   } catch (const std::exception& e) {
     LogText(MainContext(), std::string("!! Exception in thread Main: ") + e.what());
@@ -661,7 +666,9 @@ int WinMain(std::string_view commandLineIn) {
   if (EqualsNoCase(commandLine, kRestartSwitch))
     std::this_thread::sleep_for(std::chrono::milliseconds(kRestartPauseMs));
 
-  platform::MovraFolders folders = platform::GetMovraFolders(false);
+  // Started by the service manager: the service's data folder and its service-wide objects.
+  if (gService.isServiceStart && gService.isServiceStart(commandLine)) gEngine.serviceMode = 1;
+  platform::MovraFolders folders = platform::GetMovraFolders(gEngine.serviceMode != 0);
   const std::string registryPath = platform::ReadRegString(platform::kMovraFaxKey, "Path");
   // Run from where it was built or installed, the engine's libraries sit beside it.
   gEngine.programFolder = WithSlash(registryPath.empty() ? platform::ProgramFolder() : registryPath);
@@ -678,6 +685,14 @@ int WinMain(std::string_view commandLineIn) {
     ntService = gEngine.settings.ntService;
   }
 
+  if (gEngine.serviceMode) {
+    if (ntService != 3) {
+      std::fprintf(stderr, "kxdrv32: started as the service, but [MovraDrv] NTService of %smovrafax.ini is not 3: "
+                           "the engine is set to run on the desktop\n", gEngine.dataFolder.c_str());
+      return 1;
+    }
+    return gService.runAsService(commandLine) == 2 ? 0 : 1;
+  }
   if (ntService == 3) {
     int ran = 0;
     if (gService.runAsService) {

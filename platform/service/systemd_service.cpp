@@ -120,7 +120,9 @@ std::string ServiceUnitText(const ServiceDefinition& service) {
                        "After=network.target\n"
                        "\n"
                        "[Service]\n"
-                       "Type=simple\n"
+                       // The engine says when its lines are served, and when it has begun to stop.
+                       "Type=notify\n"
+                       "NotifyAccess=main\n"
                        "ExecStart=" + command + "\n";
     if (group) text += std::string("Group=") + kServiceGroup + "\n";
     text += std::string("RuntimeDirectory=movrafax\n") +

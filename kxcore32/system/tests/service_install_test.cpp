@@ -64,7 +64,8 @@ TEST_F(ServiceInstallTest, MissingServiceIsCreatedAndStartedAnExistingOneOnlySta
     ASSERT_TRUE(UnitExists());
     const std::string unit = Unit();
     EXPECT_NE(unit.find("Description=MovraFax Engine\n"), std::string::npos);
-    EXPECT_NE(unit.find("ExecStart=\"" + programs_ + "/kxdrv32\"\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("ExecStart=\"" + programs_ + "/kxdrv32\" \"/&service\"\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("Type=notify\n"), std::string::npos) << unit;
     EXPECT_EQ(commands_, (std::vector<std::string>{"systemctl daemon-reload", "systemctl enable KxDrv32.service",
                                                    "systemctl start KxDrv32.service"}));
     commands_.clear();

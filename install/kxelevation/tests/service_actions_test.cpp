@@ -1,0 +1,61 @@
+// The privileged helper's service actions, run as the engine runs them (through its argument
+// alone), with a unit folder of the test's own and a systemctl that writes down what it is asked.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/process/process.h"
+#include "platform/testing/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempFolder;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int RunHelper(const std::string& action) {
+    platform::Process helper;
+    if (helper.Start({std::string(KX_PROGRAM_DIR) + "/kxelevation", action}) != 0) return -1;
+    int code = -1;
+    return helper.Wait(30000, &code) ? code : -1;
+}
+
+TEST(ElevatedServiceActions, InstallWritesTheNotifyingUnitAndStartsItRemoveTakesItAway) {
+    TempFolder top;
+    const std::string units = top / "units";
+    const std::string bin = top / "bin";
+    fs::create_directories(units);
+    fs::create_directories(bin);
+    const std::string calls = top / "systemctl.log";
+    {
+        std::ofstream fake(bin + "/systemctl");
+        fake << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
+    }
+    chmod((bin + "/systemctl").c_str(), 0755);
+    ScopedEnv unitDir("KX_SYSTEMD_UNIT_DIR", units);
+    ScopedEnv path("PATH", bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+    ScopedEnv registry("KX_REGISTRY_FILE", top / "registry.ini");
+
+    EXPECT_EQ(RunHelper("service-install-auto"), 0);
+    const std::string unit = Read(units + "/KxDrv32.service");
+    EXPECT_NE(unit.find("Type=notify\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("/kxdrv32\" \"/&service\"\n"), std::string::npos) << unit;
+    EXPECT_NE(Read(calls).find("enable KxDrv32.service\nstart KxDrv32.service\n"), std::string::npos) << Read(calls);
+
+    EXPECT_EQ(RunHelper("service-remove"), 0);
+    EXPECT_FALSE(fs::exists(units + "/KxDrv32.service"));
+    EXPECT_NE(Read(calls).find("stop KxDrv32.service"), std::string::npos);
+    EXPECT_EQ(RunHelper("service-remove"), 0) << "nothing left to remove is done too";
+    EXPECT_EQ(RunHelper("service-frobnicate"), 2);
+}
+
+}  // namespace

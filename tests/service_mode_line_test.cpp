@@ -1,0 +1,266 @@
+// The engine as the system's service, started as the service manager starts it ("/&service") on
+// a simulated line, with a notify socket of the test's own in place of systemd's: it says when
+// it is ready, serves a send that a desktop start hands over as a command text and a call that
+// comes in, and on SIGTERM, during a call or after one, ends the line's job, writes its log and
+// log-book records and says it is stopping.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/common/log_book_file.h"
+#include "kxdrv32/core/line_record.h"
+#include "platform/codepage/codepage.h"
+#include "platform/ini/ini.h"
+#include "platform/process/process.h"
+#include "platform/shm/shared_memory.h"
+#include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempFolder;
+
+platform::testing::IsolatedObjects gObjects;
+
+// The Part's stop: 29 s for a running engine, and a little more.
+constexpr int kStopWithinMs = 32000;
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The service manager's end of the notify protocol: a datagram socket the engine writes to.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~NotifySocket() {
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+  }
+  bool bound() const { return bound_; }
+
+  // Waits for a notice holding this line ("READY=1"); every notice read is kept.
+  bool WaitFor(const std::string& line, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      for (const std::string& notice : notices_)
+        if (("\n" + notice + "\n").find("\n" + line + "\n") != std::string::npos) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      // Notices that came already are read even when the time is up.
+      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) {
+        if (left.count() <= 0) return false;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n > 0) notices_.emplace_back(buffer, static_cast<size_t>(n));
+    }
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string& notice : notices_) all += "[" + notice + "]";
+    return all;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool bound_ = false;
+  std::vector<std::string> notices_;
+};
+
+class ServiceEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Data() + "In");
+    fs::create_directories(Runtime());
+    // The service's object folder: open to its group, closed to others.
+    chmod(Runtime().c_str(), 0770);
+    platform::IniFile keys(top_ / "registry.ini");
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/"));
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", Data()));
+    ASSERT_TRUE(notify_.bound());
+  }
+  void TearDown() override {
+    if (engine_.Running()) engine_.End(3000);
+    bench_.Kill();
+  }
+
+  std::string Data() const { return top_ / "data/"; }
+  std::string Runtime() const { return top_ / "run"; }
+  std::string Line() const { return top_ / "line"; }
+
+  void WriteSettings(const std::vector<std::array<std::string, 3>>& extra) {
+    platform::IniFile settings(Data() + "movrafax.ini");
+    int code = 0;
+    ASSERT_TRUE(settings.Update(
+        [&](platform::IniEditor& e) {
+          e.WriteString("MovraDrv", "NTService", "3");
+          e.WriteString("Modem1", "COMPort", "9");
+          e.WriteString("Modem1", "COMDevice", Line());
+          e.WriteString("Modem1", "Protocol", "1");
+          e.WriteString("MovraDrv1", "FullProtocol", "1");
+          e.WriteString("Receive1", "RecPath", Data() + "In/");
+          for (const auto& [section, key, value] : extra) e.WriteString(section, key, value);
+        },
+        &code));
+  }
+
+  void StartService() {
+    ASSERT_EQ(engine_.Start({KX_ENGINE, "/&service"}), 0);
+    ASSERT_TRUE(notify_.WaitFor("READY=1", 60000)) << notify_.All() << Logs();
+    EXPECT_TRUE(notify_.WaitFor("STATUS=Serving 1 line", 0)) << notify_.All();
+  }
+
+  // SIGTERM, as the service manager stops the service; the exit code, -1 when it did not end.
+  int Stop() {
+    kill(engine_.pid(), SIGTERM);
+    int code = -1;
+    return engine_.Wait(kStopWithinMs, &code) ? code : -1;
+  }
+
+  std::vector<TLogRecord> Records() const {
+    kx::TLogBookImage image;
+    if (!kx::ReadLogBook(Data() + "Service/logbook.mlg", image)) return {};
+    return image.records;
+  }
+
+  std::string Logs() const {
+    std::string text;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return text;
+  }
+
+  TempFolder top_;
+  ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};
+  ScopedEnv runtime_{"KX_SERVICE_RUNTIME_DIR", top_ / "run"};
+  ScopedEnv notifyEnv_{"NOTIFY_SOCKET", top_ / "notify"};
+  ScopedEnv noDisplay_{"DISPLAY", std::nullopt};
+  ScopedEnv noWayland_{"WAYLAND_DISPLAY", std::nullopt};
+  NotifySocket notify_{top_ / "notify"};
+  platform::Process engine_;
+  faxsim::BenchProcess bench_;
+};
+
+TEST_F(ServiceEngine, ReportsReadyServesASendHandedOverByADesktopStartAndStopsInOrderOnSigterm) {
+  WriteSettings({});
+  const std::string document = top_ / "document.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", top_ / "remote.tif", "--timeout", "150"},
+                           &error))
+      << error;
+  StartService();
+
+  // The service's line record lies in the service-wide folder, for the group alone.
+  platform::SharedMemory mapping;
+  ASSERT_TRUE(mapping.Open(LineRecordName(1, true))) << "no service-wide line record";
+  struct stat st {};
+  bool groupOnly = false;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Runtime()))
+    if (stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) groupOnly = (st.st_mode & 07) == 0;
+  EXPECT_TRUE(groupOnly);
+  mapping.Unmap();
+
+  // A desktop start of the engine hands its command line to the service engine and ends.
+  platform::Process desktop;
+  ASSERT_EQ(desktop.Start({KX_ENGINE, "/s:" + document, "/t:5551234"}), 0);
+  int desktopExit = -1;
+  ASSERT_TRUE(desktop.Wait(30000, &desktopExit));
+  EXPECT_EQ(desktopExit, 0);
+  std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(150000);
+  ASSERT_TRUE(remote) << Logs();
+  EXPECT_EQ(remote->Number("pages_rx"), 1) << Logs();
+  ASSERT_TRUE(WaitFor([&] { return !Records().empty(); }, 30000)) << Logs();
+
+  EXPECT_EQ(Stop(), 0) << Logs();
+  EXPECT_TRUE(notify_.WaitFor("STOPPING=1", 0)) << notify_.All();
+  const std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 0);
+  EXPECT_STREQ(records[0].Phone, "5551234");
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("SERVICE_CONTROL_STOP"), std::string::npos) << logs;
+  EXPECT_LT(logs.find("SERVICE_CONTROL_STOP"), logs.rfind("Program stopped")) << logs;
+}
+
+TEST_F(ServiceEngine, SigtermDuringAReceptionEndsTheCallAndWritesItsRecord) {
+  WriteSettings({{"Receive1", "AutoReceive", "1"}, {"Receive1", "Rings", "1"}});
+  const std::string pages = top_ / "pages.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(pages, 8, 100));
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "call", "--tx", pages, "--link", Line(), "--rings", "6", "--timeout", "150"},
+                           &error))
+      << error;
+  StartService();
+  // The engine has taken the first page: the call is in its page phase.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : bench_.ReportLines())
+          if (line.find("FRAME rx MCF") != std::string::npos) return true;
+        return false;
+      },
+      90000))
+      << Logs();
+
+  EXPECT_EQ(Stop(), 0) << Logs();
+  EXPECT_TRUE(notify_.WaitFor("STOPPING=1", 0)) << notify_.All();
+  const std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u) << Logs();
+  EXPECT_EQ(records[0].Result, 8) << "stopped: " << Logs();
+  // The remote saw its call end before its last page; the pages taken are kept.
+  std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(30000);
+  ASSERT_TRUE(remote);
+  EXPECT_LT(remote->Number("pages_tx"), 8);
+  EXPECT_GE(records[0].Pages, 1);
+  EXPECT_TRUE(fs::exists(records[0].FileName)) << records[0].FileName;
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("SERVICE_CONTROL_STOP"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("Program stopped"), std::string::npos) << logs;
+}
+
+TEST_F(ServiceEngine, AnEngineNotSetToRunAsTheServiceRefusesTheServiceStart) {
+  platform::IniFile settings(Data() + "movrafax.ini");
+  ASSERT_TRUE(settings.WriteString("MovraDrv", "NTService", "0"));
+  ASSERT_EQ(engine_.Start({KX_ENGINE, "/&service"}), 0);
+  int code = -1;
+  ASSERT_TRUE(engine_.Wait(30000, &code));
+  EXPECT_NE(code, 0);
+  EXPECT_FALSE(notify_.WaitFor("READY=1", 0)) << notify_.All();
+}
+
+}  // namespace
