@@ -8,6 +8,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/call_placement.h"
+#include "kxdrv32/voice/memory_modem.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_events.h"
@@ -366,6 +367,7 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
 }  // namespace
 
 void InstallLineModeCalls() {
+    InstallMemoryModemCalls();
     gLineJobs.runDialMode = [](LineContext* ctx, std::string_view number) {
         return OnEngineLine(ctx, [number](LineModes& m) {
             RunDialMode(m, number);
