@@ -11,6 +11,7 @@
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
 #include "kxdrv32/voice/voice_recording.h"
 
@@ -329,6 +330,80 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
     return 0;
 }
 
+bool IsMemoryModemPin(std::string_view pin) {
+    return !pin.empty() && pin.size() <= 15 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int ConfigureMemoryModem(MemoryDownload& d) {
+    fax::FaxLink& link = d.link;
+    const bool mca = (d.options & kMemoryMcaFamily) != 0;
+    auto ok = [&](std::string_view command, std::vector<std::string>* info = nullptr) {
+        return MemoryCommand(link, command, 162, info);
+    };
+    if (!(d.options & kMemoryStandAlone)) {
+        int rc = mca ? ok("AT+MCA=0") : ok("ATZ");
+        if (!mca && rc != fax::kPortAbort) rc = ok("AT+MCS=0&W");
+        if (!mca && rc != fax::kPortAbort) rc = ok("ATQ0V1E0&D2");
+        if (mca && rc != fax::kPortAbort) rc = ok("AT+MCW");
+        return rc == fax::kPortAbort ? rc : 0;
+    }
+    if (int rc = ok(mca ? "AT+MCA=1" : "AT+MCS=1"); rc == fax::kPortAbort) return rc;
+    std::vector<std::string> info;
+    MemoryStatus status;
+    if (int rc = ok("AT+MSR=0", &info); rc == fax::kPortAbort) return rc;
+    if (info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
+    ok("AT+MCR=" + std::to_string(d.maxRings));
+    if (d.options & kMemoryFax) {
+        ok("AT+MCF=1");
+        if (!d.stationId.empty()) {
+            char quoted[32];
+            std::snprintf(quoted, sizeof quoted, "\"%-20.20s\"", d.stationId.c_str());
+            info.clear();
+            ok("AT+MFI?", &info);
+            if (info.empty() || info.front() != quoted) ok(std::string("AT+MFI=") + quoted);
+        }
+    } else {
+        ok("AT+MCF=0");
+    }
+    if (d.options & kMemoryVoice) {
+        ok("AT+MCV=1");
+        const int seconds = std::clamp(d.maxSeconds, 1, 255);
+        info.clear();
+        ok("AT+MVD?", &info);
+        if (info.empty() || info.front() != std::to_string(seconds)) ok("AT+MVD=" + std::to_string(seconds));
+    } else {
+        ok("AT+MCV=0");
+    }
+    ok((d.options & kMemoryMcm) ? "AT+MCM=1" : "AT+MCM=0");
+    if (mca) ok((d.options & kMemoryMct) ? "AT+MCT=1" : "AT+MCT=0");
+    // Remote access plays the messages to any caller who knows the PIN: never without one.
+    const bool remote = (d.options & kMemoryRemoteAccess) && IsMemoryModemPin(d.pin);
+    if ((d.options & kMemoryRemoteAccess) && !remote)
+        link.port.Log("USR remote access stays off: the PIN is missing or not 1 to 15 digits");
+    if (remote) {
+        if (d.ctx) {
+            SetLogSecret(d.ctx, d.pin);
+            d.ctx->modem.logSuppressed = 1;
+        }
+        ok("AT+MCD=1");
+        info.clear();
+        ok("AT+MCP?", &info);
+        if (info.empty() || info.front() != d.pin) ok("AT+MCP=" + d.pin);
+        if (d.ctx) {
+            d.ctx->modem.logSuppressed = 0;
+            SetLogSecret(d.ctx, {});
+        }
+    } else {
+        ok("AT+MCD=0");
+    }
+    if (int rc = ok("AT+MCW"); rc == fax::kPortAbort) return rc;
+    if (!mca) {
+        ok("ATZ");
+        ok("AT+MCS=1&W");
+    }
+    return 0;
+}
+
 void InstallMemoryModemCalls() {
     gLineJobs.memoryModemJob = [](LineContext* ctx, int subCommand) {
         LineFaxPort port(ctx);
@@ -348,8 +423,18 @@ void InstallMemoryModemCalls() {
             ctx->messageFilePath = file;
             EndSession(ctx, 0, kSessionIncoming, 0);
         };
-        const int r = DownloadMemoryModemMessages(d, subCommand & (kMemoryDownload | kMemoryClear));
+        d.maxRings = ctx->settings.usrMaxRing > 0 ? ctx->settings.usrMaxRing : 3;
+        d.maxSeconds = ctx->settings.recTime[0] > 0 ? ctx->settings.recTime[0] * fax::kTickMs / 1000 : 60;
+        d.pin = ctx->settings.usrPassword;
+        // Without a download asked, the job sets the modem up from the line's settings.
+        const int flags = subCommand & (kMemoryDownload | kMemoryClear);
+        const int r = flags ? DownloadMemoryModemMessages(d, flags) : ConfigureMemoryModem(d);
         if (r != 0 && link.sessionResult) ctx->resultDetail = link.sessionResult;
+        // The engine's stop waits for its close job.
+        if (subCommand & 8) {
+            ctx->requestWord = kRequestLineClosing;
+            ctx->usrCloseJobDone = 1;
+        }
         return r;
     };
 }

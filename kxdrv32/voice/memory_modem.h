@@ -90,6 +90,12 @@ struct MemoryDownload {
     // The modem's clock was reset with the memory cleared.
     std::function<void(std::time_t)> clockWasReset;
 
+    // Configuration.
+    int32_t maxRings = 3;          // USRMaxRing
+    int32_t maxSeconds = 60;       // the longest voice message, at most 255
+    std::string stationId;         // the line's fax station ID
+    std::string pin;               // USRPassword: the remote access PIN, digits only
+
     // Results.
     int saved = 0;
     int dropped = 0;   // too short
@@ -100,6 +106,23 @@ struct MemoryDownload {
 // with the session result (170, 171, 11, 8) stored. The memory is cleared only when every
 // message was saved or deliberately dropped.
 int DownloadMemoryModemMessages(MemoryDownload& d, int flags);
+
+// Option bits of the configuration.
+constexpr uint32_t kMemoryVoice = 0x4;
+constexpr uint32_t kMemoryFax = 0x8;
+constexpr uint32_t kMemoryRemoteAccess = 0x40;
+constexpr uint32_t kMemoryMcm = 0x80;
+constexpr uint32_t kMemoryMct = 0x1000;
+
+// Whether a remote-access PIN is one the modem may be given: 1 to 15 digits. Anything else would
+// add commands to the modem's line.
+bool IsMemoryModemPin(std::string_view pin);
+
+// Sets the modem's stand-alone answering from the options: rings, fax reception and its station
+// ID, voice messages and their length, remote access. Remote access stays off without a valid
+// PIN, and the PIN never shows in the line's log. 0, 1 with session result 170 when the modem
+// has no memory status, or a port code.
+int ConfigureMemoryModem(MemoryDownload& d);
 
 // The memory modem's job as the engine's line thread calls it.
 void InstallMemoryModemCalls();

@@ -215,5 +215,50 @@ TEST_F(MemoryModem, TheEngineJobDownloadsIntoTheReceiveFolder) {
     EXPECT_TRUE(Sim().MemoryCleared());
 }
 
+// The set-up of stand-alone answering: remote access only with a PIN of digits, and the PIN never
+// in the line's log, whether the modem echoes it, reports it or the raw bytes are logged.
+struct PinCase {
+    const char* name;
+    const char* pin;
+    bool remote;  // AT+MCD=1 went out
+};
+
+class MemoryModemPin : public MemoryModem, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(MemoryModemPin, RemoteAccessNeedsAPinThatStaysOutOfTheLog) {
+    const PinCase& c = GetParam();
+    Store({});
+    ctx->settings.fullProtocol = 0x7F;
+    d_->options = voice::kMemoryStandAlone | voice::kMemoryVoice | voice::kMemoryRemoteAccess;
+    d_->pin = c.pin;
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_EQ(Sent("AT+MCD=1"), c.remote);
+    EXPECT_EQ(Sent("AT+MCD=0"), !c.remote);
+    EXPECT_EQ(Sent(std::string("AT+MCP=") + c.pin), c.remote);
+    EXPECT_TRUE(Sent("AT+MCW"));
+    for (const std::string& line : Log()) {
+        if (*c.pin) {
+            EXPECT_EQ(line.find(c.pin), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(LogHas("AT+MCP=****"), c.remote);
+    EXPECT_EQ(std::string(record->lastAtCommand).find("MCP="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryModemPin,
+    ::testing::Values(PinCase{"Digits", "48213", true}, PinCase{"Empty", "", false},
+                      // A PIN that would add commands to the modem's line is refused.
+                      PinCase{"Commands", "12;+MCS=0", false}, PinCase{"TooLong", "1234567890123456", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MemoryModem, StandAloneOffSwitchesTheModemBackToNormal) {
+    Store({});
+    d_->options = voice::kMemoryVoice;
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_TRUE(Sent("AT+MCS=0&W"));
+    EXPECT_FALSE(Sent("AT+MCS=1"));
+}
+
 }  // namespace
 }  // namespace kxtest
