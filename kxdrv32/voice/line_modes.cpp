@@ -29,22 +29,6 @@ constexpr int32_t kResultStopped = 8;
 constexpr int32_t kResultBusy = 16;
 constexpr int32_t kResultDialled = 5;
 
-// A command answered with OK: 0, kPortErrorAnswer for ERROR or another final line, or a port code.
-int CommandOk(fax::FaxLink& link, std::string_view command, int ticks = 162) {
-    if (int rc = link.port.SendCommand(command); rc != 0) return rc;
-    link.lastCommand = std::string(command);
-    const uint32_t start = link.port.Ticks();
-    std::string line;
-    for (;;) {
-        const int left = ticks - static_cast<int>(link.port.Ticks() - start);
-        if (left <= 0) return fax::kPortTimeout;
-        if (int rc = link.port.ReadResponse(left, line); rc != 0) return rc;
-        if (line == command) continue;  // the echo
-        if (line == "OK" || line == "VCON") return 0;
-        if (line == "ERROR" || line == "NO CARRIER" || line == "BUSY") return fax::kPortErrorAnswer;
-    }
-}
-
 void Status(LineModes& m, std::string_view text) {
     if (m.ctx) SetStatusText(m.ctx, text);
     if (m.link.showStatus) m.link.showStatus(text);
@@ -156,14 +140,30 @@ int RecordConversation(LineModes& m) {
 
 }  // namespace
 
+int LinkCommandOk(fax::FaxLink& link, std::string_view command, int ticks, std::vector<std::string>* info) {
+    if (int rc = link.port.SendCommand(command); rc != 0) return rc;
+    link.lastCommand = std::string(command);
+    const uint32_t start = link.port.Ticks();
+    std::string line;
+    for (;;) {
+        const int left = ticks - static_cast<int>(link.port.Ticks() - start);
+        if (left <= 0) return fax::kPortTimeout;
+        if (int rc = link.port.ReadResponse(left, line); rc != 0) return rc;
+        if (line == command) continue;  // the echo
+        if (line == "OK" || line == "VCON") return 0;
+        if (line == "ERROR" || line == "NO CARRIER" || line == "BUSY") return fax::kPortErrorAnswer;
+        if (info) info->push_back(line);
+    }
+}
+
 int SwitchToDataMode(LineModes& m) {
     if (m.dataModeCommands.empty()) return 0;
-    if (int r = CommandOk(m.link, "AT+FCLASS=0"); r != 0) return r;
+    if (int r = LinkCommandOk(m.link, "AT+FCLASS=0"); r != 0) return r;
     for (size_t i = 0; i < m.dataModeCommands.size() && i < 2; ++i) {
         if (m.dataModeCommands[i].empty()) continue;
-        if (int r = CommandOk(m.link, m.dataModeCommands[i]); r != 0) return r;
+        if (int r = LinkCommandOk(m.link, m.dataModeCommands[i]); r != 0) return r;
     }
-    if (!m.initString.empty() && CommandOk(m.link, m.initString) != 0) {
+    if (!m.initString.empty() && LinkCommandOk(m.link, m.initString) != 0) {
         m.link.sessionResult = kResultDataModeInit;
         return 1;
     }
@@ -229,7 +229,7 @@ void RunGoOnlineMode(LineModes& m) {
                              m.voice->settings.formatRow);
             result = EnterVoicePlayMode(*m.voice, kModeEnterVoice | kModeSelectDevice | kModePlayFormat);
             m.switchedClass = true;
-        } else if (CommandOk(m.link, "ATH1") != 0) {
+        } else if (LinkCommandOk(m.link, "ATH1") != 0) {
             m.link.sessionResult = kResultOnlineRefused;
             result = 1;
         }

@@ -66,6 +66,11 @@ struct LineModes {
     int32_t shownMode = 0;       // 1 manual receive, 2 manual send, 4 voice send, 6 on line, 8 recording
 };
 
+// Sends a command and waits for OK (or VCON), the other lines before it in `info`: 0,
+// kPortErrorAnswer for ERROR, NO CARRIER or BUSY, or a port code.
+int LinkCommandOk(fax::FaxLink& link, std::string_view command, int ticks = 162,
+                  std::vector<std::string>* info = nullptr);
+
 // Brings the modem back from voice to the data and fax command set: "AT+FCLASS=0", the line's
 // data-mode commands and its init string, each waited for with OK. 0; 1 with session result 35
 // when the init string fails; or the failure of another command.

@@ -12,6 +12,7 @@
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
 #include "kxdrv32/voice/voice_recording.h"
 
@@ -26,23 +27,6 @@ int HexDigit(int c) {
 }
 
 bool NotSet(int value) { return value >= 254; }
-
-// A command answered with OK, its information lines in `info`: 0, kPortErrorAnswer, or a port code.
-int MemoryCommand(fax::FaxLink& link, std::string_view command, int ticks, std::vector<std::string>* info = nullptr) {
-    if (int rc = link.port.SendCommand(command); rc != 0) return rc;
-    link.lastCommand = std::string(command);
-    const uint32_t start = link.port.Ticks();
-    std::string line;
-    for (;;) {
-        const int left = ticks - static_cast<int>(link.port.Ticks() - start);
-        if (left <= 0) return fax::kPortTimeout;
-        if (int rc = link.port.ReadResponse(left, line); rc != 0) return rc;
-        if (line == command) continue;
-        if (line == "OK") return 0;
-        if (line == "ERROR") return fax::kPortErrorAnswer;
-        if (info) info->push_back(line);
-    }
-}
 
 // The pages of one download, shared by the line thread that fetches them and the worker that
 // turns them into messages: the worker reads a page only once its flag says it is complete.
@@ -237,20 +221,20 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
     const bool mca = (d.options & kMemoryMcaFamily) != 0;
     if (flags & (kMemoryDownload | kMemoryClear)) {
         const char* on = mca ? ((d.options & kMemoryStandAlone) ? "AT+MCA=1" : "AT+MCA=0") : "AT+MCS=1";
-        if (int rc = MemoryCommand(link, on, 162); rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
+        if (int rc = LinkCommandOk(link, on, 162); rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
     }
     bool everythingSaved = true;
     std::vector<SavedMessage> saved;
     if (flags & kMemoryDownload) {
         std::vector<std::string> info;
-        const int rc = MemoryCommand(link, "AT+MSR=0", 162, &info);
+        const int rc = LinkCommandOk(link, "AT+MSR=0", 162, &info);
         if (rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
         MemoryStatus status;
         if (rc != 0 || info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
         const int pages = MemoryPagesToFetch(status);
         if (pages > kMemoryFirstMessagePage) {
             // The pages follow their command at once: no echo may come before them.
-            if (MemoryCommand(link, "ATE0", 162) == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
+            if (LinkCommandOk(link, "ATE0", 162) == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
             PageBuffer buffer(pages);
             std::jthread worker([&](std::stop_token stop) { ProcessMessages(d, buffer, saved, stop); });
             auto page = [&](int k) { return &buffer.bytes[static_cast<size_t>(k) * kMemoryPageBytes]; };
@@ -318,7 +302,7 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
         }
     }
     if ((flags & kMemoryClear) && everythingSaved) {
-        if (MemoryCommand(link, "AT+MEM", 810) == 0 && MemoryCommand(link, "AT+MCC", 162) == 0) {
+        if (LinkCommandOk(link, "AT+MEM", 810) == 0 && LinkCommandOk(link, "AT+MCC", 162) == 0) {
             link.port.Log("USR memory cleared");
             if (d.clockWasReset) d.clockWasReset(d.now());
         }
@@ -326,7 +310,7 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
         link.port.Log("USR memory is not cleared: messages are left in it");
     }
     if (!mca && !(d.options & kMemoryStandAlone) && (flags & (kMemoryDownload | kMemoryClear)))
-        MemoryCommand(link, "AT+MCS=0", 162);
+        LinkCommandOk(link, "AT+MCS=0", 162);
     return 0;
 }
 
@@ -338,7 +322,7 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     fax::FaxLink& link = d.link;
     const bool mca = (d.options & kMemoryMcaFamily) != 0;
     auto ok = [&](std::string_view command, std::vector<std::string>* info = nullptr) {
-        return MemoryCommand(link, command, 162, info);
+        return LinkCommandOk(link, command, 162, info);
     };
     if (!(d.options & kMemoryStandAlone)) {
         int rc = mca ? ok("AT+MCA=0") : ok("ATZ");
