@@ -345,8 +345,10 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
     m.dialSuffix = true;  // the handset talks: the modem stays in command mode after dialling
     m.afterVoiceReInit = ctx->settings.afterVoiceReInit != 0;
     m.messageTicks = ctx->settings.recTime[0] > 0 ? ctx->settings.recTime[0] : 1092;
+    // Call type 0 is the line's own fax class.
     m.initialize = [ctx](int callType) {
-        return gLineJobs.modemInitialize ? gLineJobs.modemInitialize(ctx, callType, ctx->chipCodeApplied) : 0;
+        const int faxClass = callType ? callType : ctx->applied.faxClass;
+        return gLineJobs.modemInitialize ? gLineJobs.modemInitialize(ctx, faxClass, ctx->chipCodeApplied) : 0;
     };
     m.hangUp = [ctx] { return gLineJobs.modemHangUp ? gLineJobs.modemHangUp(ctx) : 0; };
     m.endSession = [ctx, &link](int32_t result, int32_t kind) {
