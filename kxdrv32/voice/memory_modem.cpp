@@ -395,6 +395,14 @@ void InstallMemoryModemCalls() {
         MemoryDownload d(link);
         d.ctx = ctx;
         const uint32_t options = static_cast<uint32_t>(ctx->settings.usrOption);
+        // Only a modem identified as a memory modem gets the +M commands (they reset others).
+        if (!(options & 0x80000000u)) {
+            if (subCommand & 8) {
+                ctx->requestWord = kRequestLineClosing;
+                ctx->usrCloseJobDone = 1;
+            }
+            return 0;
+        }
         d.options = (options & ~(0xFu << 28)) ? options : options | kMemoryDefaultOptions;
         d.minSeconds = ctx->settings.minRecTime;
         d.wavFormat = ctx->settings.wavFormat;

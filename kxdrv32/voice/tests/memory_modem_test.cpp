@@ -207,6 +207,7 @@ TEST_F(MemoryModem, TheEngineJobDownloadsIntoTheReceiveFolder) {
     ASSERT_TRUE(gLineJobs.memoryModemJob);
     ctx->settings.minRecTime = 4;
     ctx->settings.wavFormat = 1;
+    ctx->settings.usrOption = static_cast<int32_t>(0x80000000u);  // identified as a memory modem
     EXPECT_EQ(gLineJobs.memoryModemJob(ctx, voice::kMemoryDownload | voice::kMemoryClear), 0);
     gLineJobs = saved;
     int waves = 0;
