@@ -26,6 +26,7 @@
 #include "kxdrv32/core/session/thread_exceptions.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tray_window.h"
+#include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
@@ -426,6 +427,7 @@ void InstallShellCalls() {
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
+  voice::InstallLineModeCalls();
   InstallScheduleCalls();
   gLineJobs.startEmailDelivery = &DeliverWaitingEmail;
   gLineJobs.modemBreakReset = [](LineContext* ctx) -> bool { return ctx->modem.setup.lineBreakMark != 0; };

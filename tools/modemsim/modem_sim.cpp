@@ -496,7 +496,79 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         if (outcome.result == "OK") callerIdOn_ = value != 0;
         return outcome;
     }
+    if (memoryUnits_ > 0 && StartsWith(u, "+M")) return MemoryCommand(u);
     return Lookup(u);
+}
+
+// The message memory: the status line, pages with their checksum in two hex digits, the
+// stream of every page in use ended by CR LF, and clearing.
+std::string ModemSim::MemoryPage(int page) {
+    std::string bytes(kMemoryPageBytes, '\0');
+    const size_t start = static_cast<size_t>(page) * kMemoryPageBytes;
+    for (size_t i = 0; i < kMemoryPageBytes && start + i < memoryImage_.size(); ++i)
+        bytes[i] = static_cast<char>(memoryImage_[start + i]);
+    unsigned sum = 0;
+    for (char c : bytes) sum += static_cast<uint8_t>(c);
+    ++memoryReads_[page];
+    if (int& bad = memoryCorrupt_[page]; bad > 0) {
+        --bad;
+        ++sum;
+    }
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", sum & 0xFF);
+    return hex + bytes;
+}
+
+ModemSim::Outcome ModemSim::MemoryCommand(const std::string& u) {
+    Outcome outcome;
+    const int pages = memoryUnits_ * 32;
+    if (u == "+MSR=0") {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d,%d,0,0,0,0,0,0", memoryUnits_, memoryCleared_ ? 0 : memoryUsed_);
+        outcome.info.push_back(line);
+    } else if (StartsWith(u, "+MTP=")) {
+        const int page = NumberAt(u, 5);
+        if (page < 0 || page >= pages) {
+            outcome.result = "ERROR";
+            return outcome;
+        }
+        outcome.result.clear();
+        outcome.final = true;
+        outcome.data = MemoryPage(page) + "\r\nOK\r\n";
+    } else if (u == "+MTM") {
+        outcome.result.clear();
+        outcome.final = true;
+        const int used = memoryCleared_ ? 4 : std::min(pages, (pages * memoryUsed_ + 99) / 100 + 4);
+        for (int page = 4; page < used; ++page) outcome.data += MemoryPage(page);
+        outcome.data += "\r\nOK\r\n";
+    } else if (u == "+MEM") {
+        memoryImage_.clear();
+        memoryCleared_ = true;
+    }
+    return outcome;
+}
+
+void ModemSim::SetMemoryImage(std::vector<uint8_t> image, int units, int usedPercent) {
+    std::lock_guard guard(mutex_);
+    memoryImage_ = std::move(image);
+    memoryUnits_ = units;
+    memoryUsed_ = usedPercent;
+    memoryCleared_ = false;
+}
+
+void ModemSim::CorruptMemoryPage(int page, int times) {
+    std::lock_guard guard(mutex_);
+    memoryCorrupt_[page] = times;
+}
+
+bool ModemSim::MemoryCleared() {
+    std::lock_guard guard(mutex_);
+    return memoryCleared_;
+}
+
+int ModemSim::MemoryPageReads(int page) {
+    std::lock_guard guard(mutex_);
+    return memoryReads_[page];
 }
 
 ModemSim::Outcome ModemSim::Lookup(const std::string& normalized) {

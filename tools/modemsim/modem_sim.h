@@ -99,6 +99,15 @@ public:
     // Bytes the next receive command (+FRH, +FRM, +VRX) sends after its CONNECT.
     void QueueReceiveData(std::string_view bytes);
 
+    // A modem with its own message memory (the +M commands): pages of kMemoryPageBytes, `units`
+    // of 32 pages, `usedPercent` of them in use as AT+MSR=0 reports it. Pages beyond the image
+    // read as zeros. A page may be sent with a wrong checksum the next `times` it is read.
+    static constexpr size_t kMemoryPageBytes = 32768;
+    void SetMemoryImage(std::vector<uint8_t> image, int units, int usedPercent);
+    void CorruptMemoryPage(int page, int times);
+    bool MemoryCleared();
+    int MemoryPageReads(int page);
+
     // --- voice class: +VRX/#VRX streams the caller's audio in the selected voice format, paced
     // by the clock, with the scheduled DLE events among it; +VTX/#VTX takes the engine's samples ---
     // What the far end says, as samples at the format's rate, from the first voice receive on and in
@@ -233,6 +242,12 @@ private:
     int floodRings_ = 0, floodIntervalMs_ = 0;
     bool floodAnswer_ = true;
     std::string dialResult_ = "NO CARRIER";
+    std::vector<uint8_t> memoryImage_;
+    int memoryUnits_ = 0, memoryUsed_ = 0;
+    bool memoryCleared_ = false;
+    std::map<int, int> memoryCorrupt_, memoryReads_;
+    Outcome MemoryCommand(const std::string& u);
+    std::string MemoryPage(int page);
     int dialDelayMs_ = 0;
     std::string answerResult_;
     int answerDelayMs_ = 0;

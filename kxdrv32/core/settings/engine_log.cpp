@@ -42,6 +42,14 @@ void Append(LineContext* ctx, int kind, int level, const char* data, size_t size
   LogState& log = ctx->log;
   if (log.suspended || log.ring.empty()) return;
   std::lock_guard lock(log.lock);
+  std::string masked;
+  if (!log.secret.empty() && std::string_view(data, size).find(log.secret) != std::string_view::npos) {
+    masked.assign(data, size);
+    for (size_t at = masked.find(log.secret); at != std::string::npos; at = masked.find(log.secret, at + 4))
+      masked.replace(at, log.secret.size(), "****");
+    data = masked.data();
+    size = masked.size();
+  }
   const size_t piece = static_cast<size_t>(log.itemCapacity - 2);
   const int maxItems = std::max(log.maxItemsPerMessage, kMinItemsPerMessage);
   for (int n = 0; n < maxItems; ++n) {
@@ -157,6 +165,11 @@ void LogLine(LineContext* ctx, int kind, int level, int length, const void* text
   } else {
     Append(ctx, kind, level, data ? data : "", data ? std::strlen(data) : 0, false);
   }
+}
+
+void SetLogSecret(LineContext* ctx, std::string_view secret) {
+  std::lock_guard lock(ctx->log.lock);
+  ctx->log.secret = secret;
 }
 
 void LogText(LineContext* ctx, std::string_view text) {

@@ -63,6 +63,7 @@ struct LogState {
   std::atomic<int32_t> suspended{0};        // LogLine does nothing while set
   std::atomic<int32_t> flushEveryEntry{0};  // write the ring after every entry
   std::recursive_mutex lock;                // guards the ring; LogLine may flush inside it
+  std::string secret;                       // under lock: a text no entry may show (a PIN)
 };
 
 // FlushLog flags.
@@ -88,6 +89,9 @@ void SetLogSharedPortMode(LineContext* ctx, bool sharedPort);
 void LogLine(LineContext* ctx, int kind, int level, int length, const void* text);
 // Shorthand for an engine message (kind text, level engine).
 void LogText(LineContext* ctx, std::string_view text);
+// While set, every entry of the line shows `secret` as "****" (commands, echoes, answers and raw
+// bytes alike); an empty text ends it.
+void SetLogSecret(LineContext* ctx, std::string_view secret);
 void LogFileMessage(LineContext* ctx, std::string_view fileName, std::string_view message);
 void ClearLogRing(LineContext* ctx);
 // The text line of one item, without the line end; empty for an empty slot.

@@ -1,0 +1,434 @@
+#include "kxdrv32/voice/memory_modem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stop_token>
+#include <thread>
+
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/voice/line_modes.h"
+#include "kxdrv32/voice/modem_voice_formats.h"
+#include "kxdrv32/voice/voice_recording.h"
+
+namespace voice {
+namespace {
+
+int HexDigit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool NotSet(int value) { return value >= 254; }
+
+// The pages of one download, shared by the line thread that fetches them and the worker that
+// turns them into messages: the worker reads a page only once its flag says it is complete.
+struct PageBuffer {
+    explicit PageBuffer(int count) : pages(count), bytes(static_cast<size_t>(count) * kMemoryPageBytes) {}
+    int pages;
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<std::atomic<uint8_t>[]> state{new std::atomic<uint8_t>[kMemoryMaxPages]{}};  // 1 complete, 2 lost
+    std::atomic<bool> fetchEnded{false};
+    std::atomic<bool> workerDone{false};
+
+    bool Complete(int page) const { return state[page].load() == 1; }
+};
+
+// Waits until the pages [first, last] are complete: false when one is lost or the worker is
+// asked to stop.
+bool WaitForPages(PageBuffer& b, int first, int last, std::stop_token stop) {
+    for (int page = first; page <= last; ++page) {
+        if (page >= b.pages) return false;
+        for (int i = 0; !b.Complete(page); ++i) {
+            if (stop.stop_requested() || b.state[page].load() == 2 || i > 1000) return false;
+            if (b.fetchEnded.load() && !b.Complete(page)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return true;
+}
+
+struct SavedMessage {
+    MemoryMessageHeader header;
+    std::string file;
+};
+
+// A voice message's GSM packets into a new wave file: true when the file is complete.
+bool SaveVoiceMessage(MemoryDownload& d, const uint8_t* data, size_t size, size_t maxPackets, std::string& file) {
+    // Framed packets start with their sync word and carry a second one in the middle.
+    const bool framed = size >= kGsmUsrFramedBytes && ((data[0] == 0xFE && data[1] == 0xFE) || (data[0] == 0xB6 && data[1] == 0xB6)) &&
+                        data[34] == 0xA5 && data[35] == 0xA5;
+    const int32_t format = framed ? kVoiceGsmUsrFramed : kVoiceGsmUsrPlain;
+    const size_t packet = framed ? kGsmUsrFramedBytes : kGsmUsrPlainBytes;
+    VoiceRecording rec;
+    if (CreateVoiceFile(d.ctx, rec, d.folder, "") != 0) return false;
+    file = rec.fileName;
+    d.link.port.Log(file + " is receiving");
+    BeginRecordingFile(rec, d.wavFormat, format, 8000, 0);
+    WriteWavHeaderPlaceholder(d.ctx, rec);
+    ModemVoiceCodec codec;
+    InitModemVoiceCodec(&codec, format);
+    int16_t samples[kMaxSamplesPerVoiceByte];
+    size = std::min(size, maxPackets * packet);
+    for (size_t at = 0; at + packet <= size; at += packet) {
+        // The end mark of the data comes between packets.
+        if (data[at] == 0x10 && data[at + 1] == 0x03) break;
+        for (size_t i = 0; i < packet; ++i) {
+            const int n = DecodeModemVoiceByte(&codec, data[at + i], samples);
+            for (int k = 0; k < n; ++k) StoreRecordedSample(d.ctx, rec, samples[k]);
+        }
+    }
+    WriteWavHeader(d.ctx, rec, 0, false);
+    if (rec.writeFailed) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return false;
+    }
+    return true;
+}
+
+// The worker: every message from the first message page on, as long as its pages are complete.
+void ProcessMessages(MemoryDownload& d, PageBuffer& b, std::vector<SavedMessage>& saved, std::stop_token stop) {
+    size_t position = static_cast<size_t>(kMemoryFirstMessagePage) * kMemoryPageBytes;
+    const size_t total = b.bytes.size();
+    for (int count = 0; count < 255 && position + kMemoryHeaderBytes <= total; ++count) {
+        const int page = static_cast<int>(position / kMemoryPageBytes);
+        if (!WaitForPages(b, page, static_cast<int>((position + kMemoryHeaderBytes - 1) / kMemoryPageBytes), stop)) {
+            ++d.kept;
+            break;
+        }
+        const MemoryMessageHeader h = ParseMemoryMessageHeader(&b.bytes[position]);
+        if (h.type != 1 && h.type != 2) break;  // no more messages
+        char line[128];
+        std::snprintf(line, sizeof line, "USR MsgIndex=%d, Type=%d, Info=%d, Status=%d, NextP=%d, NextA=%d", h.index,
+                      h.type, h.info, h.status, h.nextPage, h.nextOffset);
+        d.link.port.Log(line);
+        const size_t next = static_cast<size_t>(h.nextPage) * kMemoryPageBytes + static_cast<size_t>(h.nextOffset);
+        const bool last = next <= position;  // the last message runs to the end of the used pages
+        const size_t end = std::min(last ? total : next, total);
+        if (!WaitForPages(b, page, static_cast<int>((end - 1) / kMemoryPageBytes), stop)) {
+            ++d.kept;
+            break;
+        }
+        const uint8_t* data = &b.bytes[position + kMemoryHeaderBytes];
+        const size_t size = end - position - kMemoryHeaderBytes;
+        if (h.type == 2 && h.info <= d.minSeconds) {
+            d.link.port.Log("USR Voice message is too short - cancelled");
+            ++d.dropped;
+        } else if (h.type == 2) {
+            std::string file;
+            // The last message has no next one to end it: its length says where it ends (a
+            // packet holds two GSM frames, 40 ms).
+            const size_t packets = last ? static_cast<size_t>(h.info) * 25 : size;
+            if (SaveVoiceMessage(d, data, size, packets, file)) {
+                saved.push_back({h, file});
+            } else {
+                ++d.kept;
+            }
+        } else {
+            // A fax stays in the memory: it is not lost by clearing it.
+            d.link.port.Log("USR Fax message is kept in the modem");
+            ++d.kept;
+        }
+        if (last || stop.stop_requested()) break;
+        position = next;
+    }
+    if (!stop.stop_requested()) d.link.port.Log("USR Loading normal stopped");
+    b.workerDone = true;
+}
+
+int Fail(MemoryDownload& d, int32_t result) {
+    d.link.sessionResult = result;
+    return 1;
+}
+
+}  // namespace
+
+bool ParseMemoryStatus(std::string_view line, MemoryStatus& status) {
+    int units = 0, used = 0;
+    const std::string text(line);
+    if (std::sscanf(text.c_str(), "%d,%d", &units, &used) != 2 || units < 0 || used < 0 || used > 100) return false;
+    status.sizePages = (units & (1 << 26)) ? 64 : std::min(32 * units, kMemoryMaxPages);
+    status.usedPercent = used;
+    return true;
+}
+
+int MemoryPagesToFetch(const MemoryStatus& status) {
+    if (status.usedPercent == 0) return 0;
+    return std::min((status.sizePages * status.usedPercent + 99) / 100 + kMemoryFirstMessagePage, status.sizePages);
+}
+
+MemoryMessageHeader ParseMemoryMessageHeader(const uint8_t* b) {
+    MemoryMessageHeader h;
+    h.index = b[0];
+    h.type = b[1];
+    h.info = b[2];
+    h.status = b[4];
+    h.days = b[5];
+    h.hours = b[6];
+    h.minutes = b[7];
+    int first = 8;
+    while (first < 28 && b[first] == 0) ++first;  // leading zero bytes
+    for (int i = first; i < 28 && b[i] != 0; ++i) h.id += static_cast<char>(b[i]);
+    while (!h.id.empty() && h.id.back() == ' ') h.id.pop_back();
+    h.nextPage = b[31];
+    h.nextOffset = ((b[32] << 8) | b[33]) & 0x7FFF;
+    return h;
+}
+
+std::time_t MemoryMessageTime(const MemoryMessageHeader& h, std::time_t resetTime, std::time_t now) {
+    if (NotSet(h.days) || NotSet(h.hours) || NotSet(h.minutes)) return now;
+    const std::time_t base = resetTime ? resetTime : now;
+    return base + h.days * 86400 + h.hours * 3600 + h.minutes * 60 + h.index % 60;
+}
+
+int ReadMemoryPage(fax::FaxLink& link, int number, uint8_t* page, bool& complete) {
+    complete = false;
+    int hex[2];
+    for (int& c : hex) {
+        c = link.port.ReadByte(72);
+        if (c < 0) return c;
+    }
+    if (hex[0] == '\r' && hex[1] == '\n') return 1;  // the end of the list
+    const int high = HexDigit(hex[0]), low = HexDigit(hex[1]);
+    unsigned sum = 0;
+    for (int i = 0; i < kMemoryPageBytes; ++i) {
+        const int c = link.port.ReadByte(72);
+        if (c < 0) return c;
+        page[i] = static_cast<uint8_t>(c);
+        sum += static_cast<unsigned>(c);
+    }
+    const int expected = high < 0 || low < 0 ? -1 : high * 16 + low;
+    char line[64];
+    if (expected == static_cast<int>(sum & 0xFF))
+        std::snprintf(line, sizeof line, "USR MemPage %d, CSym: %02X", number, expected);
+    else
+        std::snprintf(line, sizeof line, "USR MemPage %d, CSym: %02X %02X", number, expected & 0xFF, sum & 0xFF);
+    link.port.Log(line);
+    complete = expected == static_cast<int>(sum & 0xFF);
+    return 0;
+}
+
+int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
+    fax::FaxLink& link = d.link;
+    const bool mca = (d.options & kMemoryMcaFamily) != 0;
+    if (flags & (kMemoryDownload | kMemoryClear)) {
+        const char* on = mca ? ((d.options & kMemoryStandAlone) ? "AT+MCA=1" : "AT+MCA=0") : "AT+MCS=1";
+        if (int rc = LinkCommandOk(link, on, 162); rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
+    }
+    bool everythingSaved = true;
+    std::vector<SavedMessage> saved;
+    if (flags & kMemoryDownload) {
+        std::vector<std::string> info;
+        const int rc = LinkCommandOk(link, "AT+MSR=0", 162, &info);
+        if (rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
+        MemoryStatus status;
+        if (rc != 0 || info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
+        const int pages = MemoryPagesToFetch(status);
+        if (pages > kMemoryFirstMessagePage) {
+            // The pages follow their command at once: no echo may come before them.
+            if (LinkCommandOk(link, "ATE0", 162) == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
+            PageBuffer buffer(pages);
+            std::jthread worker([&](std::stop_token stop) { ProcessMessages(d, buffer, saved, stop); });
+            auto page = [&](int k) { return &buffer.bytes[static_cast<size_t>(k) * kMemoryPageBytes]; };
+            int result = 0;
+            // The fast form streams every page in use; the pages it did not get right are
+            // fetched one by one.
+            if (d.options & kMemoryFastDownload) {
+                if (int r = link.port.SendCommand("AT+MTM"); r == fax::kPortAbort) result = r;
+                for (int k = kMemoryFirstMessagePage; result == 0 && k < pages; ++k) {
+                    bool complete = false;
+                    const int r = ReadMemoryPage(link, k, page(k), complete);
+                    if (r == 1) break;
+                    if (r == fax::kPortAbort) result = r;
+                    if (r != 0) break;
+                    if (complete) buffer.state[k] = 1;
+                }
+                std::string line;
+                if (result == 0) link.port.ReadResponse(72, line);
+            }
+            for (int k = kMemoryFirstMessagePage; result == 0 && k < pages; ++k) {
+                for (int attempt = 0; attempt < kMemoryPageRetries && !buffer.Complete(k); ++attempt) {
+                    const std::string command = "ATE0+MTP=" + std::to_string(k);
+                    if (int r = link.port.SendCommand(command); r != 0) {
+                        result = r;
+                        break;
+                    }
+                    bool complete = false;
+                    const int r = ReadMemoryPage(link, k, page(k), complete);
+                    if (r == fax::kPortAbort) {
+                        result = r;
+                        break;
+                    }
+                    std::string line;
+                    if (r == 0) link.port.ReadResponse(72, line);
+                    if (complete) buffer.state[k] = 1;
+                }
+                if (!buffer.Complete(k)) {
+                    // The messages from this page on stay in the modem.
+                    buffer.state[k] = 2;
+                    break;
+                }
+            }
+            buffer.fetchEnded = true;
+            // The worker gets its time per page; a stop of the line ends the wait.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(d.workerWaitMs) * pages;
+            while (!buffer.workerDone && std::chrono::steady_clock::now() < deadline &&
+                   !(d.ctx && d.ctx->requestWord.load() > 0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!buffer.workerDone) {
+                worker.request_stop();
+                if (result == 0) result = 1, link.sessionResult = kResultMemoryNotFinished;
+            }
+            worker.join();
+            if (result == fax::kPortAbort) {
+                link.sessionResult = kResultMemoryAborted;
+                result = 1;
+            }
+            // The log book records of the messages on disk, whatever ended the download.
+            for (const SavedMessage& m : saved) {
+                ++d.saved;
+                if (d.messageSaved) d.messageSaved(m.header, m.file, MemoryMessageTime(m.header, d.clockReset, d.now()));
+            }
+            if (result != 0) return result;
+            everythingSaved = d.kept == 0;
+        }
+    }
+    if ((flags & kMemoryClear) && everythingSaved) {
+        if (LinkCommandOk(link, "AT+MEM", 810) == 0 && LinkCommandOk(link, "AT+MCC", 162) == 0) {
+            link.port.Log("USR memory cleared");
+            if (d.clockWasReset) d.clockWasReset(d.now());
+        }
+    } else if (flags & kMemoryClear) {
+        link.port.Log("USR memory is not cleared: messages are left in it");
+    }
+    if (!mca && !(d.options & kMemoryStandAlone) && (flags & (kMemoryDownload | kMemoryClear)))
+        LinkCommandOk(link, "AT+MCS=0", 162);
+    return 0;
+}
+
+bool IsMemoryModemPin(std::string_view pin) {
+    return !pin.empty() && pin.size() <= 15 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int ConfigureMemoryModem(MemoryDownload& d) {
+    fax::FaxLink& link = d.link;
+    const bool mca = (d.options & kMemoryMcaFamily) != 0;
+    auto ok = [&](std::string_view command, std::vector<std::string>* info = nullptr) {
+        return LinkCommandOk(link, command, 162, info);
+    };
+    if (!(d.options & kMemoryStandAlone)) {
+        int rc = mca ? ok("AT+MCA=0") : ok("ATZ");
+        if (!mca && rc != fax::kPortAbort) rc = ok("AT+MCS=0&W");
+        if (!mca && rc != fax::kPortAbort) rc = ok("ATQ0V1E0&D2");
+        if (mca && rc != fax::kPortAbort) rc = ok("AT+MCW");
+        return rc == fax::kPortAbort ? rc : 0;
+    }
+    if (int rc = ok(mca ? "AT+MCA=1" : "AT+MCS=1"); rc == fax::kPortAbort) return rc;
+    std::vector<std::string> info;
+    MemoryStatus status;
+    if (int rc = ok("AT+MSR=0", &info); rc == fax::kPortAbort) return rc;
+    if (info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
+    ok("AT+MCR=" + std::to_string(d.maxRings));
+    if (d.options & kMemoryFax) {
+        ok("AT+MCF=1");
+        if (!d.stationId.empty()) {
+            char quoted[32];
+            std::snprintf(quoted, sizeof quoted, "\"%-20.20s\"", d.stationId.c_str());
+            info.clear();
+            ok("AT+MFI?", &info);
+            if (info.empty() || info.front() != quoted) ok(std::string("AT+MFI=") + quoted);
+        }
+    } else {
+        ok("AT+MCF=0");
+    }
+    if (d.options & kMemoryVoice) {
+        ok("AT+MCV=1");
+        const int seconds = std::clamp(d.maxSeconds, 1, 255);
+        info.clear();
+        ok("AT+MVD?", &info);
+        if (info.empty() || info.front() != std::to_string(seconds)) ok("AT+MVD=" + std::to_string(seconds));
+    } else {
+        ok("AT+MCV=0");
+    }
+    ok((d.options & kMemoryMcm) ? "AT+MCM=1" : "AT+MCM=0");
+    if (mca) ok((d.options & kMemoryMct) ? "AT+MCT=1" : "AT+MCT=0");
+    // Remote access plays the messages to any caller who knows the PIN: never without one.
+    const bool remote = (d.options & kMemoryRemoteAccess) && IsMemoryModemPin(d.pin);
+    if ((d.options & kMemoryRemoteAccess) && !remote)
+        link.port.Log("USR remote access stays off: the PIN is missing or not 1 to 15 digits");
+    if (remote) {
+        if (d.ctx) {
+            SetLogSecret(d.ctx, d.pin);
+            d.ctx->modem.logSuppressed = 1;
+        }
+        ok("AT+MCD=1");
+        info.clear();
+        ok("AT+MCP?", &info);
+        if (info.empty() || info.front() != d.pin) ok("AT+MCP=" + d.pin);
+        if (d.ctx) {
+            d.ctx->modem.logSuppressed = 0;
+            SetLogSecret(d.ctx, {});
+        }
+    } else {
+        ok("AT+MCD=0");
+    }
+    if (int rc = ok("AT+MCW"); rc == fax::kPortAbort) return rc;
+    if (!mca) {
+        ok("ATZ");
+        ok("AT+MCS=1&W");
+    }
+    return 0;
+}
+
+void InstallMemoryModemCalls() {
+    gLineJobs.memoryModemJob = [](LineContext* ctx, int subCommand) {
+        LineFaxPort port(ctx);
+        fax::FaxLink link(port, ctx->faxSession);
+        MemoryDownload d(link);
+        d.ctx = ctx;
+        const uint32_t options = static_cast<uint32_t>(ctx->settings.usrOption);
+        // Only a modem identified as a memory modem gets the +M commands (they reset others).
+        if (!(options & 0x80000000u)) {
+            if (subCommand & 8) {
+                ctx->requestWord = kRequestLineClosing;
+                ctx->usrCloseJobDone = 1;
+            }
+            return 0;
+        }
+        d.options = (options & ~(0xFu << 28)) ? options : options | kMemoryDefaultOptions;
+        d.minSeconds = ctx->settings.minRecTime;
+        d.wavFormat = ctx->settings.wavFormat;
+        d.folder = ctx->settings.recPath;
+        d.messageSaved = [ctx](const MemoryMessageHeader& h, const std::string& file, std::time_t) {
+            {
+                std::lock_guard lock(ctx->textsLock);
+                ctx->callerId.number = h.id;
+            }
+            ctx->messageFilePath = file;
+            EndSession(ctx, 0, kSessionIncoming, 0);
+        };
+        d.maxRings = ctx->settings.usrMaxRing > 0 ? ctx->settings.usrMaxRing : 3;
+        d.maxSeconds = ctx->settings.recTime[0] > 0 ? ctx->settings.recTime[0] * fax::kTickMs / 1000 : 60;
+        d.pin = ctx->settings.usrPassword;
+        // Without a download asked, the job sets the modem up from the line's settings.
+        const int flags = subCommand & (kMemoryDownload | kMemoryClear);
+        const int r = flags ? DownloadMemoryModemMessages(d, flags) : ConfigureMemoryModem(d);
+        if (r != 0 && link.sessionResult) ctx->resultDetail = link.sessionResult;
+        // The engine's stop waits for its close job.
+        if (subCommand & 8) {
+            ctx->requestWord = kRequestLineClosing;
+            ctx->usrCloseJobDone = 1;
+        }
+        return r;
+    };
+}
+
+}  // namespace voice
