@@ -357,7 +357,7 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
     };
     if (gLineJobs.receiveFax) m.receiveFax = [ctx] { return gLineJobs.receiveFax(ctx, 0); };
     if (gLineJobs.sendFax)
-        m.sendFax = [ctx](const std::string& file) { return gLineJobs.sendFax(ctx, 1, 0, {}, file); };
+        m.sendFax = [ctx](const std::string& file) { return gLineJobs.sendFax(ctx, 1, 0, 0, {}, file); };
     if (gLineJobs.playIntoLine)
         m.playFile = [ctx](const std::string& file) { return gLineJobs.playIntoLine(ctx, file); };
     if (gLineJobs.recordVoice)
