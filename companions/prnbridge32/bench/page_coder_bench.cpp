@@ -48,16 +48,7 @@ void CodePage(benchmark::State& state, int depth) {
         *job = PrintJobState{};
         job->cod1 = &cod1;
         job->outputFd = sink;
-        const size_t first = std::min(stream.size(), kInputBufferBytes);
-        size_t taken = first;
-        StartReader(job->reader,
-                    [&](uint8_t* buffer, size_t wanted) -> long {
-                        const size_t n = std::min(wanted, stream.size() - taken);
-                        std::memcpy(buffer, stream.data() + taken, n);
-                        taken += n;
-                        return static_cast<long>(n);
-                    },
-                    reinterpret_cast<const uint8_t*>(stream.data()), first, kJobMagicBytes + 1);
+        StartReaderOnBytes(job->reader, stream);
         benchmark::DoNotOptimize(CodeFaxPage(*job));
     }
     close(sink);

@@ -22,16 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     job->cod1 = &cod1;
     job->fullPage = data[0] & 1;
     job->outputFd = sink;
-    const size_t first = std::min(stream.size(), kInputBufferBytes);
-    size_t taken = first;
-    StartReader(job->reader,
-                [&](uint8_t* buffer, size_t wanted) -> long {
-                    const size_t n = std::min(wanted, stream.size() - taken);
-                    std::memcpy(buffer, stream.data() + taken, n);
-                    taken += n;
-                    return static_cast<long>(n);
-                },
-                reinterpret_cast<const uint8_t*>(stream.data()), first, kJobMagicBytes + 1);
+    StartReaderOnBytes(job->reader, stream);
     int result;
     do result = CodeFaxPage(*job);
     while (result < kJobEnd);
