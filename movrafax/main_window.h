@@ -3,6 +3,7 @@
 // its 55 ms tick; closing it releases the line and ends the engine unless it is to stay.
 #pragma once
 
+#include "movrafax/collected_files.h"
 #include <stdint.h>
 
 #include <QTimer>
@@ -36,6 +37,7 @@ class TKXForm1 : public QWidget {
   uint32_t window_ = 0;
   bool closed_ = false;
   unsigned handoverMessage_ = 0;
+  TCommandLineFiles commandLineFiles_;
   int ticks_ = 0;
 };
 
