@@ -2,6 +2,8 @@
 
 #include "client/common/file_kinds.h"
 #include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_files.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/printers.h"
@@ -16,7 +18,12 @@ TPrintFileResult WT_PrintFile(const std::string& file) {
     kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
     return TPrintFileResult::Failed;
   }
-  if (kx::IsFaxDocumentFile(file) || kx::IsWaveFile(file) || kx::IsScriptFile(file)) return TPrintFileResult::NoConversion;
+  // The suite's own fax documents go as they are (a damaged one is reported where it is read); a
+  // PDF only when it reads as a fax document: any other PDF is printed like every other document.
+  const bool pdf = kx::HasExtension(file, ".pdf");
+  if (kx::IsSendableFile(file, kx::MainIni.get()) || (kx::IsFaxDocumentFile(file) && !pdf) || kx::IsWaveFile(file) ||
+      kx::IsScriptFile(file))
+    return TPrintFileResult::NoConversion;
   std::string reason;
   if (kx::PrintToFaxPrinter(file, &reason) > 0) return TPrintFileResult::Printing;
   kx::ShowErrorMsg(kx::GetLangConst("Невозможно преобразовать файл", "mesUnableConvertFile", lsMovraFax) + ":" + file +

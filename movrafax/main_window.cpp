@@ -54,6 +54,15 @@ void ShowFileNotFound(const std::string& file) {
   kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file}));
 }
 
+// The collected files joined page after page into one document.
+bool JoinFaxDocuments(const std::string& document, const std::vector<std::string>& files) {
+  if (!Core.GlueFaxs) return false;
+  std::vector<const char*> list;
+  for (const std::string& file : files) list.push_back(file.c_str());
+  list.push_back(nullptr);
+  return (Core.GlueFaxs(document.c_str(), list.data(), 0) & 0xFFFF) == 0;
+}
+
 // The data folders the programs expect; a folder that cannot be made is left to the code that
 // writes into it, which reports its own failure.
 void CreateDataFolders() {
@@ -129,7 +138,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   FaxPrinterAvailable = FaxPrinterInstalled();
   WT_CountNewMessages();
   display_.ShowMessageCounters();
-  TakeArguments(arguments);
+  if (!commandLineFiles_.TakeCommandLineFiles(arguments)) TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(GetViewScale());
   face_->PlaceWindow(firstRun);
@@ -143,6 +152,8 @@ int TKXForm1::GetViewScale() const {
 }
 
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
+  // A print job of the collected files came back from the fax printer.
+  if (arguments.size() == 2 && arguments[0] == "2" && commandLineFiles_.TakeConvertedFile(arguments[1])) return;
   for (const std::string& document : HandoverDocuments(arguments)) {
     // A document of another kind goes to the fax printer; its fax document is handed over later.
     if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
@@ -157,6 +168,10 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
 void TKXForm1::timerModemTimer() {
   if (++ticks_ % kHandoverPollTicks == 0)
     for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+  if (commandLineFiles_.Collecting())
+    if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
+        !joined.empty())
+      TakeArguments({joined});
   for (int line = 1; line <= LineCount; ++line)
     if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
   if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)

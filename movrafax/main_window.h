@@ -3,6 +3,7 @@
 // its 55 ms tick; closing it releases the line and ends the engine unless it is to stay.
 #pragma once
 
+#include "movrafax/collected_files.h"
 #include <stdint.h>
 
 #include <QTimer>
@@ -67,6 +68,7 @@ class TKXForm1 : public QWidget {
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
   TSendDialog* sendDialog_ = nullptr;
+  TCommandLineFiles commandLineFiles_;
 };
 
 }  // namespace movrafax

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "companions/prnbridge32/print_job.h"
 
 namespace prnbridge32 {
 namespace {
@@ -108,6 +111,20 @@ void StartReader(RasterReader& reader, StreamSource source, const uint8_t* first
     reader.endOfData = false;
     reader.readFailed = false;
     SetDepth(reader, 0);
+}
+
+void StartReaderOnBytes(RasterReader& reader, std::string_view stream) {
+    const size_t first = std::min(stream.size(), kInputBufferBytes);
+    auto taken = std::make_shared<size_t>(first);
+    StartReader(
+        reader,
+        [stream, taken](uint8_t* buffer, size_t wanted) -> long {
+            const size_t n = std::min(wanted, stream.size() - *taken);
+            std::memcpy(buffer, stream.data() + *taken, n);
+            *taken += n;
+            return static_cast<long>(n);
+        },
+        reinterpret_cast<const uint8_t*>(stream.data()), first, kJobMagicBytes + 1);
 }
 
 void StartPage(RasterReader& reader) {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <string_view>
 
 namespace prnbridge32 {
 
@@ -50,6 +51,10 @@ struct RasterReader {
 
 // Starts the reader on bytes already read (the job check's first block), from `offset` on.
 void StartReader(RasterReader& reader, StreamSource source, const uint8_t* first, size_t firstBytes, size_t offset);
+
+// Starts the reader on a whole stream held in memory (its magic included), read in the blocks a
+// spool file gives. The bytes must stay while the reader reads.
+void StartReaderOnBytes(RasterReader& reader, std::string_view stream);
 
 // Resets the per-page state (status, rows, target row, column offset).
 void StartPage(RasterReader& reader);

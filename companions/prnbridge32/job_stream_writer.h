@@ -17,7 +17,7 @@ class JobStreamWriter {
 public:
     // The magic and the byte the reader skips behind it.
     void Begin();
-    // Depth 1 (1 black) or 8 (255 white); the vertical resolution in dots per inch.
+    // Depth 1 (1 black), 8 (gray, 255 white) or 24 (RGB); the vertical resolution in dots per inch.
     void StartPage(int depth, int resolution);
     // Row `row` (from 0) of the page; rows skipped since the last one are blank.
     void Row(uint32_t row, const uint8_t* data, size_t size);

@@ -20,12 +20,6 @@ constexpr size_t kMaxPathChars = 255;
 // Room in one file name (255 bytes on Linux) for the date part, a number and ".tif".
 constexpr size_t kMaxTitleBytes = 160;
 
-std::string Hex(uint32_t stamp) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", stamp);
-    return text;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':' || c == '-'; }
 
 std::string LastPart(const std::string& title) {
@@ -103,15 +97,21 @@ std::string OutputBaseName(const std::string& title, const SendSettings& s, cons
     const bool withTitle = (s.nameFormat & kNameTitle) && !t.empty();
     if (!(s.nameFormat & kNameNumbered)) {
         if ((s.nameFormat & kNameTitle) && (s.nameFormat & kNameDate) && withTitle)
-            return t + " " + date + " (" + Hex(stamp) + ")";
-        if ((s.nameFormat & kNameDate) && t.empty()) return date + " (" + Hex(stamp) + ")";
-        if (withTitle) return t + " (" + Hex(stamp) + ")";
-        return Hex(stamp);
+            return t + " " + date + " (" + StampName(stamp) + ")";
+        if ((s.nameFormat & kNameDate) && t.empty()) return date + " (" + StampName(stamp) + ")";
+        if (withTitle) return t + " (" + StampName(stamp) + ")";
+        return StampName(stamp);
     }
     std::string name = withTitle ? t : "";
     if (s.nameFormat & kNameDate) name += (name.empty() ? "" : " ") + date;
     // Neither title nor date: a hidden ".tif" would be no name at all.
-    return name.empty() ? Hex(stamp) : name;
+    return name.empty() ? StampName(stamp) : name;
+}
+
+std::string StampName(uint32_t stamp) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", stamp);
+    return text;
 }
 
 long NextFileNumber(const std::string& folder, const std::string& base) {

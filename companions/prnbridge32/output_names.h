@@ -42,6 +42,9 @@ std::string CleanTitle(std::string title, const SendSettings& settings);
 std::string OutputBaseName(const std::string& cleanTitle, const SendSettings& settings, const std::string& dateText,
                            uint32_t stamp);
 
+// The time stamp as a name: upper-case hexadecimal without leading zeros.
+std::string StampName(uint32_t stamp);
+
 // The number for "base (N).tif": one more than the largest such number in the folder, 2 when none.
 long NextFileNumber(const std::string& folder, const std::string& base);
 

@@ -77,12 +77,6 @@ uint32_t JobTimeStamp(ConvertDtFn* convertDt) {
     return convertDt(words);
 }
 
-std::string HexStamp(uint32_t stamp) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", stamp);
-    return text;
-}
-
 }  // namespace
 
 bool ParseJobArguments(const std::vector<std::string>& arguments, JobArguments& job) {
@@ -211,7 +205,7 @@ int ConvertPrintJob(const JobArguments& a, std::string& report) {
     }
     std::string path = PublishOutputFile(temporary, folder, base, settings.nameFormat & kNameNumbered, &error);
     if (path.empty() && !a.noHandover && settings.nameFormat != 0)
-        path = PublishOutputFile(temporary, folder, HexStamp(stamp), false, &error);
+        path = PublishOutputFile(temporary, folder, StampName(stamp), false, &error);
     if (path.empty()) {
         unlink(temporary.c_str());
         report = error;

@@ -19,7 +19,8 @@ TEST(DocumentPrinting, OnlyDocumentsOfOtherKindsGoToTheFaxPrinter) {
         shown.push_back(box.text);
         return 1;
     });
-    for (const char* name : {"fax.tif", "message.kxf", "voice.wav", "letter.odt"}) std::ofstream(folder / name) << "x";
+    for (const char* name : {"fax.tif", "message.kxf", "voice.wav", "letter.odt", "scan.pdf"})
+        std::ofstream(folder / name) << "x";
     struct Case {
         std::string file;
         TPrintFileResult result;
@@ -29,6 +30,7 @@ TEST(DocumentPrinting, OnlyDocumentsOfOtherKindsGoToTheFaxPrinter) {
         {folder / "message.kxf", TPrintFileResult::NoConversion, ""},
         {folder / "voice.wav", TPrintFileResult::NoConversion, ""},
         {folder / "letter.odt", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "letter.odt"},
+        {folder / "scan.pdf", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "scan.pdf"},
         {folder / "missing.odt", TPrintFileResult::Failed, "Файл " + folder / "missing.odt" + " не найден"},
     };
     for (const Case& c : cases) {

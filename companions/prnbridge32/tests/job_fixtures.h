@@ -85,17 +85,7 @@ inline CodedJob CodeStream(const std::string& stream, bool fullPage, const std::
     job->cod1 = &cod1;
     job->fullPage = fullPage;
     job->outputFd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const size_t first = std::min(stream.size(), kInputBufferBytes);
-    auto rest = std::make_shared<size_t>(first);
-    auto data = std::make_shared<std::string>(stream);
-    StartReader(job->reader,
-                [rest, data](uint8_t* buffer, size_t size) -> long {
-                    const size_t n = std::min(size, data->size() - *rest);
-                    std::memcpy(buffer, data->data() + *rest, n);
-                    *rest += n;
-                    return static_cast<long>(n);
-                },
-                reinterpret_cast<const uint8_t*>(stream.data()), first, kJobMagicBytes + 1);
+    StartReaderOnBytes(job->reader, stream);
     int r;
     int calls = 0;
     do r = CodeFaxPage(*job);

@@ -109,15 +109,67 @@ TEST_F(PageCoder, AWriteFailureIsAFailureWithItsReason) {
     close(job->outputFd);
 }
 
-TEST_F(PageCoder, ColourPagesAreRefusedWithAClearError) {
-    JobStreamWriter w;
-    w.Begin();
-    w.StartPage(24, 196);
-    const std::vector<uint8_t> row(kFaxRowPixels * 3, 0x80);
-    w.Row(0, row.data(), row.size());
-    testing::CodedJob job = CodeStream(w.Take(), true, file);
-    EXPECT_EQ(job.lastResult, kCoderFailed);
-    EXPECT_FALSE(job.error.empty());
+// Colour pages in each compression the stream can ask for, between bilevel pages: libtiff reads
+// every page back, the colour ones as RGB close to what was printed.
+TEST_F(PageCoder, ColourPagesAreEncodedInTheCompressionTheStreamAsksFor) {
+    struct Case {
+        int selector;
+        uint16_t compression;
+        uint16_t photometric;
+        int tolerance;
+    } cases[] = {
+        {1, COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 0},
+        {2, COMPRESSION_LZW, PHOTOMETRIC_RGB, 0},
+        {4, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 12},
+        {5, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8},
+    };
+    for (const Case& c : cases) {
+        JobStreamWriter w;
+        w.Begin();
+        w.StartPage(1, 196);
+        const std::vector<uint8_t> bits = Row(0xF0);
+        for (uint32_t r = 0; r < 20; ++r) w.Row(r, bits.data(), bits.size());
+        w.PageBreak();
+        std::string stream = w.Take() + "\x1b*q" + std::to_string(c.selector) + "Q";
+        w.StartPage(24, 196);
+        std::vector<uint8_t> rgb(kColourRowBytes);
+        for (size_t x = 0; x < kFaxRowPixels; ++x) {
+            rgb[3 * x] = static_cast<uint8_t>(x < 864 ? 200 : 30);
+            rgb[3 * x + 1] = 90;
+            rgb[3 * x + 2] = static_cast<uint8_t>(x < 864 ? 40 : 220);
+        }
+        for (uint32_t r = 0; r < 64; ++r) w.Row(r, rgb.data(), rgb.size());
+        stream += w.Take();
+        testing::CodedJob job = CodeStream(stream, true, file);
+        ASSERT_TRUE(job.error.empty()) << c.selector << ": " << job.error;
+        ASSERT_EQ(job.pages, 2) << c.selector;
+
+        TIFFSetWarningHandler(nullptr);
+        TIFF* tif = TIFFOpen(file.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint16_t compression = 0;
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        EXPECT_EQ(compression, COMPRESSION_CCITTFAX3) << "the bilevel page keeps its own directory";
+        ASSERT_TRUE(TIFFReadDirectory(tif));
+        uint16_t photometric = 0;
+        uint32_t height = 0;
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        EXPECT_EQ(compression, c.compression);
+        EXPECT_EQ(photometric, c.photometric);
+        EXPECT_EQ(height, 66u) << "the end of the data repeats the last row, as on a bilevel page";
+        std::vector<uint32_t> pixels(kFaxRowPixels * height);
+        ASSERT_TRUE(TIFFReadRGBAImageOriented(tif, kFaxRowPixels, height, pixels.data(), ORIENTATION_TOPLEFT, 0))
+            << c.selector;
+        for (size_t x : {100, 700, 1000, 1600}) {
+            const uint32_t p = pixels[32 * kFaxRowPixels + x];
+            EXPECT_NEAR(int(TIFFGetR(p)), x < 864 ? 200 : 30, c.tolerance) << c.selector << " x " << x;
+            EXPECT_NEAR(int(TIFFGetG(p)), 90, c.tolerance) << c.selector << " x " << x;
+            EXPECT_NEAR(int(TIFFGetB(p)), x < 864 ? 40 : 220, c.tolerance) << c.selector << " x " << x;
+        }
+        TIFFClose(tif);
+    }
 }
 
 // Random mutations of a valid two-page stream: every run ends, within the page limit, and what

@@ -26,7 +26,7 @@
 
 #include <cups/cups.h>
 
-#include "client/common/printers.h"
+#include "movrafax/document_printing.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
@@ -349,8 +349,7 @@ TEST_F(FaxPrinterOnCups, APrintedPdfBecomesAFaxDocumentHandedToTheMainProgram) {
     window = StandInWindow();
     ASSERT_EQ(window->ReadLine(30000), "ready");
     cupsSetUser(jobUser.c_str());
-    std::string reason;
-    ASSERT_GT(kx::PrintToFaxPrinter(pdf, &reason), 0) << reason;
+    ASSERT_EQ(movrafax::WT_PrintFile(pdf), movrafax::TPrintFileResult::Printing) << "an ordinary PDF is printed";
     const std::optional<std::string> converted = window->ReadLine(180000);
     ASSERT_TRUE(converted.has_value()) << Log();
     EXPECT_EQ(*converted, "handover:2|" + home + "data/Out/doc.pdf.tif");

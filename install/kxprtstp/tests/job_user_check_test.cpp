@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 
+#include "platform/process/run_command.h"
+
 namespace kxprtstp {
 namespace {
 
@@ -34,6 +36,22 @@ TEST(JobUserCheck, OnlyLocalJobsOfKnownUsersOtherThanRootAreTaken) {
             EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
         }
     }
+}
+
+}  // namespace
+}  // namespace kxprtstp
+
+namespace kxprtstp {
+namespace {
+
+// The fax printer's driver file as CUPS's own checker reads it (its filter is checked where CUPS
+// runs it, by the fax printer's CUPS test).
+TEST(FaxPrinterPpd, PassesTheCupsChecker) {
+    platform::CommandOutput output;
+    const int code = platform::RunCommand(
+        {"cupstestppd", "-I", "filters", std::string(KX_PROGRAM_DIR) + "/MovraFax.ppd"}, &output, 60000);
+    EXPECT_EQ(code, 0) << output.out << output.err;
+    EXPECT_NE(output.out.find("PASS"), std::string::npos) << output.out;
 }
 
 }  // namespace
