@@ -20,6 +20,7 @@ namespace {
 using kx::ReadIniBool;
 using kx::ReadIniInteger;
 using kx::ReadIniString;
+using enum kx::LanguageSection;
 
 constexpr std::string_view kProgramWide = "MovraDrv";
 constexpr size_t kInitStringChars = 127;
@@ -221,8 +222,8 @@ void CopyToLineModel(const TModemFaxSettings& v) {
 
 std::vector<TCodeItem> FaxClassItems(int32_t mask) {
   std::vector<TCodeItem> items;
-  items.push_back(mask ? TCodeItem{kx::GetLangConst("Определяется программой", "cpdAutoDef", 1), 0}
-                       : TCodeItem{kx::GetLangConst("Нет", "cNone", 1), 0});
+  items.push_back(mask ? TCodeItem{kx::GetLangConst("Определяется программой", "cpdAutoDef", lsMovraFax), 0}
+                       : TCodeItem{kx::GetLangConst("Нет", "cNone", lsMovraFax), 0});
   if (mask & 0x01) items.push_back({"Fax Class 1", 1});
   if (mask & 0x08) items.push_back({"Fax Class 1.0", 4});
   if (mask & 0x02) items.push_back({"Fax Class 2", 2});
@@ -243,7 +244,7 @@ bool OffersV34(int32_t enableFaxClass, int32_t classCode) {
 
 std::vector<TCodeItem> RateItems(bool withNone, bool withV34) {
   std::vector<TCodeItem> items;
-  if (withNone) items.push_back({kx::GetLangConst("Нет", "cNone", 1), 0});
+  if (withNone) items.push_back({kx::GetLangConst("Нет", "cNone", lsMovraFax), 0});
   if (withV34) {
     for (int code = 114; code >= 101; --code) items.push_back({std::to_string(2400 * code - 240000), code});
   } else {

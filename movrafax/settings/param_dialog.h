@@ -116,17 +116,9 @@ class TParamDialog : public QDialog {
 
   // Controls with their text, for DefNames.
   template <typename T>
-  T* Add(QWidget* page, QVBoxLayout* layout, const char* name, const char* key, const char* text, int section = 1);
-  QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, const char* key, const char* text, int min, int max,
-                    int step = 1);
-  QComboBox* AddCombo(QVBoxLayout* layout, const char* name, const char* key, const char* text);
-  struct TText {
-    QObject* control;
-    std::string key;
-    std::string text;
-    int section;
-  };
-  std::vector<TText> texts_;
+  T* Add(QWidget* page, QVBoxLayout* layout, const char* name);
+  QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step = 1);
+  QComboBox* AddCombo(QVBoxLayout* layout, const char* name);
 
   TSettingsHost& host_;
   int DialogMode = 0;

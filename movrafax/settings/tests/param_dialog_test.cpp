@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/line_settings.h"
@@ -278,6 +279,32 @@ TEST_F(ParamDialogTest, DetectionWithoutAnswerEndsWithTheTimeOutMessage) {
   EXPECT_NE(boxes[0].find("60"), std::string::npos) << boxes[0];
   EXPECT_TRUE(Find<QWidget>(*dialog, "bbAutoDef")->isEnabled());
   dialog->reject();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(ParamDialogTest, EnglishTextsComeFromTheLanguageFile) {
+  kx::LanguageName = "English";
+  kx::SetLanguageFlags();
+  kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  {
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Settings");
+    EXPECT_EQ(dialog->Nodes()[0].text, "Modem");
+    dialog->SelectNode(2);
+    EXPECT_EQ(dialog->PageCaption().toStdString(), "Modem — Connection to the modem — Advanced");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "CancelBtn")->text().toStdString(), "Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "bbAutoDef")->text().toStdString(), "Detect");
+    EXPECT_EQ(Find<QComboBox>(*dialog, "cbFlowControl")->itemText(2).toStdString(), "Hardware (RTS/CTS)");
+    dialog->reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 }  // namespace
