@@ -1,6 +1,9 @@
 #include "movrafax/settings/param_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,6 +30,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "kxdrv32/core/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
@@ -262,6 +266,9 @@ void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
+  for (QWidget* control : PageControl1->findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
+      control->installEventFilter(this);
   // The pages of the other settings: their frame, nothing to change yet.
   for (const std::string& name : SettingsPageNames()) {
     if (Page(name)) continue;
@@ -310,7 +317,9 @@ void TParamDialog::BuildModemPages() {
     l->addStretch(1);
     connect(rbTAPI, &QRadioButton::toggled, this, [this] { rbTAPIClick(); });
     connect(rbAsTapi, &QRadioButton::toggled, this, [this] { rbAsTapiClick(); });
-    connect(cbCOM, &QComboBox::activated, this, [this] { ShowModemDescription(); });
+    connect(cbCOM, &QComboBox::activated, this, [this] { ModemChanged("cbModemClick"); });
+    connect(cbCOMDevice, &QComboBox::activated, this, [this] { ModemChanged("cbModemClick"); });
+    connect(cbeModem, &QComboBox::activated, this, [this] { ModemChanged("cbeModemClick"); });
     connect(cbCOMDevice, &QComboBox::currentTextChanged, this, [this] { ShowModemDescription(); });
   }
   {
@@ -701,9 +710,11 @@ void TParamDialog::SaveRestoreTreeState(bool save) {
 
 // ---- Loading ----
 
-void TParamDialog::Prepare(int mode) {
+void TParamDialog::Prepare(int mode, bool firstRun) {
   DialogMode = mode;
-  firstRun_ = false;
+  firstRun_ = firstRun && mode == 0;
+  activated_ = false;
+  CancelBtn->setEnabled(!firstRun_);
   ComListFilled = false;
   detection_.Cancel();
   pendingKeys_.clear();
@@ -1079,8 +1090,7 @@ void TParamDialog::rbTAPIClick() {
     ShowModemDescription();
   }
   rbAsTapi->setEnabled(tapi);
-  cbOffAfterConnect->setEnabled(tapi);
-  tbMdmVolume->setEnabled(tapi);
+  // The engine sets the speaker of a modem on a port itself (ATL, ATM), so both stay choosable.
 }
 
 void TParamDialog::rbAsTapiClick() { cbResetRate->setEnabled(rbManualRate->isChecked()); }
@@ -1357,6 +1367,11 @@ void TParamDialog::done(int result) {
     detection_.Cancel();
     QApplication::restoreOverrideCursor();
   }
+  // On the first run every way out stores the settings: the suite cannot work without them.
+  if (firstRun_ && result != QDialog::Accepted) {
+    done(QDialog::Accepted);
+    return;
+  }
   setResult(result);
   WriteCloseKeys();
   QDialog::done(result);
@@ -1365,6 +1380,107 @@ void TParamDialog::done(int result) {
 bool TParamDialog::Execute(int mode) {
   Prepare(mode);
   return exec() == QDialog::Accepted;
+}
+
+void TParamDialog::ModemChanged(const std::string& handlerName) {
+  try {
+    if (loading_) return;
+    if (rbTAPI->isChecked()) {
+      cbFixRate->setChecked(true);
+      rbAsTapi->setChecked(true);
+    }
+    std::string question = Lang("Для определения системы голосовых команд выбранного модема нажмите кнопку \"%s\" на вкладке \"%s\", либо выберите из списка вручную. Хотите сделать это сейчас?", "cpdFirstStart2", lsMovraFax);
+    for (const QString& arg : {bbAutoDef->text(), QLang("Свойства", "cPageModem1a", lsMovraFax)})
+      if (const size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, arg.toStdString());
+    if (kx::AskYesNo(question) == kx::mrYes) SelectNode(4);
+    ShowModemDescription();
+    // The ring cadence the modem reported belonged to the modem before.
+    // (bytes 868..875 of the record, inside its call values).
+    if (CurrentLineRecord) std::memset(&CurrentLineRecord->callValues[4], 0, 2 * sizeof(int32_t));
+  } catch (const std::exception& error) {
+    LogAndShowError("Error in \"" + handlerName + "\": " + error.what());
+  }
+}
+
+void TParamDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (firstRun_ && !activated_) {
+    activated_ = true;
+    QTimer::singleShot(0, this, &TParamDialog::FormActivate);
+  }
+}
+
+void TParamDialog::FormActivate() {
+  try {
+    // One modem on the machine: it is chosen and identified at once.
+    if (cbCOMDevice->count() == 1) {
+      rbCOM->setChecked(true);
+      cbCOMDevice->setCurrentIndex(0);
+      Fill_CBCOM();
+      SelectNode(4);
+      ShowModemDescription();
+      bbAutoDefClick(false);
+    } else {
+      SelectNode(1);
+      kx::ShowInfoMsg(Lang("Выберите из списка модем, убедитесь, что он включен и не занят другими программами",
+                           "cpdFirstStart", lsMovraFax));
+    }
+  } catch (const std::exception& error) {
+    LogAndShowError(std::string("Error in \"FormActivate\": ") + error.what());
+  }
+}
+
+bool TParamDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+    return lbActionMouseDown(watched);
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TParamDialog::lbActionMouseDown(QObject* control) {
+  QString caption;
+  std::string pattern;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    caption = label->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    caption = check->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+    caption = button->text();
+    pattern = Lang("кнопка \"%s\" на вкладке \"%s\"", "cpdServInfo2", lsMovraFax);
+  } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    caption = group->title();
+    pattern = Lang("группа \"%s\" на вкладке \"%s\"", "cpdServInfo3", lsMovraFax);
+  } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    caption = radio->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else {
+    return false;
+  }
+  QString page = PageCaption();
+  // The sheets of the modem properties name their sub-page too.
+  for (QWidget* w = qobject_cast<QWidget*>(control); w; w = w->parentWidget())
+    if (w->parentWidget() && w->parentWidget()->parentWidget() == PageControl3) {
+      page += QString::fromUtf8(kCaptionJoint) + PageControl3->tabText(PageControl3->indexOf(w));
+      break;
+    }
+  for (const QString& arg : {caption, page})
+    if (const size_t at = pattern.find("%s"); at != std::string::npos) pattern.replace(at, 2, arg.toStdString());
+  QApplication::clipboard()->setText(QString::fromStdString(pattern));
+  return true;
+}
+
+QString FitText(const QString& text, int width, const QFontMetrics& metrics) {
+  const int measured = metrics.horizontalAdvance(text + "WW");
+  if (measured <= width) return text;
+  const size_t keep = static_cast<size_t>(static_cast<int64_t>(width) * text.size() / measured);
+  return QString::fromStdString(kx::ShortenPath(text.toStdString(), keep));
+}
+
+void ShowPathInEdit(QLineEdit* edit, const QString& text) {
+  const QString shown = FitText(text, edit->width(), edit->fontMetrics());
+  edit->setText(shown);
+  edit->setToolTip(shown != text ? text : QString());
 }
 
 bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent) {
