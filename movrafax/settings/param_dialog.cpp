@@ -1220,7 +1220,7 @@ void TParamDialog::bbAutoDefClick(bool queryOnly) {
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.
   std::erase_if(pendingKeys_, [](const auto& key) { return key.first.second == "EnableFaxClass"; });
-  detection_.Start(queryOnly);
+  detection_.Start(queryOnly, detectionTimeoutMs_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   EnableDetectionControls(false);
 }
@@ -1255,7 +1255,11 @@ void TParamDialog::HandleDetectionAnswer() {
   CurrentLineBlock.FaxClass = static_cast<int16_t>(detection_.faxClass());
   FillFaxClassList(detection_.faxClass(), true);
   if (c <= 0) {
-    if (c != -6) kx::ShowInfoMsg(WT_ErrorText(-c));
+    if (c != -6) {
+      std::string text = WT_ErrorText(-c);
+      if (text.empty()) text = Lang("код", "ErCode", lsMovraFax) + " " + std::to_string(-c);
+      kx::ShowInfoMsg(text);
+    }
     if (c == -71 && ModemListLoaded) {
       cbModemChip->setCurrentIndex(0);
       cbModemChipChange();

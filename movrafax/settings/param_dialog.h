@@ -93,6 +93,7 @@ class TParamDialog : public QDialog {
   QString PageCaption() const;
   void SelectNode(int index);
   const TModemDetection& Detection() const { return detection_; }
+  void SetDetectionTimeout(int ms) { detectionTimeoutMs_ = ms; }
   // The values the controls hold now.
   TModemFaxSettings ControlValues() const;
   const TModemFaxSettings& LoadedValues() const { return loaded_; }
@@ -141,6 +142,7 @@ class TParamDialog : public QDialog {
   bool loadedDisableVoice_ = false;
   bool chipChosen_ = false;  // by the user or a detection
   bool activated_ = false;
+  int detectionTimeoutMs_ = kDetectionTimeoutMs;
   int32_t EnableFaxClassMask = 15;
   bool ComListFilled = false;
   bool loading_ = false;
