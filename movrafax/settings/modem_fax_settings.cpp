@@ -23,7 +23,9 @@ using kx::ReadIniString;
 using enum kx::LanguageSection;
 
 constexpr std::string_view kProgramWide = "MovraDrv";
-constexpr size_t kInitStringChars = 127;
+// The engine sends at most 79 characters of the additional initialisation string; a longer one
+// would reach the modem cut.
+constexpr size_t kInitStringChars = 79;
 
 std::string Upper(std::string_view text) {
   std::string out(text);

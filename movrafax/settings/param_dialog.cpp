@@ -327,7 +327,7 @@ void TParamDialog::BuildModemPages() {
     auto* l = new QVBoxLayout(page);
     Add<QLabel>(page, l, "lbInitStr");
     edDopStrInit = Add<QLineEdit>(page, l, "edDopStrInit");
-    edDopStrInit->setMaxLength(127);
+    edDopStrInit->setMaxLength(79);
     cbReinit = Add<QCheckBox>(page, l, "cbReinit");
     l->addStretch(1);
   }

@@ -249,6 +249,7 @@ TEST_F(ParamDialogTest, DetectionAnswersAsTheEngineWritesThem) {
       {999, 15, 0, 1, 1},    // an unknown chip: no voice, XON/XOFF and the information
       {-6, 15, -1, -1, 0},   // silent error
       {-71, 15, 0, -1, 1},   // no voice set: the first entry and the error text
+      {48, 0, 1, 0, 1},      // a modem without fax mode: the warning
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -274,6 +275,22 @@ TEST_F(ParamDialogTest, DetectionAnswersAsTheEngineWritesThem) {
     EXPECT_EQ(boxes.size(), c.boxes) << c.answer;
     dialog->reject();
   }
+}
+
+TEST_F(ParamDialogTest, QueryingTheModemOnlyTurnsTheProtocolOnAndWaits) {
+  LineRecord record{};
+  CurrentLineRecord = &record;
+  folder_.Write("movrafax.ini", "[Modem1]\nCOMPort=1\n[Voice1]\nModemChip=48\n");
+  auto dialog = Open();
+  dialog->bbAutoDefClick(true);
+  EXPECT_EQ(kx::ReadIniInteger("Modem1", "Protocol", 0), 1);
+  EXPECT_FALSE(Find<QWidget>(*dialog, "bbDetectModem")->isEnabled());
+  record.modemIdCode = 54;
+  dialog->Timer1Timer();
+  EXPECT_TRUE(Find<QWidget>(*dialog, "bbDetectModem")->isEnabled());
+  EXPECT_EQ(Find<QComboBox>(*dialog, "cbModemChip")->currentIndex(), 1) << "the answer changes nothing";
+  EXPECT_TRUE(boxes.empty());
+  dialog->reject();
 }
 
 TEST_F(ParamDialogTest, DetectionWithoutAnswerEndsWithTheTimeOutMessage) {
