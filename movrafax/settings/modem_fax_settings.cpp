@@ -125,6 +125,30 @@ TModemFaxSettings LoadModemFaxSettings() {
   return v;
 }
 
+void SaveModemStep(const TModemFaxSettings& l, const TModemFaxSettings& c, TSettingsBatch& b) {
+  const std::string modem = WT_ModemSection();
+  const std::string drv = WT_MovraDrvSection();
+  b.Int(modem, "COMPort", l.ComPort, c.ComPort);
+  b.Text(modem, "COMDevice", l.ComDevice, c.ComDevice);
+  b.Text(modem, kModemNameKey, l.ModemName, c.ModemName);
+  b.Bool(drv, "ResetSpeedAsTAPI", l.ResetSpeedAsTAPI, c.ResetSpeedAsTAPI);
+  b.Int(modem, "SpeakerVolume", l.SpeakerVolume, c.SpeakerVolume);
+  b.Bool(modem, "SpeakerOffAfterConnect", l.SpeakerOffAfterConnect, c.SpeakerOffAfterConnect);
+  b.Int(drv, "ResetSpeed", l.ResetSpeed, c.ResetSpeed);
+  b.Bool(drv, "FixRate", l.FixRate, c.FixRate);
+}
+
+void TakeModemStep(const TModemFaxSettings& from, TModemFaxSettings& to) {
+  to.ComPort = from.ComPort;
+  to.ComDevice = from.ComDevice;
+  to.ModemName = from.ModemName;
+  to.ResetSpeedAsTAPI = from.ResetSpeedAsTAPI;
+  to.SpeakerVolume = from.SpeakerVolume;
+  to.SpeakerOffAfterConnect = from.SpeakerOffAfterConnect;
+  to.ResetSpeed = from.ResetSpeed;
+  to.FixRate = from.FixRate;
+}
+
 void SaveModemFaxSettings(const TModemFaxSettings& l, const TModemFaxSettings& c, TSettingsBatch& b,
                           bool jobLimitsOnly) {
   const std::string send = WT_SendSection();
@@ -146,14 +170,7 @@ void SaveModemFaxSettings(const TModemFaxSettings& l, const TModemFaxSettings& c
   const std::string features = WT_ModemFeaturesSection();
 
   // The modem step first, as the engine needs port and speed together.
-  b.Int(modem, "COMPort", l.ComPort, c.ComPort);
-  b.Text(modem, "COMDevice", l.ComDevice, c.ComDevice);
-  b.Text(modem, kModemNameKey, l.ModemName, c.ModemName);
-  b.Bool(drv, "ResetSpeedAsTAPI", l.ResetSpeedAsTAPI, c.ResetSpeedAsTAPI);
-  b.Int(modem, "SpeakerVolume", l.SpeakerVolume, c.SpeakerVolume);
-  b.Bool(modem, "SpeakerOffAfterConnect", l.SpeakerOffAfterConnect, c.SpeakerOffAfterConnect);
-  b.Int(drv, "ResetSpeed", l.ResetSpeed, c.ResetSpeed);
-  b.Bool(drv, "FixRate", l.FixRate, c.FixRate);
+  SaveModemStep(l, c, b);
   b.Bool(voice, "AfterVoiceReInit", l.AfterVoiceReInit, c.AfterVoiceReInit);
 
   b.Int(modem, "Class", l.FaxClass, c.FaxClass);

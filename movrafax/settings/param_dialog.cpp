@@ -1179,29 +1179,13 @@ void TParamDialog::SaveModemNow() {
   // The engine must find the port and speed shown before it identifies the modem.
   const TModemFaxSettings now = ControlValues();
   TSettingsBatch batch;
-  const std::string modem = WT_ModemSection();
-  const std::string drv = WT_MovraDrvSection();
-  batch.Int(modem, "COMPort", loaded_.ComPort, now.ComPort);
-  batch.Text(modem, "COMDevice", loaded_.ComDevice, now.ComDevice);
-  batch.Text(modem, kModemNameKey, loaded_.ModemName, now.ModemName);
-  batch.Bool(drv, "ResetSpeedAsTAPI", loaded_.ResetSpeedAsTAPI, now.ResetSpeedAsTAPI);
-  batch.Int(modem, "SpeakerVolume", loaded_.SpeakerVolume, now.SpeakerVolume);
-  batch.Bool(modem, "SpeakerOffAfterConnect", loaded_.SpeakerOffAfterConnect, now.SpeakerOffAfterConnect);
-  batch.Int(drv, "ResetSpeed", loaded_.ResetSpeed, now.ResetSpeed);
-  batch.Bool(drv, "FixRate", loaded_.FixRate, now.FixRate);
+  SaveModemStep(loaded_, now, batch);
   int error = 0;
   if (!batch.Commit(SettingsFileName(), &error)) {
     kx::ShowErrorMsg(std::string("Error in SaveModem: ") + std::strerror(error));
     return;
   }
-  loaded_.ComPort = now.ComPort;
-  loaded_.ComDevice = now.ComDevice;
-  loaded_.ModemName = now.ModemName;
-  loaded_.ResetSpeedAsTAPI = now.ResetSpeedAsTAPI;
-  loaded_.SpeakerVolume = now.SpeakerVolume;
-  loaded_.SpeakerOffAfterConnect = now.SpeakerOffAfterConnect;
-  loaded_.ResetSpeed = now.ResetSpeed;
-  loaded_.FixRate = now.FixRate;
+  TakeModemStep(now, loaded_);
   CurrentLineBlock.ComPort = static_cast<uint8_t>(now.ComPort);
 }
 
