@@ -20,9 +20,12 @@ namespace {
 using kx::ReadIniBool;
 using kx::ReadIniInteger;
 using kx::ReadIniString;
+using enum kx::LanguageSection;
 
 constexpr std::string_view kProgramWide = "MovraDrv";
-constexpr size_t kInitStringChars = 127;
+// The engine sends at most 79 characters of the additional initialisation string; a longer one
+// would reach the modem cut.
+constexpr size_t kInitStringChars = 79;
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -122,6 +125,30 @@ TModemFaxSettings LoadModemFaxSettings() {
   return v;
 }
 
+void SaveModemStep(const TModemFaxSettings& l, const TModemFaxSettings& c, TSettingsBatch& b) {
+  const std::string modem = WT_ModemSection();
+  const std::string drv = WT_MovraDrvSection();
+  b.Int(modem, "COMPort", l.ComPort, c.ComPort);
+  b.Text(modem, "COMDevice", l.ComDevice, c.ComDevice);
+  b.Text(modem, kModemNameKey, l.ModemName, c.ModemName);
+  b.Bool(drv, "ResetSpeedAsTAPI", l.ResetSpeedAsTAPI, c.ResetSpeedAsTAPI);
+  b.Int(modem, "SpeakerVolume", l.SpeakerVolume, c.SpeakerVolume);
+  b.Bool(modem, "SpeakerOffAfterConnect", l.SpeakerOffAfterConnect, c.SpeakerOffAfterConnect);
+  b.Int(drv, "ResetSpeed", l.ResetSpeed, c.ResetSpeed);
+  b.Bool(drv, "FixRate", l.FixRate, c.FixRate);
+}
+
+void TakeModemStep(const TModemFaxSettings& from, TModemFaxSettings& to) {
+  to.ComPort = from.ComPort;
+  to.ComDevice = from.ComDevice;
+  to.ModemName = from.ModemName;
+  to.ResetSpeedAsTAPI = from.ResetSpeedAsTAPI;
+  to.SpeakerVolume = from.SpeakerVolume;
+  to.SpeakerOffAfterConnect = from.SpeakerOffAfterConnect;
+  to.ResetSpeed = from.ResetSpeed;
+  to.FixRate = from.FixRate;
+}
+
 void SaveModemFaxSettings(const TModemFaxSettings& l, const TModemFaxSettings& c, TSettingsBatch& b,
                           bool jobLimitsOnly) {
   const std::string send = WT_SendSection();
@@ -143,14 +170,7 @@ void SaveModemFaxSettings(const TModemFaxSettings& l, const TModemFaxSettings& c
   const std::string features = WT_ModemFeaturesSection();
 
   // The modem step first, as the engine needs port and speed together.
-  b.Int(modem, "COMPort", l.ComPort, c.ComPort);
-  b.Text(modem, "COMDevice", l.ComDevice, c.ComDevice);
-  b.Text(modem, kModemNameKey, l.ModemName, c.ModemName);
-  b.Bool(drv, "ResetSpeedAsTAPI", l.ResetSpeedAsTAPI, c.ResetSpeedAsTAPI);
-  b.Int(modem, "SpeakerVolume", l.SpeakerVolume, c.SpeakerVolume);
-  b.Bool(modem, "SpeakerOffAfterConnect", l.SpeakerOffAfterConnect, c.SpeakerOffAfterConnect);
-  b.Int(drv, "ResetSpeed", l.ResetSpeed, c.ResetSpeed);
-  b.Bool(drv, "FixRate", l.FixRate, c.FixRate);
+  SaveModemStep(l, c, b);
   b.Bool(voice, "AfterVoiceReInit", l.AfterVoiceReInit, c.AfterVoiceReInit);
 
   b.Int(modem, "Class", l.FaxClass, c.FaxClass);
@@ -221,8 +241,8 @@ void CopyToLineModel(const TModemFaxSettings& v) {
 
 std::vector<TCodeItem> FaxClassItems(int32_t mask) {
   std::vector<TCodeItem> items;
-  items.push_back(mask ? TCodeItem{kx::GetLangConst("Определяется программой", "cpdAutoDef", 1), 0}
-                       : TCodeItem{kx::GetLangConst("Нет", "cNone", 1), 0});
+  items.push_back(mask ? TCodeItem{kx::GetLangConst("Определяется программой", "cpdAutoDef", lsMovraFax), 0}
+                       : TCodeItem{kx::GetLangConst("Нет", "cNone", lsMovraFax), 0});
   if (mask & 0x01) items.push_back({"Fax Class 1", 1});
   if (mask & 0x08) items.push_back({"Fax Class 1.0", 4});
   if (mask & 0x02) items.push_back({"Fax Class 2", 2});
@@ -243,7 +263,7 @@ bool OffersV34(int32_t enableFaxClass, int32_t classCode) {
 
 std::vector<TCodeItem> RateItems(bool withNone, bool withV34) {
   std::vector<TCodeItem> items;
-  if (withNone) items.push_back({kx::GetLangConst("Нет", "cNone", 1), 0});
+  if (withNone) items.push_back({kx::GetLangConst("Нет", "cNone", lsMovraFax), 0});
   if (withV34) {
     for (int code = 114; code >= 101; --code) items.push_back({std::to_string(2400 * code - 240000), code});
   } else {

@@ -105,6 +105,10 @@ void LoadJobLimits(TModemFaxSettings& values);
 // Puts every value into the batch against what was loaded; `jobLimitsOnly` for the one-page mode.
 void SaveModemFaxSettings(const TModemFaxSettings& loaded, const TModemFaxSettings& current,
                           TSettingsBatch& batch, bool jobLimitsOnly);
+// The modem step alone (port, device, speed, speaker), which a detection stores at once so that
+// the engine finds the modem shown; and the same values taken over after it was stored.
+void SaveModemStep(const TModemFaxSettings& loaded, const TModemFaxSettings& current, TSettingsBatch& batch);
+void TakeModemStep(const TModemFaxSettings& from, TModemFaxSettings& to);
 // After a save: the model's copy of the values it holds.
 void CopyToLineModel(const TModemFaxSettings& values);
 

@@ -1,6 +1,9 @@
 #include "movrafax/settings/param_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,9 +30,11 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "kxdrv32/core/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -42,12 +47,14 @@ void TLineSettingsHost::ApplySettings() { SendLineCommand(" /c", CurrentLine); }
 
 namespace {
 
+using enum kx::LanguageSection;
+
 constexpr int kIndexRole = Qt::UserRole;
 
-std::string Lang(std::string_view text, std::string_view key, int section = 1) {
+std::string Lang(std::string_view text, std::string_view key, int section) {
   return kx::GetLangConst(text, key, section);
 }
-QString QLang(std::string_view text, std::string_view key, int section = 1) {
+QString QLang(std::string_view text, std::string_view key, int section) {
   return kx::LangText(text, key, section);
 }
 
@@ -190,9 +197,6 @@ void TParamDialog::BuildFrame() {
   buttons->addWidget(CancelBtn);
   buttons->addWidget(ApplyBtn);
   outer->addLayout(buttons);
-  texts_.push_back({OKBtn, "cOK", "OK", 0});
-  texts_.push_back({CancelBtn, "cCancel", "Отмена", 0});
-  texts_.push_back({ApplyBtn, "cApply", "Применить", 0});
 
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,21 +226,17 @@ QWidget* TParamDialog::ActivePage() const { return PageControl1->currentWidget()
 QString TParamDialog::PageCaption() const { return lbPageCaption->text(); }
 
 template <typename T>
-T* TParamDialog::Add(QWidget* page, QVBoxLayout* layout, const char* name, const char* key, const char* text,
-                     int section) {
+T* TParamDialog::Add(QWidget* page, QVBoxLayout* layout, const char* name) {
   auto* control = new T(page);
   control->setObjectName(name);
   layout->addWidget(control);
-  if (key) texts_.push_back({control, key, text, section});
   return control;
 }
 
-QSpinBox* TParamDialog::AddSpin(QVBoxLayout* layout, const char* name, const char* key, const char* text, int min,
-                                int max, int step) {
+QSpinBox* TParamDialog::AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step) {
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(layout->parentWidget());
   label->setObjectName(QString("lb_") + name);
-  if (key) texts_.push_back({label, key, text, 1});
   auto* spin = new QSpinBox(layout->parentWidget());
   spin->setObjectName(name);
   spin->setRange(min, max);
@@ -250,11 +250,10 @@ QSpinBox* TParamDialog::AddSpin(QVBoxLayout* layout, const char* name, const cha
   return spin;
 }
 
-QComboBox* TParamDialog::AddCombo(QVBoxLayout* layout, const char* name, const char* key, const char* text) {
+QComboBox* TParamDialog::AddCombo(QVBoxLayout* layout, const char* name) {
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(layout->parentWidget());
   label->setObjectName(QString("lb_") + name);
-  if (key) texts_.push_back({label, key, text, 1});
   auto* box = new QComboBox(layout->parentWidget());
   box->setObjectName(name);
   row->addWidget(label);
@@ -267,6 +266,9 @@ void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
+  for (QWidget* control : PageControl1->findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
+      control->installEventFilter(this);
   // The pages of the other settings: their frame, nothing to change yet.
   for (const std::string& name : SettingsPageNames()) {
     if (Page(name)) continue;
@@ -284,25 +286,24 @@ void TParamDialog::BuildModemPages() {
   {
     QWidget* page = AddPage("shMdm0");
     auto* l = new QVBoxLayout(page);
-    rbTAPI = Add<QRadioButton>(page, l, "rbTAPI", "cpdTAPI", "через TAPI");
-    cbeModem = Add<QComboBox>(page, l, "cbeModem", nullptr, nullptr);
-    rbCOM = Add<QRadioButton>(page, l, "rbCOM", "cpdCOM", "через порт");
-    cbCOM = Add<QComboBox>(page, l, "cbCOM", nullptr, nullptr);
-    cbCOMDevice = AddCombo(l, "cbCOMDevice", "cpdComDevice", "Устройство порта");
+    rbTAPI = Add<QRadioButton>(page, l, "rbTAPI");
+    cbeModem = Add<QComboBox>(page, l, "cbeModem");
+    rbCOM = Add<QRadioButton>(page, l, "rbCOM");
+    cbCOM = Add<QComboBox>(page, l, "cbCOM");
+    cbCOMDevice = AddCombo(l, "cbCOMDevice");
     cbCOMDevice->setEditable(true);
     cbCOMDevice->setInsertPolicy(QComboBox::NoInsert);
-    lbModemDescr = Add<QLabel>(page, l, "lbModemDescr", nullptr, nullptr);
-    auto* rate = Add<QGroupBox>(page, l, "gbResetRate", "cpdRate", "Инициализировать модем на скорости");
+    lbModemDescr = Add<QLabel>(page, l, "lbModemDescr");
+    auto* rate = Add<QGroupBox>(page, l, "gbResetRate");
     auto* rl = new QVBoxLayout(rate);
-    rbAsTapi = Add<QRadioButton>(rate, rl, "rbAsTapi", "cpdAsTapi", "устанавливаемой TAPI");
-    rbManualRate = Add<QRadioButton>(rate, rl, "rbManualRate", "cpdResetRate", "установленной вручную");
-    cbResetRate = Add<QComboBox>(rate, rl, "cbResetRate", nullptr, nullptr);
+    rbAsTapi = Add<QRadioButton>(rate, rl, "rbAsTapi");
+    rbManualRate = Add<QRadioButton>(rate, rl, "rbManualRate");
+    cbResetRate = Add<QComboBox>(rate, rl, "cbResetRate");
     for (const char* speed : {"2400", "19200", "38400", "57600", "115200"}) cbResetRate->addItem(speed);
-    cbFixRate = Add<QCheckBox>(page, l, "cbFixRate", "cpdFixRate", "Фиксировать скорость");
+    cbFixRate = Add<QCheckBox>(page, l, "cbFixRate");
     auto* volumeRow = new QHBoxLayout;
     auto* volumeLabel = new QLabel(page);
     volumeLabel->setObjectName("lbMdmVolume");
-    texts_.push_back({volumeLabel, "cpdMdmVol", "Громкость динамика модема", 1});
     tbMdmVolume = new QSlider(Qt::Vertical, page);
     tbMdmVolume->setObjectName("tbMdmVolume");
     tbMdmVolume->setRange(0, 3);
@@ -312,38 +313,38 @@ void TParamDialog::BuildModemPages() {
     volumeRow->addWidget(tbMdmVolume);
     volumeRow->addStretch(1);
     l->addLayout(volumeRow);
-    cbOffAfterConnect = Add<QCheckBox>(page, l, "cbOffAfterConnect", "cpdOffAfterConnect",
-                                       "Выключать звук после yстановки факсимильной связи");
+    cbOffAfterConnect = Add<QCheckBox>(page, l, "cbOffAfterConnect");
     l->addStretch(1);
     connect(rbTAPI, &QRadioButton::toggled, this, [this] { rbTAPIClick(); });
     connect(rbAsTapi, &QRadioButton::toggled, this, [this] { rbAsTapiClick(); });
-    connect(cbCOM, &QComboBox::activated, this, [this] { ShowModemDescription(); });
+    connect(cbCOM, &QComboBox::activated, this, [this] { ModemChanged("cbModemClick"); });
+    connect(cbCOMDevice, &QComboBox::activated, this, [this] { ModemChanged("cbModemClick"); });
+    connect(cbeModem, &QComboBox::activated, this, [this] { ModemChanged("cbeModemClick"); });
     connect(cbCOMDevice, &QComboBox::currentTextChanged, this, [this] { ShowModemDescription(); });
   }
   {
     QWidget* page = AddPage("shMdm0b");
     auto* l = new QVBoxLayout(page);
-    Add<QLabel>(page, l, "lbInitStr", "cpdInitStr", "Дополнительная строка инициализации");
-    edDopStrInit = Add<QLineEdit>(page, l, "edDopStrInit", nullptr, nullptr);
-    edDopStrInit->setMaxLength(127);
-    cbReinit = Add<QCheckBox>(page, l, "cbReinit", "cpdReInit",
-                              "Сбрасывать модем при переходе из голосового режима в режим факса или данных");
+    Add<QLabel>(page, l, "lbInitStr");
+    edDopStrInit = Add<QLineEdit>(page, l, "edDopStrInit");
+    edDopStrInit->setMaxLength(79);
+    cbReinit = Add<QCheckBox>(page, l, "cbReinit");
     l->addStretch(1);
   }
   {
     QWidget* page = AddPage("shMdm0a");
     auto* l = new QVBoxLayout(page);
-    cbProtocol = Add<QCheckBox>(page, l, "cbProtocol", nullptr, nullptr);
-    auto* detail = Add<QGroupBox>(page, l, "gbProtocolDetail", "cpdDetail", "Подробности");
+    cbProtocol = Add<QCheckBox>(page, l, "cbProtocol");
+    auto* detail = Add<QGroupBox>(page, l, "gbProtocolDetail");
     auto* dl = new QVBoxLayout(detail);
-    cbPR_ADD = Add<QCheckBox>(detail, dl, "cbPR_ADD", "cpdPR_ADD", "Прочая информация");
-    cbPR_PORT = Add<QCheckBox>(detail, dl, "cbPR_PORT", "cpdPR_PORT", "Работа с портом");
-    cbPR_ECM = Add<QCheckBox>(detail, dl, "cbPR_ECM", "cpdPR_ECM", "Коррекция ошибок (ECM)");
-    cbPR_DLE = Add<QCheckBox>(detail, dl, "cbPR_DLE", "cpdPR_DLE", "DLE-коды модема");
-    cbPR_TAPI = Add<QCheckBox>(detail, dl, "cbPR_TAPI", "cpdPR_TAPI", "Информация TAPI");
-    lbFileSize = Add<QLabel>(page, l, "lbFileSize", nullptr, nullptr);
-    bbDelLog = Add<QPushButton>(page, l, "bbDelLog", "cDelete", "Удалить", 0);
-    bbDetectModem = Add<QPushButton>(page, l, "bbDetectModem", "cpdDetectModem", "Опросить модем");
+    cbPR_ADD = Add<QCheckBox>(detail, dl, "cbPR_ADD");
+    cbPR_PORT = Add<QCheckBox>(detail, dl, "cbPR_PORT");
+    cbPR_ECM = Add<QCheckBox>(detail, dl, "cbPR_ECM");
+    cbPR_DLE = Add<QCheckBox>(detail, dl, "cbPR_DLE");
+    cbPR_TAPI = Add<QCheckBox>(detail, dl, "cbPR_TAPI");
+    lbFileSize = Add<QLabel>(page, l, "lbFileSize");
+    bbDelLog = Add<QPushButton>(page, l, "bbDelLog");
+    bbDetectModem = Add<QPushButton>(page, l, "bbDetectModem");
     l->addStretch(1);
     connect(bbDelLog, &QPushButton::clicked, this, [this] {
       std::error_code error;
@@ -355,43 +356,39 @@ void TParamDialog::BuildModemPages() {
   {
     QWidget* page = AddPage("shMdm1");
     auto* l = new QVBoxLayout(page);
-    PageControl3 = Add<QTabWidget>(page, l, "PageControl3", nullptr, nullptr);
+    PageControl3 = Add<QTabWidget>(page, l, "PageControl3");
     auto* voice = new QWidget(PageControl3);
     voice->setObjectName("TabSheet4");
     auto* vl = new QVBoxLayout(voice);
-    Add<QLabel>(voice, vl, "lbModemChip", "cpdCommands", "Система голосовых команд");
-    cbModemChip = Add<QComboBox>(voice, vl, "cbModemChip", nullptr, nullptr);
-    bbAutoDef = Add<QPushButton>(voice, vl, "bbAutoDef", "cpdDefine", "Определить");
-    cbDisableVoice = Add<QCheckBox>(voice, vl, "cbDisableVoice", "cpdDisableVoice",
-                                    "Не использовать голосовые фyнкции модема");
+    Add<QLabel>(voice, vl, "lbModemChip");
+    cbModemChip = Add<QComboBox>(voice, vl, "cbModemChip");
+    bbAutoDef = Add<QPushButton>(voice, vl, "bbAutoDef");
+    cbDisableVoice = Add<QCheckBox>(voice, vl, "cbDisableVoice");
     vl->addStretch(1);
     PageControl3->addTab(voice, "");
-    texts_.push_back({voice, "cPageVoice", "Голос", 1});
     auto* fax = new QWidget(PageControl3);
     fax->setObjectName("TabSheet5");
     auto* fl = new QVBoxLayout(fax);
-    cbModClass = AddCombo(fl, "cbModClass", "cpdModemDetect", "Класс факса");
-    cbFlowControl = AddCombo(fl, "cbFlowControl", "cpdFlowControl", "Управление потоком");
-    Add<QLabel>(fax, fl, "lbManSend", "csdManSend", "Команда передачи факса при установленном соединении");
-    edManSend = Add<QLineEdit>(fax, fl, "edManSend", nullptr, nullptr);
+    cbModClass = AddCombo(fl, "cbModClass");
+    cbFlowControl = AddCombo(fl, "cbFlowControl");
+    Add<QLabel>(fax, fl, "lbManSend");
+    edManSend = Add<QLineEdit>(fax, fl, "edManSend");
     edManSend->setMaxLength(31);
     fl->addStretch(1);
     PageControl3->addTab(fax, "");
-    texts_.push_back({fax, "cFax", "Факс", 0});
     auto* ring = new QWidget(PageControl3);
     ring->setObjectName("TabSheet6");
     auto* ringLayout = new QVBoxLayout(ring);
-    lbDistRingSupport = Add<QLabel>(ring, ringLayout, "lbDistRingLimitations", nullptr, nullptr);
-    lbDistRingAdvice = Add<QLabel>(ring, ringLayout, "lbDistRingSolve", nullptr, nullptr);
+    lbDistRingSupport = Add<QLabel>(ring, ringLayout, "lbDistRingLimitations");
+    lbDistRingAdvice = Add<QLabel>(ring, ringLayout, "lbDistRingSolve");
     lbDistRingAdvice->setWordWrap(true);
     ringLayout->addStretch(1);
     PageControl3->addTab(ring, "");
-    texts_.push_back({ring, "cpdRingMode", "Различение звонков", 1});
     auto* cid = new QWidget(PageControl3);
     cid->setObjectName("TabSheet7");
     auto* cidLayout = new QVBoxLayout(cid);
-    lbCallerIdSupport = Add<QLabel>(cid, cidLayout, "lbCallerIdLimitations", nullptr, nullptr);
-    lbCallerIdAdvice = Add<QLabel>(cid, cidLayout, "lbCallerIdSolve", nullptr, nullptr);
+    lbCallerIdSupport = Add<QLabel>(cid, cidLayout, "lbCallerIdLimitations");
+    lbCallerIdAdvice = Add<QLabel>(cid, cidLayout, "lbCallerIdSolve");
     lbCallerIdAdvice->setWordWrap(true);
     cidLayout->addStretch(1);
     PageControl3->addTab(cid, "Caller ID");
@@ -406,14 +403,10 @@ void TParamDialog::BuildModemPages() {
   {
     QWidget* page = AddPage("shMdm3");
     auto* l = new QVBoxLayout(page);
-    rbKeltoMan = Add<QRadioButton>(page, l, "rbKeltoMan", "cpdKeltoProMan", "Ручной режим");
-    rbKeltoAuto = Add<QRadioButton>(page, l, "rbKeltoAuto", "cpdKeltoProAuto", "Автономный режим, ответ на звонок");
-    seKeltoPro = AddSpin(l, "seKeltoPro", "cpdNRings", "Номер звонка", 1, 99);
+    rbKeltoMan = Add<QRadioButton>(page, l, "rbKeltoMan");
+    rbKeltoAuto = Add<QRadioButton>(page, l, "rbKeltoAuto");
+    seKeltoPro = AddSpin(l, "seKeltoPro", 1, 99);
     rgKeltoLight = RadioGroup(page, l, "rgKeltoLight", keltoLight_, 3);
-    texts_.push_back({rgKeltoLight, "cpdKeltoProLight", "Подсветка дисплея", 1});
-    texts_.push_back({keltoLight_[0], "cpdKeltoProLight0", "всегда выключена", 1});
-    texts_.push_back({keltoLight_[1], "cpdKeltoProLight1", "всегда включена", 1});
-    texts_.push_back({keltoLight_[2], "cpdKeltoProLight2", "включается на 15 с после опpеделения номеpа", 1});
     l->addStretch(1);
     connect(rbKeltoAuto, &QRadioButton::toggled, seKeltoPro, &QWidget::setEnabled);
   }
@@ -423,48 +416,42 @@ void TParamDialog::BuildFaxPages() {
   {
     QWidget* page = AddPage("shFax0");
     auto* l = new QVBoxLayout(page);
-    sedConnect = AddSpin(l, "sedConnect", "cpdConnect", "Ожидание факсимильной связи, с", 0, 240);
-    seMaxNPages = AddSpin(l, "seMaxNPages", "cpdlbMaxNPages", "Повторять передачу страницы не более", 0, 5);
-    cbRotate = Add<QCheckBox>(page, l, "cbRotate", "cpdRotate",
-                              "Переворачивать страницу при запросе ее повторной передачи");
-    cbAllowColorFax = Add<QCheckBox>(page, l, "cbAllowColorFax", "cEnColorRec", "Разрешить прием цветных факсов");
+    sedConnect = AddSpin(l, "sedConnect", 0, 240);
+    seMaxNPages = AddSpin(l, "seMaxNPages", 0, 5);
+    cbRotate = Add<QCheckBox>(page, l, "cbRotate");
+    cbAllowColorFax = Add<QCheckBox>(page, l, "cbAllowColorFax");
     l->addStretch(1);
     connect(seMaxNPages, &QSpinBox::valueChanged, this, [this] { seMaxNPagesChange(); });
   }
   {
     QWidget* page = AddPage("shFax0a");
     auto* l = new QVBoxLayout(page);
-    seTest = AddSpin(l, "seTest", "cpdlbTest", "Снижать скорость при качестве тестового сигнала ниже, %", 10, 100);
-    seRTNQuality = AddSpin(l, "seRTNQuality", "cpdlbRTNQuality", "Запрашивать страницу повторно при качестве ниже, %",
+    seTest = AddSpin(l, "seTest", 10, 100);
+    seRTNQuality = AddSpin(l, "seRTNQuality",
                            0, 100, 5);
-    seLossCarier = AddSpin(l, "seLossCarier", "cpdLossCarier", "Допустимая потеря несущей при приеме, мс", 0, 5000, 100);
+    seLossCarier = AddSpin(l, "seLossCarier", 0, 5000, 100);
     rgFTT = RadioGroup(page, l, "rgFTT", ftt_, 2);
-    texts_.push_back({rgFTT, "cpdFTT", "Ответ на плохой тестовый сигнал", 1});
-    texts_.push_back({ftt_[0], "cpdFTT0", "Адаптивный", 1});
-    texts_.push_back({ftt_[1], "cpdFTT1", "Обычный", 1});
     rgRTP = RadioGroup(page, l, "rgRTP", rtp_, 2);
-    texts_.push_back({rgRTP, "cpdRTP", "Подтверждение последней страницы", 1});
     rtp_[0]->setText("RTP");
     rtp_[1]->setText("MCF");
-    cbDirection = AddCombo(l, "cbDirection", "cpdDirection", "Порядок бит");
+    cbDirection = AddCombo(l, "cbDirection");
     l->addStretch(1);
   }
   {
     QWidget* page = AddPage("shFax1");
     auto* l = new QVBoxLayout(page);
-    auto* rec = Add<QGroupBox>(page, l, "gbRateRec", "cReceive", "Прием");
+    auto* rec = Add<QGroupBox>(page, l, "gbRateRec");
     auto* rl = new QVBoxLayout(rec);
-    cbMaxRecRate = AddCombo(rl, "cbMaxRecRate", "cpdMax", "Максимальная");
-    cbMinRecRate = AddCombo(rl, "cbMinRecRate", "cpdMin", "Минимальная");
-    auto* send = Add<QGroupBox>(page, l, "gbRateSend", "cTransm", "Передача");
+    cbMaxRecRate = AddCombo(rl, "cbMaxRecRate");
+    cbMinRecRate = AddCombo(rl, "cbMinRecRate");
+    auto* send = Add<QGroupBox>(page, l, "gbRateSend");
     auto* sl = new QVBoxLayout(send);
-    cbMaxSendRate = AddCombo(sl, "cbMaxSendRate", "cpdMax", "Максимальная");
-    cbMinSendRate = AddCombo(sl, "cbMinSendRate", "cpdMin", "Минимальная");
-    gbEnableV34 = Add<QGroupBox>(page, l, "gbEnableV34", "cpdEnableV34",
-                                 "Разрешить использование протокола V.34 fax (Super G3)");
+    cbMaxSendRate = AddCombo(sl, "cbMaxSendRate");
+    cbMinSendRate = AddCombo(sl, "cbMinSendRate");
+    gbEnableV34 = Add<QGroupBox>(page, l, "gbEnableV34");
     auto* vl = new QVBoxLayout(gbEnableV34);
-    cbEnableV34Rec = Add<QCheckBox>(gbEnableV34, vl, "cbEnableV34Rec", "cpdEnableV34R", "при приеме");
-    cbEnableV34Send = Add<QCheckBox>(gbEnableV34, vl, "cbEnableV34Send", "cpdEnableV34T", "при передаче");
+    cbEnableV34Rec = Add<QCheckBox>(gbEnableV34, vl, "cbEnableV34Rec");
+    cbEnableV34Send = Add<QCheckBox>(gbEnableV34, vl, "cbEnableV34Send");
     l->addStretch(1);
     connect(cbMaxRecRate, &QComboBox::activated, this, [this] { cbMaxRateClick(cbMaxRecRate, cbMinRecRate); });
     connect(cbMinRecRate, &QComboBox::activated, this, [this] { cbMinRateClick(cbMaxRecRate, cbMinRecRate); });
@@ -474,21 +461,18 @@ void TParamDialog::BuildFaxPages() {
   {
     QWidget* page = AddPage("shFax2");
     auto* l = new QVBoxLayout(page);
-    cbRecECM = Add<QCheckBox>(page, l, "cbRecECM", "cpdRecECM", "Использовать при приеме");
-    gbRecECM = Add<QGroupBox>(page, l, "gbRecECM", "cReceive", "Прием");
+    cbRecECM = Add<QCheckBox>(page, l, "cbRecECM");
+    gbRecECM = Add<QGroupBox>(page, l, "gbRecECM");
     auto* rl = new QVBoxLayout(gbRecECM);
-    seECMMaxRepR = AddSpin(rl, "seECMMaxRepR", "cpdlbECMMaxRepR", "Запросов повторной передачи", 1, 100);
-    seECMContR = AddSpin(rl, "seECMContR", "cpdECMContR", "Предел ошибочных кадров", 0, 255);
-    cbSendECM = Add<QCheckBox>(page, l, "cbSendECM", "cpdSendECM", "Использовать при передаче");
-    gbTrECM = Add<QGroupBox>(page, l, "gbTrECM", "cTransm", "Передача");
+    seECMMaxRepR = AddSpin(rl, "seECMMaxRepR", 1, 100);
+    seECMContR = AddSpin(rl, "seECMContR", 0, 255);
+    cbSendECM = Add<QCheckBox>(page, l, "cbSendECM");
+    gbTrECM = Add<QGroupBox>(page, l, "gbTrECM");
     auto* tl = new QVBoxLayout(gbTrECM);
     // The engine retransmits at most 20 times.
-    seECMMaxRep = AddSpin(tl, "seECMMaxRep", "cpdlbECMMaxRep", "Повторных передач", 4, 20, 4);
-    seECMCont = AddSpin(tl, "seECMCont", "cpdECMCont", "Предел ошибочных кадров", 0, 255);
+    seECMMaxRep = AddSpin(tl, "seECMMaxRep", 4, 20, 4);
+    seECMCont = AddSpin(tl, "seECMCont", 0, 255);
     rgBlockSize = RadioGroup(page, l, "rgBlockSize", blockSize_, 2);
-    texts_.push_back({rgBlockSize, "crgBlockSize", "Размер кадра при передаче", 1});
-    texts_.push_back({blockSize_[0], "crgBlockSize0", "256 байтов", 1});
-    texts_.push_back({blockSize_[1], "crgBlockSize1", "64 байта", 1});
     l->addStretch(1);
     connect(cbRecECM, &QCheckBox::toggled, this, [this] { cbRecECMClick(); });
     connect(cbSendECM, &QCheckBox::toggled, this, [this] { cbRecECMClick(); });
@@ -496,42 +480,38 @@ void TParamDialog::BuildFaxPages() {
   {
     QWidget* page = AddPage("shFax4");
     auto* l = new QVBoxLayout(page);
-    PageControl4 = Add<QTabWidget>(page, l, "PageControl4", nullptr, nullptr);
+    PageControl4 = Add<QTabWidget>(page, l, "PageControl4");
     auto* first = new QWidget(PageControl4);
     first->setObjectName("TabSheet8");
     PageControl4->addTab(first, "");
     auto* bw = new QWidget(PageControl4);
     bw->setObjectName("TabSheet9");
     auto* bl = new QVBoxLayout(bw);
-    Add<QLabel>(bw, bl, "lbInFaxFormat", "cpdInFaxFormat", "Формат принятых факсов");
-    rbTiff = Add<QRadioButton>(bw, bl, "rbTiff", nullptr, nullptr);
+    Add<QLabel>(bw, bl, "lbInFaxFormat");
+    rbTiff = Add<QRadioButton>(bw, bl, "rbTiff");
     rbTiff->setText("TIFF");
-    rbPDF = Add<QRadioButton>(bw, bl, "rbPDF", nullptr, nullptr);
+    rbPDF = Add<QRadioButton>(bw, bl, "rbPDF");
     rbPDF->setText("PDF");
-    auto* correction = Add<QGroupBox>(bw, bl, "gbCorInpFax", "cpdCorInpFax", "Коррекция принятых страниц");
+    auto* correction = Add<QGroupBox>(bw, bl, "gbCorInpFax");
     auto* cl = new QVBoxLayout(correction);
-    rbFileAndScreenCorrection = Add<QRadioButton>(correction, cl, "rbFileAndScreenCorrection", "cpdScreenAndFile",
-                                                  "на экране и в файле");
-    rbScreenOnlyCorrection = Add<QRadioButton>(correction, cl, "rbScreenOnlyCorrection", "cpdScreenOnly",
-                                               "только на экране");
+    rbFileAndScreenCorrection = Add<QRadioButton>(correction, cl, "rbFileAndScreenCorrection");
+    rbScreenOnlyCorrection = Add<QRadioButton>(correction, cl, "rbScreenOnlyCorrection");
     bl->addStretch(1);
     PageControl4->addTab(bw, "");
-    texts_.push_back({bw, "cpdBWFax", "Черно-белые факсы", 1});
     auto* color = new QWidget(PageControl4);
     color->setObjectName("TabSheet10");
     auto* cl2 = new QVBoxLayout(color);
-    cbCompressionIn = AddCombo(cl2, "cbCompressionIn", "cpdComprF", "Сжатие цветных страниц");
+    cbCompressionIn = AddCombo(cl2, "cbCompressionIn");
     cbCompressionIn->addItem("JPEG (YCbCr)", 6);
     cbCompressionIn->addItem("JPEG (CIElab)", 0);
     cbCompressionIn->addItem("LZW", 2);
-    seJpegQuality = AddSpin(cl2, "seJpegQuality", "cpdJpegQ", "Качество JPEG", 1, 100);
+    seJpegQuality = AddSpin(cl2, "seJpegQuality", 1, 100);
     tbJpegQuality = new QSlider(Qt::Horizontal, color);
     tbJpegQuality->setObjectName("tbJpegQuality");
     tbJpegQuality->setRange(1, 100);
     cl2->addWidget(tbJpegQuality);
     cl2->addStretch(1);
     PageControl4->addTab(color, "");
-    texts_.push_back({color, "cpdColorFax", "Цветные факсы", 1});
     // The first sub-page carries no tab of its own.
     PageControl4->setTabVisible(0, false);
     l->addStretch(1);
@@ -544,24 +524,22 @@ void TParamDialog::BuildSendPages() {
   {
     QWidget* page = AddPage("shTr1b");
     auto* l = new QVBoxLayout(page);
-    cbAutoDial = Add<QCheckBox>(page, l, "cbAutoDial", "cpdAutoDial", "Повторный набор");
-    sedRep = AddSpin(l, "sedRep", "csdRep", "Автоматически повторять набор номера, раз", 0, 999);
-    sedInterval = AddSpin(l, "sedInterval", "csdInterval", "Интервал , с", 0, 999);
+    cbAutoDial = Add<QCheckBox>(page, l, "cbAutoDial");
+    sedRep = AddSpin(l, "sedRep", 0, 999);
+    sedInterval = AddSpin(l, "sedInterval", 0, 999);
     l->addStretch(1);
     connect(cbAutoDial, &QCheckBox::toggled, this, [this] { cbAutoDialClick(); });
   }
   {
     QWidget* page = AddPage("shTr1c");
     auto* l = new QVBoxLayout(page);
-    cbWaitDialTone = Add<QCheckBox>(page, l, "cbWaitDialTone", "cpdcbWaitDialTone", "Ожидать сигнал готовности линии");
-    cbBusyOff = Add<QCheckBox>(page, l, "cbBusyOff", "cpdBusyOff", "Не определять сигнал занято");
-    cbDataModeDialing = Add<QCheckBox>(page, l, "cbDataModeDialing", "ccbDataModeDialing",
-                                       "Набирать номер в режиме данных");
-    cb2CommandDialing = Add<QCheckBox>(page, l, "cb2CommandDialing", "cpd2CmdDial",
-                                       "Снимать трубку отдельной командой перед набором");
-    seMaxCommandLen = AddSpin(l, "seMaxCommandLen", "cpdMaxCmdLen", "Разбивать команду набора длиннее", 1, 1000);
-    Add<QLabel>(page, l, "lbWaitDialtone", "cWaitDialtone", "Символы ожидания сигнала готовности линии");
-    edWaitDialtone = Add<QLineEdit>(page, l, "edWaitDialtone", nullptr, nullptr);
+    cbWaitDialTone = Add<QCheckBox>(page, l, "cbWaitDialTone");
+    cbBusyOff = Add<QCheckBox>(page, l, "cbBusyOff");
+    cbDataModeDialing = Add<QCheckBox>(page, l, "cbDataModeDialing");
+    cb2CommandDialing = Add<QCheckBox>(page, l, "cb2CommandDialing");
+    seMaxCommandLen = AddSpin(l, "seMaxCommandLen", 1, 1000);
+    Add<QLabel>(page, l, "lbWaitDialtone");
+    edWaitDialtone = Add<QLineEdit>(page, l, "edWaitDialtone");
     edWaitDialtone->setMaxLength(31);
     l->addStretch(1);
     connect(edWaitDialtone, &QLineEdit::textChanged, this, [this] { edWaitDialtoneChange(); });
@@ -569,18 +547,18 @@ void TParamDialog::BuildSendPages() {
   {
     QWidget* page = AddPage("shSch0");
     auto* l = new QVBoxLayout(page);
-    Add<QLabel>(page, l, "lbRassCaption", "cpdRassCaption", "Ограничения для заданий рассылки");
-    seNRep = AddSpin(l, "seNRep", "cpdNRep", "Всего попыток не более", 0, 200);
-    seIntRep = AddSpin(l, "seIntRep", "cpdInterval", "Интервал между попытками, с", 0, 3600, 10);
-    Add<QLabel>(page, l, "lbErCaption", "cpdErCaption", "Из них после ошибок:");
-    seNEr15 = AddSpin(l, "seNEr15", nullptr, nullptr, 0, 200);
-    seNEr16 = AddSpin(l, "seNEr16", nullptr, nullptr, 0, 200);
-    seNEr18 = AddSpin(l, "seNEr18", nullptr, nullptr, 0, 200);
-    seNEr20 = AddSpin(l, "seNEr20", nullptr, nullptr, 0, 200);
-    seNEr76 = AddSpin(l, "seNEr76", nullptr, nullptr, 0, 200);
-    seNEr66 = AddSpin(l, "seNEr66", nullptr, nullptr, 0, 200);
-    seNErXX = AddSpin(l, "seNErXX", "cpdErXX", "Прочие ошибки", 0, 200);
-    sePause = AddSpin(l, "sePause", "cpdPause", "Пауза", 0, 999, 5);
+    Add<QLabel>(page, l, "lbRassCaption");
+    seNRep = AddSpin(l, "seNRep", 0, 200);
+    seIntRep = AddSpin(l, "seIntRep", 0, 3600, 10);
+    Add<QLabel>(page, l, "lbErCaption");
+    seNEr15 = AddSpin(l, "seNEr15", 0, 200);
+    seNEr16 = AddSpin(l, "seNEr16", 0, 200);
+    seNEr18 = AddSpin(l, "seNEr18", 0, 200);
+    seNEr20 = AddSpin(l, "seNEr20", 0, 200);
+    seNEr76 = AddSpin(l, "seNEr76", 0, 200);
+    seNEr66 = AddSpin(l, "seNEr66", 0, 200);
+    seNErXX = AddSpin(l, "seNErXX", 0, 200);
+    sePause = AddSpin(l, "sePause", 0, 999, 5);
     l->addStretch(1);
   }
 }
@@ -589,48 +567,52 @@ void TParamDialog::BuildSendPages() {
 
 void TParamDialog::DefNames() {
   try {
-    setWindowTitle(DialogMode == 1 ? QLang("Параметры рассылки", "cParamDialog1")
-                                   : QLang("Настройка параметров", "cParamDialog", 0));
-    for (const TText& t : texts_) {
+    setWindowTitle(DialogMode == 1 ? QLang("Параметры рассылки", "cParamDialog1", lsMovraFax)
+                                   : QLang("Настройка параметров", "cParamDialog", lsCommon));
+    for (const TControlText& t : ControlTexts()) {
+      QObject* control = findChild<QObject*>(t.objectName);
+      if (!control) continue;
       const QString text = QLang(t.text, t.key, t.section);
-      if (auto* button = qobject_cast<QAbstractButton*>(t.control)) button->setText(text);
-      else if (auto* label = qobject_cast<QLabel*>(t.control)) label->setText(text);
-      else if (auto* group = qobject_cast<QGroupBox*>(t.control)) group->setTitle(text);
-      else if (auto* sheet = qobject_cast<QWidget*>(t.control)) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(sheet->parentWidget() ? sheet->parentWidget()->parentWidget() : nullptr))
+      if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
+      else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+      else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
+      else if (auto* sheet = qobject_cast<QWidget*>(control)) {
+        // A sub-page: its tab carries the text.
+        QWidget* stack = sheet->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
           tabs->setTabText(tabs->indexOf(sheet), text);
       }
     }
     // The error-code labels of the job limits: "<text> (код <code>)".
-    const std::string code = Lang("код", "ErCode");
+    const std::string code = Lang("код", "ErCode", lsMovraFax);
     const struct {
       QSpinBox* spin;
-      const char* key;
       const char* text;
+      const char* key;
+      int section;
       const char* number;
     } errors[] = {
-        {seNEr15, "ErDrv15", "Абонент не отвечает", "15"},
-        {seNEr16, "ErDrv16", "Номер абонента занят", "16"},
-        {seNEr18, "ErDrv18", "Ошибка установки связи", "18"},
-        {seNEr20, "ErDrv20", "Ошибка разъединения", "20"},
-        {seNEr76, "ErDrv76", "Абонент ответил, но прием факса не начал", "76"},
-        {seNEr66, "ErDrv66_67",
-         "Абонент ответил, но разорвал связь во время воспроизведения реплики, либо не записал ответ", "66, 67"},
+        {seNEr15, "Абонент не отвечает", "ErDrv15", lsMovraFax, "15"},
+        {seNEr16, "Номер абонента занят", "ErDrv16", lsMovraFax, "16"},
+        {seNEr18, "Ошибка установки связи", "ErDrv18", lsMovraFax, "18"},
+        {seNEr20, "Ошибка разъединения", "ErDrv20", lsMovraFax, "20"},
+        {seNEr76, "Абонент ответил, но прием факса не начал", "ErDrv76", lsMovraFax, "76"},
+        {seNEr66, "Абонент ответил, но разорвал связь во время воспроизведения реплики, либо не записал ответ", "ErDrv66_67", lsMovraFax, "66, 67"},
     };
     for (const auto& e : errors)
       if (auto* label = findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
-        label->setText(QString::fromStdString(Lang(e.text, e.key) + " (" + code + " " + e.number + ")"));
+        label->setText(QString::fromStdString(Lang(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
     if (DialogMode == 1) return;
     const int flow = cbFlowControl->currentIndex();
     cbFlowControl->clear();
-    cbFlowControl->addItem(QLang("Определяется программой", "cpdAutoDef"));
-    cbFlowControl->addItem(QLang("Программное (XON/XOFF)", "cpdFlowControl1"));
-    cbFlowControl->addItem(QLang("Аппаратное (RTS/CTS)", "cpdFlowControl2"));
+    cbFlowControl->addItem(QLang("Определяется программой", "cpdAutoDef", lsMovraFax));
+    cbFlowControl->addItem(QLang("Программное (XON/XOFF)", "cpdFlowControl1", lsMovraFax));
+    cbFlowControl->addItem(QLang("Аппаратное (RTS/CTS)", "cpdFlowControl2", lsMovraFax));
     cbFlowControl->setCurrentIndex(flow);
     const int direction = cbDirection->currentIndex();
     cbDirection->clear();
-    cbDirection->addItem(QLang("Обычный", "cpdDirection0"));
-    cbDirection->addItem(QLang("Как у модемов Multitech", "cpdDirection1"));
+    cbDirection->addItem(QLang("Обычный", "cpdDirection0", lsMovraFax));
+    cbDirection->addItem(QLang("Как у модемов Multitech", "cpdDirection1", lsMovraFax));
     cbDirection->setCurrentIndex(direction);
     FillSetupTree();
   } catch (const std::exception& error) {
@@ -728,9 +710,11 @@ void TParamDialog::SaveRestoreTreeState(bool save) {
 
 // ---- Loading ----
 
-void TParamDialog::Prepare(int mode) {
+void TParamDialog::Prepare(int mode, bool firstRun) {
   DialogMode = mode;
-  firstRun_ = false;
+  firstRun_ = firstRun && mode == 0;
+  activated_ = false;
+  CancelBtn->setEnabled(!firstRun_);
   ComListFilled = false;
   detection_.Cancel();
   pendingKeys_.clear();
@@ -743,7 +727,7 @@ void TParamDialog::Prepare(int mode) {
   ApplyBtn->setVisible(mode != 1);
   if (mode == 1) {
     QWidget* page = Page("shSch0");
-    page->setProperty("caption", QLang("Для заданий по умолчанию", "cPageSch0"));
+    page->setProperty("caption", QLang("Для заданий по умолчанию", "cPageSch0", lsMovraFax));
     ShowOnlyPage(page);
     resize(520, height());
   }
@@ -963,7 +947,7 @@ void TParamDialog::FillFaxClassList(int32_t faxClass, bool warn) {
     EnableFaxClassMask = kx::ReadIniInteger(WT_MovraDrvSection(), "EnableFaxClass", 15);
     const std::vector<TCodeItem> items = FaxClassItems(EnableFaxClassMask);
     FillCodes(cbModClass, items);
-    if (!EnableFaxClassMask && warn) kx::ShowInfoMsg(Lang("Модем не поддерживает режим факса", "ErDrv6NoFax"));
+    if (!EnableFaxClassMask && warn) kx::ShowInfoMsg(Lang("Модем не поддерживает режим факса", "ErDrv6NoFax", lsMovraFax));
     cbModClass->setCurrentIndex(FaxClassIndex(items, faxClass));
     cbModClassClick();
     ShowModemLimitations();
@@ -1040,8 +1024,8 @@ void TParamDialog::ShowModemLimitations() {
     QLabel* advice;
     bool callerId;
   };
-  const std::string initLabel = Lang("Дополнительная строка инициализации", "cpdInitStr");
-  const std::string initPage = Lang("Дополнительные", "cPageTr1c");
+  const std::string initLabel = Lang("Дополнительная строка инициализации", "cpdInitStr", lsMovraFax);
+  const std::string initPage = Lang("Дополнительные", "cPageTr1c", lsMovraFax);
   for (const TLimit& limit : {TLimit{loaded_.DistinctiveRingLimitations, lbDistRingSupport, lbDistRingAdvice, false},
                               TLimit{loaded_.CallerIdLimitations, lbCallerIdSupport, lbCallerIdAdvice, true}}) {
     const std::string value = kx::ReadIniString(WT_MovraDrvSection(),
@@ -1058,24 +1042,24 @@ void TParamDialog::ShowModemLimitations() {
       return text;
     };
     switch (digit) {
-      case '0': support = Lang("Поддерживается модемом", "cpdSupport"); break;
-      case '1': support = Lang("Не поддерживается модемом", "cpdNotSupport"); break;
+      case '0': support = Lang("Поддерживается модемом", "cpdSupport", lsMovraFax); break;
+      case '1': support = Lang("Не поддерживается модемом", "cpdNotSupport", lsMovraFax); break;
       case '2':
       case '3':
         if (limit.callerId && digit == '3') break;
-        support = Lang("Возможно поддерживается модемом. Требуются дополнительные настройки", "cpdPrSupport");
+        support = Lang("Возможно поддерживается модемом. Требуются дополнительные настройки", "cpdPrSupport", lsMovraFax);
         if (!limit.callerId)
           advice = hint.find("vdr") != std::string::npos
-                       ? format(Lang("Добавьте команду AT+VDR=1 или AT+VDR=1,10 в параметр \"%s\" на вкладке \"%s\"", "cpdSolve1"))
-                       : format(Lang("Добавьте команду, включающую режим различения звонков в соответствии с инструкцией к модему, в параметр \"%s\" на вкладке \"%s\"", "cpdSolve2"));
+                       ? format(Lang("Добавьте команду AT+VDR=1 или AT+VDR=1,10 в параметр \"%s\" на вкладке \"%s\"", "cpdSolve1", lsMovraFax))
+                       : format(Lang("Добавьте команду, включающую режим различения звонков в соответствии с инструкцией к модему, в параметр \"%s\" на вкладке \"%s\"", "cpdSolve2", lsMovraFax));
         else
-          advice = format(Lang("Добавьте команду, включающую режим Caller ID, в соответствии с инструкцией к модему, в параметр \"%s\" на вкладке \"%s\"", "cpdSolve3"));
+          advice = format(Lang("Добавьте команду, включающую режим Caller ID, в соответствии с инструкцией к модему, в параметр \"%s\" на вкладке \"%s\"", "cpdSolve3", lsMovraFax));
         break;
       case '4':
         if (!limit.callerId) break;
-        support = hint.empty() ? Lang("Возможно поддерживается модемом. Требуются дополнительные настройки", "cpdPrSupport")
-                               : Lang("Не поддерживается драйвером модема", "cpdPrSupport1");
-        advice = hint.empty() ? Lang("Добавьте команду, включающую режим Caller ID, в соответствии с инструкцией к модему, в строку инициализации модема в свойствах модема в панели управления Windows", "cpdSolve4") : "";
+        support = hint.empty() ? Lang("Возможно поддерживается модемом. Требуются дополнительные настройки", "cpdPrSupport", lsMovraFax)
+                               : Lang("Не поддерживается драйвером модема", "cpdPrSupport1", lsMovraFax);
+        advice = hint.empty() ? Lang("Добавьте команду, включающую режим Caller ID, в соответствии с инструкцией к модему, в строку инициализации модема в свойствах модема в панели управления Windows", "cpdSolve4", lsMovraFax) : "";
         break;
       default: break;
     }
@@ -1106,8 +1090,7 @@ void TParamDialog::rbTAPIClick() {
     ShowModemDescription();
   }
   rbAsTapi->setEnabled(tapi);
-  cbOffAfterConnect->setEnabled(tapi);
-  tbMdmVolume->setEnabled(tapi);
+  // The engine sets the speaker of a modem on a port itself (ATL, ATM), so both stay choosable.
 }
 
 void TParamDialog::rbAsTapiClick() { cbResetRate->setEnabled(rbManualRate->isChecked()); }
@@ -1152,7 +1135,7 @@ void TParamDialog::UpdateLogInfo() {
   std::error_code error;
   const bool exists = std::filesystem::is_regular_file(path, error);
   bbDelLog->setEnabled(exists);
-  cbProtocol->setText(QString::fromStdString(Lang("Вести файл протокола", "cpdProtocol") + " " +
+  cbProtocol->setText(QString::fromStdString(Lang("Вести файл протокола", "cpdProtocol", lsMovraFax) + " " +
                                              ProtocolFileName(CurrentLineBlock.ComPort)));
   lbFileSize->setText(exists ? QString("%1 kb").arg(std::filesystem::file_size(path, error) / 1024) : QString());
 }
@@ -1196,29 +1179,13 @@ void TParamDialog::SaveModemNow() {
   // The engine must find the port and speed shown before it identifies the modem.
   const TModemFaxSettings now = ControlValues();
   TSettingsBatch batch;
-  const std::string modem = WT_ModemSection();
-  const std::string drv = WT_MovraDrvSection();
-  batch.Int(modem, "COMPort", loaded_.ComPort, now.ComPort);
-  batch.Text(modem, "COMDevice", loaded_.ComDevice, now.ComDevice);
-  batch.Text(modem, kModemNameKey, loaded_.ModemName, now.ModemName);
-  batch.Bool(drv, "ResetSpeedAsTAPI", loaded_.ResetSpeedAsTAPI, now.ResetSpeedAsTAPI);
-  batch.Int(modem, "SpeakerVolume", loaded_.SpeakerVolume, now.SpeakerVolume);
-  batch.Bool(modem, "SpeakerOffAfterConnect", loaded_.SpeakerOffAfterConnect, now.SpeakerOffAfterConnect);
-  batch.Int(drv, "ResetSpeed", loaded_.ResetSpeed, now.ResetSpeed);
-  batch.Bool(drv, "FixRate", loaded_.FixRate, now.FixRate);
+  SaveModemStep(loaded_, now, batch);
   int error = 0;
   if (!batch.Commit(SettingsFileName(), &error)) {
     kx::ShowErrorMsg(std::string("Error in SaveModem: ") + std::strerror(error));
     return;
   }
-  loaded_.ComPort = now.ComPort;
-  loaded_.ComDevice = now.ComDevice;
-  loaded_.ModemName = now.ModemName;
-  loaded_.ResetSpeedAsTAPI = now.ResetSpeedAsTAPI;
-  loaded_.SpeakerVolume = now.SpeakerVolume;
-  loaded_.SpeakerOffAfterConnect = now.SpeakerOffAfterConnect;
-  loaded_.ResetSpeed = now.ResetSpeed;
-  loaded_.FixRate = now.FixRate;
+  TakeModemStep(now, loaded_);
   CurrentLineBlock.ComPort = static_cast<uint8_t>(now.ComPort);
 }
 
@@ -1237,7 +1204,7 @@ void TParamDialog::bbAutoDefClick(bool queryOnly) {
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.
   std::erase_if(pendingKeys_, [](const auto& key) { return key.first.second == "EnableFaxClass"; });
-  detection_.Start(queryOnly);
+  detection_.Start(queryOnly, detectionTimeoutMs_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   EnableDetectionControls(false);
 }
@@ -1252,7 +1219,7 @@ void TParamDialog::Timer1Timer() {
     if (state == TModemDetection::TState::TimedOut) {
       detection_.Cancel();
       std::string text = Lang("Модем не ответил за %s с. Убедитесь, что он включен и не занят другими программами",
-                              "cpdDetectTimeout");
+                              "cpdDetectTimeout", lsMovraFax);
       if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, std::to_string(detection_.timeoutMs() / 1000));
       kx::ShowInfoMsg(text);
@@ -1272,7 +1239,11 @@ void TParamDialog::HandleDetectionAnswer() {
   CurrentLineBlock.FaxClass = static_cast<int16_t>(detection_.faxClass());
   FillFaxClassList(detection_.faxClass(), true);
   if (c <= 0) {
-    if (c != -6) kx::ShowInfoMsg(WT_ErrorText(-c));
+    if (c != -6) {
+      std::string text = WT_ErrorText(-c);
+      if (text.empty()) text = Lang("код", "ErCode", lsMovraFax) + " " + std::to_string(-c);
+      kx::ShowInfoMsg(text);
+    }
     if (c == -71 && ModemListLoaded) {
       cbModemChip->setCurrentIndex(0);
       cbModemChipChange();
@@ -1290,7 +1261,7 @@ void TParamDialog::HandleDetectionAnswer() {
     if (!found) cbModemChip->setCurrentIndex(0);
   }
   if (ModemListLoaded && cbModemChip->currentIndex() == 0)
-    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice"));
+    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax));
   cbFlowControl->setCurrentIndex(FlowControlAfterDetection(EnableFaxClassMask, found));
   cbModemChipChange();
   if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) {
@@ -1384,6 +1355,11 @@ void TParamDialog::done(int result) {
     detection_.Cancel();
     QApplication::restoreOverrideCursor();
   }
+  // On the first run every way out stores the settings: the suite cannot work without them.
+  if (firstRun_ && result != QDialog::Accepted) {
+    done(QDialog::Accepted);
+    return;
+  }
   setResult(result);
   WriteCloseKeys();
   QDialog::done(result);
@@ -1392,6 +1368,107 @@ void TParamDialog::done(int result) {
 bool TParamDialog::Execute(int mode) {
   Prepare(mode);
   return exec() == QDialog::Accepted;
+}
+
+void TParamDialog::ModemChanged(const std::string& handlerName) {
+  try {
+    if (loading_) return;
+    if (rbTAPI->isChecked()) {
+      cbFixRate->setChecked(true);
+      rbAsTapi->setChecked(true);
+    }
+    std::string question = Lang("Для определения системы голосовых команд выбранного модема нажмите кнопку \"%s\" на вкладке \"%s\", либо выберите из списка вручную. Хотите сделать это сейчас?", "cpdFirstStart2", lsMovraFax);
+    for (const QString& arg : {bbAutoDef->text(), QLang("Свойства", "cPageModem1a", lsMovraFax)})
+      if (const size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, arg.toStdString());
+    if (kx::AskYesNo(question) == kx::mrYes) SelectNode(4);
+    ShowModemDescription();
+    // The ring cadence the modem reported belonged to the modem before.
+    // (bytes 868..875 of the record, inside its call values).
+    if (CurrentLineRecord) std::memset(&CurrentLineRecord->callValues[4], 0, 2 * sizeof(int32_t));
+  } catch (const std::exception& error) {
+    LogAndShowError("Error in \"" + handlerName + "\": " + error.what());
+  }
+}
+
+void TParamDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (firstRun_ && !activated_) {
+    activated_ = true;
+    QTimer::singleShot(0, this, &TParamDialog::FormActivate);
+  }
+}
+
+void TParamDialog::FormActivate() {
+  try {
+    // One modem on the machine: it is chosen and identified at once.
+    if (cbCOMDevice->count() == 1) {
+      rbCOM->setChecked(true);
+      cbCOMDevice->setCurrentIndex(0);
+      Fill_CBCOM();
+      SelectNode(4);
+      ShowModemDescription();
+      bbAutoDefClick(false);
+    } else {
+      SelectNode(1);
+      kx::ShowInfoMsg(Lang("Выберите из списка модем, убедитесь, что он включен и не занят другими программами",
+                           "cpdFirstStart", lsMovraFax));
+    }
+  } catch (const std::exception& error) {
+    LogAndShowError(std::string("Error in \"FormActivate\": ") + error.what());
+  }
+}
+
+bool TParamDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+    return lbActionMouseDown(watched);
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TParamDialog::lbActionMouseDown(QObject* control) {
+  QString caption;
+  std::string pattern;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    caption = label->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    caption = check->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+    caption = button->text();
+    pattern = Lang("кнопка \"%s\" на вкладке \"%s\"", "cpdServInfo2", lsMovraFax);
+  } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    caption = group->title();
+    pattern = Lang("группа \"%s\" на вкладке \"%s\"", "cpdServInfo3", lsMovraFax);
+  } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    caption = radio->text();
+    pattern = Lang("параметр \"%s\" на вкладке \"%s\"", "cpdServInfo1", lsMovraFax);
+  } else {
+    return false;
+  }
+  QString page = PageCaption();
+  // The sheets of the modem properties name their sub-page too.
+  for (QWidget* w = qobject_cast<QWidget*>(control); w; w = w->parentWidget())
+    if (w->parentWidget() && w->parentWidget()->parentWidget() == PageControl3) {
+      page += QString::fromUtf8(kCaptionJoint) + PageControl3->tabText(PageControl3->indexOf(w));
+      break;
+    }
+  for (const QString& arg : {caption, page})
+    if (const size_t at = pattern.find("%s"); at != std::string::npos) pattern.replace(at, 2, arg.toStdString());
+  QApplication::clipboard()->setText(QString::fromStdString(pattern));
+  return true;
+}
+
+QString FitText(const QString& text, int width, const QFontMetrics& metrics) {
+  const int measured = metrics.horizontalAdvance(text + "WW");
+  if (measured <= width) return text;
+  const size_t keep = static_cast<size_t>(static_cast<int64_t>(width) * text.size() / measured);
+  return QString::fromStdString(kx::ShortenPath(text.toStdString(), keep));
+}
+
+void ShowPathInEdit(QLineEdit* edit, const QString& text) {
+  const QString shown = FitText(text, edit->width(), edit->fontMetrics());
+  edit->setText(shown);
+  edit->setToolTip(shown != text ? text : QString());
 }
 
 bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent) {

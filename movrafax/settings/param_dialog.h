@@ -48,7 +48,8 @@ class TParamDialog : public QDialog {
   ~TParamDialog() override;
 
   // Prepares the dialog for mode 0 (full) or 1 (the default job page alone) without showing it.
-  void Prepare(int mode);
+  // `firstRun`: the program's first start; Cancel is off and the result counts as OK.
+  void Prepare(int mode, bool firstRun = false);
   // Prepare, show modally, store on OK. True when the user confirmed and the save succeeded.
   bool Execute(int mode);
 
@@ -78,6 +79,12 @@ class TParamDialog : public QDialog {
   void UpdateLogInfo();
   void Fill_CBCOM();
   void FillModemDevices();
+  // Another port or device chosen: offers to identify its voice commands.
+  void ModemChanged(const std::string& handlerName);
+  // The first activation in the first-run state.
+  void FormActivate();
+  // Right click on a caption: "параметр "<caption>" на вкладке "<page>"" on the clipboard.
+  bool lbActionMouseDown(QObject* control);
 
   // The tree as built, and the page of a node.
   const std::vector<TSettingsNode>& Nodes() const { return nodes_; }
@@ -86,12 +93,15 @@ class TParamDialog : public QDialog {
   QString PageCaption() const;
   void SelectNode(int index);
   const TModemDetection& Detection() const { return detection_; }
+  void SetDetectionTimeout(int ms) { detectionTimeoutMs_ = ms; }
   // The values the controls hold now.
   TModemFaxSettings ControlValues() const;
   const TModemFaxSettings& LoadedValues() const { return loaded_; }
 
  protected:
   void done(int result) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildFrame();
@@ -116,17 +126,9 @@ class TParamDialog : public QDialog {
 
   // Controls with their text, for DefNames.
   template <typename T>
-  T* Add(QWidget* page, QVBoxLayout* layout, const char* name, const char* key, const char* text, int section = 1);
-  QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, const char* key, const char* text, int min, int max,
-                    int step = 1);
-  QComboBox* AddCombo(QVBoxLayout* layout, const char* name, const char* key, const char* text);
-  struct TText {
-    QObject* control;
-    std::string key;
-    std::string text;
-    int section;
-  };
-  std::vector<TText> texts_;
+  T* Add(QWidget* page, QVBoxLayout* layout, const char* name);
+  QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step = 1);
+  QComboBox* AddCombo(QVBoxLayout* layout, const char* name);
 
   TSettingsHost& host_;
   int DialogMode = 0;
@@ -139,6 +141,8 @@ class TParamDialog : public QDialog {
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;
   bool chipChosen_ = false;  // by the user or a detection
+  bool activated_ = false;
+  int detectionTimeoutMs_ = kDetectionTimeoutMs;
   int32_t EnableFaxClassMask = 15;
   bool ComListFilled = false;
   bool loading_ = false;
@@ -257,6 +261,12 @@ class TParamDialog : public QDialog {
   QSpinBox* seNErXX = nullptr;
   QSpinBox* sePause = nullptr;
 };
+
+// The text shortened to the form "<head>/.../<file name>" when it is wider than `width` pixels in
+// `metrics` (with room for two more letters).
+QString FitText(const QString& text, int width, const class QFontMetrics& metrics);
+// An edit shows the text fitted to its width; the whole text becomes its hint when shortened.
+void ShowPathInEdit(QLineEdit* edit, const QString& text);
 
 // Opens the dialog in mode 0 for the host and applies on OK.
 bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent);

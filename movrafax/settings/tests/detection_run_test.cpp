@@ -19,6 +19,7 @@
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/param_dialog.h"
@@ -52,108 +53,150 @@ int CountInits(modemsim::ModemSim& sim) {
   return count;
 }
 
-TEST(DetectionRun, EngineOnSimulatedModemIdentifiesItAndTakesTheSettings) {
-  kx::testing::App();
-  platform::testing::IsolatedObjects objects;
-  const std::string data = objects.folder().path() + "/data/";
-  const std::string dev = objects.folder().path() + "/dev";
-  std::filesystem::create_directories(data);
-  std::filesystem::create_directories(dev);
-  const std::string registry = objects.folder().path() + "/registry.ini";
-  platform::IniFile(registry).Update([&](platform::IniEditor& e) {
-    e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-    e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data);
-  });
-  ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
-
-  std::string error;
-  auto modem = modemsim::PtyModem::Start(*modemsim::BuiltInModel("rockwell-voice"), &error);
-  ASSERT_TRUE(modem) << error;
-  std::filesystem::create_symlink(modem->DevicePath(), dev + "/ttyUSB0");
-  SetModemDeviceFolders(dev, objects.folder().path() + "/tty");
-
-  // The line answers calls: after a change the engine initialises its modem again to wait.
-  std::ofstream(data + "movrafax.ini") << "[Receive1]\r\nAutoReceive=1\r\n";
-  ResetStateRecords();
-  kx::DataPath = data;
-  kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
-  kx::MainIni = std::make_unique<kx::TIniFile>(data + "movrafax.ini");
-  // The chips kxcore32 knows for the simulated models.
-  std::ofstream(data + "modems.ini") << "[Modem]\r\nModem1=Rockwell voice modem,48,87\r\n"
-                                     << "Modem2=Rockwell V.253 voice modem,54,87\r\n";
-  WT_LoadModemList(data + "modems.ini");
-  WT_LoadLineSettings();
-  std::vector<std::string> boxes;
-  kx::SetMessageBoxDouble([&](const kx::TMessageBoxRequest& request) {
-    boxes.push_back(request.text);
-    return kx::mrOk;
-  });
-
-  platform::testing::Child engine({std::string(KX_PROGRAM_DIR) + "/kxdrv32"});
-  ASSERT_TRUE(engine.started());
-  platform::SharedMemory record;
-  ASSERT_TRUE(PumpUntil([&] { return record.Open("MovraFax_MMF1") && record.size() >= sizeof(LineRecord); }, 20s));
-  CurrentLineRecord = static_cast<LineRecord*>(record.data());
-  CurrentLine = 1;
-
-  TLineSettingsHost host;
-  {
-    TParamDialog dialog(host);
+class DetectionRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kx::testing::App();
+    std::filesystem::create_directories(data_);
+    std::filesystem::create_directories(dev_);
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+    SetModemDeviceFolders(dev_, objects_.folder().path() + "/tty");
+    // The line answers calls: after a change the engine initialises its modem again to wait.
+    std::ofstream(data_ + "movrafax.ini") << "[Receive1]\r\nAutoReceive=1\r\n";
+    ResetStateRecords();
+    kx::DataPath = data_;
+    kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+    kx::MainIni = std::make_unique<kx::TIniFile>(data_ + "movrafax.ini");
+    ASSERT_TRUE(WT_BindCore(kx::ProgramPath));
+    WT_BindKxlib(kx::ProgramPath);
+    // The chips kxcore32 knows for the simulated models.
+    std::ofstream(data_ + "modems.ini") << "[Modem]\r\nModem1=Rockwell voice modem,48,87\r\n"
+                                        << "Modem2=Rockwell V.253 voice modem,54,87\r\n";
+    WT_LoadModemList(data_ + "modems.ini");
+    WT_LoadLineSettings();
+    kx::SetMessageBoxDouble([&](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrOk;
+    });
+    engine_ = std::make_unique<platform::testing::Child>(std::vector<std::string>{std::string(KX_PROGRAM_DIR) + "/kxdrv32"});
+    ASSERT_TRUE(engine_->started());
+    ASSERT_TRUE(PumpUntil([&] { return record_.Open("MovraFax_MMF1") && record_.size() >= sizeof(LineRecord); }, 20s));
+    CurrentLineRecord = static_cast<LineRecord*>(record_.data());
+    CurrentLine = 1;
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(data_ + "Logs", error)) {
+        std::ifstream log(entry.path());
+        std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
+      }
+      if (modem_)
+        for (const std::string& command : modem_->Sim().Commands()) std::cout << "> " << command << "\n";
+    }
+    engine_.reset();
+    CurrentLineRecord = nullptr;
+    kx::SetMessageBoxDouble({});
+    kx::MainIni.reset();
+    WT_FreeLibraries();
+    SetModemDeviceFolders("", "");
+  }
+  // The modem behind the port device the dialog lists.
+  void Plug(const std::string& model) {
+    std::string error;
+    modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel(model), &error);
+    ASSERT_TRUE(modem_) << error;
+    std::filesystem::create_symlink(modem_->DevicePath(), Device());
+  }
+  std::string Device() const { return dev_ + "/ttyUSB0"; }
+  // The port chosen on the modem page and "Определить" pressed; true when the wait ended in time.
+  bool Detect(TParamDialog& dialog, bool listed = true, int timeoutMs = kDetectionTimeoutMs) {
+    dialog.SetDetectionTimeout(timeoutMs);
     dialog.Prepare(0);
     dialog.show();
     dialog.SelectNode(1);
     auto* devices = dialog.findChild<QComboBox*>("cbCOMDevice");
-    ASSERT_NE(devices->findText(QString::fromStdString(dev + "/ttyUSB0")), -1) << "the device is listed";
-    dialog.findChild<QRadioButton*>("rbCOM")->setChecked(true);
-    devices->setCurrentIndex(devices->findText(QString::fromStdString(dev + "/ttyUSB0")));
-    dialog.SelectNode(4);
-
-    dialog.bbAutoDefClick(false);
-    ASSERT_TRUE(PumpUntil([&] { return !dialog.Detection().pending(); }, std::chrono::milliseconds(kDetectionTimeoutMs + 5000)));
-    EXPECT_TRUE(boxes.empty()) << boxes[0];
-    const int32_t chip = CurrentLineRecord->modemIdCode;
-    ASSERT_GT(chip, 0) << "the engine identified the modem";
-    auto* chips = dialog.findChild<QComboBox*>("cbModemChip");
-    EXPECT_EQ(CurrentLineBlock.ModemChip, chip);
-    EXPECT_NE(chips->currentIndex(), 0) << "the modem list has the chip " << chip;
-    const int32_t classes = kx::ReadIniInteger("MovraDrv1", "EnableFaxClass", -1);
-    ASSERT_GT(classes, 0) << "the engine wrote the fax classes it found";
-    auto* classBox = dialog.findChild<QComboBox*>("cbModClass");
-    const std::vector<TCodeItem> expected = FaxClassItems(classes);
-    ASSERT_EQ(classBox->count(), static_cast<int>(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(classBox->itemData(static_cast<int>(i)).toInt(), expected[i].code);
-
-    // The user also leaves the class to the program, which the line must be set up for again.
-    ASSERT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << "the line waits for calls";
-    classBox->setCurrentIndex(0);
-    const int initsBefore = CountInits(modem->Sim());
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(kx::ReadIniInteger("Modem1", "COMPort", 0), 1);
-    EXPECT_EQ(kx::ReadIniString("Modem1", "COMDevice", ""), dev + "/ttyUSB0");
-    EXPECT_EQ(kx::ReadIniInteger("Voice1", "ModemChip", -2), chip);
-    EXPECT_TRUE(kx::MainIni->ValueExists("MovraDrv1", "FaxFlowControl"));
-    EXPECT_EQ(kx::ReadIniInteger("Modem1", "Class", 0), -1);
-    host.ApplySettings();
-    EXPECT_TRUE(PumpUntil([&] { return CountInits(modem->Sim()) > initsBefore; }, 30s))
-        << "the engine initialises the modem again after the apply command";
-    EXPECT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << CurrentLineRecord->lineState;
-  }
-  if (::testing::Test::HasFailure()) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data + "Logs", error)) {
-      std::ifstream log(entry.path());
-      std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
+    if (listed) {
+      EXPECT_NE(devices->findText(QString::fromStdString(Device())), -1) << "the device is listed";
     }
-    for (const std::string& command : modem->Sim().Commands()) std::cout << "> " << command << "\n";
-    std::cout << "state " << CurrentLineRecord << "\n";
-    std::ifstream ini(data + "movrafax.ini");
-    std::cout << "---- movrafax.ini\n" << ini.rdbuf() << "\n";
+    dialog.findChild<QRadioButton*>("rbCOM")->setChecked(true);
+    devices->setCurrentText(QString::fromStdString(Device()));
+    dialog.SelectNode(4);
+    dialog.bbAutoDefClick(false);
+    return PumpUntil([&] { return !dialog.Detection().pending(); }, std::chrono::milliseconds(timeoutMs + 5000));
   }
-  CurrentLineRecord = nullptr;
-  kx::SetMessageBoxDouble({});
-  kx::MainIni.reset();
-  SetModemDeviceFolders("", "");
+
+  platform::testing::IsolatedObjects objects_;
+  std::string data_ = objects_.folder().path() + "/data/";
+  std::string dev_ = objects_.folder().path() + "/dev";
+  std::string registry_ = objects_.folder().path() + "/registry.ini";
+  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  std::unique_ptr<modemsim::PtyModem> modem_;
+  std::unique_ptr<platform::testing::Child> engine_;
+  platform::SharedMemory record_;
+  std::vector<std::string> boxes_;
+  TLineSettingsHost host_;
+};
+
+TEST_F(DetectionRun, EngineOnSimulatedModemIdentifiesItAndTakesTheSettings) {
+  Plug("rockwell-voice");
+  TParamDialog dialog(host_);
+  ASSERT_TRUE(Detect(dialog));
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  const int32_t chip = CurrentLineRecord->modemIdCode;
+  ASSERT_GT(chip, 0) << "the engine identified the modem";
+  auto* chips = dialog.findChild<QComboBox*>("cbModemChip");
+  EXPECT_EQ(CurrentLineBlock.ModemChip, chip);
+  EXPECT_NE(chips->currentIndex(), 0) << "the modem list has the chip " << chip;
+  const int32_t classes = kx::ReadIniInteger("MovraDrv1", "EnableFaxClass", -1);
+  ASSERT_GT(classes, 0) << "the engine wrote the fax classes it found";
+  auto* classBox = dialog.findChild<QComboBox*>("cbModClass");
+  const std::vector<TCodeItem> expected = FaxClassItems(classes);
+  ASSERT_EQ(classBox->count(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(classBox->itemData(static_cast<int>(i)).toInt(), expected[i].code);
+
+  // The user also leaves the class to the program, which the line must be set up for again.
+  ASSERT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << "the line waits for calls";
+  classBox->setCurrentIndex(0);
+  const int initsBefore = CountInits(modem_->Sim());
+  dialog.accept();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(kx::ReadIniInteger("Modem1", "COMPort", 0), 1);
+  EXPECT_EQ(kx::ReadIniString("Modem1", "COMDevice", ""), Device());
+  EXPECT_EQ(kx::ReadIniInteger("Voice1", "ModemChip", -2), chip);
+  EXPECT_TRUE(kx::MainIni->ValueExists("MovraDrv1", "FaxFlowControl"));
+  EXPECT_EQ(kx::ReadIniInteger("Modem1", "Class", 0), -1);
+  host_.ApplySettings();
+  EXPECT_TRUE(PumpUntil([&] { return CountInits(modem_->Sim()) > initsBefore; }, 30s))
+      << "the engine initialises the modem again after the apply command";
+  EXPECT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << CurrentLineRecord->lineState;
+}
+
+TEST_F(DetectionRun, AModemThatIsNotThereEndsTheWaitWithAMessage) {
+  // Typed in: a device that is gone is not listed.
+  std::filesystem::create_symlink(dev_ + "/unplugged", Device());
+  TParamDialog dialog(host_);
+  // The engine answers with its error, or (now and then) gives up without an answer, which the
+  // dialog's time-out ends.
+  ASSERT_TRUE(Detect(dialog, false, 15000)) << "no hang";
+  ASSERT_EQ(boxes_.size(), 1u) << "the engine's error text or the time-out";
+  EXPECT_FALSE(boxes_[0].empty());
+  EXPECT_TRUE(dialog.findChild<QWidget*>("bbAutoDef")->isEnabled());
+  dialog.reject();
+}
+
+TEST_F(DetectionRun, AModemAnsweringErrorToEverythingEndsTheWaitWithAMessage) {
+  Plug("error-all");
+  TParamDialog dialog(host_);
+  // The engine gives up on such a modem without writing an answer; the dialog's time-out ends it.
+  ASSERT_TRUE(Detect(dialog, true, 15000)) << "no hang";
+  ASSERT_EQ(boxes_.size(), 1u) << "the engine's error text or the time-out";
+  EXPECT_FALSE(boxes_[0].empty());
+  EXPECT_TRUE(dialog.findChild<QWidget*>("bbAutoDef")->isEnabled());
+  dialog.reject();
 }
 
 }  // namespace

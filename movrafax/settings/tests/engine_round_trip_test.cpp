@@ -132,7 +132,8 @@ TEST_F(EngineRoundTripTest, EveryChangedValueReachesTheEngine) {
     C<QCheckBox>(d, "cbFixRate")->setChecked(false);
     C<QSlider>(d, "tbMdmVolume")->setValue(1);  // shown upside down: volume 2
     C<QCheckBox>(d, "cbOffAfterConnect")->setChecked(false);
-    C<QLineEdit>(d, "edDopStrInit")->setText("ATM1L2");
+    // The longest command the field takes reaches the engine whole.
+    C<QLineEdit>(d, "edDopStrInit")->setText(QString("ATM1L2") + QString(80, 'S'));
     C<QCheckBox>(d, "cbReinit")->setChecked(true);
     C<QCheckBox>(d, "cbProtocol")->setChecked(true);
     C<QCheckBox>(d, "cbPR_ADD")->setChecked(false);
@@ -238,7 +239,7 @@ TEST_F(EngineRoundTripTest, EveryChangedValueReachesTheEngine) {
   };
   for (const Expect& row : rows) EXPECT_EQ(row.get(*ctx), row.value) << row.what;
   EXPECT_EQ(ctx->settings.comDevice, "/dev/ttyUSB0");
-  EXPECT_EQ(ctx->settings.initString, "ATM1L2");
+  EXPECT_EQ(ctx->settings.initString, "ATM1L2" + std::string(73, 'S'));
   EXPECT_EQ(ctx->settings.handSend, "AT+FDT");
   EXPECT_EQ(ctx->settings.waitDialtoneChars, "W,");
 }

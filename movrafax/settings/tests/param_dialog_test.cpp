@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +17,7 @@
 
 #include <filesystem>
 
+#include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/line_settings.h"
@@ -37,8 +42,13 @@ class ParamDialogTest : public testing::SettingsFixture {
     LastSettingsNode = -1;
     folder_.Write("modems.ini", "[Modem]\nModem1=Rockwell voice modem,48,87\nModem2=Clock modem,70,87\n");
     WT_LoadModemList(folder_.path() + "modems.ini");
+    // No serial devices but those a test makes.
+    SetModemDeviceFolders(folder_.path() + "dev", folder_.path() + "tty");
   }
-  ~ParamDialogTest() override { CurrentLineRecord = nullptr; }
+  ~ParamDialogTest() override {
+    CurrentLineRecord = nullptr;
+    SetModemDeviceFolders("", "");
+  }
 
   std::unique_ptr<TParamDialog> Open(int mode = 0) {
     WT_LoadLineSettings();
@@ -239,6 +249,7 @@ TEST_F(ParamDialogTest, DetectionAnswersAsTheEngineWritesThem) {
       {999, 15, 0, 1, 1},    // an unknown chip: no voice, XON/XOFF and the information
       {-6, 15, -1, -1, 0},   // silent error
       {-71, 15, 0, -1, 1},   // no voice set: the first entry and the error text
+      {48, 0, 1, 0, 1},      // a modem without fax mode: the warning
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -266,6 +277,22 @@ TEST_F(ParamDialogTest, DetectionAnswersAsTheEngineWritesThem) {
   }
 }
 
+TEST_F(ParamDialogTest, QueryingTheModemOnlyTurnsTheProtocolOnAndWaits) {
+  LineRecord record{};
+  CurrentLineRecord = &record;
+  folder_.Write("movrafax.ini", "[Modem1]\nCOMPort=1\n[Voice1]\nModemChip=48\n");
+  auto dialog = Open();
+  dialog->bbAutoDefClick(true);
+  EXPECT_EQ(kx::ReadIniInteger("Modem1", "Protocol", 0), 1);
+  EXPECT_FALSE(Find<QWidget>(*dialog, "bbDetectModem")->isEnabled());
+  record.modemIdCode = 54;
+  dialog->Timer1Timer();
+  EXPECT_TRUE(Find<QWidget>(*dialog, "bbDetectModem")->isEnabled());
+  EXPECT_EQ(Find<QComboBox>(*dialog, "cbModemChip")->currentIndex(), 1) << "the answer changes nothing";
+  EXPECT_TRUE(boxes.empty());
+  dialog->reject();
+}
+
 TEST_F(ParamDialogTest, DetectionWithoutAnswerEndsWithTheTimeOutMessage) {
   LineRecord record{};
   CurrentLineRecord = &record;
@@ -278,6 +305,143 @@ TEST_F(ParamDialogTest, DetectionWithoutAnswerEndsWithTheTimeOutMessage) {
   EXPECT_NE(boxes[0].find("60"), std::string::npos) << boxes[0];
   EXPECT_TRUE(Find<QWidget>(*dialog, "bbAutoDef")->isEnabled());
   dialog->reject();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(ParamDialogTest, EnglishTextsComeFromTheLanguageFile) {
+  kx::LanguageName = "English";
+  kx::SetLanguageFlags();
+  kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  {
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Settings");
+    EXPECT_EQ(dialog->Nodes()[0].text, "Modem");
+    dialog->SelectNode(2);
+    EXPECT_EQ(dialog->PageCaption().toStdString(), "Modem — Connection to the modem — Advanced");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "CancelBtn")->text().toStdString(), "Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "bbAutoDef")->text().toStdString(), "Detect");
+    EXPECT_EQ(Find<QComboBox>(*dialog, "cbFlowControl")->itemText(2).toStdString(), "Hardware (RTS/CTS)");
+    dialog->reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(ParamDialogTest, FirstRunStoresEverythingWhateverTheWayOut) {
+  auto dialog = std::make_unique<TParamDialog>(host);
+  dialog->Prepare(0, true);
+  EXPECT_FALSE(Find<QWidget>(*dialog, "CancelBtn")->isEnabled());
+  dialog->show();
+  QApplication::processEvents();
+  // No modem device here: the modem page and the hint.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Выберите из списка модем, убедитесь, что он включен и не занят другими программами");
+  EXPECT_EQ(dialog->ActivePage()->objectName(), "shMdm0");
+  dialog->reject();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_NE(Ini().find("SpeakerVolume=1"), std::string::npos);
+}
+
+TEST_F(ParamDialogTest, FirstRunWithOneModemIdentifiesItAtOnce) {
+  std::filesystem::create_directories(folder_.path() + "dev");
+  std::filesystem::create_symlink("/dev/null", folder_.path() + "dev/ttyACM0");
+  LineRecord record{};
+  CurrentLineRecord = &record;
+  auto dialog = std::make_unique<TParamDialog>(host);
+  dialog->Prepare(0, true);
+  dialog->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(dialog->ActivePage()->objectName(), "shMdm1");
+  EXPECT_TRUE(dialog->Detection().pending());
+  EXPECT_EQ(commands, std::vector<std::string>{"1: /i"});
+  EXPECT_EQ(kx::ReadIniString("Modem1", "COMDevice", ""), folder_.path() + "dev/ttyACM0");
+  dialog->SelectNode(1);
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog, "settings_dialog_modem_interaction").empty());
+  dialog->accept();
+}
+
+TEST_F(ParamDialogTest, AnotherPortOffersTheDetection) {
+  auto dialog = Open();
+  dialog->SelectNode(1);
+  answer = kx::mrYes;
+  dialog->ModemChanged("cbModemClick");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("\"Определить\" на вкладке \"Свойства\""), std::string::npos) << boxes[0];
+  EXPECT_EQ(dialog->ActivePage()->objectName(), "shMdm1");
+  dialog->reject();
+}
+
+TEST_F(ParamDialogTest, RightClickCopiesTheCaptionAndPage) {
+  auto dialog = Open();
+  dialog->SelectNode(4);
+  auto* label = Find<QLabel>(*dialog, "lbManSend");
+  Find<QTabWidget>(*dialog, "PageControl3")->setCurrentIndex(1);
+  QTest::mouseClick(label, Qt::RightButton);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "параметр \"Команда передачи факса при установленном соединении\" на вкладке \"Модем — Свойства — Факс\"");
+  dialog->SelectNode(28);
+  QTest::mouseClick(Find<QCheckBox>(*dialog, "cbSendECM"), Qt::RightButton);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "параметр \"Использовать при передаче\" на вкладке \"Факс — Коppекция ошибок (ECM)\"");
+  EXPECT_TRUE(Find<QCheckBox>(*dialog, "cbSendECM")->isChecked()) << "a right click changes nothing";
+  dialog->reject();
+}
+
+TEST_F(ParamDialogTest, EmptiedNumberFieldGetsItsValueBackAndTheLastPageReopens) {
+  {
+    auto dialog = Open();
+    dialog->SelectNode(25);
+    auto* spin = Find<QSpinBox>(*dialog, "sedConnect");
+    spin->findChild<QLineEdit*>()->clear();
+    // Leaving the field: Qt puts the value from before back into an empty field.
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(spin, &out);
+    dialog->ApplyBtnClick();
+    EXPECT_EQ(spin->value(), 30);
+    EXPECT_EQ(spin->text(), "30");
+    dialog->reject();
+  }
+  auto dialog = Open();
+  EXPECT_EQ(dialog->ActivePage()->objectName(), "shFax0");
+  dialog->reject();
+}
+
+TEST_F(ParamDialogTest, SettingsFileStaysOwnerOnly) {
+  folder_.Write("movrafax.ini", "[Modem1]\nClass=1\n");
+  std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto dialog = Open();
+  Find<QSpinBox>(*dialog, "sedConnect")->setValue(50);
+  dialog->accept();
+  EXPECT_EQ(std::filesystem::status(IniPath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(FitText, LongPathsShowTheirHeadAndFileName) {
+  kx::testing::App();
+  QLineEdit edit;
+  edit.resize(150, 24);
+  const QString path = "/home/user/" + QString(180, 'd') + "/greeting.wav";
+  ShowPathInEdit(&edit, path);
+  EXPECT_TRUE(edit.text().endsWith("/greeting.wav")) << edit.text().toStdString();
+  EXPECT_TRUE(edit.text().contains("...")) << edit.text().toStdString();
+  EXPECT_LT(edit.text().size(), path.size());
+  EXPECT_EQ(edit.toolTip(), path);
+  ShowPathInEdit(&edit, "/a.wav");
+  EXPECT_EQ(edit.text(), "/a.wav");
+  EXPECT_TRUE(edit.toolTip().isEmpty());
 }
 
 }  // namespace
