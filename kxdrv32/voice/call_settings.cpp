@@ -96,6 +96,7 @@ AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const 
     m.minRecTime = line.minRecTime;
     m.withoutAonPause = line.withoutAonPause / 18;  // held in ticks
     m.dleAnalisDelay = line.dleAnalisDelay != 0;
+    m.conference = line.conference != 0;
     return m;
 }
 

@@ -368,6 +368,10 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
 
 }  // namespace
 
+int RunEngineFollowUpModes(LineContext* ctx, int previous) {
+    return OnEngineLine(ctx, [previous](LineModes& m) { return RunManualMode(m, previous, true); });
+}
+
 void InstallLineModeCalls() {
     InstallMemoryModemCalls();
     gLineJobs.runDialMode = [](LineContext* ctx, std::string_view number) {

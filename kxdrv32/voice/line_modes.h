@@ -96,6 +96,10 @@ int RunListenLineMode(LineModes& m);
 // kPortAbort on a stop.
 int HoldOnLine(LineModes& m, int ticks, bool detectBusy);
 
+// The follow-up requests of a call taken on an engine's line (the speakerphone after the
+// answering machine): the result of the last one.
+int RunEngineFollowUpModes(LineContext* ctx, int previous);
+
 // The modes as the engine's line thread calls them.
 void InstallLineModeCalls();
 

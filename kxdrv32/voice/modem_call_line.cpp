@@ -16,6 +16,8 @@
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/caller_speaking.h"
+#include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/voice_messages.h"
@@ -41,6 +43,9 @@ LineContext* EngineLineOf(fax::FaxPort& port) {
     auto* linePort = dynamic_cast<LineFaxPort*>(&port);
     return linePort ? linePort->Line() : nullptr;
 }
+
+// The longest conversation on the speakerphone after the answering machine took the call (2 h).
+constexpr int kAnswerSpeakerphoneTicks = 129600;
 
 }  // namespace
 
@@ -68,6 +73,9 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     if (waitSettings.caller.search) {
         waitSettings.caller.startLookup = [this](const std::string& number) { StartLookup(number); };
     }
+    waitSettings.caller.speakAon = ctx->settings.speakAon != 0;
+    waitSettings.caller.speakOnlyAllowed = ctx->settings.speakOnlyAllowed != 0;
+    waitSettings.caller.startSpeaking = [this] { StartSpeaking(); };
     for (AnswerSettings& a : waitSettings.answers) {
         a.greeting = AnswerFilePath(a.greeting);
         a.concluding = AnswerFilePath(a.concluding);
@@ -116,12 +124,30 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
 
 ModemCallLine::~ModemCallLine() = default;
 
+void ModemCallLine::StartSpeaking() {
+    if (!ctx_ || (speak_.joinable() && !speakDone_.load())) return;  // one speaking thread per line
+    speak_ = std::jthread();
+    speakDone_ = false;
+    LineContext* ctx = ctx_;
+    const CallerSpeechSettings settings = LoadCallerSpeechSettings(ctx);
+    fax::SessionLog(link_, "Speaking the caller %s", ringState.caller.number.c_str());
+    speak_ = std::jthread([ctx, settings, busy = &lookupBusy_, done = &speakDone_](std::stop_token stop) {
+        SpeakCallerNumber(stop, ctx, settings, busy, PlayOnSoundCard);
+        *done = true;
+    });
+}
+
 void ModemCallLine::StartLookup(const std::string& number) {
     lookup_ = std::jthread();  // an older caller's lookup stops first
     LineContext* ctx = ctx_;
     auto search = waitSettings.caller.search;
     const bool showPanel = waitSettings.caller.showPanel;
-    lookup_ = std::jthread([ctx, search, number, showPanel](std::stop_token stop) {
+    lookupBusy_ = true;
+    lookup_ = std::jthread([ctx, search, number, showPanel, busy = &lookupBusy_](std::stop_token stop) {
+        struct Done {
+            std::atomic<bool>* busy;
+            ~Done() { *busy = false; }
+        } done{busy};
         std::string book;
         TAbonRecord record{};
         const int32_t found = search(number, book, record, kFilterNone);
@@ -169,6 +195,8 @@ int ModemCallLine::PlaceCall(std::string_view dialString) {
     }
     return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType);
 }
+
+bool ModemCallLine::RunsUnderScript() { return ctx_ && ctx_->script != nullptr; }
 
 int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link_, dialState, ticks, "CONNECT"); }
 
@@ -321,6 +349,10 @@ int ModemCallLine::RunAnswerSession(int mode) {
         if (logNow) EndSession(ctx, 0, kSessionIncoming, 1);
     };
     calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx, text, ' '); };
+    calls.speakerphone = [this, ctx, &v](bool& followedUp) {
+        SpeakerphoneLine line = EngineSpeakerphoneLine(ctx, [this] { return TakePendingDtmf(); }, &followedUp);
+        return RunSpeakerphone(v, 0, kAnswerSpeakerphoneTicks, line);
+    };
     // The call's answering script: its session lives while the answer session runs.
     std::unique_ptr<VoiceScriptLine> scriptLine;
     std::unique_ptr<ScriptSession> script;

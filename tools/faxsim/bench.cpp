@@ -351,7 +351,13 @@ int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
     switch (op) {
         case AT_MODEM_CONTROL_CALL:
             bench.Report(std::string("CALL dialled ") + (num ? num : ""));
-            if (bench.call_ == Call::Idle && bench.options_.mode == BenchMode::Answer) {
+            if (bench.call_ == Call::Connected && bench.voiceAnswered_ && bench.options_.callerReceives) {
+                // A fax sent on the voice call: the caller's fax machine answers it and receives.
+                bench.Report("CALL fax send after voice");
+                bench.voiceAnswered_ = false;
+                bench.call_ = Call::Dialling;
+                bench.eventAt_ = bench.lineSamples_ + Samples(500);
+            } else if (bench.call_ == Call::Idle && bench.options_.mode == BenchMode::Answer) {
                 bench.call_ = Call::Dialling;
                 bench.eventAt_ = bench.lineSamples_ + Samples(bench.options_.answerDelayMs);
             } else {
@@ -809,7 +815,7 @@ bool Bench::VoiceCommand(const std::string& line) {
     if (u.rfind("AT+VLS=", 0) == 0) {
         if (u.size() > 7 && u[7] != '0' && call_ == Call::Ringing) {
             Report("CALL answered in voice");
-            StartRemote(true);
+            if (!options_.callerReceives) StartRemote(true);
             call_ = Call::Connected;
             voiceAnswered_ = true;
         }
@@ -880,7 +886,7 @@ int Bench::Run() {
         std::fprintf(stderr, "faxsim: model %s has no caller ID (class1-cid has)\n", model_.name.c_str());
         return 1;
     }
-    if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
+    if (options_.mode == BenchMode::Call && options_.txFile.empty() && !options_.callerReceives) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;
     }
