@@ -1,6 +1,7 @@
 #include "kxdrv32/voice/modem_call_line.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
@@ -17,6 +18,8 @@
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/caller_speaking.h"
+#include "kxdrv32/voice/data_handoff.h"
+#include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
@@ -216,6 +219,18 @@ int ModemCallLine::WaitForCall() {
         if (taken && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
         if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
             ctx_->sessionLog.waitWithoutCall = 1;
+        // A data modem called: the call goes to data mode.
+        if ((r == kAnswerHandoff || r == kAnswerHandoffOnSilence) && voice_) {
+            LineModes modes(link_);
+            modes.ctx = ctx_;
+            modes.voice = voice_.get();
+            {
+                std::lock_guard lock(ctx_->settingsLock);
+                modes.initString = ctx_->settings.initString;
+                modes.afterVoiceReInit = ctx_->settings.afterVoiceReInit != 0;
+            }
+            r = HandOffDataCall(*voice_, modes, DataHandoffCalls{});
+        }
     }
     return r;
 }

@@ -433,9 +433,9 @@ TEST_F(AnsweringMachine, AScriptTakesTheCallersFaxAndGoesOnInVoice) {
     EXPECT_EQ(fax::test::ReadTiffPage(files[0], 1), fax::test::ReadTiffPage(sent, 1));
     // Back in voice mode after the fax, and the prompt played.
     const std::vector<std::string> reports = bench.ReportLines();
-    auto faxEnd = std::find_if(reports.begin(), reports.end(), [](const std::string& l) { return l.rfind("RESULT", 0) == 0; });
-    ASSERT_NE(faxEnd, reports.end());
-    EXPECT_NE(std::find(faxEnd, reports.end(), "CALL voice class"), reports.end()) << log;
+    auto faxAnswer = std::find(reports.begin(), reports.end(), "CALL fax answer after voice");
+    ASSERT_NE(faxAnswer, reports.end()) << log;
+    EXPECT_NE(std::find(faxAnswer, reports.end(), "CALL voice class"), reports.end()) << log;
     EXPECT_NE(log.find("thanks.wav"), std::string::npos) << log;
     std::vector<TLogRecord> records = Records();
     ASSERT_GE(records.size(), 2u) << log;
@@ -465,6 +465,32 @@ TEST_F(AnsweringMachine, TheScriptsSpeakerphoneTalksThenTheScriptGoesOn) {
     EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << log;
     std::filesystem::remove(service + "talk.kxa");
     std::filesystem::remove(service + "thanks.wav");
+}
+
+// A data modem calls: its tone during the greeting hands the call to data mode, the modem answers
+// as a data modem, and with no data application on this system the call is put back on hook with
+// the hand-off's failure code.
+TEST_F(AnsweringMachine, ADataModemsToneHandsTheCallToDataMode) {
+    Line(kGreetAndRecord, {{"Receive1", "HandoffParam", "1"}});
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+    Sim().SetAnswerResult("CONNECT");
+    std::thread tone([&] {
+        if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle('e', 500);
+    });
+    WaitForOneCall(6, "5551234");
+    tone.join();
+    const std::string log = EngineLog();
+    const std::vector<std::string> commands = Sim().Commands();
+    auto play = std::find(commands.begin(), commands.end(), "AT+VTX");
+    ASSERT_NE(play, commands.end()) << log;
+    auto data = std::find(play, commands.end(), "AT+FCLASS=0");
+    ASSERT_NE(data, commands.end()) << log;
+    EXPECT_NE(std::find(data, commands.end(), "ATA"), commands.end()) << log;
+    EXPECT_NE(log.find("Handoff"), std::string::npos) << log;
+    EXPECT_FALSE(Sim().WaitForCommand("AT+VRX", 10)) << "no message is recorded";
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 114) << log;
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
