@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/voice/voice_profile.h"
 
 namespace voice {
 
@@ -83,6 +84,12 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     if (line.aonGain > 0) s.aonGain = 256 - line.aonGain;  // held as 256 minus the setting
     if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
     return s;
+}
+
+void TakeProfileCallerIdFormat(const ChipProfile& chip, CallerIdFormat& format) {
+    format.keyword = ProfileText(chip.callerIdKeyword, sizeof chip.callerIdKeyword);
+    const std::string separator = ProfileText(chip.callerIdSeparator, sizeof chip.callerIdSeparator);
+    format.separator = separator.empty() ? 0 : separator[0];
 }
 
 AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const EngineSettings& engine) {

@@ -199,6 +199,36 @@ int ModemCallLine::PlaceCall(std::string_view dialString) {
     return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType);
 }
 
+static_assert(kLineAnswerKey == kRequestAnswerNow && kLineMissedCall == kRequestMissedCall &&
+              kLineClosing == kRequestLineClosing);
+
+int ModemCallLine::InterruptedState() { return ctx_ ? ctx_->requestWord.load() : 0; }
+
+void ModemCallLine::ClearInterruptedState() {
+    if (!ctx_) return;
+    // Only the state the wait took: a stop raised meanwhile stays for the line thread.
+    for (int32_t state : {kLineAnswerKey, kLineMissedCall}) {
+        int32_t expected = state;
+        ctx_->requestWord.compare_exchange_strong(expected, kRequestNone);
+    }
+}
+
+bool ModemCallLine::FollowUpModeSet() {
+    const int32_t next = ctx_ ? ctx_->nextCommand.load() : 0;
+    return next != 0 && next != kNextNone;
+}
+
+int ModemCallLine::CommandWhileStopping(std::string_view command, int ticks) {
+    if (!ctx_) return 0;
+    // The stop stays raised; this command alone goes through.
+    ctx_->noAbort = 1;
+    int r = link_.port.SendCommand(command);
+    std::string line;
+    if (r == 0) r = link_.port.ReadResponse(ticks, line);
+    ctx_->noAbort = 0;
+    return r == fax::kPortTimeout ? 0 : r;
+}
+
 bool ModemCallLine::RunsUnderScript() { return ctx_ && ctx_->script != nullptr; }
 
 int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link_, dialState, ticks, "CONNECT"); }
@@ -206,6 +236,12 @@ int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link
 int ModemCallLine::WaitForCall() {
     ringState = RingState{};
     callerWindowNumber_.clear();
+    if (voice_) {
+        // The modem's own caller-ID lines are read by its profile's keyword.
+        VoiceLine& v = *voice_;
+        LoadVoiceProfile(v, kDeviceLine, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+        TakeProfileCallerIdFormat(v.profile.chip(), waitSettings.callerIdFormat);
+    }
     if (ctx_) ctx_->waitingFlag = 1;
     int r = voice::WaitForCall(link_, *this, waitSettings, ringState, *this);
     if (ctx_) {

@@ -51,6 +51,10 @@ public:
     void AnnounceRing(int ring, int limit) override;
     int AnswerCall(int answerModeFlags) override;
     int RunAnswerSession(int mode) override;
+    int InterruptedState() override;
+    void ClearInterruptedState() override;
+    bool FollowUpModeSet() override;
+    int CommandWhileStopping(std::string_view command, int ticks) override;
     // A fax that an answering script sends or takes keeps the call for the script's next step.
     bool RunsUnderScript() override;
 
