@@ -18,6 +18,7 @@
 #include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
+#include "kxdrv32/voice/snoop_mode.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
@@ -350,6 +351,8 @@ int ModemCallLine::RunAnswerSession(int mode) {
     scriptLine.reset();
     return r;
 }
+
+int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;

@@ -50,6 +50,7 @@ public:
     void AnnounceRing(int ring, int limit) override;
     int AnswerCall(int answerModeFlags) override;
     int RunAnswerSession(int mode) override;
+    int Snoop(RingState& ring) override;
 
     AonSettings aonSettings;
     AnswerMachineSettings machineSettings;

@@ -793,7 +793,33 @@ void ModemSim::RunEvent(const Event& event) {
             break;
         case Kind::kEndBusy: EndBusy(); break;
         case Kind::kVoiceChunk: SendVoiceChunk(event); break;
+        case Kind::kHandset:
+        case Kind::kHandsetDigit: RunHandset(event); break;
     }
+}
+
+void ModemSim::RunHandset(const Event& event) {
+    const bool streaming = mode_ == Mode::kVoiceReceive;
+    if (event.kind == Kind::kHandsetDigit) {
+        const char key = event.bytes[0];
+        if (streaming)
+            Emit(model_.dtmfShielded ? std::string{'\x10', '/', '\x10', key, '\x10', '~'} : std::string{'\x10', key});
+        else
+            Emit(FormatResult(std::string("TONE ") + key));
+        return;
+    }
+    handsetUp_ = event.number != 0;
+    Record('!', handsetUp_ ? "handset lifted" : "handset put down");
+    if (handsetUp_ && ringingPlan_ != 0) {
+        // The telephone took the ringing call.
+        answeredPlan_ = ringingPlan_;
+        ringingPlan_ = 0;
+        ringLine_ = false;
+    }
+    if (streaming)
+        Emit(handsetUp_ ? "\x10H" : "\x10h");
+    else
+        Emit(FormatResult(handsetUp_ ? "OFHK" : "ONHK"));
 }
 
 void ModemSim::EndBusy() {
@@ -899,6 +925,41 @@ void ModemSim::SendGarbage(int count, int afterMs) {
         Schedule(Now() + afterMs, event);
     }
     WakeUp();
+}
+
+void ModemSim::LiftHandset(int afterMs) {
+    {
+        std::lock_guard guard(mutex_);
+        Event event(Kind::kHandset);
+        event.number = 1;
+        Schedule(Now() + afterMs, event);
+    }
+    WakeUp();
+}
+
+void ModemSim::PutDownHandset(int afterMs) {
+    {
+        std::lock_guard guard(mutex_);
+        Schedule(Now() + afterMs, Event(Kind::kHandset));
+    }
+    WakeUp();
+}
+
+void ModemSim::DialOnHandset(std::string_view digits, int afterMs, int gapMs) {
+    {
+        std::lock_guard guard(mutex_);
+        int64_t at = Now() + afterMs;
+        for (char digit : digits) {
+            Schedule(at, Event(Kind::kHandsetDigit, std::string(1, digit)));
+            at += gapMs;
+        }
+    }
+    WakeUp();
+}
+
+bool ModemSim::HandsetUp() {
+    std::lock_guard guard(mutex_);
+    return handsetUp_;
 }
 
 void ModemSim::Ring(const RingPlan& plan) {
