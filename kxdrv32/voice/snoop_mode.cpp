@@ -28,8 +28,6 @@ constexpr int kInitialisingStatus = 260;
 constexpr int kLineModeCall = 3;
 constexpr int32_t kResultStopped = 8;
 constexpr int32_t kResultInitRefused = 35;
-constexpr int kDeviceHidden = 9;        // LINE without connection
-constexpr int kDeviceSpeakerphone = 4;
 constexpr int kOneDayMs = 86'400'000;
 constexpr int kNoLimitTicks = 0x7FFFFFFF;
 constexpr uint32_t kChipSilenceVss = 0x200000;  // AT#VSS=0#VSD=0#VLS=3
@@ -202,7 +200,7 @@ struct Snooper {
             }
             if (!(flags & kSnoopIncoming)) return End(kSnoopNotWatched);
         }
-        const int device = Hidden() ? kDeviceHidden : s.lineDirectIn;
+        const int device = Hidden() ? kDeviceLineWithoutConnection : s.lineDirectIn;
         LoadVoiceProfile(v, device, device, v.settings.formatRow, v.settings.formatRow);
         if (int r = EnterVoiceRecordMode(v, kEntryPort)) return End(r);
         if (Family() && (OwnSessions() || !s.comLine) && Hidden()) {
