@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_thread.h"
@@ -25,6 +26,11 @@
 #include "kxdrv32/fax/t30_protocol.h"
 #include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
+#include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/voice_line.h"
+#include "kxdrv32/voice/voice_messages.h"
+#include "kxdrv32/voice/voice_profile.h"
+#include "kxdrv32/voice/voice_stream.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/voice_recording.h"
 
@@ -450,6 +456,120 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
     return 0;
 }
 
+namespace {
+
+// The greetings the modem plays itself: each stored, read back and compared with what was sent,
+// a second time when they differ. kPortAbort, or 0 (a failure is logged).
+int StoreGreetings(MemoryDownload& d) {
+    if (!d.storeGreeting || !(d.options & (kMemoryOutgoingGreeting | kMemoryFullGreeting))) return 0;
+    fax::FaxLink& link = d.link;
+    if (LinkCommandOk(link, "ATS41=4") == fax::kPortAbort) return fax::kPortAbort;
+    struct Greeting {
+        uint32_t option;
+        const std::string& file;
+        int page;
+        const char* error;
+    };
+    const Greeting greetings[] = {{kMemoryOutgoingGreeting, d.outgoingGreeting, 0, "USR Outgoing message setting error "},
+                                  {kMemoryFullGreeting, d.fullGreeting, 1, "USR Full message setting error "}};
+    std::vector<uint8_t> page(kMemoryPageBytes);
+    for (const Greeting& g : greetings) {
+        std::error_code ec;
+        if (!(d.options & g.option) || g.file.empty() || !std::filesystem::exists(g.file, ec)) continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::vector<uint8_t> sent;
+            int r = d.storeGreeting(g.page, g.file, sent);
+            if (r == fax::kPortAbort) return r;
+            bool same = false;
+            if (r == 0 && !sent.empty()) {
+                const std::string command = "ATE0+MTP=" + std::to_string(g.page);
+                link.lastCommand = command;
+                if ((r = link.port.SendCommand(command)) == fax::kPortAbort) return r;
+                bool complete = false;
+                r = ReadMemoryPage(link, g.page, page.data(), complete);
+                if (r == fax::kPortAbort) return r;
+                std::string line;
+                if (r == 0) link.port.ReadResponse(72, line);
+                same = r == 0 && complete && std::equal(sent.begin(), sent.end(), page.begin());
+            }
+            if (same) break;
+            link.port.Log(g.error + g.file);
+        }
+    }
+    return 0;
+}
+
+// The port of a greeting's playback: it passes everything on and keeps the first data bytes
+// written, their DLE shielding undone.
+class FirstBytesPort final : public fax::FaxPort {
+public:
+    FirstBytesPort(fax::FaxPort& port, std::vector<uint8_t>& kept) : port_(port), kept_(kept) {}
+    int ReadByte(int ticks) override { return port_.ReadByte(ticks); }
+    int WriteBytes(std::span<const uint8_t> bytes) override {
+        for (uint8_t b : bytes) {
+            if (kept_.size() >= kGreetingCheckBytes || ended_) break;
+            if (std::exchange(dle_, false)) {
+                if (b == fax::DLE) kept_.push_back(b);
+                else ended_ = true;
+            } else if (b == fax::DLE) {
+                dle_ = true;
+            } else {
+                kept_.push_back(b);
+            }
+        }
+        return port_.WriteBytes(bytes);
+    }
+    int SendCommand(std::string_view text) override { return port_.SendCommand(text); }
+    int ReadResponse(int ticks, std::string& line) override { return port_.ReadResponse(ticks, line); }
+    int Sleep(int ms) override { return port_.Sleep(ms); }
+    uint32_t Ticks() override { return port_.Ticks(); }
+    int SetFlowMode(bool sending) override { return port_.SetFlowMode(sending); }
+    void PurgeInput() override { port_.PurgeInput(); }
+    void PurgeOutput() override { port_.PurgeOutput(); }
+    uint32_t BytesWritten() override { return port_.BytesWritten(); }
+    void HandleDleEvent(int code) override { port_.HandleDleEvent(code); }
+    void Log(std::string_view text) override { port_.Log(text); }
+    void LogBytes(bool sent, std::span<const uint8_t> bytes) override { port_.LogBytes(sent, bytes); }
+
+private:
+    fax::FaxPort& port_;
+    std::vector<uint8_t>& kept_;
+    bool dle_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+int StoreMemoryGreeting(LineContext* ctx, fax::FaxLink& link, int page, const std::string& file,
+                        std::vector<uint8_t>& sent) {
+    sent.clear();
+    FirstBytesPort port(link.port, sent);
+    fax::FaxLink playLink(port, link.session);
+    fax::FaxLine quiet;
+    VoiceLine v(playLink, quiet, ctx);
+    {
+        std::lock_guard lock(ctx->settingsLock);
+        v.settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
+    }
+    // The greeting is played for the modem alone: no analysis, no answer modes.
+    v.settings.answerMode = 0;
+    v.analysisFlags = 0;
+    LoadVoiceProfile(v, kDeviceLine, kDeviceLine, 0, 0);
+    int row = FormatRowOf(v.profile, kVoiceGsmUsrPlain);
+    if (row < 0) row = FormatRowOf(v.profile, kVoiceGsmUsrFramed);
+    if (row < 0) {
+        link.port.Log("USR greeting: the modem's profile has no GSM format");
+        return 1;
+    }
+    LoadVoiceProfile(v, ctx->settings.lineDirectIn, ctx->settings.lineDirectIn, row, row);
+    // The modem takes the greeting with its store command in place of the play command.
+    ChipProfile& chip = v.profile.chip();
+    std::snprintf(chip.startPlay, sizeof chip.startPlay, "ATE0+MVC=%d", page);
+    const int r = PlayVoiceFile(v, kModeStartPlay | kModeStopAtEnd, file, 0);
+    if (r != 0) link.sessionResult = v.link.sessionResult;
+    return r;
+}
+
 bool IsMemoryModemPin(std::string_view pin) {
     return !pin.empty() && pin.size() <= 15 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -517,6 +637,7 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     } else {
         ok("AT+MCD=0");
     }
+    if (int rc = StoreGreetings(d); rc == fax::kPortAbort) return rc;
     if (int rc = ok("AT+MCW"); rc == fax::kPortAbort) return rc;
     if (!mca) {
         ok("ATZ");
@@ -593,6 +714,11 @@ void InstallMemoryModemCalls() {
         d.maxRings = ctx->settings.usrMaxRing > 0 ? ctx->settings.usrMaxRing : 3;
         d.maxSeconds = ctx->settings.recTime[0] > 0 ? ctx->settings.recTime[0] * fax::kTickMs / 1000 : 60;
         d.pin = ctx->settings.usrPassword;
+        d.outgoingGreeting = ctx->settings.usrOutgoing;
+        d.fullGreeting = ctx->settings.usrFullMessage;
+        d.storeGreeting = [ctx, &link](int page, const std::string& file, std::vector<uint8_t>& sent) {
+            return StoreMemoryGreeting(ctx, link, page, file, sent);
+        };
         // Without a download asked, the job sets the modem up from the line's settings.
         const int flags = subCommand & (kMemoryDownload | kMemoryClear);
         const int r = flags ? DownloadMemoryModemMessages(d, flags) : ConfigureMemoryModem(d);

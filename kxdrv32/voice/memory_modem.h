@@ -115,6 +115,11 @@ struct MemoryDownload {
     int32_t maxSeconds = 60;       // the longest voice message, at most 255
     std::string stationId;         // the line's fax station ID
     std::string pin;               // USRPassword: the remote access PIN, digits only
+    std::string outgoingGreeting;  // USROutgoing: played by the modem to its callers
+    std::string fullGreeting;      // USRFullMessage: played when the memory is full
+    // Plays a wave file into the modem's greeting page `page` (0 outgoing, 1 memory full): 0 with
+    // the first data bytes the modem was sent, else an error.
+    std::function<int(int page, const std::string& file, std::vector<uint8_t>& sent)> storeGreeting;
 
     // Results.
     int saved = 0;
@@ -130,6 +135,11 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags);
 // Option bits of the configuration.
 constexpr uint32_t kMemoryVoice = 0x4;
 constexpr uint32_t kMemoryFax = 0x8;
+constexpr uint32_t kMemoryOutgoingGreeting = 0x10;
+constexpr uint32_t kMemoryFullGreeting = 0x20;
+
+// The first bytes of a stored greeting that are read back to check it.
+constexpr size_t kGreetingCheckBytes = 80;
 constexpr uint32_t kMemoryRemoteAccess = 0x40;
 constexpr uint32_t kMemoryMcm = 0x80;
 constexpr uint32_t kMemoryMct = 0x1000;
@@ -143,6 +153,11 @@ bool IsMemoryModemPin(std::string_view pin);
 // PIN, and the PIN never shows in the line's log. 0, 1 with session result 170 when the modem
 // has no memory status, or a port code.
 int ConfigureMemoryModem(MemoryDownload& d);
+
+// Plays `file` into greeting page `page` of the line's memory modem in its GSM format and keeps
+// the first kGreetingCheckBytes data bytes sent: 0, 1 with the session result, or a port code.
+int StoreMemoryGreeting(LineContext* ctx, fax::FaxLink& link, int page, const std::string& file,
+                        std::vector<uint8_t>& sent);
 
 // The memory modem's job as the engine's line thread calls it.
 void InstallMemoryModemCalls();

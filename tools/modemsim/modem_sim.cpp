@@ -185,6 +185,10 @@ void ModemSim::VoiceReceiveByte(uint8_t byte) {
 }
 
 void ModemSim::VoiceTransmitByte(uint8_t byte) {
+    if (memoryStorePage_ >= 0) {
+        StoreGreetingByte(byte);
+        return;
+    }
     std::vector<int16_t> samples;
     if (dleSeen_) {
         dleSeen_ = false;
@@ -205,6 +209,43 @@ void ModemSim::VoiceTransmitByte(uint8_t byte) {
     }
     ++dataCount_;
     voiceCodec_.Decode(byte, played_);
+}
+
+void ModemSim::StoreGreetingByte(uint8_t byte) {
+    if (std::exchange(dleSeen_, false)) {
+        if (byte == kDle) {
+            memoryStored_.push_back(byte);
+        } else if (byte == kEtx) {
+            const size_t start = static_cast<size_t>(memoryStorePage_) * kMemoryPageBytes;
+            const size_t size = std::max<size_t>(memoryImage_.size(), 4 * kMemoryPageBytes);
+            memoryImage_.resize(size);
+            std::fill_n(memoryImage_.begin() + static_cast<std::ptrdiff_t>(start), kMemoryPageBytes, 0);
+            std::copy_n(memoryStored_.begin(), std::min(memoryStored_.size(), kMemoryPageBytes),
+                        memoryImage_.begin() + static_cast<std::ptrdiff_t>(start));
+            ++memoryGreetingStores_[memoryStorePage_];
+            Record('=', "greeting " + std::to_string(memoryStorePage_) + ", " + std::to_string(memoryStored_.size()) +
+                            " bytes");
+            memoryStorePage_ = -1;
+            mode_ = Mode::kCommand;
+            Emit(FormatResult("OK"));
+        }
+        return;
+    }
+    if (byte == kDle) {
+        dleSeen_ = true;
+        return;
+    }
+    memoryStored_.push_back(byte);
+}
+
+std::vector<uint8_t> ModemSim::MemoryImage() {
+    std::lock_guard guard(mutex_);
+    return memoryImage_;
+}
+
+int ModemSim::MemoryGreetingStores(int page) {
+    std::lock_guard guard(mutex_);
+    return memoryGreetingStores_[page];
 }
 
 ModemSim::Outcome ModemSim::StartVoice(bool receive) {
@@ -544,6 +585,21 @@ ModemSim::Outcome ModemSim::MemoryCommand(const std::string& u) {
     } else if (u == "+MEM") {
         memoryImage_.clear();
         memoryCleared_ = true;
+    } else if (StartsWith(u, "+MVC=")) {
+        // A greeting to store: it comes as voice data, up to DLE ETX.
+        const int page = NumberAt(u, 5);
+        if (page < 0 || page > 1) {
+            outcome.result = "ERROR";
+            return outcome;
+        }
+        memoryStorePage_ = page;
+        memoryStored_.clear();
+        voiceCodec_ = VoiceCodec(voiceFormat_.coding);
+        dleSeen_ = false;
+        dataCount_ = 0;
+        mode_ = Mode::kVoiceTransmit;
+        outcome.result = "CONNECT";
+        outcome.final = true;
     }
     return outcome;
 }

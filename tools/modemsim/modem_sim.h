@@ -115,6 +115,10 @@ public:
     void CorruptMemoryPage(int page, int times);
     bool MemoryCleared();
     int MemoryPageReads(int page);
+    // How often a greeting was stored into greeting page `page` (AT+MVC=page, then its data up to
+    // DLE ETX).
+    int MemoryGreetingStores(int page);
+    std::vector<uint8_t> MemoryImage();
 
     // --- voice class: +VRX/#VRX streams the caller's audio in the selected voice format, paced
     // by the clock, with the scheduled DLE events among it; +VTX/#VTX takes the engine's samples ---
@@ -257,6 +261,10 @@ private:
     bool memoryCleared_ = false;
     std::map<int, int> memoryCorrupt_, memoryReads_;
     Outcome MemoryCommand(const std::string& u);
+    void StoreGreetingByte(uint8_t byte);
+    int memoryStorePage_ = -1;
+    std::vector<uint8_t> memoryStored_;
+    std::map<int, int> memoryGreetingStores_;
     std::string MemoryPage(int page);
     int dialDelayMs_ = 0;
     std::string answerResult_;

@@ -3,6 +3,8 @@
 // and the memory cleared only when nothing would be lost by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "kxcore32/documents/tests/fax_fixtures.h"
@@ -356,6 +358,74 @@ INSTANTIATE_TEST_SUITE_P(
                       // A PIN that would add commands to the modem's line is refused.
                       PinCase{"Commands", "12;+MCS=0", false}, PinCase{"TooLong", "1234567890123456", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The greetings the modem plays itself: stored in its GSM format, read back and compared.
+class MemoryGreetings : public MemoryModem {
+protected:
+    void SetUp() override {
+        MemoryModem::SetUp();
+        Store({});
+        ctx->chipCodeInUse = ctx->chipCodeApplied = 16;  // a USR profile with the GSM formats
+        outgoing_ = (dir_ / "outgoing.wav").string();
+        full_ = (dir_ / "full.wav").string();
+        ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + outgoing_ + " synth 2 sine 440 vol 0.5").c_str()), 0);
+        ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + full_ + " synth 1 sine 700 vol 0.5").c_str()), 0);
+        d_->options = voice::kMemoryStandAlone | voice::kMemoryVoice | voice::kMemoryOutgoingGreeting |
+                      voice::kMemoryFullGreeting;
+        d_->outgoingGreeting = outgoing_;
+        d_->fullGreeting = full_;
+        d_->storeGreeting = [this](int page, const std::string& file, std::vector<uint8_t>& sent) {
+            return voice::StoreMemoryGreeting(ctx, *link_, page, file, sent);
+        };
+    }
+    // The greeting page as the modem holds it, decoded from its GSM packets.
+    std::vector<int16_t> StoredGreeting(int page, size_t packets) {
+        const std::vector<uint8_t> image = Sim().MemoryImage();
+        voice::ModemVoiceCodec codec;
+        voice::InitModemVoiceCodec(&codec, voice::kVoiceGsmUsrPlain);
+        std::vector<int16_t> out;
+        int16_t samples[voice::kMaxSamplesPerVoiceByte];
+        const size_t start = static_cast<size_t>(page) * kMemoryPageBytes;
+        for (size_t i = 0; i < packets * voice::kGsmUsrPlainBytes && start + i < image.size(); ++i) {
+            const int n = voice::DecodeModemVoiceByte(&codec, image[start + i], samples);
+            out.insert(out.end(), samples, samples + n);
+        }
+        return out;
+    }
+    std::string outgoing_, full_;
+};
+
+TEST_F(MemoryGreetings, AreStoredInTheModemAndReadBack) {
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_TRUE(Sent("ATS41=4"));
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 1);
+    EXPECT_EQ(Sim().MemoryGreetingStores(1), 1);
+    EXPECT_TRUE(Sent("ATE0+MTP=0"));
+    EXPECT_TRUE(Sent("ATE0+MTP=1"));
+    EXPECT_FALSE(LogHas("setting error"));
+    // The modem holds the tones (a packet is 40 ms): 1.5 s of the outgoing greeting.
+    EXPECT_GT(voice_test::Rms(StoredGreeting(0, 37)), 1000);
+    EXPECT_GT(voice_test::Rms(StoredGreeting(1, 12)), 1000);
+    // Stored before the settings are written into the modem.
+    const std::vector<std::string> c = Commands();
+    EXPECT_LT(std::find(c.begin(), c.end(), "ATE0+MVC=1") - c.begin(), std::find(c.begin(), c.end(), "AT+MCW") - c.begin());
+}
+
+TEST_F(MemoryGreetings, AGreetingReadBackWrongIsStoredOnceMore) {
+    Sim().CorruptMemoryPage(0, 1);
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 2);
+    EXPECT_EQ(Sim().MemoryGreetingStores(1), 1);
+    EXPECT_TRUE(LogHas("USR Outgoing message setting error " + outgoing_));
+    EXPECT_FALSE(LogHas("USR Full message setting error"));
+}
+
+TEST_F(MemoryGreetings, AreNotStoredWithoutTheirOptions) {
+    d_->options = voice::kMemoryStandAlone | voice::kMemoryVoice;
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_FALSE(Sent("ATS41=4"));
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 0);
+}
 
 TEST_F(MemoryModem, StandAloneOffSwitchesTheModemBackToNormal) {
     Store({});
