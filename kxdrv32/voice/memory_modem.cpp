@@ -679,7 +679,10 @@ void LogMemoryMessage(LineContext* ctx, const SavedMemoryMessage& m) {
     }
     ctx->resultDetail = result;
     EndSession(ctx, result ? 1 : 0, kSessionIncoming, 0);
+    // The next message starts without this one's texts.
     ctx->faxSession.RemoteId[0] = 0;
+    ctx->sessionLog.comment.clear();
+    w.receivedFile.clear();
 }
 
 }  // namespace

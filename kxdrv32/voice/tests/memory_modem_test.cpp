@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/fax/row_routines.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
@@ -320,6 +322,33 @@ TEST_F(MemoryModem, TheEngineJobDownloadsIntoTheReceiveFolder) {
     for (const auto& e : std::filesystem::directory_iterator(dir_ / "In")) waves += e.path().extension() == ".wav";
     EXPECT_EQ(waves, 1);
     EXPECT_TRUE(Sim().MemoryCleared());
+}
+
+TEST_F(MemoryModem, AFaxTheModemReceivedBadlyIsLoggedWithItsReceptionStatus) {
+    const std::vector<Raster> pages = {kxcore32::testing::TextRaster(400, 3)};
+    Store({{1, 1, "REMOTE FAX", 254, StoredFax(pages), 3}});
+    const auto saved = gLineJobs;
+    static std::vector<TLogRecord> written;
+    written.clear();
+    gLibraries.writeReport = [](TLogRecord* r) {
+        written.push_back(*r);
+        return 1;
+    };
+    voice::InstallLineModeCalls();
+    ctx->settings.usrOption = static_cast<int32_t>(0x80000000u);
+    ctx->settings.recFile = "f0000001.tif";
+    EXPECT_EQ(gLineJobs.memoryModemJob(ctx, voice::kMemoryDownload | voice::kMemoryClear), 0);
+    gLineJobs = saved;
+    gLibraries.writeReport = nullptr;
+    // The pages that came are kept; the record says the reception broke off.
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].Result, 20);
+    EXPECT_EQ(std::string(written[0].Comment, written[0].CommentLength), "USRReceptionStatus=3");
+    EXPECT_EQ(std::string(written[0].RemoteId, strnlen(written[0].RemoteId, sizeof written[0].RemoteId)), "REMOTE FAX");
+    EXPECT_TRUE(ctx->sessionLog.comment.empty()) << "the next session starts without it";
+    int faxes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "In")) faxes += e.path().extension() == ".tif";
+    EXPECT_EQ(faxes, 1) << std::string(written[0].FileName, strnlen(written[0].FileName, sizeof written[0].FileName));
 }
 
 // The set-up of stand-alone answering: remote access only with a PIN of digits, and the PIN never

@@ -240,6 +240,9 @@ const WatchCase kWatchCases[] = {
     // Two rings, then nothing for longer than MaxRingPause: the telephone took the call.
     {"RingsThatStopAreACallTakenOnTheTelephone", kWatchAndRecordBoth, {{"Snoop1", "RecTime", "3"}},
      2, -1, -1, false, 1, 0, "[x]", false, 1},
+    // A ring limit of 99 (a caller never answered): the rings are counted, the line never answers.
+    {"ARingLimitOf99IsNeverReached", kWatchAndRecordBoth, {{"Receive1", "Rings", "99"}, {"Snoop1", "RecTime", "2"}},
+     3, -1, -1, false, 1, 0, "[x]", false, 1},
     // Recording only until the handset goes down: rings that stop are a missed call.
     {"RingsThatStopUntilPutDownAreAMissedCall", kWatchAndRecordBoth | 0x40000, {}, 2, -1, -1, false, 1, 38, "[x]",
      false, 0},
