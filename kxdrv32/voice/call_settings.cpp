@@ -52,6 +52,7 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.callerIdFormat.aonMask = line.aonMask;
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
+    w.snoopFlags = static_cast<uint32_t>(line.snoopMode);
     return w;
 }
 

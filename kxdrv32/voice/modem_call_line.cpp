@@ -23,6 +23,7 @@
 #include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
+#include "kxdrv32/voice/snoop_mode.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
@@ -433,6 +434,8 @@ int ModemCallLine::RunAnswerSession(int mode) {
     scriptLine.reset();
     return r;
 }
+
+int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;

@@ -57,6 +57,7 @@ public:
     int CommandWhileStopping(std::string_view command, int ticks) override;
     // A fax that an answering script sends or takes keeps the call for the script's next step.
     bool RunsUnderScript() override;
+    int Snoop(RingState& ring) override;
 
     AonSettings aonSettings;
     AnswerMachineSettings machineSettings;

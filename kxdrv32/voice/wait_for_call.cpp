@@ -542,6 +542,16 @@ int WaitForCall(FaxLink& link, fax::FaxLine& line, const WaitSettings& settings,
     ring.ringLimit = settings.ringLimitOfType[0];
     ring.ringType = 0;
     ring.answer = AnswerSettingsOfType(settings, 0);
+    if ((settings.snoopFlags & 0x101) && !waitLine.AnswerNowRequested()) {
+        const int r = waitLine.Snoop(ring);
+        if (r == 0) return w.EndWait();
+        if (r == 11) {  // a fax calling tone on the snooped call: the fax receiver answers
+            if (speeds) fax::ComputeSessionSpeeds(link, *speeds);
+            line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
+            return 0;
+        }
+        if (r != 19) return r;
+    }
     if (!waitLine.AnswerNowRequested()) {
         if (int r = w.SetUp()) return r;
     }

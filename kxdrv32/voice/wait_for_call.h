@@ -76,6 +76,7 @@ struct WaitSettings {
     bool aonManual = false;
     CallerSettings caller;  // the caller processing
     CallerIdFormat callerIdFormat;
+    uint32_t snoopFlags = 0;  // SnoopMode: a line shared with telephones is watched (bits 0x101)
 };
 
 // The caller of the call being waited for.
@@ -130,6 +131,9 @@ public:
     // The answer mode asks for the exchange's caller ID and none came between the rings: the call
     // goes off hook for it. 0, or a result that ends the call.
     virtual int AnswerCall(int /*answerModeFlags*/) { return 0; }
+    // A line shared with telephones: the snoop mode watches it first. 0 answer now, 11 answer as
+    // fax, 19 wait as usual, or the wait's result.
+    virtual int Snoop(RingState& /*ring*/) { return 19; }
 };
 
 // The ring type (1..4) whose row matches the cadence, or 0.
