@@ -20,6 +20,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "companions/kxaview/engine_controller.h"
+#include "companions/kxaview/tests/qt_wait.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
 #include "platform/process/run_command.h"
@@ -34,14 +35,7 @@ using platform::testing::TempFolder;
 
 platform::testing::IsolatedObjects gObjects;
 
-bool Until(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using kxaview::testing::Until;
 
 class ControllerDesktop : public ::testing::Test {
 protected:
