@@ -42,7 +42,10 @@ void TLineViewWindow::PictureChanged(TLineDrawer::Change change) {
         if (!levelsShown_) show();
         levelsShown_ = true;
         break;
-    case TLineDrawer::Change::kPage: levelsShown_ = false; break;
+    case TLineDrawer::Change::kPage:
+        Fit();  // the view's scale sets the page's width
+        levelsShown_ = false;
+        break;
     }
     update();
 }
