@@ -16,6 +16,7 @@
 #include <strings.h>
 
 #include "companions/kxaview/line_view_window.h"
+#include "companions/kxaview/menu_icons.h"
 #include "companions/kxaview/tray_state.h"
 #include "kxdrv32/core/desktop/tray_icons.h"
 #include "platform/ini/ini.h"
@@ -280,7 +281,7 @@ void TEngineController::BuildMenu() {
         if (view.record && view.record->statusMirror[5]) return QString("%1) -- Demo --").arg(view.line.number);
         return QString("%1) %2").arg(view.line.number).arg(Text(view.line.name).replace("&", "&&"));
     };
-    QAction* title = menu_->addAction(icons_[kIconIdle], kControllerTitle);
+    QAction* title = menu_->addAction(MenuIcon('P'), kControllerTitle);
     title->setEnabled(false);
     menu_->addAction(Text(texts_.closeEngine), this, [this] { RunCommand(kCommandExit, 0); });
     menu_->addSeparator();
@@ -291,18 +292,19 @@ void TEngineController::BuildMenu() {
         // A settings text is shown as written: "&" marks no shortcut key.
         const QString text = entry.text ? Text(texts_.*entry.text) : Text(settings_.title).replace("&", "&&");
         const char command = entry.command;
-        menu_->addAction(text, this, [this, command] { RunCommand(command, 1); });
+        menu_->addAction(MenuIcon(command), text, this, [this, command] { RunCommand(command, 1); });
     }
     menu_->addSeparator();
 
     // One item, or a submenu with one item per line whose record is open.
     auto addEngineEntry = [&](char command, const QString& text, auto enabledOf, bool checkable) {
         QMenu* target = menu_.get();
-        if (several) target = menu_->addMenu(text);
+        if (several) target = menu_->addMenu(MenuIcon(command), text);
         for (const auto& view : lines_) {
             if (several && !view->record) continue;
             const CommandStates states = view->record ? StatesOf(*view->record) : CommandStates{};
             QAction* action = target->addAction(several ? lineText(*view) : text);
+            if (!several) action->setIcon(MenuIcon(command));
             action->setData(QString(QChar(command)));
             action->setEnabled(view->record && enabledOf(states));
             if (checkable) {

@@ -93,6 +93,11 @@ TEST_F(ControllerDesktop, EnglishMenuLeftClickAndAutomaticAnswering) {
                                            "Automatic answer mode", "", "Start (receive a fax)", "Answer the call",
                                            "Lift the handset", "Stop"};
     EXPECT_EQ(texts, expected);
+    // Pictures beside the title, the programs and automatic answering; none beside the commands.
+    std::vector<bool> pictures;
+    for (QAction* action : controller.Menu()->actions()) pictures.push_back(!action->icon().isNull());
+    EXPECT_EQ(pictures, std::vector<bool>({true, false, false, true, true, true, true, true, false, true, false, false,
+                                           false, false, false}));
     controller.Menu()->resize(controller.Menu()->sizeHint());
     EXPECT_FALSE(kx::testing::SaveGrab(*controller.Menu(), "kxaview_tray_menu_english").empty());
 
