@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <mutex>
 
 #include "client/common/desktop_app.h"
@@ -60,10 +62,11 @@ protected:
         }));
     }
     // The line record as an engine keeps it, with an engine window that takes commands.
-    LineRecord* MakeRecord() {
-        if (!record_.Create(LineRecordName(1, false), sizeof(LineRecord))) return nullptr;
-        engineWindow_ = platform::CreateWindow("MovraFaxDrv", "engine", platform::DefWindowProc);
-        auto* record = static_cast<LineRecord*>(record_.data());
+    LineRecord* MakeRecord(int line = 1) {
+        platform::SharedMemory& mapping = records_[line - 1];
+        if (!mapping.Create(LineRecordName(line, false), sizeof(LineRecord))) return nullptr;
+        if (!engineWindow_) engineWindow_ = platform::CreateWindow("MovraFaxDrv", "engine", platform::DefWindowProc);
+        auto* record = static_cast<LineRecord*>(mapping.data());
         record->lineState = kLineStateWaiting;
         record->engineWindow = engineWindow_;
         return record;
@@ -76,7 +79,7 @@ protected:
     TempFolder top_;
     std::string program_, data_;
     std::unique_ptr<kx::TDesktopUnits> units_;
-    platform::SharedMemory record_;
+    platform::SharedMemory records_[2];
     platform::WindowId engineWindow_ = 0;
 };
 
@@ -134,6 +137,56 @@ TEST_F(ControllerDesktop, EnglishMenuLeftClickAndAutomaticAnswering) {
     std::memcpy(&mark, static_cast<char*>(server.data()) + 2544, sizeof mark);
     EXPECT_EQ(mark, 0);
     EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Receive1", "AutoReceive", ""), "0");
+}
+
+QStringList TextsOf(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    return texts;
+}
+
+TEST_F(ControllerDesktop, TwoLinesGetASubmenuPerCommandAndTheBusyLineMovesTheIcon) {
+    ASSERT_TRUE(platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+        e.WriteString("User", "NLines", "2");
+        e.WriteString("MovraDrv", "LinesMask", "3");
+    }));
+    LineRecord* first = MakeRecord(1);
+    LineRecord* second = MakeRecord(2);
+    ASSERT_TRUE(first && second);
+    first->statusMirror[0] = 3;   // receiving
+    second->statusMirror[5] = 1;  // the demonstration line
+    TEngineController controller(ReadControllerSettings(program_, data_));
+    controller.close = [] {};
+    controller.BuildMenu();
+    std::map<QString, QMenu*> submenus;
+    for (QAction* action : controller.Menu()->actions())
+        if (action->menu()) submenus[action->text()] = action->menu();
+    ASSERT_EQ(submenus.size(), 5u);
+    for (const char* entry : {"Automatic answer mode", "Start (receive a fax)", "Answer the call", "Lift the handset", "Stop"}) {
+        ASSERT_TRUE(submenus.count(entry)) << entry;
+        EXPECT_EQ(TextsOf(submenus[entry]), QStringList({"1) Office", "2) -- Demo --"})) << entry;
+    }
+    auto enabled = [&](const char* entry, int line) { return submenus[entry]->actions()[line - 1]->isEnabled(); };
+    EXPECT_FALSE(enabled("Start (receive a fax)", 1)) << "line 1 is busy";
+    EXPECT_TRUE(enabled("Stop", 1));
+    EXPECT_TRUE(enabled("Start (receive a fax)", 2));
+    EXPECT_FALSE(enabled("Stop", 2)) << "line 2 is idle";
+    EXPECT_TRUE(enabled("Automatic answer mode", 1));
+    EXPECT_FALSE(enabled("Automatic answer mode", 2)) << "a demonstration line keeps its setting";
+    controller.Menu()->resize(controller.Menu()->sizeHint());
+    EXPECT_FALSE(kx::testing::SaveGrab(*controller.Menu(), "kxaview_tray_menu_two_lines").empty());
+
+    // A line's item sends to that line alone.
+    submenus["Stop"]->actions()[0]->trigger();
+    EXPECT_EQ(std::string(first->engineCommandText), "/~ /b");
+    EXPECT_EQ(std::string(second->engineCommandText), "");
+
+    // The receiving line decides the icon: the fax frames move on.
+    std::set<int> icons;
+    EXPECT_TRUE(Until([&] {
+        icons.insert(controller.TrayIcon());
+        return icons.count(kIconFax0) + icons.count(kIconFax1) + icons.count(kIconFax2) + icons.count(kIconFax3) >= 2;
+    }, 5000));
 }
 
 TEST_F(ControllerDesktop, TheCloseAllMessageEndsIt) {
