@@ -9,13 +9,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "client/common/page_image.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "companions/kxaview/line_drawing.h"
 #include "companions/kxaview/line_view_window.h"
+#include "kxcore32/kxcore32.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/testing/test_env.h"
@@ -215,6 +218,56 @@ TEST(LineDrawer, DrawsTheArrivingPageFromTheBottomAndFollowsANewView) {
     page = PictureOf(drawer, true);
     EXPECT_TRUE(IsBlack(page, 10, 99));
     EXPECT_TRUE(IsWhite(page, 10, 98)) << "nothing of the last page is left";
+}
+
+// A real fax page, made by netpbm (text, scaled, padded to the fax width, coded G3 by
+// pnmtotiff), decoded by the page loader into the view's rows as the engine's display buffer
+// holds them.
+TEST(LineDrawer, DrawsARealPageAsTheLoaderDecodesIt) {
+    kx::testing::App();
+    platform::testing::TempFolder top;
+    const std::string page = top / "page.tif";
+    const std::string make = "pbmtext 'MOVRA FAX' | pamscale 12 | pamthreshold 2>/dev/null | "
+                             "pnmpad -white -left 200 -right 304 -top 100 -bottom 500 | "
+                             "pnmtotiff -g3 -xresolution 204 -yresolution 196 > '" + page + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0 || !std::filesystem::exists(page)) GTEST_SKIP() << "netpbm is not installed";
+
+    ViewFixture view;
+    ASSERT_TRUE(view.created());
+    view.Start(3000);
+    const int32_t loaded = FaxPageLoad(page.c_str(), view.image(), 1, kScale, kCapacity, 0, 0x02);
+    ASSERT_GT(loaded, 0);
+    int32_t lines = loaded & 0xFFFF;
+    if (lines % 2 == 0) --lines;
+    // The loader fills the top rows; the count word goes back into the first 4 bytes.
+    std::memcpy(view.image(), &kCapacity, sizeof kCapacity);
+
+    TLineDrawer::Settings settings;
+    settings.pageHeight = 240;
+    TLineDrawer drawer(settings, nullptr);
+    view.head()->scale = kScale;
+    view.head()->capacity = kCapacity;
+    view.head()->activity = kViewActivityDrawing;
+    PageViewWord(view.head(), offsetof(PageViewShared, linesDrawn)).store(uint32_t(lines));
+    ASSERT_TRUE(WaitFor([&] { return drawer.LinesShown() == lines; }, 5s));
+    ASSERT_LT(lines, 240) << "the whole page fits the panel";
+
+    const QImage picture = PictureOf(drawer, true);
+    const int pageTop = 240 - lines;  // the page's first line in the panel
+    auto darkIn = [&](int x0, int x1, int y0, int y1) {
+        int dark = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, 240); ++y)
+            for (int x = x0; x < x1; ++x) dark += qGray(picture.pixel(x, y)) < 128;
+        return dark;
+    };
+    const double rowScale = double(lines) / 948.0;  // panel rows per page row
+    EXPECT_EQ(darkIn(0, 240, 0, pageTop), 0) << "above the page";
+    EXPECT_EQ(darkIn(0, 36, pageTop, 240), 0) << "left of the text";
+    EXPECT_GT(darkIn(40, 285, pageTop + int(110 * rowScale), pageTop + int(440 * rowScale)), 500) << "the text";
+    EXPECT_EQ(darkIn(0, 346, pageTop + int(470 * rowScale), 240), 0) << "below the text";
+    TLineViewWindow window(1, "MovraEngine Controller - Office");
+    window.Attach(&drawer);
+    EXPECT_FALSE(kx::testing::SaveGrab(window, "kxaview_line_view_real_page").empty());
 }
 
 TEST(LineDrawer, DrawsTheLevelsOfTheRecordAndClearsItsMark) {
