@@ -13,10 +13,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <strings.h>
 
 #include "companions/kxaview/line_view_window.h"
 #include "companions/kxaview/menu_icons.h"
+#include "client/kxcommon/kxcommon.h"
 #include "companions/kxaview/tray_state.h"
 #include "kxdrv32/core/desktop/tray_icons.h"
 #include "platform/ini/ini.h"
@@ -176,6 +178,7 @@ TEngineController::TEngineController(ControllerSettings settings, QObject* paren
                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     close = [] { QCoreApplication::quit(); };
+    BindCallerIdWindow();
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName("TrayMenu");
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { BuildMenu(); });
@@ -214,6 +217,27 @@ TEngineController::~TEngineController() {
     // The drawing threads stop (each at its next short sleep) before their windows go.
     for (auto& view : lines_) view->drawer.reset();
     if (window_) platform::DestroyWindow(window_);
+}
+
+void TEngineController::BindCallerIdWindow() {
+    std::string error;
+    if (!kxcommon_.Load(settings_.programFolder + platform::SharedLibraryFileName("kxcommon"), &error)) {
+        std::fprintf(stderr, "kxaview: no caller-ID window: %s\n", error.c_str());
+        return;
+    }
+    AONDlgShowExProc show = kxcommon_.Bind<std::remove_pointer_t<AONDlgShowExProc>>("AONDlgShowEx", &error);
+    if (!show) {
+        std::fprintf(stderr, "kxaview: no caller-ID window: %s\n", error.c_str());
+        return;
+    }
+    static_assert(sizeof(TAbonRecord) <= sizeof(LineRecord::abonRecord));
+    calls_.showCallerId = [show](const std::string& number, const std::string& book, const uint8_t* record, int line,
+                                 int /*mode*/) {
+        TAbonRecord abonent;
+        std::memcpy(&abonent, record, sizeof abonent);
+        // Both of the engine's window modes are for a call that comes in: direction 0.
+        show(number.c_str(), book.c_str(), &abonent, line, 0);
+    };
 }
 
 QMenu* TEngineController::Menu() { return menu_.get(); }

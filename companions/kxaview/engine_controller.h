@@ -23,6 +23,7 @@
 #include "companions/kxaview/line_drawing.h"
 #include "companions/kxaview/notice_relay.h"
 #include "kxdrv32/core/tray_window.h"
+#include "platform/binder/binder.h"
 #include "platform/shm/shared_memory.h"
 
 class QMenu;
@@ -112,8 +113,11 @@ private:
     void UpdateTrayIcon();
     void SetServerFlag();
 
+    void BindCallerIdWindow();
+
     ControllerSettings settings_;
     ControllerTexts texts_;
+    platform::SharedLibrary kxcommon_;  // the caller-ID window, when the library has it
     std::vector<std::unique_ptr<LineRecordView>> lines_;
     RelayCalls calls_;
     std::unique_ptr<QMenu> menu_;

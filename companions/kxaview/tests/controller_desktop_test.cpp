@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -24,6 +26,7 @@
 #include "companions/kxaview/engine_controller.h"
 #include "companions/kxaview/tests/qt_wait.h"
 #include "platform/ini/ini.h"
+#include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
 #include "platform/process/run_command.h"
 #include "platform/session/sessions.h"
@@ -187,6 +190,42 @@ TEST_F(ControllerDesktop, TwoLinesGetASubmenuPerCommandAndTheBusyLineMovesTheIco
         icons.insert(controller.TrayIcon());
         return icons.count(kIconFax0) + icons.count(kIconFax1) + icons.count(kIconFax2) + icons.count(kIconFax3) >= 2;
     }, 5000));
+}
+
+TEST_F(ControllerDesktop, ACallerIdRequestShowsTheClientLibrarysWindow) {
+    LineRecord* record = MakeRecord();
+    ASSERT_NE(record, nullptr);
+    SetRecordText(record->phoneNumber, "5551234");
+    record->callerIdRequest = 1;
+    {
+        // Without the client library in the program folder the request waits.
+        TEngineController controller(ReadControllerSettings(program_, data_));
+        controller.Tick();
+        EXPECT_EQ(record->callerIdRequest, 1);
+    }
+    platform::testing::ScopedEnv registry("KX_REGISTRY_FILE", top_ / "registry.ini");
+    platform::IniFile keys(top_ / "registry.ini");
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/"));
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_));
+    TEngineController controller(ReadControllerSettings(KX_PROGRAM_DIR, data_));
+    controller.close = [] {};
+    controller.Tick();
+    EXPECT_EQ(record->callerIdRequest, 0);
+    platform::WindowId window = 0;
+    EXPECT_TRUE(Until([&] { return (window = platform::FindWindow("TKXAonDialog")) != 0; }, 5000));
+    if (window) {
+        // The caller's number on the window.
+        QWidget* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "TKXAonDialog") dialog = widget;
+        ASSERT_NE(dialog, nullptr);
+        QStringList shown;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) shown << label->text();
+        EXPECT_TRUE(shown.join("|").contains("5551234")) << shown.join("|").toStdString();
+        EXPECT_FALSE(kx::testing::SaveGrab(*dialog, "kxaview_caller_id").empty());
+        platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+        EXPECT_TRUE(Until([&] { return !platform::IsWindow(window); }, 5000));
+    }
 }
 
 TEST_F(ControllerDesktop, TheCloseAllMessageEndsIt) {
