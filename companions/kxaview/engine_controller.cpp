@@ -7,18 +7,17 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
+
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
-#include <strings.h>
 
+#include "client/kxcommon/kxcommon.h"
 #include "companions/kxaview/line_view_window.h"
 #include "companions/kxaview/menu_icons.h"
-#include "client/kxcommon/kxcommon.h"
 #include "companions/kxaview/tray_state.h"
 #include "kxdrv32/core/desktop/tray_icons.h"
 #include "platform/ini/ini.h"

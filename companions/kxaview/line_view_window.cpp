@@ -1,8 +1,8 @@
 #include "companions/kxaview/line_view_window.h"
 
-#include <QMetaObject>
 #include <QPainter>
-#include <QPointer>
+
+#include <algorithm>
 
 #include "client/common/page_image.h"
 
