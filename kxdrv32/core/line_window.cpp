@@ -213,8 +213,7 @@ void RunCommandText(LineContext* ctx) {
 
 void ChangeViewScale(LineContext* ctx, int64_t lParam) {
   ctx->viewScaleRequest = 0;
-  ctx->viewScale = ValidViewScale(lParam);
-  SetViewScale(ctx);
+  ChangeLineViewScale(ctx, lParam);
 }
 
 void LeaveEngine(LineContext* ctx) {

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <thread>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
+#include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/msg/msg.h"
 #include "platform/paths/data_folders.h"
@@ -22,6 +24,9 @@ constexpr int32_t kFaxRowPixels = 1728;
 constexpr int kReleaseWaitSteps = 10;
 constexpr auto kReleaseWaitStep = std::chrono::milliseconds(25);
 constexpr int kViewNotCreated = -12;
+constexpr int32_t kShownSending = 2;       // the line record's mode while a page is sent
+constexpr int32_t kHeaderBandRows = 80;    // fax lines of the header band above a sent page
+constexpr int32_t kDecodeGreyRows = 0x0002;
 
 // The line coder's steps by scale: a standard black-and-white page, then every other page.
 struct ScrollStepRow {
@@ -274,8 +279,61 @@ int ResetPageView(LineContext* ctx, int flags, bool receiving) {
   return 0;
 }
 
+namespace {
+
+// The document and page the line shows: the record's document (the page being sent or received,
+// or the last one), else the line's current file.
+std::string ShownDocument(LineContext* ctx, int32_t* page, bool* sending) {
+  std::string document;
+  *page = 1;
+  *sending = false;
+  if (const LineRecord* record = ctx->statusRecord) {
+    document = platform::Cp1251ToUtf8(
+        std::string_view(record->documentName, strnlen(record->documentName, sizeof record->documentName)));
+    *page = std::max(record->pageNumber, 1);
+    *sending = record->lineState == kShownSending;
+  }
+  if (document.empty()) document = ctx->currentFile;
+  return document;
+}
+
+bool IsVoiceFile(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".wav" || extension == ".mix";
+}
+
+}  // namespace
+
 int RefreshPageView(LineContext* ctx) {
-  if (!ctx->pageView.display.load()) return 0;
+  PageViewState& v = ctx->pageView;
+  uint8_t* display = v.display.load();
+  if (!display) return 0;
+  int32_t page = 1;
+  bool sending = false;
+  const std::string document = ShownDocument(ctx, &page, &sending);
+  if (!document.empty() && v.linesDrawn != 0 && !IsVoiceFile(document)) {
+    const int32_t scale = v.scale, capacity = v.capacity, rowBytes = v.rowBytes;
+    // A sent page has its header band above it, white here.
+    const int32_t band = sending ? kHeaderBandRows / scale : 0;
+    std::memset(display + size_t(capacity - band) * size_t(rowBytes), 0, size_t(band) * size_t(rowBytes));
+    // Grey rows bottom-up below the band: line n of the page at display line band + n.
+    const int32_t result = FaxPageLoad(document.c_str(), display, page, scale, capacity - band, -(capacity - band - 1),
+                                       kDecodeGreyRows);
+    v.linesDrawn = result < 0 ? 0 : band + (result & 0xFFFF);
+    v.pageTotalLines = result < 0 ? 0 : (result & 0xFFFF);
+    std::memcpy(display, &capacity, sizeof capacity);
+  }
   PostPageFaceRepaint(ctx, false);
   return 0;
+}
+
+void ChangeLineViewScale(LineContext* ctx, int64_t scale) {
+  ctx->viewScale = ValidViewScale(scale);
+  // A page in progress keeps its scale: the next page takes the new one.
+  if (ctx->threadMode != 0 && ctx->pageView.display.load()) return;
+  SetViewScale(ctx);
+  RefreshPageView(ctx);
 }

@@ -153,8 +153,13 @@ void DrawReceivedLines(LineContext* ctx, int32_t n, int32_t faxLines);
 constexpr int kResetRepaint = 0x8000;
 int ResetPageView(LineContext* ctx, int flags, bool receiving = false);
 
-// Asks the page face to repaint from the display buffer (posted to the line window). 0.
+// Draws the page the line shows (its record's document and page, else its current file) into the
+// display buffer again at the buffer's scale, below a white header band for a sent page, and asks
+// the page face to repaint. 0.
 int RefreshPageView(LineContext* ctx);
+// The user chose another scale: an idle line shows its page at it now; a line busy with a page
+// takes it with the next page.
+void ChangeLineViewScale(LineContext* ctx, int64_t scale);
 
 // The line window's message that repaints the page face (wParam 1: scroll to the newest line).
 constexpr uint32_t WM_PAGE_FACE_REPAINT = 0x400 + 40;

@@ -32,7 +32,7 @@ void EngineFaxLine::ResetPageView() {
     ::ResetPageView(ctx_, kResetRepaint, receiving);
     if (!pages_) return;
     PageViewState& v = ctx_->pageView;
-    if (!v.display.load()) SetViewScale(ctx_);
+    if (!v.display.load() || ValidViewScale(ctx_->viewScale) != v.scale) SetViewScale(ctx_);
     SetScrollSteps(ctx_, link_.session.ResolutionCode);
     PageView& view = pages_->view;
     view.active = 1;

@@ -138,6 +138,8 @@ QImage TPageFace::Picture() const {
   if (!display || size.isEmpty()) return picture;
   const int32_t capacity = v.capacity, rowBytes = v.rowBytes, width = v.displayWidth;
   const int32_t lines = std::min(v.linesDrawn.load(), capacity - 1);
+  // A scale changing under the painter: its metrics may not match for a moment.
+  if (int64_t(capacity) * rowBytes > v.displayBytes || width > rowBytes * 2) return picture;
   const bool grey = v.displayFormat == kDisplayGrey;
   const int first = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
   for (int y = 0; y < size.height(); ++y) {
@@ -350,19 +352,14 @@ void TLineFace::Command(int control) {
 }
 
 void TLineFace::ScaleChosen(int index) {
-  struct Refit {
-    TLineFace* face;
-    ~Refit() { face->FitPageFace(); }
-  } refit{this};
   if (index < 0 || index >= int(kScaleListScales.size())) return;
   PageViewState& v = ctx_->pageView;
   const int32_t old = std::max(v.scale.load(), 1), scale = kScaleListScales[size_t(index)];
   // The part of the page in sight stays in sight.
   const int y = pageFace_->verticalScrollBar()->value() * old / scale;
   const int x = pageFace_->horizontalScrollBar()->value() * old / scale;
-  ctx_->viewScale = scale;
-  SetViewScale(ctx_);
-  RefreshPageView(ctx_);
+  ChangeLineViewScale(ctx_, scale);
+  FitPageFace();
   pageFace_->LinesChanged(false);
   pageFace_->verticalScrollBar()->setValue(y);
   pageFace_->horizontalScrollBar()->setValue(x);

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
@@ -275,4 +277,43 @@ TEST_F(PageView, AResetClearsTheCountsAndARecevingLineDropsItsPreviewCopy) {
   EXPECT_EQ(v.pageFaxLines, 0);
   ResetPageView(ctx_, kResetRepaint, true);
   EXPECT_FALSE(std::filesystem::exists(preview));
+}
+
+// An idle line draws the page it shows again at a new scale; a line busy with a page keeps the
+// page's scale until the next page.
+TEST_F(PageView, AnIdleLineShowsItsPageAgainAtANewScale) {
+  using namespace kxcore32::testing;
+  const kxcore32::testing::Raster page = TextRaster(400);
+  const std::string file = Path("page.kxf");
+  WriteFile(file, MakeKxf({{CodePage(page), int16_t(page.rows)}}));
+  LineRecord record{};
+  std::strncpy(record.documentName, file.c_str(), sizeof record.documentName - 1);
+  record.pageNumber = 1;
+  ctx_->statusRecord = &record;
+  SetViewScale(ctx_);
+  PageViewState& v = ctx_->pageView;
+  v.linesDrawn = 1;
+  ChangeLineViewScale(ctx_, 5);
+  EXPECT_NEAR(v.linesDrawn, 400 / 5, 2);
+  auto darkBytes = [&] {
+    size_t dark = 0;
+    for (int32_t n = 1; n <= v.linesDrawn; ++n) {
+      const uint8_t* row = v.display.load() + size_t(v.capacity - n) * size_t(v.rowBytes);
+      dark += size_t(std::count_if(row, row + v.rowBytes, [](uint8_t b) { return b != 0; }));
+    }
+    return dark;
+  };
+  EXPECT_GT(darkBytes(), 500u) << "typed text shows";
+  ChangeLineViewScale(ctx_, 8);
+  EXPECT_EQ(v.scale, 8);
+  EXPECT_EQ(v.capacity, 294912 / 108);
+  EXPECT_NEAR(v.linesDrawn, 400 / 8, 2);
+  EXPECT_GT(darkBytes(), 300u);
+
+  ctx_->threadMode = 2;
+  ChangeLineViewScale(ctx_, 16);
+  EXPECT_EQ(ctx_->viewScale, 16);
+  EXPECT_EQ(v.scale, 8) << "the page in progress keeps its scale";
+  ctx_->threadMode = 0;
+  ctx_->statusRecord = nullptr;
 }

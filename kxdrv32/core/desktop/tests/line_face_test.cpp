@@ -24,6 +24,7 @@
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 #include "kxdrv32/core/tray_window.h"
+#include "platform/testing/test_env.h"
 
 namespace {
 
@@ -215,6 +216,20 @@ TEST_F(LineFace, ADroppedDocumentBecomesTheLinesCurrentDocument) {
   QApplication::sendEvent(&face, &drop);
   EXPECT_EQ(ctx_->currentFile, file);
   EXPECT_EQ(face.windowTitle(), "MovraEngine: letter.tif");
+}
+
+TEST_F(LineFace, ADroppedFileOfAnotherKindGoesToTheFaxPrinterThroughThePrintServer) {
+  // No print server here: CUPS's own answer ends in the line's log, and nothing else changes.
+  platform::testing::ScopedEnv server("CUPS_SERVER", Path("no-cupsd.sock"));
+  TLineFace face(ctx_);
+  ctx_->currentFile = "/keep/this.tif";
+  Touch("letter.odt");
+  face.TakeDocument(Path("letter.odt"));
+  EXPECT_EQ(ctx_->currentFile, "/keep/this.tif");
+  bool logged = false;
+  for (const std::string& line : LogRingLines(ctx_))
+    logged = logged || line.find("!! Cannot print " + Path("letter.odt") + " to the fax printer: ") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(LineFace, TheFaceIsAskedForOnlyWhileTheDesktopViewHasInstalledIt) {
