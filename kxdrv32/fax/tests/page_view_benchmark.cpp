@@ -19,14 +19,7 @@
 namespace fax {
 namespace {
 
-class CountingOutput : public CodedPageOutput {
-public:
-    int PutCodedBytes(std::span<const uint8_t> bytes) override {
-        bytesOut += bytes.size();
-        return 0;
-    }
-    size_t bytesOut = 0;
-};
+using testing::CountingOutput;
 
 // A fine page sent through the line coder with the line's view at `scale` (0: no view).
 void SendWithView(benchmark::State& state, int scale) {
