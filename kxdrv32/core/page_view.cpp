@@ -193,12 +193,13 @@ void SetViewScale(LineContext* ctx) {
   const int32_t scale = ValidViewScale(ctx->viewScale);
   ctx->viewScale = scale;
   const int32_t rowBytes = GreyViewRowBytes(scale);
-  if (!v.display.load()) {
+  // Made once, whichever thread comes first; never replaced while the line lives.
+  std::call_once(v.displayMade, [&v] {
     v.displayBytes = gEngine.pageBufferSize;
     v.displayBlock = std::make_unique<uint8_t[]>(size_t(v.displayBytes));
     std::memset(v.displayBlock.get(), 0, size_t(v.displayBytes));
     v.display.store(v.displayBlock.get(), std::memory_order_release);
-  }
+  });
   const int32_t capacity = v.displayBytes / rowBytes;
   v.scale = scale;
   v.displayWidth = ViewRowPixels(scale);

@@ -67,6 +67,7 @@ struct PageViewState {
   // (4 bits a pixel, 0 white). The first 4 bytes hold the capacity; display line n (1 at the top,
   // n < capacity) lies at byte (capacity - n) x row bytes. Made once for the line's lifetime; the
   // pointer is published when the buffer is ready.
+  std::once_flag displayMade;
   std::unique_ptr<uint8_t[]> displayBlock;
   std::atomic<uint8_t*> display{nullptr};
   int32_t displayBytes = 0;

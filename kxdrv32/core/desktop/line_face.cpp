@@ -411,7 +411,9 @@ void TLineFace::Refresh() {
   fields_[kCtlResolution]->setText(QString::fromStdString(texts.resolution));
   fields_[kCtlSpeed]->setText(QString::fromStdString(texts.speed));
   fields_[kCtlPage]->setText(QString::fromStdString(texts.page));
-  const bool busy = ctx_->threadMode != 0 && ctx_->waitingFlag == 0;
+  // Busy: a job other than the wait for calls runs, or a page goes out or comes in.
+  const int32_t lineState = ctx_->statusRecord ? ctx_->statusRecord->lineState : 0;
+  const bool busy = (ctx_->threadMode != 0 && ctx_->waitingFlag == 0) || lineState == 2 || lineState == 3;
   ApplyButtons(busy ? DialogButtons(0) : IdleDialogButtons());
   auto look = [&](int control, bool active) {
     if (QToolButton* button = buttons_.count(control) ? buttons_[control] : nullptr) {
@@ -425,6 +427,7 @@ void TLineFace::Refresh() {
   const int32_t lines = ctx_->pageView.linesDrawn;
   if (lines != linesSeen_) {
     linesSeen_ = lines;
+    FitPageFace();
     pageFace_->LinesChanged(true);
   }
   if (debug_) debug_->Refresh();

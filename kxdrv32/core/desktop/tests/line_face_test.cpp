@@ -84,6 +84,7 @@ TEST_F(LineFace, ASendShowsItsDocumentSpeedAndPageAndThePageBeingSent) {
   EXPECT_EQ(face.FieldText(kCtlSpeed), "9600e");
   EXPECT_EQ(face.FieldText(kCtlPage), "2");
   EXPECT_EQ(face.ButtonState(kCtlSend), kButtonDisabled);
+  EXPECT_FALSE(face.findChild<QToolButton*>("control103")->isEnabled());
   EXPECT_EQ(face.ButtonState(kCtlHandset), kButtonActive);
   EXPECT_EQ(face.HintOf(kCtlHandset), "Опустить трубку");
   EXPECT_EQ(face.ButtonState(kCtlGrey), kButtonActive) << "grey is the default display";
