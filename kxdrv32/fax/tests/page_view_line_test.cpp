@@ -21,6 +21,7 @@
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"
 #include "platform/shm/shared_memory.h"
+#include "platform/testing/test_env.h"
 
 namespace fax {
 namespace {
@@ -161,6 +162,7 @@ void ExpectViewShowsPage(const SeenPage& seen, const GreyRows& reference, const 
 using PageViewLine = test::LineSession;
 
 TEST_F(PageViewLine, TheViewHoldsThePageBeingSentRowByRow) {
+    platform::testing::IsolatedObjects objects;  // a view name of this test's own
     std::string source = folder_.File("source.tif");
     ASSERT_TRUE(test::WritePatternTiff(source, 2, kPageRows));
     Start({"--rx", folder_.File("remote.tif"), "--ident", "REMOTE 1"});
@@ -184,6 +186,7 @@ TEST_F(PageViewLine, TheViewHoldsThePageBeingSentRowByRow) {
 }
 
 TEST_F(PageViewLine, TheViewHoldsThePageBeingReceivedAtTheLinesScale) {
+    platform::testing::IsolatedObjects objects;  // a view name of this test's own
     std::string source = folder_.File("source.tif");
     ASSERT_TRUE(test::WritePatternTiff(source, 2, kPageRows));
     Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 2"});

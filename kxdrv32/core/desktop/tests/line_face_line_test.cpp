@@ -19,6 +19,7 @@
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"
+#include "platform/testing/test_env.h"
 
 namespace fax {
 namespace {
@@ -64,6 +65,7 @@ protected:
         EXPECT_TRUE(looked) << "no page was drawn";
     }
 
+    platform::testing::IsolatedObjects objects_;  // the page views of this test's own
     LineRecord record_{};
 };
 
