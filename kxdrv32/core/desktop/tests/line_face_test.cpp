@@ -12,7 +12,11 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "client/common/tests/widgets_test_support.h"
@@ -20,6 +24,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
@@ -231,6 +236,23 @@ TEST_F(LineFace, ADroppedFileOfAnotherKindGoesToTheFaxPrinterThroughThePrintServ
   for (const std::string& line : LogRingLines(ctx_))
     logged = logged || line.find("!! Cannot print " + Path("letter.odt") + " to the fax printer: ") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(LineFace, OpeningTheLinesVoiceFilePlaysItOnTheSoundDevice) {
+  const std::string played = Path("played.wav"), tone = Path("tone.wav");
+  ASSERT_EQ(std::system(("sox -n -r 8000 -c 1 -b 16 '" + tone + "' synth 1 sine 425").c_str()), 0);
+  platform::testing::ScopedEnv device("KX_AUDIO_OUTPUT", "file:" + played);
+  TLineFace face(ctx_);
+  ctx_->currentFile = tone;
+  face.Command(kCtlOpenFile);
+  bool playing = false;
+  for (int i = 0; i < 500 && !playing; ++i) {
+    std::error_code error;
+    playing = std::filesystem::file_size(played, error) > 44 && !error;
+    if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  StopRingSound();
+  EXPECT_TRUE(playing) << "the sound device got the file's samples";
 }
 
 TEST_F(LineFace, TheFaceIsAskedForOnlyWhileTheDesktopViewHasInstalledIt) {
