@@ -441,6 +441,9 @@ Event SendPage(Transmitter& t) {
     if (r) return FailWithCode(t, r);
     t.line.ShowState(kLineModeUnchanged, kPhaseSendingPage);
     ShowPage(t);
+    // The view stays while the page goes out, past the coding: the next page or the session's
+    // end closes it.
+    t.line.CreateViewMapping();
     r = t.call.sendPages->SendPageData(ecm ? t.ecm.get() : nullptr);
     t.pagesSent = true;
     if (r) {

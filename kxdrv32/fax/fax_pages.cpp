@@ -73,6 +73,11 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     pages.description = session.description;
     LineContext* ctx = &line;
     pages.calls.releasePageBitmaps = [ctx] { ReleasePageBitmaps(ctx); };
+    FaxPages* sessionPages = &pages;
+    pages.calls.drawReceivedLines = [ctx, sessionPages] {
+        DrawReceivedLines(ctx, sessionPages->view.rowCounter, sessionPages->counters.pageLines);
+    };
+    pages.calls.refreshPageView = [ctx] { RefreshPageView(ctx); };
     pages.calls.loadCoverPageBitmap = [ctx](const std::string& templatePath, int templatePage, int pageCount,
                                             int currentPage) {
         return LoadCoverPageBitmap(ctx, templatePath, templatePage, pageCount, currentPage);

@@ -173,6 +173,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
       call_(link_, line_) {
     call_.sendPages = &sendPages_;
     call_.receivePages = &receivePages_;
+    line_.AttachPages(&pages_);
     PreparePages(pages_, *ctx);
     pages_.calls.nextReceivedFileName = [ctx] {
         return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
