@@ -141,6 +141,7 @@ struct Class2Modem::Impl {
     fax_state_t* fax = nullptr;
     t30_state_t* t30 = nullptr;
     bool calling = false;
+    bool sending = false;     // this end sends the pages (calling and not polling)
     bool retire = false;      // the call is over: free the fax terminal outside its callbacks
     int64_t retireAt = 0;
     int64_t samples = 0;
@@ -333,8 +334,13 @@ struct Class2Modem::Impl {
             return;
         }
         const std::string u = Upper(text);
+        // Class 2 asks for the maker, model and revision by its own names.
+        static const std::map<std::string, std::string> kClass2Queries{
+            {"AT+FMFR?", "AT+FMI?"}, {"AT+FMDL?", "AT+FMM?"}, {"AT+FREV?", "AT+FMR?"}};
+        std::string query = text;
+        if (auto it = kClass2Queries.find(u); it != kClass2Queries.end() && !class20()) query = it->second;
         if (u.find("+FCLASS=?") == std::string::npos) {
-            if (auto answer = AnswerIdentificationQuery(*options.model, text, fclass)) {
+            if (auto answer = AnswerIdentificationQuery(*options.model, query, fclass)) {
                 for (const std::string& l : answer->lines) Info(l);
                 if (!answer->result.empty()) Final(answer->result);
                 return;
@@ -609,6 +615,7 @@ struct Class2Modem::Impl {
         ResetCall();
         inCall = true;
         calling = true;
+        sending = Value("FSP") == 0;  // +FSP=1 / +FSPL=1: the call polls the remote
         pending = Pending::Dial;
         line.dial(number);
         return std::string();
@@ -624,6 +631,7 @@ struct Class2Modem::Impl {
         ringing = false;
         inCall = true;
         calling = false;
+        sending = false;
         pending = Pending::Answer;
         if (FaxClassOn()) StartFax();
         return std::string();
@@ -715,7 +723,9 @@ struct Class2Modem::Impl {
         fax = fax_init(nullptr, calling ? 1 : 0);
         t30 = fax_get_t30_state(fax);
         const SessionParams& p = session;
-        t30_set_tx_ident(t30, localId.c_str());
+        // A polling call names itself with the polling id, when one was given.
+        const std::string& id = calling && !sending && !pollingId.empty() ? pollingId : localId;
+        t30_set_tx_ident(t30, id.c_str());
         int modems = T30_SUPPORT_V27TER;
         if (p[1] >= 2) modems |= T30_SUPPORT_V29;
         if (p[1] >= 4) modems |= T30_SUPPORT_V17;
@@ -739,7 +749,7 @@ struct Class2Modem::Impl {
         t30->set_rx_type_handler = SetRxType;
         t30->set_rx_type_user_data = this;
         const std::string base = options.scratchDir + "/faxsim-class2-" + std::to_string(getpid());
-        if (calling) {
+        if (sending) {
             tempTx = base + "-tx.tif";
             if (WriteBlankPage(tempTx, (p[0] & 1) != 0)) t30_set_tx_file(t30, tempTx.c_str(), -1, -1);
         } else {
@@ -795,7 +805,7 @@ struct Class2Modem::Impl {
 
     // ---- page commands ----
     std::optional<std::string> PageStart() {
-        if (!fax || !calling) return "ERROR";
+        if (!fax || !sending) return "ERROR";
         if (callOver) {
             TellHangup();
             return "ERROR";
@@ -819,7 +829,7 @@ struct Class2Modem::Impl {
     }
 
     std::optional<std::string> Receive() {
-        if (!fax || calling) return "ERROR";
+        if (!fax || sending) return "ERROR";
         if (callOver) {
             TellHangup();
             return hangupCode == hangup::kNormal ? "OK" : "ERROR";
@@ -879,29 +889,31 @@ struct Class2Modem::Impl {
                      "\"" + std::string(20 - std::min<size_t>(20, remoteId.size()), ' ') + remoteId + "\"");
             } else if (exact == T30_DIS && calling) {
                 Info(Name("+FDIS:", "+FIS:") + SessionParameters(options.dialect, msg, len, false));
+                // The remote has a document to be polled.
+                if (Bit(msg, len, 9)) Info(Name("+FPOLL", "+FPO"));
                 if (pending == Pending::Dial) {
                     pending = Pending::None;
                     Final("OK");
                 }
-            } else if (fcf == T30_DCS && !calling) {
+            } else if (fcf == T30_DCS && !sending) {
                 dcs.assign(msg, msg + len);
                 dcsTold = false;
-            } else if (fcf == T30_CFR && calling) {
+            } else if (fcf == T30_CFR && sending) {
                 pageReady = true;
                 if (pending == Pending::PageStart) BeginSendPage();
-            } else if (calling && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP || fcf == T30_PIN || fcf == T30_PIP)) {
+            } else if (sending && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP || fcf == T30_PIN || fcf == T30_PIP)) {
                 PageAnswered(fcf);
-            } else if (!calling && (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP)) {
+            } else if (!sending && (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP)) {
                 rxPostPage = fcf == T30_MPS ? 0 : fcf == T30_EOM ? 1 : 2;
             }
         } else {
-            if (fcf == T30_DCS && calling) {
+            if (fcf == T30_DCS && sending) {
                 dcs.assign(msg, msg + len);
                 dcsTold = false;
                 pageReady = false;
-            } else if (fcf == T30_CFR && !calling) {
+            } else if (fcf == T30_CFR && !sending) {
                 TrainedToReceive();
-            } else if (!calling && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP)) {
+            } else if (!sending && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP)) {
                 PageConfirmed(fcf);
             }
         }
@@ -984,10 +996,6 @@ struct Class2Modem::Impl {
     }
 
     void Finish() {
-        if (pending == Pending::Receive && connectTold) {
-            // The data of a page cut off end as a page would.
-            Put(std::string() + static_cast<char>(kDle) + static_cast<char>(kEtx));
-        }
         if (awaitDc2) {
             awaitDc2 = false;
             out += held;
@@ -1024,7 +1032,7 @@ struct Class2Modem::Impl {
             case T30_ERR_RX_DCNRRD: case T30_ERR_RX_DCNNORTN: case T30_ERR_RX_T2EXPRR: return kRxPhaseD;
             default: break;
         }
-        if (calling) return stage == Stage::B ? kTxPhaseB : stage == Stage::C ? kTxPhaseC : kTxPhaseD;
+        if (sending) return stage == Stage::B ? kTxPhaseB : stage == Stage::C ? kTxPhaseC : kTxPhaseD;
         return stage == Stage::B ? kRxPhaseB : stage == Stage::C ? kRxPhaseC : kRxPhaseD;
     }
 

@@ -127,6 +127,18 @@ void ExpectPagesEqual(const std::vector<Rows>& got, const std::vector<Rows>& sou
     }
 }
 
+bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + " | ";
+    return text;
+}
+
 class Class2Line : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override {
@@ -172,6 +184,31 @@ protected:
         return lines;
     }
 
+    // Pages received with +FDR, DC2 and the data up to DLE ETX, each page's report checked, then
+    // the call's end; the pages as libtiff decodes them.
+    void ReceivePages(int count, std::vector<Rows>* got) {
+        const bool t32 = GetParam().t32;
+        std::vector<std::string> lines;
+        for (int page = 0; page < count; ++page) {
+            ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "CONNECT") << Joined(lines);
+            ASSERT_TRUE(term_.Write(std::string(1, static_cast<char>(kDc2))));
+            auto data = term_.ReadFrameData(kCallMs);
+            ASSERT_TRUE(data.has_value());
+            lines = ReadToFinal(kCallMs);
+            ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+            EXPECT_TRUE(Has(lines, Report("+FPTS:1,300,0", "+FPS:1,300,0"))) << Joined(lines);
+            EXPECT_TRUE(Has(lines, page + 1 < count ? "+FET:0" : "+FET:2")) << Joined(lines);
+            // Class 2 modems hand received data over with the first bit in the most significant place.
+            const std::string file = folder_.File("got" + std::to_string(page) + ".tif");
+            ASSERT_TRUE(WriteReceivedPage(file, *data, !t32));
+            auto decoded = DecodePages(file);
+            ASSERT_EQ(decoded.size(), 1u);
+            got->push_back(decoded[0]);
+        }
+        ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    }
+
     std::string Report(const char* class2, const char* class20) const { return GetParam().t32 ? class20 : class2; }
 
     TempFolder folder_;
@@ -182,17 +219,6 @@ protected:
     std::string efaxLog_;
 };
 
-bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + " | ";
-    return text;
-}
 
 TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
     const std::string rx = folder_.File("rx.tif");
@@ -309,24 +335,27 @@ TEST_P(Class2Line, TerminalReceivesTwoPagesAt14400) {
     EXPECT_TRUE(Has(lines, Report("+FDCS:1,5,0,", "+FCS:1,5,0,"))) << Joined(lines);
 
     std::vector<Rows> got;
-    for (int page = 0; page < 2; ++page) {
-        ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "CONNECT") << Joined(lines);
-        ASSERT_TRUE(term_.Write(std::string(1, static_cast<char>(kDc2))));
-        auto data = term_.ReadFrameData(kCallMs);
-        ASSERT_TRUE(data.has_value());
-        lines = ReadToFinal(kCallMs);
-        ASSERT_EQ(lines.back(), "OK") << Joined(lines);
-        EXPECT_TRUE(Has(lines, Report("+FPTS:1,300,0", "+FPS:1,300,0"))) << Joined(lines);
-        EXPECT_TRUE(Has(lines, page == 0 ? "+FET:0" : "+FET:2")) << Joined(lines);
-        // Class 2 modems hand received data over with the first bit in the most significant place.
-        const std::string file = folder_.File("got" + std::to_string(page) + ".tif");
-        ASSERT_TRUE(WriteReceivedPage(file, *data, !t32));
-        auto decoded = DecodePages(file);
-        ASSERT_EQ(decoded.size(), 1u);
-        got.push_back(decoded[0]);
-    }
-    ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "OK") << Joined(lines);
-    EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    ReceivePages(2, &got);
+    ExpectPagesEqual(got, sourcePages_, 0);
+    auto result = bench_.WaitResult(20000);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    EXPECT_EQ(result->Number("pages_tx"), 2);
+}
+
+// Polling: the terminal asks for it before dialling; the remote offers its document, and the
+// pages come as in a reception.
+TEST_P(Class2Line, TerminalPollsTwoPagesFromTheRemote) {
+    StartBench({"--mode", "answer", "--tx", source_, "--rx", folder_.File("rx.tif"), "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    ASSERT_EQ(Final(t32 ? "AT+FSP=1" : "AT+FSPL=1"), "OK");
+    ASSERT_EQ(Final(std::string(t32 ? "AT+FPI=" : "AT+FCIG=") + "\"              POLLER\""), "OK");
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FPOLL", "+FPO"))) << Joined(lines);
+    std::vector<Rows> got;
+    ReceivePages(2, &got);
     ExpectPagesEqual(got, sourcePages_, 0);
     auto result = bench_.WaitResult(20000);
     ASSERT_TRUE(result.has_value());
