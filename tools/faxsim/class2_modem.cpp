@@ -24,6 +24,7 @@ constexpr int kSampleRate = 8000;
 // spandsp keeps the T.30 states to itself; these two are the page transfer's (non-ECM
 // transmit and receive) in its state list.
 constexpr int kT30StateReceivingPage = 10;
+constexpr int kT30StatePageReceived = 11;
 constexpr int kT30StateSendingPage = 19;
 
 // The session parameters VR,BR,WD,LN,DF,EC,BF,ST: the highest value each may take here, and
@@ -183,6 +184,8 @@ struct Class2Modem::Impl {
     uint8_t acc = 0;
     int accBits = 0;
     int rxPostPage = -1;
+    std::vector<uint8_t> heldPostPage;  // the sender's post-page message, until the terminal's +FDR
+    int verdict = 1;                    // the page's answer: 1 MCF, 2 RTN, 3 RTP (+FPS= / +FPTS= sets it)
     int rowsInPage = 0;
     int rxZeros = 0;
     bool earlyDone = false;      // `early` holds the page's whole answer, up to its OK
@@ -488,7 +491,10 @@ struct Class2Modem::Impl {
             Info(HangupText(hangupCode).substr(class20() ? 5 : 6));
             return "OK";
         }
-        return Simple(name, rest);
+        auto result = Simple(name, rest);
+        // The terminal's verdict on the page received.
+        if (name == "FPS" && result == "OK" && rest[0] == '=' && !heldPostPage.empty()) verdict = values["FPS"][0];
+        return result;
     }
 
     // The numeric parameters that only take a setting: their ranges.
@@ -668,6 +674,7 @@ struct Class2Modem::Impl {
         early.clear();
         earlyDone = false;
         rxPostPage = -1;
+        heldPostPage.clear();
         awaitDc2 = false;
         out += held;
         held.clear();
@@ -836,7 +843,9 @@ struct Class2Modem::Impl {
         }
         pending = Pending::Receive;
         connectTold = false;
-        if (rxPostPage == 2) {
+        const bool answering = !heldPostPage.empty();
+        AnswerPostPage();
+        if (answering && rxPostPage == 2 && verdict != 2) {
             // After the last page only the end of the call is to come.
             pending = Pending::FinalHangUp;
             return std::string();
@@ -914,7 +923,7 @@ struct Class2Modem::Impl {
             } else if (fcf == T30_CFR && !sending) {
                 TrainedToReceive();
             } else if (!sending && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP)) {
-                PageConfirmed(fcf);
+                stage = fcf == T30_MCF && rxPostPage == 2 ? Stage::D : Stage::B;
             }
         }
     }
@@ -953,17 +962,24 @@ struct Class2Modem::Impl {
         }
     }
 
-    // Our answer to the post-page message: the page's report, the message, and the +FDR's end.
-    void PageConfirmed(uint8_t fcf) {
-        const int quality = fcf == T30_MCF ? 1 : fcf == T30_RTN ? 2 : 3;
+    // The sender's post-page message: the page's report, the message, and the +FDR's end go to the
+    // terminal; the message itself waits for the terminal's next +FDR, which answers it with the
+    // terminal's verdict on the page (+FPS= / +FPTS=) or the modem's own.
+    void HoldPostPage(const uint8_t* msg, int len) {
+        heldPostPage.assign(msg, msg + len);
+        const uint8_t fcf = msg[2] & 0xFE;
+        rxPostPage = fcf == T30_MPS ? 0 : fcf == T30_EOM ? 1 : 2;
         t30_stats_t stats{};
         t30_get_transfer_statistics(t30, &stats);
-        std::string report = "\r\n" + Name("+FPTS:", "+FPS:") + std::to_string(quality) + "," + std::to_string(rowsInPage) + "," +
+        // The T.30 engine's own measure: a twentieth of the rows bad is a poor page, three
+        // twentieths a bad one.
+        const int rows = std::max(rowsInPage, 0);
+        verdict = rows == 0 ? 2 : stats.bad_rows * 20 < rows ? 1 : stats.bad_rows * 20 < rows * 3 ? 3 : 2;
+        std::string report = "\r\n" + Name("+FPTS:", "+FPS:") + std::to_string(verdict) + "," + std::to_string(rows) + "," +
                              std::to_string(stats.bad_rows) + "," + std::to_string(stats.longest_bad_row_run) + ",0\r\n";
-        report += "\r\n" + Name("+FET:", "+FET:") + std::to_string(std::max(rxPostPage, 0)) + "\r\n";
+        report += "\r\n+FET:" + std::to_string(rxPostPage) + "\r\n";
         report += "\r\nOK\r\n";
         if (!verbose) report = "0\r";
-        stage = rxPostPage == 2 ? Stage::D : Stage::B;
         if (pending == Pending::Receive && connectTold) {
             Put(report);
             pending = Pending::None;
@@ -971,6 +987,34 @@ struct Class2Modem::Impl {
             early += report;  // told after the terminal's +FDR comes
             earlyDone = true;
         }
+    }
+
+    void AnswerPostPage() {
+        if (heldPostPage.empty() || !t30) return;
+        // The T.30 engine judges the page by its bad rows: they are made to say the verdict.
+        t30_stats_t stats{};
+        t30_get_transfer_statistics(t30, &stats);
+        int& bad = t30->t4.rx.t4_t6_rx.bad_rows;
+        if (verdict == 1) bad = 0;
+        else if (verdict == 3) bad = std::max(stats.length, 1) / 10 + 1;
+        else bad = std::max(stats.length, 1) * 2;
+        std::vector<uint8_t> frame;
+        frame.swap(heldPostPage);
+        t30_hdlc_accept(t30, frame.data(), static_cast<int>(frame.size()), 1);
+    }
+
+    static void HdlcAccept(void* user, const uint8_t* msg, int len, int ok) {
+        Impl& m = *static_cast<Impl*>(user);
+        const int state = m.t30->state;
+        if (!m.sending && ok && len >= 3 && (state == kT30StateReceivingPage || state == kT30StatePageReceived)) {
+            const uint8_t fcf = msg[2] & 0xFE;
+            if (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP) {
+                // A repeat of the message while it waits is the same message.
+                if (m.heldPostPage.empty()) m.HoldPostPage(msg, len);
+                return;
+            }
+        }
+        t30_hdlc_accept(m.t30, msg, len, ok);
     }
 
     static void PhaseE(t30_state_t*, void* user, int completion) { static_cast<Impl*>(user)->CallEnded(completion); }
@@ -1080,6 +1124,8 @@ struct Class2Modem::Impl {
         Impl& m = *static_cast<Impl*>(user);
         m.t30SetRx(m.t30SetRxUser, type, bitRate, shortTrain, useHdlc);
         if (m.pageOpen) m.EndReceivedPage();  // the page signal is over
+        m.fax->modems.hdlc_rx.frame_handler = HdlcAccept;
+        m.fax->modems.hdlc_rx.frame_user_data = &m;
         if (useHdlc) return;
         fax_modems_state_t* modems = &m.fax->modems;
         switch (type) {

@@ -363,6 +363,41 @@ TEST_P(Class2Line, TerminalPollsTwoPagesFromTheRemote) {
     EXPECT_EQ(result->Number("pages_tx"), 2);
 }
 
+// The terminal judges a received page bad: its verdict, not the modem's, answers the sender (RTN),
+// and the call goes on to its end.
+TEST_P(Class2Line, TerminalVerdictOnAPageIsTheAnswerTheSenderGets) {
+    StartBench({"--mode", "call", "--tx", source_, "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    std::optional<std::string> ring;
+    for (int i = 0; i < 5 && ring != "RING"; ++i) ring = term_.ReadLine(kCommandMs);
+    ASSERT_EQ(ring, "RING");
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATA", kCallMs, &lines), "OK") << Joined(lines);
+    bool last = false;
+    for (int page = 0; page < 4 && !last; ++page) {
+        ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "CONNECT") << Joined(lines);
+        ASSERT_TRUE(term_.Write(std::string(1, static_cast<char>(kDc2))));
+        ASSERT_TRUE(term_.ReadFrameData(kCallMs).has_value());
+        lines = ReadToFinal(kCallMs);
+        ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FPTS:1,", "+FPS:1,"))) << "the modem found the page good: " << Joined(lines);
+        last = Has(lines, "+FET:2");
+        if (page == 0) {
+            ASSERT_EQ(Final(t32 ? "AT+FPS=2" : "AT+FPTS=2"), "OK");
+        }
+    }
+    ASSERT_TRUE(last);
+    ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    std::vector<std::string> answers;
+    for (const RemoteFrame& frame : bench_.Frames())
+        if (frame.direction == "rx" && (frame.name == "MCF" || frame.name == "RTN")) answers.push_back(frame.name);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), "RTN");
+    EXPECT_EQ(answers.back(), "MCF");
+}
+
 TEST_P(Class2Line, BusyLineAnswersBusy) {
     StartBench({"--mode", "answer", "--dial-result", "busy"});
     OpenTerminal();
