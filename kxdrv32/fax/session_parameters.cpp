@@ -107,6 +107,13 @@ void TakeTurnaroundResult(FaxCall& call, int r) {
     if (!stored && r != kPortAbort && r != kSessionEndedByRemote) call.errorCommand = link.lastCommand.substr(0, 255);
 }
 
+void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std::string>& documents, size_t from) {
+    for (size_t i = from; i < documents.size(); ++i) {
+        SessionLog(link, "\"%s\" not sent", documents[i].c_str());
+        line.EndDocument(documents[i], link.sessionResult, 0);
+    }
+}
+
 void LogSessionQuality(FaxLink& link) {
     const FaxSessionParams& s = link.session;
     std::string text = s.Ecm.EcmMode ? "ECM" + std::to_string(s.Ecm.EcmFrameSize) + ", " : "NO ECM, ";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kxdrv32/fax/fax_call.h"
 
@@ -48,6 +49,10 @@ void StorePortFailure(FaxLink& link, int code);
 // document) returned `r`: the turnaround's result stays; a negative r is stored as a result once,
 // and the command that failed is kept as the line's error command.
 void TakeTurnaroundResult(FaxCall& call, int r);
+
+// Reports the documents of a send from `from` on as not sent: each gets its log book record with
+// the session's result and no page.
+void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std::string>& documents, size_t from);
 
 // "NO ECM, Fine Quality" and the like.
 void LogSessionQuality(FaxLink& link);

@@ -248,15 +248,18 @@ int RawReceivePages::ReceivePageData() {
             int code = port.ReadByte(kDataByteTicks);
             if (code < 0) return code;
             if (code == ETX) break;
-            if (code == DLE) page_.push_back(DLE);
-            else if (code == SUB) page_.insert(page_.end(), {DLE, DLE});
+            // The shielded bytes are data like any other, in the line's bit order.
+            const uint8_t dle = link_.session.ReverseBitOrder ? Reversed(DLE) : DLE;
+            if (code == DLE) page_.push_back(dle);
+            else if (code == SUB) page_.insert(page_.end(), {dle, dle});
             continue;
         }
         page_.push_back(static_cast<uint8_t>(link_.session.ReverseBitOrder ? Reversed(static_cast<uint8_t>(c)) : c));
     }
-    // The modem's word that the carrier ended belongs to the page, as the engine's reader takes it.
+    // The Class 1 modem's word that the carrier ended belongs to the page, as the engine's reader
+    // takes it; a Class 2 modem's reports after the page are the session's.
     std::string line;
-    if (port.ReadResponse(kFinalAnswerTicks, line) == kPortAbort) return kPortAbort;
+    if (link_.session.FaxClassInUse == 1 && port.ReadResponse(kFinalAnswerTicks, line) == kPortAbort) return kPortAbort;
     MhScan scan = ScanMhData(page_);
     lines_ = scan.lines;
     link_.session.RtcDetected = scan.rtc ? 1 : 0;
