@@ -699,7 +699,8 @@ int EndSession(Transmitter& t) {
     // Every document the call did not get to is reported as not sent, in a record of its own.
     if (t.ret == kSessionFailed && t.mode != kSendPoll)
         ReportDocumentsNotSent(t.line, link, t.documents, t.document + 1);
-    t.call.pagesDone = t.confirmedPages;
+    // After a poll the pages are the ones the receive session took.
+    if (t.ret != kSessionTurnedAround) t.call.pagesDone = t.confirmedPages;
     t.call.currentDocument = t.mode == kSendPoll || t.documents.empty() ? std::string() : t.Document();
     int kept = WaitPostSessionCommands(t.call, t.ret);
     if (!t.line.FollowUpModePending()) {

@@ -235,9 +235,9 @@ Event Answer(Receiver& r) {
     }
     if (int e = SetFaxPortMode(link, false)) return FailWithCode(r, e);
     if (r.mode == kReceiveTurnaround) {
-        // This station's own call turns around: the modem polls the remote.
+        // This station's own call turns around: the modem, told to poll before it dialled,
+        // receives what the remote holds.
         r.connected = true;
-        if (CommandOk(link, r.Class20() ? "AT+FSP=1" : "AT+FSPL=1") == kPortAbort) return Event::kAborted;
         return Event::kAnswered;
     }
     link.lastCommand = "ATA";

@@ -3,6 +3,7 @@
 // like the Class 1 one, so its steps stand in the log the same way.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,19 @@ int TakeHangUp(Transmitter& t, const Class2Report& report) {
 Event Dial(Transmitter& t) {
     FaxLink& link = t.link;
     t.s.XBit = 1;
-    // The modem's session parameters go in before the dial command, in the line's call set-up.
-    link.classCallSetUp = [&t] { return SetClass2Params(t.link, t.settings, t.dialect, false); };
+    // The modem's session parameters go in before the dial command, in the line's call set-up;
+    // a poll also asks the modem to turn the call around, naming this station as the poller.
+    link.classCallSetUp = [&t] {
+        int r = SetClass2Params(t.link, t.settings, t.dialect, false);
+        if (r || t.mode != kSendPoll) return r;
+        if ((r = CommandOk(t.link, t.Class20() ? "AT+FSP=1" : "AT+FSPL=1")) != 0) return r;
+        const std::string id = CheckedStationId(t.settings.localId);
+        if (id.empty()) return 0;
+        char command[48];
+        std::snprintf(command, sizeof command, "%s\"%20s\"", t.Class20() ? "AT+FPI=" : "AT+FCIG=", id.c_str());
+        r = CommandOk(t.link, command, 72);
+        return r == kPortAbort ? r : 0;
+    };
     int r = t.line.PlaceCall(t.dial);
     link.classCallSetUp = nullptr;
     if (r == kPortAbort) return Event::kAborted;
@@ -627,7 +639,8 @@ int EndSession(Transmitter& t) {
     if (t.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
     if (t.ret == kSessionFailed && t.mode != kSendPoll)
         ReportDocumentsNotSent(t.line, link, t.documents, t.document + 1);
-    t.call.pagesDone = t.confirmedPages;
+    // After a poll the pages are the ones the receive session took.
+    if (t.ret != kSessionTurnedAround) t.call.pagesDone = t.confirmedPages;
     t.call.currentDocument = t.mode == kSendPoll || t.documents.empty() ? std::string() : t.Document();
     int kept = WaitPostSessionCommands(t.call, t.ret);
     if (!t.line.FollowUpModePending()) {

@@ -404,5 +404,28 @@ TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {
     }
 }
 
+TEST_F(Class2Sessions, APollAsksTheModemBeforeDiallingAndReceivesWhatTheRemoteHolds) {
+    std::string source = Document("source.tif", 1);
+    const test::PageRows page = test::ReadTiffPage(source, 1);
+    session.FaxClassInUse = 3;
+    modem.On("ATD", "\r\n+FCO\r\n+FCI:\"REMOTE 4\"\r\n+FIS:1,5,0,2,0,0,0,0\r\n+FPO\r\nOK\r\n");
+    modem.On("AT+FDR", "\r\n+FCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:2\r\nOK\r\n");
+    modem.On("AT+FDR", "\r\n+FHS:00\r\nOK\r\n");
+    EXPECT_EQ(Class2FamilySend(call, k20, 1, kSendPoll, "5551234", {}), kSessionTurnedAround);
+    EXPECT_EQ(link.sessionResult, kResultOk);
+    EXPECT_EQ(call.pagesDone, 1);
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < modem.commands.size(); ++i)
+            if (modem.commands[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("AT+FSP=1"), 0);
+    EXPECT_LT(at("AT+FSP=1"), at("ATD"));
+    EXPECT_LT(at("AT+FPI="), at("ATD"));
+    ASSERT_EQ(receivePages.documents.size(), 1u);
+    ASSERT_TRUE(receivePages.WriteFiles());
+    EXPECT_EQ(test::ReadTiffPage(receivePages.documents[0].path, 1), page);
+}
+
 }  // namespace
 }  // namespace fax
