@@ -185,16 +185,7 @@ void CloseDocument(Receiver& r) {
     r.goodPages = 0;
 }
 
-// Takes the page just received out of the document again: the copy sent again takes its place.
-int DropPage(Receiver& r) {
-    ReceivePages& pages = r.pages;
-    if (!pages.HasFile()) return 0;
-    if (pages.Facts().pages <= 1) {
-        pages.DeleteFile();
-        return 0;
-    }
-    return pages.DiscardPage();
-}
+int DropPage(Receiver& r) { return DropReceivedPage(r.pages); }
 
 // --- Phases ---
 
@@ -219,15 +210,7 @@ Event Answer(Receiver& r) {
     r.Status(kStatusConnection);
     if (r.mode != kReceiveTurnaround) {
         s.XBit = 0;
-        bool waited = false;
-        while (r.line.RecordFlags() & kRecordWaitForStart) {
-            if (!waited) link.port.Log("Waiting for start reception");
-            waited = true;
-            r.line.ShowState(kLineModeUnchanged, kPhaseReadyToStart);
-            if (int e = r.line.SendPendingDtmf()) return FailWithCode(r, e);
-            if (link.port.Sleep(2 * kTickMs)) return Event::kAborted;
-        }
-        if (waited) r.line.ClearSessionTime();
+        if (int e = WaitForReceptionStart(link, r.line)) return FailWithCode(r, e);
         r.line.ShowState(kLineModeReceiving, kPhaseAnswering);
         if (r.mode == kReceiveAnswer && r.line.PrepareAnswer() == kPortAbort) return Event::kAborted;
         if (r.settings.adaptiveAnswer == 1)

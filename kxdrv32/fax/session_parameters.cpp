@@ -114,6 +114,28 @@ void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std:
     }
 }
 
+int DropReceivedPage(ReceivePages& pages) {
+    if (!pages.HasFile()) return 0;
+    if (pages.Facts().pages <= 1) {
+        pages.DeleteFile();
+        return 0;
+    }
+    return pages.DiscardPage();
+}
+
+int WaitForReceptionStart(FaxLink& link, FaxLine& line) {
+    bool waited = false;
+    while (line.RecordFlags() & kRecordWaitForStart) {
+        if (!waited) link.port.Log("Waiting for start reception");
+        waited = true;
+        line.ShowState(kLineModeUnchanged, kPhaseReadyToStart);
+        if (int e = line.SendPendingDtmf()) return e;
+        if (link.port.Sleep(2 * kTickMs)) return kPortAbort;
+    }
+    if (waited) line.ClearSessionTime();
+    return 0;
+}
+
 void LogSessionQuality(FaxLink& link) {
     const FaxSessionParams& s = link.session;
     std::string text = s.Ecm.EcmMode ? "ECM" + std::to_string(s.Ecm.EcmFrameSize) + ", " : "NO ECM, ";

@@ -54,6 +54,16 @@ void TakeTurnaroundResult(FaxCall& call, int r);
 // the session's result and no page.
 void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std::string>& documents, size_t from);
 
+// Takes the page just received out of the document again (the sender trained again, or the page
+// was refused): the copy sent again takes its place; a document of that page alone goes. 0, or
+// -1 with the result stored.
+int DropReceivedPage(ReceivePages& pages);
+
+// While the line's record asks to wait for the start of a reception (the user takes the call by
+// hand): the line shows it is ready and sends the DTMF digits the user leaves. 0, or the code of
+// the DTMF command or kPortAbort.
+int WaitForReceptionStart(FaxLink& link, FaxLine& line);
+
 // "NO ECM, Fine Quality" and the like.
 void LogSessionQuality(FaxLink& link);
 // "%d Lines in the page %d/%d transmitted".

@@ -89,16 +89,27 @@ private:
     bool dle_ = false;
 };
 
-class Class2Sessions : public ::testing::Test {
-protected:
-    Class2Sessions() {
+// One call on a scripted modem: the session, the line, the pages to send and those received.
+struct CallBench {
+    CallBench(const std::string& folder, int32_t faxClass) : receivePages(link, folder) {
         session.ModemMaxSendCode = session.ModemMaxRecvCode = SpeedCode(5);
         session.PageLengthCode = 2;
+        session.FaxClassInUse = faxClass;
         call.sendPages = &sendPages;
         call.receivePages = &receivePages;
         call.settings.localId = "ENGINE 1";
-        line.dialSettings.waitAnswer = 30;
     }
+    Class2Modem modem;
+    FaxSessionParams session;
+    FaxLink link{modem, session};
+    test::BenchLine line{link};
+    test::TiffSendPages sendPages{link};
+    test::RawReceivePages receivePages;
+    FaxCall call{link, line};
+};
+
+class Class2Sessions : public ::testing::Test {
+protected:
 
     std::string Document(const std::string& name, int pageCount) {
         std::string path = folder.File(name);
@@ -121,13 +132,14 @@ protected:
     }
 
     faxsim::TempFolder folder;
-    Class2Modem modem;
-    FaxSessionParams session;
-    FaxLink link{modem, session};
-    test::BenchLine line{link};
-    test::TiffSendPages sendPages{link};
-    test::RawReceivePages receivePages{link, folder.Path()};
-    FaxCall call{link, line};
+    CallBench bench{folder.Path(), 2};
+    Class2Modem& modem = bench.modem;
+    FaxSessionParams& session = bench.session;
+    FaxLink& link = bench.link;
+    test::BenchLine& line = bench.line;
+    test::TiffSendPages& sendPages = bench.sendPages;
+    test::RawReceivePages& receivePages = bench.receivePages;
+    FaxCall& call = bench.call;
 };
 
 // --- Sending ---
@@ -196,24 +208,17 @@ TEST_F(Class2Sessions, APageWithoutAKnownOutcomeIsNotTakenAsSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Class2Modem fresh;
-        FaxSessionParams s2;
-        s2.ModemMaxSendCode = SpeedCode(5);
-        FaxLink link2{fresh, s2};
-        test::BenchLine line2{link2};
-        test::TiffSendPages pages2{link2};
-        FaxCall call2{link2, line2};
-        call2.sendPages = &pages2;
+        CallBench b(folder.Path(), 2);
         std::string document = Document("b.tif", 2);
-        fresh.On("ATD", "\r\n+FCON\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
-        fresh.On("AT+FDT", "\r\n+FDCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
-        fresh.OnPageEnd(c.pageEnd);
-        if (c.fet) fresh.On("AT+FET", c.fet);
-        fresh.On("AT+FPS?", "\r\nOK\r\n");
-        EXPECT_EQ(Class2FamilySend(call2, c.dialect, 1, kSendDial, "5551234", {document}), 1);
-        EXPECT_EQ(link2.sessionResult, kResultDisconnected);
-        EXPECT_EQ(call2.pagesDone, 0);
-        EXPECT_EQ(fresh.Count(c.dialect == k2 ? "AT+FK" : "AT+FKS"), 1) << "the call is ended from here";
+        b.modem.On("ATD", "\r\n+FCON\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
+        b.modem.On("AT+FDT", "\r\n+FDCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
+        b.modem.OnPageEnd(c.pageEnd);
+        if (c.fet) b.modem.On("AT+FET", c.fet);
+        b.modem.On("AT+FPS?", "\r\nOK\r\n");
+        EXPECT_EQ(Class2FamilySend(b.call, c.dialect, 1, kSendDial, "5551234", {document}), 1);
+        EXPECT_EQ(b.link.sessionResult, kResultDisconnected);
+        EXPECT_EQ(b.call.pagesDone, 0);
+        EXPECT_EQ(b.modem.Count(c.dialect == k2 ? "AT+FK" : "AT+FKS"), 1) << "the call is ended from here";
     }
 }
 
@@ -239,21 +244,14 @@ TEST_F(Class2Sessions, ASecondDocumentFollowsEomAndOneTheCallDidNotReachIsReport
 
 TEST_F(Class2Sessions, ARateBelowTheLowestAllowedEndsTheCallFromHere) {
     for (Class2Dialect dialect : {k2, k20}) {
-        Class2Modem fresh;
-        FaxSessionParams s2;
-        s2.ModemMaxSendCode = SpeedCode(5);
-        FaxLink link2{fresh, s2};
-        link2.minSendIndex = 3;
-        test::BenchLine line2{link2};
-        test::TiffSendPages pages2{link2};
-        FaxCall call2{link2, line2};
-        call2.sendPages = &pages2;
-        fresh.On("ATD", "\r\n+FCON\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
-        fresh.On("AT+FDT", "\r\n+FDCS:1,1,0,2,0,0,0,0\r\nCONNECT\r\n");
-        EXPECT_EQ(Class2FamilySend(call2, dialect, 1, kSendDial, "5551234", {Document("a.tif", 1)}), 1);
-        EXPECT_EQ(link2.sessionResult, kResultNoFaxConnection);
-        EXPECT_EQ(fresh.Count(dialect == k2 ? "AT+FK" : "AT+FKS"), 1);
-        EXPECT_TRUE(fresh.pages.empty()) << "no page data";
+        CallBench b(folder.Path(), 2);
+        b.link.minSendIndex = 3;
+        b.modem.On("ATD", "\r\n+FCON\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
+        b.modem.On("AT+FDT", "\r\n+FDCS:1,1,0,2,0,0,0,0\r\nCONNECT\r\n");
+        EXPECT_EQ(Class2FamilySend(b.call, dialect, 1, kSendDial, "5551234", {Document("a.tif", 1)}), 1);
+        EXPECT_EQ(b.link.sessionResult, kResultNoFaxConnection);
+        EXPECT_EQ(b.modem.Count(dialect == k2 ? "AT+FK" : "AT+FKS"), 1);
+        EXPECT_TRUE(b.modem.pages.empty()) << "no page data";
     }
 }
 
@@ -279,21 +277,14 @@ TEST_F(Class2Sessions, ABusyLineAndAHangUpInThePageEndWithTheirResults) {
     EXPECT_EQ(link.sessionResult, kResultBusy);
     EXPECT_EQ(modem.Count("AT+FK"), 0);
 
-    Class2Modem fresh;
-    FaxSessionParams s2;
-    s2.ModemMaxSendCode = SpeedCode(5);
-    FaxLink link2{fresh, s2};
-    test::BenchLine line2{link2};
-    test::TiffSendPages pages2{link2};
-    FaxCall call2{link2, line2};
-    call2.sendPages = &pages2;
-    fresh.On("ATD", "\r\n+FCO\r\n+FIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
-    fresh.On("AT+FDT", "\r\n+FCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
-    fresh.OnPageEnd("\r\n+FPS:1\r\nOK\r\n");
-    fresh.OnPageEnd("\r\n+FHS:40\r\n");
-    EXPECT_EQ(Class2FamilySend(call2, k20, 1, kSendDial, "5551234", {Document("b.tif", 2)}), 1);
-    EXPECT_EQ(link2.sessionResult, kResultDisconnected);
-    EXPECT_EQ(call2.pagesDone, 1);
+    CallBench b(folder.Path(), 2);
+    b.modem.On("ATD", "\r\n+FCO\r\n+FIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
+    b.modem.On("AT+FDT", "\r\n+FCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
+    b.modem.OnPageEnd("\r\n+FPS:1\r\nOK\r\n");
+    b.modem.OnPageEnd("\r\n+FHS:40\r\n");
+    EXPECT_EQ(Class2FamilySend(b.call, k20, 1, kSendDial, "5551234", {Document("b.tif", 2)}), 1);
+    EXPECT_EQ(b.link.sessionResult, kResultDisconnected);
+    EXPECT_EQ(b.call.pagesDone, 1);
 }
 
 // --- Receiving ---
@@ -316,37 +307,29 @@ TEST_F(Class2Sessions, BothDialectsReceiveTwoPagesAndEndWithTheModemsHangUp) {
     const test::PageRows one = test::ReadTiffPage(source, 1), two = test::ReadTiffPage(source, 2);
     for (Class2Dialect dialect : {k2, k20}) {
         SCOPED_TRACE(dialect == k2 ? "Class 2" : "Class 2.0");
-        Class2Modem fresh;
-        FaxSessionParams s2;
-        s2.ModemMaxRecvCode = SpeedCode(5);
-        s2.FaxClassInUse = dialect == k2 ? 2 : 3;
-        FaxLink link2{fresh, s2};
-        test::BenchLine line2{link2};
-        test::RawReceivePages pages2{link2, folder.Path()};
-        FaxCall call2{link2, line2};
-        call2.receivePages = &pages2;
+        CallBench b(folder.Path(), dialect == k2 ? 2 : 3);
         const bool reversed = dialect == k2;
         const std::string dcs = dialect == k2 ? "+FDCS:1,5,0,2,0,0,0,0" : "+FCS:1,5,0,2,0,0,0,0";
         const std::string hangUp = dialect == k2 ? "+FHNG:0" : "+FHS:00";
-        fresh.On("ATA", std::string("\r\n") + (dialect == k2 ? "+FCON\r\n+FTSI:\"REMOTE 9\"\r\n" : "+FCO\r\n+FTI:\"REMOTE 9\"\r\n") +
+        b.modem.On("ATA", std::string("\r\n") + (dialect == k2 ? "+FCON\r\n+FTSI:\"REMOTE 9\"\r\n" : "+FCO\r\n+FTI:\"REMOTE 9\"\r\n") +
                             dcs + "\r\nOK\r\n");
-        fresh.On("AT+FDR", "\r\nCONNECT\r\n" + PageData(one, reversed) + "\r\n+FPTS:1\r\n+FET:0\r\nOK\r\n");
-        fresh.On("AT+FDR", "\r\n" + dcs + "\r\nCONNECT\r\n" + PageData(two, reversed) + "\r\n+FET:2\r\nOK\r\n");
-        fresh.On("AT+FDR", "\r\n" + hangUp + "\r\nOK\r\n");
-        EXPECT_EQ(Class2FamilyReceive(call2, dialect, kReceiveAnswer), 0);
-        EXPECT_EQ(link2.sessionResult, kResultOk);
-        EXPECT_EQ(call2.pagesDone, 2);
-        EXPECT_STREQ(s2.RemoteId, "REMOTE 9");
-        EXPECT_EQ(fresh.Count("AT+FDR"), 3);
-        EXPECT_EQ(fresh.Count("AT+FPTS=2") + fresh.Count("AT+FPS=2"), 0);
+        b.modem.On("AT+FDR", "\r\nCONNECT\r\n" + PageData(one, reversed) + "\r\n+FPTS:1\r\n+FET:0\r\nOK\r\n");
+        b.modem.On("AT+FDR", "\r\n" + dcs + "\r\nCONNECT\r\n" + PageData(two, reversed) + "\r\n+FET:2\r\nOK\r\n");
+        b.modem.On("AT+FDR", "\r\n" + hangUp + "\r\nOK\r\n");
+        EXPECT_EQ(Class2FamilyReceive(b.call, dialect, kReceiveAnswer), 0);
+        EXPECT_EQ(b.link.sessionResult, kResultOk);
+        EXPECT_EQ(b.call.pagesDone, 2);
+        EXPECT_STREQ(b.session.RemoteId, "REMOTE 9");
+        EXPECT_EQ(b.modem.Count("AT+FDR"), 3);
+        EXPECT_EQ(b.modem.Count("AT+FPTS=2") + b.modem.Count("AT+FPS=2"), 0);
         // The ready mark after each CONNECT: DC2, and for Class 2 DC1 with it.
         const std::vector<uint8_t> ready = dialect == k2 ? std::vector<uint8_t>{DC2, XON} : std::vector<uint8_t>{DC2};
-        EXPECT_EQ(std::vector<uint8_t>(fresh.written.begin(), fresh.written.begin() + ready.size()), ready);
-        ASSERT_EQ(pages2.documents.size(), 1u);
-        ASSERT_EQ(pages2.documents[0].pages.size(), 2u);
-        ASSERT_TRUE(pages2.WriteFiles());
-        EXPECT_EQ(test::ReadTiffPage(pages2.documents[0].path, 1), one);
-        EXPECT_EQ(test::ReadTiffPage(pages2.documents[0].path, 2), two);
+        EXPECT_EQ(std::vector<uint8_t>(b.modem.written.begin(), b.modem.written.begin() + ready.size()), ready);
+        ASSERT_EQ(b.receivePages.documents.size(), 1u);
+        ASSERT_EQ(b.receivePages.documents[0].pages.size(), 2u);
+        ASSERT_TRUE(b.receivePages.WriteFiles());
+        EXPECT_EQ(test::ReadTiffPage(b.receivePages.documents[0].path, 1), one);
+        EXPECT_EQ(test::ReadTiffPage(b.receivePages.documents[0].path, 2), two);
     }
 }
 
@@ -388,19 +371,12 @@ TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Class2Modem fresh;
-        FaxSessionParams s2;
-        s2.FaxClassInUse = 3;
-        FaxLink link2{fresh, s2};
-        test::BenchLine line2{link2};
-        test::RawReceivePages pages2{link2, folder.Path()};
-        FaxCall call2{link2, line2};
-        call2.receivePages = &pages2;
-        fresh.On("ATA", "\r\n+FCO\r\n" + dcs + "\r\nOK\r\n");
-        for (const std::string& answer : c.fdr) fresh.On("AT+FDR", answer);
-        EXPECT_EQ(Class2FamilyReceive(call2, k20, kReceiveAnswer), 1);
-        EXPECT_EQ(link2.sessionResult, c.result);
-        EXPECT_EQ(call2.pagesDone, c.pages);
+        CallBench b(folder.Path(), 3);
+        b.modem.On("ATA", "\r\n+FCO\r\n" + dcs + "\r\nOK\r\n");
+        for (const std::string& answer : c.fdr) b.modem.On("AT+FDR", answer);
+        EXPECT_EQ(Class2FamilyReceive(b.call, k20, kReceiveAnswer), 1);
+        EXPECT_EQ(b.link.sessionResult, c.result);
+        EXPECT_EQ(b.call.pagesDone, c.pages);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_pages.h"
@@ -198,9 +199,18 @@ std::string PrepareClass1Modem(FaxLink& link) {
     return {};
 }
 
-int PrepareBenchModem(LineContext* ctx, int, int) {
+int PrepareBenchModem(LineContext* ctx, int faxClass, int) {
     FaxSessionParams& s = ctx->faxSession;
     InitT30FrameTemplates(s);
+    if (faxClass >= 2 && faxClass != 4) {
+        // A modem that runs T.30 itself: the line's own probe switches it and reads its ranges.
+        LineFaxPort port(ctx);
+        FaxLink link(port, s);
+        std::string answer;
+        if (CommandAnswer(link, "ATE0", 36, answer) != 0) return kPortErrorAnswer;
+        if (answer != "OK" && (port.ReadResponse(36, answer) != 0 || answer != "OK")) return kPortErrorAnswer;
+        return ProbeFaxClass(ctx, faxClass);
+    }
     s.FaxClassInUse = 1;
     s.ModemMaxSendCode = SpeedCode(5);
     s.ModemMaxRecvCode = SpeedCode(5);
