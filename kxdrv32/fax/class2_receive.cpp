@@ -364,6 +364,17 @@ Event ReceivePage(Receiver& r) {
     return Event::kPageReceived;
 }
 
+// The call broke off before the page's post-page message: a page whose end (RTC) did not come
+// either is a broken page and leaves the file; one that ended stays.
+Event PostPageLost(Receiver& r) {
+    if (!r.pageBad && !r.s.RtcDetected && r.goodPages > 0) {
+        r.link.port.Log("The page ended without its end of page and post-page message: it is dropped");
+        if (DropPage(r)) return Fail(r, kResultFileWrite);
+        --r.goodPages;
+    }
+    return Fail(r, kResultDisconnected);
+}
+
 Event PostPage(Receiver& r) {
     FaxLink& link = r.link;
     const int wait = r.s.RtcDetected ? kPostPageTicksAfterRtc : kPostPageTicks;
@@ -372,23 +383,23 @@ Event PostPage(Receiver& r) {
     std::string answer;
     for (bool ok = false; !ok;) {
         int left = wait - static_cast<int>(TicksSince(link, start));
-        if (left <= 0) return Fail(r, kResultDisconnected);
+        if (left <= 0) return PostPageLost(r);
         int e = link.port.ReadResponse(left, answer);
         if (e == kPortAbort) return Event::kAborted;
-        if (e != 0) return Fail(r, kResultDisconnected);
+        if (e != 0) return PostPageLost(r);
         const Class2Report report = ParseClass2Report(r.dialect, answer);
         switch (report.kind) {
             case Class2Line::kPostPage:
                 postPage = report.code;
                 break;
             case Class2Line::kHangUp:
-                if (TakeHangUp(r, report) != 0) return Fail(r, kResultDisconnected);
+                if (TakeHangUp(r, report) != 0) return PostPageLost(r);
                 // The sender ended the call after the page: what arrived stays, its end was not
                 // announced, so the page may be a document's last without its EOP.
-                if (r.Class20()) return Fail(r, kResultDisconnected);
+                if (r.Class20()) return PostPageLost(r);
                 break;
             case Class2Line::kError:
-                return Fail(r, kResultDisconnected);
+                return PostPageLost(r);
             case Class2Line::kOk:
                 ok = true;
                 break;

@@ -291,8 +291,8 @@ TEST_F(Class2Sessions, ABusyLineAndAHangUpInThePageEndWithTheirResults) {
 
 // A page's data as the modem delivers it: MH rows, bits reversed for Class 2, DLE doubled, and
 // DLE ETX at the end.
-std::string PageData(const test::PageRows& rows, bool reversed) {
-    std::vector<uint8_t> coded = test::CodedRows(rows, 0, true);
+std::string PageData(const test::PageRows& rows, bool reversed, bool withRtc = true) {
+    std::vector<uint8_t> coded = test::CodedRows(rows, 0, withRtc);
     if (reversed)
         for (uint8_t& b : coded) b = ReversedBits(b);
     std::vector<uint8_t> shielded;
@@ -368,6 +368,8 @@ TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {
         {"HangUpWithACodeAfterAPage", {"\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:0\r\nOK\r\n", "\r\n+FHS:A0\r\nOK\r\n"},
          kResultDisconnected, 1},
         {"NoPostPageMessage", {"\r\nCONNECT\r\n" + PageData(page, false)}, kResultDisconnected, 1},
+        // The data stop without the page's end and nothing follows: a broken page is not kept.
+        {"NoEndOfPageNorPostPage", {"\r\nCONNECT\r\n" + PageData(page, false, false)}, kResultDisconnected, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
