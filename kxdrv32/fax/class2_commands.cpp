@@ -130,7 +130,8 @@ std::string ReportedStationId(std::string_view line) {
     } else {
         size_t at = line.find(':');
         if (at == std::string_view::npos) at = line.find('=');
-        id = at == std::string_view::npos ? (line.size() > 6 ? line.substr(6) : std::string_view()) : line.substr(at + 1);
+        if (at != std::string_view::npos) id = line.substr(at + 1);
+        else if (line.size() > 6) id = line.substr(6);
         size_t blanks = 0;
         while (blanks < id.size() && blanks < 20 && id[blanks] == ' ') ++blanks;
         id.remove_prefix(blanks);
@@ -220,8 +221,9 @@ int SetClass2Params(FaxLink& link, const FaxCallSettings& settings, Class2Dialec
             link.port.Log("The station id is sent without the characters a fax id cannot hold");
         if (int r = CommandOk(link, id, kIdAnswerTicks); r == kPortAbort) return r;
     }
-    if (class20 && answering && !settings.pollingFile.empty()) {
-        if (int r = CommandOk(link, "AT+FLP=1", kIdAnswerTicks); r == kPortAbort) return r;
+    if (answering && !settings.pollingFile.empty()) {
+        // A document to be polled: the modem tells callers so in its DIS.
+        if (int r = CommandOk(link, class20 ? "AT+FLP=1" : "AT+FLPL=1", kIdAnswerTicks); r == kPortAbort) return r;
     }
     return 0;
 }
@@ -298,7 +300,8 @@ int ParseClass2Response(FaxLink& link, Class2Dialect dialect, bool answering, Cl
                     setup.hungUp = true;
                     link.port.Log("Hang-up " + Class2HangUpText(dialect, report.code));
                 }
-                if (setup.reportSeen) return SetupFailed(link, answering, kResultNoFaxConnection, kStatusNoFaxConnection);
+                if (setup.reportSeen)
+                    return SetupFailed(link, answering, kResultNoFaxConnection, kStatusNoFaxConnection);
                 return SetupFailed(link, answering, kResultNoAnswer, kStatusNoAnswer);
             case Class2Line::kRemoteId:
                 TakeClass2RemoteId(link, report);
@@ -321,7 +324,8 @@ int ParseClass2Response(FaxLink& link, Class2Dialect dialect, bool answering, Cl
             case Class2Line::kNoDialTone:
                 return SetupFailed(link, answering, kResultNoDialtone, kStatusNotConnected);
             case Class2Line::kBusy:
-                if (setup.reportSeen) return SetupFailed(link, answering, kResultNoFaxConnection, kStatusNoFaxConnection);
+                if (setup.reportSeen)
+                    return SetupFailed(link, answering, kResultNoFaxConnection, kStatusNoFaxConnection);
                 if (s.CallAnswered) return SetupFailed(link, answering, kResultNoFaxAfterAnswer, kStatusBusy);
                 return SetupFailed(link, answering, answering ? kResultNoFaxAnswer : kResultBusy, kStatusBusy);
             case Class2Line::kNoOther:

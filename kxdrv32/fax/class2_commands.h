@@ -63,7 +63,16 @@ enum Class2PostPage : int {
 
 // The session parameter fields in their order: VR resolution, BR rate, WD width, LN length, DF
 // data format, EC error correction, BF file transfer, ST scan time.
-enum Class2Field : int { kFieldVr = 0, kFieldBr = 1, kFieldWd = 2, kFieldLn = 3, kFieldDf = 4, kFieldEc = 5, kFieldBf = 6, kFieldSt = 7 };
+enum Class2Field : int {
+    kFieldVr = 0,
+    kFieldBr = 1,
+    kFieldWd = 2,
+    kFieldLn = 3,
+    kFieldDf = 4,
+    kFieldEc = 5,
+    kFieldBf = 6,
+    kFieldSt = 7,
+};
 
 struct Class2Report {
     Class2Line kind = Class2Line::kOther;
@@ -102,8 +111,8 @@ std::string Class2HangUpText(Class2Dialect dialect, int code);
 // Sets the session parameters for answering or calling: the rate limit of the side, the
 // resolution (fine when the document is fine, always offered when answering), the page length
 // the modem can and error correction when the line's options allow it; then bit order, the
-// modem's quality check off, flow control (2.0) and the local id. 0, or the first failing
-// command's code.
+// modem's quality check off, flow control (2.0), the local id, and when answering with a polling
+// file the document offered to be polled. 0, or the first failing command's code.
 int SetClass2AnswerParams(FaxLink& link, const FaxCallSettings& settings);
 int SetClass2CallParams(FaxLink& link, const FaxCallSettings& settings);
 int SetClass20AnswerParams(FaxLink& link, const FaxCallSettings& settings);

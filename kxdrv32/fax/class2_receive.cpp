@@ -233,7 +233,8 @@ Event Answer(Receiver& r) {
     r.hungUp = setup.hungUp;
     if (r.hungUp) r.connected = false;
     if (e == kPortAbort) return Event::kAborted;
-    if (e == kClass2PollRequested) return r.settings.pollingFile.empty() ? Fail(r, kResultNoFaxConnection) : Event::kPollAsked;
+    if (e == kClass2PollRequested)
+        return r.settings.pollingFile.empty() ? Fail(r, kResultNoFaxConnection) : Event::kPollAsked;
     if (e != 0) return FailWithCode(r, e == 1 ? kSessionEndedByRemote : e);
     return Event::kAnswered;
 }

@@ -474,7 +474,8 @@ Event PageStatus(Transmitter& t) {
     if (int r = SetFaxPortMode(link, false)) return FailWithCode(t, r);
     int r;
     if (t.Class20()) {
-        r = ReadPageStatus(t, t.ecm ? kMarkStatusTicksEcm : kMarkStatusTicks, t.ecm ? kMarkStatusTicksEcm : kMarkStatusTicks);
+        const int ticks = t.ecm ? kMarkStatusTicksEcm : kMarkStatusTicks;
+        r = ReadPageStatus(t, ticks, ticks);
         if (r == 0 && t.pageStatus <= 0 && !t.hungUp) r = QueryPageStatus(t);
     } else {
         char command[16];

@@ -128,7 +128,8 @@ protected:
     void RemoteAnswers(Class2Dialect dialect) {
         modem.On("ATD", dialect == k2 ? "\r\n+FCON\r\n+FCSI:\"REMOTE 2\"\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n"
                                       : "\r\n+FCO\r\n+FCI:\"REMOTE 2\"\r\n+FIS:1,5,0,2,0,0,0,0\r\nOK\r\n");
-        modem.On("AT+FDT", dialect == k2 ? "\r\n+FDCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n" : "\r\n+FCS:1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
+        const std::string dcs = dialect == k2 ? "+FDCS" : "+FCS";
+        modem.On("AT+FDT", "\r\n" + dcs + ":1,5,0,2,0,0,0,0\r\nCONNECT\r\n");
     }
 
     faxsim::TempFolder folder;
@@ -311,8 +312,8 @@ TEST_F(Class2Sessions, BothDialectsReceiveTwoPagesAndEndWithTheModemsHangUp) {
         const bool reversed = dialect == k2;
         const std::string dcs = dialect == k2 ? "+FDCS:1,5,0,2,0,0,0,0" : "+FCS:1,5,0,2,0,0,0,0";
         const std::string hangUp = dialect == k2 ? "+FHNG:0" : "+FHS:00";
-        b.modem.On("ATA", std::string("\r\n") + (dialect == k2 ? "+FCON\r\n+FTSI:\"REMOTE 9\"\r\n" : "+FCO\r\n+FTI:\"REMOTE 9\"\r\n") +
-                            dcs + "\r\nOK\r\n");
+        const char* connected = dialect == k2 ? "+FCON\r\n+FTSI:\"REMOTE 9\"\r\n" : "+FCO\r\n+FTI:\"REMOTE 9\"\r\n";
+        b.modem.On("ATA", std::string("\r\n") + connected + dcs + "\r\nOK\r\n");
         b.modem.On("AT+FDR", "\r\nCONNECT\r\n" + PageData(one, reversed) + "\r\n+FPTS:1\r\n+FET:0\r\nOK\r\n");
         b.modem.On("AT+FDR", "\r\n" + dcs + "\r\nCONNECT\r\n" + PageData(two, reversed) + "\r\n+FET:2\r\nOK\r\n");
         b.modem.On("AT+FDR", "\r\n" + hangUp + "\r\nOK\r\n");
@@ -361,12 +362,11 @@ TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {
     };
     const std::string dcs = "+FCS:1,5,0,2,0,0,0,0";
     const std::string half = PageData(page, false).substr(0, 300);
+    const std::string first = "\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:0\r\nOK\r\n";
     const Case cases[] = {
         {"HangUpBeforeAnyPage", {"\r\n+FHS:70\r\nOK\r\n"}, kResultNoFaxConnection, 0},
-        {"DataBreaksOffInPageTwo", {"\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:0\r\nOK\r\n", "\r\nCONNECT\r\n" + half},
-         kResultDisconnected, 1},
-        {"HangUpWithACodeAfterAPage", {"\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:0\r\nOK\r\n", "\r\n+FHS:A0\r\nOK\r\n"},
-         kResultDisconnected, 1},
+        {"DataBreaksOffInPageTwo", {first, "\r\nCONNECT\r\n" + half}, kResultDisconnected, 1},
+        {"HangUpWithACodeAfterAPage", {first, "\r\n+FHS:A0\r\nOK\r\n"}, kResultDisconnected, 1},
         {"NoPostPageMessage", {"\r\nCONNECT\r\n" + PageData(page, false)}, kResultDisconnected, 1},
         // The data stop without the page's end and nothing follows: a broken page is not kept.
         {"NoEndOfPageNorPostPage", {"\r\nCONNECT\r\n" + PageData(page, false, false)}, kResultDisconnected, 0},
