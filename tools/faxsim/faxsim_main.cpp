@@ -11,7 +11,12 @@ namespace {
 
 const char kUsage[] =
     "usage: faxsim [options]\n"
-    "A pseudo-terminal with a Class 1 fax modem behind it, on a line to a fax machine.\n"
+    "A pseudo-terminal with a fax modem behind it, on a line to a fax machine.\n"
+    "  --class 1|2|2.0      the modem's fax class (default 1): 1 is a Class 1 modem (spandsp's\n"
+    "                       T.31); 2 (EIA-592, AT+FCLASS=2) and 2.0 (T.32, AT+FCLASS=2.0) are a modem\n"
+    "                       that runs T.30 itself (spandsp's), driven with AT+F commands, page data\n"
+    "                       DLE-shielded (2: +FDCC, +FDIS, +FLID, +FET, +FPTS, +FHNG; 2.0: +FCC,\n"
+    "                       +FIS, +FLI, DLE , / DLE . , +FPS, +FHS). AT+FCLASS=? lists 0 and the class\n"
     "  --mode answer|call   answer: the remote answers a call (ATD) and receives (default);\n"
     "                       call: the remote rings (RING; the first ring 1 s after the terminal\n"
     "                       went quiet) and sends --tx once answered (ATA)\n"
@@ -100,6 +105,13 @@ int main(int argc, char** argv) {
             if (mode == "answer") options.mode = faxsim::BenchMode::Answer;
             else if (mode == "call") options.mode = faxsim::BenchMode::Call;
             else { std::fprintf(stderr, "faxsim: unknown mode %s\n", mode.c_str()); return 2; }
+        } else if (arg == "--class") {
+            std::string c = value();
+            if (c != "1" && c != "2" && c != "2.0") {
+                std::fprintf(stderr, "faxsim: --class must be 1, 2 or 2.0: %s\n", c.c_str());
+                return 2;
+            }
+            options.faxClass = c;
         } else if (arg == "--tx") options.txFile = value();
         else if (arg == "--rx") options.rxFile = value();
         else if (arg == "--ecm") options.ecm = true;
