@@ -249,10 +249,15 @@ Event Polled(Receiver& r) {
 }
 
 // The parameters the modem agreed for the page to come.
-void TakePageParameters(Receiver& r, const Class2Report& report) {
-    FaxSessionParams& s = r.s;
+// The page to come after an EOM begins the next document of the call.
+void StartAnnouncedDocument(Receiver& r) {
     if (r.postPage == kPostEom && r.pages.HasFile()) CloseDocument(r);
     r.postPage = -1;
+}
+
+void TakePageParameters(Receiver& r, const Class2Report& report) {
+    FaxSessionParams& s = r.s;
+    StartAnnouncedDocument(r);
     const int ec = TakeClass2SessionReport(s, report);
     s.FineMode = s.ResolutionCode;
     r.ecm = ec > 0 || (r.Class20() && s.SpeedIndex >= kV34Index);
@@ -282,6 +287,7 @@ Event NextPage(Receiver& r) {
                 TakePageParameters(r, report);
                 break;
             case Class2Line::kConnect:
+                StartAnnouncedDocument(r);
                 return Event::kPageComing;
             case Class2Line::kHangUp:
                 TakeHangUp(r, report);

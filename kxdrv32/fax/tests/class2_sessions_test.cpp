@@ -351,6 +351,28 @@ TEST_F(Class2Sessions, ABadPageIsRefusedAndTheCopySentAgainTakesItsPlace) {
     EXPECT_EQ(receivePages.documents[0].pages.size(), 2u) << "the bad copy is not kept beside the good one";
 }
 
+TEST_F(Class2Sessions, EachDocumentAfterEomGoesToAFileOfItsOwnWithItsRecord) {
+    std::string source = Document("source.tif", 1);
+    const test::PageRows page = test::ReadTiffPage(source, 1);
+    const std::string dcs = "+FCS:1,5,0,2,0,0,0,0";
+    modem.On("ATA", "\r\n+FCO\r\n" + dcs + "\r\nOK\r\n");
+    // The second document comes without new session parameters: the modem kept them.
+    modem.On("AT+FDR", "\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:1\r\nOK\r\n");
+    modem.On("AT+FDR", "\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:1\r\nOK\r\n");
+    modem.On("AT+FDR", "\r\n" + dcs + "\r\nCONNECT\r\n" + PageData(page, false) + "\r\n+FET:2\r\nOK\r\n");
+    modem.On("AT+FDR", "\r\n+FHS:00\r\nOK\r\n");
+    EXPECT_EQ(Receive(k20), 0);
+    ASSERT_EQ(receivePages.documents.size(), 3u);
+    for (const auto& document : receivePages.documents) EXPECT_EQ(document.pages.size(), 1u);
+    // The first two have their records now; the last one's is the session's own.
+    ASSERT_EQ(line.documentsEnded.size(), 2u);
+    EXPECT_EQ(line.documentsEnded[0].file, receivePages.documents[0].path);
+    EXPECT_EQ(line.documentsEnded[1].file, receivePages.documents[1].path);
+    EXPECT_EQ(line.documentsEnded[1].pages, 1);
+    EXPECT_EQ(call.pagesDone, 1);
+    EXPECT_EQ(call.documentsDone, 2);
+}
+
 TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {
     std::string source = Document("source.tif", 1);
     const test::PageRows page = test::ReadTiffPage(source, 1);
