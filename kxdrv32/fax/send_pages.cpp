@@ -124,7 +124,10 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
         pages.link.sessionResult = 1;
         return -1;
     }
+    pages.pageFromBitmap = loaded == 0;
     if (loaded == 0) {
+        pages.pageFile = file;
+        pages.pageNumber = page;
         pages.counters.documentPages = LimitedPages(pages, pages.counters.documentPages);
         pages.counters.storedPageLines = bitmap.height;
     } else {
