@@ -122,6 +122,9 @@ int SendBitmapPage(FaxPages& pages) {
         pages.link.sessionResult = kResultPageView;
         return kSessionEndedByRemote;
     }
+    if (bitmap.bitsPerPixel != 1 && !(s.SessionFlags & kSessionColour)) {
+        PageLog(pages, "Colour page %d is sent in black and white: the remote takes no colour", pages.pageNumber);
+    }
     if (pages.calls.updatePageViewImage) pages.calls.updatePageViewImage();
     const bool twoDimensional = (s.SessionFlags & kSessionMr) != 0;
     const bool fine = s.FineMode != 0;

@@ -12,6 +12,7 @@
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/page_bitmap_loader.h"
+#include "kxdrv32/fax/page_preload.h"
 #include "kxdrv32/fax/page_view_image.h"
 #include "platform/paths/data_folders.h"
 
@@ -80,6 +81,8 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     };
     pages.calls.pageBitmapRows = [ctx](PageBitmapRows& rows) { return ReadPageBitmapRows(ctx, rows); };
     pages.calls.updatePageViewImage = [ctx] { UpdatePageViewImage(ctx); };
+    pages.calls.startPreload = [ctx](const std::string& file, int firstPage) { StartPagePreload(ctx, file, firstPage); };
+    pages.calls.stopPreload = [ctx] { StopPagePreload(ctx); };
     pages.calls.loadCoverPageBitmap = [ctx](const std::string& templatePath, int templatePage, int pageCount,
                                             int currentPage) {
         return LoadCoverPageBitmap(ctx, templatePath, templatePage, pageCount, currentPage);

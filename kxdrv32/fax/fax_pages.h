@@ -110,7 +110,9 @@ struct PageLineCalls {
     // `pageCount`, through the cover-page library: a bitmap that is the caller's, or 0.
     std::function<HBITMAP(const std::string& templatePath, int templatePage, int pageCount, int currentPage)>
         loadCoverPageBitmap;
-    std::function<void(const std::string& file)> startPreload;
+    // The page preload of the document checked, from its first page to send; and its end.
+    std::function<void(const std::string& file, int firstPage)> startPreload;
+    std::function<void()> stopPreload;
     std::function<void()> loadTiffPreview;
     // The name of the next received fax by the line's naming rule; empty when there is none.
     std::function<std::string()> nextReceivedFileName;

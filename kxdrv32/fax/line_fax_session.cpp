@@ -89,6 +89,8 @@ int ClassNotAvailable(LineContext* ctx, const char* what, int32_t faxClass) {
 
 int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
     pages_.transferMode = kTransferSend;
+    // A preload of the document before has ended with it.
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     return CheckDocumentPages(pages_, firstPage, file);
 }
 
@@ -193,6 +195,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
 }
 
 int LineFaxSession::Finish(int result, int firstPage, bool received) {
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     SessionState& w = ctx_->session;
     w.resultCode = link_.sessionResult;
     // The session's end maps the line's result code into the record and the main program's

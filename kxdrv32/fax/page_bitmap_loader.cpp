@@ -4,6 +4,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
+#include "kxdrv32/fax/page_preload.h"
 #include "platform/gdi/bitmap.h"
 
 namespace fax {
@@ -29,25 +30,29 @@ bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribu
 
 int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedBitmap& loaded) {
     const FaxSessionParams& s = ctx->faxSession;
-    const int32_t info = GetFaxPageInfo(file.c_str(), page);
-    const uint32_t attribute = PACKED_FAX_IS_ERROR(info) ? 0 : PACKED_FAX_ATTRIBUTE(info);
-    if (!PageNeedsBitmap(s, page, attribute)) return 1;
-
-    HBITMAP bitmap = 0;
-    if (page == 1 && s.StartsWithCoverPage) {
-        bitmap = LoadCoverPageBitmap(ctx, file, 1, ctx->faxPageCounters.documentPages, 1);
-        if (!bitmap) {
-            // Without the cover-page library the page still goes, as its template is stored.
-            LogText(ctx, "!! Cover page fields not drawn: page 1 is sent as stored");
-            return 1;
-        }
-    } else {
-        const int32_t options = ReadSetting(ctx, [](const LineSettings& line) { return line.autoCorrection; });
-        const int64_t result = HBitmapFaxPageLoad(file.c_str(), &bitmap, page, options);
-        if (int32_t(result) <= 0 || !bitmap) {
-            if (bitmap) platform::DeleteBitmap(bitmap);
-            LogText(ctx, "!! Page bitmap cannot be loaded");
-            return -1;
+    uint8_t preloadedAttribute = 0;
+    // A page the line's preload loaded ahead is taken as it is.
+    HBITMAP bitmap = TakePreloadedPageBitmap(ctx, page, &preloadedAttribute);
+    uint32_t attribute = preloadedAttribute;
+    if (!bitmap) {
+        const int32_t info = GetFaxPageInfo(file.c_str(), page);
+        attribute = PACKED_FAX_IS_ERROR(info) ? 0 : PACKED_FAX_ATTRIBUTE(info);
+        if (!PageNeedsBitmap(s, page, attribute)) return 1;
+        if (page == 1 && s.StartsWithCoverPage) {
+            bitmap = LoadCoverPageBitmap(ctx, file, 1, ctx->faxPageCounters.documentPages, 1);
+            if (!bitmap) {
+                // Without the cover-page library the page still goes, as its template is stored.
+                LogText(ctx, "!! Cover page fields not drawn: page 1 is sent as stored");
+                return 1;
+            }
+        } else {
+            const int32_t options = ReadSetting(ctx, [](const LineSettings& line) { return line.autoCorrection; });
+            const int64_t result = HBitmapFaxPageLoad(file.c_str(), &bitmap, page, options);
+            if (int32_t(result) <= 0 || !bitmap) {
+                if (bitmap) platform::DeleteBitmap(bitmap);
+                LogText(ctx, "!! Page bitmap cannot be loaded");
+                return -1;
+            }
         }
     }
     BITMAP shape{};

@@ -100,7 +100,7 @@ int CheckDocumentPages(FaxPages& pages, int page, const std::string& file) {
             PageLog(pages, "!! Cover page fields not available without page bitmaps: page 1 is sent as stored");
         }
     }
-    if (pages.calls.startPreload) pages.calls.startPreload(file);
+    if (pages.calls.startPreload) pages.calls.startPreload(file, page);
     return 0;
 }
 
