@@ -434,7 +434,7 @@ Event SendPage(Transmitter& t) {
     const bool twoDimensional = (s.SessionFlags & kSessionMr) != 0;
     if (ecm) {
         const uint8_t firstEol[] = {0x00, 0x80};
-        r = twoDimensional || (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(firstEol);
+        r = (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(firstEol);
     } else {
         r = SendPagePreamble(link);
     }

@@ -10,6 +10,7 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/bitmap_page_sender.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/class2_sessions.h"
 #include "kxdrv32/fax/ecm_receiver.h"
@@ -25,6 +26,7 @@ namespace {
 // The line's fax classes that the sessions tell apart.
 constexpr int32_t kClass2 = 2;
 constexpr int32_t kClass20 = 3;
+constexpr int32_t kG3ExTwoDimensional = 0x1;
 
 // A setting of 0 is one the line does not have; the session keeps its own default then.
 void TakeIfSet(int32_t& field, int32_t value) {
@@ -52,6 +54,9 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     TakeIfSet(c.ecmMaxRepInp, s.ecmMaxRepInp);
     c.ecmMaxErrFrameInp = std::max(s.ecmMaxErrFrameInp, 0);
     c.capabilities.ecm64 = s.ecm64;
+    // Two-dimensional coding both ways where the line allows it; colour pages are not offered.
+    c.capabilities.g3ExEnableIn = s.g3ExEnableIn & kG3ExTwoDimensional;
+    c.capabilities.g3ExEnableOut = s.g3ExEnableOut & kG3ExTwoDimensional;
     c.direction = s.direction;
     c.pollingFile = s.pollingFile;
     c.demoLine = ctx->demoJob != 0;
@@ -81,6 +86,8 @@ bool ModemRunsT30(int32_t faxClass) { return faxClass == kClass2 || faxClass == 
 
 int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
     pages_.transferMode = kTransferSend;
+    // A preload of the document before has ended with it.
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     return CheckDocumentPages(pages_, firstPage, file);
 }
 
@@ -91,7 +98,8 @@ int PipelineSendPages::SendPageData(CodedPageOutput* ecm) {
     pages_.modemOutput = &output_;
     pages_.ecmOutput = ecm;
     output_.StartPage();
-    int r = TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
+    int r = pages_.pageFromBitmap ? SendBitmapPage(pages_)
+                                  : TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
     int flushed = output_.Flush();
     return r != 0 ? r : flushed;
 }
@@ -189,6 +197,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
 }
 
 int LineFaxSession::Finish(int result, int firstPage, bool received) {
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     SessionState& w = ctx_->session;
     w.resultCode = link_.sessionResult;
     // The session's end maps the line's result code into the record and the main program's

@@ -70,8 +70,9 @@ const char kUsage[] =
     "  CALL dialled <number> | connected | ringing <n> | caller-id <number> | answered | hangup | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
-    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n>   (completion -1: no fax\n"
-    "         call; holds: times the modem held the terminal off)\n";
+    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n> underruns=<n>   (completion -1:\n"
+    "         no fax call; holds: times the modem held the terminal off; underruns: times page\n"
+    "         data the terminal had not ended ran out in the modem)\n";
 
 bool ParseNumber(const char* text, double* value) {
     char* end = nullptr;
