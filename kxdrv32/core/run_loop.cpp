@@ -33,6 +33,7 @@
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/fax/line_fax_session.h"
+#include "kxdrv32/fax/port_relay.h"
 #include "platform/binder/binder.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
@@ -427,6 +428,7 @@ void InstallShellCalls() {
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
+  fax::InstallPortRelayCalls();
   voice::InstallLineModeCalls();
   InstallScheduleCalls();
   gLineJobs.startEmailDelivery = &DeliverWaitingEmail;
