@@ -40,12 +40,7 @@ platform::testing::IsolatedObjects gObjects;
 constexpr int kPort = 1;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return platform::testing::WaitFor(done, std::chrono::milliseconds(timeoutMs));
 }
 
 class PortRelayLine : public ::testing::Test {

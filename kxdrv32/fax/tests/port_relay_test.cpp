@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -31,14 +32,8 @@ using platform::testing::ScopedEnv;
 
 constexpr int kPort = 6;
 
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return condition();
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
+  return platform::testing::WaitFor(condition, limit);
 }
 
 // The block's flag word and the bytes its receive ring holds, as a third party sees them.
