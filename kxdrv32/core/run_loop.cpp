@@ -32,6 +32,7 @@
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/line_fax_session.h"
 #include "kxdrv32/fax/port_relay.h"
 #include "platform/binder/binder.h"
@@ -429,6 +430,7 @@ void InstallShellCalls() {
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
   fax::InstallPortRelayCalls();
+  fax::InstallDemoLineCalls();
   voice::InstallLineModeCalls();
   InstallScheduleCalls();
   gLineJobs.startEmailDelivery = &DeliverWaitingEmail;
