@@ -13,6 +13,7 @@
 #include "kxdrv32/fax/bitmap_page_sender.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/class2_sessions.h"
+#include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/ecm_receiver.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_line_coder.h"
@@ -219,10 +220,7 @@ int LineFaxSession::Finish(int result, int firstPage, bool received) {
 int SendFax(LineContext* ctx, int firstPage, int lastPage, int mode, std::string_view dialString,
             std::string_view document) {
     if (ctx->demoJob) {
-        if (gLineJobs.runDemoSend) return gLineJobs.runDemoSend(ctx, dialString);
-        LogText(ctx, "!! Sending a fax: the demonstration line is not available");
-        ctx->resultDetail = kDetailFaxNotAvailable;
-        return 1;
+        return SendOnDemoLine(ctx, firstPage, lastPage, mode, dialString, document);
     }
     const int32_t faxClass = ctx->faxSession.FaxClassInUse;
     auto session = std::make_unique<LineFaxSession>(ctx);
