@@ -19,6 +19,9 @@ constexpr int kBackToVoice = kPrepareLineDevice | kPrepareGains | kPrepareEnterV
 
 // The line's fax sessions run on the call as it is: the modem leaves voice mode first.
 int LeaveVoiceMode(VoiceLine& v) {
+    // The class the line's fax sessions run in (a call made for a voice message has none yet).
+    if (v.ctx && v.ctx->faxSession.FaxClassInUse > 0) v.settings.faxClass = v.ctx->faxSession.FaxClassInUse;
+    if (v.settings.faxClass <= 0) v.settings.faxClass = 1;
     const int r = SelectFaxClass(v);
     return r == fax::kSessionEndedByRemote ? fax::kSessionFailed : r;
 }

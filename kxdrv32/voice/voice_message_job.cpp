@@ -2,11 +2,15 @@
 
 #include <cctype>
 
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/answer_session.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "kxdrv32/voice/script_engine.h"
+#include "kxdrv32/voice/script_program.h"
+#include "kxdrv32/voice/script_text.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "kxdrv32/voice/voice_stream.h"
@@ -33,6 +37,28 @@ int Code(fax::FaxLink& link, int32_t code) {
     return fax::kSessionFailed;
 }
 
+// A fax machine answered a script message: the script's SENDFAX block, when it has one, sends it
+// a fax; otherwise the call ends with code 64.
+int FaxAnswerToScript(ModemCallLine& line, VoiceLine& v, const std::string& file) {
+    fax::FaxLink& link = line.Link();
+    LineContext* ctx = line.Context();
+    if (!ctx) return Code(link, kResultFaxAnsweredVoice);
+    VoiceScriptLine scriptLine(v);
+    ScriptSession session(ctx, &scriptLine, file);
+    ScriptState& s = session.State();
+    s.incomingCall = false;
+    const int32_t started = StartScriptSession(ctx);
+    if (started == kCompileSessionEnds) return fax::kSessionFailed;
+    if (started != 0 || s.Slot(kSlotSendFax).Empty()) return Code(link, kResultFaxAnsweredVoice);
+    link.port.Log("A fax machine answered: the script's SENDFAX block");
+    s.Current() = s.Slot(kSlotSendFax);
+    PostScriptCommand(ctx, "SENDFAX");
+    // The call so far has its own record; the fax follows.
+    link.sessionResult = 0;
+    EndSession(ctx, 0, kSessionOutgoing, 1);
+    return RunScriptProgram(ctx);
+}
+
 }  // namespace
 
 int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_view number) {
@@ -51,7 +77,10 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
     line.callType = kCallVoice;
     int r = line.PlaceCall(number);
     if (r != kVoiceCallConnected) {
-        if (r == 0 || r == kEventAnswerTone) return Code(link, kResultFaxAnsweredVoice);
+        const bool faxAnswer = r == 0 || r == kEventAnswerTone ||
+                               (r == fax::kSessionFailed && link.sessionResult == kResultFaxAnsweredVoice);
+        if (faxAnswer && IsScriptFile(file)) return FaxAnswerToScript(line, v, file);
+        if (faxAnswer) return Code(link, kResultFaxAnsweredVoice);
         if (r == kUserStopped) return Code(link, kResultAnswerStopped);
         return r;
     }

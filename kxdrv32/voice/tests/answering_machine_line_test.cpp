@@ -111,6 +111,20 @@ protected:
         ASSERT_NE(ctx_, nullptr);
     }
     modemsim::ModemSim& Sim() { return modem_->Sim(); }
+    // A fax machine calls with Caller ID (the faxsim bench behind a voice modem's front);
+    // `options` say what it does: --tx FILE sends the file, --caller-receives takes a fax.
+    void FaxMachineCalls(faxsim::BenchProcess& bench, const std::vector<std::string>& options) {
+        std::vector<std::string> all = {"--mode", "call",      "--voice", "--model", "v253-voice", "--caller-id",
+                                        "5551234", "--rings", "6",       "--timeout", "200"};
+        all.insert(all.end(), options.begin(), options.end());
+        std::string error;
+        ASSERT_TRUE(bench.Start(all, &error)) << error;
+    }
+    // The line waits for the call that rings by itself, until its thread ends.
+    void AnswerTheCall() {
+        StartLineThread(ctx_, kCmdWaitForCalls);
+        ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    }
 
     // Rings with the caller's number between the first two rings.
     void Ring(int rings, const std::string& number) {
@@ -129,6 +143,17 @@ protected:
         ASSERT_TRUE(Sim().WaitForCommand("AT+VCID=1", 20000)) << EngineLog();
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    }
+    // The caller's side makes itself heard while a greeting of 4 s plays (a DLE code of the modem:
+    // 'c' a fax calling tone, 'e' a data modem); the modem answers the next ATA with CONNECT.
+    void ToneDuringTheGreeting(char dle) {
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+        Sim().SetAnswerResult("CONNECT");
+        std::thread tone([&] {
+            if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle(dle, 500);
+        });
+        WaitForOneCall(6, "5551234");
+        tone.join();
     }
     std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
     std::string EngineLog() {
@@ -215,13 +240,7 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
 
 TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxReception) {
     Line(kGreetAndRecord | 0x20, {{"Modem1", "WaitConnect", "6"}});
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
-    Sim().SetAnswerResult("CONNECT");
-    std::thread tone([&] {
-        if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle('c', 500);
-    });
-    WaitForOneCall(6, "5551234");
-    tone.join();
+    ASSERT_NO_FATAL_FAILURE(ToneDuringTheGreeting('c'));
     const std::string log = EngineLog();
     EXPECT_NE(log.find("Fax calling tone during the greeting"), std::string::npos) << log;
     // Voice mode, the greeting, then the fax class and the fax receiver's answer.
@@ -272,15 +291,10 @@ TEST_F(AnsweringMachine, AFaxMachineThatCallsIsHeardDuringTheGreetingAndItsFaxAr
     const std::string sent = pages.File("remote.tif");
     ASSERT_TRUE(fax::test::WritePatternTiff(sent, 1, 1200));
     faxsim::BenchProcess bench;
-    std::string error;
-    ASSERT_TRUE(bench.Start({"--mode", "call", "--voice", "--model", "v253-voice", "--caller-id", "5551234", "--tx",
-                             sent, "--rings", "6", "--timeout", "200"},
-                            &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(FaxMachineCalls(bench, {"--tx", sent}));
     Line(kGreetAndRecord | 0x20, {}, bench.Pty());
     ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 8 sine 500 vol 0.5"));
-    StartLineThread(ctx_, kCmdWaitForCalls);
-    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    ASSERT_NO_FATAL_FAILURE(AnswerTheCall());
     const std::string log = EngineLog();
     EXPECT_NE(log.find("Fax calling tone during the greeting"), std::string::npos) << log;
     auto result = bench.WaitResult(20000);
@@ -376,16 +390,11 @@ TEST_F(AnsweringMachine, AScriptSendsAFaxToTheCallersMachineOnTheVoiceCall) {
     faxsim::TempFolder pages;
     const std::string received = pages.File("caller.tif");
     faxsim::BenchProcess bench;
-    std::string error;
-    ASSERT_TRUE(bench.Start({"--mode", "call", "--caller-receives", "--model", "v253-voice", "--caller-id", "5551234",
-                             "--rx", received, "--rings", "6", "--timeout", "200"},
-                            &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(FaxMachineCalls(bench, {"--caller-receives", "--rx", received}));
     Line(kGreetAndRecord, {{"Receive1", "ScriptID", "fax.kxa"}, {"Receive1", "ScriptOn", "1"},
                            {"Receive1", "DirectToScript", "1"}},
          bench.Pty());
-    StartLineThread(ctx_, kCmdWaitForCalls);
-    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    ASSERT_NO_FATAL_FAILURE(AnswerTheCall());
     const std::string log = EngineLog();
     auto result = bench.WaitResult(20000);
     ASSERT_TRUE(result) << log;
@@ -414,16 +423,11 @@ TEST_F(AnsweringMachine, AScriptTakesTheCallersFaxAndGoesOnInVoice) {
     const std::string sent = pages.File("remote.tif");
     ASSERT_TRUE(fax::test::WritePatternTiff(sent, 1, 1200));
     faxsim::BenchProcess bench;
-    std::string error;
-    ASSERT_TRUE(bench.Start({"--mode", "call", "--voice", "--model", "v253-voice", "--caller-id", "5551234", "--tx",
-                             sent, "--rings", "6", "--timeout", "200"},
-                            &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(FaxMachineCalls(bench, {"--tx", sent}));
     Line(kGreetAndRecord | 0x20, {{"Receive1", "ScriptID", "take.kxa"}, {"Receive1", "ScriptOn", "1"},
                                   {"Receive1", "DirectToScript", "1"}},
          bench.Pty());
-    StartLineThread(ctx_, kCmdWaitForCalls);
-    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    ASSERT_NO_FATAL_FAILURE(AnswerTheCall());
     const std::string log = EngineLog();
     auto result = bench.WaitResult(20000);
     ASSERT_TRUE(result) << log;
@@ -472,13 +476,7 @@ TEST_F(AnsweringMachine, TheScriptsSpeakerphoneTalksThenTheScriptGoesOn) {
 // the hand-off's failure code.
 TEST_F(AnsweringMachine, ADataModemsToneHandsTheCallToDataMode) {
     Line(kGreetAndRecord, {{"Receive1", "HandoffParam", "1"}});
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
-    Sim().SetAnswerResult("CONNECT");
-    std::thread tone([&] {
-        if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle('e', 500);
-    });
-    WaitForOneCall(6, "5551234");
-    tone.join();
+    ASSERT_NO_FATAL_FAILURE(ToneDuringTheGreeting('e'));
     const std::string log = EngineLog();
     const std::vector<std::string> commands = Sim().Commands();
     auto play = std::find(commands.begin(), commands.end(), "AT+VTX");
@@ -491,6 +489,36 @@ TEST_F(AnsweringMachine, ADataModemsToneHandsTheCallToDataMode) {
     std::vector<TLogRecord> records = Records();
     ASSERT_EQ(records.size(), 1u) << log;
     EXPECT_EQ(records[0].Result, 114) << log;
+}
+
+// A script message reaches a fax machine: the script's SENDFAX block runs (the modem goes to the
+// fax class and calls on the line it holds) after the call so far got its own record.
+TEST_F(AnsweringMachine, AScriptMessageToAFaxMachineRunsItsSendFaxBlock) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "offer.kxa", std::ios::binary)
+        << "[Start]\n=BEGIN\nPLAY notice.wav 0\n=SENDFAX\nSEND offer.tif\n";
+    ASSERT_TRUE(fax::test::WritePatternTiff(service + "offer.tif", 1, 400));
+    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
+    // The called party: the exchange's ring-back twice, then a fax machine's answer tone.
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2),
+                                            voice::test::Sox("4 sine 2100 vol 0.3")}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = service + "offer.kxa";
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(120))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("A fax machine answered: the script's SENDFAX block"), std::string::npos) << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    auto faxClass = std::find(commands.begin(), commands.end(), "AT&K3+FCLASS=1");
+    ASSERT_NE(faxClass, commands.end()) << log;
+    EXPECT_NE(std::find(faxClass, commands.end(), "ATX3D"), commands.end()) << log;
+    EXPECT_EQ(Sim().PlayedSamples().size(), 0u) << "the voice part is not played to a fax machine";
+    std::vector<TLogRecord> records = Records();
+    ASSERT_GE(records.size(), 1u) << log;
+    EXPECT_NE(records[0].Flags & kLogFlagOutgoing, 0);
+    std::filesystem::remove(service + "offer.kxa");
+    std::filesystem::remove(service + "offer.tif");
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
