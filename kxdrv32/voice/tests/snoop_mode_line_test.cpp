@@ -185,6 +185,26 @@ TEST_F(SnoopLine, ANumberDialledOnTheTelephoneIsRecordedAsAnOutgoingCall) {
     EXPECT_NEAR(SoxSeconds(waves[0]), 2.5, 0.7) << log;
 }
 
+TEST_F(SnoopLine, TheWarningIsPlayedBeforeTheCallIsRecorded) {
+    const std::string warning = folder_.path() + "/warning.wav";
+    ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + warning + " synth 1 sine 600 vol 0.5").c_str()), 0);
+    Line(kWatchAndRecordBoth | 0x200000, {{"Snoop1", "Warning", warning}});
+    Sim().SetCallerAudio(test::Sox("12 sine 500 vol 0.4"));
+    ASSERT_TRUE(StartWatching()) << EngineLog();
+    Sim().LiftHandset(500);
+    Sim().DialOnHandset("5550001", 1000, 150);
+    ASSERT_TRUE(PutDownWhileHeard(1500)) << EngineLog();
+    std::vector<TLogRecord> records = RecordsAfter(1);
+    const std::string log = EngineLog();
+    ASSERT_EQ(records.size(), 1u) << log;
+    // The warning reached the line, then the recording began.
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 800.0) << log;
+    const std::vector<std::string> c = Sim().Commands();
+    const auto play = std::find(c.begin(), c.end(), "AT+VTX");
+    ASSERT_NE(play, c.end()) << log;
+    EXPECT_NE(std::find(play, c.end(), "AT+VRX"), c.end()) << log;
+}
+
 // The edge cases of the watch, each through the whole engine.
 struct WatchCase {
     const char* name;
