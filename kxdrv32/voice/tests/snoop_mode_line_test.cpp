@@ -185,6 +185,26 @@ TEST_F(SnoopLine, ANumberDialledOnTheTelephoneIsRecordedAsAnOutgoingCall) {
     EXPECT_NEAR(SoxSeconds(waves[0]), 2.5, 0.7) << log;
 }
 
+TEST_F(SnoopLine, TheWarningIsPlayedBeforeTheCallIsRecorded) {
+    const std::string warning = folder_.path() + "/warning.wav";
+    ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + warning + " synth 1 sine 600 vol 0.5").c_str()), 0);
+    Line(kWatchAndRecordBoth | 0x200000, {{"Snoop1", "Warning", warning}});
+    Sim().SetCallerAudio(test::Sox("12 sine 500 vol 0.4"));
+    ASSERT_TRUE(StartWatching()) << EngineLog();
+    Sim().LiftHandset(500);
+    Sim().DialOnHandset("5550001", 1000, 150);
+    ASSERT_TRUE(PutDownWhileHeard(1500)) << EngineLog();
+    std::vector<TLogRecord> records = RecordsAfter(1);
+    const std::string log = EngineLog();
+    ASSERT_EQ(records.size(), 1u) << log;
+    // The warning reached the line, then the recording began.
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 800.0) << log;
+    const std::vector<std::string> c = Sim().Commands();
+    const auto play = std::find(c.begin(), c.end(), "AT+VTX");
+    ASSERT_NE(play, c.end()) << log;
+    EXPECT_NE(std::find(play, c.end(), "AT+VRX"), c.end()) << log;
+}
+
 // The edge cases of the watch, each through the whole engine.
 struct WatchCase {
     const char* name;
@@ -192,6 +212,7 @@ struct WatchCase {
     kxtest::SettingsRows settings;
     int rings;             // of the call; 0 none
     int liftAfterMs;       // the telephone's handset; -1 never
+    const char* digits;    // dialled on it 1 s after the lift
     int putDownAfterMs;    // -1 never
     bool whileHeard;       // counted from the line's recording, else from now
     size_t records;        // in the log book
@@ -213,6 +234,7 @@ TEST_P(Watch, EndsTheCallAsItShould) {
     ASSERT_TRUE(StartWatching()) << EngineLog();
     if (c.rings) Ring(c.rings, "");
     if (c.liftAfterMs >= 0) Sim().LiftHandset(c.liftAfterMs);
+    if (*c.digits) Sim().DialOnHandset(c.digits, c.liftAfterMs + 1000, 150);
     if (c.putDownAfterMs >= 0) {
         if (c.whileHeard) {
             ASSERT_TRUE(PutDownWhileHeard(c.putDownAfterMs)) << EngineLog();
@@ -239,27 +261,31 @@ TEST_P(Watch, EndsTheCallAsItShould) {
 const WatchCase kWatchCases[] = {
     // Two rings, then nothing for longer than MaxRingPause: the telephone took the call.
     {"RingsThatStopAreACallTakenOnTheTelephone", kWatchAndRecordBoth, {{"Snoop1", "RecTime", "3"}},
-     2, -1, -1, false, 1, 0, "[x]", false, 1},
+     2, -1, "", -1, false, 1, 0, "[x]", false, 1},
     // A ring limit of 99 (a caller never answered): the rings are counted, the line never answers.
     {"ARingLimitOf99IsNeverReached", kWatchAndRecordBoth, {{"Receive1", "Rings", "99"}, {"Snoop1", "RecTime", "2"}},
-     3, -1, -1, false, 1, 0, "[x]", false, 1},
+     3, -1, "", -1, false, 1, 0, "[x]", false, 1},
     // Recording only until the handset goes down: rings that stop are a missed call.
-    {"RingsThatStopUntilPutDownAreAMissedCall", kWatchAndRecordBoth | 0x40000, {}, 2, -1, -1, false, 1, 38, "[x]",
+    {"RingsThatStopUntilPutDownAreAMissedCall", kWatchAndRecordBoth | 0x40000, {}, 2, -1, "", -1, false, 1, 38, "[x]",
      false, 0},
     // The ring limit is reached: the line answers as it would without snooping (nobody there).
-    {"TheRingLimitAnswers", kWatchAndRecordBoth, {{"Receive1", "Rings", "2"}}, 2, -1, -1, false, 1, 23, "", true,
+    {"TheRingLimitAnswers", kWatchAndRecordBoth, {{"Receive1", "Rings", "2"}}, 2, -1, "", -1, false, 1, 23, "", true,
      0},
     // Incoming calls are not watched, but their rings are counted: the line answers at the limit.
-    {"AnIncomingCallNotWatchedIsAnsweredAtTheLimit", 0x9, {{"Receive1", "Rings", "2"}}, 3, -1, -1, false, 1, 23,
+    {"AnIncomingCallNotWatchedIsAnsweredAtTheLimit", 0x9, {{"Receive1", "Rings", "2"}}, 3, -1, "", -1, false, 1, 23,
      "", true, 0},
     // The handset lifted and put down again without a digit: nothing to register.
-    {"AHandsetPutDownWithoutDigitsIsNoCall", kWatchAndRecordBoth, {{"Snoop1", "OutPause", "5"}}, 0, 500, 1500, false,
+    {"AHandsetPutDownWithoutDigitsIsNoCall", kWatchAndRecordBoth, {{"Snoop1", "OutPause", "5"}}, 0, 500, "", 1500, false,
      0, 0, "", false, 0},
     // The line closes each call itself and goes on watching.
-    {"EveryCallIsClosedByTheWatchItself", kWatchAndRecordBoth | 0x10000, {}, 2, 3000, 2000, true, 1, 0, "[x]", false,
+    {"EveryCallIsClosedByTheWatchItself", kWatchAndRecordBoth | 0x10000, {}, 2, 3000, "", 2000, true, 1, 0, "[x]", false,
      1},
+    // Without a dialling pause the recording starts at the lift; the digits dialled meanwhile are
+    // the call's number.
+    {"WithoutAPauseTheDigitsDialledWhileRecordingAreTheNumber", kWatchAndRecordBoth, {{"Snoop1", "OutPause", "0"}}, 0,
+     500, "5550001", 3000, true, 1, 0, "5550001", false, 1},
     // A recording shorter than MinRecTime, without a number or digits: deleted, no record.
-    {"ARecordingTooShortIsNoCall", kWatchAndRecordBoth, {{"MovraDrv1", "MinRecTime", "4"}}, 0, 500, 1000, true, 0, 0,
+    {"ARecordingTooShortIsNoCall", kWatchAndRecordBoth, {{"MovraDrv1", "MinRecTime", "4"}}, 0, 500, "", 1000, true, 0, 0,
      "", false, 0},
 };
 
