@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -20,11 +18,13 @@
 #include "companions/kxaview/menu_icons.h"
 #include "companions/kxaview/tray_state.h"
 #include "kxdrv32/core/desktop/tray_icons.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
 #include "platform/session/console_notice.h"
+#include "platform/session/sessions.h"
 
 namespace kxaview {
 namespace {
@@ -111,10 +111,10 @@ TSessionWatch::TSessionWatch() {
         std::unique_lock lock(lock_);
         while (!stop_) {
             lock.unlock();
-            const std::string station = OwnSessionStation();
+            const std::string station = platform::OwnSessionStation();
             // Not found in the session list (no logind, or a process outside every session): the
             // controller keeps running.
-            if (!station.empty() && strcasecmp(station.c_str(), "Console") != 0) leftConsole_ = true;
+            if (!station.empty() && !platform::Cp1251EqualNoCase(station, "Console")) leftConsole_ = true;
             lock.lock();
             signal_.wait_for(lock, std::chrono::milliseconds(kSessionCheckMs), [this] { return stop_; });
         }

@@ -1,9 +1,6 @@
 #include "companions/kxaview/tray_state.h"
 
-#include <unistd.h>
-
 #include "kxdrv32/core/tray_window.h"
-#include "platform/session/sessions.h"
 
 namespace kxaview {
 namespace {
@@ -65,14 +62,6 @@ int ControllerTrayIcon(std::span<const IconLine> lines, uint64_t ticks) {
 
 bool LeftClickOpensLogBook(const LineRecord& record) {
     return record.statusMirror[3] != 0 && (record.statusMirror[4] & 2) != 0;
-}
-
-std::string OwnSessionStation() {
-    const std::string own = platform::SessionOfProcess(getpid());
-    if (own.empty()) return {};
-    for (const platform::LoginSession& session : platform::ListLoginSessions())
-        if (session.id == own) return session.stationName;
-    return {};
 }
 
 }  // namespace kxaview

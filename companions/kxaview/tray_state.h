@@ -1,10 +1,9 @@
-// The controller's tray icon by the lines' mirror bytes and the 100 ms tick counter, and the
-// checks of the session the controller runs in.
+// The controller's tray icon by the lines' mirror bytes and the 100 ms tick counter, and the left
+// click's choice.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "kxdrv32/core/line_record.h"
 
@@ -22,10 +21,5 @@ int ControllerTrayIcon(std::span<const IconLine> lines, uint64_t ticks);
 // The left click's log-book case: the first line has a new message and its blink asks for the
 // log book.
 bool LeftClickOpensLogBook(const LineRecord& record);
-
-// The station name of the login session this process belongs to: "Console" for the session at the
-// machine's own seat; empty when the process is in no session logind knows (then the controller
-// keeps running).
-std::string OwnSessionStation();
 
 }  // namespace kxaview

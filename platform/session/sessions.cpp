@@ -168,6 +168,14 @@ std::string SessionOfProcess(pid_t pid) {
     return SessionInCgroup(ReadSmallFile(ProcPath() + "/" + std::to_string(pid) + "/cgroup"));
 }
 
+std::string OwnSessionStation() {
+    const std::string own = SessionOfProcess(getpid());
+    if (own.empty()) return {};
+    for (const LoginSession& session : ListLoginSessions())
+        if (session.id == own) return session.stationName;
+    return {};
+}
+
 std::vector<ProcessEntry> ListProcesses() {
     const std::string proc = ProcPath();
     std::vector<ProcessEntry> processes;

@@ -49,6 +49,10 @@ std::vector<ProcessEntry> ListProcesses();
 // The logind session of a process from its control group ("session-3.scope"); empty for none.
 std::string SessionOfProcess(pid_t pid);
 
+// The station name of the session this process belongs to ("Console" at the machine's own seat);
+// empty when it is in no session logind knows.
+std::string OwnSessionStation();
+
 // Tests read sessions and processes from a folder of their own in place of /proc.
 void SetProcFolder(std::string folder);
 
