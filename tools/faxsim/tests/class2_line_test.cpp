@@ -209,6 +209,17 @@ protected:
         EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
     }
 
+    // The remote's two pages received whole, and the remote's own report of them.
+    void ReceiveTheRemotesTwoPages() {
+        std::vector<Rows> got;
+        ReceivePages(2, &got);
+        ExpectPagesEqual(got, sourcePages_, 0);
+        auto result = bench_.WaitResult(20000);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+        EXPECT_EQ(result->Number("pages_tx"), 2);
+    }
+
     std::string Report(const char* class2, const char* class20) const { return GetParam().t32 ? class20 : class2; }
 
     TempFolder folder_;
@@ -262,9 +273,10 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
 }
 
 // The engine's way of sending: parameters, dial, then per page +FDT, data, and the page's end.
+// The modem's buffer is small: it holds the terminal off with XOFF while the line catches up.
 TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2", "--tx-buffer", "2048"});
     OpenTerminal();
     const bool t32 = GetParam().t32;
     ASSERT_EQ(Final(t32 ? "AT+FIS=1,3,0,2,0,0,0,0" : "AT+FDCC=1,3,0,2,0,0,0,0"), "OK");
@@ -292,7 +304,9 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
         data += static_cast<char>(kDle);
         if (t32) {
             data += last ? '.' : ',';
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             lines = ReadToFinal(kCallMs);
             EXPECT_TRUE(Has(lines, "+FPS:1")) << Joined(lines);
             if (last) {
@@ -300,7 +314,9 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
             }
         } else {
             data += static_cast<char>(kEtx);
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
             ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=0", kCallMs, &lines), "OK") << Joined(lines);
             EXPECT_TRUE(Has(lines, "+FPTS:1")) << Joined(lines);
@@ -316,6 +332,7 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     EXPECT_EQ(result->Number("pages_rx"), 2);
     EXPECT_EQ(result->Number("rate"), 9600);
     EXPECT_EQ(result->Text("far_ident"), "ENGINE");
+    EXPECT_GT(result->Number("holds"), 0);
     ExpectPagesEqual(DecodePages(rx), sourcePages_, 0);
 }
 
@@ -334,13 +351,7 @@ TEST_P(Class2Line, TerminalReceivesTwoPagesAt14400) {
     EXPECT_TRUE(Has(lines, Report("+FTSI:\"              FAXSIM\"", "+FTI:\"              FAXSIM\""))) << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FDCS:1,5,0,", "+FCS:1,5,0,"))) << Joined(lines);
 
-    std::vector<Rows> got;
-    ReceivePages(2, &got);
-    ExpectPagesEqual(got, sourcePages_, 0);
-    auto result = bench_.WaitResult(20000);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
-    EXPECT_EQ(result->Number("pages_tx"), 2);
+    ReceiveTheRemotesTwoPages();
 }
 
 // Polling: the terminal asks for it before dialling; the remote offers its document, and the
@@ -354,13 +365,7 @@ TEST_P(Class2Line, TerminalPollsTwoPagesFromTheRemote) {
     std::vector<std::string> lines;
     ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FPOLL", "+FPO"))) << Joined(lines);
-    std::vector<Rows> got;
-    ReceivePages(2, &got);
-    ExpectPagesEqual(got, sourcePages_, 0);
-    auto result = bench_.WaitResult(20000);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
-    EXPECT_EQ(result->Number("pages_tx"), 2);
+    ReceiveTheRemotesTwoPages();
 }
 
 // The terminal judges a received page bad: its verdict, not the modem's, answers the sender (RTN),
