@@ -864,12 +864,15 @@ struct Class2Modem::Impl {
         earlyDone = false;
     }
 
+    // +FK / +FKS: the session ends now; what was waiting for it is dropped, the hang-up is told,
+    // and the command itself is done.
     std::optional<std::string> Abort() {
+        pending = Pending::None;
         if (fax && !callOver) {
             aborted = true;
             t30_terminate(t30);
         }
-        return std::string(fax ? "" : "OK");
+        return "OK";
     }
 
     void TellHangup() {

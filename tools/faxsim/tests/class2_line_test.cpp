@@ -403,6 +403,22 @@ TEST_P(Class2Line, TerminalVerdictOnAPageIsTheAnswerTheSenderGets) {
     EXPECT_EQ(answers.back(), "MCF");
 }
 
+// The terminal breaks the session off (a rate below its minimum, a user's break): the modem ends
+// it, tells the hang-up as aborted, and the remote's call does not end well.
+TEST_P(Class2Line, TerminalAbortEndsTheSession) {
+    StartBench({"--mode", "answer", "--speed", "2"});
+    OpenTerminal();
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    ASSERT_EQ(Final(GetParam().t32 ? "AT+FKS" : "AT+FK", kCommandMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FHNG:2", "+FHS:02"))) << Joined(lines);
+    EXPECT_EQ(Final("AT+FDT"), "ERROR") << "no session after the abort";
+    auto result = bench_.WaitResult(kCallMs);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(result->Number("completion"), 0);
+    EXPECT_EQ(result->Number("pages_rx"), 0);
+}
+
 TEST_P(Class2Line, BusyLineAnswersBusy) {
     StartBench({"--mode", "answer", "--dial-result", "busy"});
     OpenTerminal();
