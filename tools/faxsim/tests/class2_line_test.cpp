@@ -28,16 +28,19 @@ using Rows = std::vector<Bytes>;
 struct Dialect {
     std::string name;  // the --class value and AT+FCLASS
     bool t32;          // Class 2.0
-    std::string efaxOption;
+    std::string efaxOption;  // efax's option for the dialect (its manual: 0 is Class 2.0, 2 is Class 2)
+    int rate = 14400;        // the remote's fastest modem
 };
 
 const Dialect kClass20{"2.0", true, "-o0"};
 const Dialect kClass2{"2", false, "-o2"};
+const Dialect kClass20At9600{"2.0", true, "-o0", 9600};
+const Dialect kClass2At9600{"2", false, "-o2", 9600};
 
-void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name; }
+void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name << " at " << dialect.rate; }
 
 std::string DialectName(const testing::TestParamInfo<Dialect>& info) {
-    return info.param.t32 ? "Class20" : "Class2";
+    return std::string(info.param.t32 ? "Class20" : "Class2") + "At" + std::to_string(info.param.rate);
 }
 
 // Every page of a TIFF file decoded by libtiff, black as set bits.
@@ -231,9 +234,12 @@ protected:
 };
 
 
-TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
+// efax, a Class 2 / 2.0 fax program of its own, is the modem's reference peer.
+class Class2Efax : public Class2Line {};
+
+TEST_P(Class2Efax, SendsTwoFinePagesThatArrivePixelEqual) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170"});
+    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // efax takes raw T.4 files with the first bit in the most significant place, one per page.
     std::string files;
     auto pages = LinePages(source_);
@@ -248,13 +254,13 @@ TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_rx"), 2);
-    EXPECT_EQ(result->Number("rate"), 14400);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     EXPECT_EQ(result->Text("far_ident"), "4711");
     ExpectPagesEqual(DecodePages(rx), sourcePages_, kEfaxHeaderRows);
 }
 
-TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
-    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170"});
+TEST_P(Class2Efax, ReceivesTwoFinePagesPixelEqual) {
+    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // The modem answers the first ring itself (S0=1); efax waits for its answer (-w).
     const std::string prefix = folder_.File("got");
     ASSERT_EQ(RunEfax("-iS0=1 -w -r " + prefix), 0) << efaxLog_;
@@ -262,6 +268,7 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_tx"), 2);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     std::vector<Rows> got;
     for (const char* suffix : {".001", ".002"}) {
         auto page = DecodePages(prefix + suffix);
@@ -508,7 +515,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
     EXPECT_EQ(Final("AT+FCLASS=1"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FCLASS=2" : "AT+FCLASS=2.0"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FIS?" : "AT+FDIS?"), "ERROR") << "fax commands wait for the fax class";
-    ASSERT_EQ(Final("AT+FCLASS=" + GetParam().name), "OK");
+    // The way an engine's modem set-up selects the class: the port's flow control first.
+    ASSERT_EQ(Final("AT+IFC=1,1;+FCLASS=" + GetParam().name), "OK");
     ASSERT_EQ(Final("AT+FCLASS?", kCommandMs, &lines), "OK");
     EXPECT_EQ(lines.front(), GetParam().name);
     // The other dialect's names are not this modem's.
@@ -535,6 +543,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Class2Line, ::testing::Values(kClass20, kClass2), DialectName);
+INSTANTIATE_TEST_SUITE_P(Dialects, Class2Efax, ::testing::Values(kClass20, kClass2, kClass20At9600, kClass2At9600),
+                         DialectName);
 
 }  // namespace
 }  // namespace faxsim
