@@ -426,6 +426,54 @@ TEST_P(Class2Line, TerminalAbortEndsTheSession) {
     EXPECT_EQ(result->Number("pages_rx"), 0);
 }
 
+// Two documents on one call: the first ends with EOM (DLE ; or +FET=1), the modem negotiates
+// anew, and the second follows.
+TEST_P(Class2Line, TerminalSendsTwoDocumentsOnOneCall) {
+    const std::string rx = folder_.File("rx.tif");
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    auto pages = LinePages(source_);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const bool last = p + 1 == pages.size();
+        ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
+        // Each document's session parameters are told before its first page.
+        EXPECT_TRUE(Has(lines, Report("+FDCS:", "+FCS:"))) << Joined(lines);
+        std::string data;
+        for (uint8_t b : pages[p]) {
+            data += static_cast<char>(b);
+            if (b == kDle) data += static_cast<char>(kDle);
+        }
+        data += static_cast<char>(kDle);
+        if (t32) {
+            data += last ? '.' : ';';
+            ASSERT_TRUE(term_.Write(data));
+            lines = ReadToFinal(kCallMs);
+        } else {
+            data += static_cast<char>(kEtx);
+            ASSERT_TRUE(term_.Write(data));
+            ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
+            ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=1", kCallMs, &lines), "OK") << Joined(lines);
+        }
+        ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FPTS:1", "+FPS:1"))) << Joined(lines);
+    }
+    EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    auto result = bench_.WaitResult(20000);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    size_t eom = 0;
+    for (const RemoteFrame& frame : bench_.Frames()) eom += frame.direction == "rx" && frame.name == "EOM";
+    EXPECT_EQ(eom, 1u);
+    auto got = DecodePages(rx);
+    ASSERT_FALSE(got.empty());
+    size_t rows = 0;
+    for (const Rows& page : got) rows += page.size();
+    EXPECT_EQ(rows, 2u * kRows) << "both documents' pages arrived";
+}
+
 TEST_P(Class2Line, BusyLineAnswersBusy) {
     StartBench({"--mode", "answer", "--dial-result", "busy"});
     OpenTerminal();
