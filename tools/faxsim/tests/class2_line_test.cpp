@@ -111,6 +111,16 @@ bool WriteReceivedPage(const std::string& path, const Bytes& data, bool msbFirst
     return ok;
 }
 
+// Page data as they go to the modem: every DLE doubled.
+std::string Shielded(const Bytes& data) {
+    std::string out;
+    for (uint8_t b : data) {
+        out += static_cast<char>(b);
+        if (b == kDle) out += static_cast<char>(kDle);
+    }
+    return out;
+}
+
 bool Blank(const Bytes& row) {
     for (uint8_t b : row)
         if (b) return false;
@@ -302,12 +312,8 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
         if (p == 0) {
             EXPECT_TRUE(Has(lines, Report("+FDCS:1,3,0,2,0,0,0,", "+FCS:1,3,0,2,0,0,0,"))) << Joined(lines);
         }
-        std::string data(80, '\0');
-        data += '\x80';
-        for (uint8_t b : pages[p]) {
-            data += static_cast<char>(b);
-            if (b == kDle) data += static_cast<char>(kDle);
-        }
+        // The engine's lead-in before the page's first EOL: fill and the EOL's end.
+        std::string data = std::string(80, '\0') + '\x80' + Shielded(pages[p]);
         data += static_cast<char>(kDle);
         if (t32) {
             data += last ? '.' : ',';
@@ -441,11 +447,7 @@ TEST_P(Class2Line, TerminalSendsTwoDocumentsOnOneCall) {
         ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
         // Each document's session parameters are told before its first page.
         EXPECT_TRUE(Has(lines, Report("+FDCS:", "+FCS:"))) << Joined(lines);
-        std::string data;
-        for (uint8_t b : pages[p]) {
-            data += static_cast<char>(b);
-            if (b == kDle) data += static_cast<char>(kDle);
-        }
+        std::string data = Shielded(pages[p]);
         data += static_cast<char>(kDle);
         if (t32) {
             data += last ? '.' : ';';
@@ -505,12 +507,7 @@ TEST_P(Class2Line, LineCutMidPageEndsThePageWithAnError) {
     ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
     ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
     auto pages = LinePages(source_);
-    std::string data(pages[0].begin(), pages[0].end());
-    std::string shielded;
-    for (char c : data) {
-        shielded += c;
-        if (static_cast<uint8_t>(c) == kDle) shielded += c;
-    }
+    std::string shielded = Shielded(pages[0]);
     shielded += static_cast<char>(kDle);
     if (GetParam().t32) {
         shielded += ',';
