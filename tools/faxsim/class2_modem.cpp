@@ -390,11 +390,7 @@ struct Class2Modem::Impl {
             size_t j = i + 1;
             if ((c == '&' || c == '\\') && j < u.size()) ++j;
             int n = 0;
-            bool hasNumber = false;
-            while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j]))) {
-                n = n * 10 + (u[j++] - '0');
-                hasNumber = true;
-            }
+            while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j]))) n = n * 10 + (u[j++] - '0');
             switch (c) {
                 case 'E': echo = n != 0; break;
                 case 'V': verbose = n != 0; break;
@@ -407,7 +403,6 @@ struct Class2Modem::Impl {
                     break;
                 default: break;  // speaker, dialling and flow-control settings: nothing to do here
             }
-            (void)hasNumber;
             i = j;
         }
         if (result && !result->empty()) Final(*result);
@@ -442,6 +437,9 @@ struct Class2Modem::Impl {
             }
             return "ERROR";
         }
+        // The serial port's settings (+IFC flow control, +IPR rate, +ICF framing) are the
+        // pseudo-terminal's: taken and nothing else.
+        if (!name.empty() && name[0] == 'I') return rest.find('?') != std::string::npos ? "ERROR" : "OK";
         if (name.empty() || name[0] != 'F' || !FaxClassOn()) return "ERROR";
         // Each parameter by its Class 2.0 name; the Class 2 names map onto them.
         static const std::map<std::string, std::string> kClass2Names{
@@ -509,6 +507,7 @@ struct Class2Modem::Impl {
             {"FCR", {"(0,1)", {1}, {1}}},
             {"FCQ", {"(0-2),(0-2)", {2, 2}, {1, 0}}},
             {"FAA", {"(0,1)", {1}, {0}}},
+            {"FAE", {"(0,1)", {1}, {0}}},
             {"FMS", {"(0-5)", {5}, {0}}},
             {"FNR", {"(0,1),(0,1),(0,1),(0,1)", {1, 1, 1, 1}, {0, 0, 0, 0}}},
             {"FIE", {"(0,1)", {1}, {0}}},
@@ -864,12 +863,15 @@ struct Class2Modem::Impl {
         earlyDone = false;
     }
 
+    // +FK / +FKS: the session ends now; what was waiting for it is dropped, the hang-up is told,
+    // and the command itself is done.
     std::optional<std::string> Abort() {
+        pending = Pending::None;
         if (fax && !callOver) {
             aborted = true;
             t30_terminate(t30);
         }
-        return std::string(fax ? "" : "OK");
+        return "OK";
     }
 
     void TellHangup() {

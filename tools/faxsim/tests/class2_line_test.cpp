@@ -28,16 +28,19 @@ using Rows = std::vector<Bytes>;
 struct Dialect {
     std::string name;  // the --class value and AT+FCLASS
     bool t32;          // Class 2.0
-    std::string efaxOption;
+    std::string efaxOption;  // efax's option for the dialect (its manual: 0 is Class 2.0, 2 is Class 2)
+    int rate = 14400;        // the remote's fastest modem
 };
 
 const Dialect kClass20{"2.0", true, "-o0"};
 const Dialect kClass2{"2", false, "-o2"};
+const Dialect kClass20At9600{"2.0", true, "-o0", 9600};
+const Dialect kClass2At9600{"2", false, "-o2", 9600};
 
-void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name; }
+void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name << " at " << dialect.rate; }
 
 std::string DialectName(const testing::TestParamInfo<Dialect>& info) {
-    return info.param.t32 ? "Class20" : "Class2";
+    return std::string(info.param.t32 ? "Class20" : "Class2") + "At" + std::to_string(info.param.rate);
 }
 
 // Every page of a TIFF file decoded by libtiff, black as set bits.
@@ -106,6 +109,16 @@ bool WriteReceivedPage(const std::string& path, const Bytes& data, bool msbFirst
     const bool ok = TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size())) >= 0;
     TIFFClose(tif);
     return ok;
+}
+
+// Page data as they go to the modem: every DLE doubled.
+std::string Shielded(const Bytes& data) {
+    std::string out;
+    for (uint8_t b : data) {
+        out += static_cast<char>(b);
+        if (b == kDle) out += static_cast<char>(kDle);
+    }
+    return out;
 }
 
 bool Blank(const Bytes& row) {
@@ -209,6 +222,17 @@ protected:
         EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
     }
 
+    // The remote's two pages received whole, and the remote's own report of them.
+    void ReceiveTheRemotesTwoPages() {
+        std::vector<Rows> got;
+        ReceivePages(2, &got);
+        ExpectPagesEqual(got, sourcePages_, 0);
+        auto result = bench_.WaitResult(20000);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+        EXPECT_EQ(result->Number("pages_tx"), 2);
+    }
+
     std::string Report(const char* class2, const char* class20) const { return GetParam().t32 ? class20 : class2; }
 
     TempFolder folder_;
@@ -220,9 +244,12 @@ protected:
 };
 
 
-TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
+// efax, a Class 2 / 2.0 fax program of its own, is the modem's reference peer.
+class Class2Efax : public Class2Line {};
+
+TEST_P(Class2Efax, SendsTwoFinePagesThatArrivePixelEqual) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170"});
+    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // efax takes raw T.4 files with the first bit in the most significant place, one per page.
     std::string files;
     auto pages = LinePages(source_);
@@ -237,13 +264,13 @@ TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_rx"), 2);
-    EXPECT_EQ(result->Number("rate"), 14400);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     EXPECT_EQ(result->Text("far_ident"), "4711");
     ExpectPagesEqual(DecodePages(rx), sourcePages_, kEfaxHeaderRows);
 }
 
-TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
-    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170"});
+TEST_P(Class2Efax, ReceivesTwoFinePagesPixelEqual) {
+    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // The modem answers the first ring itself (S0=1); efax waits for its answer (-w).
     const std::string prefix = folder_.File("got");
     ASSERT_EQ(RunEfax("-iS0=1 -w -r " + prefix), 0) << efaxLog_;
@@ -251,6 +278,7 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_tx"), 2);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     std::vector<Rows> got;
     for (const char* suffix : {".001", ".002"}) {
         auto page = DecodePages(prefix + suffix);
@@ -262,9 +290,10 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
 }
 
 // The engine's way of sending: parameters, dial, then per page +FDT, data, and the page's end.
+// The modem's buffer is small: it holds the terminal off with XOFF while the line catches up.
 TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2", "--tx-buffer", "2048"});
     OpenTerminal();
     const bool t32 = GetParam().t32;
     ASSERT_EQ(Final(t32 ? "AT+FIS=1,3,0,2,0,0,0,0" : "AT+FDCC=1,3,0,2,0,0,0,0"), "OK");
@@ -283,16 +312,14 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
         if (p == 0) {
             EXPECT_TRUE(Has(lines, Report("+FDCS:1,3,0,2,0,0,0,", "+FCS:1,3,0,2,0,0,0,"))) << Joined(lines);
         }
-        std::string data(80, '\0');
-        data += '\x80';
-        for (uint8_t b : pages[p]) {
-            data += static_cast<char>(b);
-            if (b == kDle) data += static_cast<char>(kDle);
-        }
+        // The engine's lead-in before the page's first EOL: fill and the EOL's end.
+        std::string data = std::string(80, '\0') + '\x80' + Shielded(pages[p]);
         data += static_cast<char>(kDle);
         if (t32) {
             data += last ? '.' : ',';
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             lines = ReadToFinal(kCallMs);
             EXPECT_TRUE(Has(lines, "+FPS:1")) << Joined(lines);
             if (last) {
@@ -300,7 +327,9 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
             }
         } else {
             data += static_cast<char>(kEtx);
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
             ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=0", kCallMs, &lines), "OK") << Joined(lines);
             EXPECT_TRUE(Has(lines, "+FPTS:1")) << Joined(lines);
@@ -316,6 +345,7 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     EXPECT_EQ(result->Number("pages_rx"), 2);
     EXPECT_EQ(result->Number("rate"), 9600);
     EXPECT_EQ(result->Text("far_ident"), "ENGINE");
+    EXPECT_GT(result->Number("holds"), 0);
     ExpectPagesEqual(DecodePages(rx), sourcePages_, 0);
 }
 
@@ -334,13 +364,7 @@ TEST_P(Class2Line, TerminalReceivesTwoPagesAt14400) {
     EXPECT_TRUE(Has(lines, Report("+FTSI:\"              FAXSIM\"", "+FTI:\"              FAXSIM\""))) << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FDCS:1,5,0,", "+FCS:1,5,0,"))) << Joined(lines);
 
-    std::vector<Rows> got;
-    ReceivePages(2, &got);
-    ExpectPagesEqual(got, sourcePages_, 0);
-    auto result = bench_.WaitResult(20000);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
-    EXPECT_EQ(result->Number("pages_tx"), 2);
+    ReceiveTheRemotesTwoPages();
 }
 
 // Polling: the terminal asks for it before dialling; the remote offers its document, and the
@@ -354,13 +378,7 @@ TEST_P(Class2Line, TerminalPollsTwoPagesFromTheRemote) {
     std::vector<std::string> lines;
     ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FPOLL", "+FPO"))) << Joined(lines);
-    std::vector<Rows> got;
-    ReceivePages(2, &got);
-    ExpectPagesEqual(got, sourcePages_, 0);
-    auto result = bench_.WaitResult(20000);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
-    EXPECT_EQ(result->Number("pages_tx"), 2);
+    ReceiveTheRemotesTwoPages();
 }
 
 // The terminal judges a received page bad: its verdict, not the modem's, answers the sender (RTN),
@@ -398,6 +416,66 @@ TEST_P(Class2Line, TerminalVerdictOnAPageIsTheAnswerTheSenderGets) {
     EXPECT_EQ(answers.back(), "MCF");
 }
 
+// The terminal breaks the session off (a rate below its minimum, a user's break): the modem ends
+// it, tells the hang-up as aborted, and the remote's call does not end well.
+TEST_P(Class2Line, TerminalAbortEndsTheSession) {
+    StartBench({"--mode", "answer", "--speed", "2"});
+    OpenTerminal();
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    ASSERT_EQ(Final(GetParam().t32 ? "AT+FKS" : "AT+FK", kCommandMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FHNG:2", "+FHS:02"))) << Joined(lines);
+    EXPECT_EQ(Final("AT+FDT"), "ERROR") << "no session after the abort";
+    auto result = bench_.WaitResult(kCallMs);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(result->Number("completion"), 0);
+    EXPECT_EQ(result->Number("pages_rx"), 0);
+}
+
+// Two documents on one call: the first ends with EOM (DLE ; or +FET=1), the modem negotiates
+// anew, and the second follows.
+TEST_P(Class2Line, TerminalSendsTwoDocumentsOnOneCall) {
+    const std::string rx = folder_.File("rx.tif");
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    auto pages = LinePages(source_);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const bool last = p + 1 == pages.size();
+        ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
+        // Each document's session parameters are told before its first page.
+        EXPECT_TRUE(Has(lines, Report("+FDCS:", "+FCS:"))) << Joined(lines);
+        std::string data = Shielded(pages[p]);
+        data += static_cast<char>(kDle);
+        if (t32) {
+            data += last ? '.' : ';';
+            ASSERT_TRUE(term_.Write(data));
+            lines = ReadToFinal(kCallMs);
+        } else {
+            data += static_cast<char>(kEtx);
+            ASSERT_TRUE(term_.Write(data));
+            ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
+            ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=1", kCallMs, &lines), "OK") << Joined(lines);
+        }
+        ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FPTS:1", "+FPS:1"))) << Joined(lines);
+    }
+    EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    auto result = bench_.WaitResult(20000);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    size_t eom = 0;
+    for (const RemoteFrame& frame : bench_.Frames()) eom += frame.direction == "rx" && frame.name == "EOM";
+    EXPECT_EQ(eom, 1u);
+    auto got = DecodePages(rx);
+    ASSERT_FALSE(got.empty());
+    size_t rows = 0;
+    for (const Rows& page : got) rows += page.size();
+    EXPECT_EQ(rows, 2u * kRows) << "both documents' pages arrived";
+}
+
 TEST_P(Class2Line, BusyLineAnswersBusy) {
     StartBench({"--mode", "answer", "--dial-result", "busy"});
     OpenTerminal();
@@ -429,12 +507,7 @@ TEST_P(Class2Line, LineCutMidPageEndsThePageWithAnError) {
     ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
     ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
     auto pages = LinePages(source_);
-    std::string data(pages[0].begin(), pages[0].end());
-    std::string shielded;
-    for (char c : data) {
-        shielded += c;
-        if (static_cast<uint8_t>(c) == kDle) shielded += c;
-    }
+    std::string shielded = Shielded(pages[0]);
     shielded += static_cast<char>(kDle);
     if (GetParam().t32) {
         shielded += ',';
@@ -487,7 +560,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
     EXPECT_EQ(Final("AT+FCLASS=1"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FCLASS=2" : "AT+FCLASS=2.0"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FIS?" : "AT+FDIS?"), "ERROR") << "fax commands wait for the fax class";
-    ASSERT_EQ(Final("AT+FCLASS=" + GetParam().name), "OK");
+    // The way an engine's modem set-up selects the class: the port's flow control first.
+    ASSERT_EQ(Final("AT+IFC=1,1;+FCLASS=" + GetParam().name), "OK");
     ASSERT_EQ(Final("AT+FCLASS?", kCommandMs, &lines), "OK");
     EXPECT_EQ(lines.front(), GetParam().name);
     // The other dialect's names are not this modem's.
@@ -514,6 +588,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Class2Line, ::testing::Values(kClass20, kClass2), DialectName);
+INSTANTIATE_TEST_SUITE_P(Dialects, Class2Efax, ::testing::Values(kClass20, kClass2, kClass20At9600, kClass2At9600),
+                         DialectName);
 
 }  // namespace
 }  // namespace faxsim
