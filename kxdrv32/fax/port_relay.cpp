@@ -27,8 +27,8 @@ constexpr int kLeavingTurns = (MM_FOSSIL_RING_CAPACITY + kRelayTurnBytes - 1) / 
 constexpr int kLeavingOutputTicks = 36;
 // The port counts as quiet after this long without input; a modem that never falls quiet is left
 // after this many such waits.
-constexpr int kQuietMs = 150;
-constexpr int kQuietRounds = 20;
+constexpr int kQuietMs = 250;
+constexpr int kQuietRounds = 12;
 // Port logging: the raw bytes of the port in the line's log.
 constexpr int32_t kLogRawBytes = 0x40;
 
