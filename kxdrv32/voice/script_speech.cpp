@@ -522,19 +522,22 @@ int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::
     int chunks = 1;
     std::thread worker;
     int workerResult = 0;
-    SpeechFailure workerFailure;  // the line's session takes it here, once the worker is joined
+    SpeechFailure workerFailure;  // the line thread notes it in the session when it ends the speech
     auto join = [&] {
         if (worker.joinable()) worker.join();
-        NoteSpeechFailure(ctx, workerFailure);
-        workerFailure = {};
+    };
+    // The worker's result once it is joined; its failure is the session's.
+    auto joinedResult = [&] {
+        join();
+        if (workerResult != 0) NoteSpeechFailure(ctx, workerFailure);
+        return workerResult;
     };
     const int endFlags = modeFlags & (0x40 | 0x8000);
     for (;;) {
         std::u16string next = ReadSpeechChunk(reader, carry, shortChunks ? 84 : (chunks >= 2 ? 384 : 168));
         if (next.empty()) break;
         ++chunks;
-        join();
-        if (workerResult != 0) return workerResult;
+        if (int r = joinedResult(); r != 0) return r;
         const int other = 1 - current;
         worker = std::thread([&, text = platform::Utf16ToUtf8(next), out = files[other]] {
             workerResult = RunSpeechProgram(ctx, text, out, kSpeechToFile, workerFailure);
@@ -549,8 +552,7 @@ int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::
         }
         current = other;
     }
-    join();
-    if (workerResult != 0) return workerResult;
+    if (int r = joinedResult(); r != 0) return r;
     int r = 0;
     if (std::filesystem::exists(files[current], ec))
         r = line.Play(chunks == 1 ? modeFlags : endFlags, files[current], mask, 0);

@@ -858,6 +858,24 @@ TEST_F(SpeechTest, ATextFileIsSpokenChunkByChunk) {
     EXPECT_EQ(line_.calls[2], "play TtsTMP01A.wav");
 }
 
+// The next chunk is spoken beside the playing one: its speaker's failure becomes the session's
+// once the line thread has joined it, and the rest of the file is not played.
+TEST_F(SpeechTest, ASpeakerFailingOnALaterChunkEndsTheFileWithCode180) {
+    const std::string count = dir_.path().string() + "/count";
+    Speaker("n=$(cat " + count + " 2>/dev/null || echo 0); echo $((n + 1)) > " + count +
+            "\n[ \"$n\" -ge 1 ] && exit 1\n" + kWritesWave);
+    ctx_->settings.ttsOptions = 0x2;
+    std::string text;
+    for (int i = 0; text.size() < 700; ++i) text += "Sentence " + std::to_string(i) + " is here. ";
+    std::ofstream(dir_.path().string() + "/Service/news.txt") << text;
+    Script("[Start]\n=MODE 1\n=BEGIN\nSAY_FILE news.txt 0\n");
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    ctx_->session.resultCode = 0;
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play TtsTMP01A.wav"}));
+    EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFailed);
+}
+
 // --- E-mail ---
 
 TEST_F(ScriptTest, AnEmailAttachesOnlyTheSuitesMessagesWithinTheLimit) {
