@@ -142,7 +142,9 @@ void SpeakCallerNumber(std::stop_token stop, LineContext* ctx, const CallerSpeec
             std::snprintf(name, sizeof name, "TtsCID%02d.wav", s.lineNumber);
             const std::string wave = s.tempFolder + name;
             const std::string spoken = ExpandSpeechTemplate(ctx, s.aonForm, 512, fields);
-            if (RunSpeechProgram(ctx, platform::Utf8ToCp1251(spoken), wave, kSpeechToFile) == 0 &&
+            // The line thread owns the call's session: a failure here is only in the protocol.
+            SpeechFailure failure;
+            if (RunSpeechProgram(ctx, platform::Utf8ToCp1251(spoken), wave, kSpeechToFile, failure) == 0 &&
                 !stop.stop_requested())
                 PlayWithRetries(play, wave, stop);
             std::error_code ec;

@@ -140,10 +140,10 @@ int RecordConversation(LineModes& m) {
     return r;
 }
 
-// The speakerphone of a dialled or on-line call: the line's volumes, keys and follow-up requests.
+// The speakerphone bound to a call's line: the line's volumes, keys and follow-up requests.
 // `closeCall` ends the call's session before a follow-up mode takes the line over; `followedUp`
 // tells that one did.
-int TalkOnSpeakerphone(LineModes& m, int flags, const std::function<void()>& closeCall, bool& followedUp) {
+SpeakerphoneLine BindSpeakerphone(LineModes& m, std::function<void()> closeCall, bool& followedUp) {
     SpeakerphoneLine s;
     if (m.volumes) {
         m.volumes(s.speakerVolume, s.microphoneVolume);
@@ -157,12 +157,18 @@ int TalkOnSpeakerphone(LineModes& m, int flags, const std::function<void()>& clo
             return m.recordConversation(m.messageTicks);
         };
     }
-    s.manualMode = [&](int32_t) {
+    s.manualMode = [&m, &followedUp, closeCall = std::move(closeCall)](int32_t) {
         followedUp = true;
         if (NextMode(m) != kNextRecording) closeCall();
         return RunManualMode(m, 0, true);
     };
     s.takeDtmf = m.takePendingDtmf;
+    return s;
+}
+
+// The speakerphone of a dialled or on-line call.
+int TalkOnSpeakerphone(LineModes& m, int flags, std::function<void()> closeCall, bool& followedUp) {
+    SpeakerphoneLine s = BindSpeakerphone(m, std::move(closeCall), followedUp);
     m.shownMode = 6;
     Status(m, kTextOnline);
     VoiceLine& v = *m.voice;
@@ -444,6 +450,17 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
 
 int RunEngineFollowUpModes(LineContext* ctx, int previous) {
     return OnEngineLine(ctx, [previous](LineModes& m) { return RunManualMode(m, previous, true); });
+}
+
+int RunEngineSpeakerphone(LineContext* ctx, VoiceLine& v, int flags, int ticks,
+                          std::function<std::string()> takeDtmf, bool& followedUp) {
+    return OnEngineLine(ctx, [&](LineModes& m) {
+        m.takePendingDtmf = std::move(takeDtmf);
+        // The conversation so far is a call of its own in the log book.
+        SpeakerphoneLine s =
+            BindSpeakerphone(m, [ctx] { EndSession(ctx, 0, kSessionIncoming, 1); }, followedUp);
+        return RunSpeakerphone(v, flags, ticks, s);
+    });
 }
 
 void InstallLineModeCalls() {

@@ -108,6 +108,13 @@ int HoldOnLine(LineModes& m, int ticks, bool detectBusy);
 // answering machine): the result of the last one.
 int RunEngineFollowUpModes(LineContext* ctx, int previous);
 
+// The speakerphone on `v` for a call the engine's line took itself (the answering machine's, a
+// script's): the line's volumes and follow-up requests, the keys of `takeDtmf` (may be empty).
+// `followedUp` is set once a follow-up mode took the call over (the conversation then has its own
+// log book record). RunSpeakerphone's result.
+int RunEngineSpeakerphone(LineContext* ctx, VoiceLine& v, int flags, int ticks,
+                          std::function<std::string()> takeDtmf, bool& followedUp);
+
 // The modes as the engine's line thread calls them.
 void InstallLineModeCalls();
 

@@ -20,7 +20,6 @@
 #include "kxdrv32/voice/caller_speaking.h"
 #include "kxdrv32/voice/data_handoff.h"
 #include "kxdrv32/voice/line_modes.h"
-#include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/snoop_mode.h"
@@ -47,9 +46,6 @@ LineContext* EngineLineOf(fax::FaxPort& port) {
     auto* linePort = dynamic_cast<LineFaxPort*>(&port);
     return linePort ? linePort->Line() : nullptr;
 }
-
-// The longest conversation on the speakerphone after the answering machine took the call (2 h).
-constexpr int kAnswerSpeakerphoneTicks = 129600;
 
 }  // namespace
 
@@ -402,8 +398,7 @@ int ModemCallLine::RunAnswerSession(int mode) {
     };
     calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx, text, ' '); };
     calls.speakerphone = [this, ctx, &v](bool& followedUp) {
-        SpeakerphoneLine line = EngineSpeakerphoneLine(ctx, [this] { return TakePendingDtmf(); }, &followedUp);
-        return RunSpeakerphone(v, 0, kAnswerSpeakerphoneTicks, line);
+        return RunEngineSpeakerphone(ctx, v, 0, kSpeakerphoneTicks, [this] { return TakePendingDtmf(); }, followedUp);
     };
     // The call's answering script: its session lives while the answer session runs.
     std::unique_ptr<VoiceScriptLine> scriptLine;

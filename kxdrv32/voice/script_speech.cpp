@@ -269,7 +269,8 @@ bool SpeechOn(LineContext* ctx) {
     return (ReadSetting(ctx, [](const LineSettings& s) { return s.ttsOptions; }) & 0x2) != 0;
 }
 
-int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::string& outWave, int flags) {
+int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::string& outWave, int flags,
+                     SpeechFailure& failure) {
     std::string argument;
     for (char c : textOrFile)
         if (c != '"') argument += c;
@@ -280,8 +281,8 @@ int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::s
     if (flags & kSpeechTextFile) {
         std::error_code ec;
         if (!std::filesystem::exists(argument, ec)) {
-            ctx->sessionLog.errorFile = argument;
-            ctx->session.resultCode = kResultSpeechFile;
+            failure.errorFile = argument;
+            failure.resultCode = kResultSpeechFile;
             return 1;
         }
         size = static_cast<size_t>(std::filesystem::file_size(argument, ec));
@@ -302,7 +303,7 @@ int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::s
     platform::Process speaker;
     if (int err = speaker.Start(argv)) {
         if (log) LogText(ctx, "!TTS Error: " + std::to_string(platform::WindowsErrorCode(err)));
-        ctx->session.resultCode = kResultSpeechFailed;
+        failure.resultCode = kResultSpeechFailed;
         return 1;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds((size + 20) * factorMs);
@@ -316,18 +317,30 @@ int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::s
         if (std::chrono::steady_clock::now() > deadline) {
             speaker.End(500);
             if (log) LogText(ctx, "!TTS: Timeout - terminated");
-            ctx->session.resultCode = kResultSpeechFailed;
+            failure.resultCode = kResultSpeechFailed;
             return 1;
         }
     }
     const int32_t result = SpeakerResultOfExitStatus(status);
     if (result != kTtsOk) {
         if (log) LogText(ctx, "!TTS Error: " + std::to_string(result));
-        ctx->session.resultCode = kResultSpeechFailed;
+        failure.resultCode = kResultSpeechFailed;
         return 1;
     }
     if (log) LogText(ctx, "!TTS Stopped, ExitCode: 0 (0)");
     return 0;
+}
+
+void NoteSpeechFailure(LineContext* ctx, const SpeechFailure& failure) {
+    if (!failure.errorFile.empty()) ctx->sessionLog.errorFile = failure.errorFile;
+    if (failure.resultCode) ctx->session.resultCode = failure.resultCode;
+}
+
+int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::string& outWave, int flags) {
+    SpeechFailure failure;
+    const int r = RunSpeechProgram(ctx, textOrFile, outWave, flags, failure);
+    NoteSpeechFailure(ctx, failure);
+    return r;
 }
 
 int SpeakTextOnLine(LineContext* ctx, ScriptLine& line, int modeFlags, std::string_view text, uint32_t mask) {
@@ -509,19 +522,25 @@ int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::
     int chunks = 1;
     std::thread worker;
     int workerResult = 0;
+    SpeechFailure workerFailure;  // the line thread notes it in the session when it ends the speech
     auto join = [&] {
         if (worker.joinable()) worker.join();
+    };
+    // The worker's result once it is joined; its failure is the session's.
+    auto joinedResult = [&] {
+        join();
+        if (workerResult != 0) NoteSpeechFailure(ctx, workerFailure);
+        return workerResult;
     };
     const int endFlags = modeFlags & (0x40 | 0x8000);
     for (;;) {
         std::u16string next = ReadSpeechChunk(reader, carry, shortChunks ? 84 : (chunks >= 2 ? 384 : 168));
         if (next.empty()) break;
         ++chunks;
-        join();
-        if (workerResult != 0) return workerResult;
+        if (int r = joinedResult(); r != 0) return r;
         const int other = 1 - current;
         worker = std::thread([&, text = platform::Utf16ToUtf8(next), out = files[other]] {
-            workerResult = RunSpeechProgram(ctx, text, out, kSpeechToFile);
+            workerResult = RunSpeechProgram(ctx, text, out, kSpeechToFile, workerFailure);
         });
         const int flags = chunks == 2 ? (modeFlags & ~endFlags) : 0;
         int r = line.Play(flags, files[current], mask, 0);
@@ -533,8 +552,7 @@ int SpeakTextFile(LineContext* ctx, ScriptLine& line, int modeFlags, const std::
         }
         current = other;
     }
-    join();
-    if (workerResult != 0) return workerResult;
+    if (int r = joinedResult(); r != 0) return r;
     int r = 0;
     if (std::filesystem::exists(files[current], ec))
         r = line.Play(chunks == 1 ? modeFlags : endFlags, files[current], mask, 0);

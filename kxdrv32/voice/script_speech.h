@@ -52,6 +52,17 @@ constexpr int kSpeechTextFile = 2;
 // session code 61 or 180, or -9999 when the line was stopped.
 int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::string& outWave, int flags);
 
+// Why the speech program failed, for the line's session.
+struct SpeechFailure {
+    int32_t resultCode = 0;  // 61 or 180; 0 none
+    std::string errorFile;   // the text file that could not be opened
+};
+// The same from a thread beside the line thread: the line's session is left alone and the failure
+// comes back in `failure`, for the line thread to note (NoteSpeechFailure) or only log.
+int RunSpeechProgram(LineContext* ctx, std::string_view textOrFile, const std::string& outWave, int flags,
+                     SpeechFailure& failure);
+void NoteSpeechFailure(LineContext* ctx, const SpeechFailure& failure);
+
 // Speaks a text through the speech program and plays it: 0 for an empty text, 1 when speech
 // failed, else the result of playing.
 int SpeakTextOnLine(LineContext* ctx, ScriptLine& line, int modeFlags, std::string_view text, uint32_t mask);

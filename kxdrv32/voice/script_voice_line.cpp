@@ -6,11 +6,12 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/fax/report_faxes.h"
-#include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/fax_in_voice_call.h"
+#include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/mix_playlists.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
+#include "kxdrv32/voice/speakerphone.h"
 #include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_messages.h"
@@ -41,8 +42,7 @@ VoiceScriptLine::VoiceScriptLine(VoiceLine& v)
             if (microphoneVolume > 0) ctx->settings.spVolumeM = microphoneVolume;
         }
         bool followedUp = false;
-        SpeakerphoneLine line = EngineSpeakerphoneLine(ctx, {}, &followedUp);
-        return RunSpeakerphone(voice, kScriptSpeakerphone, ticks, line);
+        return RunEngineSpeakerphone(ctx, voice, kScriptSpeakerphone, ticks, {}, followedUp);
     };
     resumeVoicePlay = [this] { return EnterVoicePlayMode(voice, kPlaySelectDevice); };
     renderReport = [this](int which, int records, std::string* document) {

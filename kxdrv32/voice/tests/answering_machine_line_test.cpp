@@ -26,6 +26,7 @@
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "kxdrv32/voice/tests/engine_line_fixture.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
@@ -40,8 +41,6 @@ namespace {
 
 using kxtest::WaitUntil;
 
-constexpr int kComPort = 7;
-constexpr int kV253Chip = 144;
 
 std::string Text(const char* field, size_t size) {
     return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
@@ -55,62 +54,21 @@ bool Shell(const std::string& command) {
 
 
 // A one-line engine whose modem is the simulated voice modem, with the real log book writer.
-class AnsweringMachine : public ::testing::Test {
+class AnsweringMachine : public voice_test::EngineVoiceLine {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        kxtest::UseKxlibDataFolder();
-        gEngine.programFolder = kxtest::KxlibDataFolder();
-        gEngine.settings.fastIniRead = 1;
-        InstallShellCalls();
-    }
-    void TearDown() override {
-        if (ctx_) {
-            ctx_->requestWord = kRequestLineClosing;
-            EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
-            CloseModemPort(ctx_);
-        }
-        platform::ClearComPortDevices();
-        gLineJobs = LineJobCalls{};
-        gWindowCalls = WindowCalls{};
-        gModemLayer = ModemLayerCalls{};
-        gLibraries.searchAbonent = nullptr;
-        ResetEngineState();
-        ResetEngineTexts();
-        std::error_code ec;
-        std::filesystem::remove(kxtest::KxlibDataFolder() + "movrafax.ini", ec);
-        std::filesystem::remove(kxtest::KxlibDataFolder() + "redefine.ini", ec);
-    }
-
     // Line 1 on the voice modem (the simulated one, or the one at `device`), answering with
     // `answerMode` after two rings.
-    void Line(int answerMode, const std::vector<std::array<std::string, 3>>& settings = {},
-              const std::string& device = {}) {
-        if (device.empty()) {
-            std::string error;
-            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
-            ASSERT_TRUE(modem_) << error;
-        }
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
-        received_ = folder_.path() + "/in/";
-        std::filesystem::create_directories(received_);
+    void Line(int answerMode, const kxtest::SettingsRows& settings = {}, const std::string& device = {}) {
         greeting_ = folder_.path() + "/greeting.wav";
         ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 1 sine 300:900 vol 0.5"));
-        std::vector<std::array<std::string, 3>> all = {
-            {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
-            {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
-            {"MovraDrv1", "ResetSpeed", "19200"},           {"MovraDrv1", "MinRecTime", "1"},
-            {"MovraDrv1", "WithoutAonPause", "0"},          {"MovraDrv1", "pCID", "1"},
-            {"Receive1", "RecPath", received_},             {"Receive1", "Rings", "2"},
-            {"Receive1", "RecTime", "5"},                   {"Receive1", "AutoReceive", "1"},
-            {"Voice1", "ModemChip", std::to_string(kV253Chip)}, {"Voice1", "UseKXFunctions", "1"},
-            {"Voice1", "QualityM", "7"},                    {"Voice1", "AnswerMode", std::to_string(answerMode)},
-            {"Voice1", "AnswRepl", greeting_}};
+        kxtest::SettingsRows all = {{"MovraDrv1", "WithoutAonPause", "0"},
+                                    {"Receive1", "Rings", "2"},
+                                    {"Receive1", "RecTime", "5"},
+                                    {"Voice1", "AnswerMode", std::to_string(answerMode)},
+                                    {"Voice1", "AnswRepl", greeting_}};
         all.insert(all.end(), settings.begin(), settings.end());
-        ctx_ = kxtest::OneEngineLine(all);
-        ASSERT_NE(ctx_, nullptr);
+        StartLine(all, device);
     }
-    modemsim::ModemSim& Sim() { return modem_->Sim(); }
     // A fax machine calls with Caller ID (the faxsim bench behind a voice modem's front);
     // `options` say what it does: --tx FILE sends the file, --caller-receives takes a fax.
     void FaxMachineCalls(faxsim::BenchProcess& bench, const std::vector<std::string>& options) {
@@ -155,25 +113,9 @@ protected:
         WaitForOneCall(6, "5551234");
         tone.join();
     }
-    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
-    std::string EngineLog() {
-        FlushLog(ctx_, 0);
-        return kxtest::EngineLogText(ctx_);
-    }
     std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
-    // The length of a wave file as sox reads it, in seconds.
-    double SoxSeconds(const std::string& file) {
-        const std::string out = folder_.path() + "/soxi.txt";
-        if (!Shell("soxi -D " + file + " > " + out)) return -1;
-        double seconds = -1;
-        std::ifstream(out) >> seconds;
-        return seconds;
-    }
 
-    platform::testing::TempFolder folder_;
-    std::unique_ptr<modemsim::PtyModem> modem_;
-    LineContext* ctx_ = nullptr;
-    std::string received_, greeting_;
+    std::string greeting_;
 };
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem

@@ -146,6 +146,38 @@ TEST_F(CallerSpeaking, AStopEndsTheSpeakingAtOnce) {
     EXPECT_TRUE(Logged("Speaking number stopped err=0 (call ended)"));
 }
 
+// The speaking runs beside the line thread, which owns the call's session: a speech failure is
+// in the protocol only, and the session keeps the result the call gave it.
+TEST_F(CallerSpeaking, ASpeechFailureLeavesTheCallsSessionAlone) {
+    const std::string bin = (dir_ / "bin").string() + "/";
+    std::filesystem::create_directories(bin);
+    gEngine.programFolder = bin;
+    settings_.speech = true;
+    settings_.aonForm = "%NP";
+    Caller("[5551234]");
+    struct Row {
+        const char* speaker;  // the speech program's script; null for none at all
+        const char* logged;
+    };
+    const Row rows[] = {{nullptr, "!TTS Error: "}, {"#!/bin/sh\nexit 1\n", "!TTS Error: "}};
+    for (const Row& row : rows) {
+        std::filesystem::remove(bin + "kxsapi");
+        if (row.speaker) {
+            std::ofstream(bin + "kxsapi") << row.speaker;
+            std::filesystem::permissions(bin + "kxsapi", std::filesystem::perms::owner_all);
+        }
+        ctx_->session.resultCode = 7;
+        ctx_->sessionLog.errorFile.clear();
+        played_.clear();
+        std::jthread speaker([&](std::stop_token stop) { SpeakCallerNumber(stop, ctx_, settings_, nullptr, Recorder()); });
+        speaker.join();
+        EXPECT_EQ(ctx_->session.resultCode, 7) << (row.speaker ? row.speaker : "no program");
+        EXPECT_TRUE(ctx_->sessionLog.errorFile.empty());
+        EXPECT_TRUE(played_.empty()) << "nothing was spoken";
+        EXPECT_TRUE(Logged(row.logged));
+    }
+}
+
 // While the phonebook lookup runs, a speaking that needs its result waits for it (at most 4 s).
 TEST_F(CallerSpeaking, TheOwnSoundIsTakenFromTheLookupThatStillRuns) {
     settings_.onlyNoWav = true;

@@ -8,6 +8,9 @@
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 #include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/modem_call_line.h"
+#include "kxdrv32/voice/speakerphone.h"
+#include "kxdrv32/voice/voice_line.h"
+#include "kxdrv32/voice/voice_profile.h"
 #include "kxdrv32/voice/voice_stream.h"
 
 namespace kxtest {
@@ -188,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
         SpeakerCase{"OnlineThenManualReceive", false, -1, voice::kNextManualReceive, 0, false, 1},
         SpeakerCase{"OnlineToTheLimit", false, -1, 0, 0, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The speakerphone of a call the line took itself (the answering machine's, a script's) has the
+// same binding: the line's volumes, and a follow-up request that takes the call over.
+TEST_F(LineModesTest, TheSpeakerphoneOfAnAnsweredCallHandsAFollowUpOver) {
+    VoiceModem();
+    ctx->settings.spVolumeH = 100;
+    ctx->settings.spVolumeM = 0;
+    ctx->nextCommand = voice::kNextManualReceive;
+    LineFaxPort port(ctx);
+    fax::FaxLink link(port, ctx->faxSession);
+    voice::ModemCallLine line(link);
+    voice::VoiceLine& v = *line.Voice();
+    voice::LoadVoiceProfile(v, voice::kDeviceLine, voice::kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+    bool followedUp = false;
+    voice::RunEngineSpeakerphone(ctx, v, voice::kSpeakerTakeLine | voice::kSpeakerEnterVoice, voice::kSpeakerphoneTicks,
+                                 {}, followedUp);
+    EXPECT_TRUE(Sent("AT+VGS=255;+VGM=0")) << "the gains of the line's volumes";
+    EXPECT_TRUE(followedUp);
+    EXPECT_EQ(receives, 1);
+    EXPECT_LT(HeldTicks(), voice::kSpeakerphoneTicks);
+}
 
 // A send asked during an on-line call takes the line window's job: its file and repeat count.
 TEST_F(LineModesTest, AManualSendTakesTheFileAndRepeatCountOfTheJob) {

@@ -748,6 +748,14 @@ protected:
                                       << body << "\n";
         std::filesystem::permissions(bin + "kxsapi", std::filesystem::perms::owner_all);
     }
+    // A script that says a text file of several chunks, with speech on.
+    void SayLongTextFile() {
+        ctx_->settings.ttsOptions = 0x2;
+        std::string text;
+        for (int i = 0; text.size() < 700; ++i) text += "Sentence " + std::to_string(i) + " is here. ";
+        std::ofstream(dir_.path().string() + "/Service/news.txt") << text;
+        Script("[Start]\n=MODE 1\n=BEGIN\nSAY_FILE news.txt 0\n");
+    }
     std::string Args() const { return dir_.path().string() + "/args.txt"; }
     std::vector<std::string> ArgLines() {
         std::ifstream in(Args());
@@ -845,17 +853,27 @@ TEST(SpeechChunks, ALongTextIsCutIntoGrowingChunksAtSentenceEnds) {
 
 TEST_F(SpeechTest, ATextFileIsSpokenChunkByChunk) {
     Speaker(kWritesWave);
-    ctx_->settings.ttsOptions = 0x2;
-    std::string text;
-    for (int i = 0; text.size() < 700; ++i) text += "Sentence " + std::to_string(i) + " is here. ";
-    std::ofstream(dir_.path().string() + "/Service/news.txt") << text;
-    Script("[Start]\n=MODE 1\n=BEGIN\nSAY_FILE news.txt 0\n");
+    SayLongTextFile();
     ASSERT_EQ(StartScriptSession(ctx_), 0);
     EXPECT_EQ(RunScriptProgram(ctx_), kRunEnded);
     ASSERT_GE(line_.calls.size(), 3u);
     EXPECT_EQ(line_.calls[0], "play TtsTMP01A.wav");
     EXPECT_EQ(line_.calls[1], "play TtsTMP01B.wav");
     EXPECT_EQ(line_.calls[2], "play TtsTMP01A.wav");
+}
+
+// The next chunk is spoken beside the playing one: its speaker's failure becomes the session's
+// once the line thread has joined it, and the rest of the file is not played.
+TEST_F(SpeechTest, ASpeakerFailingOnALaterChunkEndsTheFileWithCode180) {
+    const std::string count = dir_.path().string() + "/count";
+    Speaker("n=$(cat " + count + " 2>/dev/null || echo 0); echo $((n + 1)) > " + count +
+            "\n[ \"$n\" -ge 1 ] && exit 1\n" + kWritesWave);
+    SayLongTextFile();
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    ctx_->session.resultCode = 0;
+    RunScriptProgram(ctx_);
+    EXPECT_EQ(line_.calls, (std::vector<std::string>{"play TtsTMP01A.wav"}));
+    EXPECT_EQ(ctx_->session.resultCode, kResultSpeechFailed);
 }
 
 // --- E-mail ---

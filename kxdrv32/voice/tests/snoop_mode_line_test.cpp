@@ -23,6 +23,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/voice/tests/engine_line_fixture.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
 #include "platform/serial/com_ports.h"
@@ -34,62 +35,24 @@ namespace {
 
 using kxtest::WaitUntil;
 
-constexpr int kComPort = 7;
-constexpr int kV253Chip = 144;
 constexpr int kWatchAndRecordBoth = 0x909;
 
 std::string Text(const char* field, size_t size) {
     return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
 }
 
-class SnoopLine : public ::testing::Test {
+class SnoopLine : public voice_test::EngineVoiceLine {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        kxtest::UseKxlibDataFolder();
-        gEngine.programFolder = kxtest::KxlibDataFolder();
-        gEngine.settings.fastIniRead = 1;
-        InstallShellCalls();
-    }
-    void TearDown() override {
-        if (ctx_) {
-            ctx_->requestWord = kRequestLineClosing;
-            EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
-            CloseModemPort(ctx_);
-        }
-        platform::ClearComPortDevices();
-        gLineJobs = LineJobCalls{};
-        gWindowCalls = WindowCalls{};
-        gModemLayer = ModemLayerCalls{};
-        ResetEngineState();
-        ResetEngineTexts();
-        std::error_code ec;
-        std::filesystem::remove(kxtest::KxlibDataFolder() + "movrafax.ini", ec);
-    }
-
     // Line 1 on the simulated voice modem, snooping with `snoopMode`, answering itself after
     // four rings.
     void Line(int snoopMode, const kxtest::SettingsRows& settings = {}) {
-        std::string error;
-        modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
-        ASSERT_TRUE(modem_) << error;
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, modem_->DevicePath()), 0);
-        received_ = folder_.path() + "/in/";
-        std::filesystem::create_directories(received_);
-        kxtest::SettingsRows all = {
-            {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
-            {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
-            {"MovraDrv1", "ResetSpeed", "19200"},           {"MovraDrv1", "MinRecTime", "1"},
-            {"MovraDrv1", "pCID", "1"},                     {"Receive1", "RecPath", received_},
-            {"Receive1", "Rings", "4"},                     {"Receive1", "AutoReceive", "1"},
-            {"Voice1", "ModemChip", std::to_string(kV253Chip)}, {"Voice1", "UseKXFunctions", "1"},
-            {"Voice1", "QualityM", "7"},                    {"Snoop1", "SnoopMode", std::to_string(snoopMode)},
-            {"Snoop1", "MaxRingPause", "3"},                {"Snoop1", "OutPause", "1"}};
+        kxtest::SettingsRows all = {{"Receive1", "Rings", "4"},
+                                    {"Snoop1", "SnoopMode", std::to_string(snoopMode)},
+                                    {"Snoop1", "MaxRingPause", "3"},
+                                    {"Snoop1", "OutPause", "1"}};
         all.insert(all.end(), settings.begin(), settings.end());
-        ctx_ = kxtest::OneEngineLine(all);
-        ASSERT_NE(ctx_, nullptr);
+        StartLine(all);
     }
-    modemsim::ModemSim& Sim() { return modem_->Sim(); }
 
     // Starts the wait; true once the snoop mode watches the line.
     bool StartWatching() {
@@ -116,28 +79,12 @@ protected:
         WaitUntil([&] { return kxtest::LogBookRecords().size() >= count; }, std::chrono::seconds(seconds));
         return kxtest::LogBookRecords();
     }
-    std::string EngineLog() {
-        FlushLog(ctx_, 0);
-        return kxtest::EngineLogText(ctx_);
-    }
     std::vector<std::string> Waves() const {
         std::vector<std::string> waves;
         for (const std::string& f : kxtest::FilesIn(received_))
             if (std::filesystem::path(f).extension() == ".wav") waves.push_back(f);
         return waves;
     }
-    double SoxSeconds(const std::string& file) {
-        const std::string out = folder_.path() + "/soxi.txt";
-        if (std::system(("soxi -D " + file + " > " + out).c_str()) != 0) return -1;
-        double seconds = -1;
-        std::ifstream(out) >> seconds;
-        return seconds;
-    }
-
-    platform::testing::TempFolder folder_;
-    std::unique_ptr<modemsim::PtyModem> modem_;
-    LineContext* ctx_ = nullptr;
-    std::string received_;
 };
 
 TEST_F(SnoopLine, ACallTakenOnTheTelephoneIsRecordedAndLoggedWithTheCallersNumber) {

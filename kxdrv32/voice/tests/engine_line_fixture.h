@@ -1,0 +1,100 @@
+// A one-line engine whose modem is the simulated V.253 voice modem behind a pseudo-terminal, with
+// the real log book writer: the line thread is ended and the engine reset after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/run_loop.h"
+#include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/core/settings/engine_log.h"
+#include "platform/serial/com_ports.h"
+#include "platform/testing/test_env.h"
+#include "tools/modemsim/pty_modem.h"
+
+namespace voice_test {
+
+constexpr int kComPort = 7;
+constexpr int kV253Chip = 144;
+
+class EngineVoiceLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        kxtest::UseKxlibDataFolder();
+        gEngine.programFolder = kxtest::KxlibDataFolder();
+        gEngine.settings.fastIniRead = 1;
+        InstallShellCalls();
+    }
+    void TearDown() override {
+        if (ctx_) {
+            ctx_->requestWord = kRequestLineClosing;
+            EXPECT_TRUE(kxtest::WaitUntil([this] { return ctx_->threadMode == 0; }));
+            CloseModemPort(ctx_);
+        }
+        platform::ClearComPortDevices();
+        gLineJobs = LineJobCalls{};
+        gWindowCalls = WindowCalls{};
+        gModemLayer = ModemLayerCalls{};
+        gLibraries.searchAbonent = nullptr;
+        ResetEngineState();
+        ResetEngineTexts();
+        std::error_code ec;
+        std::filesystem::remove(kxtest::KxlibDataFolder() + "movrafax.ini", ec);
+        std::filesystem::remove(kxtest::KxlibDataFolder() + "redefine.ini", ec);
+    }
+
+    // Line 1 on the voice modem (the simulated one, or the one at `device`), receiving into
+    // received_, with the settings of a voice line and then `settings` (a later row wins).
+    void StartLine(const kxtest::SettingsRows& settings, const std::string& device = {}) {
+        if (device.empty()) {
+            std::string error;
+            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
+            ASSERT_TRUE(modem_) << error;
+        }
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
+        received_ = folder_.path() + "/in/";
+        std::filesystem::create_directories(received_);
+        kxtest::SettingsRows all = {
+            {"Modem1", "COMPort", std::to_string(kComPort)}, {"Modem1", "Protocol", "1"},
+            {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
+            {"MovraDrv1", "ResetSpeed", "19200"},           {"MovraDrv1", "MinRecTime", "1"},
+            {"MovraDrv1", "pCID", "1"},                     {"Receive1", "RecPath", received_},
+            {"Receive1", "AutoReceive", "1"},               {"Voice1", "ModemChip", std::to_string(kV253Chip)},
+            {"Voice1", "UseKXFunctions", "1"},              {"Voice1", "QualityM", "7"}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        ctx_ = kxtest::OneEngineLine(all);
+        ASSERT_NE(ctx_, nullptr);
+    }
+    modemsim::ModemSim& Sim() { return modem_->Sim(); }
+
+    std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(); }
+    std::string EngineLog() {
+        FlushLog(ctx_, 0);
+        return kxtest::EngineLogText(ctx_);
+    }
+    // The length of a wave file as sox reads it, in seconds; -1 when sox cannot read it.
+    double SoxSeconds(const std::string& file) {
+        const std::string out = folder_.path() + "/soxi.txt";
+        if (std::system(("soxi -D " + file + " > " + out).c_str()) != 0) return -1;
+        double seconds = -1;
+        std::ifstream(out) >> seconds;
+        return seconds;
+    }
+
+    platform::testing::TempFolder folder_;
+    std::unique_ptr<modemsim::PtyModem> modem_;
+    LineContext* ctx_ = nullptr;
+    std::string received_;
+};
+
+}  // namespace voice_test
