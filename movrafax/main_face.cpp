@@ -431,6 +431,7 @@ void TMainFace::LoadSkin(bool recolour) {
   ShowDialNumber();
   form_->setMinimumSize(imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
   LayoutAll();
+  if (OnControlsMade) OnControlsMade();
   Apply();
 }
 
