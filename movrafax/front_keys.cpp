@@ -10,8 +10,10 @@
 #include <cmath>
 
 #include "client/common/date_time.h"
+#include "client/common/engine_command.h"
 #include "client/common/event_sounds.h"
 #include "client/common/lang_unit.h"
+#include "client/common/library_calls.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -144,8 +146,7 @@ bool TFrontKeys::eventFilter(QObject* watched, QEvent* event) {
 
   if (name.rfind("Ed_SD", 0) == 0) {
     if (type == QEvent::MouseButtonRelease) SetSpeedDial(tag);
-    // Editing the one-touch entry needs the phonebook's record dialog.
-    if (type == QEvent::MouseButtonDblClick) NotAvailable("one-touch entry editing");
+    if (type == QEvent::MouseButtonDblClick) EditSpeedDial(tag);
     return true;
   }
   if (name.rfind("Led_", 0) == 0 || name.rfind("Label_", 0) == 0) {
@@ -207,9 +208,12 @@ void TFrontKeys::PressKey(int tag) {
     case ktMicDown: return StepVolume(true, -1);
     case ktMicUp: return StepVolume(true, 1);
     case ktHandset2: return Handset();
-    case ktPlay: case ktPlayStop: case ktNext: case ktPrev: case ktLast: case ktFirst:
-      // The message player with its list comes with the answering machine's window.
-      return NotAvailable("playback of new messages");
+    case ktPlay: return Play();
+    case ktPlayStop: return StopPlayback();
+    case ktNext: return MoveMessage(playIndex_ + 1);
+    case ktPrev: return MoveMessage(playIndex_ - 1);
+    case ktLast: return MoveMessage(static_cast<int>(MessageCounters.NewMessageList.size()));
+    case ktFirst: return MoveMessage(1);
     default: return;  // fine resolution: no action
   }
 }
@@ -336,6 +340,18 @@ void TFrontKeys::SetSpeedDial(int n) {
   face_.ShowDialNumber();
 }
 
+void TFrontKeys::EditSpeedDial(int n) {
+  if (n < 0 || n >= 8) return;
+  // The entry as the book holds it now; an empty one when the book or the entry is missing.
+  WT_LoadOneTouch();
+  TAbonRecord record = MainWorkBlock.OneTouchRecords[static_cast<size_t>(n)];
+  const QPoint centre = form_.mapToGlobal(form_.rect().center());
+  const int32_t result = kx::SetAbonent(centre.x(), centre.y(), &record, 0,
+                                        kx::DataPath + "PhoneBooks/Service/onetouch.bkx", n + 1);
+  if (result < 0) return NotAvailable("the phonebook's record dialog");
+  if (result == 1) face_.ShowOneTouch();
+}
+
 void TFrontKeys::ToggleConference(bool on, bool send) {
   try {
     TPerLineGuiRecord& gui = *PerLineGui(CurrentLine);
@@ -382,7 +398,7 @@ void TFrontKeys::ToggleGreetingMute() {
   ShowVolume(true);
   if (playReply && !file.empty() && kx::FileExists(file)) {
     if (gui.ReplyMuted) {
-      Send(" /s:\"" + file + "\":" + std::to_string(times));
+      Send(" /s:" + kx::CommandArgument(file) + ":" + std::to_string(times));
       greetingPlaying_ = true;
       return;
     }
@@ -504,6 +520,102 @@ void TFrontKeys::SetVolumeLevel(bool microphone, int level) {
 }
 
 void TFrontKeys::StepVolume(bool microphone, int step) { SetVolumeLevel(microphone, VolumeLevel(microphone) + step); }
+
+void TFrontKeys::SetKeyGlyph(const char* section, int glyph) {
+  if (TAnimatedImage* key = face_.Picture(section)) key->SetGlyphNum(glyph);
+}
+
+void TFrontKeys::ShowCurrentMessage() {
+  const std::vector<TNewMessage>& list = MessageCounters.NewMessageList;
+  if (playIndex_ < 1 || playIndex_ > static_cast<int>(list.size())) return;
+  display_.MutableState().CurMes =
+      std::to_string(playIndex_) + ": " + kx::GetFileDateText(list[static_cast<size_t>(playIndex_ - 1)].file, true);
+}
+
+void TFrontKeys::PlayFrom(int32_t positionMs) {
+  const std::vector<TNewMessage>& list = MessageCounters.NewMessageList;
+  if (playIndex_ < 1 || playIndex_ > static_cast<int>(list.size())) return;
+  SetKeyGlyph("Btn_aPlay", kKeyLit);
+  SetKeyGlyph("Btn_aStop", kKeyNormal);
+  kx::PlayWavFile(list[static_cast<size_t>(playIndex_ - 1)].file, positionMs);
+  playing_ = true;
+  TFaceState& state = display_.MutableState();
+  state.ImgTimer = true;
+  state.Online.clear();
+  ShowCurrentMessage();
+}
+
+void TFrontKeys::Play() {
+  if (MessageCounters.NewMessageList.empty()) return;
+  if (!playing_ && !paused_) playIndex_ = 1;
+  if (kx::IsPlaying) kx::StopWave();
+  const int32_t position = paused_ ? pausedAt_ : 0;
+  paused_ = false;
+  PlayFrom(position);
+}
+
+void TFrontKeys::StopPlayback() {
+  SetKeyGlyph("Btn_aPlay", kKeyNormal);
+  playing_ = false;
+  TFaceState& state = display_.MutableState();
+  if (paused_) {
+    paused_ = false;
+    pausedAt_ = 0;
+    SetKeyGlyph("Btn_aStop", kKeyNormal);
+    state.ImgTimer = false;
+    state.Online.clear();
+  } else if (kx::IsPlaying) {
+    paused_ = true;
+    SetKeyGlyph("Btn_aStop", kKeyLit);
+    pausedAt_ = kx::WavePositionMs();
+    kx::StopWave();
+    if (playIndex_ >= 1) WT_ClearNewMark(static_cast<size_t>(playIndex_ - 1));
+  }
+}
+
+void TFrontKeys::MoveMessage(int index) {
+  const int count = static_cast<int>(MessageCounters.NewMessageList.size());
+  if (count == 0) return;
+  playIndex_ = std::clamp(playIndex_, 1, count);
+  if (playing_) WT_ClearNewMark(static_cast<size_t>(playIndex_ - 1));
+  playIndex_ = std::clamp(index, 1, count);
+  paused_ = false;
+  pausedAt_ = 0;
+  ShowCurrentMessage();
+  if (playing_) {
+    if (kx::IsPlaying) kx::StopWave();
+    PlayFrom(0);
+  }
+}
+
+void TFrontKeys::PlaybackTick() {
+  if (!playing_) return;
+  TFaceState& state = display_.MutableState();
+  if (kx::IsPlaying) {
+    state.Online = FormatSessionTime(std::max(0, (kx::WaveLengthMs() - kx::WavePositionMs()) / 1000));
+    return;
+  }
+  // The message has been heard to its end: on to the next one.
+  state.ImgTimer = false;
+  state.Online.clear();
+  const int count = static_cast<int>(MessageCounters.NewMessageList.size());
+  if (playIndex_ >= 1 && playIndex_ <= count) WT_ClearNewMark(static_cast<size_t>(playIndex_ - 1));
+  if (playIndex_ < count) {
+    ++playIndex_;
+    PlayFrom(0);
+    return;
+  }
+  playing_ = false;
+  playIndex_ = 1;
+  SetKeyGlyph("Btn_aPlay", kKeyNormal);
+  ShowCurrentMessage();
+  if (kx::AskYesNo(kx::GetLangConst("Прослушать еще раз?", "cPlayMore", lsMovraFax)) == kx::mrYes) {
+    PlayFrom(0);
+  } else {
+    WT_CountNewMessages();
+    display_.ShowMessageCounters();
+  }
+}
 
 bool TFrontKeys::KeyDown(const QKeyEvent& event) {
   const Qt::KeyboardModifiers modifiers = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);

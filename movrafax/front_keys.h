@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <stdint.h>
+
 #include <string>
 
 class QKeyEvent;
@@ -42,6 +44,8 @@ class TFrontKeys : public QObject {
   void PressStop();
   void DialNumber();
   void SetSpeedDial(int n);
+  // Entry n of the one-touch book in the phonebook's record dialog; the labels follow its OK.
+  void EditSpeedDial(int n);
   void ToggleConference(bool on, bool send);
   void ToggleGreetingMute();
   void ToggleSyncReplay();
@@ -53,6 +57,13 @@ class TFrontKeys : public QObject {
   // Speaker (`microphone` false) or microphone level: a step of -1 or +1, or a segment's level.
   void StepVolume(bool microphone, int step);
   void SetVolumeLevel(bool microphone, int level);
+  // Playback of the new voice messages: play, stop or pause, a move to message `index` (1-based),
+  // and the tick that shows the time left and goes on to the next message.
+  void Play();
+  void StopPlayback();
+  void MoveMessage(int index);
+  void PlaybackTick();
+  int PlayIndex() const { return playIndex_; }
   int VolumeLevel(bool microphone) const { return microphone ? micLevel_ : speakerLevel_; }
   bool HandsetOffHook() const { return offHook_; }
 
@@ -69,6 +80,9 @@ class TFrontKeys : public QObject {
   void StoreVolume(bool microphone, int level);
   void PutHandset(bool offHook);
   void NotAvailable(const char* what);
+  void SetKeyGlyph(const char* section, int glyph);
+  void ShowCurrentMessage();
+  void PlayFrom(int32_t positionMs);
   int Segments(bool microphone) const;
 
   TKXForm1& form_;
@@ -79,6 +93,9 @@ class TFrontKeys : public QObject {
   bool greetingPlaying_ = false;
   bool syncReplayOffAtStop_ = false;
   int speakerLevel_ = 0, micLevel_ = 0;
+  int playIndex_ = 1;
+  bool playing_ = false, paused_ = false;
+  int32_t pausedAt_ = 0;
 };
 
 }  // namespace movrafax

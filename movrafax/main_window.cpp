@@ -187,6 +187,7 @@ void TKXForm1::timerModemTimer() {
   display_.Tick(ticks_, now);
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
+  if (keys_) keys_->PlaybackTick();
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/common/engine_command.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
@@ -154,7 +155,7 @@ TEST_F(FrontKeysTest, GreetingMuteWithItsReplyPlaysItToTheLine) {
   kx::MainIni->WriteString("History", "MuteRepl", reply);
   Keys().ToggleGreetingMute();
   ASSERT_FALSE(commands.empty());
-  EXPECT_EQ(commands.back(), "1: /s:\"" + reply + "\":99");
+  EXPECT_EQ(commands.back(), "1: /s:" + kx::CommandArgument(reply) + ":99");
   EXPECT_EQ(kx::ReadIniInteger("Voice1", "SpVolumeM", -1), 0);
   Keys().ToggleGreetingMute();
   EXPECT_EQ(commands.back(), "1: /b");
@@ -166,6 +167,36 @@ TEST_F(FrontKeysTest, SpeedDialWithAnEmptyEntryOnlyFillsTheField) {
   EXPECT_TRUE(commands.empty());
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(CurrentLineBlock.LastPhoneNumber, "");
+}
+
+TEST_F(FrontKeysTest, AnswerModePartsToggleTheirBitButTheFaxPartChangesNothing) {
+  struct Case {
+    int key;
+    uint16_t bit;
+  };
+  for (const Case& c : std::vector<Case>{{Qt::Key_R, 0x04}, {Qt::Key_W, 0x10}, {Qt::Key_I, 0x40}, {Qt::Key_F, 0}}) {
+    const uint16_t before = CurrentLineBlock.AnswerMode;
+    commands.clear();
+    Type(c.key, Qt::ControlModifier);
+    EXPECT_EQ(CurrentLineBlock.AnswerMode ^ before, c.bit) << c.key;
+    EXPECT_EQ(kx::ReadIniInteger("Voice1", "AnswerMode", 0), c.bit ? CurrentLineBlock.AnswerMode : before) << c.key;
+    EXPECT_EQ(commands, c.bit ? std::vector<std::string>{"1: /c"} : std::vector<std::string>{}) << c.key;
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrontKeysTest, MessageShortCutsMoveThroughTheNewMessagesAndStopAtTheEnds) {
+  for (const char* name : {"/a.wav", "/b.wav"}) std::ofstream(kx::DataPath + name) << "RIFF";
+  MessageCounters.NewMessageList = {{kx::DataPath + "/a.wav", 1}, {kx::DataPath + "/b.wav", 2}};
+  // Ctrl+5 next, Ctrl+2 previous, Ctrl+6 last, Ctrl+1 first.
+  const std::vector<std::pair<int, int>> steps = {{Qt::Key_5, 2}, {Qt::Key_5, 2}, {Qt::Key_2, 1},
+                                                  {Qt::Key_2, 1}, {Qt::Key_6, 2}, {Qt::Key_1, 1}};
+  for (const auto& [key, index] : steps) {
+    Type(key, Qt::ControlModifier);
+    EXPECT_EQ(Keys().PlayIndex(), index) << key;
+    EXPECT_EQ(form_->Display().State().CurMes.substr(0, 3), std::to_string(index) + ": ") << key;
+  }
+  MessageCounters.NewMessageList.clear();
 }
 
 }  // namespace
