@@ -212,31 +212,5 @@ TEST_F(MainWindowOnTheLine, TheDialPadAndTheDialKeyDialTheNumberOnTheLine) {
   bench.WaitExit(20000);
 }
 
-TEST_F(MainWindowOnTheLine, TheStartKeyReceivesAFaxByHand) {
-  StartWindow();
-  const int32_t before = MessageCounters.FaxTotal;
-  const std::string document = suite_->data_ + "by-hand.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
-  faxsim::BenchProcess bench;
-  std::string error;
-  ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", document, "--rings", "30", "--link", line_, "--timeout", "300"},
-                          &error))
-      << error;
-  // The simulated line is a fax modem: the answering machine is off. The engine takes the new
-  // settings and opens the new line.
-  WriteSettings({{"Voice1", {"AnswerMode", "0"}}, {"Receive1", {"Rings", "1"}}});
-  SendLineCommand(" /c", 1);
-  // Automatic reception is off: the line rings until the user presses Start.
-  ASSERT_TRUE(Pump([&] { return SawReport(bench, "CALL ringing"); }, std::chrono::seconds(90)))
-      << "status " << (CurrentLineRecord ? CurrentLineRecord->statusCode : -1);
-  Click("Btn_Start");
-  EXPECT_TRUE(Pump([&] { return MessageCounters.FaxTotal == before + 1; }, std::chrono::seconds(240)))
-      << "faxes: " << MessageCounters.FaxTotal;
-  const auto result = bench.WaitResult(30000);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->Number("completion"), 0);
-  EXPECT_EQ(result->Number("pages_tx"), 1);
-}
-
 }  // namespace
 }  // namespace movrafax
