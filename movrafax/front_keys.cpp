@@ -60,15 +60,6 @@ std::string KeyCharacters(int tag) {
   }
 }
 
-template <class F>
-void Guarded(const char* routine, F write) {
-  try {
-    write();
-  } catch (const TSettingsWriteError& error) {
-    kx::ShowErrorMsg(std::string("Error in ") + routine + ": cannot write " + error.section + " " + error.key);
-  }
-}
-
 }  // namespace
 
 TFrontKeys::TFrontKeys(TKXForm1& form, TMainFace& face, TLineDisplay& display)
