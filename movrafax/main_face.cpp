@@ -52,16 +52,6 @@ void SetTextColor(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
-// A settings write of the face: a failure is told as the routine's error, and the face goes on.
-template <class F>
-void Guarded(const char* routine, F write) {
-  try {
-    write();
-  } catch (const TSettingsWriteError& error) {
-    kx::ShowErrorMsg(std::string("Error in ") + routine + ": cannot write " + error.section + " " + error.key);
-  }
-}
-
 }  // namespace
 
 TAnimatedImage::TAnimatedImage(QWidget* parent) : TSkinned<QWidget>(parent) {
@@ -431,6 +421,7 @@ void TMainFace::LoadSkin(bool recolour) {
   ShowDialNumber();
   form_->setMinimumSize(imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
   LayoutAll();
+  if (OnControlsMade) OnControlsMade();
   Apply();
 }
 

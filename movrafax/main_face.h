@@ -105,6 +105,8 @@ class TMainFace : public QObject {
   QLabel* Label(const std::string& section) const;
   QLineEdit* NumberField() const { return edPhoneNumber_; }
   QLabel* ErrorPaper() const { return imgPaper_; }
+  // Called each time the controls have been made from a skin (the keys hook their mouse here).
+  std::function<void()> OnControlsMade;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTime>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "movrafax/engine_events.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
+#include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
 #include "movrafax/startup_steps.h"
@@ -82,6 +84,8 @@ TKXForm1::TKXForm1() {
   timerModem_->setInterval(kTickMs);
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
   face_ = std::make_unique<TMainFace>(this, display_);
+  keys_ = new TFrontKeys(*this, *face_, display_);
+  face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
   InstallMainMenu();
 }
@@ -183,6 +187,7 @@ void TKXForm1::timerModemTimer() {
   display_.Tick(ticks_, now);
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
+  if (keys_) keys_->PlaybackTick();
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
@@ -273,6 +278,14 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
     default:
       return platform::DefWindowProc(window_, message, wParam, lParam);
   }
+}
+
+void TKXForm1::keyPressEvent(QKeyEvent* event) {
+  if (keys_ && keys_->KeyDown(*event)) {
+    RefreshFace();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TKXForm1::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,7 @@ class QMenuBar;
 
 namespace movrafax {
 
+class TFrontKeys;
 class TMainFace;
 class TSendDialog;
 
@@ -45,6 +46,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // The current line's display as the face shows it.
   TLineDisplay& Display() { return display_; }
   TMainFace* Face() { return face_.get(); }
+  TFrontKeys* Keys() { return keys_; }
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
@@ -62,6 +64,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void RefreshFace();
@@ -70,6 +73,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
 
   TLineDisplay display_;
   std::unique_ptr<TMainFace> face_;
+  TFrontKeys* keys_ = nullptr;
   unsigned closeAllMessage_ = 0, newAttrEndMessage_ = 0, fillNewListMessage_ = 0, treeChangedMessage_ = 0;
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;

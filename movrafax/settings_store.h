@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/common/message_dialogs.h"
+
 namespace movrafax {
 
 int32_t LoadInt(std::string_view section, std::string_view key, int32_t def);
@@ -32,6 +34,16 @@ struct TSettingsWriteError {
 void SaveInt(std::string_view section, std::string_view key, int32_t value);
 void SaveBool(std::string_view section, std::string_view key, bool value);
 void SaveString(std::string_view section, std::string_view key, std::string_view value);
+
+// A settings write of the window: a failure is told as the routine's error, and the window goes on.
+template <class F>
+void Guarded(const char* routine, F write) {
+  try {
+    write();
+  } catch (const TSettingsWriteError& error) {
+    kx::ShowErrorMsg(std::string("Error in ") + routine + ": cannot write " + error.section + " " + error.key);
+  }
+}
 
 // Where the model's engine commands (" /c" after a settings change) go: the shared command sender
 // for the current line; tests put a recorder in its place.

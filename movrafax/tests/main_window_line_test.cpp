@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/main_face.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
@@ -91,6 +93,18 @@ class MainWindowOnTheLine : public ::testing::Test {
       const TPerLineGuiRecord* line = PerLineGui(1);
       return line->LineView && line->LineView->engineWindow != 0 && line->LineView->mainWindow == form_->WindowId();
     }, std::chrono::seconds(30))) << "the engine's line record never named the window";
+  }
+
+  // A left click on the face's key of `section`, as the user gives it.
+  static void Click(const std::string& section) {
+    TAnimatedImage* key = form_->Face()->Picture(section);
+    ASSERT_NE(key, nullptr) << section;
+    QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(key->width() / 2, key->height() / 2));
+  }
+  static bool SawReport(faxsim::BenchProcess& bench, const std::string& line) {
+    for (const std::string& report : bench.ReportLines())
+      if (report.rfind(line, 0) == 0) return true;
+    return false;
   }
 
   static PrivateSuite* suite_;
@@ -174,6 +188,28 @@ TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
   EXPECT_EQ(result->Number("completion"), 0);
   WriteSettings({{"Receive1", {"AutoReceive", "0"}}});
   SendLineCommand(" /c", 1);
+}
+
+TEST_F(MainWindowOnTheLine, TheDialPadAndTheDialKeyDialTheNumberOnTheLine) {
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--dial-result", "busy", "--link", line_, "--timeout", "120"}, &error))
+      << error;
+  StartWindow();
+  CurrentLineBlock.LastPhoneNumber.clear();
+  for (const char* key : {"Btn_5", "Btn_5", "Btn_5", "Btn_0", "Btn_1", "Btn_9", "Btn_8"}) Click(key);
+  EXPECT_EQ(form_->Face()->NumberField()->text().toStdString(), "5550198");
+  Click("Btn_Dial");
+  EXPECT_TRUE(Pump([&] { return SawReport(bench, "CALL dialled 5550198"); }, std::chrono::seconds(60)))
+      << "the line was not dialled";
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_front_keys_dialling_on_the_line").empty());
+  // Stop ends what is left of the call; the line comes back to rest.
+  Click("Btn_Stop");
+  EXPECT_TRUE(Pump([] { return CurrentLineRecord && CurrentLineRecord->lineState <= kLineStateWaiting &&
+                               CurrentLineRecord->statusCode == 0; },
+                   std::chrono::seconds(60)))
+      << "line state " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1);
+  bench.WaitExit(20000);
 }
 
 }  // namespace
