@@ -60,16 +60,7 @@ TEST_F(BitmapPagesLine, ACoverPageArrivesWithTheSessionsFieldValuesDrawn) {
     test::BuiltLibraries libraries;
     libraries.Load(folder_.File("registry.ini"));
     const std::string cover = folder_.File("cover.kxc");
-    using kx::testing::TemplateField;
-    // Every field the session fills, none that shows the time.
-    ASSERT_EQ(kx::testing::WriteTemplate(cover, {TemplateField(kx::cfkAddressee, "Кому:", 120, 300, 1400, 60),
-                                                 TemplateField(kx::cfkDestination, "Куда:", 120, 380, 1400, 60),
-                                                 TemplateField(kx::cfkSender, "От:", 120, 460, 1400, 60),
-                                                 TemplateField(kx::cfkOwnFaxId, "", 120, 540, 1400, 60),
-                                                 TemplateField(kx::cfkFaxNumber, "", 120, 620, 1400, 60),
-                                                 TemplateField(kx::cfkPageNumber, "", 120, 700, 500, 60),
-                                                 TemplateField(kx::cfkPageCount, "", 700, 700, 500, 60)}),
-              1 << 16);
+    ASSERT_EQ(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 1 << 16);
     std::snprintf(ctx_->faxSession.CoverAddressee, sizeof ctx_->faxSession.CoverAddressee, "%s", "Иван Петров");
     std::snprintf(ctx_->faxSession.CoverDestination, sizeof ctx_->faxSession.CoverDestination, "%s", "Рога и копыта");
     ctx_->session.senderText = "Movra Ltd";
