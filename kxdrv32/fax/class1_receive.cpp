@@ -256,15 +256,7 @@ Event Answer(Receiver& r) {
         r.sendNeedsCommand = true;
     } else {
         s.XBit = 0;
-        bool waited = false;
-        while (r.line.RecordFlags() & kRecordWaitForStart) {
-            if (!waited) link.port.Log("Waiting for start reception");
-            waited = true;
-            r.line.ShowState(kLineModeUnchanged, kPhaseReadyToStart);
-            if (int e = r.line.SendPendingDtmf()) return FailWithCode(r, e);
-            if (link.port.Sleep(2 * kTickMs)) return Event::kAborted;
-        }
-        if (waited) r.line.ClearSessionTime();
+        if (int e = WaitForReceptionStart(link, r.line)) return FailWithCode(r, e);
         r.line.ShowState(kLineModeReceiving, kPhaseAnswering);
         if (r.mode == kReceiveAnswer) {
             int e = r.line.PrepareAnswer();
@@ -571,15 +563,7 @@ bool JudgePage(Receiver& r, const ReceivedPageFacts& facts) {
 
 // Takes the page just received out of the document again (the sender retrained, or we refused
 // it): the copy sent again takes its place.
-int DropPage(Receiver& r) {
-    ReceivePages& pages = r.pages;
-    if (!pages.HasFile()) return 0;
-    if (pages.Facts().pages <= 1) {
-        pages.DeleteFile();
-        return 0;
-    }
-    return pages.DiscardPage();
-}
+int DropPage(Receiver& r) { return DropReceivedPage(r.pages); }
 
 // An error correction page is judged by its blocks: the last one's exchange answered the
 // post-page command already, and what it announced follows.

@@ -441,6 +441,9 @@ Event SendPage(Transmitter& t) {
     if (r) return FailWithCode(t, r);
     t.line.ShowState(kLineModeUnchanged, kPhaseSendingPage);
     ShowPage(t);
+    // The view stays while the page goes out, past the coding: the next page or the session's
+    // end closes it.
+    t.line.CreateViewMapping();
     r = t.call.sendPages->SendPageData(ecm ? t.ecm.get() : nullptr);
     t.pagesSent = true;
     if (r) {
@@ -682,15 +685,6 @@ int StartSession(Transmitter& t, int firstPage) {
     return 0;
 }
 
-// Reports every document the call did not get to as not sent: its own log book record.
-void ReportUnsentDocuments(Transmitter& t) {
-    if (t.mode == kSendPoll) return;
-    for (size_t i = t.document + 1; i < t.documents.size(); ++i) {
-        SessionLog(t.link, "\"%s\" not sent", t.documents[i].c_str());
-        t.line.EndDocument(t.documents[i], t.link.sessionResult, 0);
-    }
-}
-
 // What every session end does, whatever the result.
 int EndSession(Transmitter& t) {
     FaxLink& link = t.link;
@@ -705,8 +699,11 @@ int EndSession(Transmitter& t) {
         s.V34Active = 0;
     }
     if (t.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
-    if (t.ret == kSessionFailed) ReportUnsentDocuments(t);
-    t.call.pagesDone = t.confirmedPages;
+    // Every document the call did not get to is reported as not sent, in a record of its own.
+    if (t.ret == kSessionFailed && t.mode != kSendPoll)
+        ReportDocumentsNotSent(t.line, link, t.documents, t.document + 1);
+    // After a poll the pages are the ones the receive session took.
+    if (t.ret != kSessionTurnedAround) t.call.pagesDone = t.confirmedPages;
     t.call.currentDocument = t.mode == kSendPoll || t.documents.empty() ? std::string() : t.Document();
     int kept = WaitPostSessionCommands(t.call, t.ret);
     if (!t.line.FollowUpModePending()) {

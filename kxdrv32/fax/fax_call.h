@@ -186,9 +186,11 @@ public:
     virtual void DeleteFile() = 0;
     // The document is complete: the next one of the call starts a file of its own.
     virtual void CloseDocument() = 0;
+    // The modem corrects errors itself (Class 2 with ECM): its data may pause while it does.
+    virtual void SetModemCorrects(bool /*corrects*/) {}
 };
 
-// The settings of a Class 1 session, taken from the line's settings when the session starts.
+// The settings of a fax session, taken from the line's settings when the session starts.
 struct FaxCallSettings {
     std::string localId;           // the station id sent in TSI and CSI
     int32_t waitConnect = 30;      // s: the phase B wait
@@ -212,6 +214,10 @@ struct FaxCallSettings {
     int32_t direction = 0;         // received data arrive bit-reversed
     int32_t adaptiveAnswer = 0;    // the line's adaptive answering state
     std::string pollingFile;       // sent when a caller polls
+    // A modem that runs T.30 itself (Class 2, 2.0): its error correction value and the port's
+    // flow control it is told of.
+    int32_t modemEcm = 0;
+    bool hardwareFlow = false;
     CapabilitySettings capabilities;
     bool demoLine = false;
 };

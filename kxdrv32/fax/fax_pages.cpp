@@ -76,6 +76,11 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     pages.description = session.description;
     LineContext* ctx = &line;
     pages.calls.releasePageBitmaps = [ctx] { ReleasePageBitmaps(ctx); };
+    FaxPages* sessionPages = &pages;
+    pages.calls.drawReceivedLines = [ctx, sessionPages] {
+        DrawReceivedLines(ctx, sessionPages->view.rowCounter, sessionPages->counters.pageLines);
+    };
+    pages.calls.refreshPageView = [ctx] { RefreshPageView(ctx); };
     pages.calls.loadPageForView = [ctx](const std::string& file, int page, LoadedBitmap& loaded) {
         return LoadPageForView(ctx, file, page, loaded);
     };

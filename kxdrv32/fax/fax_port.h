@@ -74,6 +74,9 @@ struct FaxLink {
     std::function<void(std::string_view)> showNumberText;
     // The line's status text.
     std::function<void(std::string_view)> showStatus;
+    // The set-up of a modem that runs T.30 itself, done by the call placement right before the
+    // dial command: 0 or the failing command's code. Empty for Class 1.
+    std::function<int()> classCallSetUp;
     // The high-speed data stream the modem is sending (after CONNECT to AT+FTM, up to DLE ETX).
     struct DataStream {
         bool open = false;

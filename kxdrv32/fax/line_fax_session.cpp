@@ -12,6 +12,8 @@
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/fax/bitmap_page_sender.h"
 #include "kxdrv32/fax/class1_sessions.h"
+#include "kxdrv32/fax/class2_sessions.h"
+#include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/ecm_receiver.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_line_coder.h"
@@ -60,6 +62,9 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     c.direction = s.direction;
     c.pollingFile = s.pollingFile;
     c.demoLine = ctx->demoJob != 0;
+    c.modemEcm = ctx->modem.setup.ecmCap;
+    c.hardwareFlow = (ctx->modem.flowControlMode & 0x2) != 0;
+    call.link.session.PageLengthCode = ctx->modem.setup.pageLengthCap;
     call.link.minSendIndex = std::clamp(s.minSendRate, 0, 13);
     call.link.minRecIndex = std::clamp(s.minRecRate, 0, 13);
 
@@ -74,15 +79,8 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     for (size_t i = 0; i < types; ++i) TakeIfSet(line.waitSettings.ringLimitOfType[i], s.rings[i]);
 }
 
-// A protocol this engine does not speak: the job ends as one the line cannot do, with a log line.
-int ClassNotAvailable(LineContext* ctx, const char* what, int32_t faxClass) {
-    char text[96];
-    std::snprintf(text, sizeof text, "!! %s: fax class %s is not available", what,
-                  faxClass == kClass2 ? "2" : "2.0");
-    LogText(ctx, text);
-    ctx->resultDetail = kDetailFaxNotAvailable;
-    return 1;
-}
+// The modem runs T.30 itself: the engine drives it with the command set of its class.
+bool ModemRunsT30(int32_t faxClass) { return faxClass == kClass2 || faxClass == kClass20; }
 
 }  // namespace
 
@@ -164,6 +162,8 @@ void PipelineReceivePages::DeleteFile() {
     pages_.receivedPath.clear();
 }
 
+void PipelineReceivePages::SetModemCorrects(bool corrects) { pages_.received.modemCorrects = corrects ? 1 : 0; }
+
 void PipelineReceivePages::CloseDocument() {
     pages_.receivedMark.Release();
     pages_.receivedPath.clear();
@@ -182,11 +182,14 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
       call_(link_, line_) {
     call_.sendPages = &sendPages_;
     call_.receivePages = &receivePages_;
+    line_.AttachPages(&pages_);
     PreparePages(pages_, *ctx);
     pages_.calls.nextReceivedFileName = [ctx] {
         return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
     };
     LoadCallSettings(ctx, call_, line_);
+    if (ModemRunsT30(ctx->faxSession.FaxClassInUse))
+        line_.callType = ctx->faxSession.FaxClassInUse == kClass2 ? voice::kCallClass2Fax : voice::kCallClass20Fax;
     ecmLimits_.maxRepeats = call_.settings.ecmMaxRepInp;
     ecmLimits_.maxBadFrames = call_.settings.ecmMaxErrFrameInp;
     ecmLimits_.minSpeedIndex = link_.minRecIndex;
@@ -218,18 +221,16 @@ int LineFaxSession::Finish(int result, int firstPage, bool received) {
 int SendFax(LineContext* ctx, int firstPage, int lastPage, int mode, std::string_view dialString,
             std::string_view document) {
     if (ctx->demoJob) {
-        if (gLineJobs.runDemoSend) return gLineJobs.runDemoSend(ctx, dialString);
-        LogText(ctx, "!! Sending a fax: the demonstration line is not available");
-        ctx->resultDetail = kDetailFaxNotAvailable;
-        return 1;
+        return SendOnDemoLine(ctx, firstPage, lastPage, mode, dialString, document);
     }
     const int32_t faxClass = ctx->faxSession.FaxClassInUse;
-    if (faxClass == kClass2 || faxClass == kClass20) return ClassNotAvailable(ctx, "Sending a fax", faxClass);
     auto session = std::make_unique<LineFaxSession>(ctx);
     session->SendUpTo(lastPage);
     const std::vector<std::string> documents{std::string(document)};
-    return session->Finish(Class1Send(session->Call(), firstPage, mode, dialString, documents), firstPage,
-                           mode == kSendPoll);
+    const int r = ModemRunsT30(faxClass)
+                      ? Class2FamilySend(session->Call(), DialectOfClass(faxClass), firstPage, mode, dialString, documents)
+                      : Class1Send(session->Call(), firstPage, mode, dialString, documents);
+    return session->Finish(r, firstPage, mode == kSendPoll);
 }
 
 int ReceiveFax(LineContext* ctx, int mode) {
@@ -243,11 +244,11 @@ int ReceiveFax(LineContext* ctx, int mode) {
             ctx->resultDetail = kDetailFaxNotAvailable;
             result = 1;
         }
-    } else if (faxClass == kClass2 || faxClass == kClass20) {
-        result = ClassNotAvailable(ctx, "Receiving a fax", faxClass);
     } else {
         auto session = std::make_unique<LineFaxSession>(ctx);
-        result = session->Finish(Class1Receive(session->Call(), mode), 0, true);
+        const int r = ModemRunsT30(faxClass) ? Class2FamilyReceive(session->Call(), DialectOfClass(faxClass), mode)
+                                             : Class1Receive(session->Call(), mode);
+        result = session->Finish(r, 0, true);
     }
     SaveNextMessageNames(ctx);
     return result;

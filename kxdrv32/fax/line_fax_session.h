@@ -49,6 +49,7 @@ public:
     int DiscardPage() override;
     void DeleteFile() override;
     void CloseDocument() override;
+    void SetModemCorrects(bool corrects) override;
     // The received file the call kept last; empty when it kept none.
     const std::string& KeptFile() const { return keptFile_; }
 

@@ -107,6 +107,35 @@ void TakeTurnaroundResult(FaxCall& call, int r) {
     if (!stored && r != kPortAbort && r != kSessionEndedByRemote) call.errorCommand = link.lastCommand.substr(0, 255);
 }
 
+void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std::string>& documents, size_t from) {
+    for (size_t i = from; i < documents.size(); ++i) {
+        SessionLog(link, "\"%s\" not sent", documents[i].c_str());
+        line.EndDocument(documents[i], link.sessionResult, 0);
+    }
+}
+
+int DropReceivedPage(ReceivePages& pages) {
+    if (!pages.HasFile()) return 0;
+    if (pages.Facts().pages <= 1) {
+        pages.DeleteFile();
+        return 0;
+    }
+    return pages.DiscardPage();
+}
+
+int WaitForReceptionStart(FaxLink& link, FaxLine& line) {
+    bool waited = false;
+    while (line.RecordFlags() & kRecordWaitForStart) {
+        if (!waited) link.port.Log("Waiting for start reception");
+        waited = true;
+        line.ShowState(kLineModeUnchanged, kPhaseReadyToStart);
+        if (int e = line.SendPendingDtmf()) return e;
+        if (link.port.Sleep(2 * kTickMs)) return kPortAbort;
+    }
+    if (waited) line.ClearSessionTime();
+    return 0;
+}
+
 void LogSessionQuality(FaxLink& link) {
     const FaxSessionParams& s = link.session;
     std::string text = s.Ecm.EcmMode ? "ECM" + std::to_string(s.Ecm.EcmFrameSize) + ", " : "NO ECM, ";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kxdrv32/fax/fax_call.h"
 
@@ -48,6 +49,20 @@ void StorePortFailure(FaxLink& link, int code);
 // document) returned `r`: the turnaround's result stays; a negative r is stored as a result once,
 // and the command that failed is kept as the line's error command.
 void TakeTurnaroundResult(FaxCall& call, int r);
+
+// Reports the documents of a send from `from` on as not sent: each gets its log book record with
+// the session's result and no page.
+void ReportDocumentsNotSent(FaxLine& line, FaxLink& link, const std::vector<std::string>& documents, size_t from);
+
+// Takes the page just received out of the document again (the sender trained again, or the page
+// was refused): the copy sent again takes its place; a document of that page alone goes. 0, or
+// -1 with the result stored.
+int DropReceivedPage(ReceivePages& pages);
+
+// While the line's record asks to wait for the start of a reception (the user takes the call by
+// hand): the line shows it is ready and sends the DTMF digits the user leaves. 0, or the code of
+// the DTMF command or kPortAbort.
+int WaitForReceptionStart(FaxLink& link, FaxLine& line);
 
 // "NO ECM, Fine Quality" and the like.
 void LogSessionQuality(FaxLink& link);

@@ -14,6 +14,7 @@ constexpr uint8_t EOT = 0x04;
 constexpr uint8_t SUB = 0x1A;  // DLE SUB: two DLE data bytes
 constexpr uint8_t CAN = 0x18;
 constexpr uint8_t XON = 0x11;
+constexpr uint8_t DC2 = 0x12;  // Class 2: the receiving DTE is ready for the page's data
 constexpr uint8_t XOFF = 0x13;
 constexpr uint8_t DLE_BAD_FRAME = 0x07;  // V.34 control channel: the frame ends and is bad
 

@@ -212,6 +212,7 @@ int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, D
     }
     auto callSetUp = [&]() {
         Status(link, "Инициализация");
+        if (link.classCallSetUp) return link.classCallSetUp();
         return callType == kCallClass1Fax ? fax::SetupV34Fax(link) : 0;
     };
     std::string dial = PrepareDialString(number);

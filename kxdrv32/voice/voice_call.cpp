@@ -225,6 +225,7 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
         }
     }
     if (int r = SelectFaxClass(v); r < 0) return r;
+    if (link.classCallSetUp) return link.classCallSetUp();
     if (callType == kCallClass1Fax) return fax::SetupV34Fax(link);
     return 0;
 }

@@ -18,9 +18,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/faxsim/class2_modem.h"
 #include "tools/faxsim/identification.h"
 
 namespace faxsim {
@@ -107,6 +109,14 @@ private:
     void Impair(int16_t* samples, Direction direction);
     void EndCall(const char* why);
     void TellCallerId();
+
+    // The line as the modem works it: the same for the Class 1 modem and the Class 2 one.
+    void Dial(const char* number);
+    bool Answer();
+    void HangUp();
+    void CallEvent(int t31Event, LineEvent event);
+    void ModemInfo(const std::string& text);
+    std::unique_ptr<Class2Modem> class2_;  // the Class 2 / 2.0 modem in place of the T.31 one
 
     static int AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len);
     static int ModemControl(t31_state_t*, void* user, int op, const char* num);
@@ -266,6 +276,23 @@ bool Bench::OpenLine() {
 }
 
 bool Bench::SetUpModem() {
+    if (options_.faxClass != "1") {
+        Class2Options c2;
+        c2.dialect = options_.faxClass == "2" ? FaxDialect::Class2 : FaxDialect::Class20;
+        c2.model = &model_;
+        c2.errorOn = options_.errorOn;
+        const char* tmp = std::getenv("TMPDIR");
+        c2.scratchDir = tmp && *tmp ? tmp : "/tmp";
+        c2.verbose = options_.verbose >= 2 ? 1 : 0;
+        Class2Line line;
+        line.dial = [this](const std::string& number) { Dial(number.c_str()); };
+        line.answer = [this] { return Answer(); };
+        line.hangUp = [this] { HangUp(); };
+        line.report = [this](const std::string& text) { Report(text); };
+        class2_ = std::make_unique<Class2Modem>(c2, std::move(line));
+        SetUpImpairments();
+        return true;
+    }
     modem_ = t31_init(nullptr, AtTx, this, ModemControl, this, nullptr, nullptr);
     if (!modem_) return false;
     t31_set_transmit_on_idle(modem_, 1);
@@ -316,10 +343,13 @@ void Bench::StartRemote(bool callingParty) {
     if (options_.silent) return;
     remote_ = NewTerminal(callingParty, options_.ident, options_.maxRate, "remote");
     t30_state_t* t30 = fax_get_t30_state(remote_);
-    if (callingParty)
+    if (callingParty) {
         t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
-    else
+    } else {
         t30_set_rx_file(t30, options_.rxFile.c_str(), -1);
+        // Answering with a document of its own: the remote offers it to be polled.
+        if (!options_.reference && !options_.txFile.empty()) t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
+    }
     t30_set_phase_e_handler(t30, PhaseE, this);
     if (options_.refuse) t30_set_phase_b_handler(t30, RefuseInPhaseB, this);
     else if (options_.ecm64) t30_set_phase_b_handler(t30, SmallFramesInPhaseB, this);
@@ -352,41 +382,75 @@ int Bench::AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len) {
     return static_cast<int>(len);
 }
 
+void Bench::Dial(const char* num) {
+    Report(std::string("CALL dialled ") + (num ? num : ""));
+    if (call_ == Call::Connected && voiceAnswered_ && options_.callerReceives) {
+        // A fax sent on the voice call: the caller's fax machine answers it and receives.
+        Report("CALL fax send after voice");
+        voiceAnswered_ = false;
+        call_ = Call::Dialling;
+        eventAt_ = lineSamples_ + Samples(500);
+    } else if (call_ == Call::Idle && options_.mode == BenchMode::Answer) {
+        call_ = Call::Dialling;
+        eventAt_ = lineSamples_ + Samples(options_.answerDelayMs);
+    } else {
+        // Nobody else is on this line: the call it rings with is the only one.
+        call_ = Call::Dialling;
+        options_.dialResult = DialResult::Busy;
+        eventAt_ = lineSamples_ + Samples(1000);
+    }
+}
+
+// Off hook: true when a call was there to take (or, for the Class 1 modem, may come).
+bool Bench::Answer() {
+    if (call_ == Call::Ringing) {
+        Report("CALL answered");
+        StartRemote(true);
+        call_ = Call::Connected;
+        eventAt_ = lineSamples_ + 1;  // the answer event, outside this callback
+        return true;
+    }
+    if (call_ == Call::Connected && voiceAnswered_) {
+        // Taken in voice class: the fax modem answers the caller already on the line.
+        Report("CALL fax answer after voice");
+        voiceAnswered_ = false;
+        eventAt_ = lineSamples_ + 1;
+        return true;
+    }
+    if (call_ == Call::Idle && !class2_) {
+        // Off hook with nobody on the line: the modem gives up after a while.
+        call_ = Call::Answering;
+        eventAt_ = lineSamples_ + Samples(5000);
+    }
+    return false;
+}
+
+void Bench::HangUp() {
+    if (call_ == Call::Connected || call_ == Call::Dialling) EndCall("hangup");
+}
+
+void Bench::CallEvent(int t31Event, LineEvent event) {
+    if (class2_) class2_->Event(event);
+    else t31_call_event(modem_, t31Event);
+}
+
+void Bench::ModemInfo(const std::string& text) {
+    if (class2_) class2_->Info(text);
+    else at_put_response(&modem_->at_state, text.c_str());
+}
+
 int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
     Bench& bench = *static_cast<Bench*>(user);
     switch (op) {
         case AT_MODEM_CONTROL_CALL:
-            bench.Report(std::string("CALL dialled ") + (num ? num : ""));
-            if (bench.call_ == Call::Idle && bench.options_.mode == BenchMode::Answer) {
-                bench.call_ = Call::Dialling;
-                bench.eventAt_ = bench.lineSamples_ + Samples(bench.options_.answerDelayMs);
-            } else {
-                // Nobody else is on this line: the call it rings with is the only one.
-                bench.call_ = Call::Dialling;
-                bench.options_.dialResult = DialResult::Busy;
-                bench.eventAt_ = bench.lineSamples_ + Samples(1000);
-            }
+            bench.Dial(num);
             break;
         case AT_MODEM_CONTROL_ANSWER:
-            if (bench.call_ == Call::Ringing) {
-                bench.Report("CALL answered");
-                bench.StartRemote(true);
-                bench.call_ = Call::Connected;
-                bench.eventAt_ = bench.lineSamples_ + 1;  // the answer event, outside this callback
-            } else if (bench.call_ == Call::Connected && bench.voiceAnswered_) {
-                // Taken in voice class: the fax modem answers the caller already on the line.
-                bench.Report("CALL fax answer after voice");
-                bench.voiceAnswered_ = false;
-                bench.eventAt_ = bench.lineSamples_ + 1;
-            } else if (bench.call_ == Call::Idle) {
-                // Off hook with nobody on the line: the modem gives up after a while.
-                bench.call_ = Call::Answering;
-                bench.eventAt_ = bench.lineSamples_ + Samples(5000);
-            }
+            bench.Answer();
             break;
         case AT_MODEM_CONTROL_HANGUP:
         case AT_MODEM_CONTROL_ONHOOK:
-            if (bench.call_ == Call::Connected || bench.call_ == Call::Dialling) bench.EndCall("hangup");
+            bench.HangUp();
             break;
         case AT_MODEM_CONTROL_CTS:
             // A null argument holds the terminal off; anything else lets it go on.
@@ -448,6 +512,7 @@ void Bench::EndCall(const char* why) {
     ++callsOver_;
     eventAt_ = -1;
     if (remote_ && !remoteDone_) t30_terminate(fax_get_t30_state(remote_));
+    if (class2_) class2_->Event(LineEvent::Dropped);
     if (!resultReported_) ReportResult(-1, why);
 }
 
@@ -455,12 +520,12 @@ void Bench::EndCall(const char* why) {
 bool Bench::Hit(Direction direction, bool signal) {
     HighSpeedSignal& run = highSpeed_[direction];
     bool highSpeed;
-    if (direction == kToRemote && modem_) {
+    if (direction == kToRemote && modem_ && !class2_) {
         const int type = modem_->modem;
         highSpeed = type == FAX_MODEM_V17_TX || type == FAX_MODEM_V27TER_TX || type == FAX_MODEM_V29_TX;
     } else {
         // A fax terminal keeps the modem it transmits with as a T.30 modem type.
-        fax_state_t* terminal = direction == kToRemote ? near_ : remote_;
+        fax_state_t* terminal = direction == kToRemote ? (class2_ ? class2_->Fax() : near_) : remote_;
         const int type = terminal ? terminal->modems.current_tx_type : T30_MODEM_NONE;
         highSpeed = type == T30_MODEM_V17 || type == T30_MODEM_V27TER || type == T30_MODEM_V29;
     }
@@ -498,7 +563,6 @@ bool Bench::Hit(Direction direction, bool signal) {
 // The exchange's caller-ID burst comes between the first two rings; a modem shows it as text lines
 // only when the terminal switched caller ID on.
 void Bench::TellCallerId() {
-    at_state_t* at = &modem_->at_state;
     if (!callerIdOn_) {
         Report("CALL caller-id off");
         return;
@@ -509,9 +573,9 @@ void Bench::TellCallerId() {
     char date[16], time[16];
     std::strftime(date, sizeof date, "DATE = %m%d", &local);
     std::strftime(time, sizeof time, "TIME = %H%M", &local);
-    at_put_response(at, date);
-    at_put_response(at, time);
-    at_put_response(at, ("NMBR = " + options_.callerId).c_str());
+    ModemInfo(date);
+    ModemInfo(time);
+    ModemInfo("NMBR = " + options_.callerId);
     Report("CALL caller-id " + options_.callerId);
 }
 
@@ -559,18 +623,18 @@ void Bench::RunBlock() {
                         Report("CALL connected");
                         StartRemote(false);
                         call_ = Call::Connected;
-                        t31_call_event(modem_, AT_CALL_EVENT_CONNECTED);
+                        CallEvent(AT_CALL_EVENT_CONNECTED, LineEvent::Connected);
                         break;
                     case DialResult::Busy:
-                        t31_call_event(modem_, AT_CALL_EVENT_BUSY);
+                        CallEvent(AT_CALL_EVENT_BUSY, LineEvent::Busy);
                         EndCall("busy");
                         break;
                     case DialResult::NoAnswer:
-                        t31_call_event(modem_, AT_CALL_EVENT_NO_ANSWER);
+                        CallEvent(AT_CALL_EVENT_NO_ANSWER, LineEvent::NoAnswer);
                         EndCall("no answer");
                         break;
                     case DialResult::NoDialtone:
-                        t31_call_event(modem_, AT_CALL_EVENT_NO_DIALTONE);
+                        CallEvent(AT_CALL_EVENT_NO_DIALTONE, LineEvent::NoDialtone);
                         EndCall("no dialtone");
                         break;
                 }
@@ -582,12 +646,12 @@ void Bench::RunBlock() {
                 }
                 ++ringsSent_;
                 Report("CALL ringing " + std::to_string(ringsSent_));
-                t31_call_event(modem_, AT_CALL_EVENT_ALERTING);
+                CallEvent(AT_CALL_EVENT_ALERTING, LineEvent::Ring);
                 eventAt_ = lineSamples_ + Samples(6000);
                 if (ringsSent_ == 1 && !options_.callerId.empty()) callerIdAt_ = lineSamples_ + Samples(2000);
                 break;
             case Call::Connected:
-                t31_call_event(modem_, AT_CALL_EVENT_ANSWERED);
+                if (!class2_) t31_call_event(modem_, AT_CALL_EVENT_ANSWERED);
                 break;
             case Call::Answering:
                 // The modem itself has no answer for this case.
@@ -602,7 +666,8 @@ void Bench::RunBlock() {
     int16_t fromModem[kBlock];  // from the near end: the modem, or the reference mode's terminal
     int16_t fromRemote[kBlock];
     CountUnderrun();
-    int n = modem_ ? t31_tx(modem_, fromModem, kBlock) : fax_tx(near_, fromModem, kBlock);
+    int n = class2_ ? class2_->Tx(fromModem, kBlock)
+            : modem_ ? t31_tx(modem_, fromModem, kBlock) : fax_tx(near_, fromModem, kBlock);
     std::fill(fromModem + std::max(n, 0), fromModem + kBlock, 0);
     n = remote_ ? fax_tx(remote_, fromRemote, kBlock) : 0;
     std::fill(fromRemote + std::max(n, 0), fromRemote + kBlock, 0);
@@ -615,7 +680,8 @@ void Bench::RunBlock() {
     Impair(fromRemote, kToModem);
     if (remote_) fax_rx(remote_, fromModem, kBlock);
     if (callingTone_ && voiceClass_ && call_ == Call::Connected) modem_connect_tones_rx(callingTone_, fromRemote, kBlock);
-    if (modem_) t31_rx(modem_, fromRemote, kBlock);
+    if (class2_) class2_->Rx(fromRemote, kBlock);
+    else if (modem_) t31_rx(modem_, fromRemote, kBlock);
     else fax_rx(near_, fromRemote, kBlock);
     lineSamples_ += kBlock;
     // With no terminal to hang up, the reference call ends with the remote's result.
@@ -628,6 +694,10 @@ void Bench::RunBlock() {
 void Bench::FeedModem() {
     // A modem that never answers must not hold the terminal's next commands for ever.
     if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
+    if (class2_) {
+        class2_->Input(fromTerminal_);
+        return;
+    }
     while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
         if (voicePlaying_) {
             VoiceData();
@@ -723,6 +793,7 @@ void Bench::CountUnderrun() {
 }
 
 size_t Bench::Buffered() const {
+    if (class2_) return fromTerminal_.size() + class2_->Backlog();
     size_t inModem = modem_ ? static_cast<size_t>(std::max(modem_->tx.in_bytes - modem_->tx.out_bytes, 0)) : 0;
     return fromTerminal_.size() + inModem;
 }
@@ -785,6 +856,7 @@ void Bench::ServeTerminal(bool readable) {
 }
 
 void Bench::FlushToTerminal() {
+    if (class2_) toTerminal_ += class2_->TakeOutput();
     while (!toTerminal_.empty()) {
         ssize_t put = write(master_, toTerminal_.data(), toTerminal_.size());
         if (put <= 0) break;
@@ -824,7 +896,7 @@ bool Bench::VoiceCommand(const std::string& line) {
     if (u.rfind("AT+VLS=", 0) == 0) {
         if (u.size() > 7 && u[7] != '0' && call_ == Call::Ringing) {
             Report("CALL answered in voice");
-            StartRemote(true);
+            if (!options_.callerReceives) StartRemote(true);
             call_ = Call::Connected;
             voiceAnswered_ = true;
         }
@@ -886,7 +958,11 @@ int Bench::Run() {
     // With the voice front, voice class is the front's own; the fax classes are still the fax modem's.
     modemsim::Model faxPart = *model;
     if (options_.voice) std::erase(faxPart.classes, std::string("8"));
-    if (!ModelFitsClassOneModem(faxPart, &error)) {
+    if (options_.faxClass != "1" && options_.voice) {
+        std::fprintf(stderr, "faxsim: the voice front goes with the Class 1 modem only\n");
+        return 1;
+    }
+    if (options_.faxClass == "1" && !ModelFitsClassOneModem(faxPart, &error)) {
         std::fprintf(stderr, "faxsim: %s\n", error.c_str());
         return 1;
     }
@@ -895,7 +971,7 @@ int Bench::Run() {
         std::fprintf(stderr, "faxsim: model %s has no caller ID (class1-cid has)\n", model_.name.c_str());
         return 1;
     }
-    if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
+    if (options_.mode == BenchMode::Call && options_.txFile.empty() && !options_.callerReceives) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;
     }
@@ -919,7 +995,7 @@ int Bench::Run() {
             break;
         }
         if (call_ == Call::Over) {
-            if (!modem_) break;  // the reference mode has no terminal to wait for
+            if (!modem_ && !class2_) break;  // the reference mode has no terminal to wait for
             bool quiet = now - lastInput_ > std::chrono::seconds(3);
             if (terminalGone_ || (quiet && toTerminal_.empty())) {
                 if (callsOver_ >= options_.calls) break;

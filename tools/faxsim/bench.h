@@ -52,9 +52,14 @@ struct BenchOptions {
     int verbose = 0;                 // spandsp's own log on stderr: 1 T.30, 2 also T.31
     int seed = 0;                    // another seed gives other noise on the line
     bool reference = false;          // the near end is a fax terminal sending txFile; no pseudo-terminal
+    std::string faxClass = "1";      // the modem's fax class: "1" (spandsp's T.31), "2" or "2.0"
+                                     // (a modem that runs T.30 itself, driven with AT+F commands)
     bool voice = false;              // a voice modem's front: voice class (+FCLASS=8) takes the call on
                                      // the line select, plays what the terminal sends into the void,
                                      // and reports the remote's calling tone as DLE c
+    // Call mode with the voice front: the caller's fax machine waits without a document until the
+    // terminal sends a fax on the voice call (ATD), and then receives it.
+    bool callerReceives = false;
 };
 
 // Runs one call on the line and prints the report lines on standard output. Returns the exit

@@ -11,11 +11,16 @@ namespace {
 
 const char kUsage[] =
     "usage: faxsim [options]\n"
-    "A pseudo-terminal with a Class 1 fax modem behind it, on a line to a fax machine.\n"
+    "A pseudo-terminal with a fax modem behind it, on a line to a fax machine.\n"
+    "  --class 1|2|2.0      the modem's fax class (default 1): 1 is a Class 1 modem (spandsp's\n"
+    "                       T.31); 2 (EIA-592, AT+FCLASS=2) and 2.0 (T.32, AT+FCLASS=2.0) are a modem\n"
+    "                       that runs T.30 itself (spandsp's), driven with AT+F commands, page data\n"
+    "                       DLE-shielded (2: +FDCC, +FDIS, +FLID, +FET, +FPTS, +FHNG; 2.0: +FCC,\n"
+    "                       +FIS, +FLI, DLE , / DLE . , +FPS, +FHS). AT+FCLASS=? lists 0 and the class\n"
     "  --mode answer|call   answer: the remote answers a call (ATD) and receives (default);\n"
     "                       call: the remote rings (RING; the first ring 1 s after the terminal\n"
     "                       went quiet) and sends --tx once answered (ATA)\n"
-    "  --tx FILE            TIFF the remote sends\n"
+    "  --tx FILE            TIFF the remote sends; answering, the remote offers it to be polled\n"
     "  --rx FILE            TIFF the remote writes what it receives to (default: a temporary file)\n"
     "  --ecm                the remote offers and accepts error correction\n"
     "  --ecm64              as --ecm, and the remote sends frames of 64 octets\n"
@@ -30,7 +35,7 @@ const char kUsage[] =
     "  --speed N            run the line clock N times faster than real time (default 1)\n"
     "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
     "  --model NAME|FILE    the modemsim model the identification queries and the caller-ID\n"
-    "                       switch answer from (class1)\n"
+    "                       switch answer from (class1; class2 or class20 with --class 2 or 2.0)\n"
     "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
     "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
@@ -46,6 +51,8 @@ const char kUsage[] =
     "  --silent             the call connects, but no fax machine is on the line\n"
     "  --voice              a voice modem's front: voice class, the call taken on +VLS, what is\n"
     "                       played dropped, the remote's calling tone reported as DLE c\n"
+    "  --caller-receives    call mode with --voice: the caller has no document; once the terminal\n"
+    "                       sends a fax on the voice call (ATD) the caller's fax machine receives\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
     "                       high-speed signal that is not a training check (a page)\n"
@@ -78,6 +85,7 @@ bool ParseNumber(const char* text, double* value) {
 int main(int argc, char** argv) {
     faxsim::BenchOptions options;
     std::string tempRx;
+    bool modelGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -101,6 +109,13 @@ int main(int argc, char** argv) {
             if (mode == "answer") options.mode = faxsim::BenchMode::Answer;
             else if (mode == "call") options.mode = faxsim::BenchMode::Call;
             else { std::fprintf(stderr, "faxsim: unknown mode %s\n", mode.c_str()); return 2; }
+        } else if (arg == "--class") {
+            std::string c = value();
+            if (c != "1" && c != "2" && c != "2.0") {
+                std::fprintf(stderr, "faxsim: --class must be 1, 2 or 2.0: %s\n", c.c_str());
+                return 2;
+            }
+            options.faxClass = c;
         } else if (arg == "--tx") options.txFile = value();
         else if (arg == "--rx") options.rxFile = value();
         else if (arg == "--ecm") options.ecm = true;
@@ -114,7 +129,10 @@ int main(int argc, char** argv) {
         else if (arg == "--ident") options.ident = value();
         else if (arg == "--speed") options.speed = number();
         else if (arg == "--link") options.link = value();
-        else if (arg == "--model") options.model = value();
+        else if (arg == "--model") {
+            options.model = value();
+            modelGiven = true;
+        }
         else if (arg == "--reference") options.reference = true;
         else if (arg == "--seed") options.seed = static_cast<int>(number());
         else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
@@ -133,6 +151,7 @@ int main(int argc, char** argv) {
         else if (arg == "--tx-buffer") options.txBuffer = static_cast<int>(number());
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--voice") options.voice = true;
+        else if (arg == "--caller-receives") options.callerReceives = options.voice = true;
         else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--cut") options.cutMs = static_cast<int>(number());
         else if (arg == "--stall") options.stallMs = static_cast<int>(number());
@@ -155,6 +174,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A modem of the class asked for answers the identification queries, unless another is named.
+    if (!modelGiven && options.faxClass != "1") options.model = options.faxClass == "2" ? "class2" : "class20";
     if (options.speed < 0.1 || options.speed > 64) {
         std::fprintf(stderr, "faxsim: --speed must lie between 0.1 and 64\n");
         return 2;

@@ -105,17 +105,5 @@ TEST_F(LineFaxSessionLine, EachPageReceivedIsPrintedAsItArrivesInAViewOfItsOwn) 
     EXPECT_EQ(MappedPageView(ctx_), nullptr) << "each page's view ends with the page";
 }
 
-TEST_F(LineFaxSessionLine, OtherFaxClassesEndAsNotAvailable) {
-    for (int32_t faxClass : {2, 3}) {
-        ctx_->faxSession.FaxClassInUse = faxClass;
-        ctx_->resultDetail = 0;
-        EXPECT_EQ(SendFax(ctx_, 1, 0, kSendDial, "5551234", "x.tif"), 1);
-        EXPECT_EQ(ctx_->resultDetail, kDetailFaxNotAvailable);
-        ctx_->resultDetail = 0;
-        EXPECT_EQ(ReceiveFax(ctx_, kReceiveAnswer), 1);
-        EXPECT_EQ(ctx_->resultDetail, kDetailFaxNotAvailable);
-    }
-}
-
 }  // namespace
 }  // namespace fax

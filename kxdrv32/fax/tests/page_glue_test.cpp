@@ -134,7 +134,8 @@ TEST_F(PageGlue, AReceivedPageBecomesAPrintJobOfKxcommon) {
 
 // --- Page views of received pages ---
 
-TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageOnlyWhileViewsArePublished) {
+// No process draws into another's window: the view is made whatever AnotherShow says.
+TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageUnlessItIsInColour) {
     struct Case {
         const char* name;
         int32_t displayFlags;
@@ -142,7 +143,7 @@ TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageOnlyWhileViewsArePublish
         bool made;
     } cases[] = {
         {"published", 3, 0, true},
-        {"drawn into the main program's panel", 2, 0, false},
+        {"AnotherShow without its publishing bit", 2, 0, true},
         {"a colour page", 1, kSessionColour, false},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
+#include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_pages.h"
@@ -198,9 +199,18 @@ std::string PrepareClass1Modem(FaxLink& link) {
     return {};
 }
 
-int PrepareBenchModem(LineContext* ctx, int, int) {
+int PrepareBenchModem(LineContext* ctx, int faxClass, int) {
     FaxSessionParams& s = ctx->faxSession;
     InitT30FrameTemplates(s);
+    if (faxClass >= 2 && faxClass != 4) {
+        // A modem that runs T.30 itself: the line's own probe switches it and reads its ranges.
+        LineFaxPort port(ctx);
+        FaxLink link(port, s);
+        std::string answer;
+        if (CommandAnswer(link, "ATE0", 36, answer) != 0) return kPortErrorAnswer;
+        if (answer != "OK" && (port.ReadResponse(36, answer) != 0 || answer != "OK")) return kPortErrorAnswer;
+        return ProbeFaxClass(ctx, faxClass);
+    }
     s.FaxClassInUse = 1;
     s.ModemMaxSendCode = SpeedCode(5);
     s.ModemMaxRecvCode = SpeedCode(5);
@@ -248,15 +258,18 @@ int RawReceivePages::ReceivePageData() {
             int code = port.ReadByte(kDataByteTicks);
             if (code < 0) return code;
             if (code == ETX) break;
-            if (code == DLE) page_.push_back(DLE);
-            else if (code == SUB) page_.insert(page_.end(), {DLE, DLE});
+            // The shielded bytes are data like any other, in the line's bit order.
+            const uint8_t dle = link_.session.ReverseBitOrder ? Reversed(DLE) : DLE;
+            if (code == DLE) page_.push_back(dle);
+            else if (code == SUB) page_.insert(page_.end(), {dle, dle});
             continue;
         }
         page_.push_back(static_cast<uint8_t>(link_.session.ReverseBitOrder ? Reversed(static_cast<uint8_t>(c)) : c));
     }
-    // The modem's word that the carrier ended belongs to the page, as the engine's reader takes it.
+    // The Class 1 modem's word that the carrier ended belongs to the page, as the engine's reader
+    // takes it; a Class 2 modem's reports after the page are the session's.
     std::string line;
-    if (port.ReadResponse(kFinalAnswerTicks, line) == kPortAbort) return kPortAbort;
+    if (link_.session.FaxClassInUse == 1 && port.ReadResponse(kFinalAnswerTicks, line) == kPortAbort) return kPortAbort;
     MhScan scan = ScanMhData(page_);
     lines_ = scan.lines;
     link_.session.RtcDetected = scan.rtc ? 1 : 0;

@@ -134,7 +134,8 @@ private:
 std::string PrepareClass1Modem(FaxLink& link);
 
 // The modem layer's set-up of a line thread's job (LineJobCalls::modemInitialize), as far as a
-// Class 1 line on the bench needs it.
+// line on the bench needs it: echo off and Class 1, or for the classes 2, 2.0 and 2.1 the line's
+// own probe of that class. The class code, or a negative result.
 int PrepareBenchModem(LineContext* ctx, int faxClass, int chip);
 
 struct EngineEnd {
