@@ -135,16 +135,6 @@ inline Bytes CodeSentPage(const Raster& raster, int minBits = 0) {
     return out;
 }
 
-// Counts the coded bytes of a sent page.
-class CountingOutput : public CodedPageOutput {
-public:
-    int PutCodedBytes(std::span<const uint8_t> bytes) override {
-        bytesOut += bytes.size();
-        return 0;
-    }
-    size_t bytesOut = 0;
-};
-
 // Keeps the coded lines of a sent page.
 class KeptOutput : public CodedPageOutput {
 public:
