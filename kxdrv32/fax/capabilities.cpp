@@ -172,7 +172,7 @@ int32_t ChooseTransmission(FaxSessionParams& s, const CapabilitySettings& settin
     bool colourPage = (PageAttributes(s, page) & kColourAttributes) != 0;
     if (FrameExtendsTo(dis, 9) && FrameBit(dis, kBitJpeg)) {
         s.RemoteColourFlags = FrameBit(dis, kBitFullColour) ? kSessionColour | kSessionFullColour : kSessionColour;
-        if (colourPage) s.SessionFlags |= s.RemoteColourFlags;
+        if (colourPage && (settings.g3ExEnableOut & kG3ExColour)) s.SessionFlags |= s.RemoteColourFlags;
     }
     if (!s.V34Active) SelectTransmitCommands(s);
     if (s.SpeedIndex < settings.minSendIndex) return pagesSent ? kResultDisconnected : kResultNoFaxConnection;

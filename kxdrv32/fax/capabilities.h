@@ -14,10 +14,12 @@ namespace fax {
 // The line settings the coding reads.
 struct CapabilitySettings {
     int32_t g3ExEnableIn = 0;   // bit 0 MR, bit 4 300 x 300, bit 8 colour, bit 9 full colour
-    int32_t g3ExEnableOut = 0;  // bit 0 MR
+    int32_t g3ExEnableOut = 0;  // bit 0 MR, bit 8 colour pages as JPEG
     int32_t ecm64 = 0;          // ECM frames of 64 octets
     int32_t minSendIndex = 0;   // the lowest rate to send at (MinSendRate as an index)
 };
+
+constexpr int32_t kG3ExColour = 0x100;
 
 // DcsRateIndex marks the V.17 modulation of 7200 and 9600 bit/s with this bit.
 constexpr int kV17RateFlag = 0x80;

@@ -55,7 +55,8 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     TakeIfSet(c.ecmMaxRepInp, s.ecmMaxRepInp);
     c.ecmMaxErrFrameInp = std::max(s.ecmMaxErrFrameInp, 0);
     c.capabilities.ecm64 = s.ecm64;
-    // Two-dimensional coding both ways where the line allows it; colour pages are not offered.
+    // Two-dimensional coding both ways where the line allows it; colour is neither offered nor
+    // sent (colour pages go in black and white).
     c.capabilities.g3ExEnableIn = s.g3ExEnableIn & kG3ExTwoDimensional;
     c.capabilities.g3ExEnableOut = s.g3ExEnableOut & kG3ExTwoDimensional;
     c.direction = s.direction;

@@ -147,6 +147,7 @@ private:
     // whether it is out of data now.
     int underruns_ = 0;
     bool underrunning_ = false;
+    bool pageDataOpen_ = false;  // the terminal began high-speed data and has not ended it
     void CountUnderrun();
     // Bytes taken from the terminal and not yet on the line: those waiting to be fed to the modem
     // and those in its own transmit buffer.
@@ -729,6 +730,7 @@ void Bench::FeedModem() {
                 }
             }
             dleInData_ = dle;
+            if (mode == AT_MODE_STUFFED) pageDataOpen_ = !ended;
             t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(end));
             fromTerminal_.erase(0, end);
             if (ended) {
@@ -785,11 +787,7 @@ void Bench::FeedModem() {
 
 // Page data that stops before its end leaves the modem sending fill the terminal never asked for.
 void Bench::CountUnderrun() {
-    bool out = false;
-    if (modem_ && modem_->at_state.at_rx_mode == AT_MODE_STUFFED) {
-        out = modem_->tx.data_started && !modem_->tx.final && modem_->tx.in_bytes == modem_->tx.out_bytes &&
-              fromTerminal_.empty();
-    }
+    const bool out = modem_ && pageDataOpen_ && fromTerminal_.empty() && modem_->tx.in_bytes == modem_->tx.out_bytes;
     if (out && !underrunning_) ++underruns_;
     underrunning_ = out;
 }

@@ -48,6 +48,18 @@ inline TCoverFields SampleFields() {
   };
 }
 
+// A field of every kind a sending engine fills from its session, none that shows the time (so a
+// page rendered later is the same).
+inline TCoverFields SessionValueFields() {
+  return {TemplateField(cfkAddressee, "Кому:", 120, 300, 1400, 60),
+          TemplateField(cfkDestination, "Куда:", 120, 380, 1400, 60),
+          TemplateField(cfkSender, "От:", 120, 460, 1400, 60),
+          TemplateField(cfkOwnFaxId, "", 120, 540, 1400, 60),
+          TemplateField(cfkFaxNumber, "", 120, 620, 1400, 60),
+          TemplateField(cfkPageNumber, "", 120, 700, 500, 60),
+          TemplateField(cfkPageCount, "", 700, 700, 500, 60)};
+}
+
 // A white fine page with a frame drawn near its edges.
 inline HBITMAP TemplatePage(int32_t rows) {
   HBITMAP page = CreateNeedBitmap(1728, rows, 1, 2040, 1960);

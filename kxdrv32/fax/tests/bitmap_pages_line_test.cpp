@@ -6,10 +6,12 @@
 #include <tiffio.h>
 
 #include <string>
+#include <vector>
 
 #include "client/kxcovpg/cover_fields.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/built_libraries_fixture.h"
@@ -58,16 +60,7 @@ TEST_F(BitmapPagesLine, ACoverPageArrivesWithTheSessionsFieldValuesDrawn) {
     test::BuiltLibraries libraries;
     libraries.Load(folder_.File("registry.ini"));
     const std::string cover = folder_.File("cover.kxc");
-    using kx::testing::TemplateField;
-    // Every field the session fills, none that shows the time.
-    ASSERT_EQ(kx::testing::WriteTemplate(cover, {TemplateField(kx::cfkAddressee, "Кому:", 120, 300, 1400, 60),
-                                                 TemplateField(kx::cfkDestination, "Куда:", 120, 380, 1400, 60),
-                                                 TemplateField(kx::cfkSender, "От:", 120, 460, 1400, 60),
-                                                 TemplateField(kx::cfkOwnFaxId, "", 120, 540, 1400, 60),
-                                                 TemplateField(kx::cfkFaxNumber, "", 120, 620, 1400, 60),
-                                                 TemplateField(kx::cfkPageNumber, "", 120, 700, 500, 60),
-                                                 TemplateField(kx::cfkPageCount, "", 700, 700, 500, 60)}),
-              1 << 16);
+    ASSERT_EQ(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 1 << 16);
     std::snprintf(ctx_->faxSession.CoverAddressee, sizeof ctx_->faxSession.CoverAddressee, "%s", "Иван Петров");
     std::snprintf(ctx_->faxSession.CoverDestination, sizeof ctx_->faxSession.CoverDestination, "%s", "Рога и копыта");
     ctx_->session.senderText = "Movra Ltd";
@@ -123,6 +116,7 @@ TEST_P(MrPagesLine, PagesSentTwoDimensionallyArriveAtTheRemotePixelEqual) {
     faxsim::RemoteResult remote = RemoteResult();
     EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
     EXPECT_EQ(remote.Number("ecm"), GetParam().ecm ? 1 : 0);
+    EXPECT_EQ(remote.Number("underruns"), 0);
     EXPECT_TRUE(DcsAsksForMr(bench_, "rx"));
     bench_.WaitExit(20000);
     ASSERT_EQ(test::TiffPageCount(received), 2);
@@ -151,6 +145,73 @@ TEST_P(MrPagesLine, PagesTheRemoteSendsTwoDimensionallyAreStoredPixelEqual) {
         EXPECT_EQ(Group3Options(file, page) & GROUP3OPT_2DENCODING, uint32_t{GROUP3OPT_2DENCODING}) << "page " << page;
         EXPECT_EQ(test::ReadTiffPage(file, page), test::ReadTiffPage(source, page)) << "page " << page;
     }
+}
+
+// A document of grey pages (8 bits, black and white pixels only, so that they stay exact in black
+// and white), each `rows` rows; the pixels as fax rows per page.
+std::vector<test::PageRows> WriteGreyTiff(const std::string& path, int pages, int rows) {
+    std::vector<test::PageRows> written;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return written;
+    std::vector<uint8_t> line(1728);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
+        test::PageRows pixels;
+        for (int y = 0; y < rows; ++y) {
+            test::Row row(216, 0);
+            for (int x = 0; x < 1728; ++x) {
+                // Bars and blocks that move with the page and the row.
+                const bool black = ((x + 16 * page) / 192 + y / 24) % 4 == 0 || (x > 1600 && y % 40 < 2 * (page + 1));
+                line[size_t(x)] = black ? 0 : 255;
+                if (black) row[size_t(x / 8)] = uint8_t(row[size_t(x / 8)] | (0x80 >> (x % 8)));
+            }
+            TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
+            pixels.push_back(std::move(row));
+        }
+        TIFFWriteDirectory(tif);
+        written.push_back(std::move(pixels));
+    }
+    TIFFClose(tif);
+    return written;
+}
+
+// Twenty grey pages, each loaded into a bitmap ahead of the sender by the line's preload: the
+// modem never runs out of page data, and every page arrives as its pixels.
+TEST_F(BitmapPagesLine, TwentyPreloadedPagesKeepTheLineFed) {
+    constexpr int kPages = 20;
+    const std::string source = folder_.File("grey.tif");
+    const std::string received = folder_.File("remote.tif");
+    const std::vector<test::PageRows> pixels = WriteGreyTiff(source, kPages, 120);
+    ASSERT_EQ(pixels.size(), size_t(kPages));
+    gEngine.settings.preloading = 1;
+    Start({"--rx", received, "--ident", "REMOTE MANY"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    EXPECT_EQ(ctx_->pagePreload, nullptr) << "the preload ends with the document";
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
+    EXPECT_EQ(remote.Number("pages_rx"), kPages);
+    EXPECT_EQ(remote.Number("underruns"), 0);
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("**  Get preloaded bitmap **"), std::string::npos) << log;
+    EXPECT_NE(log.find("**  Preloading bitmap stopped **"), std::string::npos);
+    bench_.WaitExit(20000);
+    ASSERT_EQ(test::TiffPageCount(received), kPages);
+    for (int page = 1; page <= kPages; ++page)
+        EXPECT_EQ(test::ReadTiffPage(received, page), pixels[size_t(page - 1)]) << "page " << page;
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, MrPagesLine, ::testing::Values(MrCase{"plain", false}, MrCase{"ecm", true}),

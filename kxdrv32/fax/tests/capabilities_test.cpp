@@ -204,7 +204,7 @@ TEST(TransmissionChoice, SendsAColourPageAsJpegWithErrorCorrection) {
     s.ResolutionCode = 17;  // JPEG grey page
     s.EcmAllowed = 0;
     Bytes jpegOnly = Dis(0x02 | 0x2C | 0x40, 0xF0, {0x84, 0x80, 0x80, 0x80, 0x80, 0x08});
-    ASSERT_EQ(ChooseTransmission(s, {.g3ExEnableOut = 1}, jpegOnly, 1, false), 0);
+    ASSERT_EQ(ChooseTransmission(s, {.g3ExEnableOut = 1 | kG3ExColour}, jpegOnly, 1, false), 0);
     EXPECT_EQ(s.RemoteColourFlags, kSessionColour);
     EXPECT_EQ(s.SessionFlags & (kSessionColour | kSessionFullColour | kSessionMr), kSessionColour);
     ASSERT_EQ(BuildDcsFrame(s, 1), 12);
@@ -224,6 +224,12 @@ TEST(TransmissionChoice, SendsAColourPageAsJpegWithErrorCorrection) {
     ChooseTransmission(bw, {}, Dis(0x02 | 0x0C), 1, false);
     EXPECT_EQ(bw.SessionFlags & kSessionColour, 0u);
     EXPECT_EQ(BuildDcsFrame(bw, 1), 7);
+    // A line that sends no colour sends a colour page in black and white to a JPEG remote too.
+    FaxSessionParams noColour = FreshSession();
+    noColour.ResolutionCode = 17;
+    ChooseTransmission(noColour, {.g3ExEnableOut = 1}, jpegOnly, 1, false);
+    EXPECT_EQ(noColour.SessionFlags & kSessionColour, 0u);
+    EXPECT_EQ(BuildDcsFrame(noColour, 1), 7);
 }
 
 TEST(TransmissionChoice, UsesMrOnlyWithoutMinimumLineTimeOrInEcm) {

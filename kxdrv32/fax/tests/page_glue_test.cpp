@@ -309,17 +309,7 @@ protected:
         PageGlue::SetUp();
         LoadBuiltLibraries();
         template_ = Path("cover.kxc");
-        using kx::testing::TemplateField;
-        // Every field the session fills, none that shows the time.
-        ASSERT_EQ(kx::testing::WriteTemplate(template_,
-                                             {TemplateField(kx::cfkAddressee, "", 120, 300, 1400, 60),
-                                              TemplateField(kx::cfkDestination, "", 120, 380, 1400, 60),
-                                              TemplateField(kx::cfkSender, "", 120, 460, 1400, 60),
-                                              TemplateField(kx::cfkOwnFaxId, "", 120, 540, 1400, 60),
-                                              TemplateField(kx::cfkFaxNumber, "", 120, 620, 1400, 60),
-                                              TemplateField(kx::cfkPageNumber, "", 120, 700, 500, 60),
-                                              TemplateField(kx::cfkPageCount, "", 700, 700, 500, 60)}),
-                  1 << 16);
+        ASSERT_EQ(kx::testing::WriteTemplate(template_, kx::testing::SessionValueFields()), 1 << 16);
         std::snprintf(ctx_->faxSession.CoverAddressee, sizeof ctx_->faxSession.CoverAddressee, "%s", "Иван Петров");
         std::snprintf(ctx_->faxSession.CoverDestination, sizeof ctx_->faxSession.CoverDestination, "%s", "Рога и копыта");
         ctx_->session.senderText = "Movra Ltd";

@@ -15,14 +15,7 @@ namespace {
 
 using kxcore32::testing::Raster;
 
-class CountingOutput : public CodedPageOutput {
-public:
-    int PutCodedBytes(std::span<const uint8_t> bytes) override {
-        bytesOut += bytes.size();
-        return 0;
-    }
-    size_t bytesOut = 0;
-};
+using testing::CountingOutput;
 
 // Dense rows: random edges that drift from row to row, as a photograph dithered to black and white.
 Raster DenseRaster(int rows) {

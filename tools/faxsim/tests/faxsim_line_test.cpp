@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/faxsim/faxsim_client.h"
@@ -230,8 +231,44 @@ TEST_F(FaxsimLine, AnsweringRemoteReceivesAPageThroughLineNoise) {
     EXPECT_EQ(result.Number("rate"), 9600);
     EXPECT_EQ(result.Number("ecm"), 0);
     EXPECT_EQ(result.Text("far_ident"), "LOCAL 7");
+    EXPECT_EQ(result.Number("underruns"), 0);
     EXPECT_EQ(bench_.WaitExit(10000), 0);
     EXPECT_EQ(TiffRows(rx), 120);
+}
+
+// Page data that pauses before its end leaves the modem without data: the result counts it.
+TEST_F(FaxsimLine, PageDataThatPausesIsCountedAsAnUnderrun) {
+    std::string tiff = folder_.File("page.tif");
+    std::string rx = folder_.File("rx.tif");
+    ASSERT_TRUE(WriteTestPages(tiff, 1, 120));
+    Start({"--speed", "4", "--rx", rx, "--ident", "REMOTE 3", "--timeout", "60"});
+    ASSERT_EQ(Final("AT+FCLASS=1"), "OK");
+    ASSERT_EQ(Final("ATD1", kFrameMs), "CONNECT");
+    ASSERT_TRUE(term_.ReadFrameData(kFrameMs).has_value());  // CSI
+    term_.ReadFinal(kCommandMs);
+    ReceiveCheckedFrame();  // DIS
+    SendFrames({Frame({0xFF, 0x03, 0x43}, IdentField("LOCAL 8")), Frame({0xFF, 0x13, 0x83, 0x00, 0x46, 0x00, 0x00})});
+    SendHighSpeed("AT+FTM=96", Bytes(1800, 0x00));
+    ReceiveCheckedFrame();  // CFR
+
+    Bytes page = CodedPage(tiff, 192);
+    const size_t half = page.size() / 2;
+    ASSERT_EQ(Final("AT+FTS=8"), "OK");
+    ASSERT_EQ(Final("AT+FTM=96", kFrameMs), "CONNECT");
+    term_.SetSoftwareFlow(true);
+    std::string first;  // the first half, its DLEs doubled, without the end of data
+    for (size_t i = 0; i < half; ++i) {
+        first += char(page[i]);
+        if (page[i] == 0x10) first += char(0x10);
+    }
+    ASSERT_TRUE(term_.Write(first));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // 8 s of line time at --speed 4
+    ASSERT_TRUE(term_.WriteData(Bytes(page.begin() + long(half), page.end())));
+    EXPECT_EQ(term_.ReadFinal(60000).value_or("(no answer)"), "OK");
+    term_.SetSoftwareFlow(false);
+    SendFrames({Frame({0xFF, 0x13, 0xFB})});  // DCN
+    EXPECT_EQ(Final("ATH0"), "OK");
+    EXPECT_GE(Result().Number("underruns"), 1);
 }
 
 TEST_F(FaxsimLine, CallingRemoteRingsAndSendsItsPage) {
