@@ -337,10 +337,13 @@ void Bench::StartRemote(bool callingParty) {
     if (options_.silent) return;
     remote_ = NewTerminal(callingParty, options_.ident, options_.maxRate, "remote");
     t30_state_t* t30 = fax_get_t30_state(remote_);
-    if (callingParty)
+    if (callingParty) {
         t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
-    else
+    } else {
         t30_set_rx_file(t30, options_.rxFile.c_str(), -1);
+        // Answering with a document of its own: the remote offers it to be polled.
+        if (!options_.reference && !options_.txFile.empty()) t30_set_tx_file(t30, options_.txFile.c_str(), -1, -1);
+    }
     t30_set_phase_e_handler(t30, PhaseE, this);
     if (options_.refuse) t30_set_phase_b_handler(t30, RefuseInPhaseB, this);
     else if (options_.ecm64) t30_set_phase_b_handler(t30, SmallFramesInPhaseB, this);

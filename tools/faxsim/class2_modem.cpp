@@ -24,6 +24,7 @@ constexpr int kSampleRate = 8000;
 // spandsp keeps the T.30 states to itself; these two are the page transfer's (non-ECM
 // transmit and receive) in its state list.
 constexpr int kT30StateReceivingPage = 10;
+constexpr int kT30StatePageReceived = 11;
 constexpr int kT30StateSendingPage = 19;
 
 // The session parameters VR,BR,WD,LN,DF,EC,BF,ST: the highest value each may take here, and
@@ -141,6 +142,7 @@ struct Class2Modem::Impl {
     fax_state_t* fax = nullptr;
     t30_state_t* t30 = nullptr;
     bool calling = false;
+    bool sending = false;     // this end sends the pages (calling and not polling)
     bool retire = false;      // the call is over: free the fax terminal outside its callbacks
     int64_t retireAt = 0;
     int64_t samples = 0;
@@ -182,6 +184,8 @@ struct Class2Modem::Impl {
     uint8_t acc = 0;
     int accBits = 0;
     int rxPostPage = -1;
+    std::vector<uint8_t> heldPostPage;  // the sender's post-page message, until the terminal's +FDR
+    int verdict = 1;                    // the page's answer: 1 MCF, 2 RTN, 3 RTP (+FPS= / +FPTS= sets it)
     int rowsInPage = 0;
     int rxZeros = 0;
     bool earlyDone = false;      // `early` holds the page's whole answer, up to its OK
@@ -333,8 +337,13 @@ struct Class2Modem::Impl {
             return;
         }
         const std::string u = Upper(text);
+        // Class 2 asks for the maker, model and revision by its own names.
+        static const std::map<std::string, std::string> kClass2Queries{
+            {"AT+FMFR?", "AT+FMI?"}, {"AT+FMDL?", "AT+FMM?"}, {"AT+FREV?", "AT+FMR?"}};
+        std::string query = text;
+        if (auto it = kClass2Queries.find(u); it != kClass2Queries.end() && !class20()) query = it->second;
         if (u.find("+FCLASS=?") == std::string::npos) {
-            if (auto answer = AnswerIdentificationQuery(*options.model, text, fclass)) {
+            if (auto answer = AnswerIdentificationQuery(*options.model, query, fclass)) {
                 for (const std::string& l : answer->lines) Info(l);
                 if (!answer->result.empty()) Final(answer->result);
                 return;
@@ -381,11 +390,7 @@ struct Class2Modem::Impl {
             size_t j = i + 1;
             if ((c == '&' || c == '\\') && j < u.size()) ++j;
             int n = 0;
-            bool hasNumber = false;
-            while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j]))) {
-                n = n * 10 + (u[j++] - '0');
-                hasNumber = true;
-            }
+            while (j < u.size() && std::isdigit(static_cast<unsigned char>(u[j]))) n = n * 10 + (u[j++] - '0');
             switch (c) {
                 case 'E': echo = n != 0; break;
                 case 'V': verbose = n != 0; break;
@@ -398,7 +403,6 @@ struct Class2Modem::Impl {
                     break;
                 default: break;  // speaker, dialling and flow-control settings: nothing to do here
             }
-            (void)hasNumber;
             i = j;
         }
         if (result && !result->empty()) Final(*result);
@@ -433,6 +437,9 @@ struct Class2Modem::Impl {
             }
             return "ERROR";
         }
+        // The serial port's settings (+IFC flow control, +IPR rate, +ICF framing) are the
+        // pseudo-terminal's: taken and nothing else.
+        if (!name.empty() && name[0] == 'I') return rest.find('?') != std::string::npos ? "ERROR" : "OK";
         if (name.empty() || name[0] != 'F' || !FaxClassOn()) return "ERROR";
         // Each parameter by its Class 2.0 name; the Class 2 names map onto them.
         static const std::map<std::string, std::string> kClass2Names{
@@ -482,7 +489,10 @@ struct Class2Modem::Impl {
             Info(HangupText(hangupCode).substr(class20() ? 5 : 6));
             return "OK";
         }
-        return Simple(name, rest);
+        auto result = Simple(name, rest);
+        // The terminal's verdict on the page received.
+        if (name == "FPS" && result == "OK" && rest[0] == '=' && !heldPostPage.empty()) verdict = values["FPS"][0];
+        return result;
     }
 
     // The numeric parameters that only take a setting: their ranges.
@@ -497,6 +507,7 @@ struct Class2Modem::Impl {
             {"FCR", {"(0,1)", {1}, {1}}},
             {"FCQ", {"(0-2),(0-2)", {2, 2}, {1, 0}}},
             {"FAA", {"(0,1)", {1}, {0}}},
+            {"FAE", {"(0,1)", {1}, {0}}},
             {"FMS", {"(0-5)", {5}, {0}}},
             {"FNR", {"(0,1),(0,1),(0,1),(0,1)", {1, 1, 1, 1}, {0, 0, 0, 0}}},
             {"FIE", {"(0,1)", {1}, {0}}},
@@ -609,6 +620,7 @@ struct Class2Modem::Impl {
         ResetCall();
         inCall = true;
         calling = true;
+        sending = Value("FSP") == 0;  // +FSP=1 / +FSPL=1: the call polls the remote
         pending = Pending::Dial;
         line.dial(number);
         return std::string();
@@ -624,6 +636,7 @@ struct Class2Modem::Impl {
         ringing = false;
         inCall = true;
         calling = false;
+        sending = false;
         pending = Pending::Answer;
         if (FaxClassOn()) StartFax();
         return std::string();
@@ -660,6 +673,7 @@ struct Class2Modem::Impl {
         early.clear();
         earlyDone = false;
         rxPostPage = -1;
+        heldPostPage.clear();
         awaitDc2 = false;
         out += held;
         held.clear();
@@ -715,7 +729,9 @@ struct Class2Modem::Impl {
         fax = fax_init(nullptr, calling ? 1 : 0);
         t30 = fax_get_t30_state(fax);
         const SessionParams& p = session;
-        t30_set_tx_ident(t30, localId.c_str());
+        // A polling call names itself with the polling id, when one was given.
+        const std::string& id = calling && !sending && !pollingId.empty() ? pollingId : localId;
+        t30_set_tx_ident(t30, id.c_str());
         int modems = T30_SUPPORT_V27TER;
         if (p[1] >= 2) modems |= T30_SUPPORT_V29;
         if (p[1] >= 4) modems |= T30_SUPPORT_V17;
@@ -739,7 +755,7 @@ struct Class2Modem::Impl {
         t30->set_rx_type_handler = SetRxType;
         t30->set_rx_type_user_data = this;
         const std::string base = options.scratchDir + "/faxsim-class2-" + std::to_string(getpid());
-        if (calling) {
+        if (sending) {
             tempTx = base + "-tx.tif";
             if (WriteBlankPage(tempTx, (p[0] & 1) != 0)) t30_set_tx_file(t30, tempTx.c_str(), -1, -1);
         } else {
@@ -795,7 +811,7 @@ struct Class2Modem::Impl {
 
     // ---- page commands ----
     std::optional<std::string> PageStart() {
-        if (!fax || !calling) return "ERROR";
+        if (!fax || !sending) return "ERROR";
         if (callOver) {
             TellHangup();
             return "ERROR";
@@ -819,14 +835,16 @@ struct Class2Modem::Impl {
     }
 
     std::optional<std::string> Receive() {
-        if (!fax || calling) return "ERROR";
+        if (!fax || sending) return "ERROR";
         if (callOver) {
             TellHangup();
             return hangupCode == hangup::kNormal ? "OK" : "ERROR";
         }
         pending = Pending::Receive;
         connectTold = false;
-        if (rxPostPage == 2) {
+        const bool answering = !heldPostPage.empty();
+        AnswerPostPage();
+        if (answering && rxPostPage == 2 && verdict != 2) {
             // After the last page only the end of the call is to come.
             pending = Pending::FinalHangUp;
             return std::string();
@@ -845,12 +863,15 @@ struct Class2Modem::Impl {
         earlyDone = false;
     }
 
+    // +FK / +FKS: the session ends now; what was waiting for it is dropped, the hang-up is told,
+    // and the command itself is done.
     std::optional<std::string> Abort() {
+        pending = Pending::None;
         if (fax && !callOver) {
             aborted = true;
             t30_terminate(t30);
         }
-        return std::string(fax ? "" : "OK");
+        return "OK";
     }
 
     void TellHangup() {
@@ -879,30 +900,32 @@ struct Class2Modem::Impl {
                      "\"" + std::string(20 - std::min<size_t>(20, remoteId.size()), ' ') + remoteId + "\"");
             } else if (exact == T30_DIS && calling) {
                 Info(Name("+FDIS:", "+FIS:") + SessionParameters(options.dialect, msg, len, false));
+                // The remote has a document to be polled.
+                if (Bit(msg, len, 9)) Info(Name("+FPOLL", "+FPO"));
                 if (pending == Pending::Dial) {
                     pending = Pending::None;
                     Final("OK");
                 }
-            } else if (fcf == T30_DCS && !calling) {
+            } else if (fcf == T30_DCS && !sending) {
                 dcs.assign(msg, msg + len);
                 dcsTold = false;
-            } else if (fcf == T30_CFR && calling) {
+            } else if (fcf == T30_CFR && sending) {
                 pageReady = true;
                 if (pending == Pending::PageStart) BeginSendPage();
-            } else if (calling && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP || fcf == T30_PIN || fcf == T30_PIP)) {
+            } else if (sending && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP || fcf == T30_PIN || fcf == T30_PIP)) {
                 PageAnswered(fcf);
-            } else if (!calling && (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP)) {
+            } else if (!sending && (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP)) {
                 rxPostPage = fcf == T30_MPS ? 0 : fcf == T30_EOM ? 1 : 2;
             }
         } else {
-            if (fcf == T30_DCS && calling) {
+            if (fcf == T30_DCS && sending) {
                 dcs.assign(msg, msg + len);
                 dcsTold = false;
                 pageReady = false;
-            } else if (fcf == T30_CFR && !calling) {
+            } else if (fcf == T30_CFR && !sending) {
                 TrainedToReceive();
-            } else if (!calling && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP)) {
-                PageConfirmed(fcf);
+            } else if (!sending && (fcf == T30_MCF || fcf == T30_RTN || fcf == T30_RTP)) {
+                stage = fcf == T30_MCF && rxPostPage == 2 ? Stage::D : Stage::B;
             }
         }
     }
@@ -941,17 +964,24 @@ struct Class2Modem::Impl {
         }
     }
 
-    // Our answer to the post-page message: the page's report, the message, and the +FDR's end.
-    void PageConfirmed(uint8_t fcf) {
-        const int quality = fcf == T30_MCF ? 1 : fcf == T30_RTN ? 2 : 3;
+    // The sender's post-page message: the page's report, the message, and the +FDR's end go to the
+    // terminal; the message itself waits for the terminal's next +FDR, which answers it with the
+    // terminal's verdict on the page (+FPS= / +FPTS=) or the modem's own.
+    void HoldPostPage(const uint8_t* msg, int len) {
+        heldPostPage.assign(msg, msg + len);
+        const uint8_t fcf = msg[2] & 0xFE;
+        rxPostPage = fcf == T30_MPS ? 0 : fcf == T30_EOM ? 1 : 2;
         t30_stats_t stats{};
         t30_get_transfer_statistics(t30, &stats);
-        std::string report = "\r\n" + Name("+FPTS:", "+FPS:") + std::to_string(quality) + "," + std::to_string(rowsInPage) + "," +
+        // The T.30 engine's own measure: a twentieth of the rows bad is a poor page, three
+        // twentieths a bad one.
+        const int rows = std::max(rowsInPage, 0);
+        verdict = rows == 0 ? 2 : stats.bad_rows * 20 < rows ? 1 : stats.bad_rows * 20 < rows * 3 ? 3 : 2;
+        std::string report = "\r\n" + Name("+FPTS:", "+FPS:") + std::to_string(verdict) + "," + std::to_string(rows) + "," +
                              std::to_string(stats.bad_rows) + "," + std::to_string(stats.longest_bad_row_run) + ",0\r\n";
-        report += "\r\n" + Name("+FET:", "+FET:") + std::to_string(std::max(rxPostPage, 0)) + "\r\n";
+        report += "\r\n+FET:" + std::to_string(rxPostPage) + "\r\n";
         report += "\r\nOK\r\n";
         if (!verbose) report = "0\r";
-        stage = rxPostPage == 2 ? Stage::D : Stage::B;
         if (pending == Pending::Receive && connectTold) {
             Put(report);
             pending = Pending::None;
@@ -959,6 +989,34 @@ struct Class2Modem::Impl {
             early += report;  // told after the terminal's +FDR comes
             earlyDone = true;
         }
+    }
+
+    void AnswerPostPage() {
+        if (heldPostPage.empty() || !t30) return;
+        // The T.30 engine judges the page by its bad rows: they are made to say the verdict.
+        t30_stats_t stats{};
+        t30_get_transfer_statistics(t30, &stats);
+        int& bad = t30->t4.rx.t4_t6_rx.bad_rows;
+        if (verdict == 1) bad = 0;
+        else if (verdict == 3) bad = std::max(stats.length, 1) / 10 + 1;
+        else bad = std::max(stats.length, 1) * 2;
+        std::vector<uint8_t> frame;
+        frame.swap(heldPostPage);
+        t30_hdlc_accept(t30, frame.data(), static_cast<int>(frame.size()), 1);
+    }
+
+    static void HdlcAccept(void* user, const uint8_t* msg, int len, int ok) {
+        Impl& m = *static_cast<Impl*>(user);
+        const int state = m.t30->state;
+        if (!m.sending && ok && len >= 3 && (state == kT30StateReceivingPage || state == kT30StatePageReceived)) {
+            const uint8_t fcf = msg[2] & 0xFE;
+            if (fcf == T30_MPS || fcf == T30_EOM || fcf == T30_EOP) {
+                // A repeat of the message while it waits is the same message.
+                if (m.heldPostPage.empty()) m.HoldPostPage(msg, len);
+                return;
+            }
+        }
+        t30_hdlc_accept(m.t30, msg, len, ok);
     }
 
     static void PhaseE(t30_state_t*, void* user, int completion) { static_cast<Impl*>(user)->CallEnded(completion); }
@@ -984,10 +1042,6 @@ struct Class2Modem::Impl {
     }
 
     void Finish() {
-        if (pending == Pending::Receive && connectTold) {
-            // The data of a page cut off end as a page would.
-            Put(std::string() + static_cast<char>(kDle) + static_cast<char>(kEtx));
-        }
         if (awaitDc2) {
             awaitDc2 = false;
             out += held;
@@ -1024,7 +1078,7 @@ struct Class2Modem::Impl {
             case T30_ERR_RX_DCNRRD: case T30_ERR_RX_DCNNORTN: case T30_ERR_RX_T2EXPRR: return kRxPhaseD;
             default: break;
         }
-        if (calling) return stage == Stage::B ? kTxPhaseB : stage == Stage::C ? kTxPhaseC : kTxPhaseD;
+        if (sending) return stage == Stage::B ? kTxPhaseB : stage == Stage::C ? kTxPhaseC : kTxPhaseD;
         return stage == Stage::B ? kRxPhaseB : stage == Stage::C ? kRxPhaseC : kRxPhaseD;
     }
 
@@ -1072,6 +1126,8 @@ struct Class2Modem::Impl {
         Impl& m = *static_cast<Impl*>(user);
         m.t30SetRx(m.t30SetRxUser, type, bitRate, shortTrain, useHdlc);
         if (m.pageOpen) m.EndReceivedPage();  // the page signal is over
+        m.fax->modems.hdlc_rx.frame_handler = HdlcAccept;
+        m.fax->modems.hdlc_rx.frame_user_data = &m;
         if (useHdlc) return;
         fax_modems_state_t* modems = &m.fax->modems;
         switch (type) {

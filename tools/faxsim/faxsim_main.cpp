@@ -20,7 +20,7 @@ const char kUsage[] =
     "  --mode answer|call   answer: the remote answers a call (ATD) and receives (default);\n"
     "                       call: the remote rings (RING; the first ring 1 s after the terminal\n"
     "                       went quiet) and sends --tx once answered (ATA)\n"
-    "  --tx FILE            TIFF the remote sends\n"
+    "  --tx FILE            TIFF the remote sends; answering, the remote offers it to be polled\n"
     "  --rx FILE            TIFF the remote writes what it receives to (default: a temporary file)\n"
     "  --ecm                the remote offers and accepts error correction\n"
     "  --ecm64              as --ecm, and the remote sends frames of 64 octets\n"
@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --speed N            run the line clock N times faster than real time (default 1)\n"
     "  --link PATH          also make PATH a symbolic link to the pseudo-terminal\n"
     "  --model NAME|FILE    the modemsim model the identification queries and the caller-ID\n"
-    "                       switch answer from (class1)\n"
+    "                       switch answer from (class1; class2 or class20 with --class 2 or 2.0)\n"
     "  --dial-result R      connect (default), busy, no-answer, no-dialtone\n"
     "  --answer-delay MS    line time from dialling to the remote answering (default 1000)\n"
     "  --rings N            rings before the remote gives up in the call mode (default 10)\n"
@@ -82,6 +82,7 @@ bool ParseNumber(const char* text, double* value) {
 int main(int argc, char** argv) {
     faxsim::BenchOptions options;
     std::string tempRx;
+    bool modelGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -125,7 +126,10 @@ int main(int argc, char** argv) {
         else if (arg == "--ident") options.ident = value();
         else if (arg == "--speed") options.speed = number();
         else if (arg == "--link") options.link = value();
-        else if (arg == "--model") options.model = value();
+        else if (arg == "--model") {
+            options.model = value();
+            modelGiven = true;
+        }
         else if (arg == "--reference") options.reference = true;
         else if (arg == "--seed") options.seed = static_cast<int>(number());
         else if (arg == "--answer-delay") options.answerDelayMs = static_cast<int>(number());
@@ -166,6 +170,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A modem of the class asked for answers the identification queries, unless another is named.
+    if (!modelGiven && options.faxClass != "1") options.model = options.faxClass == "2" ? "class2" : "class20";
     if (options.speed < 0.1 || options.speed > 64) {
         std::fprintf(stderr, "faxsim: --speed must lie between 0.1 and 64\n");
         return 2;

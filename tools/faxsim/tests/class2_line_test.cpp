@@ -28,16 +28,19 @@ using Rows = std::vector<Bytes>;
 struct Dialect {
     std::string name;  // the --class value and AT+FCLASS
     bool t32;          // Class 2.0
-    std::string efaxOption;
+    std::string efaxOption;  // efax's option for the dialect (its manual: 0 is Class 2.0, 2 is Class 2)
+    int rate = 14400;        // the remote's fastest modem
 };
 
 const Dialect kClass20{"2.0", true, "-o0"};
 const Dialect kClass2{"2", false, "-o2"};
+const Dialect kClass20At9600{"2.0", true, "-o0", 9600};
+const Dialect kClass2At9600{"2", false, "-o2", 9600};
 
-void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name; }
+void PrintTo(const Dialect& dialect, std::ostream* out) { *out << "class " << dialect.name << " at " << dialect.rate; }
 
 std::string DialectName(const testing::TestParamInfo<Dialect>& info) {
-    return info.param.t32 ? "Class20" : "Class2";
+    return std::string(info.param.t32 ? "Class20" : "Class2") + "At" + std::to_string(info.param.rate);
 }
 
 // Every page of a TIFF file decoded by libtiff, black as set bits.
@@ -108,6 +111,16 @@ bool WriteReceivedPage(const std::string& path, const Bytes& data, bool msbFirst
     return ok;
 }
 
+// Page data as they go to the modem: every DLE doubled.
+std::string Shielded(const Bytes& data) {
+    std::string out;
+    for (uint8_t b : data) {
+        out += static_cast<char>(b);
+        if (b == kDle) out += static_cast<char>(kDle);
+    }
+    return out;
+}
+
 bool Blank(const Bytes& row) {
     for (uint8_t b : row)
         if (b) return false;
@@ -125,6 +138,18 @@ void ExpectPagesEqual(const std::vector<Rows>& got, const std::vector<Rows>& sou
         for (size_t y = 0; y < source[p].size(); ++y) differing += got[p][y + top] != source[p][y];
         EXPECT_EQ(differing, 0u) << "page " << p + 1;
     }
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + " | ";
+    return text;
 }
 
 class Class2Line : public ::testing::TestWithParam<Dialect> {
@@ -172,6 +197,42 @@ protected:
         return lines;
     }
 
+    // Pages received with +FDR, DC2 and the data up to DLE ETX, each page's report checked, then
+    // the call's end; the pages as libtiff decodes them.
+    void ReceivePages(int count, std::vector<Rows>* got) {
+        const bool t32 = GetParam().t32;
+        std::vector<std::string> lines;
+        for (int page = 0; page < count; ++page) {
+            ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "CONNECT") << Joined(lines);
+            ASSERT_TRUE(term_.Write(std::string(1, static_cast<char>(kDc2))));
+            auto data = term_.ReadFrameData(kCallMs);
+            ASSERT_TRUE(data.has_value());
+            lines = ReadToFinal(kCallMs);
+            ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+            EXPECT_TRUE(Has(lines, Report("+FPTS:1,300,0", "+FPS:1,300,0"))) << Joined(lines);
+            EXPECT_TRUE(Has(lines, page + 1 < count ? "+FET:0" : "+FET:2")) << Joined(lines);
+            // Class 2 modems hand received data over with the first bit in the most significant place.
+            const std::string file = folder_.File("got" + std::to_string(page) + ".tif");
+            ASSERT_TRUE(WriteReceivedPage(file, *data, !t32));
+            auto decoded = DecodePages(file);
+            ASSERT_EQ(decoded.size(), 1u);
+            got->push_back(decoded[0]);
+        }
+        ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
+    }
+
+    // The remote's two pages received whole, and the remote's own report of them.
+    void ReceiveTheRemotesTwoPages() {
+        std::vector<Rows> got;
+        ReceivePages(2, &got);
+        ExpectPagesEqual(got, sourcePages_, 0);
+        auto result = bench_.WaitResult(20000);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+        EXPECT_EQ(result->Number("pages_tx"), 2);
+    }
+
     std::string Report(const char* class2, const char* class20) const { return GetParam().t32 ? class20 : class2; }
 
     TempFolder folder_;
@@ -182,21 +243,13 @@ protected:
     std::string efaxLog_;
 };
 
-bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0) return true;
-    return false;
-}
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + " | ";
-    return text;
-}
+// efax, a Class 2 / 2.0 fax program of its own, is the modem's reference peer.
+class Class2Efax : public Class2Line {};
 
-TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
+TEST_P(Class2Efax, SendsTwoFinePagesThatArrivePixelEqual) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170"});
+    StartBench({"--mode", "answer", "--rx", rx, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // efax takes raw T.4 files with the first bit in the most significant place, one per page.
     std::string files;
     auto pages = LinePages(source_);
@@ -211,13 +264,13 @@ TEST_P(Class2Line, EfaxSendsTwoFinePagesThatArrivePixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_rx"), 2);
-    EXPECT_EQ(result->Number("rate"), 14400);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     EXPECT_EQ(result->Text("far_ident"), "4711");
     ExpectPagesEqual(DecodePages(rx), sourcePages_, kEfaxHeaderRows);
 }
 
-TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
-    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170"});
+TEST_P(Class2Efax, ReceivesTwoFinePagesPixelEqual) {
+    StartBench({"--mode", "call", "--tx", source_, "--timeout", "170", "--max-rate", std::to_string(GetParam().rate)});
     // The modem answers the first ring itself (S0=1); efax waits for its answer (-w).
     const std::string prefix = folder_.File("got");
     ASSERT_EQ(RunEfax("-iS0=1 -w -r " + prefix), 0) << efaxLog_;
@@ -225,6 +278,7 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
     EXPECT_EQ(result->Number("pages_tx"), 2);
+    EXPECT_EQ(result->Number("rate"), GetParam().rate);
     std::vector<Rows> got;
     for (const char* suffix : {".001", ".002"}) {
         auto page = DecodePages(prefix + suffix);
@@ -236,9 +290,10 @@ TEST_P(Class2Line, EfaxReceivesTwoFinePagesPixelEqual) {
 }
 
 // The engine's way of sending: parameters, dial, then per page +FDT, data, and the page's end.
+// The modem's buffer is small: it holds the terminal off with XOFF while the line catches up.
 TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     const std::string rx = folder_.File("rx.tif");
-    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2", "--tx-buffer", "2048"});
     OpenTerminal();
     const bool t32 = GetParam().t32;
     ASSERT_EQ(Final(t32 ? "AT+FIS=1,3,0,2,0,0,0,0" : "AT+FDCC=1,3,0,2,0,0,0,0"), "OK");
@@ -257,16 +312,14 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
         if (p == 0) {
             EXPECT_TRUE(Has(lines, Report("+FDCS:1,3,0,2,0,0,0,", "+FCS:1,3,0,2,0,0,0,"))) << Joined(lines);
         }
-        std::string data(80, '\0');
-        data += '\x80';
-        for (uint8_t b : pages[p]) {
-            data += static_cast<char>(b);
-            if (b == kDle) data += static_cast<char>(kDle);
-        }
+        // The engine's lead-in before the page's first EOL: fill and the EOL's end.
+        std::string data = std::string(80, '\0') + '\x80' + Shielded(pages[p]);
         data += static_cast<char>(kDle);
         if (t32) {
             data += last ? '.' : ',';
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             lines = ReadToFinal(kCallMs);
             EXPECT_TRUE(Has(lines, "+FPS:1")) << Joined(lines);
             if (last) {
@@ -274,7 +327,9 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
             }
         } else {
             data += static_cast<char>(kEtx);
+            term_.SetSoftwareFlow(true);
             ASSERT_TRUE(term_.Write(data));
+            term_.SetSoftwareFlow(false);
             ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
             ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=0", kCallMs, &lines), "OK") << Joined(lines);
             EXPECT_TRUE(Has(lines, "+FPTS:1")) << Joined(lines);
@@ -290,6 +345,7 @@ TEST_P(Class2Line, TerminalSendsTwoPagesAt9600) {
     EXPECT_EQ(result->Number("pages_rx"), 2);
     EXPECT_EQ(result->Number("rate"), 9600);
     EXPECT_EQ(result->Text("far_ident"), "ENGINE");
+    EXPECT_GT(result->Number("holds"), 0);
     ExpectPagesEqual(DecodePages(rx), sourcePages_, 0);
 }
 
@@ -308,30 +364,116 @@ TEST_P(Class2Line, TerminalReceivesTwoPagesAt14400) {
     EXPECT_TRUE(Has(lines, Report("+FTSI:\"              FAXSIM\"", "+FTI:\"              FAXSIM\""))) << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FDCS:1,5,0,", "+FCS:1,5,0,"))) << Joined(lines);
 
-    std::vector<Rows> got;
-    for (int page = 0; page < 2; ++page) {
+    ReceiveTheRemotesTwoPages();
+}
+
+// Polling: the terminal asks for it before dialling; the remote offers its document, and the
+// pages come as in a reception.
+TEST_P(Class2Line, TerminalPollsTwoPagesFromTheRemote) {
+    StartBench({"--mode", "answer", "--tx", source_, "--rx", folder_.File("rx.tif"), "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    ASSERT_EQ(Final(t32 ? "AT+FSP=1" : "AT+FSPL=1"), "OK");
+    ASSERT_EQ(Final(std::string(t32 ? "AT+FPI=" : "AT+FCIG=") + "\"              POLLER\""), "OK");
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FPOLL", "+FPO"))) << Joined(lines);
+    ReceiveTheRemotesTwoPages();
+}
+
+// The terminal judges a received page bad: its verdict, not the modem's, answers the sender (RTN),
+// and the call goes on to its end.
+TEST_P(Class2Line, TerminalVerdictOnAPageIsTheAnswerTheSenderGets) {
+    StartBench({"--mode", "call", "--tx", source_, "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    std::optional<std::string> ring;
+    for (int i = 0; i < 5 && ring != "RING"; ++i) ring = term_.ReadLine(kCommandMs);
+    ASSERT_EQ(ring, "RING");
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATA", kCallMs, &lines), "OK") << Joined(lines);
+    bool last = false;
+    for (int page = 0; page < 4 && !last; ++page) {
         ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "CONNECT") << Joined(lines);
         ASSERT_TRUE(term_.Write(std::string(1, static_cast<char>(kDc2))));
-        auto data = term_.ReadFrameData(kCallMs);
-        ASSERT_TRUE(data.has_value());
+        ASSERT_TRUE(term_.ReadFrameData(kCallMs).has_value());
         lines = ReadToFinal(kCallMs);
         ASSERT_EQ(lines.back(), "OK") << Joined(lines);
-        EXPECT_TRUE(Has(lines, Report("+FPTS:1,300,0", "+FPS:1,300,0"))) << Joined(lines);
-        EXPECT_TRUE(Has(lines, page == 0 ? "+FET:0" : "+FET:2")) << Joined(lines);
-        // Class 2 modems hand received data over with the first bit in the most significant place.
-        const std::string file = folder_.File("got" + std::to_string(page) + ".tif");
-        ASSERT_TRUE(WriteReceivedPage(file, *data, !t32));
-        auto decoded = DecodePages(file);
-        ASSERT_EQ(decoded.size(), 1u);
-        got.push_back(decoded[0]);
+        EXPECT_TRUE(Has(lines, Report("+FPTS:1,", "+FPS:1,"))) << "the modem found the page good: " << Joined(lines);
+        last = Has(lines, "+FET:2");
+        if (page == 0) {
+            ASSERT_EQ(Final(t32 ? "AT+FPS=2" : "AT+FPTS=2"), "OK");
+        }
     }
+    ASSERT_TRUE(last);
     ASSERT_EQ(Final("AT+FDR", kCallMs, &lines), "OK") << Joined(lines);
     EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
-    ExpectPagesEqual(got, sourcePages_, 0);
+    std::vector<std::string> answers;
+    for (const RemoteFrame& frame : bench_.Frames())
+        if (frame.direction == "rx" && (frame.name == "MCF" || frame.name == "RTN")) answers.push_back(frame.name);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), "RTN");
+    EXPECT_EQ(answers.back(), "MCF");
+}
+
+// The terminal breaks the session off (a rate below its minimum, a user's break): the modem ends
+// it, tells the hang-up as aborted, and the remote's call does not end well.
+TEST_P(Class2Line, TerminalAbortEndsTheSession) {
+    StartBench({"--mode", "answer", "--speed", "2"});
+    OpenTerminal();
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    ASSERT_EQ(Final(GetParam().t32 ? "AT+FKS" : "AT+FK", kCommandMs, &lines), "OK") << Joined(lines);
+    EXPECT_TRUE(Has(lines, Report("+FHNG:2", "+FHS:02"))) << Joined(lines);
+    EXPECT_EQ(Final("AT+FDT"), "ERROR") << "no session after the abort";
+    auto result = bench_.WaitResult(kCallMs);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(result->Number("completion"), 0);
+    EXPECT_EQ(result->Number("pages_rx"), 0);
+}
+
+// Two documents on one call: the first ends with EOM (DLE ; or +FET=1), the modem negotiates
+// anew, and the second follows.
+TEST_P(Class2Line, TerminalSendsTwoDocumentsOnOneCall) {
+    const std::string rx = folder_.File("rx.tif");
+    StartBench({"--mode", "answer", "--rx", rx, "--speed", "2"});
+    OpenTerminal();
+    const bool t32 = GetParam().t32;
+    std::vector<std::string> lines;
+    ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
+    auto pages = LinePages(source_);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const bool last = p + 1 == pages.size();
+        ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
+        // Each document's session parameters are told before its first page.
+        EXPECT_TRUE(Has(lines, Report("+FDCS:", "+FCS:"))) << Joined(lines);
+        std::string data = Shielded(pages[p]);
+        data += static_cast<char>(kDle);
+        if (t32) {
+            data += last ? '.' : ';';
+            ASSERT_TRUE(term_.Write(data));
+            lines = ReadToFinal(kCallMs);
+        } else {
+            data += static_cast<char>(kEtx);
+            ASSERT_TRUE(term_.Write(data));
+            ASSERT_EQ(ReadToFinal(kCallMs).back(), "OK");
+            ASSERT_EQ(Final(last ? "AT+FET=2" : "AT+FET=1", kCallMs, &lines), "OK") << Joined(lines);
+        }
+        ASSERT_EQ(lines.back(), "OK") << Joined(lines);
+        EXPECT_TRUE(Has(lines, Report("+FPTS:1", "+FPS:1"))) << Joined(lines);
+    }
+    EXPECT_TRUE(Has(lines, Report("+FHNG:0", "+FHS:00"))) << Joined(lines);
     auto result = bench_.WaitResult(20000);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
-    EXPECT_EQ(result->Number("pages_tx"), 2);
+    size_t eom = 0;
+    for (const RemoteFrame& frame : bench_.Frames()) eom += frame.direction == "rx" && frame.name == "EOM";
+    EXPECT_EQ(eom, 1u);
+    auto got = DecodePages(rx);
+    ASSERT_FALSE(got.empty());
+    size_t rows = 0;
+    for (const Rows& page : got) rows += page.size();
+    EXPECT_EQ(rows, 2u * kRows) << "both documents' pages arrived";
 }
 
 TEST_P(Class2Line, BusyLineAnswersBusy) {
@@ -365,12 +507,7 @@ TEST_P(Class2Line, LineCutMidPageEndsThePageWithAnError) {
     ASSERT_EQ(Final("ATD123", kCallMs, &lines), "OK") << Joined(lines);
     ASSERT_EQ(Final("AT+FDT", kCallMs, &lines), "CONNECT") << Joined(lines);
     auto pages = LinePages(source_);
-    std::string data(pages[0].begin(), pages[0].end());
-    std::string shielded;
-    for (char c : data) {
-        shielded += c;
-        if (static_cast<uint8_t>(c) == kDle) shielded += c;
-    }
+    std::string shielded = Shielded(pages[0]);
     shielded += static_cast<char>(kDle);
     if (GetParam().t32) {
         shielded += ',';
@@ -423,7 +560,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
     EXPECT_EQ(Final("AT+FCLASS=1"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FCLASS=2" : "AT+FCLASS=2.0"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FIS?" : "AT+FDIS?"), "ERROR") << "fax commands wait for the fax class";
-    ASSERT_EQ(Final("AT+FCLASS=" + GetParam().name), "OK");
+    // The way an engine's modem set-up selects the class: the port's flow control first.
+    ASSERT_EQ(Final("AT+IFC=1,1;+FCLASS=" + GetParam().name), "OK");
     ASSERT_EQ(Final("AT+FCLASS?", kCommandMs, &lines), "OK");
     EXPECT_EQ(lines.front(), GetParam().name);
     // The other dialect's names are not this modem's.
@@ -450,6 +588,8 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Class2Line, ::testing::Values(kClass20, kClass2), DialectName);
+INSTANTIATE_TEST_SUITE_P(Dialects, Class2Efax, ::testing::Values(kClass20, kClass2, kClass20At9600, kClass2At9600),
+                         DialectName);
 
 }  // namespace
 }  // namespace faxsim
