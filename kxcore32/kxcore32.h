@@ -482,7 +482,9 @@ KX_EXPORT int32_t StartEngineForPort(const char* arguments, uint32_t processId);
 // Takes the port and waits (at most 20 s) until the engine serves it. MODEM_ERR_BUSY when another
 // program holds the port or its engine is still serving; a block that a crashed engine left is
 // replaced. MODEM_ERR_START_ENGINE when the engine cannot be started; MODEM_ERR_TIMEOUT when it
-// does not serve in time, and at once when it gives up (sets its end code or ends) before.
+// does not serve in time, and at once when it gives up (sets its end code or crashes) before. An
+// engine that ends by itself may have handed the port to the engine already running the line:
+// the wait goes on for that one.
 KX_EXPORT int32_t ModemOpen(int32_t port, ModemHandle** handleOut, int32_t reserved);
 
 // Puts `count` bytes into the transmit ring, waiting in steps of 50 ms while it is full; after

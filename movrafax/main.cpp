@@ -10,6 +10,7 @@
 #include "client/common/product_names.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
+#include "movrafax/settings/param_dialog.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   kx::TDesktopUnits units;
+  movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
   movrafax::TKXForm1 form;
   if (!form.FormCreate(arguments)) return 1;
   form.show();

@@ -83,6 +83,7 @@ TKXForm1::TKXForm1() {
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
   face_ = std::make_unique<TMainFace>(this, display_);
   InstallSendActions();
+  InstallMainMenu();
 }
 
 TKXForm1::~TKXForm1() {

@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "movrafax/line_display.h"
+#include "movrafax/settings/settings_host.h"
+
+class QMenuBar;
 
 namespace movrafax {
 
 class TMainFace;
 class TSendDialog;
 
-class TKXForm1 : public QWidget {
+class TKXForm1 : public QWidget, public TSettingsHost {
  public:
   TKXForm1();
   ~TKXForm1() override;
@@ -51,6 +54,11 @@ class TKXForm1 : public QWidget {
   // when the line is busy with a session (the user was told).
   bool SetParamAndSend(int mode);
   TSendDialog* SendDialog() const { return sendDialog_; }
+  // The settings dialog (F2 and the menu); on OK its values are applied to the window. The dialog
+  // lives in the settings library, which the program puts here at its start.
+  static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
+  void ShowSettingsDialog();
+  void ApplySettings() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -58,6 +66,7 @@ class TKXForm1 : public QWidget {
  private:
   void RefreshFace();
   void InstallSendActions();
+  void InstallMainMenu();
 
   TLineDisplay display_;
   std::unique_ptr<TMainFace> face_;
@@ -68,6 +77,7 @@ class TKXForm1 : public QWidget {
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
   TSendDialog* sendDialog_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
   TCommandLineFiles commandLineFiles_;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/process.h"
+#include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -261,6 +262,46 @@ TEST_F(ServiceEngine, AnEngineNotSetToRunAsTheServiceRefusesTheServiceStart) {
   ASSERT_TRUE(engine_.Wait(30000, &code));
   EXPECT_NE(code, 0);
   EXPECT_FALSE(notify_.WaitFor("READY=1", 0)) << notify_.All();
+}
+
+// The same service under the real service manager, as a transient user unit of the unit file's
+// kind (notify, the main process only): started, it is active once it said it is ready; stopped,
+// it ends with 0 after its orderly stop.
+TEST_F(ServiceEngine, RunsAndStopsUnderTheServiceManager) {
+  if (!fs::exists("/run/systemd/system")) GTEST_SKIP() << "this machine does not run systemd";
+  if (platform::RunCommand({"systemctl", "--user", "is-system-running"}, nullptr, 10000) < 0 ||
+      platform::RunCommand({"systemctl", "--user", "show-environment"}, nullptr, 10000) != 0)
+    GTEST_SKIP() << "no service manager of this user to run a unit under";
+  WriteSettings({});
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--timeout", "120"}, &error)) << error;
+  const std::string unit = "kxdrv32-test-" + std::to_string(getpid()) + ".service";
+  platform::CommandOutput out;
+  // systemd-run returns once the unit is started, for this kind once the engine said READY=1.
+  const int started = platform::RunCommand(
+      {"systemd-run", "--user", "--unit=" + unit, "--collect", "-p", "Type=notify", "-p", "NotifyAccess=main",
+       "-p", "TimeoutStartSec=60", "--setenv=KX_REGISTRY_FILE=" + (top_ / "registry.ini"),
+       "--setenv=KX_SERVICE_RUNTIME_DIR=" + Runtime(), KX_ENGINE, "/&service"},
+      &out, 90000);
+  ASSERT_EQ(started, 0) << out.out << out.err << Logs();
+  out = {};
+  platform::RunCommand({"systemctl", "--user", "is-active", unit}, &out, 10000);
+  EXPECT_EQ(out.out, "active\n");
+  out = {};
+  platform::RunCommand({"systemctl", "--user", "show", "-p", "StatusText", unit}, &out, 10000);
+  EXPECT_EQ(out.out, "StatusText=Serving 1 line\n");
+
+  // A stop is SIGTERM and a wait for the end, as for the installed unit.
+  EXPECT_EQ(platform::RunCommand({"systemctl", "--user", "stop", unit}, nullptr, kStopWithinMs + 10000), 0);
+  out = {};
+  platform::RunCommand({"systemctl", "--user", "show", "-p", "ExecMainStatus", unit}, &out, 10000);
+  // A collected unit shows nothing any more: the log says how it ended.
+  if (!out.out.empty() && out.out != "ExecMainStatus=\n") {
+    EXPECT_EQ(out.out, "ExecMainStatus=0\n");
+  }
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("SERVICE_CONTROL_STOP"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("Program stopped"), std::string::npos) << logs;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ enum : char {
     kCommandOffHook = '\\',
     kCommandStop = 'Z',
 };
+// The left click's command when a new message asks for the log book.
+inline constexpr std::string_view kLogBookCommandText = "/~ /j1";
 // The command text of a menu command ("/~ /r" for Start), empty for one that is not an engine command.
 std::string EngineCommandText(char command);
 

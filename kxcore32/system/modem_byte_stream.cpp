@@ -27,6 +27,8 @@ constexpr int kStreamPollMs = 50;
 constexpr uint32_t kPreviousEngineWaitMs = 3000;
 constexpr int kMarkWaitMs = 500;
 constexpr const char kEngineProgram[] = "kxdrv32";
+// Exit codes from here on tell a process that a signal ended.
+constexpr int kSignalExitBase = 128;
 
 constexpr uint32_t kServing = MM_FOSSIL_ENGINE_ATTACHED | MM_FOSSIL_ENGINE_READY;
 constexpr uint32_t kEngineBits = MM_FOSSIL_ENGINE_ATTACHED | MM_FOSSIL_ENGINE_READY | MM_FOSSIL_ENGINE_ENDED |
@@ -80,6 +82,12 @@ void CloseHandle(ModemHandle* handle) {
         mapping->clientMark.Release();
     }
     delete handle;
+}
+
+// True once the started engine has ended by a signal; an engine that ended by itself is not.
+bool EngineCrashed(platform::Process& engine) {
+    int exitCode = 0;
+    return !engine.Running() && engine.Wait(0, &exitCode) && exitCode >= kSignalExitBase;
 }
 
 }  // namespace
@@ -173,9 +181,10 @@ KX_EXPORT int32_t ModemOpen(int32_t port, ModemHandle** handleOut, int32_t /*res
         for (;;) {
             const uint32_t flags = LoadFlags(block);
             if ((flags & kServing) == kServing && !(flags & MM_FOSSIL_ENGINE_ENDED)) break;
-            // An engine that has given up (it set its end code, or ended before it served)
-            // is not waited for.
-            if ((flags & MM_FOSSIL_ENGINE_ENDED) || !engine.Running() || Elapsed(start) > kOpenWaitMs) {
+            // An engine that has given up (it set its end code, or crashed before it served) is
+            // not waited for. One that ended by itself may have handed the port's command to the
+            // engine that runs the line already, which serves the block in its stead.
+            if ((flags & MM_FOSSIL_ENGINE_ENDED) || EngineCrashed(engine) || Elapsed(start) > kOpenWaitMs) {
                 CloseHandle(opened);
                 engine.Detach();
                 return MODEM_ERR_TIMEOUT;

@@ -53,6 +53,9 @@ constexpr int32_t kThreadModeStarting = 777;  // set while the line thread is be
 namespace voice {
 struct ScriptState;
 }
+namespace fax {
+class PagePreload;
+}
 
 using WindowId = uint32_t;  // a message-layer window id; 0 = none
 
@@ -185,6 +188,7 @@ struct LineContext {
   SessionState session;  // cleared and restored before each job (ResetSessionState)
   fax::FaxSessionParams faxSession;
   fax::FaxPageCounters faxPageCounters;
+  std::shared_ptr<fax::PagePreload> pagePreload;  // the page preload of the document being sent
   SessionLogState sessionLog;  // what the session's log book record is made of
 
   // --- Voice session ---

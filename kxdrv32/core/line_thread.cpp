@@ -320,6 +320,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     ctx->session.senderText = DetailText(detail.sender, sizeof detail.sender);
     ctx->session.company = DetailText(detail.company, sizeof detail.company);
     ctx->session.addressee = DetailText(detail.addressee, sizeof detail.addressee);
+    SetCoverTexts(ctx);
     ctx->session.translateNumber = (detail.options & 4) ? 0 : 1;
     s.scheduleSlot = static_cast<int32_t>(scheduled.slot.load());
     s.scheduleFlags = 1;  // the record carries the job's value

@@ -10,6 +10,8 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/tray_window.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
@@ -209,9 +211,9 @@ void RunCommandText(LineContext* ctx) {
   PostCommandMessages(ctx, ctx->lineWindow);
 }
 
-void SetViewScale(LineContext* ctx, int64_t lParam) {
+void ChangeViewScale(LineContext* ctx, int64_t lParam) {
   ctx->viewScaleRequest = 0;
-  ctx->viewScale = ValidViewScale(lParam);
+  ChangeLineViewScale(ctx, lParam);
 }
 
 void LeaveEngine(LineContext* ctx) {
@@ -231,6 +233,16 @@ void NotAvailable(LineContext* ctx, const char* what) {
   text += what;
   text += " is not available in this engine";
   LogText(ctx, text);
+}
+
+// The line window's face does it on a desktop; without one (service mode, no display) there is
+// nothing to show it on.
+void AskFace(LineContext* ctx, int request, const char* what) {
+  if (gDesktop.lineFace) {
+    gDesktop.lineFace(ctx, request, 0);
+  } else {
+    NotAvailable(ctx, what);
+  }
 }
 
 // What an apply-settings command compares before and after the settings are read again.
@@ -327,6 +339,7 @@ void CloseLine(LineContext* ctx) {
 }
 
 void DestroyLine(LineContext* ctx) {
+  if (gDesktop.lineFace) gDesktop.lineFace(ctx, kFaceClose, 0);
   if (LineRecord* record = ctx->statusRecord) {
     record->lineState = kLineStateEngineGone;
     record->statusCode = 0;
@@ -488,8 +501,8 @@ void LineWindowCommand(LineContext* ctx, int code, int64_t lParam) {
       ClearRecordFlags(ctx);
       ReceiveLike(ctx, kCmdReceiveNow, kJobReceive, false);
       break;
-    case kCmdDebugWindow: NotAvailable(ctx, "The debug window"); break;
-    case kCmdChooseFile: NotAvailable(ctx, "The file dialog"); break;
+    case kCmdDebugWindow: AskFace(ctx, kFaceDebugWindow, "The debug window"); break;
+    case kCmdChooseFile: AskFace(ctx, kFaceChooseFile, "The file dialog"); break;
     case kCmdRecordFromStatus:
       ctx->job.voiceValue = 0;
       ReceiveLike(ctx, kCmdRecord, kJobRecord, true);
@@ -498,7 +511,7 @@ void LineWindowCommand(LineContext* ctx, int code, int64_t lParam) {
       if (WindowId status = ctx->statusWindow) platform::PostMessage(status, WM_COMMAND, static_cast<uint64_t>(code), lParam);
       break;
     case kCmdRunCommandText: RunCommandText(ctx); break;
-    case kCmdViewScale: SetViewScale(ctx, lParam); break;
+    case kCmdViewScale: ChangeViewScale(ctx, lParam); break;
     case kCmdSend: StartOrQueueSend(ctx, kCmdSend); break;
     case kCmdLeaveEngine: LeaveEngine(ctx); break;
     case kCmdApplySettings: ApplyLineSettings(ctx); break;
@@ -547,6 +560,10 @@ int64_t LineWndProc(uint32_t window, uint32_t message, uint64_t wParam, int64_t 
       return platform::DefWindowProc(window, message, wParam, lParam);
     case platform::WM_DROPFILES: NotAvailable(ctx, "Dropping files"); return 0;
     case WM_CLEAR_NEW_BLINK: gEngine.newMessageFlag = 0; return 0;
+    case WM_PAGE_FACE_REPAINT:
+      ctx->pageView.repaintPosted = 0;
+      if (gDesktop.lineFace) gDesktop.lineFace(ctx, kFaceRepaint, static_cast<int64_t>(wParam));
+      return 0;
     case WM_SET_AUTO_RR: {
       char text[48];
       std::snprintf(text, sizeof text, "WM_AutoRR %lld", static_cast<long long>(lParam));
@@ -585,6 +602,7 @@ int CreateLineWindow(LineContext* ctx, int showCommand) {
     ctx->applied.answerMode = s.answerMode[0];
   }
   ctx->viewScale = ValidViewScale(ctx->viewScaleRequest);
+  SetViewScale(ctx);
 
   std::string caption(kEngineCaption);
   if (IsMultiLine()) {

@@ -14,6 +14,10 @@
 
 struct LineContext;
 
+// Display formats: grey rows as they are, or the page face draws them black and white.
+constexpr int32_t kDisplayBlackWhite = 0;
+constexpr int32_t kDisplayGrey = 2;
+
 // --- Scale and geometry of the view ---
 
 // The scale in force: 3, 4, 5, 6, 8, 16, 24 and 32 are views; any other value (1, 2, above 32)
@@ -25,6 +29,10 @@ int32_t ViewRowPixels(int32_t scale);
 int32_t GreyViewRowBytes(int32_t scale);
 // Display lines a view of the engine's page-view buffer size holds at that scale.
 int32_t ViewCapacity(int32_t scale);
+
+// The line coder's vertical step and row weight at a scale for a page of the attribute (0 is a
+// standard black-and-white page). False for a scale without steps.
+bool ViewScrollSteps(int32_t scale, int32_t attribute, int32_t* verticalStep, int32_t* rowWeight);
 
 // --- The page bitmaps ---
 
@@ -54,6 +62,31 @@ struct PageViewState {
   std::atomic<int32_t> painting{0}, drawing{0}, loading{0};
   // The line's PageViewShared while it exists; line thread only.
   platform::SharedMemory view;
+
+  // The display buffer: the rows of the page the line is busy with, at the view's scale, in grey
+  // (4 bits a pixel, 0 white). The first 4 bytes hold the capacity; display line n (1 at the top,
+  // n < capacity) lies at byte (capacity - n) x row bytes. Made once for the line's lifetime; the
+  // pointer is published when the buffer is ready.
+  std::once_flag displayMade;
+  std::unique_ptr<uint8_t[]> displayBlock;
+  std::atomic<uint8_t*> display{nullptr};
+  int32_t displayBytes = 0;
+  // Derived from the scale by SetViewScale.
+  std::atomic<int32_t> scale{5}, capacity{0}, displayWidth{0}, rowBytes{0};
+  // The page face shows the grey rows as they are, or each pixel black or white.
+  std::atomic<int32_t> displayFormat{kDisplayGrey};
+  // The line coder's steps (SetScrollSteps): fax lines per display line x 2, and the row weight.
+  int32_t verticalStep = 10, rowWeight = 20;
+  // Fax lines of the page so far, and its total when known.
+  std::atomic<int32_t> pageFaxLines{0}, pageTotalLines{0};
+  // Display lines of the page so far; the last count the page face was told of; the last count
+  // copied into the published view.
+  std::atomic<int32_t> linesDrawn{0}, linesShown{0}, linesCopied{0};
+  // Set while a repaint of the page face is posted and not yet done.
+  std::atomic<int32_t> repaintPosted{0};
+  // Page face scrolling (the desktop's page face reads and writes them on its own thread).
+  std::atomic<int32_t> scrollX{0}, scrollY{0};
+  bool autoScroll = true;
 };
 
 // The line takes the bitmap over as its page bitmap (or header band, of `rows` rows in use).
@@ -102,3 +135,32 @@ int CreateViewMapping(LineContext* ctx);
 void CloseViewMapping(LineContext* ctx);
 // The line's view while it exists, else null.
 PageViewShared* MappedPageView(LineContext* ctx);
+
+// --- The display buffer and its drawing ---
+
+// Validates the line's scale (viewScale), derives the metrics, makes the display buffer the first
+// time and writes the capacity into it.
+void SetViewScale(LineContext* ctx);
+// The line coder's steps for the page's attribute at the line's scale.
+void SetScrollSteps(LineContext* ctx, int32_t attribute);
+
+// The line coder has completed display line n of the page (fax lines so far in `faxLines`): the
+// line record's count, the published view's row n, and a repaint of the engine's page face while
+// one is shown (on odd counts only, and never more than one waiting).
+void DrawReceivedLines(LineContext* ctx, int32_t n, int32_t faxLines);
+
+// Clears the counters for a new page or session; flag 0x8000 also repaints the page face. When
+// the line is receiving, the preview copy of its page ("tmpfax<line>.tif" in temp) is removed.
+constexpr int kResetRepaint = 0x8000;
+int ResetPageView(LineContext* ctx, int flags, bool receiving = false);
+
+// Draws the page the line shows (its record's document and page, else its current file) into the
+// display buffer again at the buffer's scale, below a white header band for a sent page, and asks
+// the page face to repaint. 0.
+int RefreshPageView(LineContext* ctx);
+// The user chose another scale: an idle line shows its page at it now; a line busy with a page
+// takes it with the next page.
+void ChangeLineViewScale(LineContext* ctx, int64_t scale);
+
+// The line window's message that repaints the page face (wParam 1: scroll to the newest line).
+constexpr uint32_t WM_PAGE_FACE_REPAINT = 0x400 + 40;

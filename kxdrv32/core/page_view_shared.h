@@ -1,17 +1,24 @@
 // PageViewShared: the per-line shared memory "MovraFax_View<line>" in which the engine publishes
-// the picture of the fax page a line is busy with, for the engine controller to draw when the
-// engine cannot draw on the user's desktop itself. A 2048-byte head, then the image part. Packed,
-// little-endian. The engine writes everything; the controller only reads.
+// the picture of the fax page a line is sending or receiving, for the engine controller to draw:
+// the engine never draws into another program's window. A 2048-byte head, then the image part.
+// Packed, little-endian. The engine writes everything; the controller only reads.
 //
 // The image part is a copy of the line's display rows (the BITMAPINFO area all zero, so its bit
-// count reads 0): in the grey format the first 4 bytes hold the capacity and display line n
-// (1 at the top of the page, n < capacity) lies at byte (capacity - n) x bytes per line, bottom-up
-// as in a device-independent bitmap. With a bit count above 1 it is a DIB the BITMAPINFO
-// describes.
+// count reads 0), always grey (4 bits a pixel, left pixel in the high nibble, 0 white, 15 black,
+// rows padded to 4 bytes) whatever the engine's own window shows: the first 4 bytes hold the
+// capacity and display line n (1 at the top of the page, n < capacity) lies at byte
+// (capacity - n) x bytes per line, bottom-up as in a device-independent bitmap. With a bit count
+// above 1 it is a DIB the BITMAPINFO describes.
 //
-// Hand-over: the engine writes the head fields of a line before its row, and the creation tick
-// last when it makes the view; a new creation tick is a new view. Nothing is locked between the
-// processes: a reader takes a row that is one step late on its next look.
+// Life: a received page's view is made before its first line and closed after its last; a sent
+// page's view is made when its data starts and lasts while the page goes out, until the next
+// page's view or the session's end. A new view has a new creation tick.
+//
+// Hand-over: for every new display line the engine writes the row, then the head fields, and the
+// line count (offset 8) last, so a reader that sees n finds rows 1..n in place. Offset 20 holds 3
+// while a page is drawn (sent or received). Closing sets the creation tick and the image size to
+// 0 and leaves the counts and rows as they were: a reader that still maps the view takes the lines
+// it has not drawn yet before it lets go. Nothing is locked between the processes.
 #pragma once
 
 #include <atomic>
@@ -24,7 +31,7 @@
 
 constexpr int kPageViewHeadSize = 2048;
 
-// Line activity (offset 20) while a page is drawn into the view.
+// Line activity (offset 20) while a page is drawn into the view, sent or received.
 constexpr int32_t kViewActivityDrawing = 3;
 
 #pragma pack(push, 1)

@@ -32,7 +32,9 @@
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/line_fax_session.h"
+#include "kxdrv32/fax/port_relay.h"
 #include "platform/binder/binder.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
@@ -427,6 +429,8 @@ void InstallShellCalls() {
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;
   fax::InstallFaxSessionCalls();
+  fax::InstallPortRelayCalls();
+  fax::InstallDemoLineCalls();
   voice::InstallLineModeCalls();
   InstallScheduleCalls();
   gLineJobs.startEmailDelivery = &DeliverWaitingEmail;

@@ -224,6 +224,19 @@ void TakeSessionTexts(LineContext* ctx) {
   if (!record) return;
   TakeText(record->company, ctx->session.company);
   TakeText(record->addressee, ctx->session.addressee);
+  SetCoverTexts(ctx);
+}
+
+void SetCoverTexts(LineContext* ctx) {
+  // The texts are UTF-8: a long one is cut before a whole character.
+  auto copy = [](char (&field)[128], const std::string& text) {
+    size_t n = std::min(text.size(), sizeof field - 1);
+    while (n > 0 && n < text.size() && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
+  };
+  copy(ctx->faxSession.CoverAddressee, ctx->session.addressee);
+  copy(ctx->faxSession.CoverDestination, ctx->session.company);
 }
 
 int ResolveDialLocation(LineContext* ctx) {

@@ -14,6 +14,8 @@ void ResetSessionState(LineContext* ctx);
 // Takes the company and addressee the main program left in the line record for the next session;
 // the record then shows them in their taken form (one byte on, the first byte 0).
 void TakeSessionTexts(LineContext* ctx);
+// The session's addressee and company become the cover page's addressee and destination.
+void SetCoverTexts(LineContext* ctx);
 
 // The line's dialling location for the call: the setting, or the telephony stand-in's current
 // one. 0, or the stand-in's error (the previous location stays).

@@ -130,6 +130,7 @@ void ShowLineWindows(LineContext* only) {
   for (LineContext* ctx : TrayLines()) {
     if (only && ctx != only) continue;
     if (WindowId window = ctx->lineWindow) platform::SetForegroundWindow(window);
+    if (gDesktop.lineFace) gDesktop.lineFace(ctx, kFaceShow, 0);
   }
 }
 

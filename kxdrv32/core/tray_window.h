@@ -78,6 +78,17 @@ struct DesktopViewCalls {
   bool (*keysDown)(const int32_t keys[3]) = nullptr;
   // Runs the window messages until the quit message and returns its code.
   int (*runLoop)() = nullptr;
+  // The face of a line window (status panel, page face, debug window): see LineFaceRequest.
+  void (*lineFace)(LineContext* ctx, int request, int64_t arg) = nullptr;
+};
+
+// What the line window asks of its face.
+enum LineFaceRequest : int {
+  kFaceShow,         // show the line's window with its status panel and page face
+  kFaceRepaint,      // the page face paints the lines drawn (arg 1: scroll to the newest)
+  kFaceDebugWindow,  // open or close the debug window
+  kFaceChooseFile,   // choose the file to send
+  kFaceClose,        // the line window ends: its face goes
 };
 extern DesktopViewCalls gDesktop;
 

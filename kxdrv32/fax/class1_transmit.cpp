@@ -434,13 +434,16 @@ Event SendPage(Transmitter& t) {
     const bool twoDimensional = (s.SessionFlags & kSessionMr) != 0;
     if (ecm) {
         const uint8_t firstEol[] = {0x00, 0x80};
-        r = twoDimensional || (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(firstEol);
+        r = (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(firstEol);
     } else {
         r = SendPagePreamble(link);
     }
     if (r) return FailWithCode(t, r);
     t.line.ShowState(kLineModeUnchanged, kPhaseSendingPage);
     ShowPage(t);
+    // The view stays while the page goes out, past the coding: the next page or the session's
+    // end closes it.
+    t.line.CreateViewMapping();
     r = t.call.sendPages->SendPageData(ecm ? t.ecm.get() : nullptr);
     t.pagesSent = true;
     if (r) {

@@ -3,6 +3,7 @@
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/fax/page_view_image.h"
 #include "kxdrv32/fax/received_page_printing.h"
 
 namespace fax {
@@ -24,9 +25,37 @@ void EngineFaxLine::PrintReceivedPage(const std::string& file, int page) {
                            gLibraries.printFaxPage ? &PrintWithClientLibrary : nullptr, file, page);
 }
 
+EngineFaxLine::~EngineFaxLine() { ::CloseViewMapping(ctx_); }
+
+void EngineFaxLine::ResetPageView() {
+    const bool receiving = pages_ && pages_->transferMode == kTransferReceive;
+    ::ResetPageView(ctx_, kResetRepaint, receiving);
+    if (!pages_) return;
+    PageViewState& v = ctx_->pageView;
+    if (!v.display.load() || ValidViewScale(ctx_->viewScale) != v.scale) SetViewScale(ctx_);
+    SetScrollSteps(ctx_, link_.session.ResolutionCode);
+    PageView& view = pages_->view;
+    view.active = 1;
+    view.reduction = v.scale;
+    view.grey = 1;  // the page face draws black and white from grey rows as the user asks
+    view.totalRows = v.capacity;
+    view.verticalPeriod = v.verticalStep;
+    view.rowWeight = v.rowWeight;
+    view.image = v.display.load();
+    view.rowCounter = 0;
+}
+
 void EngineFaxLine::CreateViewMapping() {
-    if (!PageViewsPublished() || (ctx_->faxSession.SessionFlags & (kSessionColour | kSessionFullColour))) return;
-    if (::CreateViewMapping(ctx_) != 0) link_.port.Log("!! Page view not available: the page is received without it");
+    const bool sending = pages_ && pages_->transferMode == kTransferSend;
+    if (!PageViewsPublished()) return;
+    if (!sending && (ctx_->faxSession.SessionFlags & (kSessionColour | kSessionFullColour))) return;
+    if (::CreateViewMapping(ctx_) != 0) {
+        link_.port.Log(sending ? "!! Page view not available: the page is sent without it"
+                               : "!! Page view not available: the page is received without it");
+        return;
+    }
+    // A page sent from its bitmap was reduced when it was loaded; the view gets all of it now.
+    if (sending) UpdatePageViewImage(ctx_);
 }
 
 void EngineFaxLine::CloseViewMapping() { ::CloseViewMapping(ctx_); }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/voice/modem_call_line.h"
 
 struct LineContext;
@@ -13,15 +14,24 @@ namespace fax {
 class EngineFaxLine : public voice::ModemCallLine {
 public:
     EngineFaxLine(FaxLink& link, LineContext* ctx) : ModemCallLine(link), ctx_(ctx) {}
+    // A sent page's view lasts until the session ends.
+    ~EngineFaxLine() override;
+    // The session's pages, whose line coder draws into the line's display buffer.
+    void AttachPages(FaxPages* pages) { pages_ = pages; }
 
     // Through the client library's printer, as the line's print settings ask.
     void PrintReceivedPage(const std::string& file, int page) override;
-    // While the engine publishes page views; a colour page is left to the colour receiver.
+    // A new page: the line's counters start again and the line coder draws into the display
+    // buffer at the line's scale.
+    void ResetPageView() override;
+    // The published view of the page being sent or received; a received colour page is left to
+    // the colour receiver, a page sent from its bitmap is published whole.
     void CreateViewMapping() override;
     void CloseViewMapping() override;
 
 private:
     LineContext* ctx_;
+    FaxPages* pages_ = nullptr;
 };
 
 }  // namespace fax

@@ -11,6 +11,9 @@
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/page_bitmap_loader.h"
+#include "kxdrv32/fax/page_preload.h"
+#include "kxdrv32/fax/page_view_image.h"
 #include "platform/paths/data_folders.h"
 
 namespace fax {
@@ -73,6 +76,18 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     pages.description = session.description;
     LineContext* ctx = &line;
     pages.calls.releasePageBitmaps = [ctx] { ReleasePageBitmaps(ctx); };
+    FaxPages* sessionPages = &pages;
+    pages.calls.drawReceivedLines = [ctx, sessionPages] {
+        DrawReceivedLines(ctx, sessionPages->view.rowCounter, sessionPages->counters.pageLines);
+    };
+    pages.calls.refreshPageView = [ctx] { RefreshPageView(ctx); };
+    pages.calls.loadPageForView = [ctx](const std::string& file, int page, LoadedBitmap& loaded) {
+        return LoadPageForView(ctx, file, page, loaded);
+    };
+    pages.calls.pageBitmapRows = [ctx](PageBitmapRows& rows) { return ReadPageBitmapRows(ctx, rows); };
+    pages.calls.updatePageViewImage = [ctx] { UpdatePageViewImage(ctx); };
+    pages.calls.startPreload = [ctx](const std::string& file, int firstPage) { StartPagePreload(ctx, file, firstPage); };
+    pages.calls.stopPreload = [ctx] { StopPagePreload(ctx); };
     pages.calls.loadCoverPageBitmap = [ctx](const std::string& templatePath, int templatePage, int pageCount,
                                             int currentPage) {
         return LoadCoverPageBitmap(ctx, templatePath, templatePage, pageCount, currentPage);

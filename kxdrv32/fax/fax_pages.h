@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ struct LoadedBitmap {
     int32_t width = 0, height = 0, bitsPerPixel = 0;
 };
 
+// The page bitmap a page is sent from, as the sender reads it: rows bottom-up as the bitmap
+// stores them (1 bit a pixel with 1 = white, 8-bit grey, or 24-bit blue-green-red), held alive
+// while the page is sent whatever the line does with its bitmaps meanwhile.
+struct PageBitmapRows {
+    std::shared_ptr<const void> hold;
+    const uint8_t* bits = nullptr;
+    int32_t width = 0, height = 0, rowBytes = 0, bitsPerPixel = 0;
+    bool fineRows = true;  // rows at fine spacing (a normal page's rows doubled count as fine)
+};
+
 // Engine services the page routines call. Any may be left unset: an unset one does nothing (or,
 // where it gives an answer, reports failure).
 struct PageLineCalls {
@@ -91,11 +102,17 @@ struct PageLineCalls {
     // when it is to be sent from its coded data, negative on failure.
     std::function<int(const std::string& file, int page, LoadedBitmap& loaded)> loadPageForView;
     std::function<void()> releasePageBitmaps;
+    // The line's page bitmap for sending; false when there is none to read.
+    std::function<bool(PageBitmapRows& rows)> pageBitmapRows;
+    // The page bitmap is shown in the page view.
+    std::function<void()> updatePageViewImage;
     // Page `templatePage` of a cover-page template with the session's fields, `currentPage` of
     // `pageCount`, through the cover-page library: a bitmap that is the caller's, or 0.
     std::function<HBITMAP(const std::string& templatePath, int templatePage, int pageCount, int currentPage)>
         loadCoverPageBitmap;
-    std::function<void(const std::string& file)> startPreload;
+    // The page preload of the document checked, from its first page to send; and its end.
+    std::function<void(const std::string& file, int firstPage)> startPreload;
+    std::function<void()> stopPreload;
     std::function<void()> loadTiffPreview;
     // The name of the next received fax by the line's naming rule; empty when there is none.
     std::function<std::string()> nextReceivedFileName;
@@ -193,6 +210,7 @@ struct FaxPages {
     // Sending.
     int32_t lastPageToSend = 0;
     int32_t headerPending = 0;    // the page being loaded gets a header line
+    bool pageFromBitmap = false;  // the loaded page is in the line's page bitmap
     int32_t codedHeaderBytes = 0; // coded header at the start of the page buffer
     std::string description;      // the document's description text (UTF-8)
     std::string senderText;       // the job's sender

@@ -10,8 +10,10 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/bitmap_page_sender.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/class2_sessions.h"
+#include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/ecm_receiver.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_line_coder.h"
@@ -25,6 +27,7 @@ namespace {
 // The line's fax classes that the sessions tell apart.
 constexpr int32_t kClass2 = 2;
 constexpr int32_t kClass20 = 3;
+constexpr int32_t kG3ExTwoDimensional = 0x1;
 
 // A setting of 0 is one the line does not have; the session keeps its own default then.
 void TakeIfSet(int32_t& field, int32_t value) {
@@ -52,6 +55,9 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     TakeIfSet(c.ecmMaxRepInp, s.ecmMaxRepInp);
     c.ecmMaxErrFrameInp = std::max(s.ecmMaxErrFrameInp, 0);
     c.capabilities.ecm64 = s.ecm64;
+    // Two-dimensional coding both ways where the line allows it; colour pages are not offered.
+    c.capabilities.g3ExEnableIn = s.g3ExEnableIn & kG3ExTwoDimensional;
+    c.capabilities.g3ExEnableOut = s.g3ExEnableOut & kG3ExTwoDimensional;
     c.direction = s.direction;
     c.pollingFile = s.pollingFile;
     c.demoLine = ctx->demoJob != 0;
@@ -81,6 +87,8 @@ bool ModemRunsT30(int32_t faxClass) { return faxClass == kClass2 || faxClass == 
 
 int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
     pages_.transferMode = kTransferSend;
+    // A preload of the document before has ended with it.
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     return CheckDocumentPages(pages_, firstPage, file);
 }
 
@@ -91,7 +99,8 @@ int PipelineSendPages::SendPageData(CodedPageOutput* ecm) {
     pages_.modemOutput = &output_;
     pages_.ecmOutput = ecm;
     output_.StartPage();
-    int r = TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
+    int r = pages_.pageFromBitmap ? SendBitmapPage(pages_)
+                                  : TransferPageScanlines(pages_, pages_.pageBuffer.data(), pages_.counters.pageDataBytes);
     int flushed = output_.Flush();
     return r != 0 ? r : flushed;
 }
@@ -172,6 +181,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
       call_(link_, line_) {
     call_.sendPages = &sendPages_;
     call_.receivePages = &receivePages_;
+    line_.AttachPages(&pages_);
     PreparePages(pages_, *ctx);
     pages_.calls.nextReceivedFileName = [ctx] {
         return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
@@ -188,6 +198,7 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
 }
 
 int LineFaxSession::Finish(int result, int firstPage, bool received) {
+    if (pages_.calls.stopPreload) pages_.calls.stopPreload();
     SessionState& w = ctx_->session;
     w.resultCode = link_.sessionResult;
     // The session's end maps the line's result code into the record and the main program's
@@ -209,10 +220,7 @@ int LineFaxSession::Finish(int result, int firstPage, bool received) {
 int SendFax(LineContext* ctx, int firstPage, int lastPage, int mode, std::string_view dialString,
             std::string_view document) {
     if (ctx->demoJob) {
-        if (gLineJobs.runDemoSend) return gLineJobs.runDemoSend(ctx, dialString);
-        LogText(ctx, "!! Sending a fax: the demonstration line is not available");
-        ctx->resultDetail = kDetailFaxNotAvailable;
-        return 1;
+        return SendOnDemoLine(ctx, firstPage, lastPage, mode, dialString, document);
     }
     const int32_t faxClass = ctx->faxSession.FaxClassInUse;
     auto session = std::make_unique<LineFaxSession>(ctx);

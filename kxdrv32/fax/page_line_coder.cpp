@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/page_row_coder.h"
 #include "kxdrv32/fax/page_view_rows.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/row_routines.h"
@@ -66,7 +67,9 @@ public:
         : pages_(pages),
           session_(pages.link.session),
           view_(pages.view, pages.link.session.ResolutionCode != 0),
-          despeckle_(pages.despeckleMode) {}
+          despeckle_(pages.despeckleMode),
+          twoDimensional_((pages.link.session.SessionFlags & kSessionMr) != 0),
+          rowCoder_(twoDimensional_, MrLinesPerOneDimensional(pages.link.session.FineMode != 0)) {}
 
     int Run(const uint8_t* data, int length);
 
@@ -78,12 +81,14 @@ private:
     FaxSessionParams& session_;
     ViewReduction view_;
     const int32_t despeckle_;
+    const bool twoDimensional_;  // the session's pages travel MR-coded
+    PageRowCoder rowCoder_;
     int emptyCountdown_ = kEmptyEolsEndPage;
     alignas(8) uint8_t rows_[3][kRowBufferBytes] = {};
     uint8_t* current_ = rows_[0];
     uint8_t* previous_ = rows_[1];
     uint8_t* above_ = rows_[2];
-    uint8_t coded_[kCodedLineBytes];
+    uint8_t coded_[kMaxCodedRowBytes];
 };
 
 int LineCoder::Run(const uint8_t* data, int length) {
@@ -94,8 +99,10 @@ int LineCoder::Run(const uint8_t* data, int length) {
     T4RowDecoder decoder(input, kRowPixels);
     auto stopped = [&]() { return decoder.StopCode() == kInputEnded ? 0 : decoder.StopCode(); };
     if (!decoder.SyncFirstEol()) return stopped();
+    // Pages to send are stored MH; received ones come as the session agreed.
+    const bool decodeMr = twoDimensional_ && pages_.transferMode == kTransferReceive;
     for (;;) {
-        switch (decoder.DecodeMhRow(current_)) {
+        switch (decodeMr ? decoder.DecodeMrRow(current_) : decoder.DecodeMhRow(current_)) {
         case MhRowEnd::kStopped:
             // Pages stored as TIFF strips end without an EOL after their last row; a row that is
             // whole when the data runs out is still a row.
@@ -150,7 +157,7 @@ int LineCoder::OutputRow() {
 }
 
 int LineCoder::SendRow(const uint8_t* row) {
-    const uint8_t* end = cod1(row, kRowBytes, coded_, std::max(session_.MinLineBits - 12, 0));
+    const uint8_t* end = rowCoder_.Code(row, coded_, std::max(session_.MinLineBits - 12, 0));
     CodedPageOutput* out = session_.Ecm.EcmMode ? pages_.ecmOutput : pages_.modemOutput;
     if (!out) return kPortOutputTimeout;
     int r = out->PutCodedBytes(std::span<const uint8_t>(coded_, size_t(end - coded_)));

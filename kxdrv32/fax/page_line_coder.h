@@ -15,8 +15,6 @@ namespace fax {
 // seen (the fourth empty EOL in a row).
 constexpr int kEmptyEolsEndPage = 500;
 constexpr int kRtcCountdown = 496;
-// The coded-line buffer: the longest MH line with the most fill fits.
-constexpr int kCodedLineBytes = 1080;
 
 // One page. `pages.transferMode` says the direction. Sending, `data` and `length` are the page
 // buffer and its filled length (the rest is loaded as it is needed); receiving, `length` is 0 and

@@ -100,7 +100,7 @@ int CheckDocumentPages(FaxPages& pages, int page, const std::string& file) {
             PageLog(pages, "!! Cover page fields not available without page bitmaps: page 1 is sent as stored");
         }
     }
-    if (pages.calls.startPreload) pages.calls.startPreload(file);
+    if (pages.calls.startPreload) pages.calls.startPreload(file, page);
     return 0;
 }
 
@@ -124,7 +124,10 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
         pages.link.sessionResult = 1;
         return -1;
     }
+    pages.pageFromBitmap = loaded == 0;
     if (loaded == 0) {
+        pages.pageFile = file;
+        pages.pageNumber = page;
         pages.counters.documentPages = LimitedPages(pages, pages.counters.documentPages);
         pages.counters.storedPageLines = bitmap.height;
     } else {

@@ -375,8 +375,13 @@ bool T4RowDecoder::DecodeTiffRow(uint8_t* row, bool twoDimensional) {
             }
         }
     }
-    // The changes of the row as painted become the next row's reference: a row cut short is white
-    // from its last change to black on, a whole row that ends black is black to its end.
+    KeepAsReference(a0);
+    return more;
+}
+
+// The changes of the row as painted become the next row's reference: a row cut short is white
+// from its last change to black on, a whole row that ends black is black to its end.
+void T4RowDecoder::KeepAsReference(int a0) {
     int kept = 0;
     for (int i = 0; i < currentCount_; ++i) {
         if (current_[i] < width_) reference_[kept++] = current_[i];
@@ -390,7 +395,42 @@ bool T4RowDecoder::DecodeTiffRow(uint8_t* row, bool twoDimensional) {
     }
     referenceCount_ = kept;
     for (int i = 0; i < 4; ++i) reference_[kept + i] = width_;
-    return more;
+}
+
+MhRowEnd T4RowDecoder::DecodeMrRow(uint8_t* row) {
+    std::memset(row, 0, size_t(RowBytes()) + 8);
+    currentCount_ = 0;
+    stoppedRowPixels_ = 0;
+    if (!Need(1)) return MhRowEnd::kStopped;
+    const bool oneDimensional = bits_ & 1;
+    Consume(1);
+    // An EOL right after the tag: an empty row, which leaves the reference as it was.
+    if (Need(kEolZeros) && (bits_ & ((uint64_t{1} << kEolZeros) - 1)) == 0) {
+        int zeros = 0;
+        if (!SkipZerosToOne(zeros)) return MhRowEnd::kStopped;
+        return zeros == kEolZeros ? MhRowEnd::kEmptyExact : MhRowEnd::kEmptyOther;
+    }
+    int a0 = 0;
+    bool eolSeen = false;
+    const bool more = oneDimensional ? DecodeRowRuns1D(row, a0, eolSeen) : DecodeRowRuns2D(row, a0, eolSeen);
+    KeepAsReference(a0);
+    if (!more) {
+        stoppedRowPixels_ = a0;
+        return MhRowEnd::kStopped;
+    }
+    // The row ends at its EOL, early (its mark read already) or at the width; a code no row holds
+    // ends it without one.
+    bool eolFollows = false;
+    if (eolSeen || a0 >= width_) {
+        int zeros = eolSeen ? kEolMarkZeros : 0;
+        if (!SkipZerosToOne(zeros)) {
+            stoppedRowPixels_ = a0;
+            return MhRowEnd::kStopped;
+        }
+        eolFollows = zeros >= kEolZeros;
+    }
+    if (!eolFollows) return SkipPastZeroRun(kEolZeros) ? MhRowEnd::kOverfull : MhRowEnd::kStopped;
+    return a0 >= width_ ? MhRowEnd::kComplete : MhRowEnd::kShort;
 }
 
 }  // namespace fax

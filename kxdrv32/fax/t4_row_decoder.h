@@ -60,6 +60,12 @@ public:
     MhRowEnd DecodeMhRow(uint8_t* row);
     int StoppedRowPixels() const { return stoppedRowPixels_; }
 
+    // The same rule for a page coded two-dimensionally: each row starts with its tag bit (1 MH,
+    // 0 MR against the row before) and ends with its EOL. A row with nothing between its tag and
+    // its EOL is empty (the return to control is six of them); a row whose codes break off without
+    // an EOL at the width is kOverfull, resumed after the next EOL.
+    MhRowEnd DecodeMrRow(uint8_t* row);
+
     // The TIFF library's rule, for pages read as TIFF strips: each row is preceded by an EOL
     // (taken already when the previous row ended early at one); with `twoDimensional` the bit
     // after the EOL chooses MH (1) or MR (0) coding. A row ends at its width; a premature EOL or a
@@ -84,6 +90,7 @@ private:
     bool DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen);
     bool DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen);
     void AddChange(int position);
+    void KeepAsReference(int a0);
 
     CodedInput& input_;
     const int width_;

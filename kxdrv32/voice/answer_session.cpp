@@ -96,9 +96,22 @@ struct Session {
         return r == 0 ? kAnswerMessageTaken : r;
     }
 
+    // The user stopped the voice function: a play reports it as code 8.
+    bool UserStopped(int r) const {
+        return r == kUserStopped || (r == fax::kSessionFailed && v.link.sessionResult == kResultAnswerStopped);
+    }
+
+    // The user takes the call on the speakerphone (Conference); without it the call ends.
     int Speakerphone() {
-        // The conversation on the modem's speakerphone is the manual modes' business.
-        fax::SessionLog(v.link, "!! Speakerphone conversation not available: the call ends");
+        if (!s.conference || !calls.speakerphone) return Code(kResultAnswerStopped);
+        fax::SessionLog(v.link, "SpeakerPhone");
+        if (calls.eventText) calls.eventText("SpeakerPhone");
+        v.line.ShowState(kLineModeSpeakerphone, kPhaseSpeakerphone);
+        bool followedUp = false;
+        const int r = calls.speakerphone(followedUp);
+        if (r == fax::kPortAbort) return r;
+        // A follow-up mode ended the call with its own records: nothing more for the receiver.
+        if (followedUp) return r == 0 ? kAnswerNothingMore : r;
         return Code(kResultAnswerStopped);
     }
 
@@ -112,7 +125,7 @@ struct Session {
         if (int r = v.link.port.Sleep(s.aonPause)) return r;
         const uint32_t mask = Extra(kGreetingMask);
         for (int i = 0; i < n && fax::TicksSince(v.link, start) < budget; ++i) {
-            if (int r = PlayProfileTone(v, s.aonFreq, s.aonTime4); r != 0) return r;
+            if (int r = PlayProfileTone(v, s.aonFreq, s.aonTime4); r != 0) return UserStopped(r) ? Speakerphone() : r;
             int event = ListenVoiceLine(v, kModeStartRecord, pauseTicks, mask);
             switch (event) {
                 case 0:
@@ -121,7 +134,7 @@ struct Session {
                 case kEventThirdTone: return kEventThirdTone;
                 case kEventKeyCommand: return kEventKeyCommand;
                 case kEventHandsetLifted: return Code(kResultHandsetLifted);
-                case kUserStopped: return Code(kResultAnswerStopped);
+                case kUserStopped: return Speakerphone();
                 case kEventLineDropped:
                 case kEventHandsetDown: return Code(fax::kResultOk);
                 default: return event;
@@ -182,6 +195,7 @@ struct Session {
         if (HandsetPending(v)) return Code(kResultAnswerStopped);
         const uint32_t mask = Extra(kRecordMask);
         int r = RecordVoice(v, kRecordKind, std::string(), a.recordTicks, mask, &message, &tenths);
+        if (UserStopped(r)) r = kUserStopped;
         switch (r) {
             case 0:
             case 10: {
@@ -220,8 +234,9 @@ struct Session {
                 KeepMessage(false);
                 return kAnswerMessageTaken;
             case kUserStopped:
+                if (tenths < s.minRecTime * 10) DeleteMessage();  // shorter than the shortest message
                 KeepMessage(false);
-                return Code(kResultAnswerStopped);
+                return Speakerphone();
             case kEventLetterV:
                 DeleteMessage();
                 return Speakerphone();
@@ -313,6 +328,7 @@ struct Session {
         }
         if (greeting) {
             r = Greeting();
+            if (UserStopped(r)) return Speakerphone();
             switch (r) {
                 case 0:
                 case 23: break;
@@ -327,7 +343,8 @@ struct Session {
                 case kEventKeyCommand: return RunScript();
                 case kEventHandsetLifted: return Code(kResultHandsetLifted);
                 case kEventLineDropped: return Code(kResultLineSignals);
-                case kEventLetterV: return Speakerphone();
+                case kEventLetterV:
+                case kUserStopped: return Speakerphone();
                 default: return r;
             }
         }

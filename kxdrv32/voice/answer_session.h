@@ -64,6 +64,7 @@ struct AnswerMachineSettings {
     int32_t minRecTime = 4;       // s: shorter messages are deleted
     int32_t withoutAonPause = 2;  // s of quiet before the greeting of a call taken without AON
     bool dleAnalisDelay = false;  // a handset event pending at the start is discarded
+    bool conference = false;      // Conference: the user may take the call on the speakerphone
 };
 
 // What the answering machine asks of the line around it; every hook may be left empty.
@@ -82,7 +83,15 @@ struct AnswerSessionCalls {
     std::function<void(bool requested)> handoffRequest;
     // A text for the call's event text (the record's comment).
     std::function<void(const std::string& text)> eventText;
+    // The user's conversation with the caller on the modem's speakerphone: its result;
+    // `followedUp` is set when a follow-up mode of the user (a manual fax, a recording) then
+    // took the call over and ended it.
+    std::function<int(bool& followedUp)> speakerphone;
 };
+
+// Line modes of the answering machine in the line record.
+constexpr int kLineModeSpeakerphone = 6;
+constexpr int kPhaseSpeakerphone = 600;
 
 // The line's analysis of a call's sound by its answer mode: the software detectors (0x800, and
 // 0x2 on outgoing calls) and the modem's DLE events (0x1000).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/voice/voice_profile.h"
 
 namespace voice {
 
@@ -51,6 +52,7 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.callerIdFormat.aonMask = line.aonMask;
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
+    w.snoopFlags = static_cast<uint32_t>(line.snoopMode);
     return w;
 }
 
@@ -85,6 +87,12 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     return s;
 }
 
+void TakeProfileCallerIdFormat(const ChipProfile& chip, CallerIdFormat& format) {
+    format.keyword = ProfileText(chip.callerIdKeyword, sizeof chip.callerIdKeyword);
+    const std::string separator = ProfileText(chip.callerIdSeparator, sizeof chip.callerIdSeparator);
+    format.separator = separator.empty() ? 0 : separator[0];
+}
+
 AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const EngineSettings& engine) {
     AnswerMachineSettings m;
     m.aonCalls = line.aonCalls;
@@ -96,6 +104,7 @@ AnswerMachineSettings LoadAnswerMachineSettings(const LineSettings& line, const 
     m.minRecTime = line.minRecTime;
     m.withoutAonPause = line.withoutAonPause / 18;  // held in ticks
     m.dleAnalisDelay = line.dleAnalisDelay != 0;
+    m.conference = line.conference != 0;
     return m;
 }
 

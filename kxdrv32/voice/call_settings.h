@@ -14,6 +14,9 @@ namespace voice {
 
 DialSettings LoadDialSettings(const LineSettings& line);
 WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& engine);
+// The modem's own caller-ID line (its keyword and the character the number follows), by its
+// voice profile.
+void TakeProfileCallerIdFormat(const ChipProfile& chip, CallerIdFormat& format);
 // The voice settings of a line whose modem has the chip code `chipCode`.
 VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode);
 // The line's settings of the answering machine.

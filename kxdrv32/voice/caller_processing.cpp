@@ -201,6 +201,11 @@ bool ProcessCallerId(fax::FaxLink& link, const CallerSettings& s, const CallerId
     }
 
     state.rejected = 0;
+    auto speak = [&] {
+        const bool callerIdInUse = (answer.answerMode & kAnswerAon) || s.pCid;
+        if (s.startSpeaking && s.speakAon && callerIdInUse && !(s.speakOnlyAllowed && state.rejected))
+            s.startSpeaking();
+    };
     if ((s.filterMode == kFilterBlackList || s.filterMode == kFilterWhiteList) && s.search) {
         const int32_t found = s.search(caller.number, state.bookPath, state.record, s.filterMode);
         fax::SessionLog(link, "SearchAbonent Filter=%i, N=%s, rez=%i", s.filterMode, caller.number.c_str(), found);
@@ -216,8 +221,12 @@ bool ProcessCallerId(fax::FaxLink& link, const CallerSettings& s, const CallerId
             answer.scriptSwitch = false;
             answer.hooters = s.aonCalls;
         }
-        if (found > 0) return true;
+        if (found > 0) {
+            speak();
+            return true;
+        }
     }
+    speak();
     if (number == "UNKNOWN") {
         // Nobody to look up: the caller-ID window shows the call as it is.
         if (s.showPanel) state.windowMode = 1;

@@ -70,6 +70,10 @@ struct CallerSettings {
     // caller thread); without it the lookup runs at once.
     std::function<void(const std::string& number)> startLookup;
     bool showPanel = false;  // ShowAonPanel: the caller-ID window shows the caller
+    bool speakAon = false;          // SpeakAon: the caller is spoken on the PC
+    bool speakOnlyAllowed = false;  // SpeakOnlyAllowed: a refused caller is not spoken
+    // Starts speaking the caller beside the call (the line's caller thread).
+    std::function<void()> startSpeaking;
 };
 
 // What the caller processing decided for this call.

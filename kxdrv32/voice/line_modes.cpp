@@ -1,6 +1,7 @@
 #include "kxdrv32/voice/line_modes.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_thread.h"
@@ -10,6 +11,7 @@
 #include "kxdrv32/voice/call_placement.h"
 #include "kxdrv32/voice/memory_modem.h"
 #include "kxdrv32/voice/modem_call_line.h"
+#include "kxdrv32/voice/speakerphone.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_line.h"
@@ -138,6 +140,47 @@ int RecordConversation(LineModes& m) {
     return r;
 }
 
+// The speakerphone of a dialled or on-line call: the line's volumes, keys and follow-up requests.
+// `closeCall` ends the call's session before a follow-up mode takes the line over; `followedUp`
+// tells that one did.
+int TalkOnSpeakerphone(LineModes& m, int flags, const std::function<void()>& closeCall, bool& followedUp) {
+    SpeakerphoneLine s;
+    if (m.volumes) {
+        m.volumes(s.speakerVolume, s.microphoneVolume);
+        s.volumes = m.volumes;
+    }
+    s.waitAnswer = m.waitAnswer;
+    s.takeRequest = [&m] { return FollowUpAsked(m) ? NextMode(m) : 0; };
+    if (m.recordConversation) {
+        s.record = [&m](int) {
+            SetNextMode(m, 0);
+            return m.recordConversation(m.messageTicks);
+        };
+    }
+    s.manualMode = [&](int32_t) {
+        followedUp = true;
+        if (NextMode(m) != kNextRecording) closeCall();
+        return RunManualMode(m, 0, true);
+    };
+    s.takeDtmf = m.takePendingDtmf;
+    m.shownMode = 6;
+    Status(m, kTextOnline);
+    VoiceLine& v = *m.voice;
+    LoadVoiceProfile(v, kDeviceLine, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+    m.switchedClass = true;
+    const int r = RunSpeakerphone(v, flags, kSpeakerphoneTicks, s);
+    if (r == fax::kPortAbort) {
+        m.link.sessionResult = kResultStopped;
+        return 1;
+    }
+    if (r == kEventHandsetLifted) {
+        // The handset took the call over from the speakerphone.
+        m.link.sessionResult = kEventHandsetLifted;
+        return 1;
+    }
+    return r;
+}
+
 }  // namespace
 
 int LinkCommandOk(fax::FaxLink& link, std::string_view command, int ticks, std::vector<std::string>* info) {
@@ -176,6 +219,7 @@ int RunManualMode(LineModes& m, int previous, bool endSession) {
         const int32_t next = NextMode(m);
         if (next == kNextManualReceive) return ManualReceive(m, endSession);
         if (next == kNextManualSend) {
+            if (m.takeSendJob) m.takeSendJob(m);
             if (m.jobFile.empty()) break;
             if (!m.jobIsVoice) return ManualFaxSend(m, endSession);
             result = ManualVoiceSend(m);
@@ -221,7 +265,19 @@ int HoldOnLine(LineModes& m, int ticks, bool detectBusy) {
 
 void RunGoOnlineMode(LineModes& m) {
     const bool voice = HasVoiceFunctions(m);
-    int result = m.initialize ? m.initialize(voice && m.voice->settings.answerMode & 0x1 ? kCallVoice : 0) : 0;
+    const bool speakerphone = voice && m.speakerphone;
+    int result =
+        m.initialize ? m.initialize(voice && (speakerphone || (m.voice->settings.answerMode & 0x1)) ? kCallVoice : 0) : 0;
+    if (result >= 0 && speakerphone) {
+        // The user talks through the PC: the speakerphone takes the line and is the hold.
+        bool followedUp = false;
+        result = TalkOnSpeakerphone(m, kSpeakerTakeLine | kSpeakerEnterVoice | kSpeakerKeepVoice,
+                                    [&m] { EndWith(m, 0, kSessionIncomingSeen); }, followedUp);
+        if (m.hangUp) m.hangUp();
+        Status(m, "");
+        if (!followedUp) EndWith(m, result, kSessionIncomingSeen);
+        return;
+    }
     if (result >= 0) {
         Status(m, kTextOnline);
         if (voice && (m.voice->settings.answerMode & 0x1)) {
@@ -279,7 +335,13 @@ void RunDialMode(LineModes& m, std::string_view number) {
             if (result == 1 && m.link.sessionResult == 15) result = 0;
         }
     }
-    if (result == 0) {
+    if (result == 0 && m.speakerphone && HasVoiceFunctions(m)) {
+        // The dialled call is talked on the speakerphone; the modem is still in command mode.
+        m.link.sessionResult = 0;
+        const int flags = kSpeakerEnterVoice | kSpeakerReportHandset |
+                          (NextMode(m) == kNextRecording ? kSpeakerRecordFromStart : 0);
+        result = TalkOnSpeakerphone(m, flags, [&m] { EndWith(m, kResultDialled, kSessionDialling); }, ended);
+    } else if (result == 0) {
         m.link.sessionResult = 0;
         Status(m, kTextOnline);
         m.shownMode = 6;
@@ -363,10 +425,26 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
     if (gLineJobs.recordVoice)
         m.recordConversation = [ctx](int32_t) { return gLineJobs.recordVoice(ctx, -1); };
     m.takePendingDtmf = [&line] { return line.TakePendingDtmf(); };
+    m.speakerphone = ctx->settings.lineDirectOut == kDeviceSpeakerphone;
+    m.volumes = [ctx](int32_t& speaker, int32_t& microphone) {
+        std::lock_guard lock(ctx->settingsLock);
+        speaker = ctx->settings.spVolumeH;
+        microphone = ctx->settings.spVolumeM;
+    };
+    // A send asked during the call: the job the line window left for it.
+    m.takeSendJob = [ctx](LineModes& modes) {
+        modes.jobFile = ctx->job.file;
+        modes.jobIsVoice = MessageFileKind(ctx->job.file) == 1;
+        modes.repeatCount = std::max(ctx->job.voiceValue, 0);
+    };
     return run(m);
 }
 
 }  // namespace
+
+int RunEngineFollowUpModes(LineContext* ctx, int previous) {
+    return OnEngineLine(ctx, [previous](LineModes& m) { return RunManualMode(m, previous, true); });
+}
 
 void InstallLineModeCalls() {
     InstallMemoryModemCalls();

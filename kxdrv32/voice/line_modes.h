@@ -28,9 +28,10 @@ constexpr int32_t kResultOnlineRefused = 23;     // the modem refused to go off 
 constexpr int32_t kResultDataModeInit = 35;      // the init string failed after a voice session
 constexpr int32_t kResultNothingRecorded = 67;
 
-// Ticks of the on-line hold and of the pause after it.
+// Ticks of the on-line hold and of the pause after it, and of a speakerphone conversation.
 constexpr int kOnlineHoldTicks = 21600;  // 20 minutes
 constexpr int kAfterHoldTicks = 540;
+constexpr int kSpeakerphoneTicks = 129600;  // about 2 hours
 
 // What a mode needs of its line. The engine fills it from the line's context; tests fill the
 // hooks they watch.
@@ -50,6 +51,13 @@ struct LineModes {
     int32_t repeatCount = 0;       // of a manual voice send
     std::string jobFile;           // the job's file of a manual send
     bool jobIsVoice = false;
+    // The job of a manual send, read when the request comes (the line window fills it during the
+    // call): its file, whether it is a voice message, and the repeat count.
+    std::function<void(LineModes&)> takeSendJob;
+    // The line's play device is the speaker: the user talks through the PC's speakerphone.
+    bool speakerphone = false;
+    // The speakerphone volumes now (SpVolumeH, SpVolumeM); the user may move them in the call.
+    std::function<void(int32_t& speaker, int32_t& microphone)> volumes;
 
     // The line's functions beside the modes; an empty one is one the line does not have.
     std::function<int(int callType)> initialize;          // 0 or a negative modem failure
@@ -95,6 +103,10 @@ int RunListenLineMode(LineModes& m);
 // during the first WaitAnswer - 5 seconds. 0 after `ticks`, 1 on a new next mode, 16 on busy,
 // kPortAbort on a stop.
 int HoldOnLine(LineModes& m, int ticks, bool detectBusy);
+
+// The follow-up requests of a call taken on an engine's line (the speakerphone after the
+// answering machine): the result of the last one.
+int RunEngineFollowUpModes(LineContext* ctx, int previous);
 
 // The modes as the engine's line thread calls them.
 void InstallLineModeCalls();

@@ -6,14 +6,32 @@
 #include <filesystem>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/core/settings/message_names.h"
+#include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/fax_pages.h"
+#include "kxdrv32/fax/page_line_coder.h"
+#include "kxdrv32/fax/received_fax_pdf.h"
+#include "kxdrv32/fax/received_fax_writer.h"
+#include "kxdrv32/fax/row_routines.h"
+#include "kxdrv32/fax/send_pages.h"
+#include "kxdrv32/fax/t30_protocol.h"
 #include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
+#include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/voice_line.h"
+#include "kxdrv32/voice/voice_messages.h"
+#include "kxdrv32/voice/voice_profile.h"
+#include "kxdrv32/voice/voice_stream.h"
+#include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/voice_recording.h"
 
 namespace voice {
@@ -55,10 +73,87 @@ bool WaitForPages(PageBuffer& b, int first, int last, std::stop_token stop) {
     return true;
 }
 
-struct SavedMessage {
-    MemoryMessageHeader header;
-    std::string file;
+// The bytes of a stored fax as the line sends them: the bit order reversed, DLE DLE one DLE, DLE
+// ETX the end of a page (kEndDataEnded, as the end of the data is).
+struct MemoryFaxReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    int Next() {
+        while (at < size) {
+            uint8_t b = data[at++];
+            if (b == fax::DLE) {
+                if (at >= size) break;
+                const uint8_t code = data[at++];
+                if (code == fax::ETX) return fax::kEndDataEnded;
+                if (code != fax::DLE) continue;  // a stray code: not page data
+            }
+            return fax::ReversedBits(b);
+        }
+        return fax::kEndDataEnded;
+    }
 };
+
+// Pages of more lines than this are taken as fine-resolution pages: the store does not say.
+constexpr int kStandardPageMostLines = 1800;
+// A broken reception leaves more than this after its last whole page: that part is a page too.
+constexpr size_t kPartPageBytes = 68;
+
+// A stored fax into a received fax document through the line's received-page path: true when the
+// document holds its pages. `pagesDone` the pages in it.
+bool SaveFaxMessage(MemoryDownload& d, const MemoryMessageHeader& h, const uint8_t* data, size_t size,
+                    std::string& file, int& pagesDone) {
+    // A link of its own: the line thread goes on with the download on the line's.
+    fax::FaxSessionParams session;
+    fax::FaxLink link(d.link.port, session);
+    fax::FaxPageCounters counters;
+    fax::FaxPages pages(link, counters);
+    if (d.ctx) fax::PreparePages(pages, *d.ctx);
+    pages.calls.nextReceivedFileName = d.nextFaxName;
+    pages.transferMode = fax::kTransferReceive;
+    pages.received.memoryModem = 1;
+    MemoryFaxReader reader{data, size};
+    pages.calls.readMemoryFaxData = [&reader] { return reader.Next(); };
+    session.FaxClassInUse = 1;
+    std::snprintf(session.RemoteId, sizeof session.RemoteId, "%s", h.id.c_str());
+    if (fax::CreateReceivedFaxFile(pages) != 0) return false;
+    file = pages.receivedPath;
+    d.link.port.Log(file + " is receiving");
+    bool ok = true;
+    for (int page = 0; ok && reader.at < size; ++page) {
+        if (page >= h.info && (h.status == 0 || h.status == 255 || page > h.info || size - reader.at <= kPartPageBytes))
+            break;
+        session.ResolutionCode = 0;
+        session.PostPageCode = 0;
+        session.RtcDetected = 0;
+        if (fax::BeginReceivedPage(pages) != 0) {
+            ok = false;
+            break;
+        }
+        const int r = fax::TransferPageScanlines(pages, nullptr, 0);
+        if (r < 0) {
+            ok = false;
+            break;
+        }
+        if (counters.pageLines > kStandardPageMostLines)
+            pages.received.pageResolution[counters.documentPages - 1] = 1;
+        if (fax::WriteReceivedPageData(pages, 1) != 0) {
+            ok = false;
+            break;
+        }
+        fax::AddPageLineTotals(pages);
+        fax::FinishReceivedPage(pages);
+    }
+    pagesDone = counters.documentPages;
+    if (ok && pagesDone > 0 && pages.settings.convert2Pdf) fax::ConvertReceivedFaxToPdf(pages);
+    pages.receivedMark.Release();
+    if (!ok || pagesDone == 0) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return false;
+    }
+    return true;
+}
 
 // A voice message's GSM packets into a new wave file: true when the file is complete.
 bool SaveVoiceMessage(MemoryDownload& d, const uint8_t* data, size_t size, size_t maxPackets, std::string& file) {
@@ -95,7 +190,7 @@ bool SaveVoiceMessage(MemoryDownload& d, const uint8_t* data, size_t size, size_
 }
 
 // The worker: every message from the first message page on, as long as its pages are complete.
-void ProcessMessages(MemoryDownload& d, PageBuffer& b, std::vector<SavedMessage>& saved, std::stop_token stop) {
+void ProcessMessages(MemoryDownload& d, PageBuffer& b, std::vector<SavedMemoryMessage>& saved, std::stop_token stop) {
     size_t position = static_cast<size_t>(kMemoryFirstMessagePage) * kMemoryPageBytes;
     const size_t total = b.bytes.size();
     for (int count = 0; count < 255 && position + kMemoryHeaderBytes <= total; ++count) {
@@ -128,14 +223,20 @@ void ProcessMessages(MemoryDownload& d, PageBuffer& b, std::vector<SavedMessage>
             // packet holds two GSM frames, 40 ms).
             const size_t packets = last ? static_cast<size_t>(h.info) * 25 : size;
             if (SaveVoiceMessage(d, data, size, packets, file)) {
-                saved.push_back({h, file});
+                saved.push_back({h, file, 0, h.info * 10});
             } else {
                 ++d.kept;
             }
         } else {
-            // A fax stays in the memory: it is not lost by clearing it.
-            d.link.port.Log("USR Fax message is kept in the modem");
-            ++d.kept;
+            std::string file;
+            int pages = 0;
+            if (SaveFaxMessage(d, h, data, size, file, pages)) {
+                saved.push_back({h, file, 0, pages});
+            } else {
+                // A fax that did not reach the disk stays in the memory: clearing would lose it.
+                d.link.port.Log("USR Fax message is kept in the modem");
+                ++d.kept;
+            }
         }
         if (last || stop.stop_requested()) break;
         position = next;
@@ -183,6 +284,41 @@ MemoryMessageHeader ParseMemoryMessageHeader(const uint8_t* b) {
     return h;
 }
 
+std::time_t FullTimeToTime(uint32_t fullTime) {
+    if (fullTime == 0) return 0;
+    // The seconds were multiplied in 32 bits: of the 60 ways back, the one that is a date of
+    // this century and the next.
+    constexpr uint32_t kMinutesBase = 13049344u;
+    for (uint64_t wrap = 0; wrap < 60; ++wrap) {
+        const uint64_t whole = uint64_t{fullTime} + (wrap << 32);
+        for (uint32_t second = 0; second < 60; ++second) {
+            if ((whole - second) % 60 != 0) continue;
+            const uint64_t minutes = (whole - second) / 60;
+            if (minutes < kMinutesBase) continue;
+            // Day 31 of December runs past 372 days: each place is found above its least value.
+            const uint64_t all = minutes - kMinutesBase;
+            if (all < 46080) continue;
+            const uint64_t year = (all - 46080) / 535680;
+            const uint64_t inYear = all - year * 535680;
+            const uint64_t month = (inYear - 1440) / 44640;
+            const uint64_t inMonth = inYear - month * 44640;
+            const uint64_t day = inMonth / 1440;
+            const uint64_t rest = inMonth % 1440;
+            if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > 31) continue;
+            std::tm t{};
+            t.tm_year = static_cast<int>(year) - 1900;
+            t.tm_mon = static_cast<int>(month) - 1;
+            t.tm_mday = static_cast<int>(day);
+            t.tm_hour = static_cast<int>(rest / 60);
+            t.tm_min = static_cast<int>(rest % 60);
+            t.tm_sec = static_cast<int>(second);
+            t.tm_isdst = -1;
+            return std::mktime(&t);
+        }
+    }
+    return 0;
+}
+
 std::time_t MemoryMessageTime(const MemoryMessageHeader& h, std::time_t resetTime, std::time_t now) {
     if (NotSet(h.days) || NotSet(h.hours) || NotSet(h.minutes)) return now;
     const std::time_t base = resetTime ? resetTime : now;
@@ -224,8 +360,9 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
         if (int rc = LinkCommandOk(link, on, 162); rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
     }
     bool everythingSaved = true;
-    std::vector<SavedMessage> saved;
+    std::vector<SavedMemoryMessage> saved;
     if (flags & kMemoryDownload) {
+        if (d.setPortSpeed && d.setPortSpeed(kMemoryPortSpeed) == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
         std::vector<std::string> info;
         const int rc = LinkCommandOk(link, "AT+MSR=0", 162, &info);
         if (rc == fax::kPortAbort) return Fail(d, kResultMemoryAborted);
@@ -293,9 +430,14 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
                 result = 1;
             }
             // The log book records of the messages on disk, whatever ended the download.
-            for (const SavedMessage& m : saved) {
+            std::time_t previous = 0;
+            for (SavedMemoryMessage& m : saved) {
                 ++d.saved;
-                if (d.messageSaved) d.messageSaved(m.header, m.file, MemoryMessageTime(m.header, d.clockReset, d.now()));
+                m.when = MemoryMessageTime(m.header, d.clockReset, d.now());
+                // Two messages stamped with the download time stay apart by a second.
+                if (m.when <= previous) m.when = previous + 1;
+                previous = m.when;
+                if (d.messageSaved) d.messageSaved(m);
             }
             if (result != 0) return result;
             everythingSaved = d.kept == 0;
@@ -314,6 +456,120 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
     return 0;
 }
 
+namespace {
+
+// The greetings the modem plays itself: each stored, read back and compared with what was sent,
+// a second time when they differ. kPortAbort, or 0 (a failure is logged).
+int StoreGreetings(MemoryDownload& d) {
+    if (!d.storeGreeting || !(d.options & (kMemoryOutgoingGreeting | kMemoryFullGreeting))) return 0;
+    fax::FaxLink& link = d.link;
+    if (LinkCommandOk(link, "ATS41=4") == fax::kPortAbort) return fax::kPortAbort;
+    struct Greeting {
+        uint32_t option;
+        const std::string& file;
+        int page;
+        const char* error;
+    };
+    const Greeting greetings[] = {{kMemoryOutgoingGreeting, d.outgoingGreeting, 0, "USR Outgoing message setting error "},
+                                  {kMemoryFullGreeting, d.fullGreeting, 1, "USR Full message setting error "}};
+    std::vector<uint8_t> page(kMemoryPageBytes);
+    for (const Greeting& g : greetings) {
+        std::error_code ec;
+        if (!(d.options & g.option) || g.file.empty() || !std::filesystem::exists(g.file, ec)) continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::vector<uint8_t> sent;
+            int r = d.storeGreeting(g.page, g.file, sent);
+            if (r == fax::kPortAbort) return r;
+            bool same = false;
+            if (r == 0 && !sent.empty()) {
+                const std::string command = "ATE0+MTP=" + std::to_string(g.page);
+                link.lastCommand = command;
+                if ((r = link.port.SendCommand(command)) == fax::kPortAbort) return r;
+                bool complete = false;
+                r = ReadMemoryPage(link, g.page, page.data(), complete);
+                if (r == fax::kPortAbort) return r;
+                std::string line;
+                if (r == 0) link.port.ReadResponse(72, line);
+                same = r == 0 && complete && std::equal(sent.begin(), sent.end(), page.begin());
+            }
+            if (same) break;
+            link.port.Log(g.error + g.file);
+        }
+    }
+    return 0;
+}
+
+// The port of a greeting's playback: it passes everything on and keeps the first data bytes
+// written, their DLE shielding undone.
+class FirstBytesPort final : public fax::FaxPort {
+public:
+    FirstBytesPort(fax::FaxPort& port, std::vector<uint8_t>& kept) : port_(port), kept_(kept) {}
+    int ReadByte(int ticks) override { return port_.ReadByte(ticks); }
+    int WriteBytes(std::span<const uint8_t> bytes) override {
+        for (uint8_t b : bytes) {
+            if (kept_.size() >= kGreetingCheckBytes || ended_) break;
+            if (std::exchange(dle_, false)) {
+                if (b == fax::DLE) kept_.push_back(b);
+                else ended_ = true;
+            } else if (b == fax::DLE) {
+                dle_ = true;
+            } else {
+                kept_.push_back(b);
+            }
+        }
+        return port_.WriteBytes(bytes);
+    }
+    int SendCommand(std::string_view text) override { return port_.SendCommand(text); }
+    int ReadResponse(int ticks, std::string& line) override { return port_.ReadResponse(ticks, line); }
+    int Sleep(int ms) override { return port_.Sleep(ms); }
+    uint32_t Ticks() override { return port_.Ticks(); }
+    int SetFlowMode(bool sending) override { return port_.SetFlowMode(sending); }
+    void PurgeInput() override { port_.PurgeInput(); }
+    void PurgeOutput() override { port_.PurgeOutput(); }
+    uint32_t BytesWritten() override { return port_.BytesWritten(); }
+    void HandleDleEvent(int code) override { port_.HandleDleEvent(code); }
+    void Log(std::string_view text) override { port_.Log(text); }
+    void LogBytes(bool sent, std::span<const uint8_t> bytes) override { port_.LogBytes(sent, bytes); }
+
+private:
+    fax::FaxPort& port_;
+    std::vector<uint8_t>& kept_;
+    bool dle_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+int StoreMemoryGreeting(LineContext* ctx, fax::FaxLink& link, int page, const std::string& file,
+                        std::vector<uint8_t>& sent) {
+    sent.clear();
+    FirstBytesPort port(link.port, sent);
+    fax::FaxLink playLink(port, link.session);
+    fax::FaxLine quiet;
+    VoiceLine v(playLink, quiet, ctx);
+    {
+        std::lock_guard lock(ctx->settingsLock);
+        v.settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
+    }
+    // The greeting is played for the modem alone: no analysis, no answer modes.
+    v.settings.answerMode = 0;
+    v.analysisFlags = 0;
+    LoadVoiceProfile(v, kDeviceLine, kDeviceLine, 0, 0);
+    int row = FormatRowOf(v.profile, kVoiceGsmUsrPlain);
+    if (row < 0) row = FormatRowOf(v.profile, kVoiceGsmUsrFramed);
+    if (row < 0) {
+        link.port.Log("USR greeting: the modem's profile has no GSM format");
+        return 1;
+    }
+    LoadVoiceProfile(v, ctx->settings.lineDirectIn, ctx->settings.lineDirectIn, row, row);
+    // The modem takes the greeting with its store command in place of the play command.
+    ChipProfile& chip = v.profile.chip();
+    std::snprintf(chip.startPlay, sizeof chip.startPlay, "ATE0+MVC=%d", page);
+    const int r = PlayVoiceFile(v, kModeStartPlay | kModeStopAtEnd, file, 0);
+    if (r != 0) link.sessionResult = v.link.sessionResult;
+    return r;
+}
+
 bool IsMemoryModemPin(std::string_view pin) {
     return !pin.empty() && pin.size() <= 15 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -324,6 +580,7 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     auto ok = [&](std::string_view command, std::vector<std::string>* info = nullptr) {
         return LinkCommandOk(link, command, 162, info);
     };
+    if (d.setPortSpeed && d.setPortSpeed(kMemoryPortSpeed) == fax::kPortAbort) return fax::kPortAbort;
     if (!(d.options & kMemoryStandAlone)) {
         int rc = mca ? ok("AT+MCA=0") : ok("ATZ");
         if (!mca && rc != fax::kPortAbort) rc = ok("AT+MCS=0&W");
@@ -380,6 +637,7 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     } else {
         ok("AT+MCD=0");
     }
+    if (int rc = StoreGreetings(d); rc == fax::kPortAbort) return rc;
     if (int rc = ok("AT+MCW"); rc == fax::kPortAbort) return rc;
     if (!mca) {
         ok("ATZ");
@@ -387,6 +645,47 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     }
     return 0;
 }
+
+namespace {
+
+// The log book record of a message out of the memory, with the time it came.
+void LogMemoryMessage(LineContext* ctx, const SavedMemoryMessage& m) {
+    const bool fax = m.header.type == 1;
+    {
+        std::lock_guard lock(ctx->textsLock);
+        ctx->callerId.number = fax ? std::string() : m.header.id;
+    }
+    std::snprintf(ctx->faxSession.RemoteId, sizeof ctx->faxSession.RemoteId, "%s", fax ? m.header.id.c_str() : "");
+    SessionState& w = ctx->session;
+    w.receivedFile = m.file;
+    w.pagesReceived = m.length;
+    std::tm local{};
+    localtime_r(&m.when, &local);
+    SessionLogState& s = ctx->sessionLog;
+    s.startTime.year = static_cast<uint16_t>(local.tm_year + 1900);
+    s.startTime.month = static_cast<uint16_t>(local.tm_mon + 1);
+    s.startTime.day = static_cast<uint16_t>(local.tm_mday);
+    s.startTime.hour = static_cast<uint16_t>(local.tm_hour);
+    s.startTime.minute = static_cast<uint16_t>(local.tm_min);
+    s.startTime.second = static_cast<uint16_t>(local.tm_sec);
+    // A voice message lasted its length; a fax is given none.
+    s.startTickMs = EngineTickMs() - (fax ? 0u : static_cast<uint32_t>(m.length) * 100u);
+    int32_t result = 0;
+    if (fax && m.header.status != 0 && m.header.status != 255) {
+        char text[48];
+        std::snprintf(text, sizeof text, "USRReceptionStatus=%d", m.header.status);
+        AppendEventText(ctx, text, ' ');
+        result = m.length > 0 ? 20 : 18;
+    }
+    ctx->resultDetail = result;
+    EndSession(ctx, result ? 1 : 0, kSessionIncoming, 0);
+    // The next message starts without this one's texts.
+    ctx->faxSession.RemoteId[0] = 0;
+    ctx->sessionLog.comment.clear();
+    w.receivedFile.clear();
+}
+
+}  // namespace
 
 void InstallMemoryModemCalls() {
     gLineJobs.memoryModemJob = [](LineContext* ctx, int subCommand) {
@@ -407,17 +706,22 @@ void InstallMemoryModemCalls() {
         d.minSeconds = ctx->settings.minRecTime;
         d.wavFormat = ctx->settings.wavFormat;
         d.folder = ctx->settings.recPath;
-        d.messageSaved = [ctx](const MemoryMessageHeader& h, const std::string& file, std::time_t) {
-            {
-                std::lock_guard lock(ctx->textsLock);
-                ctx->callerId.number = h.id;
-            }
-            ctx->messageFilePath = file;
-            EndSession(ctx, 0, kSessionIncoming, 0);
+        d.clockReset = FullTimeToTime(static_cast<uint32_t>(ctx->settings.usResetTime));
+        d.clockWasReset = [ctx](std::time_t) { SaveModemResetTime(ctx); };
+        d.setPortSpeed = [ctx](int32_t speed) {
+            if (ctx->modem.portSettings.speed >= static_cast<uint32_t>(speed)) return 0;
+            return ModemSetPortSpeed(ctx, speed, 0, 1) == kModemAborted ? fax::kPortAbort : 0;
         };
+        d.nextFaxName = [ctx] { return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string(); };
+        d.messageSaved = [ctx](const SavedMemoryMessage& m) { LogMemoryMessage(ctx, m); };
         d.maxRings = ctx->settings.usrMaxRing > 0 ? ctx->settings.usrMaxRing : 3;
         d.maxSeconds = ctx->settings.recTime[0] > 0 ? ctx->settings.recTime[0] * fax::kTickMs / 1000 : 60;
         d.pin = ctx->settings.usrPassword;
+        d.outgoingGreeting = ctx->settings.usrOutgoing;
+        d.fullGreeting = ctx->settings.usrFullMessage;
+        d.storeGreeting = [ctx, &link](int page, const std::string& file, std::vector<uint8_t>& sent) {
+            return StoreMemoryGreeting(ctx, link, page, file, sent);
+        };
         // Without a download asked, the job sets the modem up from the line's settings.
         const int flags = subCommand & (kMemoryDownload | kMemoryClear);
         const int r = flags ? DownloadMemoryModemMessages(d, flags) : ConfigureMemoryModem(d);

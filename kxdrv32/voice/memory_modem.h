@@ -63,6 +63,22 @@ struct MemoryMessageHeader {
 };
 MemoryMessageHeader ParseMemoryMessageHeader(const uint8_t* bytes);
 
+// A message of the memory on disk: its file (a received fax document or a wave file), when it
+// came, and its length (fax pages, or tenths of a second).
+struct SavedMemoryMessage {
+    MemoryMessageHeader header;
+    std::string file;
+    std::time_t when = 0;
+    int32_t length = 0;
+};
+
+// The port speed of the download and of the set-up.
+constexpr int32_t kMemoryPortSpeed = 57600;
+
+// The time_t of a packed full time (minutes counted in 31-day months and 372-day years, times 60,
+// in 32 bits); 0 when it is none.
+std::time_t FullTimeToTime(uint32_t fullTime);
+
 // When a message came: the reset time of the modem's clock plus the header's days, hours and
 // minutes (seconds: the index modulo 60); the download time `now` when they are not set.
 std::time_t MemoryMessageTime(const MemoryMessageHeader& header, std::time_t resetTime, std::time_t now);
@@ -85,8 +101,12 @@ struct MemoryDownload {
     std::time_t clockReset = 0;    // USResetTime; 0 now
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     int workerWaitMs = 5000;       // per page at most, for the worker to finish
-    // A message saved: its file and when it came. Writes the log book record.
-    std::function<void(const MemoryMessageHeader&, const std::string& file, std::time_t when)> messageSaved;
+    // A message saved. Writes the log book record (on the line thread, once the worker ended).
+    std::function<void(const SavedMemoryMessage&)> messageSaved;
+    // The name of the next received fax document; empty when there is none.
+    std::function<std::string()> nextFaxName;
+    // Sets the port's speed (hardware flow control) when it runs slower: 0 or a port code.
+    std::function<int(int32_t speed)> setPortSpeed;
     // The modem's clock was reset with the memory cleared.
     std::function<void(std::time_t)> clockWasReset;
 
@@ -95,6 +115,11 @@ struct MemoryDownload {
     int32_t maxSeconds = 60;       // the longest voice message, at most 255
     std::string stationId;         // the line's fax station ID
     std::string pin;               // USRPassword: the remote access PIN, digits only
+    std::string outgoingGreeting;  // USROutgoing: played by the modem to its callers
+    std::string fullGreeting;      // USRFullMessage: played when the memory is full
+    // Plays a wave file into the modem's greeting page `page` (0 outgoing, 1 memory full): 0 with
+    // the first data bytes the modem was sent, else an error.
+    std::function<int(int page, const std::string& file, std::vector<uint8_t>& sent)> storeGreeting;
 
     // Results.
     int saved = 0;
@@ -110,6 +135,11 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags);
 // Option bits of the configuration.
 constexpr uint32_t kMemoryVoice = 0x4;
 constexpr uint32_t kMemoryFax = 0x8;
+constexpr uint32_t kMemoryOutgoingGreeting = 0x10;
+constexpr uint32_t kMemoryFullGreeting = 0x20;
+
+// The first bytes of a stored greeting that are read back to check it.
+constexpr size_t kGreetingCheckBytes = 80;
 constexpr uint32_t kMemoryRemoteAccess = 0x40;
 constexpr uint32_t kMemoryMcm = 0x80;
 constexpr uint32_t kMemoryMct = 0x1000;
@@ -123,6 +153,11 @@ bool IsMemoryModemPin(std::string_view pin);
 // PIN, and the PIN never shows in the line's log. 0, 1 with session result 170 when the modem
 // has no memory status, or a port code.
 int ConfigureMemoryModem(MemoryDownload& d);
+
+// Plays `file` into greeting page `page` of the line's memory modem in its GSM format and keeps
+// the first kGreetingCheckBytes data bytes sent: 0, 1 with the session result, or a port code.
+int StoreMemoryGreeting(LineContext* ctx, fax::FaxLink& link, int page, const std::string& file,
+                        std::vector<uint8_t>& sent);
 
 // The memory modem's job as the engine's line thread calls it.
 void InstallMemoryModemCalls();

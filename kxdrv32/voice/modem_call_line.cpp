@@ -1,6 +1,7 @@
 #include "kxdrv32/voice/modem_call_line.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
@@ -16,8 +17,13 @@
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/call_settings.h"
+#include "kxdrv32/voice/caller_speaking.h"
+#include "kxdrv32/voice/data_handoff.h"
+#include "kxdrv32/voice/line_modes.h"
+#include "kxdrv32/voice/engine_speakerphone.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
+#include "kxdrv32/voice/snoop_mode.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
@@ -41,6 +47,9 @@ LineContext* EngineLineOf(fax::FaxPort& port) {
     auto* linePort = dynamic_cast<LineFaxPort*>(&port);
     return linePort ? linePort->Line() : nullptr;
 }
+
+// The longest conversation on the speakerphone after the answering machine took the call (2 h).
+constexpr int kAnswerSpeakerphoneTicks = 129600;
 
 }  // namespace
 
@@ -68,6 +77,9 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     if (waitSettings.caller.search) {
         waitSettings.caller.startLookup = [this](const std::string& number) { StartLookup(number); };
     }
+    waitSettings.caller.speakAon = ctx->settings.speakAon != 0;
+    waitSettings.caller.speakOnlyAllowed = ctx->settings.speakOnlyAllowed != 0;
+    waitSettings.caller.startSpeaking = [this] { StartSpeaking(); };
     for (AnswerSettings& a : waitSettings.answers) {
         a.greeting = AnswerFilePath(a.greeting);
         a.concluding = AnswerFilePath(a.concluding);
@@ -116,12 +128,30 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
 
 ModemCallLine::~ModemCallLine() = default;
 
+void ModemCallLine::StartSpeaking() {
+    if (!ctx_ || (speak_.joinable() && !speakDone_.load())) return;  // one speaking thread per line
+    speak_ = std::jthread();
+    speakDone_ = false;
+    LineContext* ctx = ctx_;
+    const CallerSpeechSettings settings = LoadCallerSpeechSettings(ctx);
+    fax::SessionLog(link_, "Speaking the caller %s", ringState.caller.number.c_str());
+    speak_ = std::jthread([ctx, settings, busy = &lookupBusy_, done = &speakDone_](std::stop_token stop) {
+        SpeakCallerNumber(stop, ctx, settings, busy, PlayOnSoundCard);
+        *done = true;
+    });
+}
+
 void ModemCallLine::StartLookup(const std::string& number) {
     lookup_ = std::jthread();  // an older caller's lookup stops first
     LineContext* ctx = ctx_;
     auto search = waitSettings.caller.search;
     const bool showPanel = waitSettings.caller.showPanel;
-    lookup_ = std::jthread([ctx, search, number, showPanel](std::stop_token stop) {
+    lookupBusy_ = true;
+    lookup_ = std::jthread([ctx, search, number, showPanel, busy = &lookupBusy_](std::stop_token stop) {
+        struct Done {
+            std::atomic<bool>* busy;
+            ~Done() { *busy = false; }
+        } done{busy};
         std::string book;
         TAbonRecord record{};
         const int32_t found = search(number, book, record, kFilterNone);
@@ -170,11 +200,49 @@ int ModemCallLine::PlaceCall(std::string_view dialString) {
     return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType);
 }
 
+static_assert(kLineAnswerKey == kRequestAnswerNow && kLineMissedCall == kRequestMissedCall &&
+              kLineClosing == kRequestLineClosing);
+
+int ModemCallLine::InterruptedState() { return ctx_ ? ctx_->requestWord.load() : 0; }
+
+void ModemCallLine::ClearInterruptedState() {
+    if (!ctx_) return;
+    // Only the state the wait took: a stop raised meanwhile stays for the line thread.
+    for (int32_t state : {kLineAnswerKey, kLineMissedCall}) {
+        int32_t expected = state;
+        ctx_->requestWord.compare_exchange_strong(expected, kRequestNone);
+    }
+}
+
+bool ModemCallLine::FollowUpModeSet() {
+    const int32_t next = ctx_ ? ctx_->nextCommand.load() : 0;
+    return next != 0 && next != kNextNone;
+}
+
+int ModemCallLine::CommandWhileStopping(std::string_view command, int ticks) {
+    if (!ctx_) return 0;
+    // The stop stays raised; this command alone goes through.
+    ctx_->noAbort = 1;
+    int r = link_.port.SendCommand(command);
+    std::string line;
+    if (r == 0) r = link_.port.ReadResponse(ticks, line);
+    ctx_->noAbort = 0;
+    return r == fax::kPortTimeout ? 0 : r;
+}
+
+bool ModemCallLine::RunsUnderScript() { return ctx_ && ctx_->script != nullptr; }
+
 int ModemCallLine::WaitDialResult(int ticks) { return voice::WaitDialResult(link_, dialState, ticks, "CONNECT"); }
 
 int ModemCallLine::WaitForCall() {
     ringState = RingState{};
     callerWindowNumber_.clear();
+    if (voice_) {
+        // The modem's own caller-ID lines are read by its profile's keyword.
+        VoiceLine& v = *voice_;
+        LoadVoiceProfile(v, kDeviceLine, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+        TakeProfileCallerIdFormat(v.profile.chip(), waitSettings.callerIdFormat);
+    }
     if (ctx_) ctx_->waitingFlag = 1;
     int r = voice::WaitForCall(link_, *this, waitSettings, ringState, *this);
     if (ctx_) {
@@ -188,6 +256,18 @@ int ModemCallLine::WaitForCall() {
         if (taken && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
         if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
             ctx_->sessionLog.waitWithoutCall = 1;
+        // A data modem called: the call goes to data mode.
+        if ((r == kAnswerHandoff || r == kAnswerHandoffOnSilence) && voice_) {
+            LineModes modes(link_);
+            modes.ctx = ctx_;
+            modes.voice = voice_.get();
+            {
+                std::lock_guard lock(ctx_->settingsLock);
+                modes.initString = ctx_->settings.initString;
+                modes.afterVoiceReInit = ctx_->settings.afterVoiceReInit != 0;
+            }
+            r = HandOffDataCall(*voice_, modes, DataHandoffCalls{});
+        }
     }
     return r;
 }
@@ -321,6 +401,10 @@ int ModemCallLine::RunAnswerSession(int mode) {
         if (logNow) EndSession(ctx, 0, kSessionIncoming, 1);
     };
     calls.eventText = [ctx](const std::string& text) { AppendEventText(ctx, text, ' '); };
+    calls.speakerphone = [this, ctx, &v](bool& followedUp) {
+        SpeakerphoneLine line = EngineSpeakerphoneLine(ctx, [this] { return TakePendingDtmf(); }, &followedUp);
+        return RunSpeakerphone(v, 0, kAnswerSpeakerphoneTicks, line);
+    };
     // The call's answering script: its session lives while the answer session runs.
     std::unique_ptr<VoiceScriptLine> scriptLine;
     std::unique_ptr<ScriptSession> script;
@@ -350,6 +434,8 @@ int ModemCallLine::RunAnswerSession(int mode) {
     scriptLine.reset();
     return r;
 }
+
+int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;

@@ -5,6 +5,7 @@
 // derive from it to watch.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +51,13 @@ public:
     void AnnounceRing(int ring, int limit) override;
     int AnswerCall(int answerModeFlags) override;
     int RunAnswerSession(int mode) override;
+    int InterruptedState() override;
+    void ClearInterruptedState() override;
+    bool FollowUpModeSet() override;
+    int CommandWhileStopping(std::string_view command, int ticks) override;
+    // A fax that an answering script sends or takes keeps the call for the script's next step.
+    bool RunsUnderScript() override;
+    int Snoop(RingState& ring) override;
 
     AonSettings aonSettings;
     AnswerMachineSettings machineSettings;
@@ -77,7 +85,13 @@ private:
     // The full phonebook lookup of the caller, beside the call; asked to stop (and joined) when a
     // new caller comes or the call ends. Declared last: it ends before anything it reads.
     void StartLookup(const std::string& number);
+    void StartSpeaking();
+    std::atomic<bool> lookupBusy_{false};
+    std::atomic<bool> speakDone_{false};
     std::jthread lookup_;
+    // Speaking the caller on the PC; it waits for the lookup (ends before it) and is stopped with
+    // the call.
+    std::jthread speak_;
 };
 
 }  // namespace voice

@@ -12,6 +12,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/voice/fax_in_voice_call.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/script_speech.h"
 #include "kxdrv32/voice/spoken_numbers.h"
@@ -414,23 +415,27 @@ struct Interpreter : ScriptRun {
         return ScriptFlow::kRestart;
     }
 
-    // The common ending of a fax inside the call.
+    // The common ending of a fax inside the call: the call ends with the fax, or the fax gets its
+    // own record and the script goes on in voice mode.
     ScriptFlow FaxEnding(int r) {
         if (r == kScriptLineRefused) {
             LogText(ctx, "Fax inside the call is not available on this line");
             result = r;
             return ScriptFlow::kEnd;
         }
-        int32_t code = ScriptSessionCode(ctx);
-        if (code == 15) code = 18;
-        const bool success = r == 0 || (r == 1 && code == 0);
-        if (success) return ScriptFlow::kNext;
-        if ((code == 18 || code == 20 || code == 29) && !(s.options & kOptionBreakIfFaxError)) {
-            EndSession(ctx, r, ScriptCallKind(s), 1);
+        const bool more = index + 1 < kScriptProgramOps && s.Current().ops[index + 1].opcode != kOpEnd;
+        FaxReturnCalls calls;
+        calls.endSession = [this](int faxResult) {
+            EndSession(ctx, faxResult, ScriptCallKind(s), 1);
             SetScriptSessionCode(ctx, 0);
-            return ScriptFlow::kNext;
-        }
-        result = r;
+        };
+        calls.backToVoice = line.returnToVoice;
+        int32_t code = ScriptSessionCode(ctx);
+        const FaxReturn back =
+            ReturnFromFaxInVoiceCall(r, code, (s.options & kOptionBreakIfFaxError) != 0, more, calls);
+        if (!back.goesOnInVoice) SetScriptSessionCode(ctx, code);
+        if (back.goesOnInVoice) return ScriptFlow::kNext;
+        result = back.result;
         return ScriptFlow::kEnd;
     }
 
@@ -594,6 +599,12 @@ struct Interpreter : ScriptRun {
             rec->statusCode = 212;
         }
         if (r == kPortAbortResult) return EndWithCode(kScriptResultAborted);
+        if (line.resumeVoicePlay) {
+            if (int back = line.resumeVoicePlay()) {
+                result = back;
+                return ScriptFlow::kEnd;
+            }
+        }
         if (r == kEventKeyCommand) return ScriptFlow::kRestart;
         if (r == 0 || r == kEventLineDropped) SetScriptSessionCode(ctx, 0);
         return ScriptFlow::kNext;

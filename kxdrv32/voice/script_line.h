@@ -51,6 +51,11 @@ public:
     std::function<int(const std::string& folder)> receiveFax;
     std::function<int(const std::string& file, int firstPage, int lastPage)> sendFax;
     std::function<int(int ticks, int speakerVolume, int microphoneVolume)> speakerphone;
+    // Voice mode again after a fax inside the call, for the script's next operation: 0 or the
+    // failure of a voice command.
+    std::function<int()> returnToVoice;
+    // Play mode again after the speakerphone: 0 or the failure.
+    std::function<int()> resumeVoicePlay;
     // Renders a report fax (0 the incoming log book, 1 the outgoing, 2 the schedule; `records` the
     // most log book records) into a temporary document: 0 with its path, or 1 with the session
     // result set.

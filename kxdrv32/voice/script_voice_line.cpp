@@ -1,10 +1,14 @@
 // The script's calls on a voice modem line, through the line's voice functions.
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/fax/fax_pages.h"
 #include "kxdrv32/fax/report_faxes.h"
+#include "kxdrv32/voice/engine_speakerphone.h"
+#include "kxdrv32/voice/fax_in_voice_call.h"
+#include "kxdrv32/voice/mix_playlists.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
 #include "kxdrv32/voice/voice_call.h"
@@ -13,10 +17,34 @@
 #include "kxdrv32/voice/voice_stream.h"
 
 namespace voice {
+namespace {
+
+// Busy, dial tone and keys end the conversation; the call stays in voice mode for the script.
+constexpr int kScriptSpeakerphone = kSpeakerReportEvents | kSpeakerKeepVoice | kSpeakerNoVoiceAfter;
+
+}  // namespace
 
 VoiceScriptLine::VoiceScriptLine(VoiceLine& v)
     : voice(v), previousHook_(v.compileKeyCommand), lineAnalysis_(v.analysisFlags) {
     if (!v.ctx) return;
+    sendFax = [this](const std::string& file, int firstPage, int lastPage) {
+        return SendFaxInVoiceCall(voice, file, firstPage, lastPage);
+    };
+    receiveFax = [this](const std::string& folder) { return ReceiveFaxInVoiceCall(voice, folder); };
+    returnToVoice = [this] { return ReturnToVoiceMode(voice); };
+    speakerphone = [this](int ticks, int speakerVolume, int microphoneVolume) {
+        LineContext* ctx = voice.ctx;
+        {
+            // The script's volumes stay the line's for the rest of the call.
+            std::lock_guard lock(ctx->settingsLock);
+            if (speakerVolume > 0) ctx->settings.spVolumeH = speakerVolume;
+            if (microphoneVolume > 0) ctx->settings.spVolumeM = microphoneVolume;
+        }
+        bool followedUp = false;
+        SpeakerphoneLine line = EngineSpeakerphoneLine(ctx, {}, &followedUp);
+        return RunSpeakerphone(voice, kScriptSpeakerphone, ticks, line);
+    };
+    resumeVoicePlay = [this] { return EnterVoicePlayMode(voice, kPlaySelectDevice); };
     renderReport = [this](int which, int records, std::string* document) {
         fax::FaxPages pages(voice.link, voice.ctx->faxPageCounters);
         fax::PreparePages(pages, *voice.ctx);

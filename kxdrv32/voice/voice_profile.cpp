@@ -84,6 +84,13 @@ int ResolveRow(const ChipProfile& chip, int row) {
 
 }  // namespace
 
+int FormatRowOf(const VoiceProfile& profile, int32_t formatId) {
+    const ChipProfile& chip = profile.chip();
+    for (int row = 0; row < chip.formatCount; ++row)
+        if (Row(profile, row).formatId == formatId) return row;
+    return -1;
+}
+
 std::string ProfileText(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
 
 std::string_view VoiceFormatName(int32_t format) {

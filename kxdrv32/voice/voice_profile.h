@@ -115,6 +115,9 @@ std::string_view VoiceDeviceName(int32_t device);
 // The command that selects a device in one direction (record true, play false).
 std::string VoiceDeviceCommand(const VoiceProfile& profile, int32_t device, bool record);
 
+// The row of the profile with the voice format `formatId`, or -1 when the profile has none.
+int FormatRowOf(const VoiceProfile& profile, int32_t formatId);
+
 // Loads the chip profile of the line into the line's working values. Rows of -1 or out of range
 // select the profile's default row.
 void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRow, int recordRow);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
@@ -15,6 +16,7 @@ using fax::FaxLink;
 
 constexpr int kRingReadTicks = 2;
 constexpr uint32_t kRingsStopTicks = 12000 / fax::kTickMs;  // 12 s without a ring
+constexpr int kDataClassTicks = 72;
 constexpr int kNameReadTicks = 1;
 constexpr int kWaitingStatus = 384;
 constexpr int kLongOffTime = 25;  // 100 ms: an off time this long ends the pattern
@@ -233,6 +235,29 @@ struct Waiter {
         return CountRing() ? Turn::kEnd : Turn::kContinue;
     }
 
+    // The rings stopped: the wait's result, or nothing when it starts over.
+    std::optional<int> RingsStopped() {
+        if (ring.callerState.rejected) {
+            // The refused caller gave up: the line goes back to waiting.
+            ring.ringCount = 0;
+            return fax::kPortAbort;
+        }
+        if (ring.callerState.processed || ring.ringCount > 1) {
+            ring.incomingCall = true;
+            link.sessionResult = kResultRingsStopped;
+            return 1;
+        }
+        // A single ring that led nowhere (or none at all): the wait starts over.
+        ring.ringCount = 0;
+        lastRing = Now();
+        return std::nullopt;
+    }
+
+    int Cancelled() {
+        if (link.showStatus) link.showStatus("");
+        return kWaitCancelled;
+    }
+
     int RingLoop() {
         lastRing = Now();
         ring.cadence.clear();
@@ -246,21 +271,29 @@ struct Waiter {
             if (waitLine.AnswerNowRequested()) return 0;  // with the counts as they are
             std::string line;
             int r = link.port.ReadResponse(kRingReadTicks, line);
-            if (r == fax::kPortAbort) return r;
+            if (r == fax::kPortAbort) {
+                // The line's state broke the read off: some states end the wait their own way.
+                const int state = waitLine.InterruptedState();
+                if (state == 0) return r;
+                if (state == kLineAnswerKey) {
+                    if (waitLine.FollowUpModeSet()) return Cancelled();
+                    waitLine.ClearInterruptedState();
+                    ring.ringCount = std::max(ring.ringCount, ring.ringLimit);
+                    return 0;
+                }
+                if (state != kLineMissedCall) {
+                    if (state != kLineClosing) {
+                        // The modem goes back to the data class it waits in.
+                        if (int back = waitLine.CommandWhileStopping("AT+FCLASS=0", kDataClassTicks)) return back;
+                    }
+                    return Cancelled();
+                }
+                waitLine.ClearInterruptedState();
+                if (std::optional<int> end = RingsStopped()) return *end;
+                continue;
+            }
             if (fax::TicksSince(link, lastRing) > kRingsStopTicks) {
-                if (ring.callerState.rejected) {
-                    // The refused caller gave up: the line goes back to waiting.
-                    ring.ringCount = 0;
-                    return fax::kPortAbort;
-                }
-                if (ring.callerState.processed || ring.ringCount > 1) {
-                    ring.incomingCall = true;
-                    link.sessionResult = kResultRingsStopped;
-                    return 1;
-                }
-                // A single ring that led nowhere (or none at all): the wait starts over.
-                ring.ringCount = 0;
-                lastRing = Now();
+                if (std::optional<int> end = RingsStopped()) return *end;
             }
             if (r != 0) {
                 if (distinctive && !ring.cadence.empty() && fax::TicksSince(link, lastReport) > patternPause) {
@@ -509,6 +542,16 @@ int WaitForCall(FaxLink& link, fax::FaxLine& line, const WaitSettings& settings,
     ring.ringLimit = settings.ringLimitOfType[0];
     ring.ringType = 0;
     ring.answer = AnswerSettingsOfType(settings, 0);
+    if ((settings.snoopFlags & 0x101) && !waitLine.AnswerNowRequested()) {
+        const int r = waitLine.Snoop(ring);
+        if (r == 0) return w.EndWait();
+        if (r == 11) {  // a fax calling tone on the snooped call: the fax receiver answers
+            if (speeds) fax::ComputeSessionSpeeds(link, *speeds);
+            line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
+            return 0;
+        }
+        if (r != 19) return r;
+    }
     if (!waitLine.AnswerNowRequested()) {
         if (int r = w.SetUp()) return r;
     }

@@ -30,6 +30,11 @@ constexpr uint32_t kChipClipFamily = 0x100000;
 constexpr int32_t kResultRingsStopped = 38;
 constexpr int kRingNever = 99;
 constexpr int kWaitCancelled = 3;
+
+// States of the line that interrupt the wait.
+constexpr int kLineClosing = 2;     // the engine stops: the modem stays in its class
+constexpr int kLineAnswerKey = 3;   // the line window's answer key
+constexpr int kLineMissedCall = 4;  // the rings ended (the engine's ring timer)
 // RunAnswerSession of a line without an answering machine.
 constexpr int kAnswerSessionNotAvailable = -1;
 
@@ -71,6 +76,7 @@ struct WaitSettings {
     bool aonManual = false;
     CallerSettings caller;  // the caller processing
     CallerIdFormat callerIdFormat;
+    uint32_t snoopFlags = 0;  // SnoopMode: a line shared with telephones is watched (bits 0x101)
 };
 
 // The caller of the call being waited for.
@@ -103,6 +109,15 @@ public:
     virtual ~WaitLine() = default;
     // The user asked to take the call at once.
     virtual bool AnswerNowRequested() { return false; }
+    // The line's state when a read was interrupted (kLineAnswerKey, kLineMissedCall,
+    // kLineClosing, another stop), 0 when none is raised; the wait clears the states it takes.
+    virtual int InterruptedState() { return 0; }
+    virtual void ClearInterruptedState() {}
+    // A follow-up mode of the user waits for the line (NextMode).
+    virtual bool FollowUpModeSet() { return false; }
+    // A command the line sends while it is being stopped (the modem back to data mode): 0 or
+    // the failure.
+    virtual int CommandWhileStopping(std::string_view /*command*/, int /*ticks*/) { return 0; }
     // A caller-ID line or the caller's number was taken.
     virtual void CallerIdentified(const CallerId& /*caller*/) {}
     // The caller processing ran: its names, record and verdict are the call's.
@@ -116,6 +131,9 @@ public:
     // The answer mode asks for the exchange's caller ID and none came between the rings: the call
     // goes off hook for it. 0, or a result that ends the call.
     virtual int AnswerCall(int /*answerModeFlags*/) { return 0; }
+    // A line shared with telephones: the snoop mode watches it first. 0 answer now, 11 answer as
+    // fax, 19 wait as usual, or the wait's result.
+    virtual int Snoop(RingState& /*ring*/) { return 19; }
 };
 
 // The ring type (1..4) whose row matches the cadence, or 0.

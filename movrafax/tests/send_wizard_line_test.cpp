@@ -23,6 +23,9 @@
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/wizard_test_support.h"
+#include "client/kxcovpg/kxcovpg.h"
+#include "platform/binder/binder.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -153,16 +156,35 @@ class WizardSendOnTheLine : public ::testing::Test {
   std::vector<std::string> boxes_;
 };
 
-// A cover-page template sent through the wizard arrives as its stored page: the engine does not
-// draw the fields onto pages it sends yet (the wizard's preview does, with the values entered).
-TEST_F(WizardSendOnTheLine, ACoverPageTemplateArrivesAsItsStoredPage) {
+// A cover-page template sent through the wizard arrives with its fields drawn as the cover-page
+// library draws them with the addressee and the company typed in the wizard.
+TEST_F(WizardSendOnTheLine, ACoverPageTemplateArrivesWithTheTypedValuesDrawn) {
   const std::string cover = data_ + "cover.kxc";
   const kx::TCoverFields fields = {kx::testing::TemplateField(0, "ФАКС", 700, 80, 400, 90, 0x21, 36),
                                    kx::testing::TemplateField(1, "Кому:", 120, 300, 1400, 60),
                                    kx::testing::TemplateField(2, "Куда:", 120, 380, 1400, 60)};
   ASSERT_EQ(kx::testing::WriteTemplate(cover, fields, 600) & 0xFFFF, 0);
   SendThroughTheWizard(cover, 0, 0);
-  ExpectReceived(cover, 1, 1);
+
+  platform::SharedLibrary kxcovpg;
+  std::string error;
+  ASSERT_TRUE(kxcovpg.Load(std::string(KX_PROGRAM_DIR) + "/" + platform::SharedLibraryFileName("kxcovpg"), &error)) << error;
+  std::remove_pointer_t<CoverPageToHBITMAPExExProc>* render = nullptr;
+  std::vector<std::string> missing;
+  const platform::SharedLibrary::Export exports[] = {platform::SharedLibrary::Slot("CoverPageToHBITMAPExEx", render)};
+  ASSERT_TRUE(kxcovpg.BindAll(exports, &missing));
+  TCoverFieldValues values{};
+  values.addressee = "Remote Machine";
+  values.destination = "Faxsim Ltd";
+  const HBITMAP drawn = render(cover.c_str(), 1, &values, 0);
+  ASSERT_NE(drawn, 0u);
+  const std::string expected = data_ + "expected.tif";
+  const HBITMAP list[2] = {drawn, 0};
+  ASSERT_GT(GlueColorFaxs(expected.c_str(), list, "", nullptr, nullptr, nullptr, 0, GLUE_BITMAP_LIST | GLUE_FINE_BITMAPS,
+                          nullptr),
+            0);
+  platform::DeleteBitmap(drawn);
+  ExpectReceived(expected, 1, 1);
 }
 
 TEST_F(WizardSendOnTheLine, ATwoPageDocumentArrivesWhole) {

@@ -143,6 +143,11 @@ private:
     bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
     bool heldOff_ = false;       // the terminal was last told XOFF
     int holds_ = 0;              // times the terminal was held off
+    // Times the modem ran out of page data the terminal had not ended (non-ECM data only), and
+    // whether it is out of data now.
+    int underruns_ = 0;
+    bool underrunning_ = false;
+    void CountUnderrun();
     // Bytes taken from the terminal and not yet on the line: those waiting to be fed to the modem
     // and those in its own transmit buffer.
     size_t Buffered() const;
@@ -231,10 +236,10 @@ void Bench::ReportResult(int completion, const char* text) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "RESULT completion=%d text=%s pages_tx=%d pages_rx=%d rate=%d ecm=%d far_ident=%s "
-                  "local_ident=%s holds=%d",
+                  "local_ident=%s holds=%d underruns=%d",
                   completion, Quoted(text).c_str(), stats.pages_tx, stats.pages_rx, stats.bit_rate,
                   stats.error_correcting_mode ? 1 : 0, Quoted(farIdent).c_str(),
-                  Quoted(options_.ident.c_str()).c_str(), holds_);
+                  Quoted(options_.ident.c_str()).c_str(), holds_, underruns_);
     Report(line);
 }
 
@@ -378,7 +383,13 @@ int Bench::AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len) {
 
 void Bench::Dial(const char* num) {
     Report(std::string("CALL dialled ") + (num ? num : ""));
-    if (call_ == Call::Idle && options_.mode == BenchMode::Answer) {
+    if (call_ == Call::Connected && voiceAnswered_ && options_.callerReceives) {
+        // A fax sent on the voice call: the caller's fax machine answers it and receives.
+        Report("CALL fax send after voice");
+        voiceAnswered_ = false;
+        call_ = Call::Dialling;
+        eventAt_ = lineSamples_ + Samples(500);
+    } else if (call_ == Call::Idle && options_.mode == BenchMode::Answer) {
         call_ = Call::Dialling;
         eventAt_ = lineSamples_ + Samples(options_.answerDelayMs);
     } else {
@@ -653,6 +664,7 @@ void Bench::RunBlock() {
 
     int16_t fromModem[kBlock];  // from the near end: the modem, or the reference mode's terminal
     int16_t fromRemote[kBlock];
+    CountUnderrun();
     int n = class2_ ? class2_->Tx(fromModem, kBlock)
             : modem_ ? t31_tx(modem_, fromModem, kBlock) : fax_tx(near_, fromModem, kBlock);
     std::fill(fromModem + std::max(n, 0), fromModem + kBlock, 0);
@@ -771,6 +783,17 @@ void Bench::FeedModem() {
     }
 }
 
+// Page data that stops before its end leaves the modem sending fill the terminal never asked for.
+void Bench::CountUnderrun() {
+    bool out = false;
+    if (modem_ && modem_->at_state.at_rx_mode == AT_MODE_STUFFED) {
+        out = modem_->tx.data_started && !modem_->tx.final && modem_->tx.in_bytes == modem_->tx.out_bytes &&
+              fromTerminal_.empty();
+    }
+    if (out && !underrunning_) ++underruns_;
+    underrunning_ = out;
+}
+
 size_t Bench::Buffered() const {
     if (class2_) return fromTerminal_.size() + class2_->Backlog();
     size_t inModem = modem_ ? static_cast<size_t>(std::max(modem_->tx.in_bytes - modem_->tx.out_bytes, 0)) : 0;
@@ -875,7 +898,7 @@ bool Bench::VoiceCommand(const std::string& line) {
     if (u.rfind("AT+VLS=", 0) == 0) {
         if (u.size() > 7 && u[7] != '0' && call_ == Call::Ringing) {
             Report("CALL answered in voice");
-            StartRemote(true);
+            if (!options_.callerReceives) StartRemote(true);
             call_ = Call::Connected;
             voiceAnswered_ = true;
         }
@@ -950,7 +973,7 @@ int Bench::Run() {
         std::fprintf(stderr, "faxsim: model %s has no caller ID (class1-cid has)\n", model_.name.c_str());
         return 1;
     }
-    if (options_.mode == BenchMode::Call && options_.txFile.empty()) {
+    if (options_.mode == BenchMode::Call && options_.txFile.empty() && !options_.callerReceives) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
         return 1;
     }

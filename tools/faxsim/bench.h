@@ -57,6 +57,9 @@ struct BenchOptions {
     bool voice = false;              // a voice modem's front: voice class (+FCLASS=8) takes the call on
                                      // the line select, plays what the terminal sends into the void,
                                      // and reports the remote's calling tone as DLE c
+    // Call mode with the voice front: the caller's fax machine waits without a document until the
+    // terminal sends a fax on the voice call (ATD), and then receives it.
+    bool callerReceives = false;
 };
 
 // Runs one call on the line and prints the report lines on standard output. Returns the exit

@@ -51,6 +51,8 @@ const char kUsage[] =
     "  --silent             the call connects, but no fax machine is on the line\n"
     "  --voice              a voice modem's front: voice class, the call taken on +VLS, what is\n"
     "                       played dropped, the remote's calling tone reported as DLE c\n"
+    "  --caller-receives    call mode with --voice: the caller has no document; once the terminal\n"
+    "                       sends a fax on the voice call (ATD) the caller's fax machine receives\n"
     "  --refuse             the remote fax refuses the call in phase B with DCN\n"
     "  --cut MS             the line goes dead (both ways, for good) MS ms into the first\n"
     "                       high-speed signal that is not a training check (a page)\n"
@@ -68,8 +70,9 @@ const char kUsage[] =
     "  CALL dialled <number> | connected | ringing <n> | caller-id <number> | answered | hangup | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
-    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n>   (completion -1: no fax\n"
-    "         call; holds: times the modem held the terminal off)\n";
+    "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n> underruns=<n>   (completion -1:\n"
+    "         no fax call; holds: times the modem held the terminal off; underruns: times page\n"
+    "         data the terminal had not ended ran out in the modem)\n";
 
 bool ParseNumber(const char* text, double* value) {
     char* end = nullptr;
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
         else if (arg == "--tx-buffer") options.txBuffer = static_cast<int>(number());
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--voice") options.voice = true;
+        else if (arg == "--caller-receives") options.callerReceives = options.voice = true;
         else if (arg == "--refuse") options.refuse = true;
         else if (arg == "--cut") options.cutMs = static_cast<int>(number());
         else if (arg == "--stall") options.stallMs = static_cast<int>(number());

@@ -185,6 +185,10 @@ void ModemSim::VoiceReceiveByte(uint8_t byte) {
 }
 
 void ModemSim::VoiceTransmitByte(uint8_t byte) {
+    if (memoryStorePage_ >= 0) {
+        StoreGreetingByte(byte);
+        return;
+    }
     std::vector<int16_t> samples;
     if (dleSeen_) {
         dleSeen_ = false;
@@ -205,6 +209,43 @@ void ModemSim::VoiceTransmitByte(uint8_t byte) {
     }
     ++dataCount_;
     voiceCodec_.Decode(byte, played_);
+}
+
+void ModemSim::StoreGreetingByte(uint8_t byte) {
+    if (std::exchange(dleSeen_, false)) {
+        if (byte == kDle) {
+            memoryStored_.push_back(byte);
+        } else if (byte == kEtx) {
+            const size_t start = static_cast<size_t>(memoryStorePage_) * kMemoryPageBytes;
+            const size_t size = std::max<size_t>(memoryImage_.size(), 4 * kMemoryPageBytes);
+            memoryImage_.resize(size);
+            std::fill_n(memoryImage_.begin() + static_cast<std::ptrdiff_t>(start), kMemoryPageBytes, 0);
+            std::copy_n(memoryStored_.begin(), std::min(memoryStored_.size(), kMemoryPageBytes),
+                        memoryImage_.begin() + static_cast<std::ptrdiff_t>(start));
+            ++memoryGreetingStores_[memoryStorePage_];
+            Record('=', "greeting " + std::to_string(memoryStorePage_) + ", " + std::to_string(memoryStored_.size()) +
+                            " bytes");
+            memoryStorePage_ = -1;
+            mode_ = Mode::kCommand;
+            Emit(FormatResult("OK"));
+        }
+        return;
+    }
+    if (byte == kDle) {
+        dleSeen_ = true;
+        return;
+    }
+    memoryStored_.push_back(byte);
+}
+
+std::vector<uint8_t> ModemSim::MemoryImage() {
+    std::lock_guard guard(mutex_);
+    return memoryImage_;
+}
+
+int ModemSim::MemoryGreetingStores(int page) {
+    std::lock_guard guard(mutex_);
+    return memoryGreetingStores_[page];
 }
 
 ModemSim::Outcome ModemSim::StartVoice(bool receive) {
@@ -544,6 +585,21 @@ ModemSim::Outcome ModemSim::MemoryCommand(const std::string& u) {
     } else if (u == "+MEM") {
         memoryImage_.clear();
         memoryCleared_ = true;
+    } else if (StartsWith(u, "+MVC=")) {
+        // A greeting to store: it comes as voice data, up to DLE ETX.
+        const int page = NumberAt(u, 5);
+        if (page < 0 || page > 1) {
+            outcome.result = "ERROR";
+            return outcome;
+        }
+        memoryStorePage_ = page;
+        memoryStored_.clear();
+        voiceCodec_ = VoiceCodec(voiceFormat_.coding);
+        dleSeen_ = false;
+        dataCount_ = 0;
+        mode_ = Mode::kVoiceTransmit;
+        outcome.result = "CONNECT";
+        outcome.final = true;
     }
     return outcome;
 }
@@ -793,7 +849,33 @@ void ModemSim::RunEvent(const Event& event) {
             break;
         case Kind::kEndBusy: EndBusy(); break;
         case Kind::kVoiceChunk: SendVoiceChunk(event); break;
+        case Kind::kHandset:
+        case Kind::kHandsetDigit: RunHandset(event); break;
     }
+}
+
+void ModemSim::RunHandset(const Event& event) {
+    const bool streaming = mode_ == Mode::kVoiceReceive;
+    if (event.kind == Kind::kHandsetDigit) {
+        const char key = event.bytes[0];
+        if (streaming)
+            Emit(model_.dtmfShielded ? std::string{'\x10', '/', '\x10', key, '\x10', '~'} : std::string{'\x10', key});
+        else
+            Emit(FormatResult(std::string("TONE ") + key));
+        return;
+    }
+    handsetUp_ = event.number != 0;
+    Record('!', handsetUp_ ? "handset lifted" : "handset put down");
+    if (handsetUp_ && ringingPlan_ != 0) {
+        // The telephone took the ringing call.
+        answeredPlan_ = ringingPlan_;
+        ringingPlan_ = 0;
+        ringLine_ = false;
+    }
+    if (streaming)
+        Emit(handsetUp_ ? "\x10H" : "\x10h");
+    else
+        Emit(FormatResult(handsetUp_ ? "OFHK" : "ONHK"));
 }
 
 void ModemSim::EndBusy() {
@@ -899,6 +981,41 @@ void ModemSim::SendGarbage(int count, int afterMs) {
         Schedule(Now() + afterMs, event);
     }
     WakeUp();
+}
+
+void ModemSim::LiftHandset(int afterMs) {
+    {
+        std::lock_guard guard(mutex_);
+        Event event(Kind::kHandset);
+        event.number = 1;
+        Schedule(Now() + afterMs, event);
+    }
+    WakeUp();
+}
+
+void ModemSim::PutDownHandset(int afterMs) {
+    {
+        std::lock_guard guard(mutex_);
+        Schedule(Now() + afterMs, Event(Kind::kHandset));
+    }
+    WakeUp();
+}
+
+void ModemSim::DialOnHandset(std::string_view digits, int afterMs, int gapMs) {
+    {
+        std::lock_guard guard(mutex_);
+        int64_t at = Now() + afterMs;
+        for (char digit : digits) {
+            Schedule(at, Event(Kind::kHandsetDigit, std::string(1, digit)));
+            at += gapMs;
+        }
+    }
+    WakeUp();
+}
+
+bool ModemSim::HandsetUp() {
+    std::lock_guard guard(mutex_);
+    return handsetUp_;
 }
 
 void ModemSim::Ring(const RingPlan& plan) {

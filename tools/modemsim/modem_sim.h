@@ -82,6 +82,14 @@ public:
     void SendDtmf(std::string_view keys, int afterMs = 0, int gapMs = 200);
     void SendGarbage(int count, int afterMs = 0);
     void Ring(const RingPlan& plan);
+    // A telephone on the same line: its handset lifted (a ringing call is taken by it: the rings
+    // stop) or put down, and digits dialled on it. The modem reports them as "OFHK", "ONHK" and
+    // "TONE d" lines in command mode, and as DLE events ('H', 'h', the DTMF key) while it streams
+    // voice.
+    void LiftHandset(int afterMs = 0);
+    void PutDownHandset(int afterMs = 0);
+    void DialOnHandset(std::string_view digits, int afterMs = 0, int gapMs = 200);
+    bool HandsetUp();
     void Vanish(int afterMs = 0);
     // No answer at all: nothing leaves the modem, echo included, until unmuted.
     void SetMute(bool mute, int afterMs = 0);
@@ -107,6 +115,10 @@ public:
     void CorruptMemoryPage(int page, int times);
     bool MemoryCleared();
     int MemoryPageReads(int page);
+    // How often a greeting was stored into greeting page `page` (AT+MVC=page, then its data up to
+    // DLE ETX).
+    int MemoryGreetingStores(int page);
+    std::vector<uint8_t> MemoryImage();
 
     // --- voice class: +VRX/#VRX streams the caller's audio in the selected voice format, paced
     // by the clock, with the scheduled DLE events among it; +VTX/#VTX takes the engine's samples ---
@@ -151,7 +163,7 @@ private:
     enum class Mode { kCommand, kSendData, kReceiveData, kOnline, kVoiceReceive, kVoiceTransmit };
     enum class Kind {
         kOutput, kData, kRing, kRingOff, kCallerId, kCallerGone, kGarbage, kMute, kUnmute, kVanish, kEndBusy,
-        kVoiceChunk
+        kVoiceChunk, kHandset, kHandsetDigit
     };
     struct Event {
         explicit Event(Kind k, std::string b = {}) : kind(k), bytes(std::move(b)) {}
@@ -200,6 +212,7 @@ private:
     void VoiceReceiveByte(uint8_t byte);
     void VoiceTransmitByte(uint8_t byte);
     void SendVoiceChunk(const Event& chunk);
+    void RunHandset(const Event& event);
     void WakeUp();
 
     Model model_;
@@ -229,6 +242,7 @@ private:
     uint32_t dteSpeed_ = 0;
     uint32_t lockedSpeed_ = 0;
     bool ringLine_ = false;
+    bool handsetUp_ = false;
 
     // calls
     int nextPlan_ = 1;
@@ -247,6 +261,10 @@ private:
     bool memoryCleared_ = false;
     std::map<int, int> memoryCorrupt_, memoryReads_;
     Outcome MemoryCommand(const std::string& u);
+    void StoreGreetingByte(uint8_t byte);
+    int memoryStorePage_ = -1;
+    std::vector<uint8_t> memoryStored_;
+    std::map<int, int> memoryGreetingStores_;
     std::string MemoryPage(int page);
     int dialDelayMs_ = 0;
     std::string answerResult_;

@@ -21,6 +21,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "companions/kxaview/engine_controller.h"
+#include "companions/kxaview/tests/qt_wait.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
@@ -35,15 +36,7 @@ using platform::testing::TempFolder;
 
 platform::testing::IsolatedObjects gObjects;
 
-// Runs Qt's loop (and with it the window messages) until the condition holds or the time is up.
-bool Until(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using kxaview::testing::Until;
 
 QAction* ActionNamed(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "kxdrv32/core/desktop/line_face.h"
 #include "kxdrv32/core/desktop/tray_icons.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/run_loop.h"
@@ -113,6 +114,7 @@ bool StartDesktopView() {
   gDesktop.askToClose = &AskToClose;
   gDesktop.keysDown = &X11KeysDown;
   gDesktop.runLoop = &RunLoop;
+  InstallLineFaces();
   return true;
 }
 
@@ -153,6 +155,7 @@ QMenu* BuildQtTrayMenu(const std::vector<TrayMenuItem>& items, uint32_t trayWind
 void CloseDesktopView() {
   if (!gView || !gView->app) return;
   gDesktop = DesktopViewCalls{};
+  CloseLineFaces();
   gView->menu.clear();
   gView->tray.reset();
   gView->pump.reset();

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/documents/tests/fax_fixtures.h"
+#include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
+#include "platform/paths/data_folders.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/testing/test_env.h"
 
@@ -160,3 +167,153 @@ TEST_F(PageView, ANewPageBitmapLetsThePreviousOneGo) {
 }
 
 }  // namespace
+
+// --- The display buffer and its drawing ---
+
+TEST(PageViewSteps, EachScaleHasItsStepsForStandardAndOtherPages) {
+  struct Case {
+    int32_t scale, attribute, step, weight;
+  } cases[] = {
+      {5, 0, 5, 26}, {5, 1, 10, 20}, {3, 0, 3, 14}, {4, 1, 8, 15}, {8, 0, 8, 32}, {16, 1, 32, 32}, {32, 0, 32, 50}, {32, 4, 64, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << "/" << c.attribute);
+    int32_t step = 0, weight = 0;
+    ASSERT_TRUE(ViewScrollSteps(c.scale, c.attribute, &step, &weight));
+    EXPECT_EQ(step, c.step);
+    EXPECT_EQ(weight, c.weight);
+  }
+  int32_t step = 7, weight = 9;
+  EXPECT_FALSE(ViewScrollSteps(7, 0, &step, &weight));
+  EXPECT_EQ(step, 7) << "a scale without steps leaves them as they are";
+}
+
+TEST_F(PageView, TheScaleMakesTheBufferOnceAndWritesItsCapacity) {
+  ctx_->viewScale = 40;
+  SetViewScale(ctx_);
+  PageViewState& v = ctx_->pageView;
+  uint8_t* display = v.display.load();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(ctx_->viewScale, 5);
+  EXPECT_EQ(v.capacity, 294912 / 176);
+  int32_t word = 0;
+  std::memcpy(&word, display, 4);
+  EXPECT_EQ(word, v.capacity.load());
+  ctx_->viewScale = 32;
+  SetViewScale(ctx_);
+  EXPECT_EQ(v.display.load(), display) << "the buffer lives as long as the line";
+  EXPECT_EQ(v.capacity, 10532);
+  EXPECT_EQ(v.rowBytes, 28);
+  std::memcpy(&word, display, 4);
+  EXPECT_EQ(word, 10532);
+}
+
+// The line coder's rows reach the view one by one at their place; counts 0 and the capacity write
+// nothing, and a count going back (a new page) starts the copy count again.
+TEST_F(PageView, DrawnLinesAreCopiedIntoThePublishedViewAtTheirPlace) {
+  ctx_->viewScale = 32;
+  SetViewScale(ctx_);
+  PageViewState& v = ctx_->pageView;
+  LineRecord record{};
+  ctx_->statusRecord = &record;
+  ASSERT_EQ(CreateViewMapping(ctx_), 0);
+  platform::SharedMemory reader;
+  ASSERT_TRUE(OpenAsReader(reader));
+  const PageViewShared* head = Head(reader);
+  const uint8_t* image = static_cast<const uint8_t*>(reader.data()) + kPageViewHeadSize;
+  uint8_t* display = v.display.load();
+  const int32_t capacity = v.capacity, rowBytes = v.rowBytes;
+  auto row = [&](int32_t n) { return size_t(capacity - n) * size_t(rowBytes); };
+  for (int32_t n = 1; n <= 3; ++n) std::memset(display + row(n), 0x10 * n, size_t(rowBytes));
+  std::memset(display + row(capacity), 0xEE, 4);  // slot 0 holds the capacity, never a line
+
+  DrawReceivedLines(ctx_, 0, 0);
+  EXPECT_EQ(head->linesDrawn, 0);
+  for (int32_t n = 1; n <= 3; ++n) DrawReceivedLines(ctx_, n, n * 10);
+  EXPECT_EQ(head->linesDrawn, 3);
+  EXPECT_EQ(head->scale, 32);
+  EXPECT_EQ(head->capacity, capacity);
+  EXPECT_EQ(head->activity, kViewActivityDrawing);
+  int32_t word = 0;
+  std::memcpy(&word, image, 4);
+  EXPECT_EQ(word, capacity) << "the rows keep the capacity in their first 4 bytes";
+  for (int32_t n = 1; n <= 3; ++n) EXPECT_EQ(image[row(n)], 0x10 * n) << n;
+  ctx_->statusRecord = nullptr;
+  EXPECT_EQ(image[row(4)], 0);
+  EXPECT_EQ(record.pageLines, 31) << "fax lines so far, plus 1";
+
+  DrawReceivedLines(ctx_, capacity, 0);
+  EXPECT_EQ(head->linesDrawn, 3) << "the capacity is out of range";
+  std::memset(display + row(1), 0x77, size_t(rowBytes));
+  DrawReceivedLines(ctx_, 1, 1);  // a new page
+  EXPECT_EQ(head->linesDrawn, 1);
+  EXPECT_EQ(image[row(1)], 0x77);
+  EXPECT_EQ(v.linesCopied, 1);
+  CloseViewMapping(ctx_);
+}
+
+TEST_F(PageView, APageShownFromItsBitmapIsNotOverwrittenRowByRow) {
+  SetViewScale(ctx_);
+  ASSERT_EQ(CreateViewMapping(ctx_), 0);
+  SetPageBitmap(ctx_, WhitePage(), 1);
+  std::memset(ctx_->pageView.display.load() + size_t(ctx_->pageView.capacity - 1) * 176, 0x55, 176);
+  DrawReceivedLines(ctx_, 1, 1);
+  EXPECT_EQ(MappedPageView(ctx_)->linesDrawn, 0);
+  ReleasePageBitmaps(ctx_);
+  CloseViewMapping(ctx_);
+}
+
+TEST_F(PageView, AResetClearsTheCountsAndARecevingLineDropsItsPreviewCopy) {
+  SetViewScale(ctx_);
+  PageViewState& v = ctx_->pageView;
+  DrawReceivedLines(ctx_, 9, 40);
+  EXPECT_EQ(v.linesDrawn, 9);
+  const std::string preview = DataFilePath(platform::kTempFolderName, "tmpfax01.tif");
+  std::filesystem::create_directories(std::filesystem::path(preview).parent_path());
+  { std::ofstream(preview) << "x"; }
+  ResetPageView(ctx_, 0, false);
+  EXPECT_TRUE(std::filesystem::exists(preview));
+  EXPECT_EQ(v.linesDrawn, 0);
+  EXPECT_EQ(v.pageFaxLines, 0);
+  ResetPageView(ctx_, kResetRepaint, true);
+  EXPECT_FALSE(std::filesystem::exists(preview));
+}
+
+// An idle line draws the page it shows again at a new scale; a line busy with a page keeps the
+// page's scale until the next page.
+TEST_F(PageView, AnIdleLineShowsItsPageAgainAtANewScale) {
+  using namespace kxcore32::testing;
+  const kxcore32::testing::Raster page = TextRaster(400);
+  const std::string file = Path("page.kxf");
+  WriteFile(file, MakeKxf({{CodePage(page), int16_t(page.rows)}}));
+  LineRecord record{};
+  std::strncpy(record.documentName, file.c_str(), sizeof record.documentName - 1);
+  record.pageNumber = 1;
+  ctx_->statusRecord = &record;
+  SetViewScale(ctx_);
+  PageViewState& v = ctx_->pageView;
+  v.linesDrawn = 1;
+  ChangeLineViewScale(ctx_, 5);
+  EXPECT_NEAR(v.linesDrawn, 400 / 5, 2);
+  auto darkBytes = [&] {
+    size_t dark = 0;
+    for (int32_t n = 1; n <= v.linesDrawn; ++n) {
+      const uint8_t* row = v.display.load() + size_t(v.capacity - n) * size_t(v.rowBytes);
+      dark += size_t(std::count_if(row, row + v.rowBytes, [](uint8_t b) { return b != 0; }));
+    }
+    return dark;
+  };
+  EXPECT_GT(darkBytes(), 500u) << "typed text shows";
+  ChangeLineViewScale(ctx_, 8);
+  EXPECT_EQ(v.scale, 8);
+  EXPECT_EQ(v.capacity, 294912 / 108);
+  EXPECT_NEAR(v.linesDrawn, 400 / 8, 2);
+  EXPECT_GT(darkBytes(), 300u);
+
+  ctx_->threadMode = 2;
+  ChangeLineViewScale(ctx_, 16);
+  EXPECT_EQ(ctx_->viewScale, 16);
+  EXPECT_EQ(v.scale, 8) << "the page in progress keeps its scale";
+  ctx_->threadMode = 0;
+  ctx_->statusRecord = nullptr;
+}

@@ -148,6 +148,16 @@ public:
     int result = 0;
 };
 
+// A page output that only counts what it is given (for the benchmarks).
+class CountingOutput : public CodedPageOutput {
+public:
+    int PutCodedBytes(std::span<const uint8_t> bytes) override {
+        bytesOut += bytes.size();
+        return 0;
+    }
+    size_t bytesOut = 0;
+};
+
 // The sent lines as a page the reference decoders take: an EOL before them and the return to
 // control after them.
 inline Bytes AsPage(const Bytes& lines) {

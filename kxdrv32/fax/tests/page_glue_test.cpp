@@ -23,6 +23,7 @@
 #include "kxdrv32/fax/page_view_image.h"
 #include "kxdrv32/fax/send_pages.h"
 #include "kxdrv32/fax/sent_header_line.h"
+#include "kxdrv32/fax/tests/built_libraries_fixture.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
@@ -55,19 +56,12 @@ protected:
     // The engine's client libraries from the build's program folder, over this test's data
     // folder (named through the registry stand-in, as the libraries find it).
     void LoadBuiltLibraries() {
-        const std::string registry = Path("registry.ini");
-        platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-        platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", gEngine.dataFolder);
-        registry_ = std::make_unique<platform::testing::ScopedEnv>("KX_REGISTRY_FILE", registry);
-        gEngine.programFolder = std::string(KX_PROGRAM_DIR) + "/";
-        std::string error;
-        ASSERT_TRUE(LoadEngineLibraries(&error)) << error;
-        ASSERT_NE(gLibraries.coverPageToHBitmap, nullptr);
+        libraries_.Load(Path("registry.ini"));
         ASSERT_NE(gLibraries.printFaxPage, nullptr);
     }
 
     platform::testing::IsolatedObjects objects_;
-    std::unique_ptr<platform::testing::ScopedEnv> registry_;
+    test::BuiltLibraries libraries_;
     LineRecord record_{};
     LineContext* ctx_ = nullptr;
 };
@@ -140,7 +134,8 @@ TEST_F(PageGlue, AReceivedPageBecomesAPrintJobOfKxcommon) {
 
 // --- Page views of received pages ---
 
-TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageOnlyWhileViewsArePublished) {
+// No process draws into another's window: the view is made whatever AnotherShow says.
+TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageUnlessItIsInColour) {
     struct Case {
         const char* name;
         int32_t displayFlags;
@@ -148,7 +143,7 @@ TEST_F(PageGlue, TheEngineLineMakesAViewForAReceivedPageOnlyWhileViewsArePublish
         bool made;
     } cases[] = {
         {"published", 3, 0, true},
-        {"drawn into the main program's panel", 2, 0, false},
+        {"AnotherShow without its publishing bit", 2, 0, true},
         {"a colour page", 1, kSessionColour, false},
     };
     for (const Case& c : cases) {
@@ -408,6 +403,9 @@ TEST_F(CoverPages, ACoverPageWithFieldsIsSentAsStoredWhileNoPageBitmapsCanBeMade
     PreparePages(pages, *ctx_);
     const FaxSessionParams& s = session.Link().session;
     const char* notAvailable = "!! Cover page fields not available without page bitmaps: page 1 is sent as stored";
+    const auto engineLoader = pages.calls.loadPageForView;
+    ASSERT_TRUE(engineLoader) << "the engine's line loads page bitmaps";
+    pages.calls.loadPageForView = nullptr;
 
     EXPECT_EQ(CheckDocumentPages(pages, 1, plain), 0);
     EXPECT_FALSE(Logged(notAvailable)) << "a page without fields";
@@ -415,9 +413,37 @@ TEST_F(CoverPages, ACoverPageWithFieldsIsSentAsStoredWhileNoPageBitmapsCanBeMade
     EXPECT_EQ(s.StartsWithCoverPage, 0);
     EXPECT_TRUE(Logged(notAvailable));
 
-    pages.calls.loadPageForView = [](const std::string&, int, LoadedBitmap&) { return 0; };
+    pages.calls.loadPageForView = engineLoader;
     EXPECT_EQ(CheckDocumentPages(pages, 1, template_), 0);
     EXPECT_EQ(s.StartsWithCoverPage, 1) << "with page bitmaps the cover page is filled in";
+}
+
+// The cover page goes into the line's page bitmap as the library renders it with the session's
+// values; the plain pages after it go from their coded data. Without the library it goes as stored.
+TEST_F(CoverPages, TheCoverPageIsLoadedIntoTheLinesPageBitmapWithItsFields) {
+    LineFaxSession session(ctx_);
+    FaxPages pages(session.Link(), ctx_->faxPageCounters);
+    PreparePages(pages, *ctx_);
+    ASSERT_EQ(CheckDocumentPages(pages, 1, template_), 0);
+    ASSERT_EQ(LoadPageToSend(pages, template_, 1), 0);
+    EXPECT_TRUE(pages.pageFromBitmap);
+    EXPECT_TRUE(Logged("Page is loaded to bitmap 1728*1400 1bit"));
+    {
+        PageBitmapsInUse held(ctx_->pageView, ctx_->pageView.drawing);
+        const HBITMAP expected = Expected(1, 1);
+        EXPECT_TRUE(SameBits(held.Page(), expected));
+        platform::DeleteBitmap(expected);
+    }
+    PageBitmapRows rows;
+    ASSERT_TRUE(pages.calls.pageBitmapRows(rows));
+    EXPECT_EQ(rows.height, 1400);
+    EXPECT_TRUE(rows.fineRows);
+
+    gLibraries.coverPageToHBitmap = nullptr;
+    ASSERT_EQ(LoadPageToSend(pages, template_, 1), 0);
+    EXPECT_FALSE(pages.pageFromBitmap);
+    EXPECT_TRUE(Logged("!! Cover page fields not drawn: page 1 is sent as stored"));
+    EXPECT_FALSE(pages.calls.pageBitmapRows(rows)) << "the page before was let go";
 }
 
 }  // namespace

@@ -9,14 +9,7 @@
 namespace fax {
 namespace {
 
-class CountingOutput : public CodedPageOutput {
-public:
-    int PutCodedBytes(std::span<const uint8_t> bytes) override {
-        bytesOut += bytes.size();
-        return 0;
-    }
-    size_t bytesOut = 0;
-};
+using testing::CountingOutput;
 
 void SendPage(benchmark::State& state, const kxcore32::testing::Raster& page, int minLineBits, bool fineToNormal) {
     const testing::Bytes stored = testing::CodeSentPage(page);

@@ -171,7 +171,8 @@ int32_t PhonebookSearch(const char* number, char* bookPath, TAbonRecord* record,
 
 TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
     gLibraries.searchAbonent = &PhonebookSearch;
-    Line(kGreetAndRecord);
+    // The caller is also spoken on the PC, beside the call.
+    Line(kGreetAndRecord, {{"Voice1", "SpeakAon", "1"}});
     // The caller speaks as soon as the recording starts, longer than the line records.
     Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     std::string shownNumber;
@@ -186,6 +187,7 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     const std::string log = EngineLog();
     if (std::getenv("KX_SHOW_LOG")) std::fprintf(stderr, "%s\n", log.c_str());
     EXPECT_EQ(shownNumber, "[5551234]") << log;
+    EXPECT_NE(log.find("Speaking number started 5551234, d=322, f=%0 [5551234]"), std::string::npos) << log;
 
     // The greeting reached the line.
     EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << log;
@@ -360,6 +362,135 @@ TEST_F(AnsweringMachine, AScriptSentAsAVoiceMessageRunsOnTheCalledParty) {
     EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << log;
     std::filesystem::remove(service + "notice.kxa");
     std::filesystem::remove(service + "notice.wav");
+}
+
+// A script sends a document to the caller's fax machine on the voice call: the modem leaves
+// voice mode and calls on the line it holds; the caller's machine (spandsp's T.30 behind the
+// voice front) answers and receives the pages. The fax is the script's last step: the call ends
+// with the fax's result.
+TEST_F(AnsweringMachine, AScriptSendsAFaxToTheCallersMachineOnTheVoiceCall) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    const std::string document = service + "price.tif";
+    ASSERT_TRUE(fax::test::WritePatternTiff(document, 2, 1200));
+    std::ofstream(service + "fax.kxa", std::ios::binary) << "[Start]\n=BEGIN\nSEND price.tif\n";
+    faxsim::TempFolder pages;
+    const std::string received = pages.File("caller.tif");
+    faxsim::BenchProcess bench;
+    std::string error;
+    ASSERT_TRUE(bench.Start({"--mode", "call", "--caller-receives", "--model", "v253-voice", "--caller-id", "5551234",
+                             "--rx", received, "--rings", "6", "--timeout", "200"},
+                            &error))
+        << error;
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "fax.kxa"}, {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"}},
+         bench.Pty());
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    const std::string log = EngineLog();
+    auto result = bench.WaitResult(20000);
+    ASSERT_TRUE(result) << log;
+    EXPECT_EQ(result->Number("completion"), 0) << result->Text("text") << log;
+    EXPECT_EQ(result->Number("pages_rx"), 2) << log;
+    const std::vector<std::string> reports = bench.ReportLines();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "CALL fax send after voice"), reports.end());
+    ASSERT_EQ(fax::test::TiffPageCount(received), 2);
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_EQ(fax::test::ReadTiffPage(received, page), fax::test::ReadTiffPage(document, page)) << "page " << page;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_FALSE(records.empty()) << log;
+    EXPECT_EQ(records.back().Result, 0) << log;
+    EXPECT_EQ(Text(records.back().Phone, sizeof records.back().Phone), "[5551234]");
+    std::filesystem::remove(service + "fax.kxa");
+    std::filesystem::remove(document);
+}
+
+// A script takes the caller's fax on the voice call and goes on in voice mode: the fax has its
+// own record, then the script's prompt is played on the same call.
+TEST_F(AnsweringMachine, AScriptTakesTheCallersFaxAndGoesOnInVoice) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "take.kxa", std::ios::binary) << "[Start]\n=BEGIN\nRECEIVE *\nPLAY thanks.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "thanks.wav synth 0.8 sine 700 vol 0.5"));
+    faxsim::TempFolder pages;
+    const std::string sent = pages.File("remote.tif");
+    ASSERT_TRUE(fax::test::WritePatternTiff(sent, 1, 1200));
+    faxsim::BenchProcess bench;
+    std::string error;
+    ASSERT_TRUE(bench.Start({"--mode", "call", "--voice", "--model", "v253-voice", "--caller-id", "5551234", "--tx",
+                             sent, "--rings", "6", "--timeout", "200"},
+                            &error))
+        << error;
+    Line(kGreetAndRecord | 0x20, {{"Receive1", "ScriptID", "take.kxa"}, {"Receive1", "ScriptOn", "1"},
+                                  {"Receive1", "DirectToScript", "1"}},
+         bench.Pty());
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(150))) << EngineLog();
+    const std::string log = EngineLog();
+    auto result = bench.WaitResult(20000);
+    ASSERT_TRUE(result) << log;
+    EXPECT_EQ(result->Number("pages_tx"), 1) << log;
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_EQ(fax::test::ReadTiffPage(files[0], 1), fax::test::ReadTiffPage(sent, 1));
+    // Back in voice mode after the fax, and the prompt played.
+    const std::vector<std::string> reports = bench.ReportLines();
+    auto faxAnswer = std::find(reports.begin(), reports.end(), "CALL fax answer after voice");
+    ASSERT_NE(faxAnswer, reports.end()) << log;
+    EXPECT_NE(std::find(faxAnswer, reports.end(), "CALL voice class"), reports.end()) << log;
+    EXPECT_NE(log.find("thanks.wav"), std::string::npos) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_GE(records.size(), 2u) << log;
+    EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), files[0]) << "the fax's own record";
+    EXPECT_EQ(records[0].Result, 0);
+    std::filesystem::remove(service + "take.kxa");
+    std::filesystem::remove(service + "thanks.wav");
+}
+
+// The script hands the caller to the user's speakerphone for two seconds, then goes on in voice
+// mode with its prompt.
+TEST_F(AnsweringMachine, TheScriptsSpeakerphoneTalksThenTheScriptGoesOn) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "talk.kxa", std::ios::binary) << "[Start]\n=BEGIN\nSPEAKERPHONE 2 60 40\nPLAY thanks.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "thanks.wav synth 0.8 sine 700 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "talk.kxa"}, {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"}});
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Time is over"), std::string::npos) << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    auto gains = std::find_if(commands.begin(), commands.end(),
+                              [](const std::string& c) { return c.rfind("AT+VGS=", 0) == 0; });
+    ASSERT_NE(gains, commands.end()) << log;
+    EXPECT_EQ(*gains, "AT+VGS=153;+VGM=102") << "the script's volumes, 60 and 40 percent";
+    EXPECT_NE(std::find(gains, commands.end(), "AT+VTX"), commands.end()) << "the prompt after the conversation";
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 6400.0, 400.0) << log;
+    std::filesystem::remove(service + "talk.kxa");
+    std::filesystem::remove(service + "thanks.wav");
+}
+
+// A data modem calls: its tone during the greeting hands the call to data mode, the modem answers
+// as a data modem, and with no data application on this system the call is put back on hook with
+// the hand-off's failure code.
+TEST_F(AnsweringMachine, ADataModemsToneHandsTheCallToDataMode) {
+    Line(kGreetAndRecord, {{"Receive1", "HandoffParam", "1"}});
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+    Sim().SetAnswerResult("CONNECT");
+    std::thread tone([&] {
+        if (Sim().WaitForCommand("AT+VTX", 30000)) Sim().SendDle('e', 500);
+    });
+    WaitForOneCall(6, "5551234");
+    tone.join();
+    const std::string log = EngineLog();
+    const std::vector<std::string> commands = Sim().Commands();
+    auto play = std::find(commands.begin(), commands.end(), "AT+VTX");
+    ASSERT_NE(play, commands.end()) << log;
+    auto data = std::find(play, commands.end(), "AT+FCLASS=0");
+    ASSERT_NE(data, commands.end()) << log;
+    EXPECT_NE(std::find(data, commands.end(), "ATA"), commands.end()) << log;
+    EXPECT_NE(log.find("Handoff"), std::string::npos) << log;
+    EXPECT_FALSE(Sim().WaitForCommand("AT+VRX", 10)) << "no message is recorded";
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 114) << log;
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.

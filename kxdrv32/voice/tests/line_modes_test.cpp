@@ -138,6 +138,74 @@ INSTANTIATE_TEST_SUITE_P(
         DialCase{"Recording", "", "", voice::kNextRecording, voice::kResultNothingRecorded, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The user talks through the PC: the line's play device is the speakerphone.
+struct SpeakerCase {
+    const char* name;
+    bool dial;             // dialled from the line window, else gone on line
+    int handsetAfterMs;    // the handset is lifted then (-1 never)
+    int32_t nextMode;      // asked before the call
+    int32_t detail;
+    bool fullTime;         // the speakerphone ran to its limit
+    int receives;
+};
+
+void PrintTo(const SpeakerCase& c, std::ostream* os) { *os << c.name; }
+
+class Speakerphone : public LineModesTest, public ::testing::WithParamInterface<SpeakerCase> {};
+
+TEST_P(Speakerphone, TalksOnTheSpeakerphoneUntilTheCallsEnd) {
+    const SpeakerCase& c = GetParam();
+    VoiceModem();
+    ctx->settings.lineDirectOut = voice::kDeviceSpeakerphone;
+    ctx->settings.spVolumeH = 100;
+    ctx->settings.spVolumeM = 0;
+    if (c.handsetAfterMs >= 0) Sim().SendDle('H', c.handsetAfterMs);
+    ctx->nextCommand = c.nextMode;
+    if (c.dial) {
+        gLineJobs.runDialMode(ctx, "555-12-34");
+        EXPECT_EQ(Sim().Dialled(), "5551234;");
+    } else {
+        gLineJobs.runGoOnlineMode(ctx);
+        EXPECT_FALSE(Sent("ATH1")) << "the speakerphone takes the line";
+    }
+    EXPECT_TRUE(Sent("AT+VLS=7;+VSP=1"));
+    EXPECT_TRUE(Sent("AT+VGS=255;+VGM=0")) << "the gains of the line's volumes";
+    EXPECT_EQ(ctx->resultDetail, c.detail);
+    EXPECT_EQ(HeldTicks() >= voice::kSpeakerphoneTicks, c.fullTime) << HeldTicks();
+    EXPECT_EQ(LogHas("Time is over"), c.fullTime);
+    EXPECT_EQ(receives, c.receives);
+    EXPECT_EQ(hangUps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Speakerphone,
+    ::testing::Values(
+        // The dialled call is talked on the speakerphone until its time is over.
+        SpeakerCase{"DialledToTheLimit", true, -1, 0, 0, true, 0},
+        // The handset takes the dialled call over from the speakerphone.
+        SpeakerCase{"DialledUntilTheHandset", true, 3000, 0, voice::kEventHandsetLifted, false, 0},
+        // Going on line with the speakerphone: a manual receive asked ends the conversation.
+        SpeakerCase{"OnlineThenManualReceive", false, -1, voice::kNextManualReceive, 0, false, 1},
+        SpeakerCase{"OnlineToTheLimit", false, -1, 0, 0, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A send asked during an on-line call takes the line window's job: its file and repeat count.
+TEST_F(LineModesTest, AManualSendTakesTheFileAndRepeatCountOfTheJob) {
+    VoiceModem();
+    static std::vector<std::string> played;
+    played.clear();
+    gLineJobs.playIntoLine = [](LineContext*, std::string_view file) {
+        played.emplace_back(file);
+        return 0;
+    };
+    ctx->job.file = "/messages/price.wav";
+    ctx->job.voiceValue = 2;
+    ctx->nextCommand = voice::kNextManualSend;
+    gLineJobs.runGoOnlineMode(ctx);
+    EXPECT_EQ(played, std::vector<std::string>({"/messages/price.wav", "/messages/price.wav"}));
+    EXPECT_EQ(ctx->nextCommand, 0);
+}
+
 TEST_F(LineModesTest, AStopDuringTheHoldEndsTheCallAsStopped) {
     StartModem("class1");
     ctx->requestWord = kRequestStopJob;

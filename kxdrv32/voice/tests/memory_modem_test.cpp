@@ -3,9 +3,17 @@
 // and the memory cleared only when nothing would be lost by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/fax/row_routines.h"
+#include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
@@ -20,10 +28,44 @@ using voice::kMemoryPageBytes;
 
 struct StoredMessage {
     int type;
-    int seconds;
+    int seconds;  // voice: its length; fax: its pages
     std::string caller;
     int days = 254;  // not set
+    std::vector<uint8_t> data = {};  // the message's data; a voice message's tones, a fax's junk by default
+    int status = 0;
 };
+
+using kxcore32::testing::Raster;
+
+// A fax as the modem stores it: each page coded as a fax machine sends it, every byte's bits in
+// the other order, a DLE data byte doubled, DLE ETX after each page.
+std::vector<uint8_t> StoredFax(const std::vector<Raster>& pages) {
+    std::vector<uint8_t> out;
+    for (const Raster& page : pages) {
+        fax::testing::Bytes coded = fax::testing::CodeSentPage(page);
+        for (uint8_t& b : coded) b = fax::ReversedBits(b);
+        const fax::testing::Bytes shielded = fax::testing::DleShielded(coded);
+        out.insert(out.end(), shielded.begin(), shielded.end());
+    }
+    return out;
+}
+
+// The pages of a received fax document as libtiff reads them.
+std::vector<Raster> ReadFaxDocument(const std::string& path) {
+    std::vector<Raster> out;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return out;
+    do {
+        uint32_t height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        Raster r = kxcore32::testing::BlankRaster(static_cast<int>(height));
+        for (uint32_t y = 0; y < height; ++y)
+            if (TIFFReadScanline(tif, r.Row(static_cast<int>(y)), y, 0) < 0) break;
+        out.push_back(r);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return out;
+}
 
 // The GSM packets of `seconds` of tones, as the modem stores them (66-byte packets).
 std::vector<uint8_t> GsmPackets(int seconds) {
@@ -48,9 +90,11 @@ std::vector<uint8_t> MemoryImage(const std::vector<StoredMessage>& messages) {
         header[0] = static_cast<uint8_t>(i + 1);
         header[1] = static_cast<uint8_t>(m.type);
         header[2] = static_cast<uint8_t>(m.seconds);
+        header[4] = static_cast<uint8_t>(m.status);
         header[5] = header[6] = header[7] = static_cast<uint8_t>(m.days);
         for (size_t k = 0; k < m.caller.size() && k < 20; ++k) header[8 + k] = static_cast<uint8_t>(m.caller[k]);
-        const std::vector<uint8_t> data = m.type == 2 ? GsmPackets(m.seconds) : std::vector<uint8_t>(500, 0x55);
+        const std::vector<uint8_t> data =
+            !m.data.empty() ? m.data : m.type == 2 ? GsmPackets(m.seconds) : std::vector<uint8_t>(500, 0x55);
         const size_t next = i + 1 < messages.size() ? image.size() + header.size() + data.size() : 0;
         header[31] = static_cast<uint8_t>(next / kMemoryPageBytes);
         header[32] = static_cast<uint8_t>((next % kMemoryPageBytes) >> 8);
@@ -111,11 +155,13 @@ protected:
         d_->folder = ctx->settings.recPath;
         d_->options = voice::kMemoryDefaultOptions & ~voice::kMemoryFastDownload;
         d_->minSeconds = 4;
-        d_->messageSaved = [this](const voice::MemoryMessageHeader& h, const std::string& file, std::time_t) {
+        d_->nextFaxName = [this] { return (dir_ / "In" / ("f" + std::to_string(++faxes) + ".tif")).string(); };
+        d_->messageSaved = [this](const voice::SavedMemoryMessage& m) {
             // The file is complete before its record is written.
-            EXPECT_TRUE(std::filesystem::exists(file));
+            EXPECT_TRUE(std::filesystem::exists(m.file));
             EXPECT_FALSE(Sim().MemoryCleared());
-            records.push_back({h.id, file});
+            records.push_back({m.header.id, m.file});
+            lengths.push_back(m.length);
         };
     }
     void Store(const std::vector<StoredMessage>& messages, int usedPercent = 2) {
@@ -131,6 +177,8 @@ protected:
     std::unique_ptr<fax::FaxLink> link_;
     std::unique_ptr<voice::MemoryDownload> d_;
     std::vector<std::pair<std::string, std::string>> records;  // caller, file
+    std::vector<int32_t> lengths;
+    int faxes = 0;
 };
 
 TEST_F(MemoryModem, VoiceMessagesBecomeWaveFilesWithRecordsAndTheMemoryIsClearedAfter) {
@@ -175,12 +223,64 @@ TEST_F(MemoryModem, APageThatStaysBadKeepsItsMessagesInTheModem) {
     EXPECT_FALSE(Sent("AT+MEM"));
 }
 
-TEST_F(MemoryModem, AFaxMessageIsNotLostByClearing) {
-    Store({{2, 6, "5551234"}, {1, 1, "REMOTE FAX"}});
+TEST_F(MemoryModem, AFaxMessageBecomesAReceivedFaxDocumentBeforeTheMemoryIsCleared) {
+    const std::vector<Raster> pages = {kxcore32::testing::TextRaster(500, 1), kxcore32::testing::TextRaster(300, 2)};
+    Store({{2, 6, "5551234"}, {1, 2, "REMOTE FAX  ", 254, StoredFax(pages)}});
+    ASSERT_EQ(voice::DownloadMemoryModemMessages(*d_, voice::kMemoryDownload | voice::kMemoryClear), 0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].first, "REMOTE FAX");
+    EXPECT_EQ(std::filesystem::path(records[1].second).extension(), ".tif");
+    EXPECT_EQ(lengths[1], 2) << "its pages";
+    EXPECT_TRUE(LogHas(records[1].second + " is receiving"));
+    // libtiff reads the pages as they were sent.
+    const std::vector<Raster> read = ReadFaxDocument(records[1].second);
+    ASSERT_EQ(read.size(), 2u);
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_TRUE(read[i] == pages[i]) << "page " << i + 1;
+    EXPECT_EQ(d_->kept, 0);
+    EXPECT_TRUE(Sim().MemoryCleared());
+}
+
+TEST_F(MemoryModem, AFaxThatCannotBeReadIsNotLostByClearing) {
+    Store({{2, 6, "5551234"}, {1, 1, "REMOTE FAX"}});  // its data is no fax page
     ASSERT_EQ(voice::DownloadMemoryModemMessages(*d_, voice::kMemoryDownload | voice::kMemoryClear), 0);
     EXPECT_EQ(records.size(), 1u);
     EXPECT_EQ(d_->kept, 1);
     EXPECT_FALSE(Sim().MemoryCleared());
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "In"))
+        EXPECT_NE(e.path().extension(), ".tif") << "no empty document is left";
+}
+
+// The settings' packed full time of a date: minutes in 31-day months and 372-day years, times 60,
+// in 32 bits.
+uint32_t PackedFullTime(int year, int month, int day, int hour, int minute, int second) {
+    const uint32_t minutes = static_cast<uint32_t>(year) * 535680u + static_cast<uint32_t>(month) * 44640u +
+                             static_cast<uint32_t>(day) * 1440u + static_cast<uint32_t>(hour) * 60u +
+                             static_cast<uint32_t>(minute) + 13049344u;
+    return minutes * 60u + static_cast<uint32_t>(second);
+}
+
+std::time_t LocalDate(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST(MemoryClock, APackedFullTimeIsReadBack) {
+    const int dates[][6] = {{2026, 12, 31, 23, 59, 59}, {2027, 1, 1, 0, 0, 0}, {2000, 2, 29, 12, 30, 5},
+                            {1999, 7, 15, 6, 7, 8}, {2040, 10, 1, 18, 0, 30}};
+    for (const auto& d : dates)
+        EXPECT_EQ(voice::FullTimeToTime(PackedFullTime(d[0], d[1], d[2], d[3], d[4], d[5])),
+                  LocalDate(d[0], d[1], d[2], d[3], d[4], d[5]))
+            << d[0] << "-" << d[1] << "-" << d[2];
+    const std::time_t now = std::time(nullptr);
+    EXPECT_NEAR(static_cast<double>(voice::FullTimeToTime(CurrentFullTime())), static_cast<double>(now), 2.0);
+    EXPECT_EQ(voice::FullTimeToTime(0), 0);
 }
 
 TEST_F(MemoryModem, TheFastFormStreamsThePages) {
@@ -201,7 +301,9 @@ TEST_F(MemoryModem, AModemWithoutAMemoryStatusEndsWithItsResult) {
 }
 
 TEST_F(MemoryModem, TheEngineJobDownloadsIntoTheReceiveFolder) {
-    Store({{2, 6, "5551234"}});
+    // Two days, two hours and two minutes after the modem's clock was reset.
+    Store({{2, 6, "5551234", 2}});
+    ctx->settings.usResetTime = static_cast<int32_t>(PackedFullTime(2026, 3, 10, 8, 0, 0));
     const auto saved = gLineJobs;
     voice::InstallLineModeCalls();
     ASSERT_TRUE(gLineJobs.memoryModemJob);
@@ -210,10 +312,43 @@ TEST_F(MemoryModem, TheEngineJobDownloadsIntoTheReceiveFolder) {
     ctx->settings.usrOption = static_cast<int32_t>(0x80000000u);  // identified as a memory modem
     EXPECT_EQ(gLineJobs.memoryModemJob(ctx, voice::kMemoryDownload | voice::kMemoryClear), 0);
     gLineJobs = saved;
+    EXPECT_TRUE(Sent("AT+MSR=0"));
+    EXPECT_EQ(ctx->modem.portSettings.speed, 57600u) << "the download runs at the memory's speed";
+    // The record is stamped with the call's time, its seconds the message's index.
+    const LocalTime& t = ctx->sessionLog.startTime;
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              std::vector<int>({2026, 3, 12, 10, 2, 1}));
     int waves = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_ / "In")) waves += e.path().extension() == ".wav";
     EXPECT_EQ(waves, 1);
     EXPECT_TRUE(Sim().MemoryCleared());
+}
+
+TEST_F(MemoryModem, AFaxTheModemReceivedBadlyIsLoggedWithItsReceptionStatus) {
+    const std::vector<Raster> pages = {kxcore32::testing::TextRaster(400, 3)};
+    Store({{1, 1, "REMOTE FAX", 254, StoredFax(pages), 3}});
+    const auto saved = gLineJobs;
+    static std::vector<TLogRecord> written;
+    written.clear();
+    gLibraries.writeReport = [](TLogRecord* r) {
+        written.push_back(*r);
+        return 1;
+    };
+    voice::InstallLineModeCalls();
+    ctx->settings.usrOption = static_cast<int32_t>(0x80000000u);
+    ctx->settings.recFile = "f0000001.tif";
+    EXPECT_EQ(gLineJobs.memoryModemJob(ctx, voice::kMemoryDownload | voice::kMemoryClear), 0);
+    gLineJobs = saved;
+    gLibraries.writeReport = nullptr;
+    // The pages that came are kept; the record says the reception broke off.
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].Result, 20);
+    EXPECT_EQ(std::string(written[0].Comment, written[0].CommentLength), "USRReceptionStatus=3");
+    EXPECT_EQ(std::string(written[0].RemoteId, strnlen(written[0].RemoteId, sizeof written[0].RemoteId)), "REMOTE FAX");
+    EXPECT_TRUE(ctx->sessionLog.comment.empty()) << "the next session starts without it";
+    int faxes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "In")) faxes += e.path().extension() == ".tif";
+    EXPECT_EQ(faxes, 1) << std::string(written[0].FileName, strnlen(written[0].FileName, sizeof written[0].FileName));
 }
 
 // The set-up of stand-alone answering: remote access only with a PIN of digits, and the PIN never
@@ -252,6 +387,74 @@ INSTANTIATE_TEST_SUITE_P(
                       // A PIN that would add commands to the modem's line is refused.
                       PinCase{"Commands", "12;+MCS=0", false}, PinCase{"TooLong", "1234567890123456", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The greetings the modem plays itself: stored in its GSM format, read back and compared.
+class MemoryGreetings : public MemoryModem {
+protected:
+    void SetUp() override {
+        MemoryModem::SetUp();
+        Store({});
+        ctx->chipCodeInUse = ctx->chipCodeApplied = 16;  // a USR profile with the GSM formats
+        outgoing_ = (dir_ / "outgoing.wav").string();
+        full_ = (dir_ / "full.wav").string();
+        ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + outgoing_ + " synth 2 sine 440 vol 0.5").c_str()), 0);
+        ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + full_ + " synth 1 sine 700 vol 0.5").c_str()), 0);
+        d_->options = voice::kMemoryStandAlone | voice::kMemoryVoice | voice::kMemoryOutgoingGreeting |
+                      voice::kMemoryFullGreeting;
+        d_->outgoingGreeting = outgoing_;
+        d_->fullGreeting = full_;
+        d_->storeGreeting = [this](int page, const std::string& file, std::vector<uint8_t>& sent) {
+            return voice::StoreMemoryGreeting(ctx, *link_, page, file, sent);
+        };
+    }
+    // The greeting page as the modem holds it, decoded from its GSM packets.
+    std::vector<int16_t> StoredGreeting(int page, size_t packets) {
+        const std::vector<uint8_t> image = Sim().MemoryImage();
+        voice::ModemVoiceCodec codec;
+        voice::InitModemVoiceCodec(&codec, voice::kVoiceGsmUsrPlain);
+        std::vector<int16_t> out;
+        int16_t samples[voice::kMaxSamplesPerVoiceByte];
+        const size_t start = static_cast<size_t>(page) * kMemoryPageBytes;
+        for (size_t i = 0; i < packets * voice::kGsmUsrPlainBytes && start + i < image.size(); ++i) {
+            const int n = voice::DecodeModemVoiceByte(&codec, image[start + i], samples);
+            out.insert(out.end(), samples, samples + n);
+        }
+        return out;
+    }
+    std::string outgoing_, full_;
+};
+
+TEST_F(MemoryGreetings, AreStoredInTheModemAndReadBack) {
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_TRUE(Sent("ATS41=4"));
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 1);
+    EXPECT_EQ(Sim().MemoryGreetingStores(1), 1);
+    EXPECT_TRUE(Sent("ATE0+MTP=0"));
+    EXPECT_TRUE(Sent("ATE0+MTP=1"));
+    EXPECT_FALSE(LogHas("setting error"));
+    // The modem holds the tones (a packet is 40 ms): 1.5 s of the outgoing greeting.
+    EXPECT_GT(voice_test::Rms(StoredGreeting(0, 37)), 1000);
+    EXPECT_GT(voice_test::Rms(StoredGreeting(1, 12)), 1000);
+    // Stored before the settings are written into the modem.
+    const std::vector<std::string> c = Commands();
+    EXPECT_LT(std::find(c.begin(), c.end(), "ATE0+MVC=1") - c.begin(), std::find(c.begin(), c.end(), "AT+MCW") - c.begin());
+}
+
+TEST_F(MemoryGreetings, AGreetingReadBackWrongIsStoredOnceMore) {
+    Sim().CorruptMemoryPage(0, 1);
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 2);
+    EXPECT_EQ(Sim().MemoryGreetingStores(1), 1);
+    EXPECT_TRUE(LogHas("USR Outgoing message setting error " + outgoing_));
+    EXPECT_FALSE(LogHas("USR Full message setting error"));
+}
+
+TEST_F(MemoryGreetings, AreNotStoredWithoutTheirOptions) {
+    d_->options = voice::kMemoryStandAlone | voice::kMemoryVoice;
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_FALSE(Sent("ATS41=4"));
+    EXPECT_EQ(Sim().MemoryGreetingStores(0), 0);
+}
 
 TEST_F(MemoryModem, StandAloneOffSwitchesTheModemBackToNormal) {
     Store({});

@@ -6,7 +6,11 @@
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "kxdrv32/voice/speakerphone.h"
+#include "kxdrv32/voice/answer_session.h"
 #include "kxdrv32/voice/voice_profile.h"
+#include "platform/testing/test_env.h"
+
+#include <cstdlib>
 
 namespace kxtest {
 namespace {
@@ -61,6 +65,50 @@ TEST_F(Speakerphone, AModemWithoutASpeakerphoneRefusesIt) {
     EXPECT_EQ(voice::RunSpeakerphone(v, voice::kSpeakerEnterVoice, 40, s), 1);
     EXPECT_EQ(link.sessionResult, voice::kResultNoSpeakerphone);
     EXPECT_TRUE(Commands().empty());
+}
+
+// The user takes a call the answering machine has answered (the greeting is stopped for him):
+// with Conference on the call goes to the speakerphone, without it the answering machine ends it.
+TEST_F(Speakerphone, TheUserTakesTheAnsweredCallOnTheSpeakerphoneOnlyWithConference) {
+    platform::testing::TempFolder folder;
+    const std::string greeting = folder.path() + "/greeting.wav";
+    ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 " + greeting + " synth 2 sine 500 vol 0.5").c_str()), 0);
+    for (bool conference : {true, false}) {
+        SCOPED_TRACE(conference ? "Conference on" : "Conference off");
+        LineFaxPort port(ctx);
+        fax::FaxLink link(port, ctx->faxSession);
+        voice::ModemCallLine line(link);
+        voice::VoiceLine& v = *line.Voice();
+        voice::LoadVoiceProfile(v, voice::kDeviceLine, voice::kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+        voice::AnswerSettings answer;
+        answer.answerMode = 0x4 | 0x10;
+        answer.greeting = greeting;
+        answer.recordTicks = 90;
+        voice::AnswerMachineSettings settings;
+        settings.conference = conference;
+        settings.withoutAonPause = 0;
+        int talks = 0;
+        voice::AnswerSessionCalls calls;
+        calls.speakerphone = [&](bool& followedUp) {
+            ++talks;
+            followedUp = false;
+            EXPECT_EQ(record->lineState, voice::kLineModeSpeakerphone);
+            voice::SpeakerphoneLine s;
+            return voice::RunSpeakerphone(v, 0, 40, s);
+        };
+        const ChipProfile& chip = v.profile.chip();
+        const std::string on = voice::ProfileText(chip.speakerphone[0], sizeof chip.speakerphone[0]);
+        const size_t before = Commands().size();
+        v.userStop = true;  // the user's stop reaches the greeting
+        EXPECT_EQ(voice::RunAnswerSession(v, answer, settings, calls, 0, 0), 1);
+        EXPECT_EQ(link.sessionResult, 8);
+        EXPECT_EQ(talks, conference ? 1 : 0);
+        const std::vector<std::string> c = Commands();
+        const bool speakerOn = std::find(c.begin() + static_cast<long>(before), c.end(), on) != c.end();
+        EXPECT_EQ(speakerOn, conference);
+        EXPECT_FALSE(std::find(c.begin() + static_cast<long>(before), c.end(), "AT+VRX") != c.end())
+            << "no message is recorded";
+    }
 }
 
 }  // namespace

@@ -18,14 +18,28 @@ public:
         lastEvent_ = start_ + ticks;
     }
 
+    // The line's state is raised `ticks` after the start: the read waiting then is broken off.
+    void AbortAt(uint32_t ticks) {
+        events_.push_back({start_ + ticks, {}});
+        lastEvent_ = start_ + ticks;
+    }
+
     int ReadByte(int ticks) override {
         // A far end that has said all it will: a wait that still goes on is a fault, not a hang.
         if (events_.empty() && input.empty() && now > lastEvent_ + kGiveUpTicks) return fax::kPortAbort;
+        if (aborted_) {
+            aborted_ = false;
+            return fax::kPortAbort;
+        }
         Release();
         uint32_t until = now + static_cast<uint32_t>(std::max(ticks, 1));
         if (input.empty() && !events_.empty() && events_.front().tick <= until) {
             now = std::max(now, events_.front().tick);
             Release();
+        }
+        if (aborted_) {
+            aborted_ = false;
+            return fax::kPortAbort;
         }
         return ScriptPort::ReadByte(ticks);
     }
@@ -37,8 +51,10 @@ public:
 private:
     void Release() {
         while (!events_.empty() && events_.front().tick <= now) {
-            Send(events_.front().text);
+            if (events_.front().text.empty()) aborted_ = true;
+            else Send(events_.front().text);
             events_.pop_front();
+            if (aborted_) break;
         }
     }
 
@@ -49,6 +65,7 @@ private:
     std::deque<Event> events_;
     uint32_t start_ = now;
     uint32_t lastEvent_ = now;
+    bool aborted_ = false;
     static constexpr uint32_t kGiveUpTicks = 5000;
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/modem_call_line.h"
 #include "kxdrv32/voice/tests/timed_port.h"
 #include "kxdrv32/voice/wait_for_call.h"
@@ -18,6 +20,7 @@ using fax::FaxLink;
 using fax::FaxSessionParams;
 
 constexpr uint32_t kRingPeriod = 90;  // ticks: a ring every 5 s
+constexpr int kRequestStopForTest = 1;  // any other raised state: a stop
 
 class WatchedLine : public ModemCallLine {
 public:
@@ -25,6 +28,16 @@ public:
     void AnnounceRing(int ring, int) override { announced.push_back(ring); }
     void CallerIdentified(const CallerId& caller) override { callers.push_back(caller.number); }
     bool AnswerNowRequested() override { return answerNow; }
+    int InterruptedState() override { return state; }
+    void ClearInterruptedState() override { state = 0; }
+    bool FollowUpModeSet() override { return followUp; }
+    int CommandWhileStopping(std::string_view command, int) override {
+        stopCommands.emplace_back(command);
+        return 0;
+    }
+    int state = 0;
+    bool followUp = false;
+    std::vector<std::string> stopCommands;
     std::vector<int> announced;
     std::vector<std::string> callers;
     bool answerNow = false;
@@ -146,6 +159,82 @@ TEST_F(Waiting, TheAnswerKeyTakesTheCallWithTheCountsAsTheyAre) {
     line.answerNow = true;
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.ringCount, 5);
+}
+
+// A modem whose profile names its own caller-ID line: the number follows the profile's keyword
+// and separator.
+TEST(CallerIdText, TheProfilesOwnKeywordAndSeparatorAreRead) {
+    ChipProfile chip{};
+    std::strcpy(chip.callerIdKeyword, "XNUM");
+    std::strcpy(chip.callerIdSeparator, "=");
+    CallerIdFormat format;
+    TakeProfileCallerIdFormat(chip, format);
+    EXPECT_EQ(format.keyword, "XNUM");
+    EXPECT_EQ(format.separator, '=');
+    CallerId caller;
+    EXPECT_TRUE(ParseCallerIdText("XNUM=5551234", caller, format));
+    EXPECT_EQ(caller.number, "[5551234]");
+    CallerIdFormat plain;
+    CallerId other;
+    EXPECT_FALSE(ParseCallerIdText("XNUM=5551234", other, plain)) << "an unknown line without the profile";
+    // A profile without a keyword of its own leaves the format empty.
+    TakeProfileCallerIdFormat(ChipProfile{}, format);
+    EXPECT_TRUE(format.keyword.empty());
+    EXPECT_EQ(format.separator, 0);
+}
+
+// The line's state breaks a read of the ring loop off: each state ends the wait its own way.
+TEST_F(Waiting, TheLinesStateEndsTheWaitItsOwnWay) {
+    struct Row {
+        const char* what;
+        int state;
+        bool followUp;
+        int rings;  // counted before the state is raised
+        int result;
+        int ringCount;
+        bool dataClass;
+        int32_t sessionResult;
+    };
+    const Row rows[] = {
+        {"answer key", kLineAnswerKey, false, 1, 0, 4, false, 0},
+        {"answer key for a follow-up mode", kLineAnswerKey, true, 1, kWaitCancelled, 1, false, 0},
+        {"missed call after two rings", kLineMissedCall, false, 2, 1, 2, false, kResultRingsStopped},
+        {"the engine closes", kLineClosing, false, 1, kWaitCancelled, 1, false, 0},
+        {"a stop", kRequestStopForTest, false, 1, kWaitCancelled, 1, true, 0},
+        {"nothing raised", 0, false, 1, fax::kPortAbort, 1, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TimedPort p;
+        FaxSessionParams s;
+        FaxLink l(p, s);
+        WatchedLine w(l);
+        w.waitSettings.ringLimitOfType = {4, 1, 1, 1, 1};
+        for (int i = 0; i < row.rings; ++i) p.At(10 + kRingPeriod * i, "RING");
+        p.AbortAt(10 + kRingPeriod * (row.rings - 1) + 20);
+        w.state = row.state;
+        w.followUp = row.followUp;
+        EXPECT_EQ(w.WaitForCall(), row.result);
+        EXPECT_EQ(w.ringState.ringCount, row.ringCount);
+        EXPECT_EQ(w.stopCommands == std::vector<std::string>{"AT+FCLASS=0"}, row.dataClass);
+        EXPECT_EQ(l.sessionResult, row.sessionResult);
+        if (row.state == kLineAnswerKey && !row.followUp) {
+            EXPECT_EQ(w.state, 0) << "the answer key's state is taken";
+        }
+    }
+}
+
+// One ring and then the line thread's missed-call state: the counts start over and the wait goes on.
+TEST_F(Waiting, AMissedCallStateAfterOneRingStartsTheWaitOver) {
+    line.waitSettings.ringLimitOfType[0] = 2;
+    port.At(10, "RING");
+    port.AbortAt(40);
+    port.At(200, "RING");
+    port.At(200 + kRingPeriod, "RING");
+    line.state = kLineMissedCall;
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringCount, 2);
+    EXPECT_EQ(line.announced, (std::vector<int>{1, 1, 2}));
 }
 
 TEST_F(Waiting, AVoiceAnswerModeFallsBackToTheFaxReceiver) {

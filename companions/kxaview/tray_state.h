@@ -1,0 +1,31 @@
+// The controller's tray icon by the lines' mirror bytes and the 100 ms tick counter, and the
+// checks of the session the controller runs in.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "kxdrv32/core/line_record.h"
+
+namespace kxaview {
+
+struct IconLine {
+    uint8_t mode = 0, waiting = 0, handset = 0, newMessage = 0, blink = 0;
+};
+IconLine IconLineOf(const LineRecord& record);
+
+// The icon (a TrayIconId of the engine's icon set) for the tick counter, or kIconKeep when the
+// icon stays as it is.
+int ControllerTrayIcon(std::span<const IconLine> lines, uint64_t ticks);
+
+// The left click's log-book case: the first line has a new message and its blink asks for the
+// log book.
+bool LeftClickOpensLogBook(const LineRecord& record);
+
+// The station name of the login session this process belongs to: "Console" for the session at the
+// machine's own seat; empty when the process is in no session logind knows (then the controller
+// keeps running).
+std::string OwnSessionStation();
+
+}  // namespace kxaview

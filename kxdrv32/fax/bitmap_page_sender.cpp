@@ -1,0 +1,162 @@
+#include "kxdrv32/fax/bitmap_page_sender.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/page_row_coder.h"
+#include "kxdrv32/fax/page_view_rows.h"
+#include "kxdrv32/fax/row_routines.h"
+#include "kxdrv32/fax/sent_header_line.h"
+
+namespace fax {
+namespace {
+
+// The weight of the grey conversion that keeps the contrast of text on a coloured ground.
+constexpr int32_t kGreyWeight = 55;
+constexpr int32_t kErrorDiffusion = 0;
+constexpr int kSendAll = INT_MIN;
+constexpr int kPageStopped = INT_MIN + 1;  // the line window stopped the page
+
+class BitmapRowSender {
+public:
+    explicit BitmapRowSender(FaxPages& pages)
+        : pages_(pages),
+          s_(pages.link.session),
+          coder_((s_.SessionFlags & kSessionMr) != 0, MrLinesPerOneDimensional(s_.FineMode != 0)),
+          view_(pages.view, s_.FineMode != 0) {}
+
+    // One fax row (1 = black): shown, counted and coded. kSendAll to go on, else the code that
+    // ends the page.
+    int Send(const uint8_t* row) {
+        if (pages_.pageStopRequest.load(std::memory_order_relaxed)) return kPageStopped;
+        view_.AddRow(row);
+        if (pages_.calls.drawReceivedLines) pages_.calls.drawReceivedLines();
+        ++pages_.counters.pageLines;
+        CodedPageOutput* out = s_.Ecm.EcmMode ? pages_.ecmOutput : pages_.modemOutput;
+        if (!out) return kPortOutputTimeout;
+        const uint8_t* end = coder_.Code(row, coded_, std::max(s_.MinLineBits - 12, 0));
+        const int r = out->PutCodedBytes(std::span<const uint8_t>(coded_, size_t(end - coded_)));
+        return (r < 0 || r >= 256) ? r : kSendAll;
+    }
+
+    // Rows of a band or bitmap from its top, every `step`-th; bottom-up storage.
+    int SendRows(const uint8_t* bits, int rowBytes, int rows, int width, int bitsPerPixel, int step) {
+        uint8_t row[kRowBytes];
+        DitheredRows dither(std::min(width, kRowPixels));
+        for (int y = 0; y < rows; y += step) {
+            const uint8_t* from = bits + size_t(rows - 1 - y) * size_t(rowBytes);
+            if (bitsPerPixel == 1) {
+                // Bitmap rows are 1 = white: inverted, cut or filled white to the fax width.
+                const int bytes = std::min((width + 7) / 8, kRowBytes);
+                for (int i = 0; i < bytes; ++i) row[i] = uint8_t(~from[i]);
+                if (width < kRowPixels) {
+                    row[width / 8] &= uint8_t(0xFF00 >> (width % 8));
+                    std::memset(row + (width + 7) / 8, 0, size_t(kRowBytes - (width + 7) / 8));
+                }
+            } else if (!dither.Add(from, bitsPerPixel, row)) {
+                continue;
+            }
+            if (int r = Send(row); r != kSendAll) return r;
+        }
+        if (bitsPerPixel != 1 && dither.Finish(row)) {
+            if (int r = Send(row); r != kSendAll) return r;
+        }
+        return kSendAll;
+    }
+
+private:
+    FaxPages& pages_;
+    FaxSessionParams& s_;
+    PageRowCoder coder_;
+    ViewReduction view_;
+    uint8_t coded_[kMaxCodedRowBytes];
+};
+
+}  // namespace
+
+void DitheredRows::Grey(const uint8_t* row, int bitsPerPixel, int16_t* values) {
+    if (bitsPerPixel == 24) {
+        RGB2GrayW(values, row, width_, kGreyWeight);
+    } else {
+        Gray2GrayW(values, row, width_, kGreyWeight);
+    }
+}
+
+void DitheredRows::Emit(int16_t* next, uint8_t* out) {
+    std::memset(out, 0, kRowBytes);
+    // Gray2BW sets light pixels; fax rows set black ones.
+    Gray2BW(out, values_[current_], reinterpret_cast<intptr_t>(next), kErrorDiffusion, width_, 0xFF);
+    if (width_ < kRowPixels) {
+        out[width_ / 8] &= uint8_t(0xFF00 >> (width_ % 8));
+        std::memset(out + (width_ + 7) / 8, 0, size_t(kRowBytes - (width_ + 7) / 8));
+    }
+}
+
+bool DitheredRows::Add(const uint8_t* row, int bitsPerPixel, uint8_t* out) {
+    const int next = pending_ ? 1 - current_ : current_;
+    Grey(row, bitsPerPixel, values_[next]);
+    if (!pending_) {
+        pending_ = true;
+        return false;
+    }
+    Emit(values_[next], out);
+    current_ = next;
+    return true;
+}
+
+bool DitheredRows::Finish(uint8_t* out) {
+    if (!pending_) return false;
+    Emit(nullptr, out);
+    pending_ = false;
+    return true;
+}
+
+int SendBitmapPage(FaxPages& pages) {
+    FaxSessionParams& s = pages.link.session;
+    PageBitmapRows bitmap;
+    if (!pages.calls.pageBitmapRows || !pages.calls.pageBitmapRows(bitmap)) {
+        PageLog(pages, "!! The page bitmap cannot be read");
+        pages.link.sessionResult = kResultPageView;
+        return kSessionEndedByRemote;
+    }
+    if (bitmap.bitsPerPixel != 1 && !(s.SessionFlags & kSessionColour)) {
+        PageLog(pages, "Colour page %d is sent in black and white: the remote takes no colour", pages.pageNumber);
+    }
+    if (pages.calls.updatePageViewImage) pages.calls.updatePageViewImage();
+    const bool twoDimensional = (s.SessionFlags & kSessionMr) != 0;
+    const bool fine = s.FineMode != 0;
+    FaxPageCounters& c = pages.counters;
+    c.pageLines = 0;
+    HeaderBitmap band;
+    if (pages.headerPending == 1) {
+        pages.headerPending = 0;
+        RenderHeaderBitmap(pages, pages.pageNumber, band);
+    } else {
+        c.headerLines = 0;
+    }
+    if (twoDimensional) {
+        PageLog(pages, "Sending tiff page is started: %d + %d", c.headerLines, bitmap.height);
+    }
+    BitmapRowSender sender(pages);
+    // A band made at fine spacing goes every second row at normal resolution; so does the page.
+    const bool bandFine = (s.ResolutionCode & FAX_ATTR_FINE) != 0;
+    int r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1, bandFine && !fine ? 2 : 1);
+    if (r == kSendAll) {
+        r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel,
+                            bitmap.fineRows && !fine ? 2 : 1);
+    }
+    if (twoDimensional) {
+        PageLog(pages, "Sending tiff page is stopped: %d from %d + %d", r == kSendAll || r == kPageStopped ? c.pageLines : r,
+                c.headerLines, bitmap.height);
+    }
+    if (r == kPageStopped) {
+        pages.link.sessionResult = kResultUserAbort;
+        return 0;
+    }
+    return r == kSendAll ? 0 : r;
+}
+
+}  // namespace fax

@@ -1,0 +1,150 @@
+// Sending a page from a page bitmap: the rows the session's coder makes of 1-bit, grey and colour
+// bitmaps, read back by libtiff and spandsp, at the session's resolution and coding.
+#include "kxdrv32/fax/bitmap_page_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/page_data_end.h"
+#include "kxdrv32/fax/tests/page_fixtures.h"
+#include "kxdrv32/fax/tests/script_port.h"
+
+namespace fax {
+namespace {
+
+using namespace fax::testing;
+using kxcore32::testing::BlankRaster;
+using kxcore32::testing::TempFolder;
+using kxcore32::testing::TextRaster;
+
+// A bottom-up bitmap of the raster's pixels (1 = black in the raster) `width` wide: 1 bit with
+// 1 = white, 8-bit grey or 24-bit blue-green-red with black 0 and white 255.
+struct TestBitmap {
+    std::vector<uint8_t> bits;
+    int width = 0, height = 0, rowBytes = 0, bitsPerPixel = 0;
+};
+
+TestBitmap MakeBitmap(const Raster& raster, int width, int bitsPerPixel) {
+    TestBitmap b;
+    b.width = width;
+    b.height = raster.rows;
+    b.bitsPerPixel = bitsPerPixel;
+    b.rowBytes = (width * bitsPerPixel / 8 + 3) & ~3;
+    if (bitsPerPixel == 1) b.rowBytes = ((width + 31) / 32) * 4;
+    b.bits.assign(size_t(b.rowBytes) * size_t(b.height), 0);
+    for (int y = 0; y < raster.rows; ++y) {
+        uint8_t* row = b.bits.data() + size_t(raster.rows - 1 - y) * size_t(b.rowBytes);
+        for (int x = 0; x < width; ++x) {
+            const bool black = x < 1728 && ((const_cast<Raster&>(raster).Row(y)[x / 8] >> (7 - x % 8)) & 1);
+            if (bitsPerPixel == 1) {
+                if (!black) row[x / 8] = uint8_t(row[x / 8] | (0x80 >> (x % 8)));
+            } else {
+                std::memset(row + x * (bitsPerPixel / 8), black ? 0 : 255, size_t(bitsPerPixel / 8));
+            }
+        }
+    }
+    return b;
+}
+
+class BitmapPageSending : public ::testing::Test {
+protected:
+    BitmapPageSending() {
+        pages.modemOutput = &modem;
+        pages.ecmOutput = &modem;
+        session.FineMode = 1;
+        session.ResolutionCode = 1;
+        pages.calls.pageBitmapRows = [this](PageBitmapRows& rows) {
+            if (bitmap.bits.empty()) return false;
+            rows.bits = bitmap.bits.data();
+            rows.width = bitmap.width;
+            rows.height = bitmap.height;
+            rows.rowBytes = bitmap.rowBytes;
+            rows.bitsPerPixel = bitmap.bitsPerPixel;
+            rows.fineRows = true;
+            return true;
+        };
+    }
+
+    // What went to the modem as a page: the first EOL, the lines, the return to control.
+    Bytes SentPage(bool twoDimensional) {
+        Bytes page = {0x00, 0x80};
+        page.insert(page.end(), modem.data.begin(), modem.data.end());
+        const std::span<const uint8_t> rtc = ReturnToControl(twoDimensional);
+        page.insert(page.end(), rtc.begin(), rtc.end());
+        return page;
+    }
+
+    ScriptPort port;
+    FaxSessionParams session;
+    FaxLink link{port, session};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
+    KeptOutput modem;
+    TestBitmap bitmap;
+    TempFolder folder;
+};
+
+TEST_F(BitmapPageSending, EveryKindOfBitmapArrivesAsItsBlackAndWhitePixels) {
+    const Raster text = TextRaster(160);
+    struct Case {
+        const char* name;
+        int width, bitsPerPixel;
+        bool fine, twoDimensional;
+    } cases[] = {
+        {"1 bit, fine", 1728, 1, true, false},
+        {"1 bit, to normal", 1728, 1, false, false},
+        {"1 bit, MR", 1728, 1, true, true},
+        {"1 bit, narrow", 1000, 1, true, false},
+        {"1 bit, wide", 2000, 1, true, false},
+        {"grey", 1728, 8, true, false},
+        {"colour, MR", 1728, 24, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modem.data.clear();
+        bitmap = MakeBitmap(text, c.width, c.bitsPerPixel);
+        session.FineMode = c.fine ? 1 : 0;
+        session.SessionFlags = c.twoDimensional ? kSessionMr : 0;
+        ASSERT_EQ(SendBitmapPage(pages), 0);
+        Raster expected = Rows(text, 0, c.fine ? 1 : 2);
+        if (c.width < 1728) {
+            for (int y = 0; y < expected.rows; ++y)
+                for (int x = c.width; x < 1728; ++x) expected.Row(y)[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        }
+        EXPECT_EQ(pages.counters.pageLines, expected.rows);
+        const Bytes sent = SentPage(c.twoDimensional);
+        EXPECT_TRUE(LibtiffDecode(folder / "sent.tif", sent, expected.rows, c.twoDimensional) == expected);
+        EXPECT_TRUE(SpandspDecode(folder / "spandsp.tif", sent, c.twoDimensional) == expected);
+    }
+}
+
+TEST_F(BitmapPageSending, AGreyPageSaysItGoesInBlackAndWhite) {
+    bitmap = MakeBitmap(TextRaster(20), 1728, 8);
+    pages.pageNumber = 3;
+    ASSERT_EQ(SendBitmapPage(pages), 0);
+    EXPECT_TRUE(port.Logged("Colour page 3 is sent in black and white: the remote takes no colour"));
+}
+
+TEST_F(BitmapPageSending, WithoutABitmapThePageFailsAndAStoppedPageEndsAsStopped) {
+    ASSERT_EQ(SendBitmapPage(pages), kSessionEndedByRemote);
+    EXPECT_EQ(link.sessionResult, kResultPageView);
+
+    link.sessionResult = 0;
+    bitmap = MakeBitmap(TextRaster(40), 1728, 1);
+    pages.pageStopRequest = 1;
+    EXPECT_EQ(SendBitmapPage(pages), 0);
+    EXPECT_EQ(link.sessionResult, kResultUserAbort);
+    EXPECT_EQ(pages.counters.pageLines, 0);
+}
+
+TEST_F(BitmapPageSending, AnOutputThatEndsThePageEndsItWithItsCode) {
+    bitmap = MakeBitmap(TextRaster(40), 1728, 1);
+    modem.result = 256 + 3;
+    EXPECT_EQ(SendBitmapPage(pages), 256 + 3);
+    EXPECT_EQ(modem.lines, 1);
+}
+
+}  // namespace
+}  // namespace fax

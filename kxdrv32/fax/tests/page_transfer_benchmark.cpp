@@ -1,0 +1,123 @@
+// The coders of the pages sent from bitmaps and of two-dimensional pages: MR rows against MH rows,
+// and a whole page bitmap (black and white, and colour dithered) to the coded lines of a session.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "kxdrv32/fax/bitmap_page_sender.h"
+#include "kxdrv32/fax/page_row_coder.h"
+#include "kxdrv32/fax/tests/page_fixtures.h"
+#include "kxdrv32/fax/tests/script_port.h"
+
+namespace fax {
+namespace {
+
+using kxcore32::testing::Raster;
+
+class CountingOutput : public CodedPageOutput {
+public:
+    int PutCodedBytes(std::span<const uint8_t> bytes) override {
+        bytesOut += bytes.size();
+        return 0;
+    }
+    size_t bytesOut = 0;
+};
+
+// Dense rows: random edges that drift from row to row, as a photograph dithered to black and white.
+Raster DenseRaster(int rows) {
+    Raster r = kxcore32::testing::BlankRaster(rows);
+    std::mt19937 rng(5);
+    for (auto& byte : r.bits) byte = uint8_t(rng());
+    return r;
+}
+
+void CodeRows(benchmark::State& state, const Raster& page, bool twoDimensional, int minBits) {
+    uint8_t coded[kMaxCodedRowBytes];
+    size_t bytes = 0;
+    for (auto _ : state) {
+        PageRowCoder coder(twoDimensional, 4);
+        bytes = 0;
+        for (int y = 0; y < page.rows; ++y) {
+            bytes += size_t(coder.Code(const_cast<Raster&>(page).Row(y), coded, minBits) - coded);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * page.rows);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["coded KB"] = double(bytes) / 1024;
+}
+
+// A fine A4 page of typed text (2200 rows).
+void BM_MhCodeTextPage(benchmark::State& state) { CodeRows(state, kxcore32::testing::TextRaster(2200), false, 0); }
+void BM_MrCodeTextPage(benchmark::State& state) { CodeRows(state, kxcore32::testing::TextRaster(2200), true, 0); }
+// At 14400 bit/s with 40 ms scan time every line is padded to 564 bits.
+void BM_MrCodeTextPagePadded(benchmark::State& state) { CodeRows(state, kxcore32::testing::TextRaster(2200), true, 552); }
+void BM_MhCodeDensePage(benchmark::State& state) { CodeRows(state, DenseRaster(2200), false, 0); }
+void BM_MrCodeDensePage(benchmark::State& state) { CodeRows(state, DenseRaster(2200), true, 0); }
+BENCHMARK(BM_MhCodeTextPage);
+BENCHMARK(BM_MrCodeTextPage);
+BENCHMARK(BM_MrCodeTextPagePadded);
+BENCHMARK(BM_MhCodeDensePage);
+BENCHMARK(BM_MrCodeDensePage);
+
+// A page bitmap of 1728 x 2200 (bottom-up): the text page as 1-bit rows (1 = white), or a colour
+// picture of smooth bands with text on it.
+std::vector<uint8_t> PageBitmap(int bitsPerPixel, int rows, int* rowBytes) {
+    const Raster text = kxcore32::testing::TextRaster(rows);
+    *rowBytes = (1728 * bitsPerPixel / 8 + 3) & ~3;
+    std::vector<uint8_t> bits(size_t(*rowBytes) * size_t(rows));
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = bits.data() + size_t(rows - 1 - y) * size_t(*rowBytes);
+        const uint8_t* t = const_cast<Raster&>(text).Row(y);
+        for (int x = 0; x < 1728; ++x) {
+            const bool black = (t[x / 8] >> (7 - x % 8)) & 1;
+            if (bitsPerPixel == 1) {
+                if (!black) row[x / 8] = uint8_t(row[x / 8] | (0x80 >> (x % 8)));
+            } else {
+                row[x * 3] = black ? 0 : uint8_t(x / 8);
+                row[x * 3 + 1] = black ? 0 : uint8_t(y / 10);
+                row[x * 3 + 2] = black ? 0 : uint8_t(255 - x / 8);
+            }
+        }
+    }
+    return bits;
+}
+
+void SendBitmap(benchmark::State& state, int bitsPerPixel, bool twoDimensional) {
+    constexpr int kRows = 2200;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = PageBitmap(bitsPerPixel, kRows, &rowBytes);
+    ScriptPort port;
+    FaxSessionParams session;
+    session.FineMode = 1;
+    session.ResolutionCode = 1;
+    session.MinLineBits = 0;
+    if (twoDimensional) session.SessionFlags |= kSessionMr;
+    FaxLink link{port, session};
+    FaxPageCounters counters;
+    FaxPages pages{link, counters};
+    CountingOutput output;
+    pages.modemOutput = &output;
+    pages.calls.pageBitmapRows = [&](PageBitmapRows& rows) {
+        rows.bits = bits.data();
+        rows.width = 1728;
+        rows.height = kRows;
+        rows.rowBytes = rowBytes;
+        rows.bitsPerPixel = bitsPerPixel;
+        return true;
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(SendBitmapPage(pages));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SendBitmapPageMh(benchmark::State& state) { SendBitmap(state, 1, false); }
+void BM_SendBitmapPageMr(benchmark::State& state) { SendBitmap(state, 1, true); }
+void BM_SendColourBitmapPageDithered(benchmark::State& state) { SendBitmap(state, 24, false); }
+BENCHMARK(BM_SendBitmapPageMh);
+BENCHMARK(BM_SendBitmapPageMr);
+BENCHMARK(BM_SendColourBitmapPageDithered);
+
+}  // namespace
+}  // namespace fax

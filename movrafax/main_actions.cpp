@@ -1,0 +1,91 @@
+// The main window's menu and its settings action: the settings dialog opened from the menu or
+// F2, and what its OK changes in the window and the engine.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "client/common/event_sounds.h"
+#include "client/common/lang_qt.h"
+#include "client/common/text_utils.h"
+#include "movrafax/main_face.h"
+#include "movrafax/main_window.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
+
+namespace movrafax {
+
+namespace {
+
+constexpr int kAppliedSound = 7;
+constexpr int kCancelSound = 8;
+
+// A caption and its hint of the form "short|long": the tool tip and the status-bar text.
+void SetHint(QAction* action, const std::string& hint) {
+  const size_t bar = hint.find('|');
+  action->setToolTip(QString::fromStdString(hint.substr(0, bar)));
+  action->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
+}
+
+}  // namespace
+
+void TKXForm1::InstallMainMenu() {
+  using kx::lsCommon;
+  using kx::lsMovraFax;
+  auto* setup = new QAction(this);
+  setup->setObjectName("ActionSetup");
+  setup->setShortcut(QKeySequence(Qt::Key_F2));
+  setup->setShortcutContext(Qt::WindowShortcut);
+  setup->setText(kx::LangText("Настройка", "cSetup", lsCommon) + "...");
+  SetHint(setup, kx::GetLangConst("Настройка|Настройка параметров программы", "hintSetup", lsMovraFax));
+  setup->setEnabled(OpenSettingsDialog != nullptr);
+  connect(setup, &QAction::triggered, this, [this] { ShowSettingsDialog(); });
+  addAction(setup);
+
+  auto* exit = new QAction(kx::LangText("Выход", "cExit", lsCommon), this);
+  exit->setObjectName("ActionExit");
+  SetHint(exit, kx::JoinWithBar(exit->text().toStdString(), kx::GetLangConst("Выход из программы", "cExitHint", lsCommon)));
+  connect(exit, &QAction::triggered, this, [this] { close(); });
+
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName("MainMenu1");
+  QMenu* file = menuBar_->addMenu(kx::LangText("Файл", "cFile", lsCommon));
+  file->setObjectName("NFile");
+  if (auto* send = findChild<QAction*>("ActionSend")) {
+    send->setText(kx::LangText("Мастер подготовки сообщения", "cSendW", lsMovraFax) + "...");
+    file->addAction(send);
+  }
+  if (auto* quickSend = findChild<QAction*>("ActionQSend")) {
+    quickSend->setText(kx::LangText("Передать сообщение", "cSend", lsCommon) + "...");
+    file->addAction(quickSend);
+  }
+  file->addSeparator();
+  file->addAction(setup);
+  file->addSeparator();
+  file->addAction(exit);
+  // The skinned face is placed by hand; the layout holds the menu alone.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setMenuBar(menuBar_);
+}
+
+void TKXForm1::ShowSettingsDialog() {
+  if (!OpenSettingsDialog) return;
+  const bool ok = OpenSettingsDialog(*this, this);
+  if (!ok) kx::PlayEventSound(kCancelSound);
+  if (face_) face_->ShowDialNumber();
+  RefreshFace();
+}
+
+void TKXForm1::ApplySettings() {
+  kx::PlayEventSound(kAppliedSound);
+  WT_WriteParam();
+  // The engine reads the stored settings again.
+  SendLineCommand(" /c", CurrentLine);
+  if (face_) face_->ShowAnswerIndicators(true);
+  display_.RequestFullRefresh();
+  RefreshFace();
+}
+
+}  // namespace movrafax

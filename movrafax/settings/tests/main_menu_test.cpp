@@ -1,0 +1,160 @@
+// The main window's menu and its settings entry, as a user meets them offscreen: F2 or the menu
+// opens the settings dialog; OK stores what changed and tells the line's engine, Cancel changes
+// nothing. A line record made here stands in for the engine. Grabs of the window with its menu and
+// of the open menu are kept in test-artifacts/.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/common/message_dialogs.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/main_face.h"
+#include "movrafax/main_window.h"
+#include "movrafax/settings/modem_fax_settings.h"
+#include "movrafax/settings/param_dialog.h"
+#include "movrafax/state_records.h"
+#include "platform/ini/ini.h"
+#include "platform/shm/shared_memory.h"
+#include "platform/testing/test_env.h"
+
+namespace movrafax {
+namespace {
+
+class MainMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Objects();
+    kx::testing::App();
+    std::filesystem::create_directories(data_);
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+    ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
+    Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
+    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrNo;
+    });
+    SetModemDeviceFolders(data_ + "dev", data_ + "tty");
+    TKXForm1::OpenSettingsDialog = &ShowSettingsDialog;
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
+  }
+  void TearDown() override {
+    if (form_) form_->close();
+    form_.reset();
+    TKXForm1::OpenSettingsDialog = nullptr;
+    SetModemDeviceFolders("", "");
+    kx::SetMessageBoxDouble({});
+  }
+  LineRecord* Record() const { return static_cast<LineRecord*>(record_.data()); }
+  std::string CommandText() const {
+    return std::string(Record()->engineCommandText, strnlen(Record()->engineCommandText, sizeof Record()->engineCommandText));
+  }
+  std::string Ini() const {
+    std::ifstream in(data_ + "movrafax.ini", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Runs `drive` on the settings dialog once `open` has opened it; false when none opened.
+  template <class Open, class Drive>
+  bool WithSettingsDialog(Open open, Drive drive) {
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TParamDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      drive(*dialog);
+      driven = true;
+      if (dialog->isVisible()) dialog->reject();  // a failed step must not leave it open
+    });
+    open();
+    return driven;
+  }
+
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
+  platform::testing::TempFolder folder_;
+  std::string data_ = folder_.path() + "/data/";
+  std::string registry_ = folder_.path() + "/registry.ini";
+  platform::testing::ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  platform::SharedMemory record_;
+  std::unique_ptr<TKXForm1> form_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(MainMenu, TheFileMenuOffersTheSettingsDialogWithItsShortcut) {
+  auto* bar = form_->findChild<QMenuBar*>("MainMenu1");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_FALSE(bar->actions().isEmpty());
+  QMenu* file = bar->actions().front()->menu();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(bar->actions().front()->text(), "Файл");
+  std::vector<std::string> items;
+  for (QAction* action : file->actions())
+    if (!action->isSeparator()) items.push_back(action->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Мастер подготовки сообщения...", "Передать сообщение...", "Настройка...",
+                                             "Выход"}));
+  auto* setup = form_->findChild<QAction*>("ActionSetup");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_TRUE(setup->isEnabled());
+  EXPECT_EQ(setup->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(setup->statusTip(), "Настройка параметров программы");
+  EXPECT_GT(form_->Face()->MachineRect().top(), bar->geometry().bottom()) << "the menu covers none of the machine";
+
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "main_window_menu").empty());
+  file->popup(form_->mapToGlobal(QPoint(0, bar->height())));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  EXPECT_FALSE(kx::testing::SaveGrab(*file, "main_window_file_menu").empty());
+  file->close();
+}
+
+TEST_F(MainMenu, OkInTheDialogOpenedByF2StoresTheChangeAndTellsTheEngine) {
+  ASSERT_TRUE(WithSettingsDialog([&] { QTest::keyClick(form_.get(), Qt::Key_F2); },
+                                 [&](TParamDialog& dialog) {
+                                   auto* connect = dialog.findChild<QSpinBox*>("sedConnect");
+                                   ASSERT_NE(connect, nullptr);
+                                   connect->setValue(47);
+                                   dialog.accept();
+                                 }));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_NE(Ini().find("WaitConnect=47"), std::string::npos) << Ini();
+  EXPECT_EQ(CurrentLineBlock.WaitConnect, 47);
+  EXPECT_NE(CommandText().find("/c"), std::string::npos) << CommandText();
+}
+
+TEST_F(MainMenu, CancelInTheDialogOpenedFromTheMenuChangesNothing) {
+  const std::string before = Ini();
+  auto* setup = form_->findChild<QAction*>("ActionSetup");
+  ASSERT_NE(setup, nullptr);
+  ASSERT_TRUE(WithSettingsDialog([&] { setup->trigger(); },
+                                 [&](TParamDialog& dialog) {
+                                   auto* connect = dialog.findChild<QSpinBox*>("sedConnect");
+                                   ASSERT_NE(connect, nullptr);
+                                   connect->setValue(99);
+                                   dialog.reject();
+                                 }));
+  EXPECT_EQ(Ini().find("WaitConnect=99"), std::string::npos) << Ini();
+  EXPECT_EQ(CommandText().find("/c"), std::string::npos) << CommandText();
+}
+
+}  // namespace
+}  // namespace movrafax
