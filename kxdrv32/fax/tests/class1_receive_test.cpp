@@ -282,5 +282,20 @@ TEST_F(Class1Receiving, ACallerThatPollsGetsThePollingFileOnTheSameCall) {
     EXPECT_EQ(sendPages.loaded[0].first, polled);
 }
 
+// Polling: this station calls, the called one holds the document. The pages received on the
+// turned-around call are the ones the record counts.
+TEST_F(Class1Receiving, APollCountsThePagesItReceived) {
+    modem.receptions.push_back(Reception::Frame(IdFrame(FCF_CSI, "POLLED")));
+    modem.receptions.push_back(Reception::Frame(test::V17Dis()));
+    Sender(k9600);
+    Training();
+    PageData(40);
+    Then({FCF_EOP, FCF_DCN});
+    EXPECT_EQ(Class1Send(call, 1, kSendPoll, "5551234", {}), kSessionTurnedAround);
+    EXPECT_EQ(link.sessionResult, kResultOk);
+    EXPECT_EQ(KeptPages(), std::vector<size_t>{1});
+    EXPECT_EQ(call.pagesDone, 1);
+}
+
 }  // namespace
 }  // namespace fax

@@ -65,6 +65,22 @@ protected:
         for (int page = 1; page <= 2; ++page)
             EXPECT_EQ(test::ReadTiffPage(file, page), test::ReadTiffPage(source, page)) << "page " << page;
     }
+    // The job's one log book record, once the main program was told the job's result.
+    TLogRecord JobRecord(int32_t result) {
+        TLogRecord none{};
+        if (!WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) {
+            ADD_FAILURE() << "the main program was told no result\n" << EngineLog();
+            return none;
+        }
+        EXPECT_EQ(Events(), std::vector<uint64_t>{static_cast<uint64_t>(result)}) << EngineLog();
+        std::vector<TLogRecord> records = Records();
+        if (records.size() != 1) {
+            ADD_FAILURE() << records.size() << " log book records\n" << EngineLog();
+            return none;
+        }
+        EXPECT_EQ(records[0].Result, result);
+        return records[0];
+    }
     static std::string RecordFile(const TLogRecord& r) {
         return platform::Cp1251ToUtf8(std::string_view(r.FileName, strnlen(r.FileName, sizeof r.FileName)));
     }
@@ -88,12 +104,7 @@ TEST_P(Class2Transfers, TwoFinePagesSentArrivePixelForPixelWithTheirRecord) {
     bench_.WaitExit(20000);
     ExpectPagesEqual(remote, source);
 
-    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
-    EXPECT_EQ(Events(), std::vector<uint64_t>{0}) << EngineLog();
-    std::vector<TLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 1u) << EngineLog();
-    const TLogRecord& r = records[0];
-    EXPECT_EQ(r.Result, 0);
+    const TLogRecord r = JobRecord(kResultOk);
     EXPECT_EQ(r.Pages, 2);
     EXPECT_EQ(r.Speed, c.rate);
     EXPECT_TRUE(r.Flags & kLogFlagOutgoing);
@@ -114,12 +125,7 @@ TEST_P(Class2Transfers, TwoFinePagesReceivedAreKeptPixelForPixelWithTheirRecord)
     EXPECT_EQ(result.Number("completion"), T30_ERR_OK) << result.Text("text") << "\n" << EngineLog();
     EXPECT_EQ(result.Number("pages_tx"), 2);
 
-    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
-    EXPECT_EQ(Events(), std::vector<uint64_t>{0}) << EngineLog();
-    std::vector<TLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 1u) << EngineLog();
-    const TLogRecord& r = records[0];
-    EXPECT_EQ(r.Result, 0);
+    const TLogRecord r = JobRecord(kResultOk);
     EXPECT_EQ(r.Pages, 2);
     EXPECT_EQ(r.Speed, c.rate);
     EXPECT_FALSE(r.Flags & kLogFlagOutgoing);
@@ -177,14 +183,7 @@ TEST_P(Class2Failures, EndWithTheirResultInTheEventAndTheRecord) {
         DialectLine(c.dialect, bench, {{"Receive1", "AutoReceive", "1"}});
         Run(kCmdWaitForCalls);
     }
-    ASSERT_TRUE(WaitUntil([this] { return !Events().empty(); }, std::chrono::seconds(10))) << EngineLog();
-    std::vector<uint64_t> events = Events();
-    ASSERT_EQ(events.size(), 1u) << EngineLog();
-    EXPECT_EQ(static_cast<int32_t>(events[0]), c.result) << EngineLog();
-    std::vector<TLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 1u) << EngineLog();
-    EXPECT_EQ(records[0].Result, static_cast<int32_t>(events[0]));
-    EXPECT_EQ(records[0].Pages, 0) << EngineLog();
+    EXPECT_EQ(JobRecord(c.result).Pages, 0) << EngineLog();
     if (!c.sending) {
         EXPECT_TRUE(ReceivedFiles().empty()) << "a reception that took no page keeps no file";
     }
