@@ -195,7 +195,9 @@ int Relay::Run() {
     }
   }
 
-  if (result == 1 || result == kModemAborted)
+  // A stop is 1 whether the loop saw it itself or a port wait was cut short by it.
+  if (result == kModemAborted) result = 1;
+  if (result == 1)
     ctx_->resultDetail = kRelayStopped;
   else if (result != kPortOpenFailed)
     ctx_->resultDetail = 20 - result;
