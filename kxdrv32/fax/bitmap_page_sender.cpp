@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_row_coder.h"
 #include "kxdrv32/fax/page_view_rows.h"
@@ -19,6 +22,7 @@ constexpr int32_t kGreyWeight = 55;
 constexpr int32_t kErrorDiffusion = 0;
 constexpr int kSendAll = INT_MIN;
 constexpr int kPageStopped = INT_MIN + 1;  // the line window stopped the page
+constexpr int kDefaultJpegQuality = 50;    // for a quality setting below 1
 
 class BitmapRowSender {
 public:
@@ -74,6 +78,103 @@ private:
     ViewReduction view_;
     uint8_t coded_[kMaxCodedRowBytes];
 };
+
+// A colour or grey page as JPEG data into the error correction block: every row of the band
+// and the bitmap, top to bottom, in the page's samples, the coded bytes on their way while the
+// rows go in.
+class JpegRowSender {
+public:
+    JpegRowSender(FaxPages& pages, bool colour)
+        : pages_(pages),
+          colour_(colour),
+          writer_([this](std::span<const uint8_t> bytes) { return Put(bytes); }),
+          pixels_(size_t(kRowPixels) * 3),
+          samples_(size_t(kRowPixels) * 3) {}
+
+    bool Start(int rows, int quality) { return writer_.Start(kRowPixels, rows, colour_, quality); }
+
+    int SendRows(const uint8_t* bits, int rowBytes, int rows, int width, int bitsPerPixel) {
+        for (int y = 0; y < rows; ++y) {
+            if (pages_.pageStopRequest.load(std::memory_order_relaxed)) return kPageStopped;
+            Samples(bits + size_t(rows - 1 - y) * size_t(rowBytes), width, bitsPerPixel);
+            if (!writer_.WriteRow(samples_.data())) return Failed();
+            ++pages_.counters.pageLines;
+            if (pages_.calls.drawReceivedLines) pages_.calls.drawReceivedLines();
+        }
+        return kSendAll;
+    }
+
+    int Finish() { return writer_.Finish() ? kSendAll : Failed(); }
+
+private:
+    // The output's code that stopped the page, or the coder's failure.
+    int Failed() {
+        if (code_ != 0) return code_;
+        PageLog(pages_, "* TIFFJPEG Error: %s", writer_.Error().c_str());
+        pages_.link.sessionResult = kResultImageException;
+        return kSessionEndedByRemote;
+    }
+
+    bool Put(std::span<const uint8_t> bytes) {
+        // Colour pages travel with error correction; the demonstration line takes them plain.
+        CodedPageOutput* out = pages_.link.session.Ecm.EcmMode ? pages_.ecmOutput : pages_.modemOutput;
+        if (!out) {
+            code_ = kPortOutputTimeout;
+            return false;
+        }
+        const int r = out->PutCodedBytes(bytes);
+        if (r < 0 || r >= 256) {
+            code_ = r;
+            return false;
+        }
+        return true;
+    }
+
+    // A bitmap row as the page's samples, cut or filled white to the fax width: blue-green-red
+    // first (colour) or grey, then Lab or L.
+    void Samples(const uint8_t* row, int width, int bitsPerPixel) {
+        const int used = std::min(width, kRowPixels);
+        const int channels = colour_ ? 3 : 1;
+        std::fill(pixels_.begin(), pixels_.end(), uint8_t{255});
+        uint8_t* out = pixels_.data();
+        if (bitsPerPixel == 24 && colour_) {
+            std::memcpy(out, row, size_t(used) * 3);
+        } else if (bitsPerPixel == 24) {
+            // RGB2Gray reads blue-green-red as the bitmap stores it.
+            RGB2Gray(out, row, used);
+        } else {
+            for (int x = 0; x < used; ++x) {
+                // 1-bit bitmap rows are 1 = white.
+                const uint8_t grey = bitsPerPixel == 1 ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : row[x];
+                std::memset(out + size_t(x) * size_t(channels), grey, size_t(channels));
+            }
+        }
+        if (colour_) BgrRowToLab(out, samples_.data(), kRowPixels);
+        else GreyRowToLightness(out, samples_.data(), kRowPixels);
+    }
+
+    FaxPages& pages_;
+    const bool colour_;
+    ColourJpegWriter writer_;
+    std::vector<uint8_t> pixels_, samples_;
+    int code_ = 0;
+};
+
+int SendJpegPage(FaxPages& pages, const PageBitmapRows& bitmap, const HeaderBitmap& band) {
+    FaxSessionParams& s = pages.link.session;
+    FaxPageCounters& c = pages.counters;
+    const bool colour = (s.SessionFlags & kSessionFullColour) != 0;
+    const int quality = pages.settings.jpegQualityOut < 1 ? kDefaultJpegQuality : std::min(pages.settings.jpegQualityOut, 100);
+    PageLog(pages, "Sending color page is started: %d + %d, jq=%d", c.headerLines, bitmap.height, quality);
+    JpegRowSender sender(pages, colour);
+    int r = sender.Start(c.headerLines + bitmap.height, quality) ? kSendAll : sender.Finish();
+    if (r == kSendAll) r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1);
+    if (r == kSendAll) r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel);
+    if (r == kSendAll) r = sender.Finish();
+    PageLog(pages, "Sending color page is stopped: %d from %d + %d", r == kSendAll || r == kPageStopped ? c.pageLines : r,
+            c.headerLines, bitmap.height);
+    return r;
+}
 
 }  // namespace
 
@@ -137,16 +238,21 @@ int SendBitmapPage(FaxPages& pages) {
     } else {
         c.headerLines = 0;
     }
-    if (twoDimensional) {
-        PageLog(pages, "Sending tiff page is started: %d + %d", c.headerLines, bitmap.height);
-    }
-    BitmapRowSender sender(pages);
-    // A band made at fine spacing goes every second row at normal resolution; so does the page.
-    const bool bandFine = (s.ResolutionCode & FAX_ATTR_FINE) != 0;
-    int r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1, bandFine && !fine ? 2 : 1);
-    if (r == kSendAll) {
-        r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel,
-                            bitmap.fineRows && !fine ? 2 : 1);
+    int r;
+    if (s.SessionFlags & kSessionColour) {
+        r = SendJpegPage(pages, bitmap, band);
+    } else {
+        if (twoDimensional) {
+            PageLog(pages, "Sending tiff page is started: %d + %d", c.headerLines, bitmap.height);
+        }
+        BitmapRowSender sender(pages);
+        // A band made at fine spacing goes every second row at normal resolution; so does the page.
+        const bool bandFine = (s.ResolutionCode & FAX_ATTR_FINE) != 0;
+        r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1, bandFine && !fine ? 2 : 1);
+        if (r == kSendAll) {
+            r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel,
+                                bitmap.fineRows && !fine ? 2 : 1);
+        }
     }
     if (twoDimensional) {
         PageLog(pages, "Sending tiff page is stopped: %d from %d + %d", r == kSendAll || r == kPageStopped ? c.pageLines : r,

@@ -20,6 +20,7 @@ struct CapabilitySettings {
 };
 
 constexpr int32_t kG3ExColour = 0x100;
+constexpr int32_t kG3ExFullColour = 0x200;
 
 // DcsRateIndex marks the V.17 modulation of 7200 and 9600 bit/s with this bit.
 constexpr int kV17RateFlag = 0x80;

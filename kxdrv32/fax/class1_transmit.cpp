@@ -451,7 +451,8 @@ Event SendPage(Transmitter& t) {
         return FailWithCode(t, r < 0 ? r : kPortErrorAnswer);
     }
     if (ecm) {
-        r = t.ecm->PutCodedBytes(ReturnToControl(twoDimensional));
+        // A JPEG page ends with its own end-of-image marker: no return to control follows it.
+        r = (s.SessionFlags & kSessionColour) ? 0 : t.ecm->PutCodedBytes(ReturnToControl(twoDimensional));
         if (r == 0) r = t.ecm->FlushBlock();
         if (r) return FailWithCode(t, r);
     } else {

@@ -36,6 +36,7 @@ void LoadPageSettings(PageSettings& out, const LineSettings& line, const EngineS
     out.autoCorrection = line.autoCorrection;
     out.correctionInpFaxPage = line.correctionInpFaxPage;
     out.colorTiffRecompression = line.colorTiffRecompression;
+    out.jpegQualityOut = line.jpegQualityOut;
     out.convert2Pdf = line.convert2Pdf;
     out.manRecPrint = line.manRecPrint;
     out.autoRecPrint = line.autoRecPrint;

@@ -121,8 +121,6 @@ struct PageLineCalls {
     std::function<int(int timeoutTicks)> receiveEcmBlock;
     // The next byte of a fax page read out of a memory modem (0..255, or an end code).
     std::function<int()> readMemoryFaxData;
-    // A colour page marked for recompression is rewritten.
-    std::function<int()> recompressColourPage;
     // The log book lock, held while the log book is read; false when it could not be had.
     std::function<bool()> lockLogBook;
     std::function<void()> unlockLogBook;
@@ -138,7 +136,8 @@ struct PageSettings {
     bool demoLine = false;
     int32_t autoCorrection = 0;    // 0, or 2048: damaged rows are repaired
     int32_t correctionInpFaxPage = 0;
-    int32_t colorTiffRecompression = 0;
+    int32_t colorTiffRecompression = 0;  // 0 none, 1 PackBits, 2 LZW, other JPEG
+    int32_t jpegQualityOut = 40;         // of colour and grey pages sent
     int32_t convert2Pdf = 0;
     int32_t manRecPrint = 0, autoRecPrint = 0, quickPrint = 0;
     std::string tempFolder;        // the data folder's Temp folder, ending with '/'
@@ -184,9 +183,13 @@ struct ReceivedStream {
     int32_t blockFrames = 0;  // the block's frames: the most any of its PPS said
     int32_t pprsInBlock = 0;
     int32_t pageCorrected = 0;
-    // What each received page was sent as: its resolution code and session flags.
+    // What each received page was sent as: its resolution code and session flags; and how the
+    // file stores it (a StoredPageCoding: as received, or recompressed).
     int32_t pageResolution[kPageTableEntries] = {};
     uint32_t pageFlags[kPageTableEntries] = {};
+    int32_t pageCoding[kPageTableEntries] = {};
+    // Rows of the current colour page in the recompression file, 0 when there is none.
+    int32_t recompressionRows = 0;
 };
 
 struct FaxPages {

@@ -10,6 +10,7 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/fax/colour_page_receiver.h"
 #include "kxdrv32/fax/bitmap_page_sender.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/class2_sessions.h"
@@ -27,7 +28,7 @@ namespace {
 // The line's fax classes that the sessions tell apart.
 constexpr int32_t kClass2 = 2;
 constexpr int32_t kClass20 = 3;
-constexpr int32_t kG3ExTwoDimensional = 0x1;
+constexpr int32_t kG3ExSupported = 0x1 | kG3ExColour | kG3ExFullColour;
 
 // A setting of 0 is one the line does not have; the session keeps its own default then.
 void TakeIfSet(int32_t& field, int32_t value) {
@@ -55,10 +56,10 @@ void LoadCallSettings(LineContext* ctx, FaxCall& call, voice::ModemCallLine& lin
     TakeIfSet(c.ecmMaxRepInp, s.ecmMaxRepInp);
     c.ecmMaxErrFrameInp = std::max(s.ecmMaxErrFrameInp, 0);
     c.capabilities.ecm64 = s.ecm64;
-    // Two-dimensional coding both ways where the line allows it; colour is neither offered nor
-    // sent (colour pages go in black and white).
-    c.capabilities.g3ExEnableIn = s.g3ExEnableIn & kG3ExTwoDimensional;
-    c.capabilities.g3ExEnableOut = s.g3ExEnableOut & kG3ExTwoDimensional;
+    // Two-dimensional coding and colour (JPEG) pages both ways where the line allows them; the
+    // 300 x 300 resolution is neither offered nor sent.
+    c.capabilities.g3ExEnableIn = s.g3ExEnableIn & kG3ExSupported;
+    c.capabilities.g3ExEnableOut = s.g3ExEnableOut & kG3ExSupported;
     c.direction = s.direction;
     c.pollingFile = s.pollingFile;
     c.demoLine = ctx->demoJob != 0;
@@ -125,6 +126,7 @@ int PipelineReceivePages::BeginPage() {
 
 int PipelineReceivePages::ReceivePageData() {
     pages_.transferMode = kTransferReceive;
+    if (pages_.link.session.SessionFlags & kSessionColour) return ReceiveColourPage(pages_);
     int r = TransferPageScanlines(pages_, nullptr, 0);
     // Frames corrected in place came after the line decoder had passed their place.
     if (r >= 0 && pages_.received.pageCorrected && RecountReceivedPageLines(pages_) != 0) return kSessionEndedByRemote;

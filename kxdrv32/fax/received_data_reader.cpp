@@ -94,7 +94,10 @@ int BlockExchange(FaxPages& pages) {
 int CheckProgress(FaxPages& pages) {
     FaxPageCounters& c = pages.counters;
     FaxSessionParams& s = pages.link.session;
-    const int good = c.pageLines - c.pageBadLines;
+    // A JPEG page's rows come out only as its frames become whole, well behind the line: its
+    // frames are its progress.
+    const bool jpeg = (s.SessionFlags & kSessionColour) != 0;
+    const int good = jpeg ? pages.received.framesShown : c.pageLines - c.pageBadLines;
     const bool ownEcm = OwnErrorCorrection(pages);
     if (good == c.linesAtLastProgress) {
         ++c.bytesWithoutNewLine;

@@ -9,8 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <tiff.h>
+
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/coded_page_writer.h"
+#include "kxdrv32/fax/colour_page_receiver.h"
 #include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/row_routines.h"
@@ -39,7 +42,24 @@ struct PageDirectory {
     uint16_t index, total;
     int32_t resolution;
     uint32_t flags;
+    int32_t coding;       // StoredPageCoding
 };
+
+// A colour page's coding and photometric interpretation as stored: the received JPEG data in
+// the CIELab of colour fax (ITU-T encoded: TIFF's ITULAB), or the page recompressed.
+struct ColourCoding {
+    uint32_t compression, photometric;
+};
+
+ColourCoding ColourCodingOf(int32_t coding, bool threeSamples) {
+    const uint32_t plain = threeSamples ? uint32_t{PHOTOMETRIC_RGB} : uint32_t{PHOTOMETRIC_MINISBLACK};
+    switch (coding) {
+        case kStoredPackBits: return {COMPRESSION_PACKBITS, plain};
+        case kStoredLzw: return {COMPRESSION_LZW, plain};
+        case kStoredJpeg: return {COMPRESSION_JPEG, threeSamples ? uint32_t{PHOTOMETRIC_YCBCR} : plain};
+        default: return {COMPRESSION_JPEG, threeSamples ? uint32_t{PHOTOMETRIC_ITULAB} : plain};
+    }
+}
 
 // The page's directory with its entries in ascending tag order, as TIFF asks.
 FaxTiffPageBlock MakeDirectory(const PageDirectory& d) {
@@ -54,16 +74,18 @@ FaxTiffPageBlock MakeDirectory(const PageDirectory& d) {
     FaxTiffPageBlock block{};
     block.entryCount = FAX_TIFF_ENTRY_COUNT;
     if (colour) {
+        const bool threeSamples = (d.resolution & 0x20) != 0;
+        const ColourCoding coding = ColourCodingOf(d.coding, threeSamples);
         const TiffDirEntry entries[FAX_TIFF_ENTRY_COUNT] = {
             {254, TIFF_TYPE_LONG, 1, 0},
             {256, TIFF_TYPE_LONG, 1, 1728},
             {257, TIFF_TYPE_LONG, 1, lines},
             {258, TIFF_TYPE_SHORT, 1, 8},
-            {259, TIFF_TYPE_SHORT, 1, 7},
-            {262, TIFF_TYPE_SHORT, 1, (d.resolution & 0x20) ? 8u : 1u},
+            {259, TIFF_TYPE_SHORT, 1, coding.compression},
+            {262, TIFF_TYPE_SHORT, 1, coding.photometric},
             {266, TIFF_TYPE_SHORT, 1, 1},
             {273, TIFF_TYPE_LONG, 1, strip},
-            {277, TIFF_TYPE_SHORT, 1, (d.resolution & 0x20) ? 3u : 1u},
+            {277, TIFF_TYPE_SHORT, 1, threeSamples ? 3u : 1u},
             {278, TIFF_TYPE_LONG, 1, 0xFFFFFFFFu},
             {279, TIFF_TYPE_LONG, 1, d.stripBytes},
             {282, TIFF_TYPE_RATIONAL, 1, xAt},
@@ -116,6 +138,7 @@ PageDirectory DirectoryOf(const FaxPages& pages, int i) {
     d.total = uint16_t(c.documentPages);
     d.resolution = pages.received.pageResolution[i];
     d.flags = pages.received.pageFlags[i];
+    d.coding = pages.received.pageCoding[i];
     return d;
 }
 
@@ -226,6 +249,7 @@ int BeginReceivedPage(FaxPages& pages) {
     c.pageLineCounts[index] = 0;
     pages.received.pageResolution[index] = pages.link.session.ResolutionCode;
     pages.received.pageFlags[index] = pages.link.session.SessionFlags;
+    pages.received.pageCoding[index] = kStoredAsReceived;
     c.pageLines = 0;
     c.pageBadLines = 0;
     c.runBadLines = 0;
@@ -254,15 +278,7 @@ int WriteReceivedFileHeader(FaxPages& pages, std::FILE* file) {
     const int last = c.documentPages - 1;
     for (int i = 0; i <= last; ++i) {
         FaxTiffPageBlock block = MakeDirectory(DirectoryOf(pages, i));
-        const long at = c.pageOffsets[i];
-        // A colour page's directory is written whole once; later only its page number and link
-        // change, so the colour receiver's own values stay.
-        if (i < last && IsColour(pages.received.pageResolution[i])) {
-            constexpr size_t tail = offsetof(FaxTiffPageBlock, entries) + 15 * sizeof(TiffDirEntry);
-            if (!WriteAt(file, at + long(tail), reinterpret_cast<const uint8_t*>(&block) + tail, sizeof block - tail)) return -1;
-            continue;
-        }
-        if (!WriteAt(file, at, &block, sizeof block)) return -1;
+        if (!WriteAt(file, c.pageOffsets[i], &block, sizeof block)) return -1;
     }
     return std::fflush(file) == 0 ? 0 : -1;
 }
@@ -452,9 +468,9 @@ int FinishReceivedPage(FaxPages& pages) {
         return 0;
     }
     const uint32_t flags = pages.received.pageFlags[index];
-    if ((flags & kSessionColour) && pages.settings.colorTiffRecompression && pages.calls.recompressColourPage) {
+    if ((flags & kSessionColour) && pages.settings.colorTiffRecompression && pages.received.recompressionRows > 0) {
         PageLog(pages, "Add recompression page");
-        pages.calls.recompressColourPage();
+        if (RecompressReceivedPage(pages) != 0) return -1;
     }
     const bool twoDimensional = (flags & kSessionTwoDimensional) != 0;
     if (!pages.settings.correctionInpFaxPage) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "kxdrv32/fax/colour_page_jpeg.h"
 #include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/page_data_end.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
@@ -46,6 +49,94 @@ TestBitmap MakeBitmap(const Raster& raster, int width, int bitsPerPixel) {
         }
     }
     return b;
+}
+
+// A 24-bit picture: colour bands over a grey ramp, or the ramp alone in an 8-bit bitmap.
+TestBitmap MakePicture(int width, int height, int bitsPerPixel) {
+    TestBitmap b;
+    b.width = width;
+    b.height = height;
+    b.bitsPerPixel = bitsPerPixel;
+    b.rowBytes = (width * bitsPerPixel / 8 + 3) & ~3;
+    b.bits.assign(size_t(b.rowBytes) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = b.bits.data() + size_t(height - 1 - y) * size_t(b.rowBytes);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t grey = uint8_t(x * 255 / width);
+            if (bitsPerPixel == 8) {
+                row[x] = grey;
+            } else {
+                uint8_t* p = row + size_t(x) * 3;
+                const bool band = y < height / 2;
+                p[0] = band ? uint8_t(60 + y * 100 / height) : grey;
+                p[1] = band ? uint8_t(200 - x * 120 / width) : grey;
+                p[2] = band ? uint8_t(90 + x * 140 / width) : grey;
+            }
+        }
+    }
+    return b;
+}
+
+// The page as JPEG data decodes: its rows as blue-green-red, top first.
+struct JpegPage {
+    Bytes bgr;
+    int width = 0, height = 0, samples = 0, firstQuantizer = 0;
+};
+
+JpegPage DecodeJpegPage(const Bytes& data) {
+    size_t at = 0;
+    ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+        const size_t n = std::min(capacity, data.size() - at);
+        std::memcpy(buffer, data.data() + at, n);
+        at += n;
+        return n;
+    });
+    JpegPage page;
+    if (!reader.Start()) return page;
+    page.width = reader.Width();
+    page.height = reader.Height();
+    page.samples = reader.Samples();
+    page.firstQuantizer = reader.FirstQuantizer();
+    Bytes samples(size_t(page.width) * 3), bgr(size_t(page.width) * 3);
+    while (reader.ReadRow(samples.data()) == 1) {
+        if (page.samples == 3) {
+            LabRowToBgr(samples.data(), bgr.data(), page.width);
+        } else {
+            LightnessRowToGrey(samples.data(), bgr.data(), page.width);
+            for (int x = page.width - 1; x >= 0; --x) std::memset(&bgr[size_t(x) * 3], bgr[size_t(x)], 3);
+        }
+        page.bgr.insert(page.bgr.end(), bgr.begin(), bgr.end());
+    }
+    return page;
+}
+
+// The bitmap's rows top first as the page's colours: blue-green-red, or their grey.
+Bytes ExpectedPixels(const TestBitmap& b, bool colour) {
+    Bytes out;
+    for (int y = 0; y < b.height; ++y) {
+        const uint8_t* row = b.bits.data() + size_t(b.height - 1 - y) * size_t(b.rowBytes);
+        for (int x = 0; x < 1728; ++x) {
+            uint8_t p[3] = {255, 255, 255};
+            if (x < b.width) {
+                if (b.bitsPerPixel == 8) std::memset(p, row[x], 3);
+                else std::memcpy(p, row + size_t(x) * 3, 3);
+            }
+            if (!colour) {
+                uint8_t grey;
+                RGB2Gray(&grey, p, 1);
+                std::memset(p, grey, 3);
+            }
+            out.insert(out.end(), p, p + 3);
+        }
+    }
+    return out;
+}
+
+double Psnr(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
 class BitmapPageSending : public ::testing::Test {
@@ -118,6 +209,68 @@ TEST_F(BitmapPageSending, EveryKindOfBitmapArrivesAsItsBlackAndWhitePixels) {
         EXPECT_TRUE(LibtiffDecode(folder / "sent.tif", sent, expected.rows, c.twoDimensional) == expected);
         EXPECT_TRUE(SpandspDecode(folder / "spandsp.tif", sent, c.twoDimensional) == expected);
     }
+}
+
+TEST_F(BitmapPageSending, AColourSessionSendsThePageAsJpegInItsSamples) {
+    struct Case {
+        const char* name;
+        int width, bitsPerPixel;
+        uint32_t flags;
+    } cases[] = {
+        {"colour page, colour", 1728, 24, kSessionColour | kSessionFullColour},
+        {"colour page, grey", 1728, 24, kSessionColour},
+        {"grey page, colour", 1728, 8, kSessionColour | kSessionFullColour},
+        {"narrow colour page", 1200, 24, kSessionColour | kSessionFullColour},
+    };
+    session.Ecm.EcmMode = 1;
+    session.FineMode = 33;
+    pages.settings.jpegQualityOut = 75;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modem.data.clear();
+        modem.lines = 0;
+        bitmap = MakePicture(c.width, 200, c.bitsPerPixel);
+        session.SessionFlags = c.flags;
+        ASSERT_EQ(SendBitmapPage(pages), 0);
+        EXPECT_EQ(pages.counters.pageLines, 200);
+        const bool colour = (c.flags & kSessionFullColour) != 0;
+        const JpegPage page = DecodeJpegPage(modem.data);
+        EXPECT_EQ(page.width, 1728);
+        EXPECT_EQ(page.height, 200);
+        EXPECT_EQ(page.samples, colour ? 3 : 1);
+        const double psnr = Psnr(page.bgr, ExpectedPixels(bitmap, colour));
+        EXPECT_GT(psnr, 32.0) << psnr;
+        // The data leave in pieces while the rows are coded.
+        EXPECT_GT(modem.lines, 2);
+    }
+    EXPECT_TRUE(port.Logged("Sending color page is started: 0 + 200, jq=75"));
+}
+
+TEST_F(BitmapPageSending, TheColourPagesQualityIsTheSettingsOrFiftyForNone) {
+    session.Ecm.EcmMode = 1;
+    session.SessionFlags = kSessionColour | kSessionFullColour;
+    bitmap = MakePicture(1728, 40, 24);
+    // libjpeg's quantiser 0 is 16 at quality 50, and 20 at 40.
+    for (auto [setting, quantiser] : {std::pair{0, 16}, std::pair{40, 20}}) {
+        modem.data.clear();
+        pages.settings.jpegQualityOut = setting;
+        ASSERT_EQ(SendBitmapPage(pages), 0);
+        EXPECT_EQ(DecodeJpegPage(modem.data).firstQuantizer, quantiser) << setting;
+    }
+}
+
+TEST_F(BitmapPageSending, AColourPageStoppedOrRefusedOnItsWayEndsWithTheCode) {
+    session.Ecm.EcmMode = 1;
+    session.SessionFlags = kSessionColour | kSessionFullColour;
+    bitmap = MakePicture(1728, 400, 24);
+    modem.result = 256 + 3;
+    EXPECT_EQ(SendBitmapPage(pages), 256 + 3);
+    EXPECT_LT(pages.counters.pageLines, 400);
+
+    modem.result = 0;
+    pages.pageStopRequest = 1;
+    EXPECT_EQ(SendBitmapPage(pages), 0);
+    EXPECT_EQ(link.sessionResult, kResultUserAbort);
 }
 
 TEST_F(BitmapPageSending, AGreyPageSaysItGoesInBlackAndWhite) {

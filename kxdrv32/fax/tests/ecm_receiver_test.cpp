@@ -8,12 +8,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "kxcore32/documents/tests/t4_bits.h"
 #include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxdrv32/fax/colour_page_receiver.h"
 #include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/hdlc_frames.h"
+#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
@@ -60,8 +65,8 @@ protected:
     }
 
     // The page's FCD frames, the last one filled with zeros.
-    void MakeFrames(const Raster& raster) {
-        Bytes coded = CodeSentPage(raster);
+    void MakeFrames(const Raster& raster) { MakeFramesOf(CodeSentPage(raster)); }
+    void MakeFramesOf(Bytes coded) {
         coded.resize((coded.size() + kFrameSize - 1) / kFrameSize * kFrameSize, 0);
         frames.clear();
         for (size_t at = 0; at < coded.size(); at += kFrameSize) {
@@ -296,6 +301,164 @@ TEST_F(EcmReception, NoPpsWithinTheWaitEndsTheCallAsDisconnected) {
     EXPECT_EQ(ReceivePage(), kSessionEndedByRemote);
     EXPECT_EQ(link.sessionResult, kResultDisconnected);
     EXPECT_EQ(exchanges, 1);
+}
+
+// --- Colour pages ---
+
+constexpr int kPictureWidth = 1728, kPictureRows = 96;
+
+// A colour picture, red-green-blue rows top first, within the colours fax pages carry.
+Bytes ColourPicture() {
+    Bytes rgb(size_t(kPictureWidth) * kPictureRows * 3);
+    for (int y = 0; y < kPictureRows; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * kPictureWidth + size_t(x)) * 3];
+            p[0] = uint8_t(230 - x * 180 / kPictureWidth);
+            p[1] = uint8_t(40 + y * 170 / kPictureRows);
+            p[2] = uint8_t(50 + ((x / 40 + y / 16) % 2) * 120);
+        }
+    return rgb;
+}
+
+// The picture as a sender's JPEG page.
+Bytes ColourPageData(const Bytes& rgb) {
+    Bytes data;
+    ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+        return true;
+    });
+    EXPECT_TRUE(writer.Start(kPictureWidth, kPictureRows, true, 75));
+    Bytes bgr(size_t(kPictureWidth) * 3), lab(bgr.size());
+    for (int y = 0; y < kPictureRows; ++y) {
+        const uint8_t* row = &rgb[size_t(y) * kPictureWidth * 3];
+        for (int x = 0; x < kPictureWidth; ++x) {
+            bgr[size_t(x) * 3] = row[x * 3 + 2];
+            bgr[size_t(x) * 3 + 1] = row[x * 3 + 1];
+            bgr[size_t(x) * 3 + 2] = row[x * 3];
+        }
+        BgrRowToLab(bgr.data(), lab.data(), kPictureWidth);
+        EXPECT_TRUE(writer.WriteRow(lab.data()));
+    }
+    EXPECT_TRUE(writer.Finish());
+    return data;
+}
+
+double Psnr(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+}
+
+class ColourEcmReception : public EcmReception {
+protected:
+    ColourEcmReception() {
+        session.ResolutionCode = 33;
+        session.SessionFlags = kSessionColour | kSessionFullColour;
+        pages.received.pageResolution[0] = 33;
+        pages.received.pageFlags[0] = session.SessionFlags;
+        pages.settings.tempFolder = folder.path().string() + "/temp/";
+        pages.settings.lineNumber = 3;
+    }
+    // The page received and its end code, its file written and finished as the session does.
+    int ReceiveColour() {
+        const int r = ReceiveColourPage(pages);
+        EXPECT_EQ(WriteReceivedPageData(pages, 1), 0);
+        if (r >= 256) {
+            EXPECT_EQ(FinishReceivedPage(pages), 0);
+        }
+        return r;
+    }
+    // The received page as libtiff reads it: red-green-blue rows top first, and its tags.
+    Bytes ReadColourPage(uint16_t* compression, uint16_t* photometric) {
+        Bytes rgb;
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        if (!tif) return rgb;
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+        std::vector<uint32_t> raster(size_t(width) * height);
+        if (width && TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            for (uint32_t p : raster) {
+                rgb.push_back(uint8_t(TIFFGetR(p)));
+                rgb.push_back(uint8_t(TIFFGetG(p)));
+                rgb.push_back(uint8_t(TIFFGetB(p)));
+            }
+        }
+        TIFFClose(tif);
+        return rgb;
+    }
+};
+
+TEST_F(ColourEcmReception, APageIsDecodedAsItsFramesBecomeWholeAndStoredRecompressed) {
+    pages.settings.colorTiffRecompression = 6;
+    const Bytes picture = ColourPicture();
+    MakeFramesOf(ColourPageData(picture));
+    ASSERT_GT(frames.size(), 10u);
+    ASSERT_LE(frames.size(), size_t(kEcmFramesPerBlock));
+    // Lost early in the page: the decoder cannot go past frame 2 until it came again.
+    const std::set<int> lost = {2, 5, int(frames.size()) - 1};
+    port.Send(Burst(AllBut(lost)));
+    Pps(kEcmEop);
+    Retransmission(lost);
+    Pps(kEcmEop);
+
+    EXPECT_EQ(ReceiveColour(), 256 + kPostPageEcmEop) << Log();
+    EXPECT_EQ(SentFcfs(), (std::vector<uint8_t>{FCF_PPR, FCF_MCF}));
+    EXPECT_EQ(counters.pageLines, kPictureRows);
+    EXPECT_EQ(counters.pageLineCounts[0], kPictureRows);
+    // Recompressed at the sender's quality as its first quantiser tells it: 8 at 75.
+    EXPECT_TRUE(port.Logged("Page recompression: l=96, JPEG YCbCr, jq=77")) << Log();
+    uint16_t compression = 0, photometric = 0;
+    const Bytes stored = ReadColourPage(&compression, &photometric);
+    EXPECT_EQ(compression, COMPRESSION_JPEG);
+    EXPECT_EQ(photometric, PHOTOMETRIC_YCBCR);
+    // Two JPEG generations of a picture with sharp colour edges; a colour space gone wrong
+    // gives far less.
+    const double psnr = Psnr(stored, picture);
+    EXPECT_GT(psnr, 27.0) << psnr;
+    EXPECT_FALSE(std::filesystem::exists(RecompressionFilePath(pages))) << "the temporary file is gone";
+}
+
+TEST_F(ColourEcmReception, APageKeptAsReceivedHoldsTheSendersDataUnderItsLabDirectory) {
+    pages.settings.colorTiffRecompression = 0;
+    const Bytes data = ColourPageData(ColourPicture());
+    MakeFramesOf(data);
+    port.Send(Burst(AllBut({})));
+    Pps(kEcmEop);
+
+    EXPECT_EQ(ReceiveColour(), 256 + kPostPageEcmEop) << Log();
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_TRUE(tif);
+    uint16_t compression = 0, photometric = 0, samples = 0;
+    uint32_t rows = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rows);
+    Bytes strip(size_t(TIFFGetStrileByteCount(tif, 0)));
+    TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
+    TIFFClose(tif);
+    EXPECT_EQ(compression, COMPRESSION_JPEG);
+    EXPECT_EQ(photometric, PHOTOMETRIC_ITULAB);
+    EXPECT_EQ(samples, 3);
+    EXPECT_EQ(rows, uint32_t(kPictureRows));
+    ASSERT_GE(strip.size(), data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), strip.begin())) << "the page's data as they came";
+}
+
+TEST_F(ColourEcmReception, DataThatAreNoJpegPageEndTheCallWithACodingError) {
+    Bytes garbage(4000);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 37);
+    MakeFramesOf(garbage);
+    port.Send(Burst(AllBut({})));
+    Pps(kEcmEop);
+
+    EXPECT_EQ(ReceiveColourPage(pages), kSessionEndedByRemote);
+    EXPECT_EQ(link.sessionResult, kResultCoding);
+    EXPECT_TRUE(port.Logged("Getting color page is started"));
 }
 
 }  // namespace

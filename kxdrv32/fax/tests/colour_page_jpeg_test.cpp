@@ -1,0 +1,286 @@
+// The JPEG data of colour fax pages: CIELab samples of known colours, the stream's shape as
+// libjpeg reads it, a page coded and decoded back, decoding while the data trickles in, and a
+// page whose data breaks off.
+#include "kxdrv32/fax/colour_page_jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "kxdrv32/fax/lab_samples.h"
+
+namespace fax {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A colour test page in blue-green-red rows, top first: hue bands, a grey ramp and dark text-like
+// bars.
+Bytes TestPicture(int width, int height) {
+    Bytes bgr(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &bgr[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            if (y < height / 3) {
+                // Within the colour gamut of fax pages (its b* ends at -75: sRGB's own blue is
+                // beyond it).
+                p[0] = uint8_t(40 + x * 160 / width);
+                p[1] = uint8_t(40 + y * 170 / (height / 3));
+                p[2] = uint8_t(230 - x * 190 / width);
+            } else if (y < 2 * height / 3) {
+                std::memset(p, x * 255 / width, 3);
+            } else {
+                const bool bar = (x / 24) % 3 == 0 && (y / 8) % 2 == 0;
+                p[0] = bar ? 30 : 240;
+                p[1] = bar ? 20 : 250;
+                p[2] = bar ? 160 : 255;
+            }
+        }
+    }
+    return bgr;
+}
+
+double Psnr(const Bytes& a, const Bytes& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    const double mse = sum / double(a.size());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+Bytes Encode(const Bytes& bgr, int width, int height, bool colour, int quality, int* pieces = nullptr) {
+    Bytes out;
+    int calls = 0;
+    ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(writer.Start(width, height, colour, quality)) << writer.Error();
+    Bytes samples(size_t(width) * 3);
+    Bytes grey(size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = &bgr[size_t(y) * size_t(width) * 3];
+        if (colour) {
+            BgrRowToLab(row, samples.data(), width);
+        } else {
+            for (int x = 0; x < width; ++x) grey[size_t(x)] = row[size_t(x) * 3 + 1];
+            GreyRowToLightness(grey.data(), samples.data(), width);
+        }
+        EXPECT_TRUE(writer.WriteRow(samples.data()));
+    }
+    EXPECT_TRUE(writer.Finish()) << writer.Error();
+    if (pieces) *pieces = calls;
+    return out;
+}
+
+// What the reader made of a page: its rows as blue-green-red and what it said.
+struct Decoded {
+    Bytes bgr;
+    int rows = 0, rowsRead = 0, firstQuantizer = 0;
+    bool dataEnded = false;
+    std::string error;
+};
+
+// Decodes with the reader, `step` bytes handed over at a time.
+Decoded Decode(const Bytes& data, size_t step) {
+    size_t at = 0;
+    ColourJpegReader reader([&data, &at, step](uint8_t* buffer, size_t capacity) {
+        const size_t n = std::min({capacity, step, data.size() - at});
+        std::memcpy(buffer, data.data() + at, n);
+        at += n;
+        return n;
+    });
+    Decoded d;
+    if (reader.Start()) {
+        const int width = reader.Width();
+        Bytes samples(size_t(width) * size_t(reader.Samples())), bgr(size_t(width) * 3);
+        while (reader.ReadRow(samples.data()) == 1) {
+            if (reader.Samples() == 3) {
+                LabRowToBgr(samples.data(), bgr.data(), width);
+            } else {
+                LightnessRowToGrey(samples.data(), bgr.data(), width);
+                for (int x = width - 1; x >= 0; --x) std::memset(&bgr[size_t(x) * 3], bgr[size_t(x)], 3);
+            }
+            d.bgr.insert(d.bgr.end(), bgr.begin(), bgr.end());
+            ++d.rows;
+        }
+    }
+    d.rowsRead = reader.RowsRead();
+    d.firstQuantizer = reader.FirstQuantizer();
+    d.dataEnded = reader.DataEnded();
+    d.error = reader.Error();
+    return d;
+}
+
+TEST(LabSamples, KnownColoursHaveTheirCieLabSamples) {
+    // CIELab of sRGB colours under D50 (as colour management systems give them), in the default
+    // ranges of colour fax: L* x 2.55, (a* + 85) x 1.5, (b* + 75) x 1.275.
+    struct Case {
+        uint8_t r, g, b;
+        double l, a, bStar;
+    } cases[] = {
+        {255, 255, 255, 100.0, 0.0, 0.0},   {0, 0, 0, 0.0, 0.0, 0.0},
+        {255, 0, 0, 54.29, 80.80, 69.89},    {0, 255, 0, 87.82, -79.29, 80.99},
+        {0, 0, 255, 29.57, 68.30, -112.03},  {128, 128, 128, 53.59, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        uint8_t lab[3];
+        RgbToLab(c.r, c.g, c.b, lab);
+        EXPECT_NEAR(lab[0], c.l * 2.55, 1.0);
+        EXPECT_NEAR(lab[1], std::clamp((c.a + 85) * 1.5, 0.0, 255.0), 1.5);
+        EXPECT_NEAR(lab[2], std::clamp((c.bStar + 75) * 1.275, 0.0, 255.0), 1.5);
+    }
+}
+
+TEST(LabSamples, ColoursAndGreysComeBackFromTheirSamples) {
+    int worst = 0, clipped = 0, colours = 0;
+    long total = 0;
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) {
+                uint8_t bgr[3] = {uint8_t(b), uint8_t(g), uint8_t(r)}, lab[3], back[3];
+                BgrRowToLab(bgr, lab, 1);
+                ++colours;
+                // Colours beyond the fax gamut (deep blues and violets, b* below -75) are clipped.
+                if (lab[1] == 0 || lab[1] == 255 || lab[2] == 0 || lab[2] == 255) {
+                    ++clipped;
+                    continue;
+                }
+                LabRowToBgr(lab, back, 1);
+                for (int k = 0; k < 3; ++k) {
+                    const int error = std::abs(int(back[k]) - int(bgr[k]));
+                    worst = std::max(worst, error);
+                    total += error;
+                }
+            }
+    // 8-bit Lab steps are coarse only where a channel of a saturated colour nears 0, and sRGB is
+    // steepest.
+    EXPECT_LE(worst, 28);
+    EXPECT_LT(double(total) / (3.0 * (colours - clipped)), 1.0);
+    EXPECT_LT(clipped, colours / 10);
+    for (int v = 0; v < 256; ++v) {
+        uint8_t grey = uint8_t(v), l, back;
+        GreyRowToLightness(&grey, &l, 1);
+        LightnessRowToGrey(&l, &back, 1);
+        EXPECT_NEAR(back, v, 3) << v;
+    }
+}
+
+struct LibjpegView {
+    int components = 0, width = 0, height = 0;
+    int sampling[3][2] = {};
+    bool jfif = false, adobe = false, faxMarker = false;
+};
+
+jmp_buf gJump;
+void Fail(j_common_ptr) { std::longjmp(gJump, 1); }
+
+// The stream as libjpeg itself reads it, markers kept.
+LibjpegView ReadWithLibjpeg(const Bytes& data) {
+    LibjpegView view;
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = Fail;
+    if (setjmp(gJump)) {
+        jpeg_destroy_decompress(&info);
+        return view;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_mem_src(&info, data.data(), data.size());
+    jpeg_read_header(&info, TRUE);
+    view.components = info.num_components;
+    view.width = int(info.image_width);
+    view.height = int(info.image_height);
+    for (int c = 0; c < std::min(info.num_components, 3); ++c) {
+        view.sampling[c][0] = info.comp_info[c].h_samp_factor;
+        view.sampling[c][1] = info.comp_info[c].v_samp_factor;
+    }
+    view.jfif = info.saw_JFIF_marker;
+    view.adobe = info.saw_Adobe_marker;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        static const uint8_t fax[] = {'G', '3', 'F', 'A', 'X', 0, 0x07, 0xCA, 0, 200};
+        if (m->data_length >= sizeof fax && std::memcmp(m->data, fax, sizeof fax) == 0) view.faxMarker = true;
+    }
+    jpeg_destroy_decompress(&info);
+    return view;
+}
+
+TEST(ColourJpegPages, TheStreamIsAColourFaxPageAsLibjpegReadsIt) {
+    const Bytes picture = TestPicture(1728, 96);
+    const LibjpegView colour = ReadWithLibjpeg(Encode(picture, 1728, 96, true, 75));
+    EXPECT_EQ(colour.components, 3);
+    EXPECT_EQ(colour.width, 1728);
+    EXPECT_EQ(colour.height, 96);
+    // Chrominance halved both ways, no JFIF or Adobe colour space, the fax marker.
+    EXPECT_EQ(colour.sampling[0][0], 2);
+    EXPECT_EQ(colour.sampling[0][1], 2);
+    EXPECT_EQ(colour.sampling[1][0], 1);
+    EXPECT_EQ(colour.sampling[2][1], 1);
+    EXPECT_FALSE(colour.jfif);
+    EXPECT_FALSE(colour.adobe);
+    EXPECT_TRUE(colour.faxMarker);
+    const LibjpegView grey = ReadWithLibjpeg(Encode(picture, 1728, 96, false, 75));
+    EXPECT_EQ(grey.components, 1);
+    EXPECT_TRUE(grey.faxMarker);
+}
+
+TEST(ColourJpegPages, APageComesBackWithItsColoursWhateverPiecesTheDataComeIn) {
+    const int width = 1728, height = 240;
+    const Bytes picture = TestPicture(width, height);
+    int pieces = 0;
+    const Bytes data = Encode(picture, width, height, true, 75, &pieces);
+    // The coded bytes are handed on while the page is coded, not at its end in one piece.
+    EXPECT_GT(pieces, 2);
+    for (size_t step : {size_t(1), size_t(256), size_t(100000)}) {
+        SCOPED_TRACE(step);
+        const Decoded back = Decode(data, step);
+        ASSERT_EQ(back.rows, height);
+        EXPECT_EQ(back.rowsRead, height);
+        EXPECT_FALSE(back.dataEnded);
+        EXPECT_GT(Psnr(back.bgr, picture), 32.0) << Psnr(back.bgr, picture);
+    }
+    // Grey pages carry lightness; the grey ramp comes back as grey.
+    const Decoded grey = Decode(Encode(picture, width, height, false, 75), 4096);
+    ASSERT_EQ(grey.bgr.size(), picture.size());
+    Bytes greenOnly(picture.size());
+    for (size_t i = 0; i < picture.size(); i += 3) std::memset(&greenOnly[i], picture[i + 1], 3);
+    EXPECT_GT(Psnr(grey.bgr, greenOnly), 30.0);
+}
+
+TEST(ColourJpegPages, DataThatBreakOffGiveOnlyTheRowsTheyHold) {
+    const Bytes picture = TestPicture(1728, 320);
+    const Bytes data = Encode(picture, 1728, 320, true, 75);
+    const Bytes half(data.begin(), data.begin() + long(data.size() / 2));
+    const Decoded cut = Decode(half, 512);
+    EXPECT_TRUE(cut.dataEnded);
+    EXPECT_GT(cut.rowsRead, 16);
+    EXPECT_LT(cut.rowsRead, 320);
+
+    const Decoded garbage = Decode(Bytes(3000, 0x5A), 512);
+    EXPECT_FALSE(garbage.error.empty());
+    EXPECT_EQ(garbage.rowsRead, 0);
+}
+
+TEST(ColourJpegPages, TheSendersQualityIsGuessedFromItsFirstQuantiser) {
+    struct Case {
+        int quantiser, quality;
+    } cases[] = {{0, 75}, {2, 95}, {1, 98}, {16, 53}, {23, 32}, {30, 30}, {255, 30}};
+    for (const Case& c : cases) EXPECT_EQ(JpegQualityOfQuantizer(c.quantiser), c.quality) << c.quantiser;
+    // libjpeg's tables at quality 50 are the standard ones: 16 first.
+    EXPECT_EQ(Decode(Encode(TestPicture(64, 32), 64, 32, true, 50), 4096).firstQuantizer, 16);
+}
+
+}  // namespace
+}  // namespace fax
