@@ -25,48 +25,42 @@ constexpr float kAMin = -85.0f, kARange = 170.0f;
 constexpr float kBMin = -75.0f, kBRange = 200.0f;
 
 constexpr float kDelta = 6.0f / 29.0f;
-constexpr int kCurveSteps = 4096;
+// Curves over 0..1 are read at the nearest of this many steps: finer than an 8-bit sample needs.
+constexpr int kCurveSteps = 16384;
 
 float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
 float LinearToSrgb(float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
 float LabCurve(float t) { return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0f / 29.0f; }
 float LabCurveInverse(float f) { return f > kDelta ? f * f * f : 3 * kDelta * kDelta * (f - 4.0f / 29.0f); }
 
-uint8_t Sample(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-// A curve over 0..1 sampled in even steps, read with linear interpolation.
-struct Curve {
-    float at[kCurveSteps + 1];
-    template <class F>
-    explicit Curve(F f) {
-        for (int i = 0; i <= kCurveSteps; ++i) at[i] = f(float(i) / kCurveSteps);
-    }
-    float operator()(float t) const {
-        t = std::clamp(t, 0.0f, 1.0f) * kCurveSteps;
-        const int i = std::min(int(t), kCurveSteps - 1);
-        return at[i] + (at[i + 1] - at[i]) * (t - float(i));
-    }
-};
+uint8_t Sample(float v) { return uint8_t(std::clamp(int(v + 0.5f), 0, 255)); }
+int Step(float t) { return std::clamp(int(t * kCurveSteps + 0.5f), 0, kCurveSteps); }
 
 struct Tables {
-    float linear[256];
-    Curve lab{LabCurve};
-    Curve srgb{LinearToSrgb};
-    // Decoding: L* as f(Y), and the a and b samples' parts of f(X) and f(Z).
+    // Encoding: each 8-bit channel's share of X/Xn, Y/Yn and Z/Zn, and f over 0..1.
+    float share[3][3][256];  // [component][channel r, g, b][value]
+    float lab[kCurveSteps + 1];
+    // Decoding: L* as f(Y), the a and b samples' parts of f(X) and f(Z), and the sRGB coding of a
+    // linear value.
     float fy[256], fa[256], fb[256];
+    uint8_t srgb[kCurveSteps + 1];
     uint8_t greyToL[256], lToGrey[256];
 
     Tables() {
         for (int i = 0; i < 256; ++i) {
-            linear[i] = SrgbToLinear(float(i) / 255);
+            const float linear = SrgbToLinear(float(i) / 255);
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) share[k][c][i] = kToXyz[k][c] * linear / kWhite[k];
             fy[i] = (float(i) * kLRange / 255 + 16) / 116;
             fa[i] = (float(i) * kARange / 255 + kAMin) / 500;
             fb[i] = (float(i) * kBRange / 255 + kBMin) / 200;
+            greyToL[i] = Sample((116 * LabCurve(linear) - 16) * 255 / kLRange);
         }
-        for (int i = 0; i < 256; ++i) {
-            greyToL[i] = Sample((116 * LabCurve(linear[i]) - 16) * 255 / kLRange);
-            lToGrey[i] = Sample(LinearToSrgb(std::clamp(LabCurveInverse(fy[i]), 0.0f, 1.0f)) * 255);
+        for (int i = 0; i <= kCurveSteps; ++i) {
+            lab[i] = LabCurve(float(i) / kCurveSteps);
+            srgb[i] = Sample(LinearToSrgb(float(i) / kCurveSteps) * 255);
         }
+        for (int i = 0; i < 256; ++i) lToGrey[i] = srgb[Step(LabCurveInverse(fy[i]))];
     }
 };
 
@@ -76,12 +70,11 @@ const Tables& T() {
 }
 
 void ToLab(const Tables& t, uint8_t r, uint8_t g, uint8_t b, uint8_t* lab) {
-    const float lr = t.linear[r], lg = t.linear[g], lb = t.linear[b];
     float f[3];
-    for (int k = 0; k < 3; ++k) f[k] = t.lab((kToXyz[k][0] * lr + kToXyz[k][1] * lg + kToXyz[k][2] * lb) / kWhite[k]);
-    lab[0] = Sample((116 * f[1] - 16) * 255 / kLRange);
-    lab[1] = Sample((500 * (f[0] - f[1]) - kAMin) * 255 / kARange);
-    lab[2] = Sample((200 * (f[1] - f[2]) - kBMin) * 255 / kBRange);
+    for (int k = 0; k < 3; ++k) f[k] = t.lab[Step(t.share[k][0][r] + t.share[k][1][g] + t.share[k][2][b])];
+    lab[0] = Sample((116 * f[1] - 16) * (255 / kLRange));
+    lab[1] = Sample((500 * (f[0] - f[1]) - kAMin) * (255 / kARange));
+    lab[2] = Sample((200 * (f[1] - f[2]) - kBMin) * (255 / kBRange));
 }
 
 // One Lab sample as 8-bit sRGB in `rgb` (red first).
@@ -89,8 +82,7 @@ void FromLab(const Tables& t, const uint8_t* lab, uint8_t* rgb) {
     const float fy = t.fy[lab[0]];
     const float xyz[3] = {kWhite[0] * LabCurveInverse(fy + t.fa[lab[1]]), LabCurveInverse(fy),
                           kWhite[2] * LabCurveInverse(fy - t.fb[lab[2]])};
-    for (int k = 0; k < 3; ++k)
-        rgb[k] = Sample(t.srgb(kToRgb[k][0] * xyz[0] + kToRgb[k][1] * xyz[1] + kToRgb[k][2] * xyz[2]) * 255);
+    for (int k = 0; k < 3; ++k) rgb[k] = t.srgb[Step(kToRgb[k][0] * xyz[0] + kToRgb[k][1] * xyz[1] + kToRgb[k][2] * xyz[2])];
 }
 
 }  // namespace

@@ -3,37 +3,23 @@
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include <spandsp.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/faxsim/class2_modem.h"
 #include "tools/faxsim/identification.h"
+#include "tools/faxsim/modem_port.h"
 
 namespace faxsim {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kSampleRate = 8000;
-constexpr int kBlock = 160;  // 20 ms of line time
-constexpr uint8_t kDle = 0x10, kEtx = 0x03, kXon = 0x11, kXoff = 0x13;
-constexpr size_t kDataPiece = 256;
+constexpr uint8_t kDle = 0x10, kEtx = 0x03;
 // A noise hit: about as loud as the signal, so the bits under it are lost but the receiver keeps
 // its hold on the carrier.
 constexpr float kHitDbm0 = -20.0f;
@@ -41,21 +27,6 @@ constexpr float kHitDbm0 = -20.0f;
 constexpr int kQuietBlocksEndSignal = 10;
 constexpr char kNearIdent[] = "REFERENCE";  // the sending fax terminal of the reference mode
 constexpr int kNearMaxRate = 14400;         // as fast as the Class 1 modem it stands in for
-
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
-
-int64_t Samples(int ms) { return int64_t(ms) * kSampleRate / 1000; }
-
-// Text in a report value: quoted, with quotes and backslashes escaped.
-std::string Quoted(const char* text) {
-    std::string out = "\"";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '"' || *p == '\\') out += '\\';
-        out += (static_cast<unsigned char>(*p) < 0x20) ? '?' : *p;
-    }
-    return out + "\"";
-}
 
 // The rate a DCS commits to, from its rate bits (T.30 bits 11-14); 0 when unreadable.
 int DcsRate(const uint8_t* frame, int len) {
@@ -71,15 +42,9 @@ int DcsRate(const uint8_t* frame, int len) {
     }
 }
 
-bool HasSignal(const int16_t* samples) {
-    for (int i = 0; i < kBlock; ++i)
-        if (samples[i] > 64 || samples[i] < -64) return true;
-    return false;
-}
-
 class Bench {
 public:
-    explicit Bench(const BenchOptions& options) : options_(options) {}
+    explicit Bench(const BenchOptions& options);
     ~Bench();
     int Run();
 
@@ -93,7 +58,7 @@ private:
         int64_t left = 0;
     };
 
-    bool OpenLine();
+    PortLine Line();
     bool SetUpModem();
     void SetUpImpairments();
     fax_state_t* NewTerminal(bool callingParty, const std::string& ident, int maxRate, const char* logTag);
@@ -102,9 +67,7 @@ private:
     void Report(const std::string& line);
     void ReportResult(int completion, const char* text);
 
-    void ServeTerminal(bool readable);
-    void FeedModem();
-    void FlushToTerminal();
+    void HeardTerminal(bool first);
     void RunBlock();
     void Impair(int16_t* samples, Direction direction);
     void EndCall(const char* why);
@@ -115,11 +78,7 @@ private:
     bool Answer();
     void HangUp();
     void CallEvent(int t31Event, LineEvent event);
-    void ModemInfo(const std::string& text);
-    std::unique_ptr<Class2Modem> class2_;  // the Class 2 / 2.0 modem in place of the T.31 one
 
-    static int AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len);
-    static int ModemControl(t31_state_t*, void* user, int op, const char* num);
     static void PhaseE(t30_state_t*, void* user, int completion);
     static int RefuseInPhaseB(t30_state_t*, void* user, int result);
     static int SmallFramesInPhaseB(t30_state_t*, void* user, int result);
@@ -127,37 +86,12 @@ private:
 
     BenchOptions options_;
     modemsim::Model model_;
-
-    int master_ = -1;
-    int heldSlave_ = -1;  // keeps the line open until the terminal has opened its end
-    std::string ptyPath_;
-    bool terminalSeen_ = false;
+    ModemPort port_;
     int callsOver_ = 0;
-    bool terminalGone_ = false;
-    Clock::time_point lastInput_ = Clock::now();
-    std::string fromTerminal_;
-    std::string toTerminal_;
-    bool dleInData_ = false;     // a DLE ended the last data chunk fed
-    bool awaitModemAnswer_ = false;  // data ended with DLE ETX: hold input until the modem answers
-    int64_t awaitSince_ = 0;
-    bool modemHolding_ = false;  // the modem's transmit buffer is full (CTS off)
-    bool heldOff_ = false;       // the terminal was last told XOFF
-    int holds_ = 0;              // times the terminal was held off
-    // Times the modem ran out of page data the terminal had not ended (non-ECM data only), and
-    // whether it is out of data now.
-    int underruns_ = 0;
-    bool underrunning_ = false;
-    bool pageDataOpen_ = false;  // the terminal began high-speed data and has not ended it
-    void CountUnderrun();
-    // Bytes taken from the terminal and not yet on the line: those waiting to be fed to the modem
-    // and those in its own transmit buffer.
-    size_t Buffered() const;
-    // Room left in the transmit buffer of --tx-buffer (unlimited without it).
-    size_t BufferRoom() const;
-    // XOFF or XON to the terminal when the modem's hold or the buffer's fill changed.
-    void UpdateHoldOff();
 
+    // The port's modem: spandsp's T.31, or the Class 2 / 2.0 modem in its place.
     t31_state_t* modem_ = nullptr;
+    Class2Modem* class2_ = nullptr;
     fax_state_t* remote_ = nullptr;
     fax_state_t* near_ = nullptr;  // the reference mode's sending terminal, in the modem's place
     awgn_state_t* noise_[2] = {nullptr, nullptr};
@@ -180,17 +114,15 @@ private:
     int64_t lineSamples_ = 0;
     int64_t eventAt_ = -1;  // line time of the next call event (answer, ring, dial result)
     int64_t callerIdAt_ = -1;  // line time of the caller-ID lines, between the first two rings
-    bool callerIdOn_ = false;  // the terminal switched the modem's caller-ID report on
     int ringsSent_ = 0;
     bool resultReported_ = false;
     bool remoteDone_ = false;
     bool lineCut_ = false;
     bool stalled_ = false;  // the modem takes no more data from the terminal
-    bool errorGiven_ = false;
 
     // The voice front (--voice).
     bool VoiceCommand(const std::string& line);
-    void VoiceData();
+    void VoiceData(std::string& input);
     static void CallingToneHeard(void* user, int code, int level, int delay);
     bool voiceClass_ = false;     // the terminal selected voice class
     bool voicePlaying_ = false;   // +VTX: the terminal's samples go nowhere until DLE ETX
@@ -200,21 +132,46 @@ private:
     modem_connect_tones_rx_state_t* callingTone_ = nullptr;
 };
 
+PortOptions PortOptionsOf(const BenchOptions& options, const modemsim::Model* model) {
+    PortOptions port;
+    port.link = options.link;
+    port.model = model;
+    port.xonXoff = options.xonXoff;
+    port.txBuffer = options.txBuffer;
+    port.errorOn = options.errorOn;
+    port.log = options.verbose >= 2;
+    return port;
+}
+
+Bench::Bench(const BenchOptions& options) : options_(options), port_(PortOptionsOf(options, &model_), Line()) {}
+
+PortLine Bench::Line() {
+    PortLine line;
+    line.dial = [this](const char* number) { Dial(number); };
+    line.answer = [this] { Answer(); };
+    line.hangUp = [this] { HangUp(); };
+    line.report = [this](const std::string& text) { Report(text); };
+    line.heard = [this](bool first) { HeardTerminal(first); };
+    if (options_.voice) {
+        // The voice front stands before the fax modem: its commands, and what it plays.
+        line.command = [this](const std::string& command) { return VoiceCommand(command); };
+        line.data = [this](std::string& input) {
+            if (!voicePlaying_) return false;
+            VoiceData(input);
+            return true;
+        };
+    }
+    return line;
+}
+
 Bench::~Bench() {
     if (callingTone_) modem_connect_tones_rx_free(callingTone_);
     if (remote_) fax_free(remote_);
     if (near_) fax_free(near_);
-    if (modem_) t31_free(modem_);
     for (int d = 0; d < 2; ++d) {
         if (noise_[d]) awgn_free(noise_[d]);
         if (burstNoise_[d]) awgn_free(burstNoise_[d]);
         if (hitNoise_[d]) awgn_free(hitNoise_[d]);
-    }
-    if (heldSlave_ >= 0) close(heldSlave_);
-    if (master_ >= 0) close(master_);
-    if (!options_.link.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(options_.link, ignored);
     }
 }
 
@@ -234,45 +191,18 @@ void Bench::ReportResult(int completion, const char* text) {
         t30_get_transfer_statistics(t30, &stats);
         farIdent = t30_get_rx_ident(t30);
     }
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "RESULT completion=%d text=%s pages_tx=%d pages_rx=%d rate=%d ecm=%d far_ident=%s "
-                  "local_ident=%s holds=%d underruns=%d",
-                  completion, Quoted(text).c_str(), stats.pages_tx, stats.pages_rx, stats.bit_rate,
-                  stats.error_correcting_mode ? 1 : 0, Quoted(farIdent).c_str(),
-                  Quoted(options_.ident.c_str()).c_str(), holds_, underruns_);
-    Report(line);
-}
-
-bool Bench::OpenLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        std::fprintf(stderr, "faxsim: no pseudo-terminal: %s\n", std::strerror(errno));
-        return false;
-    }
-    const char* name = ptsname(master_);
-    if (!name) return false;
-    ptyPath_ = name;
-    heldSlave_ = open(name, O_RDWR | O_NOCTTY);
-    if (heldSlave_ < 0) return false;
-    // A raw line from the start: the terminal may write before it sets its own modes.
-    termios tio{};
-    tcgetattr(heldSlave_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(heldSlave_, TCSANOW, &tio);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    if (!options_.link.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(options_.link, ignored);
-        std::error_code error;
-        std::filesystem::create_symlink(ptyPath_, options_.link, error);
-        if (error) {
-            std::fprintf(stderr, "faxsim: cannot link %s: %s\n", options_.link.c_str(),
-                         error.message().c_str());
-            return false;
-        }
-    }
-    return true;
+    CallResult result;
+    result.completion = completion;
+    result.text = text ? text : "";
+    result.pagesTx = stats.pages_tx;
+    result.pagesRx = stats.pages_rx;
+    result.rate = stats.bit_rate;
+    result.ecm = stats.error_correcting_mode != 0;
+    result.farIdent = farIdent ? farIdent : "";
+    result.localIdent = options_.ident;
+    result.holds = port_.Holds();
+    result.underruns = port_.Underruns();
+    Report(ResultLine(result));
 }
 
 bool Bench::SetUpModem() {
@@ -289,18 +219,14 @@ bool Bench::SetUpModem() {
         line.answer = [this] { return Answer(); };
         line.hangUp = [this] { HangUp(); };
         line.report = [this](const std::string& text) { Report(text); };
-        class2_ = std::make_unique<Class2Modem>(c2, std::move(line));
+        auto modem = std::make_unique<Class2Modem>(c2, std::move(line));
+        class2_ = modem.get();
+        port_.UseClassTwo(std::move(modem));
         SetUpImpairments();
         return true;
     }
-    modem_ = t31_init(nullptr, AtTx, this, ModemControl, this, nullptr, nullptr);
-    if (!modem_) return false;
-    t31_set_transmit_on_idle(modem_, 1);
-    if (options_.verbose >= 2) {
-        logging_state_t* log = t31_get_logging_state(modem_);
-        span_log_set_level(log, SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_FLOW);
-        span_log_set_tag(log, "modem");
-    }
+    if (!port_.StartClassOne()) return false;
+    modem_ = port_.Modem();
     SetUpImpairments();
     return true;
 }
@@ -376,12 +302,6 @@ bool Bench::StartReference() {
     return true;
 }
 
-int Bench::AtTx(at_state_t*, void* user, const uint8_t* buf, size_t len) {
-    static_cast<Bench*>(user)->toTerminal_.append(reinterpret_cast<const char*>(buf), len);
-    static_cast<Bench*>(user)->awaitModemAnswer_ = false;
-    return static_cast<int>(len);
-}
-
 void Bench::Dial(const char* num) {
     Report(std::string("CALL dialled ") + (num ? num : ""));
     if (call_ == Call::Connected && voiceAnswered_ && options_.callerReceives) {
@@ -432,36 +352,6 @@ void Bench::HangUp() {
 void Bench::CallEvent(int t31Event, LineEvent event) {
     if (class2_) class2_->Event(event);
     else t31_call_event(modem_, t31Event);
-}
-
-void Bench::ModemInfo(const std::string& text) {
-    if (class2_) class2_->Info(text);
-    else at_put_response(&modem_->at_state, text.c_str());
-}
-
-int Bench::ModemControl(t31_state_t*, void* user, int op, const char* num) {
-    Bench& bench = *static_cast<Bench*>(user);
-    switch (op) {
-        case AT_MODEM_CONTROL_CALL:
-            bench.Dial(num);
-            break;
-        case AT_MODEM_CONTROL_ANSWER:
-            bench.Answer();
-            break;
-        case AT_MODEM_CONTROL_HANGUP:
-        case AT_MODEM_CONTROL_ONHOOK:
-            bench.HangUp();
-            break;
-        case AT_MODEM_CONTROL_CTS:
-            // A null argument holds the terminal off; anything else lets it go on.
-            if (bench.stalled_) break;
-            bench.modemHolding_ = (num == nullptr);
-            bench.UpdateHoldOff();
-            break;
-        default:
-            break;
-    }
-    return 0;
 }
 
 void Bench::PhaseE(t30_state_t*, void* user, int completion) {
@@ -554,6 +444,7 @@ bool Bench::Hit(Direction direction, bool signal) {
     }
     if (options_.stallMs >= 0 && !run.trainingCheck && ms >= options_.stallMs && !stalled_) {
         stalled_ = true;
+        port_.Stall();
         Report("CALL stall");
     }
     if (run.trainingCheck || options_.hitMs <= 0 || ms < options_.hitFromMs) return false;
@@ -563,20 +454,7 @@ bool Bench::Hit(Direction direction, bool signal) {
 // The exchange's caller-ID burst comes between the first two rings; a modem shows it as text lines
 // only when the terminal switched caller ID on.
 void Bench::TellCallerId() {
-    if (!callerIdOn_) {
-        Report("CALL caller-id off");
-        return;
-    }
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16], time[16];
-    std::strftime(date, sizeof date, "DATE = %m%d", &local);
-    std::strftime(time, sizeof time, "TIME = %H%M", &local);
-    ModemInfo(date);
-    ModemInfo(time);
-    ModemInfo("NMBR = " + options_.callerId);
-    Report("CALL caller-id " + options_.callerId);
+    Report(port_.TellCallerId(options_.callerId) ? "CALL caller-id " + options_.callerId : "CALL caller-id off");
 }
 
 void Bench::Impair(int16_t* samples, Direction direction) {
@@ -665,7 +543,7 @@ void Bench::RunBlock() {
 
     int16_t fromModem[kBlock];  // from the near end: the modem, or the reference mode's terminal
     int16_t fromRemote[kBlock];
-    CountUnderrun();
+    port_.CountUnderrun();
     int n = class2_ ? class2_->Tx(fromModem, kBlock)
             : modem_ ? t31_tx(modem_, fromModem, kBlock) : fax_tx(near_, fromModem, kBlock);
     std::fill(fromModem + std::max(n, 0), fromModem + kBlock, 0);
@@ -688,179 +566,13 @@ void Bench::RunBlock() {
     if (near_ && remoteDone_ && call_ == Call::Connected) EndCall("hangup");
 }
 
-// The T.31 interpreter misreads what follows a mode change inside one call: command lines go to
-// it one at a time, data in pieces that end exactly at DLE ETX, and nothing more until the modem
-// has answered that end of data.
-void Bench::FeedModem() {
-    // A modem that never answers must not hold the terminal's next commands for ever.
-    if (awaitModemAnswer_ && lineSamples_ - awaitSince_ > Samples(10000)) awaitModemAnswer_ = false;
-    if (class2_) {
-        class2_->Input(fromTerminal_);
-        return;
-    }
-    while (!fromTerminal_.empty() && !modemHolding_ && !awaitModemAnswer_) {
-        if (voicePlaying_) {
-            VoiceData();
-            continue;
-        }
-        int mode = modem_->at_state.at_rx_mode;
-        if ((mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) && stalled_) {
-            // A transmit buffer that never empties: the terminal is held off for good.
-            modemHolding_ = true;
-            if (options_.xonXoff) toTerminal_ += static_cast<char>(kXoff);
-            break;
-        }
-        if (mode == AT_MODE_HDLC || mode == AT_MODE_STUFFED) {
-            // Small pieces: the modem raises its hold-off only between calls, and drops what
-            // does not fit into its buffer.
-            size_t end = 0;
-            bool ended = false;
-            bool dle = dleInData_;
-            for (; end < std::min<size_t>(fromTerminal_.size(), kDataPiece); ++end) {
-                uint8_t c = static_cast<uint8_t>(fromTerminal_[end]);
-                if (dle) {
-                    dle = false;
-                    if (c == kEtx) {
-                        ended = true;
-                        ++end;
-                        break;
-                    }
-                } else if (c == kDle) {
-                    dle = true;
-                }
-            }
-            dleInData_ = dle;
-            if (mode == AT_MODE_STUFFED) pageDataOpen_ = !ended;
-            t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(end));
-            fromTerminal_.erase(0, end);
-            if (ended) {
-                awaitModemAnswer_ = true;
-                awaitSince_ = lineSamples_;
-            }
-            continue;
-        }
-        dleInData_ = false;
-        if (mode == AT_MODE_DELIVERY || mode == AT_MODE_CONNECTED) {
-            // Any character ends a reception in progress; it is not a command.
-            t31_at_rx(modem_, fromTerminal_.data(), 1);
-            fromTerminal_.erase(0, 1);
-            continue;
-        }
-        size_t cr = fromTerminal_.find('\r');
-        if (cr == std::string::npos) {
-            if (fromTerminal_.size() > 255) {
-                t31_at_rx(modem_, fromTerminal_.data(), static_cast<int>(fromTerminal_.size()));
-                fromTerminal_.clear();
-            }
-            return;
-        }
-        std::string line = fromTerminal_.substr(0, cr + 1);
-        fromTerminal_.erase(0, cr + 1);
-        at_state_t* at = &modem_->at_state;
-        if (options_.voice && VoiceCommand(line.substr(0, cr))) {
-            if (at->p.echo) toTerminal_ += line;
-            continue;
-        }
-        if (auto value = CallerIdSwitchValue(model_, line.substr(0, cr))) {
-            if (at->p.echo) toTerminal_ += line;
-            callerIdOn_ = *value != 0;
-            at_put_response_code(at, AT_RESPONSE_CODE_OK);
-            continue;
-        }
-        if (!options_.errorOn.empty() && !errorGiven_ && line.rfind(options_.errorOn, 0) == 0) {
-            if (at->p.echo) toTerminal_ += line;
-            errorGiven_ = true;
-            Report("CALL error-on " + line.substr(0, cr));
-            at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
-            continue;
-        }
-        if (auto answer = AnswerIdentificationQuery(model_, line.substr(0, cr), at->fclass_mode ? "1" : "0")) {
-            if (at->p.echo) toTerminal_ += line;
-            for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
-            if (answer->result == "OK") at_put_response_code(at, AT_RESPONSE_CODE_OK);
-            else if (answer->result == "ERROR") at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
-            continue;
-        }
-        t31_at_rx(modem_, line.data(), static_cast<int>(line.size()));
-    }
-}
-
-// Page data that stops before its end leaves the modem sending fill the terminal never asked for.
-void Bench::CountUnderrun() {
-    const bool out = modem_ && pageDataOpen_ && fromTerminal_.empty() && modem_->tx.in_bytes == modem_->tx.out_bytes;
-    if (out && !underrunning_) ++underruns_;
-    underrunning_ = out;
-}
-
-size_t Bench::Buffered() const {
-    if (class2_) return fromTerminal_.size() + class2_->Backlog();
-    size_t inModem = modem_ ? static_cast<size_t>(std::max(modem_->tx.in_bytes - modem_->tx.out_bytes, 0)) : 0;
-    return fromTerminal_.size() + inModem;
-}
-
-size_t Bench::BufferRoom() const {
-    if (options_.txBuffer <= 0) return SIZE_MAX;
-    size_t size = static_cast<size_t>(options_.txBuffer);
-    size_t buffered = Buffered();
-    return buffered < size ? size - buffered : 0;
-}
-
-// A real modem's buffer: it holds the terminal off before it is full, lets it go on once most of
-// it went out on the line, and takes nothing beyond its size meanwhile (what the terminal writes
-// after XOFF waits in the terminal's own queue).
-void Bench::UpdateHoldOff() {
-    bool hold = modemHolding_;
-    if (options_.txBuffer > 0) {
-        const size_t size = static_cast<size_t>(options_.txBuffer);
-        const size_t buffered = Buffered();
-        hold = hold || (heldOff_ ? buffered > size / 4 : buffered >= size * 3 / 4);
-    }
-    if (hold == heldOff_) return;
-    heldOff_ = hold;
-    if (hold) ++holds_;
-    if (options_.xonXoff) toTerminal_ += static_cast<char>(hold ? kXoff : kXon);
-}
-
-void Bench::ServeTerminal(bool readable) {
-    if (readable) {
-        char buf[4096];
-        for (;;) {
-            const size_t room = std::min(sizeof buf, BufferRoom());
-            if (room == 0) break;
-            ssize_t got = read(master_, buf, room);
-            if (got > 0) {
-                fromTerminal_.append(buf, static_cast<size_t>(got));
-                lastInput_ = Clock::now();
-                // The first ring waits for a terminal that is still setting its modem up: one
-                // that rang while it did would pass unseen, and its caller ID with it.
-                if (call_ == Call::Ringing && ringsSent_ == 0) eventAt_ = lineSamples_ + Samples(1000);
-                if (!terminalSeen_) {
-                    terminalSeen_ = true;
-                    // The terminal holds the line open from now on; its closing ends the run.
-                    close(heldSlave_);
-                    heldSlave_ = -1;
-                    if (options_.mode == BenchMode::Call && call_ == Call::Idle) {
-                        call_ = Call::Ringing;
-                        eventAt_ = lineSamples_ + Samples(1000);
-                    }
-                }
-                continue;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
-            terminalGone_ = true;  // EIO: the terminal closed its end
-            break;
-        }
-    }
-    FeedModem();
-    UpdateHoldOff();
-}
-
-void Bench::FlushToTerminal() {
-    if (class2_) toTerminal_ += class2_->TakeOutput();
-    while (!toTerminal_.empty()) {
-        ssize_t put = write(master_, toTerminal_.data(), toTerminal_.size());
-        if (put <= 0) break;
-        toTerminal_.erase(0, static_cast<size_t>(put));
+void Bench::HeardTerminal(bool first) {
+    // The first ring waits for a terminal that is still setting its modem up: one that rang while
+    // it did would pass unseen, and its caller ID with it.
+    if (call_ == Call::Ringing && ringsSent_ == 0) eventAt_ = lineSamples_ + Samples(1000);
+    if (first && options_.mode == BenchMode::Call && call_ == Call::Idle) {
+        call_ = Call::Ringing;
+        eventAt_ = lineSamples_ + Samples(1000);
     }
 }
 
@@ -917,11 +629,11 @@ bool Bench::VoiceCommand(const std::string& line) {
 }
 
 // What the terminal plays: dropped up to its end (DLE ETX, or DLE CAN to abort), then OK.
-void Bench::VoiceData() {
+void Bench::VoiceData(std::string& input) {
     size_t used = 0;
     bool ended = false;
-    for (; used < fromTerminal_.size() && !ended; ++used) {
-        const uint8_t c = static_cast<uint8_t>(fromTerminal_[used]);
+    for (; used < input.size() && !ended; ++used) {
+        const uint8_t c = static_cast<uint8_t>(input[used]);
         if (voiceDle_) {
             voiceDle_ = false;
             ended = c == kEtx || c == 0x18;
@@ -929,7 +641,7 @@ void Bench::VoiceData() {
             voiceDle_ = true;
         }
     }
-    fromTerminal_.erase(0, used);
+    input.erase(0, used);
     if (ended) {
         voicePlaying_ = false;
         at_put_response_code(&modem_->at_state, AT_RESPONSE_CODE_OK);
@@ -941,35 +653,25 @@ void Bench::CallingToneHeard(void* user, int code, int, int) {
     if (code != MODEM_CONNECT_TONES_FAX_CNG || bench.callingToneTold_ || !bench.voiceClass_) return;
     bench.callingToneTold_ = true;
     bench.Report("CALL calling tone");
-    bench.toTerminal_ += static_cast<char>(kDle);
-    bench.toTerminal_ += 'c';
+    bench.port_.Send(std::string{static_cast<char>(kDle), 'c'});
 }
 
 int Bench::Run() {
-    std::string error;
-    auto model = LoadBenchModel(options_.model, &error);
-    if (!model) {
-        std::fprintf(stderr, "faxsim: no modem model %s: %s\n", options_.model.c_str(), error.c_str());
-        return 1;
-    }
-    if (options_.voice) {
-        callingTone_ = modem_connect_tones_rx_init(nullptr, MODEM_CONNECT_TONES_FAX_CNG, CallingToneHeard, this);
-    }
-    // With the voice front, voice class is the front's own; the fax classes are still the fax modem's.
-    modemsim::Model faxPart = *model;
-    if (options_.voice) std::erase(faxPart.classes, std::string("8"));
     if (options_.faxClass != "1" && options_.voice) {
         std::fprintf(stderr, "faxsim: the voice front goes with the Class 1 modem only\n");
         return 1;
     }
-    if (options_.faxClass == "1" && !ModelFitsClassOneModem(faxPart, &error)) {
+    std::string error;
+    const LineModelNeeds needs{.classOne = options_.faxClass == "1", .voiceFront = options_.voice,
+                               .callerId = !options_.callerId.empty()};
+    auto model = LoadLineModel(options_.model, needs, &error);
+    if (!model) {
         std::fprintf(stderr, "faxsim: %s\n", error.c_str());
         return 1;
     }
     model_ = std::move(*model);
-    if (!options_.callerId.empty() && model_.callerIdCommands.empty()) {
-        std::fprintf(stderr, "faxsim: model %s has no caller ID (class1-cid has)\n", model_.name.c_str());
-        return 1;
+    if (options_.voice) {
+        callingTone_ = modem_connect_tones_rx_init(nullptr, MODEM_CONNECT_TONES_FAX_CNG, CallingToneHeard, this);
     }
     if (options_.mode == BenchMode::Call && options_.txFile.empty() && !options_.callerReceives) {
         std::fprintf(stderr, "faxsim: the call mode needs a file to send (--tx)\n");
@@ -978,65 +680,55 @@ int Bench::Run() {
     if (options_.reference) {
         if (!StartReference()) return 1;
     } else {
-        if (!OpenLine() || !SetUpModem()) return 1;
-        Report("PTY " + ptyPath_);
+        if (!port_.Open() || !SetUpModem()) return 1;
+        Report("PTY " + port_.Path());
     }
 
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(20.0 / options_.speed));
-    const auto deadline = Clock::now() + std::chrono::seconds(options_.timeoutSeconds);
-    auto nextBlock = Clock::now();
-    int status = 0;
-    for (;;) {
-        auto now = Clock::now();
-        if (gStop || now >= deadline) {
-            status = gStop ? 0 : 3;
-            if (call_ != Call::Over) EndCall(call_ == Call::Idle ? "no call" : "timeout");
-            break;
-        }
+    LineSteps steps;
+    steps.stop = [this](bool) {
+        if (call_ != Call::Over) EndCall(call_ == Call::Idle ? "no call" : "timeout");
+    };
+    steps.goOn = [this](Clock::time_point now) {
         if (call_ == Call::Over) {
-            if (!modem_ && !class2_) break;  // the reference mode has no terminal to wait for
-            bool quiet = now - lastInput_ > std::chrono::seconds(3);
-            if (terminalGone_ || (quiet && toTerminal_.empty())) {
-                if (callsOver_ >= options_.calls) break;
+            if (!modem_ && !class2_) return false;  // the reference mode has no terminal to wait for
+            if (port_.Gone() || port_.QuietFor(std::chrono::seconds(3), now)) {
+                if (callsOver_ >= options_.calls) return false;
                 // More calls to come: the line waits for the terminal's next one, and for the
                 // terminal itself when it closed its end.
-                if (terminalGone_) {
-                    heldSlave_ = open(ptyPath_.c_str(), O_RDWR | O_NOCTTY);
-                    terminalSeen_ = false;
-                    terminalGone_ = false;
-                }
+                port_.AwaitTerminal(now);
                 call_ = Call::Idle;
-                lastInput_ = now;
             }
-        } else if (terminalGone_ && call_ == Call::Connected) {
+        } else if (port_.Gone() && call_ == Call::Connected) {
             EndCall("line dropped");
         }
-        if (now >= nextBlock) {
-            RunBlock();
-            FeedModem();  // the modem may have changed mode: input held back can go on
-            UpdateHoldOff();
-            nextBlock += period;
-            if (now - nextBlock > std::chrono::milliseconds(200)) nextBlock = now + period;  // caught up
-            FlushToTerminal();
-            continue;
-        }
-        pollfd pfd{master_, 0, 0};
-        if (!modemHolding_ && BufferRoom() > 0) pfd.events |= POLLIN;
-        if (!toTerminal_.empty()) pfd.events |= POLLOUT;
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextBlock - now).count();
-        int ready = poll(&pfd, 1, static_cast<int>(std::max<int64_t>(wait, 0)));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (pfd.revents & POLLHUP) && terminalSeen_ && !(pfd.revents & POLLIN))
-            terminalGone_ = true;
-        ServeTerminal(ready > 0 && (pfd.revents & POLLIN));
-        FlushToTerminal();
+        return true;
+    };
+    steps.block = [this] { RunBlock(); };
+    return RunLine({&port_}, options_.speed, options_.timeoutSeconds, lineSamples_, steps);
+}
+
+// Text in a report value: quoted, with quotes and backslashes escaped.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
     }
-    FlushToTerminal();
-    return status;
+    return out + "\"";
 }
 
 }  // namespace
+
+std::string ResultLine(const CallResult& result) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "RESULT completion=%d text=%s pages_tx=%d pages_rx=%d rate=%d ecm=%d far_ident=%s "
+                  "local_ident=%s holds=%d underruns=%d",
+                  result.completion, Quoted(result.text).c_str(), result.pagesTx, result.pagesRx, result.rate,
+                  result.ecm ? 1 : 0, Quoted(result.farIdent).c_str(), Quoted(result.localIdent).c_str(),
+                  result.holds, result.underruns);
+    return line;
+}
 
 bool CallerIdFits(std::string_view number) {
     if (number.empty() || number.size() > 20) return false;
@@ -1045,9 +737,8 @@ bool CallerIdFits(std::string_view number) {
 }
 
 int RunBench(const BenchOptions& options) {
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGPIPE, SIG_IGN);
+    CatchStopSignals();
+    if (options.pair) return RunPairLine(options);
     Bench bench(options);
     return bench.Run();
 }

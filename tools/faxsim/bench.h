@@ -2,7 +2,8 @@
 // (spandsp's T.31) behind a pseudo-terminal, which the engine opens as its COM port; the far end
 // is spandsp's T.30 fax terminal. Their audio is joined sample for sample on one line clock.
 // In the reference mode the near end is a second T.30 fax terminal, so a call shows what two
-// fax machines achieve on the same line.
+// fax machines achieve on the same line. In the pair mode both ends are Class 1 modems behind
+// pseudo-terminals, so that two engines can call each other.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct BenchOptions {
     std::string ident = "FAXSIM";    // the remote's station id
     double speed = 1.0;              // line clock: this many times faster than real time
     std::string link;                // a symbolic link to make to the pseudo-terminal
+    bool pair = false;               // the far end is a second Class 1 modem behind a pseudo-terminal
+    std::string peerLink;            // a symbolic link to make to the pair mode's second one
     std::string model = "class1";    // identification answers: a modemsim model or model file
     DialResult dialResult = DialResult::Connect;
     int answerDelayMs = 1000;        // line time from dialling to the remote answering
@@ -64,8 +67,29 @@ struct BenchOptions {
 
 // Runs one call on the line and prints the report lines on standard output. Returns the exit
 // status of the program: 0 after a call the remote completed (whatever its result), 3 when the
-// wall-time limit ended it, 1 when the line could not be set up.
+// wall-time limit ended it, 1 when the line could not be set up. With `pair`, it runs the pair
+// mode's line.
 int RunBench(const BenchOptions& options);
+
+// The pair mode: both ends of the line are Class 1 modems behind pseudo-terminals; either may
+// dial the other. Returns the exit status as RunBench does.
+int RunPairLine(const BenchOptions& options);
+
+// What the RESULT line at the end of a call says.
+struct CallResult {
+    int completion = -1;  // the remote's T.30 completion code; -1: no fax call
+    std::string text;
+    int pagesTx = 0;
+    int pagesRx = 0;
+    int rate = 0;
+    bool ecm = false;
+    std::string farIdent;
+    std::string localIdent;
+    int holds = 0;      // times the modem held the terminal off
+    int underruns = 0;  // times page data the terminal had not ended ran out in the modem
+};
+
+std::string ResultLine(const CallResult& result);
 
 // A caller's number the bench can put in a caller-ID line: 1 to 20 digits, '+', '-' or blanks.
 bool CallerIdFits(std::string_view number);

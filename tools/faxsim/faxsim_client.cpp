@@ -9,6 +9,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -81,13 +82,14 @@ BenchProcess::~BenchProcess() {
 
 bool BenchProcess::Start(const std::vector<std::string>& options, std::string* error) {
     if (!Spawn(options, error)) return false;
-    auto line = WaitLine("PTY ", 10000);
-    if (!line) {
-        if (error) *error = "faxsim reported no line";
-        return false;
-    }
-    pty_ = line->substr(4);
-    return true;
+    auto path = [this, error](const std::string& prefix, std::string* into) {
+        auto line = WaitReport(prefix, 10000);
+        if (line) *into = line->substr(prefix.size());
+        else if (error) *error = "faxsim reported no " + prefix + "line";
+        return line.has_value();
+    };
+    if (!path("PTY ", &pty_)) return false;
+    return std::find(options.begin(), options.end(), "--pair") == options.end() || path("PEER ", &peer_);
 }
 
 bool BenchProcess::Spawn(const std::vector<std::string>& options, std::string* error) {
@@ -138,19 +140,20 @@ void BenchProcess::ReadReports() {
     changed_.notify_all();
 }
 
-std::optional<std::string> BenchProcess::WaitLine(const std::string& prefix, int timeoutMs) {
+std::optional<std::string> BenchProcess::WaitReport(const std::string& prefix, int timeoutMs, size_t before) {
     std::unique_lock lock(mutex_);
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        size_t seen = 0;
         for (const std::string& line : lines_)
-            if (line.rfind(prefix, 0) == 0) return line;
+            if (line.rfind(prefix, 0) == 0 && seen++ == before) return line;
         if (ended_) return std::nullopt;
         if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
     }
 }
 
-std::optional<RemoteResult> BenchProcess::WaitResult(int timeoutMs) {
-    auto line = WaitLine("RESULT ", timeoutMs);
+std::optional<RemoteResult> BenchProcess::WaitResult(int timeoutMs, size_t callsBefore) {
+    auto line = WaitReport("RESULT ", timeoutMs, callsBefore);
     if (!line) return std::nullopt;
     return ParseResultLine(*line);
 }
@@ -208,6 +211,11 @@ bool Terminal::Open(const std::string& path) {
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     return tcsetattr(fd_, TCSANOW, &tio) == 0;
+}
+
+void Terminal::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
 }
 
 void Terminal::SetSoftwareFlow(bool on) {

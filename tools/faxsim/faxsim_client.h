@@ -40,14 +40,20 @@ public:
     BenchProcess& operator=(const BenchProcess&) = delete;
     ~BenchProcess();
 
-    // Starts faxsim with these options and waits for its line to be ready.
+    // Starts faxsim with these options and waits for its line to be ready (with --pair, for both
+    // of its ends).
     bool Start(const std::vector<std::string>& options, std::string* error);
     // Starts faxsim with these options and waits for nothing: the reference mode has no line.
     bool Spawn(const std::vector<std::string>& options, std::string* error);
     const std::string& Pty() const { return pty_; }
+    // The pair mode's second end (PEER), where the other engine opens its port.
+    const std::string& Peer() const { return peer_; }
 
-    // Waits for the remote's result; nothing when none came in time.
-    std::optional<RemoteResult> WaitResult(int timeoutMs);
+    // Waits for the remote's result (of the call after `callsBefore` others); nothing when none
+    // came in time.
+    std::optional<RemoteResult> WaitResult(int timeoutMs, size_t callsBefore = 0);
+    // Waits for a report line that begins with `prefix` (the one after `before` others so begun).
+    std::optional<std::string> WaitReport(const std::string& prefix, int timeoutMs, size_t before = 0);
     // Waits for the program to end; its exit status, or -1 when it did not end in time.
     int WaitExit(int timeoutMs);
     // Ends the program at once, as a modem pulled out ends: the line's terminal side hangs up.
@@ -57,11 +63,11 @@ public:
 
 private:
     void ReadReports();
-    std::optional<std::string> WaitLine(const std::string& prefix, int timeoutMs);
 
     pid_t pid_ = -1;
     int out_ = -1;
     std::string pty_;
+    std::string peer_;
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -78,6 +84,8 @@ public:
     ~Terminal();
 
     bool Open(const std::string& path);
+    // Closes the port, as an engine that ends or drops DTR does.
+    void Close();
     // XON/XOFF from the modem stop and restart our output (only while sending data: in received
     // data the two bytes are data).
     void SetSoftwareFlow(bool on);

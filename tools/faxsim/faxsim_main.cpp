@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -65,14 +66,37 @@ const char kUsage[] =
     "  --seed N             other noise: the line's noise generators start from seed N (default 0)\n"
     "  --reference          no pseudo-terminal and no modem: a second fax machine sends --tx to\n"
     "                       the remote over the same line (its noise, cap and rates), at once\n"
+    "  --pair               no fax machine: the far end is a second Class 1 modem behind a second\n"
+    "                       pseudo-terminal (PEER), so that two engines call each other. Either end\n"
+    "                       dials (ATD); the other rings (RING 1 s later, then every 6 s, up to\n"
+    "                       --rings; --caller-id as in the call mode) and answers (ATA), or the\n"
+    "                       caller gets NO ANSWER; a dial while a call is on gets BUSY. A hang-up\n"
+    "                       (ATH, or a terminal closing its end) ends the call for both: the other\n"
+    "                       modem goes on hook (NO CARRIER). Goes with --speed, --noise, --seed,\n"
+    "                       --model, --link, --peer-link, --rings, --calls, --caller-id,\n"
+    "                       --timeout, --no-xonxoff, --tx-buffer, --error-on and --verbose (both\n"
+    "                       modems' log) only\n"
+    "  --peer-link PATH     with --pair: also make PATH a symbolic link to the second one\n"
     "Report lines on standard output:\n"
     "  PTY <path>                   (not in the reference mode)\n"
+    "  PEER <path>                  the second end's pseudo-terminal (the pair mode)\n"
     "  CALL dialled <number> | connected | ringing <n> | caller-id <number> | answered | hangup | ...\n"
     "  FRAME rx|tx <name> <bytes>   a frame the remote received or sent, without FCS\n"
     "  RESULT completion=<T.30 code> text=\"...\" pages_tx=<n> pages_rx=<n> rate=<bit/s>\n"
     "         ecm=<0|1> far_ident=\"...\" local_ident=\"...\" holds=<n> underruns=<n>   (completion -1:\n"
     "         no fax call; holds: times the modem held the terminal off; underruns: times page\n"
-    "         data the terminal had not ended ran out in the modem)\n";
+    "         data the terminal had not ended ran out in the modem)\n"
+    "         the pair mode: completion=-1 and the PTY end's holds and underruns, then\n"
+    "         peer_holds=<n> peer_underruns=<n>; CALL lines name the end: dialled <number> by\n"
+    "         pty|peer, answered by pty|peer, hangup|line dropped by pty|peer, busy for pty|peer\n";
+
+// What the pair mode has no use for: a fax machine's part, or the modem of another kind.
+const std::set<std::string> kNotWithPair = {
+    "--mode",      "--tx",       "--rx",          "--ecm",          "--ecm64",      "--rnr",
+    "--max-rate",  "--ident",    "--reference",   "--voice",        "--caller-receives",
+    "--silent",    "--refuse",   "--dial-result", "--answer-delay", "--line-cap",   "--hits",
+    "--hits-from", "--cut",      "--stall",
+};
 
 bool ParseNumber(const char* text, double* value) {
     char* end = nullptr;
@@ -86,8 +110,10 @@ int main(int argc, char** argv) {
     faxsim::BenchOptions options;
     std::string tempRx;
     bool modelGiven = false;
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        given.insert(arg);
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "faxsim: %s needs a value\n", arg.c_str());
@@ -129,6 +155,8 @@ int main(int argc, char** argv) {
         else if (arg == "--ident") options.ident = value();
         else if (arg == "--speed") options.speed = number();
         else if (arg == "--link") options.link = value();
+        else if (arg == "--pair") options.pair = true;
+        else if (arg == "--peer-link") options.peerLink = value();
         else if (arg == "--model") {
             options.model = value();
             modelGiven = true;
@@ -174,6 +202,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (options.pair) {
+        for (const std::string& option : given) {
+            if (kNotWithPair.count(option)) {
+                std::fprintf(stderr, "faxsim: %s does not go with --pair: no fax machine is on the line\n",
+                             option.c_str());
+                return 2;
+            }
+        }
+        if (options.faxClass != "1") {
+            std::fprintf(stderr, "faxsim: --pair joins two Class 1 modems (no --class %s)\n",
+                         options.faxClass.c_str());
+            return 2;
+        }
+    } else if (!options.peerLink.empty()) {
+        std::fprintf(stderr, "faxsim: --peer-link goes with --pair\n");
+        return 2;
+    }
     // A modem of the class asked for answers the identification queries, unless another is named.
     if (!modelGiven && options.faxClass != "1") options.model = options.faxClass == "2" ? "class2" : "class20";
     if (options.speed < 0.1 || options.speed > 64) {
@@ -184,7 +229,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "faxsim: --tx-buffer must be 0 or at least 256 bytes\n");
         return 2;
     }
-    if (options.rxFile.empty()) {
+    if (options.rxFile.empty() && !options.pair) {
         const char* tmp = std::getenv("TMPDIR");
         tempRx = std::string(tmp && *tmp ? tmp : "/tmp") + "/faxsim-rx-" + std::to_string(getpid()) + ".tif";
         options.rxFile = tempRx;

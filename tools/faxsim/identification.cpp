@@ -73,4 +73,23 @@ std::optional<modemsim::Model> LoadBenchModel(const std::string& nameOrFile, std
     return modemsim::LoadModelFile(nameOrFile, error);
 }
 
+std::optional<modemsim::Model> LoadLineModel(const std::string& nameOrFile, const LineModelNeeds& needs,
+                                             std::string* why) {
+    std::string error;
+    auto model = LoadBenchModel(nameOrFile, &error);
+    if (!model) {
+        if (why) *why = "no modem model " + nameOrFile + ": " + error;
+        return std::nullopt;
+    }
+    // With the voice front, voice class is the front's own; the fax classes are still the fax modem's.
+    modemsim::Model faxPart = *model;
+    if (needs.voiceFront) std::erase(faxPart.classes, std::string("8"));
+    if (needs.classOne && !ModelFitsClassOneModem(faxPart, why)) return std::nullopt;
+    if (needs.callerId && model->callerIdCommands.empty()) {
+        if (why) *why = "model " + model->name + " has no caller ID (class1-cid has)";
+        return std::nullopt;
+    }
+    return model;
+}
+
 }  // namespace faxsim

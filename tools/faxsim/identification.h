@@ -34,4 +34,15 @@ bool ModelFitsClassOneModem(const modemsim::Model& model, std::string* why);
 // A built-in model by name, or a model file.
 std::optional<modemsim::Model> LoadBenchModel(const std::string& nameOrFile, std::string* error);
 
+// What a line asks of the model its modem answers from.
+struct LineModelNeeds {
+    bool classOne = true;     // the fax modem is the Class 1 one
+    bool voiceFront = false;  // a voice front stands before it, with voice class of its own
+    bool callerId = false;    // the line tells a caller ID, which the model must be able to show
+};
+
+// The model by name or file, when it fits the line; else nothing, and why.
+std::optional<modemsim::Model> LoadLineModel(const std::string& nameOrFile, const LineModelNeeds& needs,
+                                             std::string* why);
+
 }  // namespace faxsim

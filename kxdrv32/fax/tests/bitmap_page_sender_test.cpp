@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
-#include "kxdrv32/fax/colour_page_jpeg.h"
 #include "kxdrv32/fax/fax_results.h"
-#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/page_data_end.h"
+#include "kxdrv32/fax/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
 
@@ -77,39 +75,6 @@ TestBitmap MakePicture(int width, int height, int bitsPerPixel) {
     return b;
 }
 
-// The page as JPEG data decodes: its rows as blue-green-red, top first.
-struct JpegPage {
-    Bytes bgr;
-    int width = 0, height = 0, samples = 0, firstQuantizer = 0;
-};
-
-JpegPage DecodeJpegPage(const Bytes& data) {
-    size_t at = 0;
-    ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
-        const size_t n = std::min(capacity, data.size() - at);
-        std::memcpy(buffer, data.data() + at, n);
-        at += n;
-        return n;
-    });
-    JpegPage page;
-    if (!reader.Start()) return page;
-    page.width = reader.Width();
-    page.height = reader.Height();
-    page.samples = reader.Samples();
-    page.firstQuantizer = reader.FirstQuantizer();
-    Bytes samples(size_t(page.width) * 3), bgr(size_t(page.width) * 3);
-    while (reader.ReadRow(samples.data()) == 1) {
-        if (page.samples == 3) {
-            LabRowToBgr(samples.data(), bgr.data(), page.width);
-        } else {
-            LightnessRowToGrey(samples.data(), bgr.data(), page.width);
-            for (int x = page.width - 1; x >= 0; --x) std::memset(&bgr[size_t(x) * 3], bgr[size_t(x)], 3);
-        }
-        page.bgr.insert(page.bgr.end(), bgr.begin(), bgr.end());
-    }
-    return page;
-}
-
 // The bitmap's rows top first as the page's colours: blue-green-red, or their grey.
 Bytes ExpectedPixels(const TestBitmap& b, bool colour) {
     Bytes out;
@@ -130,13 +95,6 @@ Bytes ExpectedPixels(const TestBitmap& b, bool colour) {
         }
     }
     return out;
-}
-
-double Psnr(const Bytes& a, const Bytes& b) {
-    if (a.size() != b.size() || a.empty()) return 0;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
-    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
 class BitmapPageSending : public ::testing::Test {
@@ -234,7 +192,7 @@ TEST_F(BitmapPageSending, AColourSessionSendsThePageAsJpegInItsSamples) {
         ASSERT_EQ(SendBitmapPage(pages), 0);
         EXPECT_EQ(pages.counters.pageLines, 200);
         const bool colour = (c.flags & kSessionFullColour) != 0;
-        const JpegPage page = DecodeJpegPage(modem.data);
+        const DecodedColourPage page = DecodeColourPage(modem.data);
         EXPECT_EQ(page.width, 1728);
         EXPECT_EQ(page.height, 200);
         EXPECT_EQ(page.samples, colour ? 3 : 1);
@@ -255,7 +213,7 @@ TEST_F(BitmapPageSending, TheColourPagesQualityIsTheSettingsOrFiftyForNone) {
         modem.data.clear();
         pages.settings.jpegQualityOut = setting;
         ASSERT_EQ(SendBitmapPage(pages), 0);
-        EXPECT_EQ(DecodeJpegPage(modem.data).firstQuantizer, quantiser) << setting;
+        EXPECT_EQ(DecodeColourPage(modem.data).firstQuantizer, quantiser) << setting;
     }
 }
 

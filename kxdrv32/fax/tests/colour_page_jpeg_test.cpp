@@ -14,11 +14,15 @@
 #include <jpeglib.h>
 
 #include "kxdrv32/fax/lab_samples.h"
+#include "kxdrv32/fax/tests/colour_page_fixtures.h"
 
 namespace fax {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::DecodeColourPage;
+using Decoded = testing::DecodedColourPage;
+using testing::Psnr;
 
 // A colour test page in blue-green-red rows, top first: hue bands, a grey ramp and dark text-like
 // bars.
@@ -46,79 +50,10 @@ Bytes TestPicture(int width, int height) {
     return bgr;
 }
 
-double Psnr(const Bytes& a, const Bytes& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-    }
-    const double mse = sum / double(a.size());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 Bytes Encode(const Bytes& bgr, int width, int height, bool colour, int quality, int* pieces = nullptr) {
-    Bytes out;
-    int calls = 0;
-    ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
-        out.insert(out.end(), bytes.begin(), bytes.end());
-        ++calls;
-        return true;
-    });
-    EXPECT_TRUE(writer.Start(width, height, colour, quality)) << writer.Error();
-    Bytes samples(size_t(width) * 3);
-    Bytes grey(size_t(width), 0);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = &bgr[size_t(y) * size_t(width) * 3];
-        if (colour) {
-            BgrRowToLab(row, samples.data(), width);
-        } else {
-            for (int x = 0; x < width; ++x) grey[size_t(x)] = row[size_t(x) * 3 + 1];
-            GreyRowToLightness(grey.data(), samples.data(), width);
-        }
-        EXPECT_TRUE(writer.WriteRow(samples.data()));
-    }
-    EXPECT_TRUE(writer.Finish()) << writer.Error();
-    if (pieces) *pieces = calls;
-    return out;
-}
-
-// What the reader made of a page: its rows as blue-green-red and what it said.
-struct Decoded {
-    Bytes bgr;
-    int rows = 0, rowsRead = 0, firstQuantizer = 0;
-    bool dataEnded = false;
-    std::string error;
-};
-
-// Decodes with the reader, `step` bytes handed over at a time.
-Decoded Decode(const Bytes& data, size_t step) {
-    size_t at = 0;
-    ColourJpegReader reader([&data, &at, step](uint8_t* buffer, size_t capacity) {
-        const size_t n = std::min({capacity, step, data.size() - at});
-        std::memcpy(buffer, data.data() + at, n);
-        at += n;
-        return n;
-    });
-    Decoded d;
-    if (reader.Start()) {
-        const int width = reader.Width();
-        Bytes samples(size_t(width) * size_t(reader.Samples())), bgr(size_t(width) * 3);
-        while (reader.ReadRow(samples.data()) == 1) {
-            if (reader.Samples() == 3) {
-                LabRowToBgr(samples.data(), bgr.data(), width);
-            } else {
-                LightnessRowToGrey(samples.data(), bgr.data(), width);
-                for (int x = width - 1; x >= 0; --x) std::memset(&bgr[size_t(x) * 3], bgr[size_t(x)], 3);
-            }
-            d.bgr.insert(d.bgr.end(), bgr.begin(), bgr.end());
-            ++d.rows;
-        }
-    }
-    d.rowsRead = reader.RowsRead();
-    d.firstQuantizer = reader.FirstQuantizer();
-    d.dataEnded = reader.DataEnded();
-    d.error = reader.Error();
-    return d;
+    Bytes data = testing::EncodeColourPage(bgr, width, height, colour, quality, pieces);
+    EXPECT_FALSE(data.empty());
+    return data;
 }
 
 TEST(LabSamples, KnownColoursHaveTheirCieLabSamples) {
@@ -133,7 +68,7 @@ TEST(LabSamples, KnownColoursHaveTheirCieLabSamples) {
         {0, 0, 255, 29.57, 68.30, -112.03},  {128, 128, 128, 53.59, 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        SCOPED_TRACE(::testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
         uint8_t lab[3];
         RgbToLab(c.r, c.g, c.b, lab);
         EXPECT_NEAR(lab[0], c.l * 2.55, 1.0);
@@ -245,14 +180,14 @@ TEST(ColourJpegPages, APageComesBackWithItsColoursWhateverPiecesTheDataComeIn) {
     EXPECT_GT(pieces, 2);
     for (size_t step : {size_t(1), size_t(256), size_t(100000)}) {
         SCOPED_TRACE(step);
-        const Decoded back = Decode(data, step);
+        const Decoded back = DecodeColourPage(data, step);
         ASSERT_EQ(back.rows, height);
         EXPECT_EQ(back.rowsRead, height);
         EXPECT_FALSE(back.dataEnded);
         EXPECT_GT(Psnr(back.bgr, picture), 32.0) << Psnr(back.bgr, picture);
     }
     // Grey pages carry lightness; the grey ramp comes back as grey.
-    const Decoded grey = Decode(Encode(picture, width, height, false, 75), 4096);
+    const Decoded grey = DecodeColourPage(Encode(picture, width, height, false, 75), 4096);
     ASSERT_EQ(grey.bgr.size(), picture.size());
     Bytes greenOnly(picture.size());
     for (size_t i = 0; i < picture.size(); i += 3) std::memset(&greenOnly[i], picture[i + 1], 3);
@@ -263,12 +198,12 @@ TEST(ColourJpegPages, DataThatBreakOffGiveOnlyTheRowsTheyHold) {
     const Bytes picture = TestPicture(1728, 320);
     const Bytes data = Encode(picture, 1728, 320, true, 75);
     const Bytes half(data.begin(), data.begin() + long(data.size() / 2));
-    const Decoded cut = Decode(half, 512);
+    const Decoded cut = DecodeColourPage(half, 512);
     EXPECT_TRUE(cut.dataEnded);
     EXPECT_GT(cut.rowsRead, 16);
     EXPECT_LT(cut.rowsRead, 320);
 
-    const Decoded garbage = Decode(Bytes(3000, 0x5A), 512);
+    const Decoded garbage = DecodeColourPage(Bytes(3000, 0x5A), 512);
     EXPECT_FALSE(garbage.error.empty());
     EXPECT_EQ(garbage.rowsRead, 0);
 }
@@ -279,7 +214,7 @@ TEST(ColourJpegPages, TheSendersQualityIsGuessedFromItsFirstQuantiser) {
     } cases[] = {{0, 75}, {2, 95}, {1, 98}, {16, 53}, {23, 32}, {30, 30}, {255, 30}};
     for (const Case& c : cases) EXPECT_EQ(JpegQualityOfQuantizer(c.quantiser), c.quality) << c.quantiser;
     // libjpeg's tables at quality 50 are the standard ones: 16 first.
-    EXPECT_EQ(Decode(Encode(TestPicture(64, 32), 64, 32, true, 50), 4096).firstQuantizer, 16);
+    EXPECT_EQ(DecodeColourPage(Encode(TestPicture(64, 32), 64, 32, true, 50), 4096).firstQuantizer, 16);
 }
 
 }  // namespace

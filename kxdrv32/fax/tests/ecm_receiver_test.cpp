@@ -8,19 +8,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "kxcore32/documents/tests/t4_bits.h"
 #include "kxdrv32/fax/class1_frames.h"
-#include "kxdrv32/fax/colour_page_jpeg.h"
 #include "kxdrv32/fax/colour_page_receiver.h"
 #include "kxdrv32/fax/hdlc_coding.h"
 #include "kxdrv32/fax/hdlc_frames.h"
-#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
+#include "kxdrv32/fax/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
 
@@ -322,32 +320,7 @@ Bytes ColourPicture() {
 
 // The picture as a sender's JPEG page.
 Bytes ColourPageData(const Bytes& rgb) {
-    Bytes data;
-    ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return true;
-    });
-    EXPECT_TRUE(writer.Start(kPictureWidth, kPictureRows, true, 75));
-    Bytes bgr(size_t(kPictureWidth) * 3), lab(bgr.size());
-    for (int y = 0; y < kPictureRows; ++y) {
-        const uint8_t* row = &rgb[size_t(y) * kPictureWidth * 3];
-        for (int x = 0; x < kPictureWidth; ++x) {
-            bgr[size_t(x) * 3] = row[x * 3 + 2];
-            bgr[size_t(x) * 3 + 1] = row[x * 3 + 1];
-            bgr[size_t(x) * 3 + 2] = row[x * 3];
-        }
-        BgrRowToLab(bgr.data(), lab.data(), kPictureWidth);
-        EXPECT_TRUE(writer.WriteRow(lab.data()));
-    }
-    EXPECT_TRUE(writer.Finish());
-    return data;
-}
-
-double Psnr(const Bytes& a, const Bytes& b) {
-    if (a.size() != b.size() || a.empty()) return 0;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
-    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+    return EncodeColourPage(SwapRedAndBlue(rgb), kPictureWidth, kPictureRows, true, 75);
 }
 
 class ColourEcmReception : public EcmReception {
@@ -368,27 +341,6 @@ protected:
             EXPECT_EQ(FinishReceivedPage(pages), 0);
         }
         return r;
-    }
-    // The received page as libtiff reads it: red-green-blue rows top first, and its tags.
-    Bytes ReadColourPage(uint16_t* compression, uint16_t* photometric) {
-        Bytes rgb;
-        TIFF* tif = TIFFOpen(path.c_str(), "r");
-        if (!tif) return rgb;
-        uint32_t width = 0, height = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, compression);
-        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-        std::vector<uint32_t> raster(size_t(width) * height);
-        if (width && TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-            for (uint32_t p : raster) {
-                rgb.push_back(uint8_t(TIFFGetR(p)));
-                rgb.push_back(uint8_t(TIFFGetG(p)));
-                rgb.push_back(uint8_t(TIFFGetB(p)));
-            }
-        }
-        TIFFClose(tif);
-        return rgb;
     }
 };
 
@@ -411,13 +363,12 @@ TEST_F(ColourEcmReception, APageIsDecodedAsItsFramesBecomeWholeAndStoredRecompre
     EXPECT_EQ(counters.pageLineCounts[0], kPictureRows);
     // Recompressed at the sender's quality as its first quantiser tells it: 8 at 75.
     EXPECT_TRUE(port.Logged("Page recompression: l=96, JPEG YCbCr, jq=77")) << Log();
-    uint16_t compression = 0, photometric = 0;
-    const Bytes stored = ReadColourPage(&compression, &photometric);
-    EXPECT_EQ(compression, COMPRESSION_JPEG);
-    EXPECT_EQ(photometric, PHOTOMETRIC_YCBCR);
+    const TiffColourPage page = ReadTiffColourPage(path, 1);
+    EXPECT_EQ(page.compression, COMPRESSION_JPEG);
+    EXPECT_EQ(page.photometric, PHOTOMETRIC_YCBCR);
     // Two JPEG generations of a picture with sharp colour edges; a colour space gone wrong
     // gives far less.
-    const double psnr = Psnr(stored, picture);
+    const double psnr = Psnr(page.rgb, picture);
     EXPECT_GT(psnr, 27.0) << psnr;
     EXPECT_FALSE(std::filesystem::exists(RecompressionFilePath(pages))) << "the temporary file is gone";
 }

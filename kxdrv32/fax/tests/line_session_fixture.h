@@ -22,6 +22,24 @@
 
 namespace fax::test {
 
+// The settings of a line on the faxsim bench: its port, its station id, the folder it receives
+// into (made), one ring, and error correction limits as the settings file gives them by default.
+inline void ConfigureBenchLine(LineContext* ctx, const std::string& phone, const std::string& recPath) {
+    LineSettings& s = ctx->settings;
+    s.resetSpeed = 19200;
+    s.effectiveFlowControl = 2;
+    s.modemCmdPause = 20;
+    s.phone = phone;
+    s.recPath = recPath;
+    s.recFile = "f0000001.tif";
+    s.rings.fill(1);
+    s.ecmMaxRepOut = 8;
+    s.ecmMaxErrFrameOut = 1;
+    s.ecmMaxRepInp = 5;
+    s.ecmMaxErrFrameInp = 1;
+    std::filesystem::create_directories(s.recPath);
+}
+
 // A line of the engine (its context, settings and modem port) whose port is the faxsim bench's
 // line, with the line's own fax session rows installed.
 class LineSession : public ::testing::Test {
@@ -35,20 +53,7 @@ protected:
         ASSERT_EQ(AllocLineContexts(), 0);
         ctx_ = gEngine.contexts[1];
         ASSERT_EQ(AllocLogRing(ctx_), 0);
-        LineSettings& s = ctx_->settings;
-        s.resetSpeed = 19200;
-        s.effectiveFlowControl = 2;
-        s.modemCmdPause = 20;
-        s.phone = "ENGINE 1";
-        s.recPath = folder_.Path() + "/in/";
-        s.recFile = "f0000001.tif";
-        s.rings.fill(1);
-        // Error correction limits as the settings file gives them by default.
-        s.ecmMaxRepOut = 8;
-        s.ecmMaxErrFrameOut = 1;
-        s.ecmMaxRepInp = 5;
-        s.ecmMaxErrFrameInp = 1;
-        std::filesystem::create_directories(s.recPath);
+        ConfigureBenchLine(ctx_, "ENGINE 1", folder_.Path() + "/in/");
         InstallFaxSessionCalls();
     }
     void TearDown() override {

@@ -1,11 +1,15 @@
 // The coders of the pages sent from bitmaps and of two-dimensional pages: MR rows against MH rows,
-// and a whole page bitmap (black and white, and colour dithered) to the coded lines of a session.
+// a whole page bitmap (black and white, and colour dithered) to the coded lines of a session, and
+// colour pages as JPEG data both ways with their CIELab conversions.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "kxdrv32/fax/bitmap_page_sender.h"
+#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxdrv32/fax/lab_samples.h"
 #include "kxdrv32/fax/page_row_coder.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
@@ -77,7 +81,7 @@ std::vector<uint8_t> PageBitmap(int bitsPerPixel, int rows, int* rowBytes) {
     return bits;
 }
 
-void SendBitmap(benchmark::State& state, int bitsPerPixel, bool twoDimensional) {
+void SendBitmap(benchmark::State& state, int bitsPerPixel, bool twoDimensional, uint32_t colourFlags = 0) {
     constexpr int kRows = 2200;
     int rowBytes = 0;
     const std::vector<uint8_t> bits = PageBitmap(bitsPerPixel, kRows, &rowBytes);
@@ -87,11 +91,13 @@ void SendBitmap(benchmark::State& state, int bitsPerPixel, bool twoDimensional) 
     session.ResolutionCode = 1;
     session.MinLineBits = 0;
     if (twoDimensional) session.SessionFlags |= kSessionMr;
+    session.SessionFlags |= colourFlags;
     FaxLink link{port, session};
     FaxPageCounters counters;
     FaxPages pages{link, counters};
     CountingOutput output;
     pages.modemOutput = &output;
+    pages.settings.jpegQualityOut = 40;
     pages.calls.pageBitmapRows = [&](PageBitmapRows& rows) {
         rows.bits = bits.data();
         rows.width = 1728;
@@ -111,6 +117,68 @@ void BM_SendColourBitmapPageDithered(benchmark::State& state) { SendBitmap(state
 BENCHMARK(BM_SendBitmapPageMh);
 BENCHMARK(BM_SendBitmapPageMr);
 BENCHMARK(BM_SendColourBitmapPageDithered);
+
+// A colour page as JPEG: the sender's rows to Lab and the coder, the data into the output.
+void BM_SendColourBitmapPageJpeg(benchmark::State& state) { SendBitmap(state, 24, false, kSessionColour | kSessionFullColour); }
+void BM_SendColourBitmapPageJpegGrey(benchmark::State& state) { SendBitmap(state, 24, false, kSessionColour); }
+BENCHMARK(BM_SendColourBitmapPageJpeg);
+BENCHMARK(BM_SendColourBitmapPageJpegGrey);
+
+// The receiver's decoding of such a page: JPEG rows out of the data, Lab back to RGB.
+void BM_DecodeColourJpegPage(benchmark::State& state) {
+    constexpr int kRows = 2200;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
+    std::vector<uint8_t> data, lab(1728 * 3), rgb(1728 * 3);
+    ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+        data.insert(data.end(), bytes.begin(), bytes.end());
+        return true;
+    });
+    writer.Start(1728, kRows, true, 40);
+    for (int y = 0; y < kRows; ++y) {
+        BgrRowToLab(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes), lab.data(), 1728);
+        writer.WriteRow(lab.data());
+    }
+    writer.Finish();
+    for (auto _ : state) {
+        size_t at = 0;
+        ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+            const size_t n = std::min(capacity, data.size() - at);
+            std::memcpy(buffer, data.data() + at, n);
+            at += n;
+            return n;
+        });
+        reader.Start();
+        while (reader.ReadRow(lab.data()) == 1) LabRowToRgb(lab.data(), rgb.data(), 1728);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["coded KB"] = double(data.size()) / 1024;
+}
+BENCHMARK(BM_DecodeColourJpegPage);
+
+// The conversions alone, one fax row a time.
+void BM_BgrRowToLab(benchmark::State& state) {
+    std::vector<uint8_t> bgr(1728 * 3), lab(1728 * 3);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i * 7);
+    for (auto _ : state) {
+        BgrRowToLab(bgr.data(), lab.data(), 1728);
+        benchmark::DoNotOptimize(lab.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1728);
+}
+void BM_LabRowToRgb(benchmark::State& state) {
+    std::vector<uint8_t> lab(1728 * 3), rgb(1728 * 3);
+    for (size_t i = 0; i < lab.size(); ++i) lab[i] = uint8_t(i * 7);
+    for (auto _ : state) {
+        LabRowToRgb(lab.data(), rgb.data(), 1728);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1728);
+}
+BENCHMARK(BM_BgrRowToLab);
+BENCHMARK(BM_LabRowToRgb);
 
 }  // namespace
 }  // namespace fax

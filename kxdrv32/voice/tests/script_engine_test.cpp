@@ -422,6 +422,10 @@ TEST_F(ScriptTest, OptionsAndFaxEventsChooseTheSpecialPrograms) {
 
 class MessageTest : public ScriptTest {
 protected:
+    // The log book lock is a named one: another test program holding its own at the same moment
+    // must not be this test's.
+    platform::testing::IsolatedObjects objects_;
+
     void SetUp() override {
         ScriptTest::SetUp();
         ctx_->settings.speakToneLen = 0;  // no beeps: the calls are the messages themselves
