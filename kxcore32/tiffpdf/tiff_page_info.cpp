@@ -31,7 +31,8 @@ int CodingClass(int compression, int t4Options, int photometric) {
     case COMPRESSION_LZW: return kCodingLzw;
     case COMPRESSION_CCITTFAX3: return (t4Options & GROUP3OPT_2DENCODING) ? kCodingT4TwoDimensional
                                                                           : kCodingT4OneDimensional;
-    case COMPRESSION_JPEG: return photometric == PHOTOMETRIC_CIELAB ? kCodingJpegCieLab : kCodingJpeg;
+    case COMPRESSION_JPEG:
+        return photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ITULAB ? kCodingJpegCieLab : kCodingJpeg;
     default: return kCodingOther;
     }
 }

@@ -2,12 +2,15 @@
 // with its resolution in the bitmap's dimension.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/export_guard.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
 #include "kxcore32/tiffpdf/jpeg_header.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 #include "kxcore32/tiffpdf/page_bitmap_rules.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
@@ -74,6 +77,43 @@ JpegFacts PageJpegFacts(TIFF* tif) {
     return ReadJpegFacts(static_cast<const uint8_t*>(tables), tablesCount, head.data(), size_t(got));
 }
 
+// A colour page kept as it came off the line: JPEG in the CIELab of colour fax, which libtiff's
+// JPEG reader does not take. Its one strip is decoded here, a row at a time.
+class FaxLabStrip {
+public:
+    bool Open(TIFF* tif, uint32_t width, int samples) {
+        if (TIFFNumberOfStrips(tif) != 1) return false;
+        const uint64_t bytes = TIFFGetStrileByteCount(tif, 0);
+        if (bytes == 0 || bytes > (uint64_t(1) << 30)) return false;
+        data_.resize(size_t(bytes));
+        const tmsize_t got = TIFFReadRawStrip(tif, 0, data_.data(), tmsize_t(data_.size()));
+        if (got <= 0) return false;
+        data_.resize(size_t(got));
+        reader_ = std::make_unique<ColourJpegReader>([this](uint8_t* buffer, size_t capacity) {
+            const size_t n = std::min(capacity, data_.size() - offset_);
+            std::memcpy(buffer, data_.data() + offset_, n);
+            offset_ += n;
+            return n;
+        });
+        if (!reader_->Start() || uint32_t(reader_->Width()) != width || reader_->Samples() != samples) return false;
+        row_.resize(size_t(width) * size_t(samples));
+        return true;
+    }
+    // The next row as RGB or grey; false at the end of the page's data.
+    bool ReadRow(uint8_t* out) {
+        if (reader_->ReadRow(row_.data()) != 1 || reader_->DataEnded()) return false;
+        if (reader_->Samples() == 3) LabRowToRgb(row_.data(), out, reader_->Width());
+        else LightnessRowToGrey(row_.data(), out, reader_->Width());
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> data_;
+    size_t offset_ = 0;
+    std::unique_ptr<ColourJpegReader> reader_;
+    std::vector<uint8_t> row_;
+};
+
 struct Target {
     uint8_t* bits = nullptr;   // bottom-up rows
     int32_t rowBytes = 0;
@@ -124,6 +164,10 @@ int64_t LoadPage(const char* path, void* output, int32_t page, int32_t options) 
         }
     }
     lines = std::min(lines, f.bitsPerPixel == 24 ? kMaxColourLines : kMaxLines / uint32_t(1 + doubling));
+
+    FaxLabStrip faxLab;
+    const bool labPage = jpeg && f.photometric == PHOTOMETRIC_ITULAB;
+    if (labPage && !faxLab.Open(tif, f.width, f.samples)) return Failure(kTiffUnsupported);
 
     const tmsize_t scanline = TIFFScanlineSize(tif);
     const int32_t rowBytes = platform::DibRowBytes(int32_t(f.width), f.bitsPerPixel);
@@ -182,7 +226,7 @@ int64_t LoadPage(const char* path, void* output, int32_t page, int32_t options) 
     bool previousWhite = false;
     for (uint32_t line = 0; line < lines && stored < lines; ++line) {
         messages.Clear();
-        int read = TIFFReadScanline(tif, decoded.data(), line, 0);
+        int read = labPage ? (faxLab.ReadRow(decoded.data()) ? 1 : -1) : TIFFReadScanline(tif, decoded.data(), line, 0);
         if (jpeg && messages.jpegBrokeOff) break;
         if (line == 0 && read < 0) return fail(kTiffUnsupported);
         const bool white = group3 && AllZero(decoded.data(), pixelBytes);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
-#include "kxdrv32/fax/colour_page_jpeg.h"
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_row_coder.h"
 #include "kxdrv32/fax/page_view_rows.h"
@@ -16,6 +16,8 @@
 
 namespace fax {
 namespace {
+
+using kxcore32::ColourJpegWriter;
 
 // The weight of the grey conversion that keeps the contrast of text on a coloured ground.
 constexpr int32_t kGreyWeight = 55;
@@ -149,8 +151,8 @@ private:
                 std::memset(out + size_t(x) * size_t(channels), grey, size_t(channels));
             }
         }
-        if (colour_) BgrRowToLab(out, samples_.data(), kRowPixels);
-        else GreyRowToLightness(out, samples_.data(), kRowPixels);
+        if (colour_) kxcore32::BgrRowToLab(out, samples_.data(), kRowPixels);
+        else kxcore32::GreyRowToLightness(out, samples_.data(), kRowPixels);
     }
 
     FaxPages& pages_;

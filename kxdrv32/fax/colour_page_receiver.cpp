@@ -7,13 +7,17 @@
 
 #include <tiffio.h>
 
-#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
+#include "kxcore32/tiffpdf/jpeg_header.h"
 #include "kxdrv32/fax/fax_results.h"
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 
 namespace fax {
 namespace {
+
+using kxcore32::ColourJpegReader;
+using kxcore32::kJpegPageDpi;
 
 constexpr int kMaxColourRows = 6000;
 constexpr int kFewestRows = 3;  // a page of fewer decoded rows is no page
@@ -193,8 +197,8 @@ int ReceiveColourPage(FaxPages& pages) {
     int r;
     while ((r = reader.ReadRow(row.data())) == 1 && !reader.DataEnded()) {
         uint8_t* out = rows.data() + size_t(c.pageLines) * rowBytes;
-        if (samples == 3) LabRowToRgb(row.data(), out, width);
-        else LightnessRowToGrey(row.data(), out, width);
+        if (samples == 3) kxcore32::LabRowToRgb(row.data(), out, width);
+        else kxcore32::LightnessRowToGrey(row.data(), out, width);
         ++c.pageLines;
         if (pages.calls.drawReceivedLines) pages.calls.drawReceivedLines();
     }
@@ -204,7 +208,7 @@ int ReceiveColourPage(FaxPages& pages) {
     if (c.pageLines < kFewestRows) return undecodable("fewer than 3 rows of the page could be decoded");
     const int end = stream.Drain();
     if (end >= 256 && pages.settings.colorTiffRecompression &&
-        WriteRecompressionFile(pages, rows, width, c.pageLines, samples, JpegQualityOfQuantizer(reader.FirstQuantizer())))
+        WriteRecompressionFile(pages, rows, width, c.pageLines, samples, kxcore32::JpegQualityEstimate(reader.FirstQuantizer())))
         rx.recompressionRows = c.pageLines;
     return end;
 }

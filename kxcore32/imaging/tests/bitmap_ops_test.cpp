@@ -3,6 +3,7 @@
 #include "kxcore32/imaging/imaging.h"
 #include "kxcore32/imaging/tests/imaging_fixtures.h"
 #include "kxcore32/kxcore32.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
 
 namespace kxcore32::testing {
@@ -74,6 +75,28 @@ TEST_F(BitmapOpsTest, PdfPagesLoadAsTheTiffPagesTheyWereMadeOf) {
     HBITMAP none = 1;
     EXPECT_LT(int16_t(HBitmapFaxPageLoad(pdf.c_str(), &none, 3, 0)), 0);
     EXPECT_EQ(none, 0u);
+}
+
+// A colour page kept as it came off the line, as the programs load it: in its colours.
+TEST_F(BitmapOpsTest, ColourFaxPageKeptInCieLabLoadsInColour) {
+    constexpr int kWidth = 240, kHeight = 64;
+    ColourBytes bgr(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < bgr.size(); i += 3) bgr[i] = 30, bgr[i + 1] = 60, bgr[i + 2] = 210;  // red
+    const fs::path path = folder_ / "received.tif";
+    ASSERT_TRUE(WriteRawLabPage(path.string(), kWidth, kHeight, true, EncodeColourPage(bgr, kWidth, kHeight, true, 90)));
+    HBITMAP bitmap = 0;
+    ASSERT_EQ(int32_t(HBitmapFaxPageLoad(path.c_str(), &bitmap, 1, 0)), kHeight);
+    BITMAP b{};
+    ASSERT_TRUE(platform::GetBitmapObject(bitmap, &b));
+    EXPECT_EQ(b.bmWidth, kWidth);
+    ASSERT_EQ(b.bmBitsPixel, 24);
+    ColourBytes shown;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* row = static_cast<const uint8_t*>(b.bmBits) + size_t(y) * b.bmWidthBytes;
+        shown.insert(shown.end(), row, row + kWidth * 3);
+    }
+    EXPECT_GT(Psnr(shown, bgr), 30.0);
+    platform::DeleteBitmap(bitmap);
 }
 
 TEST_F(BitmapOpsTest, ThumbnailsKeepTheAspectRatioAndAverageAreas) {

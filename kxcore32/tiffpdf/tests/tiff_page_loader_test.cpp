@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kxcore32/documents/tests/t4_bits.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxcore32/tiffpdf/tests/loaded_page.h"
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
@@ -149,6 +150,58 @@ TEST_F(TiffPageLoaderTest, JpegDataThatBreaksOffGivesTheLinesDecoded) {
     EXPECT_GE(loaded->Rows(), 3);
     EXPECT_LT(loaded->Rows(), 160);
     EXPECT_EQ(loaded->object.bmHeight, loaded->Rows());
+}
+
+// A colour fax page as it came off the line: the JPEG data in CIELab in one strip, as a page
+// bitmap shows it in blue-green-red.
+TEST_F(TiffPageLoaderTest, ColourFaxPageInCieLabLoadsWithItsColours) {
+    constexpr int kWidth = 320, kHeight = 96;
+    ColourBytes bgr(size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &bgr[(size_t(y) * kWidth + size_t(x)) * 3];
+            p[0] = uint8_t(40 + x / 2), p[1] = uint8_t(200 - y), p[2] = uint8_t(x < kWidth / 2 ? 220 : 30);
+        }
+    struct Case { bool colour; int bits; };
+    for (const Case c : {Case{true, 24}, Case{false, 8}}) {
+        const ColourBytes data = EncodeColourPage(bgr, kWidth, kHeight, c.colour, 75);
+        ASSERT_FALSE(data.empty());
+        const fs::path path = folder_ / "lab.tif";
+        ASSERT_TRUE(WriteRawLabPage(path, kWidth, kHeight, c.colour, data));
+
+        auto loaded = Load(path);
+        ASSERT_EQ(loaded->Rows(), kHeight) << c.colour;
+        EXPECT_EQ(loaded->object.bmBitsPixel, c.bits);
+        EXPECT_EQ(loaded->CodingClass(), kCodingJpegCieLab);
+        EXPECT_EQ(loaded->Quality(), 77);
+        // Against the decoder's own rows, and the colour against the picture itself.
+        const DecodedColourPage decoded = DecodeColourPage(data);
+        ColourBytes shown;
+        for (int y = 0; y < kHeight; ++y) {
+            const uint8_t* row = loaded->Row(y);
+            for (int x = 0; x < kWidth; ++x)
+                for (int k = 0; k < 3; ++k) shown.push_back(row[c.colour ? x * 3 + k : x]);
+        }
+        EXPECT_EQ(shown, decoded.bgr) << c.colour;
+        if (c.colour) {
+            EXPECT_GT(Psnr(shown, bgr), 30.0);
+        }
+    }
+}
+
+// Only part of the page's data written yet: the rows it holds load, none of the decoder's fill.
+TEST_F(TiffPageLoaderTest, ColourFaxPageCutShortLoadsTheRowsItsDataHolds) {
+    constexpr int kWidth = 320, kHeight = 160;
+    ColourBytes bgr(size_t(kWidth) * kHeight * 3, 0);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i * 7 / 3);
+    ColourBytes data = EncodeColourPage(bgr, kWidth, kHeight, true, 75);
+    data.resize(data.size() / 2);
+    const fs::path path = folder_ / "cut.tif";
+    ASSERT_TRUE(WriteRawLabPage(path, kWidth, kHeight, true, data));
+    auto loaded = Load(path);
+    EXPECT_GE(loaded->Rows(), 3);
+    EXPECT_LT(loaded->Rows(), kHeight);
+    EXPECT_EQ(loaded->Rows(), DecodeColourPage(data).rowsRead);
 }
 
 TEST_F(TiffPageLoaderTest, Group3PageEndingEarlyLoadsTheLinesDecoded) {

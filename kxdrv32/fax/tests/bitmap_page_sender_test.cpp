@@ -8,7 +8,7 @@
 
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/page_data_end.h"
-#include "kxdrv32/fax/tests/colour_page_fixtures.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
 
@@ -19,6 +19,9 @@ using namespace fax::testing;
 using kxcore32::testing::BlankRaster;
 using kxcore32::testing::TempFolder;
 using kxcore32::testing::TextRaster;
+using kxcore32::testing::DecodeColourPage;
+using kxcore32::testing::DecodedColourPage;
+using kxcore32::testing::Psnr;
 
 // A bottom-up bitmap of the raster's pixels (1 = black in the raster) `width` wide: 1 bit with
 // 1 = white, 8-bit grey or 24-bit blue-green-red with black 0 and white 255.

@@ -20,7 +20,7 @@
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/line_fax_session.h"
-#include "kxdrv32/fax/tests/colour_page_fixtures.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "platform/serial/com_ports.h"
@@ -193,14 +193,14 @@ TEST_F(ColourPagesLine, ColourPagesGoInErrorCorrectionAndArriveWithTheirColours)
     const std::string file = receiver_->session.receivedFile;
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        const testing::TiffColourPage stored = testing::ReadTiffColourPage(file, page);
+        const kxcore32::testing::TiffColourPage stored = kxcore32::testing::ReadTiffColourPage(file, page);
         EXPECT_EQ(stored.width, uint32_t(kWidth));
         EXPECT_EQ(stored.rows, uint32_t(kRows));
         EXPECT_EQ(stored.compression, COMPRESSION_JPEG);
         EXPECT_EQ(stored.photometric, PHOTOMETRIC_YCBCR);
         EXPECT_EQ(stored.samples, 3);
         // Two JPEG generations (the line's and the stored page's): the colours stay.
-        const double psnr = testing::Psnr(stored.rgb, pictures[size_t(page - 1)]);
+        const double psnr = kxcore32::testing::Psnr(stored.rgb, pictures[size_t(page - 1)]);
         EXPECT_GT(psnr, 28.0) << psnr;
     }
 }
@@ -218,10 +218,10 @@ TEST_F(ColourPagesLine, AReceiverOfGreyPagesOnlyGetsTheColourPageInGrey) {
     EXPECT_EQ(sent_, 0) << Logs();
     EXPECT_EQ(received_, 0) << Logs();
     EXPECT_TRUE(Logged(sender_, "JPEG/GRAY"));
-    const testing::TiffColourPage stored = testing::ReadTiffColourPage(receiver_->session.receivedFile, 1);
+    const kxcore32::testing::TiffColourPage stored = kxcore32::testing::ReadTiffColourPage(receiver_->session.receivedFile, 1);
     EXPECT_EQ(stored.samples, 1);
     EXPECT_EQ(stored.photometric, PHOTOMETRIC_MINISBLACK);
-    const double psnr = testing::Psnr(stored.rgb, Greys(pictures[0]));
+    const double psnr = kxcore32::testing::Psnr(stored.rgb, Greys(pictures[0]));
     EXPECT_GT(psnr, 28.0) << psnr;
 }
 
@@ -237,7 +237,7 @@ TEST_F(ColourPagesLine, AReceiverWithoutColourGetsTheColourPageInBlackAndWhite) 
     EXPECT_EQ(sent_, 0) << Logs();
     EXPECT_EQ(received_, 0) << Logs();
     EXPECT_TRUE(Logged(sender_, "Colour page 1 is sent in black and white: the remote takes no colour")) << Logs();
-    const testing::TiffColourPage stored = testing::ReadTiffColourPage(receiver_->session.receivedFile, 1);
+    const kxcore32::testing::TiffColourPage stored = kxcore32::testing::ReadTiffColourPage(receiver_->session.receivedFile, 1);
     EXPECT_EQ(stored.compression, COMPRESSION_CCITTFAX3);
     EXPECT_NEAR(double(stored.rows), kRows, 4);
 }

@@ -18,7 +18,7 @@
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/page_line_coder.h"
 #include "kxdrv32/fax/received_fax_writer.h"
-#include "kxdrv32/fax/tests/colour_page_fixtures.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
 
@@ -29,6 +29,11 @@ using namespace fax::testing;
 using kxcore32::testing::BlankRaster;
 using kxcore32::testing::TempFolder;
 using kxcore32::testing::TextRaster;
+using kxcore32::testing::EncodeColourPage;
+using kxcore32::testing::Psnr;
+using kxcore32::testing::ReadTiffColourPage;
+using kxcore32::testing::SwapRedAndBlue;
+using kxcore32::testing::TiffColourPage;
 
 constexpr int kFrameSize = 64;
 

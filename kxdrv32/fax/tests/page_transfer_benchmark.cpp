@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kxdrv32/fax/bitmap_page_sender.h"
-#include "kxdrv32/fax/colour_page_jpeg.h"
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 #include "kxdrv32/fax/page_row_coder.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
@@ -20,6 +20,10 @@ namespace {
 using kxcore32::testing::Raster;
 
 using testing::CountingOutput;
+using kxcore32::BgrRowToLab;
+using kxcore32::ColourJpegReader;
+using kxcore32::ColourJpegWriter;
+using kxcore32::LabRowToRgb;
 
 // Dense rows: random edges that drift from row to row, as a photograph dithered to black and white.
 Raster DenseRaster(int rows) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/fax/colour_page_jpeg.h"
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 
-namespace fax::testing {
+namespace kxcore32::testing {
 
 using ColourBytes = std::vector<uint8_t>;
 
@@ -133,4 +133,23 @@ inline TiffColourPage ReadTiffColourPage(const std::string& path, int page) {
     return p;
 }
 
-}  // namespace fax::testing
+// A colour fax page as it came off the line: the JPEG data in CIELab in one strip.
+inline bool WriteRawLabPage(const std::string& path, int width, int height, bool colour, const ColourBytes& data) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, colour ? 3 : 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_ITULAB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0f);
+    const tmsize_t size = tmsize_t(data.size());
+    const bool written = TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(data.data()), size) == size;
+    TIFFClose(tif);
+    return written;
+}
+
+}  // namespace kxcore32::testing

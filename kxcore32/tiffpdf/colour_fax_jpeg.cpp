@@ -1,4 +1,4 @@
-#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -7,9 +7,9 @@
 
 #include <jpeglib.h>
 
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 
-namespace fax {
+namespace kxcore32 {
 namespace {
 
 constexpr size_t kOutputChunk = 1024;
@@ -267,9 +267,4 @@ int ColourJpegReader::ReadRow(uint8_t* samples) {
     return 1;
 }
 
-int JpegQualityOfQuantizer(int firstQuantizer) {
-    if (firstQuantizer <= 0) return 75;
-    return std::clamp(101 - 3 * firstQuantizer, 30, 100);
-}
-
-}  // namespace fax
+}  // namespace kxcore32

@@ -1,9 +1,9 @@
-#include "kxdrv32/fax/lab_samples.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace fax {
+namespace kxcore32 {
 namespace {
 
 // sRGB primaries adapted to D50 (Bradford), and back.
@@ -120,4 +120,4 @@ void LightnessRowToGrey(const uint8_t* lightness, uint8_t* grey, int width) {
     for (int x = 0; x < width; ++x) grey[x] = t.lToGrey[lightness[x]];
 }
 
-}  // namespace fax
+}  // namespace kxcore32

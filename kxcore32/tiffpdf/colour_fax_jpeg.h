@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace fax {
+namespace kxcore32 {
 
 // The spatial resolution every JPEG fax page states, in pixels per inch.
 constexpr int kJpegPageDpi = 200;
@@ -85,8 +85,4 @@ private:
     bool started_ = false;
 };
 
-// The sender's JPEG quality guessed from its first quantiser: 101 - 3 x q, 75 without one,
-// within 30..100.
-int JpegQualityOfQuantizer(int firstQuantizer);
-
-}  // namespace fax
+}  // namespace kxcore32

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace fax {
+namespace kxcore32 {
 
 // One row of `width` pixels each way. Lab rows are L, a, b interleaved; grey rows one byte a
 // pixel.
@@ -18,4 +18,4 @@ void LightnessRowToGrey(const uint8_t* lightness, uint8_t* grey, int width);
 // The sample of one sRGB colour, for tests and tables: L, a, b.
 void RgbToLab(uint8_t r, uint8_t g, uint8_t b, uint8_t lab[3]);
 
-}  // namespace fax
+}  // namespace kxcore32

@@ -1,7 +1,7 @@
 // The JPEG data of colour fax pages: CIELab samples of known colours, the stream's shape as
 // libjpeg reads it, a page coded and decoded back, decoding while the data trickles in, and a
 // page whose data breaks off.
-#include "kxdrv32/fax/colour_page_jpeg.h"
+#include "kxcore32/tiffpdf/colour_fax_jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 
 #include <jpeglib.h>
 
-#include "kxdrv32/fax/lab_samples.h"
-#include "kxdrv32/fax/tests/colour_page_fixtures.h"
+#include "kxcore32/tiffpdf/jpeg_header.h"
+#include "kxcore32/tiffpdf/lab_samples.h"
+#include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 
-namespace fax {
+namespace kxcore32 {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -212,10 +213,10 @@ TEST(ColourJpegPages, TheSendersQualityIsGuessedFromItsFirstQuantiser) {
     struct Case {
         int quantiser, quality;
     } cases[] = {{0, 75}, {2, 95}, {1, 98}, {16, 53}, {23, 32}, {30, 30}, {255, 30}};
-    for (const Case& c : cases) EXPECT_EQ(JpegQualityOfQuantizer(c.quantiser), c.quality) << c.quantiser;
+    for (const Case& c : cases) EXPECT_EQ(JpegQualityEstimate(c.quantiser), c.quality) << c.quantiser;
     // libjpeg's tables at quality 50 are the standard ones: 16 first.
     EXPECT_EQ(DecodeColourPage(Encode(TestPicture(64, 32), 64, 32, true, 50), 4096).firstQuantizer, 16);
 }
 
 }  // namespace
-}  // namespace fax
+}  // namespace kxcore32
