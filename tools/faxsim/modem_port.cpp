@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint8_t kDle = 0x10, kEtx = 0x03, kXon = 0x11, kXoff = 0x13;
 constexpr size_t kDataPiece = 256;
+// Without a buffer of its own the port still reads only this far ahead of what the modem took:
+// bytes it slurped would leave the terminal's queue standing still for as long as they take to
+// go out on the line, and a terminal rightly takes a queue that long still for a dead port.
+constexpr size_t kReadAhead = 1024;
 
 }  // namespace
 
@@ -276,7 +280,7 @@ size_t ModemPort::Buffered() const {
 }
 
 size_t ModemPort::BufferRoom() const {
-    if (options_.txBuffer <= 0) return SIZE_MAX;
+    if (options_.txBuffer <= 0) return fromTerminal_.size() < kReadAhead ? kReadAhead - fromTerminal_.size() : 0;
     size_t size = static_cast<size_t>(options_.txBuffer);
     size_t buffered = Buffered();
     return buffered < size ? size - buffered : 0;

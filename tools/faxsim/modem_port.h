@@ -26,7 +26,7 @@ struct PortOptions {
     std::string link;                         // a symbolic link to make to the pseudo-terminal
     const modemsim::Model* model = nullptr;   // identification answers and the caller-ID switch
     bool xonXoff = true;                      // send XOFF/XON to the terminal when the modem holds off
-    int txBuffer = 0;                         // bytes the modem takes ahead of the line (0: no limit)
+    int txBuffer = 0;                         // bytes the modem takes ahead of the line (0: its own hold-off only)
     std::string errorOn;                      // the first command line so begun gets ERROR
     std::string name;                         // the end's name in report lines ("" for the only one)
     bool log = false;                         // spandsp's T.31 log on stderr
