@@ -10,6 +10,7 @@
 
 #include "client/kxcovpg/cover_fields.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/fax/class1_sessions.h"
@@ -99,6 +100,8 @@ struct MrCase {
     bool ecm;
 };
 
+void PrintTo(const MrCase& c, std::ostream* out) { *out << c.name; }
+
 class MrPagesLine : public test::LineSession, public ::testing::WithParamInterface<MrCase> {};
 
 TEST_P(MrPagesLine, PagesSentTwoDimensionallyArriveAtTheRemotePixelEqual) {
@@ -153,34 +156,24 @@ std::vector<test::PageRows> WriteGreyTiff(const std::string& path, int pages, in
     std::vector<test::PageRows> written;
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) return written;
-    std::vector<uint8_t> line(1728);
+    const kxcore32::testing::TiffPageLayout layout{.height = uint32_t(rows), .bits = 8, .compression = COMPRESSION_LZW,
+                                                   .photometric = PHOTOMETRIC_MINISBLACK, .fillOrder = FILLORDER_MSB2LSB};
     for (int page = 0; page < pages; ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
+        kxcore32::testing::TiffPixels grey{1728, uint32_t(rows), 1728, std::vector<uint8_t>(size_t(1728) * size_t(rows))};
         test::PageRows pixels;
         for (int y = 0; y < rows; ++y) {
             test::Row row(216, 0);
             for (int x = 0; x < 1728; ++x) {
                 // Bars and blocks that move with the page and the row.
                 const bool black = ((x + 16 * page) / 192 + y / 24) % 4 == 0 || (x > 1600 && y % 40 < 2 * (page + 1));
-                line[size_t(x)] = black ? 0 : 255;
+                grey.Row(uint32_t(y))[x] = black ? 0 : 255;
                 if (black) row[size_t(x / 8)] = uint8_t(row[size_t(x / 8)] | (0x80 >> (x % 8)));
             }
-            TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
             pixels.push_back(std::move(row));
         }
-        TIFFWriteDirectory(tif);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
+        if (!kxcore32::testing::WriteTiffPage(tif, layout, grey)) break;
         written.push_back(std::move(pixels));
     }
     TIFFClose(tif);

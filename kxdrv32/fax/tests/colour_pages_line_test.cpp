@@ -21,6 +21,7 @@
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/line_fax_session.h"
 #include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
+#include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "platform/serial/com_ports.h"
@@ -63,30 +64,17 @@ Bytes Picture(int rows, int page) {
 bool WriteColourTiff(const std::string& path, const std::vector<Bytes>& pictures, int rows) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) return false;
-    for (size_t page = 0; page < pictures.size(); ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0f);
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    const kxcore32::testing::TiffPageLayout layout{.width = kWidth, .height = uint32_t(rows), .bits = 8, .samples = 3,
+                                                   .compression = COMPRESSION_LZW, .photometric = PHOTOMETRIC_RGB,
+                                                   .x = 200, .y = 200, .fillOrder = FILLORDER_MSB2LSB};
+    bool written = true;
+    for (size_t page = 0; page < pictures.size() && written; ++page) {
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pictures.size()));
-        for (int y = 0; y < rows; ++y) {
-            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(&pictures[page][size_t(y) * kWidth * 3]), uint32_t(y), 0) != 1) {
-                TIFFClose(tif);
-                return false;
-            }
-        }
-        TIFFWriteDirectory(tif);
+        written = kxcore32::testing::WriteTiffPage(tif, layout, {kWidth, uint32_t(rows), size_t(kWidth) * 3, pictures[page]});
     }
     TIFFClose(tif);
-    return true;
+    return written;
 }
 
 Bytes Greys(const Bytes& rgb) {
