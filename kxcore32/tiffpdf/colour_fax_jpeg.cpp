@@ -145,7 +145,6 @@ bool ColourJpegWriter::WriteRow(const uint8_t* samples) {
     }
     JSAMPROW row = const_cast<JSAMPROW>(samples);
     jpeg_write_scanlines(&s.info, &row, 1);
-    ++rowsWritten_;
     return !s.refused;
 }
 

@@ -41,7 +41,6 @@ public:
 private:
     std::unique_ptr<State> state_;
     std::string error_;
-    int rowsWritten_ = 0;
     std::vector<uint8_t> whiteRow_;
 };
 

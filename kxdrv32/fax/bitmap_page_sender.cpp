@@ -93,7 +93,7 @@ public:
           pixels_(size_t(kRowPixels) * 3),
           samples_(size_t(kRowPixels) * 3) {}
 
-    bool Start(int rows, int quality) { return writer_.Start(kRowPixels, rows, colour_, quality); }
+    int Start(int rows, int quality) { return writer_.Start(kRowPixels, rows, colour_, quality) ? kSendAll : Failed(); }
 
     int SendRows(const uint8_t* bits, int rowBytes, int rows, int width, int bitsPerPixel) {
         for (int y = 0; y < rows; ++y) {
@@ -169,7 +169,7 @@ int SendJpegPage(FaxPages& pages, const PageBitmapRows& bitmap, const HeaderBitm
     const int quality = pages.settings.jpegQualityOut < 1 ? kDefaultJpegQuality : std::min(pages.settings.jpegQualityOut, 100);
     PageLog(pages, "Sending color page is started: %d + %d, jq=%d", c.headerLines, bitmap.height, quality);
     JpegRowSender sender(pages, colour);
-    int r = sender.Start(c.headerLines + bitmap.height, quality) ? kSendAll : sender.Finish();
+    int r = sender.Start(c.headerLines + bitmap.height, quality);
     if (r == kSendAll) r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1);
     if (r == kSendAll) r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel);
     if (r == kSendAll) r = sender.Finish();

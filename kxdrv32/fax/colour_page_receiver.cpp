@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
 #include <tiffio.h>
 
 #include "kxcore32/tiffpdf/colour_fax_jpeg.h"
@@ -191,14 +192,18 @@ int ReceiveColourPage(FaxPages& pages) {
         return undecodable("the page's size is out of range");
     const int width = reader.Width(), samples = reader.Samples();
     const size_t rowBytes = size_t(width) * size_t(samples);
-    std::vector<uint8_t> rows(rowBytes * size_t(reader.Height()));
+    // The decoded rows are kept only for the recompressed page.
+    const bool recompress = pages.settings.colorTiffRecompression != 0;
+    std::vector<uint8_t> rows(recompress ? rowBytes * size_t(reader.Height()) : 0);
     std::vector<uint8_t> row(rowBytes);
     PageLog(pages, "Tiff is initialized");
     int r;
     while ((r = reader.ReadRow(row.data())) == 1 && !reader.DataEnded()) {
-        uint8_t* out = rows.data() + size_t(c.pageLines) * rowBytes;
-        if (samples == 3) kxcore32::LabRowToRgb(row.data(), out, width);
-        else kxcore32::LightnessRowToGrey(row.data(), out, width);
+        if (recompress) {
+            uint8_t* out = rows.data() + size_t(c.pageLines) * rowBytes;
+            if (samples == 3) kxcore32::LabRowToRgb(row.data(), out, width);
+            else kxcore32::LightnessRowToGrey(row.data(), out, width);
+        }
         ++c.pageLines;
         if (pages.calls.drawReceivedLines) pages.calls.drawReceivedLines();
     }
@@ -207,7 +212,7 @@ int ReceiveColourPage(FaxPages& pages) {
     if (stream.Failed()) return fileFailed();
     if (c.pageLines < kFewestRows) return undecodable("fewer than 3 rows of the page could be decoded");
     const int end = stream.Drain();
-    if (end >= 256 && pages.settings.colorTiffRecompression &&
+    if (end >= 256 && recompress &&
         WriteRecompressionFile(pages, rows, width, c.pageLines, samples, kxcore32::JpegQualityEstimate(reader.FirstQuantizer())))
         rx.recompressionRows = c.pageLines;
     return end;
@@ -233,12 +238,21 @@ int RecompressReceivedPage(FaxPages& pages) {
     }
     const int index = c.documentPages - 1;
     const int32_t start = PageDataStart(c);
+    const int32_t stored = c.pageOffsets[index + 1];
+    const int32_t end = start + int32_t(strip.size());
     std::FILE* file = OpenWithRetry(pages.receivedPath, "r+b");
+    std::error_code error;
+    // A page that grows gets its room on the disk before the page as received is overwritten:
+    // a full disk leaves the received page whole.
+    if (file && end > stored && posix_fallocate(fileno(file), stored, end - stored) != 0) {
+        std::fclose(file);
+        std::filesystem::resize_file(pages.receivedPath, uintmax_t(stored), error);
+        PageLog(pages, "Page recompression failed: the page stays as received");
+        return 0;
+    }
     bool ok = file && std::fseek(file, start, SEEK_SET) == 0 &&
               std::fwrite(strip.data(), 1, strip.size(), file) == strip.size();
     if (file) ok = std::fclose(file) == 0 && ok;
-    const int32_t end = start + int32_t(strip.size());
-    std::error_code error;
     if (ok) std::filesystem::resize_file(pages.receivedPath, uintmax_t(end), error);
     if (!ok || error) {
         pages.link.sessionResult = kResultFileWrite;

@@ -132,18 +132,8 @@ private:
     modem_connect_tones_rx_state_t* callingTone_ = nullptr;
 };
 
-PortOptions PortOptionsOf(const BenchOptions& options, const modemsim::Model* model) {
-    PortOptions port;
-    port.link = options.link;
-    port.model = model;
-    port.xonXoff = options.xonXoff;
-    port.txBuffer = options.txBuffer;
-    port.errorOn = options.errorOn;
-    port.log = options.verbose >= 2;
-    return port;
-}
-
-Bench::Bench(const BenchOptions& options) : options_(options), port_(PortOptionsOf(options, &model_), Line()) {}
+Bench::Bench(const BenchOptions& options)
+    : options_(options), port_(PortOptionsOf(options, &model_, options.link, "", options.verbose >= 2), Line()) {}
 
 PortLine Bench::Line() {
     PortLine line;
@@ -718,6 +708,19 @@ std::string Quoted(const std::string& text) {
 }
 
 }  // namespace
+
+PortOptions PortOptionsOf(const BenchOptions& options, const modemsim::Model* model, const std::string& link,
+                          const std::string& name, bool log) {
+    PortOptions port;
+    port.link = link;
+    port.model = model;
+    port.xonXoff = options.xonXoff;
+    port.txBuffer = options.txBuffer;
+    port.errorOn = options.errorOn;
+    port.name = name;
+    port.log = log;
+    return port;
+}
 
 std::string ResultLine(const CallResult& result) {
     char line[512];

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace modemsim {
+struct Model;
+}
+
 namespace faxsim {
 
 enum class BenchMode {
@@ -90,6 +94,12 @@ struct CallResult {
 };
 
 std::string ResultLine(const CallResult& result);
+
+struct PortOptions;
+// The options of a modem port on the line: `link` the pseudo-terminal's link, `name` the end's
+// name in report lines, `log` spandsp's T.31 log.
+PortOptions PortOptionsOf(const BenchOptions& options, const modemsim::Model* model, const std::string& link,
+                          const std::string& name, bool log);
 
 // A caller's number the bench can put in a caller-ID line: 1 to 20 digits, '+', '-' or blanks.
 bool CallerIdFits(std::string_view number);

@@ -466,7 +466,11 @@ struct Class2Modem::Impl {
         }
         if (name == "FDT") return PageStart();
         if (name == "FDR") return Receive();
-        if (name == "FK") return Abort();
+        if (name == "FK") {
+            // The command is what waits now: the hang-up is told, then its OK.
+            pending = Pending::None;
+            return Abort();
+        }
         if (name == "FET") {
             // Class 2: the post-page message after the page's data.
             if (rest.size() < 2 || rest[0] != '=' || !std::isdigit(static_cast<unsigned char>(rest[1]))) return "ERROR";
@@ -863,10 +867,9 @@ struct Class2Modem::Impl {
         earlyDone = false;
     }
 
-    // +FK / +FKS: the session ends now; what was waiting for it is dropped, the hang-up is told,
-    // and the command itself is done.
+    // +FK / +FKS, or CAN in received page data: the session ends now. A command still waiting
+    // (the +FDR of a CAN) gets its final result as the call ends.
     std::optional<std::string> Abort() {
-        pending = Pending::None;
         if (fax && !callOver) {
             aborted = true;
             t30_terminate(t30);

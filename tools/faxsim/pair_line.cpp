@@ -102,15 +102,9 @@ bool PairLine::SetUp() {
     }
     model_ = std::move(*model);
     for (int end = 0; end < kEnds; ++end) {
-        PortOptions port;
-        port.link = end == 0 ? options_.link : options_.peerLink;
-        port.model = &model_;
-        port.xonXoff = options_.xonXoff;
-        port.txBuffer = options_.txBuffer;
-        port.errorOn = options_.errorOn;
-        port.name = kEndNames[end];
         // No fax terminal on this line: the modems' own log is all there is to show.
-        port.log = options_.verbose >= 1;
+        const PortOptions port =
+            PortOptionsOf(options_, &model_, end == 0 ? options_.link : options_.peerLink, kEndNames[end], options_.verbose >= 1);
         ports_[end] = std::make_unique<ModemPort>(port, Line(end));
         if (!ports_[end]->Open() || !ports_[end]->StartClassOne()) return false;
         if (options_.noiseDbm0) noise_[end] = awgn_init_dbm0(nullptr, 1234567 + 2 * options_.seed + end, *options_.noiseDbm0);

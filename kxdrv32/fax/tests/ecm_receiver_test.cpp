@@ -5,9 +5,11 @@
 #include "kxdrv32/fax/ecm_receiver.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -378,6 +380,51 @@ TEST_F(ColourEcmReception, APageIsDecodedAsItsFramesBecomeWholeAndStoredRecompre
     EXPECT_FALSE(std::filesystem::exists(RecompressionFilePath(pages))) << "the temporary file is gone";
 }
 
+// The first page of a received file as it is stored.
+struct StoredPage {
+    uint16_t compression = 0, photometric = 0, samples = 0;
+    uint32_t rows = 0;
+    Bytes strip;
+};
+
+StoredPage ReadStoredPage(const std::string& path) {
+    StoredPage page;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return page;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &page.compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.photometric);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &page.samples);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.rows);
+    page.strip.resize(size_t(TIFFGetStrileByteCount(tif, 0)));
+    TIFFReadRawStrip(tif, 0, page.strip.data(), tmsize_t(page.strip.size()));
+    TIFFClose(tif);
+    return page;
+}
+
+bool StartsWith(const Bytes& bytes, const Bytes& head) {
+    return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+}
+
+// Files of this process may not grow past `bytes` while it lives: a disk that is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uintmax_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
 TEST_F(ColourEcmReception, APageKeptAsReceivedHoldsTheSendersDataUnderItsLabDirectory) {
     pages.settings.colorTiffRecompression = 0;
     const Bytes data = ColourPageData(ColourPicture());
@@ -386,23 +433,34 @@ TEST_F(ColourEcmReception, APageKeptAsReceivedHoldsTheSendersDataUnderItsLabDire
     Pps(kEcmEop);
 
     EXPECT_EQ(ReceiveColour(), 256 + kPostPageEcmEop) << Log();
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_TRUE(tif);
-    uint16_t compression = 0, photometric = 0, samples = 0;
-    uint32_t rows = 0;
-    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rows);
-    Bytes strip(size_t(TIFFGetStrileByteCount(tif, 0)));
-    TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
-    TIFFClose(tif);
-    EXPECT_EQ(compression, COMPRESSION_JPEG);
-    EXPECT_EQ(photometric, PHOTOMETRIC_ITULAB);
-    EXPECT_EQ(samples, 3);
-    EXPECT_EQ(rows, uint32_t(kPictureRows));
-    ASSERT_GE(strip.size(), data.size());
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), strip.begin())) << "the page's data as they came";
+    const StoredPage stored = ReadStoredPage(path);
+    EXPECT_EQ(stored.compression, COMPRESSION_JPEG);
+    EXPECT_EQ(stored.photometric, PHOTOMETRIC_ITULAB);
+    EXPECT_EQ(stored.samples, 3);
+    EXPECT_EQ(stored.rows, uint32_t(kPictureRows));
+    EXPECT_TRUE(StartsWith(stored.strip, data)) << "the page's data as they came";
+}
+
+// Recompressed in LZW the page is far larger than its JPEG data; a disk with no room for that
+// keeps the page as it came.
+TEST_F(ColourEcmReception, ARecompressedPageWithNoRoomOnTheDiskLeavesThePageAsReceived) {
+    pages.settings.colorTiffRecompression = 2;
+    const Bytes data = ColourPageData(ColourPicture());
+    MakeFramesOf(data);
+    port.Send(Burst(AllBut({})));
+    Pps(kEcmEop);
+
+    ASSERT_EQ(ReceiveColourPage(pages), 256 + kPostPageEcmEop) << Log();
+    ASSERT_EQ(WriteReceivedPageData(pages, 1), 0);
+    {
+        FileSizeLimit full(std::filesystem::file_size(path));
+        EXPECT_EQ(FinishReceivedPage(pages), 0);
+    }
+    EXPECT_TRUE(port.Logged("Page recompression failed: the page stays as received")) << Log();
+    const StoredPage stored = ReadStoredPage(path);
+    EXPECT_EQ(stored.photometric, PHOTOMETRIC_ITULAB);
+    EXPECT_TRUE(StartsWith(stored.strip, data)) << "the page's data as they came";
+    EXPECT_FALSE(std::filesystem::exists(RecompressionFilePath(pages)));
 }
 
 TEST_F(ColourEcmReception, DataThatAreNoJpegPageEndTheCallWithACodingError) {
