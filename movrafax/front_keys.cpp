@@ -41,8 +41,6 @@ namespace {
 
 constexpr int kKeySound = 5;
 constexpr int kKeyLitPressed = 4;
-// The record's flag bit that tells the engine digits wait in dtmfToDial.
-constexpr uint32_t kDtmfPending = 0x04;
 
 std::string Voice() { return "Voice" + std::to_string(CurrentLine); }
 bool HasVoice() { return CurrentLineBlock.UseVoiceFunctions && !WT_IsDataOnlyModem(); }
@@ -214,11 +212,14 @@ void TFrontKeys::NotAvailable(const char* what) { qInfo("%s: not available", wha
 void TFrontKeys::SendDtmf(const std::string& characters) {
   LineRecord* record = CurrentLineRecord;
   if (!record || characters.empty()) return;
-  std::string text(record->dtmfToDial, strnlen(record->dtmfToDial, sizeof(record->dtmfToDial)));
-  text = CutText(text + characters, sizeof(record->dtmfToDial) - 1);
-  std::copy(text.begin(), text.end(), record->dtmfToDial);
-  record->dtmfToDial[text.size()] = 0;
-  record->flags |= kDtmfPending;
+  // The engine takes the digits under the line's command lock while the call goes on.
+  CommandTextLock lock;
+  if (!lock.Acquire(CurrentLine, kx::IsServiceMode(kx::WinVersion, kx::MainIni.get()), kCommandLockWaitMs)) {
+    qWarning("DTMF %s: the line's command lock is busy", characters.c_str());
+    return;
+  }
+  AppendDtmfText(record, characters);
+  lock.Release();
   QLineEdit* field = face_.NumberField();
   if (field) {
     QString shown = field->text();

@@ -53,6 +53,29 @@ std::string TakeCommandText(LineRecord* record) {
   return text;
 }
 
+namespace {
+
+std::atomic_ref<uint32_t> FlagsWord(LineRecord* record) { return std::atomic_ref<uint32_t>(record->flags); }
+
+}  // namespace
+
+void AppendDtmfText(LineRecord* record, std::string_view digits) {
+  const size_t length = strnlen(record->dtmfToDial, sizeof record->dtmfToDial);
+  const size_t take = std::min(digits.size(), sizeof record->dtmfToDial - 1 - length);
+  std::memcpy(record->dtmfToDial + length, digits.data(), take);
+  record->dtmfToDial[length + take] = 0;
+  // The digits are complete before the mark says so.
+  FlagsWord(record).fetch_or(kRecordFlagDtmfAdded, std::memory_order_release);
+}
+
+std::string TakeDtmfText(LineRecord* record) {
+  if ((FlagsWord(record).load(std::memory_order_acquire) & kRecordFlagDtmfWaiting) == 0) return {};
+  std::string digits(record->dtmfToDial, strnlen(record->dtmfToDial, sizeof record->dtmfToDial));
+  record->dtmfToDial[0] = 0;
+  FlagsWord(record).fetch_and(~kRecordFlagDtmfWaiting, std::memory_order_relaxed);
+  return digits;
+}
+
 CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view utf8Text) {
   platform::SharedMemory mapping;
   if (!mapping.Open(LineRecordName(line, serviceWide)) || mapping.size() < sizeof(LineRecord))

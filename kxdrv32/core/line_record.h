@@ -22,7 +22,8 @@ constexpr int kCommandTextMax = kCommandTextSize - 1;  // characters, before the
 // Bits of the flags word (offset 64).
 constexpr uint32_t kRecordFlagConfirmStart = 0x01;  // P: wait for the start of a manual session
 constexpr uint32_t kRecordFlagConfirmBreak = 0x02;  // P: wait for commands after the session
-constexpr uint32_t kRecordFlagDtmfWaiting = 0x0C;   // P: digits wait at dtmfToDial
+constexpr uint32_t kRecordFlagDtmfWaiting = 0x0C;   // P: digits wait at dtmfToDial (either bit)
+constexpr uint32_t kRecordFlagDtmfAdded = 0x04;     // the bit the main program sets for them
 constexpr uint32_t kRecordFlagRotatePreview = 0x10;  // E, P: the page is sent rotated
 // E: error correction in use. It has a bit of its own, since the rotation mark above is read by
 // the main program's preview.
@@ -188,6 +189,13 @@ int AppendCommandText(LineRecord* record, std::string_view cp1251Text);
 // With the line's command lock held: the waiting command text (Windows-1251); the text and the
 // pending flag are cleared.
 std::string TakeCommandText(LineRecord* record);
+
+// With the line's command lock held: appends DTMF digits for the call in progress to those
+// waiting in the record, cut to the field, and marks them waiting.
+void AppendDtmfText(LineRecord* record, std::string_view digits);
+// With the line's command lock held: the waiting DTMF digits, "" when none wait; the digits and
+// their mark are cleared.
+std::string TakeDtmfText(LineRecord* record);
 
 enum class CommandSendResult {
   kSent,

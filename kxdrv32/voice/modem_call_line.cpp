@@ -296,6 +296,17 @@ int ModemCallLine::PrepareAnswer() {
 
 int ModemCallLine::HangUp() { return fax::CommandOk(link_, "ATH0", 90); }
 
+std::string ModemCallLine::TakePendingDtmf() {
+    LineRecord* record = ctx_ ? ctx_->statusRecord : nullptr;
+    if (!record) return {};
+    if (record == ctx_->privateRecord.get()) return TakeDtmfText(record);
+    CommandTextLock lock;
+    // A writer holds the lock only while it copies; a busy lock is tried again at the next look.
+    constexpr int kDtmfLockWaitMs = 200;
+    if (!lock.Acquire(ctx_->lineNumber, gEngine.serviceMode != 0, kDtmfLockWaitMs)) return {};
+    return TakeDtmfText(record);
+}
+
 int ModemCallLine::SendPendingDtmf() {
     std::string digits = TakePendingDtmf();
     if (digits.empty()) return 0;

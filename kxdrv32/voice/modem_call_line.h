@@ -64,8 +64,8 @@ public:
     // The voice work of an AON answer; the voice streaming loops of the line supply it.
     AonLine* aonLine = nullptr;
 
-    // DTMF digits the user left for the call (taken once).
-    virtual std::string TakePendingDtmf() { return {}; }
+    // DTMF digits the user left for the call in the line record (taken once).
+    virtual std::string TakePendingDtmf();
 
     // The voice functions of the line's modem; null on a port of another kind.
     VoiceLine* Voice() { return voice_.get(); }

@@ -115,6 +115,29 @@ TEST(CommandTextHandOver, ConcurrentWritersAndTheEngineLoseNothing) {
       EXPECT_EQ(taken.count("/#1 /" + std::string(1, who) + std::to_string(i)), 1u) << who << i;
 }
 
+TEST(DtmfHandOver, DigitsAppendedAreTakenOnceAndOtherFlagsStay) {
+  LineRecord record{};
+  record.flags = kRecordFlagRotatePreview;
+  AppendDtmfText(&record, "55");
+  AppendDtmfText(&record, "#");
+  EXPECT_EQ(record.flags, kRecordFlagRotatePreview | kRecordFlagDtmfAdded);
+  EXPECT_EQ(TakeDtmfText(&record), "55#");
+  EXPECT_EQ(record.flags, kRecordFlagRotatePreview);
+  EXPECT_EQ(TakeDtmfText(&record), "") << "taken once";
+  // Digits without their mark are not for the engine yet; either mark bit is.
+  std::strcpy(record.dtmfToDial, "7");
+  EXPECT_EQ(TakeDtmfText(&record), "");
+  record.flags |= 0x08;
+  EXPECT_EQ(TakeDtmfText(&record), "7");
+  // The field holds 127 digits; the rest is dropped.
+  AppendDtmfText(&record, std::string(100, '1'));
+  AppendDtmfText(&record, std::string(100, '2'));
+  const std::string digits = TakeDtmfText(&record);
+  EXPECT_EQ(digits.size(), 127u);
+  EXPECT_EQ(digits.substr(0, 100), std::string(100, '1'));
+  EXPECT_EQ(digits.back(), '2');
+}
+
 TEST(CommandTextHandOver, SendingToALineWithoutARecordFails) {
   kxtest::gShellObjects.folder();
   EXPECT_EQ(SendCommandText(7, false, "/r"), CommandSendResult::kNoRecord);

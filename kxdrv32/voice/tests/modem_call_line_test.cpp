@@ -77,6 +77,18 @@ TEST_F(EngineLine, SessionStateReachesTheLineRecordAndTheSessionsRecordValues) {
     EXPECT_TRUE(record.flags & kRecordFlagEcmInUse);
 }
 
+// Digits the main program left during a call go to the modem once, as the call's next tones.
+TEST_F(EngineLine, DigitsTheMainProgramLeftAreTakenForTheCall) {
+    LineFaxPort port(ctx_);
+    fax::FaxLink link(port, ctx_->faxSession);
+    ModemCallLine line(link);
+    EXPECT_EQ(line.TakePendingDtmf(), "");
+    AppendDtmfText(ctx_->statusRecord, "12#");
+    EXPECT_EQ(line.TakePendingDtmf(), "12#");
+    EXPECT_EQ(line.TakePendingDtmf(), "");
+    EXPECT_EQ(ctx_->statusRecord->flags & kRecordFlagDtmfWaiting, 0u);
+}
+
 TEST_F(EngineLine, RingsAndTheCallerReachTheLine) {
     LineFaxPort port(ctx_);
     fax::FaxLink link(port, ctx_->faxSession);
