@@ -118,6 +118,8 @@ bool TFrontKeys::eventFilter(QObject* watched, QEvent* event) {
       if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || key.key() == Qt::Key_Escape ||
           key.key() == Qt::Key_PageUp)
         return KeyDown(key);
+      // During a call the keys are the call's tones, not the number's digits.
+      if (InCall() && KeyDown(key)) return true;
       if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !(key.modifiers() & Qt::ControlModifier)) {
         if (!face_.NumberField()->text().isEmpty()) DialNumber();
         return true;

@@ -102,6 +102,9 @@ TEST_F(FrontKeysTest, DigitsDuringACallGoAsTonesToTheLineRecord) {
   EXPECT_EQ(Field(), "&55");
   Type(Qt::Key_3);
   EXPECT_EQ(std::string(record_.dtmfToDial), "55#");
+  // Typed into the number field, which holds the focus, a key is a tone too.
+  QTest::keyClick(form_->Face()->NumberField(), Qt::Key_A);
+  EXPECT_EQ(std::string(record_.dtmfToDial), "55#A");
   EXPECT_TRUE(record_.flags & 0x04);
   EXPECT_TRUE(commands.empty());
 }
