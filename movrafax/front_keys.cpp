@@ -362,7 +362,7 @@ void TFrontKeys::ToggleConference(bool on, bool send) {
     }
     if (on) {
       if (key) key->SetGlyphNum(kKeyLit);
-      if (mute) mute->SetGlyphNum(offHook_ ? (gui.ReplyMuted ? kKeyLit : kKeyNormal) : kKeyDisabled);
+      if (mute) mute->SetGlyphNum(HandsetOffHook() ? (gui.ReplyMuted ? kKeyLit : kKeyNormal) : kKeyDisabled);
     } else {
       if (key) key->SetGlyphNum(kKeyNormal);
       if (gui.ReplyMuted) ToggleGreetingMute();
@@ -449,8 +449,9 @@ void TFrontKeys::ToggleAutoReceive() {
   Send(" /c");
 }
 
+bool TFrontKeys::HandsetOffHook() const { return display_.State().HandsetUp; }
+
 void TFrontKeys::PutHandset(bool offHook) {
-  offHook_ = offHook;
   display_.MutableState().HandsetUp = offHook;
   TAnimatedImage* mute = face_.Picture("Btn_Mute");
   if (!offHook) {
@@ -462,7 +463,7 @@ void TFrontKeys::PutHandset(bool offHook) {
 }
 
 void TFrontKeys::Handset() {
-  if (offHook_) {
+  if (HandsetOffHook()) {
     Send(" /b /-l");
     PutHandset(false);
   } else {

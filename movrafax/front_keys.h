@@ -65,7 +65,8 @@ class TFrontKeys : public QObject {
   void PlaybackTick();
   int PlayIndex() const { return playIndex_; }
   int VolumeLevel(bool microphone) const { return microphone ? micLevel_ : speakerLevel_; }
-  bool HandsetOffHook() const { return offHook_; }
+  // As the line's display shows it: the engine's line mode puts it down when a call ends.
+  bool HandsetOffHook() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,7 +90,6 @@ class TFrontKeys : public QObject {
   TMainFace& face_;
   TLineDisplay& display_;
   int restoreGlyph_ = 0;
-  bool offHook_ = false;
   bool greetingPlaying_ = false;
   bool syncReplayOffAtStop_ = false;
   int speakerLevel_ = 0, micLevel_ = 0;

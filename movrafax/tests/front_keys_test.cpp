@@ -124,6 +124,12 @@ TEST_F(FrontKeysTest, KeysAndShortCutsSendTheirCommands) {
       {"Alt+V", [&] { Type(Qt::Key_V, Qt::AltModifier); }, "1: /k"},
       {"handset up", [&] { Keys().Handset(); }, "1: /l"},
       {"handset down", [&] { Keys().Handset(); }, "1: /b /-l"},
+      {"handset up again", [&] { Keys().Handset(); }, "1: /l"},
+      // The engine ended the call: the handset is down, and the next press lifts it.
+      {"handset up after the engine's end", [&] {
+         form_->Display().MutableState().HandsetUp = false;  // as the line mode 0 leaves it
+         Keys().Handset();
+       }, "1: /l"},
       {"speaker up", [&] { Click("Btn_VolRP"); }, "1: /c"},
   };
   for (const Case& c : cases) {
