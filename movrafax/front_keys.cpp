@@ -77,11 +77,8 @@ void TFrontKeys::AttachControls() {
       if (TAnimatedImage* segment = face_.Picture(bar + std::to_string(j))) segment->installEventFilter(this);
   if (TAnimatedImage* handset = face_.Picture("HandSet")) handset->installEventFilter(this);
   if (QLineEdit* field = face_.NumberField()) field->installEventFilter(this);
-  const auto level = [](int stored, int segments) {
-    return segments > 0 ? static_cast<int>(std::lround(stored / (100.0 / segments))) : 0;
-  };
-  speakerLevel_ = std::clamp(level(kx::ReadIniInteger(Voice(), "SpVolumeH", 75), Segments(false)), 0, Segments(false));
-  micLevel_ = std::clamp(level(kx::ReadIniInteger(Voice(), "SpVolumeM", 50), Segments(true)), 0, Segments(true));
+  speakerLevel_ = BarLevelOfVolume(face_.Skin().volumeP, kx::ReadIniInteger(Voice(), "SpVolumeH", 75));
+  micLevel_ = BarLevelOfVolume(face_.Skin().volumeM, kx::ReadIniInteger(Voice(), "SpVolumeM", 50));
   ShowVolume(false);
   ShowVolume(true);
   ToggleConference(PerLineGui(CurrentLine)->Conference, false);

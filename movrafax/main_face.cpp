@@ -640,7 +640,7 @@ void TMainFace::ShowVolumeLevels() {
   const std::string voice = "Voice" + std::to_string(CurrentLine);
   for (auto [bar, name, key, def] : {std::tuple{&skin_.volumeP, "LedVolP", "SpVolumeH", 75},
                                      std::tuple{&skin_.volumeM, "LedVolM", "SpVolumeM", 50}}) {
-    const int lit = kx::ReadIniInteger(voice, key, def) / BarLevelStep(*bar);
+    const int lit = BarLevelOfVolume(*bar, kx::ReadIniInteger(voice, key, def));
     for (int j = 0; j < BarSegments(*bar); ++j)
       if (TAnimatedImage* segment = Picture(name + std::to_string(j))) segment->SetGlyphNum(j < lit ? 1 : 0);
   }

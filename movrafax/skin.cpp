@@ -166,4 +166,8 @@ int BarLevelStep(const TSkinBar& bar) {
   return segments > 0 ? 100 / segments : 100;
 }
 
+int BarLevelOfVolume(const TSkinBar& bar, int stored) {
+  return std::clamp(stored / BarLevelStep(bar), 0, BarSegments(bar));
+}
+
 }  // namespace movrafax

@@ -79,5 +79,7 @@ TSkin ReadSkin(const std::string& folder);
 // A volume bar's segment count (at most 10) and the level step of each.
 int BarSegments(const TSkinBar& bar);
 int BarLevelStep(const TSkinBar& bar);
+// The lit segments of a bar for a stored volume (0..100).
+int BarLevelOfVolume(const TSkinBar& bar, int stored);
 
 }  // namespace movrafax
