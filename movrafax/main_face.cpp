@@ -258,12 +258,13 @@ void TMainFace::LoadSkin(bool recolour) {
   }
 
   // The answer-mode labels (their captions are drawn on the machine).
-  int tag = 100;
-  for (const std::string& section : SkinAnswerLabelSections()) {
-    const auto found = skin_.labels.find(section);
+  // A label's tag is its place in the list, whichever of the others the skin has.
+  const std::vector<std::string>& answerLabels = SkinAnswerLabelSections();
+  for (size_t i = 0; i < answerLabels.size(); ++i) {
+    const auto found = skin_.labels.find(answerLabels[i]);
     if (found == skin_.labels.end()) continue;
-    TMyLabel* label = MakeLabel(section, found->second, displayFont_);
-    label->setProperty("Tag", tag++);
+    TMyLabel* label = MakeLabel(answerLabels[i], found->second, displayFont_);
+    label->setProperty("Tag", 100 + static_cast<int>(i));
     label->setCursor(Qt::PointingHandCursor);
   }
 

@@ -358,6 +358,21 @@ std::string EditedSkin(const std::string& folder, const std::vector<std::pair<st
   return folder;
 }
 
+// An answer-mode label keeps its own tag, and with it its bit, when the skin lacks another one.
+TEST_F(FaceTest, AnswerLabelsKeepTheirTagsWhenTheSkinLacksOne) {
+  EditedSkin(folder_.path() + "Skins/Default/", {{"[Label_Intro]", "[Label_Intro_Gone]"}});
+  QWidget form;
+  form.resize(741, 520);
+  TMainFace face(&form, display_);
+  face.LoadSkin();
+  EXPECT_EQ(face.Label("Label_Intro"), nullptr);
+  const std::vector<std::string>& sections = SkinAnswerLabelSections();
+  for (size_t i = 1; i < sections.size(); ++i) {
+    ASSERT_NE(face.Label(sections[i]), nullptr) << sections[i];
+    EXPECT_EQ(face.Label(sections[i])->property("Tag").toInt(), 100 + int(i)) << sections[i];
+  }
+}
+
 TEST_F(FaceTest, ABarHoldsTenSegmentsAtMostAndANarrowLabelStaysHidden) {
   const std::string skin = EditedSkin(folder_.path() + "Skins/Default/",
                                       {{"Step=9\r\nStepY=0\r\nQuantity=8", "Step=9\r\nStepY=0\r\nQuantity=12"},
