@@ -45,6 +45,13 @@ constexpr int kKeyLitPressed = 4;
 std::string Voice() { return "Voice" + std::to_string(CurrentLine); }
 bool HasVoice() { return CurrentLineBlock.UseVoiceFunctions && !WT_IsDataOnlyModem(); }
 void Send(const std::string& command) { SendLineCommand(command, CurrentLine); }
+// The line's answer and send modes, which the synchronous replay bit is part of.
+void SaveReplayModes(const char* routine) {
+  Guarded(routine, [] {
+    SaveInt(Voice(), "AnswerMode", CurrentLineBlock.AnswerMode);
+    SaveInt(Voice(), "VoiceSend", CurrentLineBlock.VoiceSend);
+  });
+}
 
 // What a number key puts into the number (empty: the key edits otherwise).
 std::string KeyCharacters(int tag) {
@@ -344,34 +351,34 @@ void TFrontKeys::EditSpeedDial(int n) {
 }
 
 void TFrontKeys::ToggleConference(bool on, bool send) {
-  try {
-    TPerLineGuiRecord& gui = *PerLineGui(CurrentLine);
-    TAnimatedImage* key = face_.Picture("Btn_SP");
-    TAnimatedImage* mute = face_.Picture("Btn_Mute");
-    if (!WT_ModemHasFeature(kModemSpeakerControls)) {
-      if (key) key->SetGlyphNum(kKeyDisabled);
-      if (mute) mute->SetGlyphNum(kKeyDisabled);
-      if (gui.Conference) {
-        gui.Conference = false;
-        SaveBool(Voice(), "Conference", false);
-      }
-      return;
+  TPerLineGuiRecord& gui = *PerLineGui(CurrentLine);
+  TAnimatedImage* key = face_.Picture("Btn_SP");
+  TAnimatedImage* mute = face_.Picture("Btn_Mute");
+  if (!WT_ModemHasFeature(kModemSpeakerControls)) {
+    if (key) key->SetGlyphNum(kKeyDisabled);
+    if (mute) mute->SetGlyphNum(kKeyDisabled);
+    if (gui.Conference) {
+      gui.Conference = false;
+      Guarded("SetConference", [] { SaveBool(Voice(), "Conference", false); });
     }
-    if (on) {
-      if (key) key->SetGlyphNum(kKeyLit);
-      if (mute) mute->SetGlyphNum(HandsetOffHook() ? (gui.ReplyMuted ? kKeyLit : kKeyNormal) : kKeyDisabled);
-    } else {
-      if (key) key->SetGlyphNum(kKeyNormal);
-      if (gui.ReplyMuted) ToggleGreetingMute();
-      if (mute) mute->SetGlyphNum(kKeyDisabled);
-    }
-    if (on != gui.Conference) {
-      gui.Conference = on;
+    return;
+  }
+  if (on) {
+    if (key) key->SetGlyphNum(kKeyLit);
+    if (mute) mute->SetGlyphNum(HandsetOffHook() ? (gui.ReplyMuted ? kKeyLit : kKeyNormal) : kKeyDisabled);
+  } else {
+    if (key) key->SetGlyphNum(kKeyNormal);
+    if (gui.ReplyMuted) ToggleGreetingMute();
+    if (mute) mute->SetGlyphNum(kKeyDisabled);
+  }
+  if (on != gui.Conference) {
+    gui.Conference = on;
+    bool saved = false;
+    Guarded("SetConference", [on, &saved] {
       SaveBool(Voice(), "Conference", on);
-      if (send) Send(" /c");
-    }
-  } catch (const TSettingsWriteError& error) {
-    kx::ShowErrorMsg("Error in SetConference: cannot write " + error.section + " " + error.key);
+      saved = true;
+    });
+    if (saved && send) Send(" /c");
   }
 }
 
@@ -406,10 +413,7 @@ void TFrontKeys::ToggleSyncReplay() {
   if (!HasVoice()) return;
   CurrentLineBlock.AnswerMode ^= kSyncReplayBit;
   CurrentLineBlock.VoiceSend ^= kSyncReplayBit;
-  Guarded("SyncReplay", [] {
-    SaveInt(Voice(), "AnswerMode", CurrentLineBlock.AnswerMode);
-    SaveInt(Voice(), "VoiceSend", CurrentLineBlock.VoiceSend);
-  });
+  SaveReplayModes("SyncReplay");
   Send(" /c");
   if (!CurrentLineRecord || CurrentLineRecord->statusCode == 0) kx::PlayEventSound(kKeySound);
   ShowToggleKeys();
@@ -421,10 +425,7 @@ void TFrontKeys::ToggleRecording(const std::string& caller) {
   if (!gui.RecordingFromLine && (CurrentLineBlock.AnswerMode & kSyncReplayBit)) {
     CurrentLineBlock.AnswerMode &= static_cast<uint16_t>(~kSyncReplayBit);
     CurrentLineBlock.VoiceSend &= static_cast<uint16_t>(~kSyncReplayBit);
-    Guarded("ToggleRecording", [] {
-      SaveInt(Voice(), "AnswerMode", CurrentLineBlock.AnswerMode);
-      SaveInt(Voice(), "VoiceSend", CurrentLineBlock.VoiceSend);
-    });
+    SaveReplayModes("ToggleRecording");
   }
   WT_ToggleLineRecording(caller + "->btnRecordClick");
   ShowToggleKeys();
