@@ -675,7 +675,7 @@ int Bench::Run() {
     }
 
     LineSteps steps;
-    steps.stop = [this](bool) {
+    steps.stop = [this] {
         if (call_ != Call::Over) EndCall(call_ == Call::Idle ? "no call" : "timeout");
     };
     steps.goOn = [this](Clock::time_point now) {

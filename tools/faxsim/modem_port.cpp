@@ -333,6 +333,9 @@ void ModemPort::Forget() {
     toTerminal_.clear();
     dleInData_ = false;
     awaitModemAnswer_ = false;
+    // Page data cut off by the drop is no underrun of the next call.
+    pageDataOpen_ = false;
+    underrunning_ = false;
 }
 
 void ModemPort::Info(const std::string& text) {
@@ -365,7 +368,7 @@ int RunLine(const std::vector<ModemPort*>& ports, double speed, int timeoutSecon
         auto now = Clock::now();
         if (StopRequested() || now >= deadline) {
             status = StopRequested() ? 0 : 3;
-            steps.stop(status == 3);
+            steps.stop();
             break;
         }
         if (!steps.goOn(now)) break;

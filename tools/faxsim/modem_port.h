@@ -62,8 +62,6 @@ public:
 
     const std::string& Path() const { return path_; }
     t31_state_s* Modem() const { return modem_; }
-    Class2Modem* ClassTwo() const { return class2_.get(); }
-    bool Opened() const { return master_ >= 0; }
 
     // What to wait for on the terminal's side, and serving it once the wait is over (0: no event).
     pollfd PollFd() const;
@@ -142,8 +140,8 @@ private:
 
 // What a bench does on its line, for RunLine.
 struct LineSteps {
-    // A signal (false) or the wall-time limit (true) ends the run.
-    std::function<void(bool timedOut)> stop;
+    // A signal or the wall-time limit ends the run.
+    std::function<void()> stop;
     // Before each step: false ends the run.
     std::function<bool(Clock::time_point now)> goOn;
     // One block of line time, the modems' audio joined.

@@ -257,7 +257,7 @@ int PairLine::Run() {
     Report("PEER " + ports_[1]->Path());
     const std::vector<ModemPort*> ports{ports_[0].get(), ports_[1].get()};
     LineSteps steps;
-    steps.stop = [this](bool) {
+    steps.stop = [this] {
         if (call_ != Call::Over) EndCall(call_ == Call::Idle ? "no call" : "timeout", -1);
     };
     steps.goOn = [this, &ports](Clock::time_point now) {

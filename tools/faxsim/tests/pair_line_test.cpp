@@ -143,6 +143,8 @@ TEST_F(PairLineTest, UnansweredCallRingsWithCallerIdThenGivesNoAnswer) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Text("text"), "no answer");
     EXPECT_EQ(bench_.WaitExit(20000), 0);
+    EXPECT_EQ(ReportsBeginning("CALL ringing"), (std::vector<std::string>{"CALL ringing 1", "CALL ringing 2"}))
+        << "the ring limit ends the ringing";
 }
 
 TEST_F(PairLineTest, DialWhileTheOtherEndDialsIsBusy) {
