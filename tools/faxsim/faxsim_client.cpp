@@ -313,12 +313,17 @@ std::optional<std::vector<uint8_t>> Terminal::ReadFrameData(int timeoutMs) {
     }
 }
 
-bool Terminal::WriteData(const std::vector<uint8_t>& data) {
+std::string Shielded(const std::vector<uint8_t>& data) {
     std::string out;
     for (uint8_t b : data) {
         out += static_cast<char>(b);
         if (b == kDle) out += static_cast<char>(kDle);
     }
+    return out;
+}
+
+bool Terminal::WriteData(const std::vector<uint8_t>& data) {
+    std::string out = Shielded(data);
     out += static_cast<char>(kDle);
     out += static_cast<char>(kEtx);
     return Write(out);

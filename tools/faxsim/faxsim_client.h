@@ -113,6 +113,9 @@ private:
 // A TIFF of fax pages (1728 pixels wide, T.4 one-dimensional, fine rows) with a pattern of bars.
 bool WriteTestPages(const std::string& path, int pages, int rows);
 
+// Page data as they go to the modem: every DLE doubled.
+std::string Shielded(const std::vector<uint8_t>& data);
+
 // A folder for one test's files, removed with the object.
 class TempFolder {
 public:

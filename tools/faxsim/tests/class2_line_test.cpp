@@ -111,16 +111,6 @@ bool WriteReceivedPage(const std::string& path, const Bytes& data, bool msbFirst
     return ok;
 }
 
-// Page data as they go to the modem: every DLE doubled.
-std::string Shielded(const Bytes& data) {
-    std::string out;
-    for (uint8_t b : data) {
-        out += static_cast<char>(b);
-        if (b == kDle) out += static_cast<char>(kDle);
-    }
-    return out;
-}
-
 bool Blank(const Bytes& row) {
     for (uint8_t b : row)
         if (b) return false;
