@@ -165,11 +165,7 @@ Bench::~Bench() {
     }
 }
 
-void Bench::Report(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void Bench::Report(const std::string& line) { ReportLine(line); }
 
 void Bench::ReportResult(int completion, const char* text) {
     if (resultReported_) return;
@@ -720,6 +716,12 @@ PortOptions PortOptionsOf(const BenchOptions& options, const modemsim::Model* mo
     port.name = name;
     port.log = log;
     return port;
+}
+
+void ReportLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 std::string ResultLine(const CallResult& result) {

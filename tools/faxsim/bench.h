@@ -94,6 +94,8 @@ struct CallResult {
 };
 
 std::string ResultLine(const CallResult& result);
+// A report line on standard output, at once: the tests read them as they come.
+void ReportLine(const std::string& line);
 
 struct PortOptions;
 // The options of a modem port on the line: `link` the pseudo-terminal's link, `name` the end's

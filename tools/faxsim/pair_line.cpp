@@ -78,11 +78,7 @@ PairLine::~PairLine() {
         if (noise) awgn_free(noise);
 }
 
-void PairLine::Report(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void PairLine::Report(const std::string& line) { ReportLine(line); }
 
 PortLine PairLine::Line(int end) {
     PortLine line;
