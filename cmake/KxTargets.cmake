@@ -14,6 +14,7 @@ function(kx_add_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${KX_TEST_COMPILE_OPTIONS})
   target_compile_definitions(${name} PRIVATE
     KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_PROGRAM_DIR="${KX_PROGRAM_DIR}"
     KX_BINARY_DIR="${CMAKE_BINARY_DIR}")
