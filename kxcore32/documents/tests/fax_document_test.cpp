@@ -182,12 +182,66 @@ TEST_F(FaxDocumentTest, TiffWithoutPageNumbersCountsItsDirectories) {
     EXPECT_EQ(GetFaxPageInfo(none.c_str(), 4), 0);
     std::string zero = Write("zero.tif", MakeFaxTiff(pages, true, 0));
     EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(zero.c_str())), 3u);
-    // Handing the file over stops the walk at the page: as many pages as that are known.
+    // Handing the file over for page 2 counts the directories after it as well.
     uint8_t buffer[2048];
     int32_t fd = -1;
     int32_t info = ReadFaxBlockInfo(none.c_str(), buffer, 2, 0, &fd, nullptr, nullptr);
-    EXPECT_EQ(PACKED_FAX_PAGES(info), 2u);
+    EXPECT_EQ(PACKED_FAX_PAGES(info), 3u);
     close(fd);
+}
+
+// The pages of a TIFF are its directories: PageNumber totals kept from a longer original (as
+// tiffcp keeps them in an extract) make no pages of directories the file does not have.
+TEST_F(FaxDocumentTest, TiffPagesAreItsDirectoriesWhateverThePageNumbersClaim) {
+    const fs::path twenty = folder_ / "twenty.tif";
+    TIFF* tif = TIFFOpen(twenty.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    std::vector<uint8_t> row(216, 0);
+    for (uint16_t page = 0; page < 20; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 10);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, uint16_t{20});
+        for (uint32_t y = 0; y < 10; ++y) {
+            row[(page * 10 + y) % 216] = 0xF0;
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(tif));
+    }
+    TIFFClose(tif);
+    struct Case {
+        std::string name;
+        std::string tiffcpOptions;  // empty: the own writer's layout, PageNumber totals of 4
+        bool ownSubset;
+    } cases[] = {
+        {"claims4.tif", "", true},
+        {"extract_g3.tif", "-c g3", true},
+        {"extract_g4.tif", "-c g4", false},  // answered by the TIFF library
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder_ / c.name;
+        if (c.tiffcpOptions.empty()) {
+            WriteFile(path, MakeFaxTiff({{Bytes(300, 1), 50}, {Bytes(200, 2), 40}}, true, 4));
+        } else {
+            std::string log;
+            ASSERT_EQ(RunTool("tiffcp " + c.tiffcpOptions + " " + Quote(twenty) + ",4,5 " + Quote(path), &log), 0)
+                << log;
+        }
+        EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(path.c_str())), 2u) << c.name;
+        EXPECT_EQ(PACKED_FAX_PAGES(GetFaxPageInfo(path.c_str(), 2)), 2u) << c.name;
+        const int32_t third = GetFaxPageInfo(path.c_str(), 3);
+        EXPECT_TRUE(third == 0 || PACKED_FAX_IS_ERROR(third)) << c.name << " " << third;
+        if (!c.ownSubset) continue;
+        int32_t info = 0;
+        LocatedBytes(path.string(), 1, &info);
+        EXPECT_EQ(PACKED_FAX_PAGES(info), 2u) << c.name << ": the page read for sending";
+        EXPECT_EQ(LocatedBytes(path.string(), 3, &info), std::vector<uint8_t>{}) << c.name;
+        EXPECT_EQ(info, 0) << c.name;
+    }
 }
 
 TEST_F(FaxDocumentTest, DirectoryLoopsAndEndlessChainsEndTheWalk) {
