@@ -56,7 +56,8 @@ class OutputProgress {
     const ModemState& m = ctx_->modem;
     const ModemState::LineTime& t = m.lineTime;
     if (t.bitRate <= 0) return start_;
-    const uint32_t taken = m.bytesSent - t.startBytes - std::min(m.portStatus.output, m.bytesSent - t.startBytes);
+    const uint32_t handed = m.bytesSent - t.startBytes;
+    const uint32_t taken = handed - std::min(m.portStatus.output, handed);
     const uint64_t lineMs = uint64_t{taken} * 8 * 1000 / static_cast<uint64_t>(t.bitRate);
     return t.startTick + static_cast<uint32_t>(lineMs / platform::kEngineTickMs) + 1;
   }
