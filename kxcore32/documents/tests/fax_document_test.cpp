@@ -193,29 +193,14 @@ TEST_F(FaxDocumentTest, TiffWithoutPageNumbersCountsItsDirectories) {
 // The pages of a TIFF are its directories: PageNumber totals kept from a longer original (as
 // tiffcp keeps them in an extract) make no pages of directories the file does not have.
 TEST_F(FaxDocumentTest, TiffPagesAreItsDirectoriesWhateverThePageNumbersClaim) {
+    // The own writer's 20 pages, "n of 20", for tiffcp to copy two of.
     const fs::path twenty = folder_ / "twenty.tif";
-    TIFF* tif = TIFFOpen(twenty.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    std::vector<uint8_t> row(216, 0);
-    for (uint16_t page = 0; page < 20; ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 10);
-        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, uint16_t{20});
-        for (uint32_t y = 0; y < 10; ++y) {
-            row[(page * 10 + y) % 216] = 0xF0;
-            ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
-        }
-        ASSERT_TRUE(TIFFWriteDirectory(tif));
-    }
-    TIFFClose(tif);
+    std::vector<TiffPage> pages;
+    for (uint32_t page = 0; page < 20; ++page) pages.push_back({CodePage(TextRaster(10, page)), 10});
+    WriteFile(twenty, MakeFaxTiff(pages));
     struct Case {
         std::string name;
-        std::string tiffcpOptions;  // empty: the own writer's layout, PageNumber totals of 4
+        std::string tiffcpOptions;  // empty: two of the own writer's pages with PageNumber totals of 4
         bool ownSubset;
     } cases[] = {
         {"claims4.tif", "", true},
@@ -230,6 +215,8 @@ TEST_F(FaxDocumentTest, TiffPagesAreItsDirectoriesWhateverThePageNumbersClaim) {
             std::string log;
             ASSERT_EQ(RunTool("tiffcp " + c.tiffcpOptions + " " + Quote(twenty) + ",4,5 " + Quote(path), &log), 0)
                 << log;
+            RunTool("tiffinfo " + Quote(path), &log);
+            ASSERT_NE(log.find("Page Number: 5-20"), std::string::npos) << log;
         }
         EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(path.c_str())), 2u) << c.name;
         EXPECT_EQ(PACKED_FAX_PAGES(GetFaxPageInfo(path.c_str(), 2)), 2u) << c.name;
