@@ -61,8 +61,6 @@ enum : uint16_t {
     kTagStripByteCounts = 279,
     kTagYResolution = 283,
     kTagT4Options = 292,
-    kTagPageNumber = 297,
-    kTagOutsidePageCount = 32934,
 };
 
 const KindEntry* KindOf(const char* path) {
@@ -195,6 +193,18 @@ struct IfdPage {
     bool noEol = false;
 };
 
+// The offset of the directory after the one at `offset`; 0 (the chain's end) when it cannot be
+// read.
+uint32_t NextIfdOffset(int fd, uint32_t offset) {
+    uint8_t count[2];
+    if (ReadAt(fd, offset, count, 2) != 2) return 0;
+    const uint16_t entries = LoadLe16(count);
+    if (entries > kMaxIfdEntries) return 0;
+    uint8_t next[4];
+    if (ReadAt(fd, int64_t{offset} + 2 + 12 * int64_t{entries}, next, 4) != 4) return 0;
+    return LoadLe32(next);
+}
+
 FaxPageLocation ReadTiff(int fd, const uint8_t* header, bool allowRle, int32_t page,
                          int32_t skip16, bool keepOpen) {
     if (header[0] != 'I' || header[1] != 'I' || header[2] != '*') {
@@ -206,16 +216,22 @@ FaxPageLocation ReadTiff(int fd, const uint8_t* header, bool allowRle, int32_t p
     std::array<uint8_t, kFaxWorkBufferBytes> ifd;
     std::vector<uint32_t> visited;
     int fillOrder = 2;     // carried over from earlier directories
-    int pageTotal = -1;    // -1: no directory has said
     int ifds = 0;
     bool located = false;
     IfdPage kept;
     int keptFillOrder = 2;
 
+    // The pages are the directories of the chain, whatever their PageNumber totals say: a total
+    // copied from a longer original would make pages of directories the file does not have.
     while (ifdOffset != 0 && ifds < kMaxIfds &&
            std::find(visited.begin(), visited.end(), ifdOffset) == visited.end()) {
         visited.push_back(ifdOffset);
         ++ifds;
+        if (located && keepOpen) {
+            // Past the page handed over, the directories are only counted.
+            ifdOffset = NextIfdOffset(fd, ifdOffset);
+            continue;
+        }
         int64_t got = ReadAt(fd, ifdOffset, ifd.data(), ifd.size());
         if (got < 0) return Failure(FAX_ERR_READ);
         if (got < 2) return Failure(FAX_ERR_NOT_FAX_DOCUMENT);
@@ -227,7 +243,6 @@ FaxPageLocation ReadTiff(int fd, const uint8_t* header, bool allowRle, int32_t p
 
         IfdPage current;
         bool widthSeen = false, compressionSeen = false;
-        uint32_t outsideCountAt = 0;
         for (uint16_t i = 0; i < entries; ++i) {
             const uint8_t* entry = ifd.data() + 2 + 12 * i;
             uint16_t tag = LoadLe16(entry);
@@ -267,33 +282,16 @@ FaxPageLocation ReadTiff(int fd, const uint8_t* header, bool allowRle, int32_t p
             case kTagT4Options:
                 if (value & 3) return Failure(FAX_ERR_OUTSIDE_SUBSET);
                 break;
-            case kTagPageNumber: {
-                int total = static_cast<int>(LoadLe32(entry + 8) >> 16);
-                pageTotal = std::min(total, kPageCountCap);
-                if (pageTotal != 0 && page > pageTotal) return FaxPageLocation{};
-                break;
-            }
-            case kTagOutsidePageCount:
-                outsideCountAt = LoadLe32(entry + 8);
-                break;
             default:
                 break;
             }
         }
         // The TIFF defaults of these are no fax page of the subset.
         if (!widthSeen || !compressionSeen) return Failure(FAX_ERR_OUTSIDE_SUBSET);
-        if (outsideCountAt != 0) {
-            uint8_t block[4];
-            if (ReadAt(fd, int64_t{outsideCountAt} + 8, block, 4) != 4) {
-                return Failure(FAX_ERR_MALFORMED);
-            }
-            pageTotal = block[0];
-        }
         if (ifds == page) {
             located = true;
             kept = current;
             keptFillOrder = fillOrder;
-            if (keepOpen) break;
         }
         ifdOffset = LoadLe32(ifd.data() + 2 + 12 * entries);
     }
@@ -312,16 +310,7 @@ FaxPageLocation ReadTiff(int fd, const uint8_t* header, bool allowRle, int32_t p
         if (ReadAt(fd, kept.yResolutionAt, numerator, 4) != 4) return Failure(FAX_ERR_MALFORMED);
         fine = LoadLe32(numerator) > 100;
     }
-    int pages;
-    if (pageTotal > 0) {
-        pages = pageTotal;
-    } else if (!keepOpen) {
-        // No page total in the file (or a total of 0): the pages are the directories.
-        pages = std::min(ifds, kPageCountCap);
-    } else {
-        // The walk stopped at the page: at least that many pages exist.
-        pages = std::min(static_cast<int>(page), kPageCountCap);
-    }
+    const int pages = std::min(ifds, kPageCountCap);
 
     FaxPageLocation location;
     SetExtent(location, fd, start, int64_t{start} + static_cast<int64_t>(total), true, skip16);

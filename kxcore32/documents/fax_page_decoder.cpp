@@ -147,7 +147,7 @@ int32_t DecodeFaxPageData(const uint8_t* data, size_t size, bool fine, uint8_t* 
 }
 
 int32_t CountFaxPageLines(const char* path, uint8_t* buffer, int32_t page) {
-    // Handing the file over stops a TIFF walk at the page; it is only closed here.
+    // The file is handed over only to be closed here.
     FaxPageLocation location = LocateFaxPage(path, buffer, page, 0, true);
     UniqueFd(location.fd).Reset();
     if (location.info == 0 || PACKED_FAX_IS_ERROR(location.info)) return location.info;

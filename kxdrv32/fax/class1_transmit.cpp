@@ -660,7 +660,7 @@ int StartSession(Transmitter& t, int firstPage) {
     }
     link.lastCommand.clear();
     link.sessionResult = kResultOk;
-    link.dataStream = {};
+    CloseDataStream(link);
     t.call.pagesDone = 0;
     t.call.documentsDone = 0;
     ComputeSessionSpeeds(link, t.settings);

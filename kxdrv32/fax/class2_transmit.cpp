@@ -365,7 +365,7 @@ Event SendPage(Transmitter& t) {
         end.push_back(DLE);
         end.push_back(EndOfPageMark(t.line.BreakRequested() ? kPostMps : t.postPage));
         r = link.port.WriteBytes(end);
-        link.dataStream.open = false;
+        CloseDataStream(link);
         if (r) return FailWithCode(t, r);
     } else {
         r = SendRtcAndEndPage(link, t.ecm);
@@ -602,7 +602,7 @@ int StartSession(Transmitter& t, int firstPage) {
     s.CarrierOn = 0;
     link.lastCommand.clear();
     link.sessionResult = kResultOk;
-    link.dataStream = {};
+    CloseDataStream(link);
     t.call.pagesDone = 0;
     t.call.documentsDone = 0;
     t.page = firstPage > 0 ? firstPage : 1;

@@ -22,6 +22,7 @@ int SendOnDemoLine(LineContext* ctx, int firstPage, int lastPage, int mode, std:
 
 int ReceiveOnDemoLine(LineContext* ctx) {
   auto session = std::make_unique<LineFaxSession>(ctx);
+  session->LeaveOutHeaderLine();
   std::string received;
   const int result = RunDemoReceive(session->Call(), gEngine.dataFolder + "In/", &received);
   // The played file stands for the received one.

@@ -47,6 +47,10 @@ public:
     // Bytes written to the modem so far, a running count that may wrap; a port that does not
     // count them says 0, and the end-of-data waits then keep their fixed length.
     virtual uint32_t BytesWritten() { return 0; }
+    // The modem sends a high-speed data stream on the line from now, at `bitsPerSecond` (0: the
+    // stream ended). A port that times its writes gives such a modem the line time of what it took
+    // before it counts a held-off write as stalled.
+    virtual void SetLineRate(int /*bitsPerSecond*/) {}
     // An event the modem shielded with DLE outside a data stream (V.34 channel codes, DTMF).
     virtual void HandleDleEvent(int code) = 0;
     // The line's log: a text line, and raw bytes (`sent` true for bytes to the modem).

@@ -94,7 +94,11 @@ int PipelineSendPages::CheckDocument(const std::string& file, int firstPage) {
     return CheckDocumentPages(pages_, firstPage, file);
 }
 
-int PipelineSendPages::LoadPage(const std::string& file, int page) { return LoadPageToSend(pages_, file, page); }
+int PipelineSendPages::LoadPage(const std::string& file, int page) {
+    // Every page a send loads carries the header line, unless the settings or the job leave it out.
+    pages_.headerPending = pages_.settings.headerOn && pages_.jobMode != 1 ? 1 : 0;
+    return LoadPageToSend(pages_, file, page);
+}
 
 int PipelineSendPages::SendPageData(CodedPageOutput* ecm) {
     pages_.transferMode = kTransferSend;

@@ -71,6 +71,8 @@ public:
     int Finish(int result, int firstPage, bool received);
     // A send stops after `lastPage` of its document; 0 sends to the document's end.
     void SendUpTo(int lastPage) { pages_.lastPageToSend = lastPage; }
+    // The pages go without the header line (a document played as a received one).
+    void LeaveOutHeaderLine() { pages_.jobMode = 1; }
 
 private:
     LineContext* ctx_;

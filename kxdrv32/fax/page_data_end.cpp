@@ -30,6 +30,12 @@ void StartDataStream(FaxLink& link) {
     link.dataStream.open = true;
     link.dataStream.startTick = link.port.Ticks();
     link.dataStream.startBytes = link.port.BytesWritten();
+    link.port.SetLineRate(BitRateOfIndex(link.session.SpeedIndex));
+}
+
+void CloseDataStream(FaxLink& link) {
+    link.dataStream = {};
+    link.port.SetLineRate(0);
 }
 
 int DataStreamTicksLeft(FaxLink& link) {
@@ -45,7 +51,7 @@ int EndDataStream(FaxLink& link, int ticks, std::string& answer) {
     const uint8_t end[] = {DLE, ETX};
     int r = link.port.WriteBytes(end);
     const int lineTicks = DataStreamTicksLeft(link);
-    link.dataStream.open = false;
+    CloseDataStream(link);
     if (r) return r;
     return ReadFinalAnswer(link, lineTicks + ticks, answer);
 }
@@ -54,7 +60,7 @@ void AbandonDataStream(FaxLink& link) {
     if (!link.dataStream.open) return;
     link.port.Log("The data stream is ended after a failed write");
     link.port.PurgeOutput();
-    link.dataStream.open = false;
+    CloseDataStream(link);
     const uint8_t end[] = {DLE, ETX};
     if (link.port.WriteBytes(end)) return;
     std::string answer;

@@ -21,6 +21,8 @@ int SendRtcAndEndPage(FaxLink& link, bool modemCorrects = false);
 
 // The modem's CONNECT to AT+FTM: a high-speed data stream starts, and its line time with it.
 void StartDataStream(FaxLink& link);
+// The stream is over (or none is open at a session's start): no line time is due any more.
+void CloseDataStream(FaxLink& link);
 // Writes DLE ETX, which ends the stream, and reads the modem's final answer: it comes once
 // everything written has gone out on the line, so the wait is `ticks` beyond the line time still
 // due at the session's rate. 0 with the answer, or the port's code.

@@ -134,6 +134,12 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
         if (s.RotatePage && RotateDocumentPage(pages, file, page) != 0) return -1;
         int r = LoadNativeFaxPage(pages, file, page);
         if (r < 0) return r;
+        if (r == 1) {
+            // A page the document does not have ends the send: the page buffer still holds the
+            // page before it.
+            FailWith(pages, kResultNoPage, MissingPageText(file, page));
+            return -1;
+        }
     }
 
     const int ms = int(platform::TickCount() - started);

@@ -72,6 +72,7 @@ class WizardSendOnTheLine : public ::testing::Test {
       e.WriteString("Modem1", "Protocol", "1");
       e.WriteString("User1", "phone", "MOVRAFAX WIZARD");
       e.WriteString("Receive1", "AutoReceive", "0");
+      e.WriteString("User", "HeaderOff", "1");  // the remote's pages are compared with the source's
     });
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);

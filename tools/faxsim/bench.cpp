@@ -684,8 +684,15 @@ int Bench::Run() {
                 port_.AwaitTerminal(now);
                 call_ = Call::Idle;
             }
-        } else if (port_.Gone() && call_ == Call::Connected) {
-            EndCall("line dropped");
+        } else if (port_.Gone()) {
+            if (call_ == Call::Connected || call_ == Call::Dialling) {
+                EndCall("line dropped");
+            } else {
+                // Closed outside a call (a modem detection opens and closes the port first): the
+                // line is held for the terminal's next opening, and its next call is a call.
+                port_.Forget();
+                port_.AwaitTerminal(now);
+            }
         }
         return true;
     };

@@ -2,6 +2,7 @@
 #include <tiffio.h>
 
 #include "kxcore32/tiffpdf/tests/pdf_fixtures.h"
+#include "platform/gdi/bitmap.h"
 
 namespace kxcore32::testing {
 namespace {
@@ -119,6 +120,23 @@ TEST_F(DocumentJoiningTest, AppendingKeepsAnOutsideWritersPageCountBlockCurrent)
     EXPECT_EQ(std::vector<uint8_t>(after.begin() + blockAt + 8, after.begin() + blockAt + 12),
               (std::vector<uint8_t>{4, 0xA0, 0xB0, 0xC0}));
     EXPECT_TRUE(Decoded(out, 2) == first[1]);
+}
+
+// A source whose PageNumber totals claim more pages than it has directories: the joined
+// document has its two pages, each with the total 2, and its pages decode as the source's.
+TEST_F(DocumentJoiningTest, ASourceClaimingMorePagesJoinsItsDirectories) {
+    const std::vector<Raster> pages = {TextRaster(200, 21), TextRaster(150, 22)};
+    const std::string source = (folder_ / "claims4.tif").string();
+    WriteFile(source, MakeFaxTiff({{CodePage(pages[0]), 200, true}, {CodePage(pages[1]), 150, true}}, true, 4));
+    const std::string out = (folder_ / "joined.tif").string();
+    ASSERT_EQ(Glue(out, {source}, 0), 2 << 16);
+    const std::string info = Info(out);
+    EXPECT_EQ(Count(info, "TIFF Directory"), 2);
+    EXPECT_NE(info.find("Page Number: 1-2"), std::string::npos) << info;
+    EXPECT_TRUE(Decoded(out, 2) == pages[1]);
+    HBITMAP third = 0;
+    EXPECT_LE(int32_t(HBitmapFaxPageLoad(source.c_str(), &third, 3, 0)), 0) << "the page loader finds no page 3";
+    if (third) platform::DeleteBitmap(third);
 }
 
 TEST_F(DocumentJoiningTest, AFailedJoinLeavesAnExistingDocumentAsItWas) {

@@ -182,12 +182,53 @@ TEST_F(FaxDocumentTest, TiffWithoutPageNumbersCountsItsDirectories) {
     EXPECT_EQ(GetFaxPageInfo(none.c_str(), 4), 0);
     std::string zero = Write("zero.tif", MakeFaxTiff(pages, true, 0));
     EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(zero.c_str())), 3u);
-    // Handing the file over stops the walk at the page: as many pages as that are known.
+    // Handing the file over for page 2 counts the directories after it as well.
     uint8_t buffer[2048];
     int32_t fd = -1;
     int32_t info = ReadFaxBlockInfo(none.c_str(), buffer, 2, 0, &fd, nullptr, nullptr);
-    EXPECT_EQ(PACKED_FAX_PAGES(info), 2u);
+    EXPECT_EQ(PACKED_FAX_PAGES(info), 3u);
     close(fd);
+}
+
+// The pages of a TIFF are its directories: PageNumber totals kept from a longer original (as
+// tiffcp keeps them in an extract) make no pages of directories the file does not have.
+TEST_F(FaxDocumentTest, TiffPagesAreItsDirectoriesWhateverThePageNumbersClaim) {
+    // The own writer's 20 pages, "n of 20", for tiffcp to copy two of.
+    const fs::path twenty = folder_ / "twenty.tif";
+    std::vector<TiffPage> pages;
+    for (uint32_t page = 0; page < 20; ++page) pages.push_back({CodePage(TextRaster(10, page)), 10});
+    WriteFile(twenty, MakeFaxTiff(pages));
+    struct Case {
+        std::string name;
+        std::string tiffcpOptions;  // empty: two of the own writer's pages with PageNumber totals of 4
+        bool ownSubset;
+    } cases[] = {
+        {"claims4.tif", "", true},
+        {"extract_g3.tif", "-c g3", true},
+        {"extract_g4.tif", "-c g4", false},  // answered by the TIFF library
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder_ / c.name;
+        if (c.tiffcpOptions.empty()) {
+            WriteFile(path, MakeFaxTiff({{Bytes(300, 1), 50}, {Bytes(200, 2), 40}}, true, 4));
+        } else {
+            std::string log;
+            ASSERT_EQ(RunTool("tiffcp " + c.tiffcpOptions + " " + Quote(twenty) + ",4,5 " + Quote(path), &log), 0)
+                << log;
+            RunTool("tiffinfo " + Quote(path), &log);
+            ASSERT_NE(log.find("Page Number: 5-20"), std::string::npos) << log;
+        }
+        EXPECT_EQ(PACKED_FAX_PAGES(GetFaxInfo(path.c_str())), 2u) << c.name;
+        EXPECT_EQ(PACKED_FAX_PAGES(GetFaxPageInfo(path.c_str(), 2)), 2u) << c.name;
+        const int32_t third = GetFaxPageInfo(path.c_str(), 3);
+        EXPECT_TRUE(third == 0 || PACKED_FAX_IS_ERROR(third)) << c.name << " " << third;
+        if (!c.ownSubset) continue;
+        int32_t info = 0;
+        LocatedBytes(path.string(), 1, &info);
+        EXPECT_EQ(PACKED_FAX_PAGES(info), 2u) << c.name << ": the page read for sending";
+        EXPECT_EQ(LocatedBytes(path.string(), 3, &info), std::vector<uint8_t>{}) << c.name;
+        EXPECT_EQ(info, 0) << c.name;
+    }
 }
 
 TEST_F(FaxDocumentTest, DirectoryLoopsAndEndlessChainsEndTheWalk) {

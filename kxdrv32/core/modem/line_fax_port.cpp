@@ -55,6 +55,8 @@ void LineFaxPort::PurgeOutput() { PurgeModemOutput(ctx_); }
 
 uint32_t LineFaxPort::BytesWritten() { return ctx_->modem.bytesSent; }
 
+void LineFaxPort::SetLineRate(int bitsPerSecond) { SetModemLineRate(ctx_, bitsPerSecond); }
+
 void LineFaxPort::HandleDleEvent(int code) { ::HandleDleEvent(ctx_, code); }
 
 void LineFaxPort::Log(std::string_view text) { LogText(ctx_, text); }

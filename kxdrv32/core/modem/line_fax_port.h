@@ -22,6 +22,7 @@ class LineFaxPort final : public fax::FaxPort {
   void PurgeInput() override;
   void PurgeOutput() override;
   uint32_t BytesWritten() override;
+  void SetLineRate(int bitsPerSecond) override;
   void HandleDleEvent(int code) override;
   void Log(std::string_view text) override;
   void LogBytes(bool sent, std::span<const uint8_t> bytes) override;

@@ -23,15 +23,19 @@ bool Over(uint32_t start, int limit) { return !TicksRunning(start, limit + 1); }
 
 // A write's time limit counts from the last byte the port took. A modem whose buffer is full
 // holds the line's output with XOFF or CTS while that buffer goes out on the line, at 2400 bit/s
-// for many seconds: that is a slow write, not a failed one. Only a port that takes nothing for
-// the whole limit has stopped.
+// for many seconds: that is a slow write, not a failed one. In a data stream of known rate the
+// limit counts from the end of the line time of what the modem took, if that is later: a modem
+// with a large buffer holds off longer than the limit. Only a port that takes nothing for the
+// whole limit, with nothing left to send, has stopped.
 class OutputProgress {
  public:
   explicit OutputProgress(LineContext* ctx) : ctx_(ctx), start_(ModemTickCount()) { Look(); }
   // More than `limit` ticks without a byte taken; the queue is read once more to see.
   bool Stalled(int limit) {
     if (Look()) return false;
-    return Over(start_, limit);
+    uint32_t from = start_;
+    if (const uint32_t busyUntil = LineBusyUntil(); static_cast<int32_t>(busyUntil - from) > 0) from = busyUntil;
+    return static_cast<int32_t>(ModemTickCount() - from) > limit;
   }
 
  private:
@@ -44,6 +48,18 @@ class OutputProgress {
     queued_ = queued;
     if (moved) start_ = ModemTickCount();
     return moved;
+  }
+
+  // The tick at which the modem is done sending what it took of the data stream (the last
+  // progress when no stream is open).
+  uint32_t LineBusyUntil() const {
+    const ModemState& m = ctx_->modem;
+    const ModemState::LineTime& t = m.lineTime;
+    if (t.bitRate <= 0) return start_;
+    const uint32_t handed = m.bytesSent - t.startBytes;
+    const uint32_t taken = handed - std::min(m.portStatus.output, handed);
+    const uint64_t lineMs = uint64_t{taken} * 8 * 1000 / static_cast<uint64_t>(t.bitRate);
+    return t.startTick + static_cast<uint32_t>(lineMs / platform::kEngineTickMs) + 1;
   }
 
   LineContext* ctx_;
@@ -216,6 +232,13 @@ int ModemSendData(LineContext* ctx, const void* bytes, int length) {
 }
 
 void ResetModemChunk(LineContext* ctx) { ctx->modem.chunkSize = kModemFirstChunk; }
+
+void SetModemLineRate(LineContext* ctx, int bitRate) {
+  ModemState& m = ctx->modem;
+  m.lineTime.bitRate = std::max(bitRate, 0);
+  m.lineTime.startTick = ModemTickCount();
+  m.lineTime.startBytes = m.bytesSent;
+}
 
 int ModemPutByte(LineContext* ctx, int byte, int flags) {
   if (ModemDemoLine(ctx)) return DemoPace(ctx, 1);

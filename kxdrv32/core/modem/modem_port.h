@@ -67,6 +67,9 @@ int ModemSendData(LineContext* ctx, const void* bytes, int length);
 int ModemPutByte(LineContext* ctx, int byte, int flags);
 // Starts the next page or transfer with a chunk of 80 bytes.
 void ResetModemChunk(LineContext* ctx);
+// The modem sends a data stream on the line from now at `bitRate` (0: the stream ended): while it
+// still has line time for what it took, a write it holds off has not stalled.
+void SetModemLineRate(LineContext* ctx, int bitRate);
 // Waits until the port's output is empty; 0, kModemOutputTimeout, kModemPortError or kModemAborted.
 int ModemWaitOutQueue(LineContext* ctx, int limit);
 int BeginModemExchange();

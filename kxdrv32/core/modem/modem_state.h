@@ -182,6 +182,12 @@ struct ModemState {
   std::array<uint8_t, kModemReadBytes> readBuffer{};
   int32_t readPosition = 0, readCount = 0;
   uint32_t bytesSent = 0, bytesReceived = 0;
+  // The data stream the modem sends on the line at `bitRate` (0: none) since `startTick`, from
+  // byte `startBytes` of those sent: the modem is busy with what it took for their line time.
+  struct LineTime {
+    int32_t bitRate = 0;
+    uint32_t startTick = 0, startBytes = 0;
+  } lineTime;
   std::array<uint8_t, kModemFirstChunk> firstChunk{};
   int32_t portSpeed = 0;        // bit/s to set when the port is opened
   int32_t flowControlMode = 0;  // bit 0x2: hardware (CTS) flow control

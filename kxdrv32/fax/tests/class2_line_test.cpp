@@ -134,6 +134,20 @@ TEST_P(Class2Transfers, TwoFinePagesReceivedAreKeptPixelForPixelWithTheirRecord)
     ExpectPagesEqual(file, source);
 }
 
+// The header line goes with the modem's own T.30 too: a band above the page at the remote.
+TEST_F(Class2Line, ASentPageCarriesItsHeaderLineAboveIt) {
+    const std::string source = Document(1, kPageRows / 2);
+    const std::string remote = folder_.File("remote.tif");
+    DialectLine(kClass2, {"--rx", remote, "--ident", "REMOTE 4", "--speed", "2"}, {{"User", "HeaderOff", "0"}});
+    ctx_->job.file = source;
+    ctx_->job.number = "5551234";
+    Run(kCmdSend);
+
+    EXPECT_EQ(test::AwaitRemoteResult(bench_).Number("pages_rx"), 1) << EngineLog();
+    bench_.WaitExit(20000);
+    EXPECT_GT(test::HeaderBandRows(test::ReadTiffPage(remote, 1), test::ReadTiffPage(source, 1)), 40) << EngineLog();
+}
+
 template <class Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;

@@ -7,6 +7,7 @@
 #include <spandsp.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -88,6 +89,27 @@ TEST_P(HeldSendLine, PagesHeldByTheModemsFlowControlArriveWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, HeldSendLine, ::testing::ValuesIn(kRates), CaseName);
+
+// A modem of 16 KB at 2400 bit/s holds the line off for half its buffer's line time, 27 s, longer
+// than the write limit: the line waits while the modem sends what it took, and the page arrives.
+using LargeBufferLine = test::LineSession;
+
+TEST_F(LargeBufferLine, APageHeldOffLongerThanTheWriteLimitArrivesWhole) {
+    const FlowCase c{2400, false, 1, 720};
+    const std::string source = folder_.File("source.tif");
+    const std::string received = folder_.File("remote.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, c.pages, c.rows));
+    ASSERT_GT(std::filesystem::file_size(source), 14000u) << "the page must outlast the modem's holds";
+    ctx_->settings.effectiveFlowControl = 1;  // XON/XOFF
+    ctx_->settings.maxSendRate = SpeedCode(SpeedIndexOfRate(c.rate));
+    Start({"--rx", received, "--tx-buffer", "16384", "--ident", "REMOTE 8"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    faxsim::RemoteResult remote = RemoteResult();
+    bench_.WaitExit(20000);
+    ExpectDelivered(remote, c, received, source);
+}
 
 // Frames of one name the remote sent.
 int RemoteSent(faxsim::BenchProcess& bench, const std::string& name) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "kxdrv32/core/engine_libraries.h"
@@ -58,6 +60,63 @@ TEST_F(LineFaxSessionLine, APageRangeEndsTheSendAtItsLastPage) {
     ASSERT_EQ(test::TiffPageCount(received), 1);
     EXPECT_EQ(test::ReadTiffPage(received, 1), test::ReadTiffPage(source, 3));
 }
+
+// An extract of a longer fax keeps its PageNumber totals (tiffcp keeps them): two directories
+// that say "of 4" are two pages sent, the last announced as the last.
+TEST_F(LineFaxSessionLine, AnExtractWhosePageNumbersClaimMorePagesSendsItsOwn) {
+    const std::string whole = folder_.File("whole.tif");
+    const std::string source = folder_.File("extract.tif");
+    const std::string received = folder_.File("remote.tif");
+    ASSERT_TRUE(test::WritePatternTiff(whole, 4, kPageRows / 2));
+    ASSERT_EQ(std::system(("tiffcp '" + whole + "',0,1 '" + source + "'").c_str()), 0);
+    Start({"--rx", received, "--ident", "REMOTE 6", "--speed", "2"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(ctx_->session.resultCode, kResultOk);
+    EXPECT_EQ(ctx_->session.pagesSent, 2);
+    faxsim::RemoteResult remote = RemoteResult();
+    EXPECT_EQ(remote.Number("completion"), T30_ERR_OK) << remote.Text("text");
+    EXPECT_EQ(remote.Number("pages_rx"), 2);
+    bench_.WaitExit(20000);
+    ASSERT_EQ(test::TiffPageCount(received), 2);
+    EXPECT_EQ(test::ReadTiffPage(received, 2), test::ReadTiffPage(source, 2));
+}
+
+// Every sent page carries the header line: at the remote, a band of rows that are not white above
+// the page, which follows pixel for pixel; with the header switched off, the page alone.
+struct HeaderCase {
+    const char* name;
+    int32_t headerOff;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class SentHeaderLine : public test::LineSession, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(SentHeaderLine, TheRemotesPageIsTheBandAboveTheSourcePage) {
+    const HeaderCase& c = GetParam();
+    const std::string source = folder_.File("source.tif");
+    const std::string received = folder_.File("remote.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 1, kPageRows));
+    ctx_->settings.headerOff = c.headerOff;
+    ctx_->session.headerOff = c.headerOff;
+    ctx_->session.senderText = "MOVRA TEST";
+    Start({"--rx", received, "--ident", "REMOTE 8", "--speed", "2"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(RemoteResult().Number("pages_rx"), 1);
+    bench_.WaitExit(20000);
+    const int band = test::HeaderBandRows(test::ReadTiffPage(received, 1), test::ReadTiffPage(source, 1));
+    if (c.headerOff) {
+        EXPECT_EQ(band, 0) << "the remote's page is the source page alone";
+    } else {
+        EXPECT_GT(band, 40) << "blank rows, two text lines of 16 font rows and the rule above the source page";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SentHeaderLine,
+                         ::testing::Values(HeaderCase{"HeaderOn", 0}, HeaderCase{"HeaderOff", 1}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST_F(LineFaxSessionLine, ACallTheLineWaitsForIsWrittenToTheReceiveFolder) {
     std::string source = folder_.File("source.tif");

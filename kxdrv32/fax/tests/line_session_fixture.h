@@ -23,7 +23,8 @@
 namespace fax::test {
 
 // The settings of a line on the faxsim bench: its port, its station id, the folder it receives
-// into (made), one ring, and error correction limits as the settings file gives them by default.
+// into (made), one ring, error correction limits as the settings file gives them by default,
+// and no header line on the pages it sends.
 inline void ConfigureBenchLine(LineContext* ctx, const std::string& phone, const std::string& recPath) {
     LineSettings& s = ctx->settings;
     s.resetSpeed = 19200;
@@ -37,6 +38,9 @@ inline void ConfigureBenchLine(LineContext* ctx, const std::string& phone, const
     s.ecmMaxErrFrameOut = 1;
     s.ecmMaxRepInp = 5;
     s.ecmMaxErrFrameInp = 1;
+    // The bench's pages are compared with their sources: no header line above them.
+    s.headerOff = 1;
+    ctx->session.headerOff = 1;
     std::filesystem::create_directories(s.recPath);
 }
 

@@ -75,6 +75,22 @@ TEST_F(PageLoading, AMissingPageFailsBeforeTheCall) {
     EXPECT_EQ(session.ResolutionCode, 0);
 }
 
+// Two directories whose PageNumber totals claim four pages: two pages are sent, and a load of
+// page 3 ends the send with its error instead of sending page 2 again.
+TEST_F(PageLoading, PagesBeyondTheDirectoriesAreNotSent) {
+    const Raster first = TextRaster(40, 1), second = TextRaster(30, 2);
+    const std::string file = (folder / "claims4.tif").string();
+    WriteFile(file, MakeFaxTiff({{CodeSentPage(first), 40}, {CodeSentPage(second), 30}}, true, 4));
+    ASSERT_EQ(CheckDocumentPages(pages, 1, file), 0);
+    EXPECT_EQ(pages.counters.documentPages, 2);
+    EXPECT_TRUE(LoadAndSend(file, 2, 30) == second);
+    EXPECT_EQ(pages.counters.documentPages, 2);
+
+    EXPECT_LT(LoadPageToSend(pages, file, 3), 0);
+    EXPECT_EQ(link.sessionResult, kResultNoPage);
+    EXPECT_EQ(pages.currentSource, file + "  /errpage=3");
+}
+
 TEST_F(PageLoading, AnUnreadableDocumentFailsWithTheReadersError) {
     const std::string file = (folder / "broken.kxf").string();
     WriteFile(file, Bytes(100, 0));

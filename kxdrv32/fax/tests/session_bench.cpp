@@ -103,6 +103,15 @@ PageRows ReadTiffPage(const std::string& path, int page) {
     return rows;
 }
 
+int HeaderBandRows(const PageRows& sent, const PageRows& page) {
+    if (sent.size() < page.size() || !std::equal(page.begin(), page.end(), sent.end() - long(page.size()))) return -1;
+    const long band = long(sent.size() - page.size());
+    const bool inked = std::any_of(sent.begin(), sent.begin() + band, [](const Row& row) {
+        return std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; });
+    });
+    return band == 0 || inked ? int(band) : -1;
+}
+
 PageRows StandardRows(const PageRows& fine) {
     PageRows rows;
     for (size_t y = 0; y < fine.size(); y += 2) rows.push_back(fine[y]);

@@ -30,6 +30,9 @@ PageRows ReadTiffPage(const std::string& path, int page);
 int TiffPageCount(const std::string& path);
 // The page's rows at standard resolution: every second row of a fine page.
 PageRows StandardRows(const PageRows& fine);
+// The rows of the header band above `page` in `sent`: `sent` is a band holding some black pixel
+// followed by `page` pixel for pixel. 0 when `sent` is the page alone; -1 when it is neither.
+int HeaderBandRows(const PageRows& sent, const PageRows& page);
 
 // The page's rows coded by the engine library's MH coder, each row followed by its EOL and at
 // least `minBits` long; with `framed`, an EOL in front and the RTC behind, as a page travels.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -64,6 +65,9 @@ protected:
             {"MovraDrv1", "ResetSpeed", "19200"},           {"User1", "phone", "ENGINE 1"},
             {"Receive1", "RecPath", received_},             {"Receive1", "Rings", "1"},
             {"Send1", "WaitAnswer", "10"}};
+        // The pages sent are compared with their sources: no header line, unless the test asks.
+        if (std::none_of(settings.begin(), settings.end(), [](const auto& row) { return row[1] == "HeaderOff"; }))
+            all.push_back({"User", "HeaderOff", "1"});
         all.insert(all.end(), settings.begin(), settings.end());
         ctx_ = kxtest::OneEngineLine(all);
         ASSERT_NE(ctx_, nullptr);

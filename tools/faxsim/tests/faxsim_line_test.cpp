@@ -425,6 +425,32 @@ TEST_F(FaxsimLine, ALineOfSeveralCallsAnswersEachDialThenEnds) {
     EXPECT_EQ(dialled, 3);
 }
 
+// A terminal that opens and closes the port before it dials (as a modem detection does) makes a
+// call that stays up: the remote's frames come after CONNECT.
+TEST_F(FaxsimLine, ACallAfterThePortWasOpenedAndClosedStaysUp) {
+    std::string error;
+    ASSERT_TRUE(bench_.Start({"--speed", "4", "--ident", "REMOTE 9", "--timeout", "60"}, &error)) << error;
+    {
+        Terminal probe;
+        ASSERT_TRUE(probe.Open(bench_.Pty()));
+        EXPECT_EQ(probe.Command("ATI3", kCommandMs).back(), "OK");
+    }
+    // Time for the bench to see the terminal go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(term_.Open(bench_.Pty()));
+    ASSERT_EQ(Final("ATE0"), "OK");
+    ASSERT_EQ(Final("AT+FCLASS=1"), "OK");
+    ASSERT_EQ(Final("ATD1", kFrameMs), "CONNECT");
+    ASSERT_TRUE(term_.ReadFrameData(kFrameMs).has_value()) << "no CSI: the call was dropped";
+    term_.ReadFinal(kCommandMs);
+    Bytes dis = ReceiveCheckedFrame();
+    ASSERT_GE(dis.size(), 3u);
+    EXPECT_EQ(dis[2], 0x80);
+    EXPECT_EQ(Final("ATH0"), "OK");
+    Result();
+    for (const std::string& line : bench_.ReportLines()) EXPECT_NE(line, "CALL line dropped");
+}
+
 // No terminal: a second fax machine sends in the modem's place, the reference for the engine.
 TEST_F(FaxsimLine, ReferenceModeCarriesTwoPagesBetweenTwoFaxMachinesWithEcm) {
     std::string tiff = folder_.File("pages.tif");

@@ -79,16 +79,14 @@ TEST_F(LineFaxPortTest, AStopAndADeadModemReachTheFaxLayer) {
   EXPECT_EQ(fax::PortFailureResult(kModemPortError), 21);
 }
 
-// A Class 1 modem sending page data at `rate` bit/s from a transmit buffer of 1024 bytes, which
-// holds the port off with CTS from 3/4 full until it is down to 1/4. DLE ETX ends the data; OK
-// follows once the buffer has gone out on the line. `stallAfter` bytes into the data it stops
+// A Class 1 modem sending page data at `rate` bit/s from a transmit buffer of `buffer` bytes,
+// which holds the port off with CTS from 3/4 full until it is down to 1/4. DLE ETX ends the data;
+// OK follows once the buffer has gone out on the line. `stallAfter` bytes into the data it stops
 // sending for `stallMs` (a modem that takes nothing for that long).
 class BufferedModem : public platform::FakeSerialPeer {
  public:
-  static constexpr size_t kBuffer = 1024;
-
-  BufferedModem(int rate, size_t stallAfter = SIZE_MAX, int64_t stallMs = 0)
-      : rate_(rate), stallAfter_(stallAfter), stallMs_(stallMs) {}
+  BufferedModem(int rate, size_t stallAfter = SIZE_MAX, int64_t stallMs = 0, size_t buffer = 1024)
+      : rate_(rate), stallAfter_(stallAfter), stallMs_(stallMs), buffer_(buffer) {}
 
   void OnBytes(platform::FakeSerialLink& link, std::span<const uint8_t> bytes) override {
     Drain(link);
@@ -100,7 +98,7 @@ class BufferedModem : public platform::FakeSerialPeer {
       dle_ = !dle_ && b == kDle;
     }
     if (received.size() >= stallAfter_ && stallFrom_ < 0) stallFrom_ = link.NowMs();
-    if (cts_ && buffered_ >= kBuffer * 3 / 4) {
+    if (cts_ && buffered_ >= buffer_ * 3 / 4) {
       cts_ = false;
       ++holds;
       link.SetModemLines(platform::kSerialDsr);
@@ -125,7 +123,7 @@ class BufferedModem : public platform::FakeSerialPeer {
       if (buffered_ == 0) sentBits_ = 0;
     }
     lastMs_ = now;
-    if (!cts_ && buffered_ <= kBuffer / 4 && !stalled) {
+    if (!cts_ && buffered_ <= buffer_ / 4 && !stalled) {
       cts_ = true;
       link.SetModemLines(platform::kSerialDsr | platform::kSerialCts);
     }
@@ -138,6 +136,7 @@ class BufferedModem : public platform::FakeSerialPeer {
   const int64_t rate_;
   const size_t stallAfter_;
   const int64_t stallMs_;
+  const size_t buffer_;
   int64_t stallFrom_ = -1;
   int64_t lastMs_ = -1;
   int64_t sentBits_ = 0;
@@ -171,6 +170,24 @@ class HeldDataTest : public ModemTest {
     return 0;
   }
 
+  // 40 KB of page data through a modem of `buffer` bytes: all of it reaches the modem, and the
+  // modem's OK after it, in at least its line time and with more than `minHolds` holds.
+  void SendPageThrough(size_t buffer, int minHolds) {
+    BufferedModem& modem = Start(std::make_unique<BufferedModem>(2400, SIZE_MAX, 0, buffer));
+    std::vector<uint8_t> page(40000);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i % 7 == 0 ? 0x80 : 0x11);
+    const uint32_t start = NowMs();
+    ASSERT_EQ(WritePage(page), 0) << "after " << modem.received.size() << " bytes at " << NowMs() - start << " ms";
+    EXPECT_EQ(fax::SendRtcAndEndPage(*faxLink), 0);
+    EXPECT_GE(NowMs() - start, 40000u * 8 * 1000 / 2400);
+    EXPECT_GT(modem.holds, minHolds);
+    std::vector<uint8_t> expected = page;
+    std::span<const uint8_t> rtc = fax::ReturnToControl(false);
+    expected.insert(expected.end(), rtc.begin(), rtc.end());
+    expected.insert(expected.end(), {kDle, kEtx});
+    EXPECT_EQ(modem.received, expected);
+  }
+
   std::unique_ptr<BufferedModem> bufferedModem;
   std::unique_ptr<LineFaxPort> port;
   fax::FaxSessionParams session{};
@@ -179,31 +196,25 @@ class HeldDataTest : public ModemTest {
 
 // 40 KB at 2400 bit/s: 137 s on the line, nearly all of it with the port held off.
 TEST_F(HeldDataTest, APageTheModemHoldsOffForMostOfItsLineTimeGoesOutWholeAndItsOkIsAwaited) {
-  BufferedModem& modem = Start(std::make_unique<BufferedModem>(2400));
-  std::vector<uint8_t> page(40000);
-  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i % 7 == 0 ? 0x80 : 0x11);
-  const uint32_t start = NowMs();
-  ASSERT_EQ(WritePage(page), 0) << "after " << modem.received.size() << " bytes at " << NowMs() - start << " ms";
-  EXPECT_EQ(fax::SendRtcAndEndPage(*faxLink), 0);
-  EXPECT_GE(NowMs() - start, 40000u * 8 * 1000 / 2400);
-  EXPECT_GT(modem.holds, 30);
-  std::vector<uint8_t> expected = page;
-  std::span<const uint8_t> rtc = fax::ReturnToControl(false);
-  expected.insert(expected.end(), rtc.begin(), rtc.end());
-  expected.insert(expected.end(), {kDle, kEtx});
-  EXPECT_EQ(modem.received, expected);
+  SendPageThrough(1024, 30);
 }
 
-// The modem takes nothing for 18 s: the write fails once no byte went for the data limit, and
-// what reaches the modem after it is the end of the data, before the command that follows.
+// A modem of 16 KB holds the port off for 27 s at a time, longer than the write limit: it is still
+// sending what it took, and the write waits.
+TEST_F(HeldDataTest, AModemWithALargeBufferHoldsOffLongerThanTheWriteLimit) { SendPageThrough(16384, 3); }
+
+// The modem stops sending (and taking) 2000 bytes into the data: the write fails once the data
+// limit has passed after the line time of what the modem took, and what reaches the modem after
+// it is the end of the data, before the command that follows.
 TEST_F(HeldDataTest, AModemThatTakesNothingFailsTheWriteAndTheStreamEndsBeforeAnyCommand) {
-  BufferedModem& modem = Start(std::make_unique<BufferedModem>(2400, 2000, 18000));
+  BufferedModem& modem = Start(std::make_unique<BufferedModem>(2400, 2000, 26000));
   const std::vector<uint8_t> page(12000, 0x22);
   const uint32_t start = NowMs();
   EXPECT_EQ(WritePage(page), fax::kPortOutputTimeout);
   const uint32_t failedAfter = NowMs() - start;
-  EXPECT_GE(failedAfter, 270u * 55);
-  EXPECT_LT(failedAfter, 18000u + 5200);  // the modem stopped about 5 s in
+  const uint32_t lineMs = static_cast<uint32_t>(modem.received.size() * 8 * 1000 / 2400);
+  EXPECT_GE(failedAfter, lineMs + 270u * 55 - 100);
+  EXPECT_LT(failedAfter, lineMs + 270u * 55 + 1000) << modem.received.size();
   const size_t taken = modem.received.size();
   fax::AbandonDataStream(*faxLink);
   ASSERT_EQ(port->SendCommand("AT"), 0);
