@@ -1,9 +1,10 @@
-// The answering machine through the whole engine: the line thread waits for calls on the
-// simulated V.253 voice modem behind a pseudo-terminal, a call rings with the caller's number
-// between the rings, the line answers in voice mode, plays its greeting, records the caller's
-// message to a wave file, and the session's end writes one incoming voice record naming the file
-// and the caller through kxlib. Also: a caller on the black list is never answered, and the
-// exchange's caller ID (AON) is read after the answer.
+// The answering machine through the whole engine: the line thread waits for calls on a simulated
+// voice modem behind a pseudo-terminal (each command family: V.253, Rockwell "#", USR "#"), a call
+// rings with the caller's number between the rings, the line answers in voice mode, plays its
+// greeting, records the caller's message to a wave file, and the session's end writes one incoming
+// voice record naming the file and the caller through kxlib. Also: the exchange's caller ID (AON)
+// is read after the answer, a caller on the black list is never answered, and the scripts, faxes
+// and data calls of a voice call (on the V.253 modem).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ protected:
     // Runs one wait for calls to its end; the call rings once the line waits.
     void WaitForOneCall(int rings, const std::string& number) {
         StartLineThread(ctx_, kCmdWaitForCalls);
-        ASSERT_TRUE(Sim().WaitForCommand("AT+VCID=1", 20000)) << EngineLog();
+        ASSERT_TRUE(Sim().WaitForCommand(model_.callerIdOn, 20000)) << EngineLog();
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
     }
@@ -136,7 +137,17 @@ int32_t PhonebookSearch(const char* number, char* bookPath, TAbonRecord* record,
     return 0;
 }
 
-TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
+// The calls every voice modem family answers.
+class AnsweringMachineOnEveryModem : public AnsweringMachine,
+                                     public ::testing::WithParamInterface<voice_test::VoiceModel> {
+protected:
+    void SetUp() override {
+        AnsweringMachine::SetUp();
+        model_ = GetParam();
+    }
+};
+
+TEST_P(AnsweringMachineOnEveryModem, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
     gLibraries.searchAbonent = &PhonebookSearch;
     // The caller is also spoken on the PC, beside the call.
     Line(kGreetAndRecord, {{"Voice1", "SpeakAon", "1"}});
@@ -201,11 +212,11 @@ TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxRec
 
 // The exchange's caller ID (AON): the line answers after its rings, captures the exchange's burst
 // on the voice modem, reads the number, shows it and gives it to the message's record.
-TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
+TEST_P(AnsweringMachineOnEveryModem, TheExchangesCallerIdIsReadAfterTheAnswer) {
     Line(kGreetAndRecord, {{"MovraDrv1", "pCID", "0"},
                            {"MovraDrv1", "AonTime2", "0"},
                            {"MovraDrv1", "AonTime3", "1100"},
-                           {"MovraDrv1", "AonQuality", "7"}});
+                           {"MovraDrv1", "AonQuality", std::to_string(model_.formatRow)}});
     Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
                                             voice::test::AonBurst("S37654321S37654321S37654321", -12),
                                             voice::test::Sox("6 sine 400:1200 vol 0.5")}));
@@ -225,6 +236,9 @@ TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[1234567]");
     EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modems, AnsweringMachineOnEveryModem, ::testing::ValuesIn(voice_test::kVoiceModels),
+                         voice_test::VoiceModelName);
 
 // A fax machine calls: the voice front of the faxsim bench hears its calling tone while the
 // greeting plays, the line goes to fax reception and the fax machine's page arrives.

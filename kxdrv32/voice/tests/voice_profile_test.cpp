@@ -97,7 +97,7 @@ TEST_F(VoiceTest, GainsDevicesAndNames) {
     Load(kRockwell);
     EXPECT_EQ(GainCommand(v.profile.chip(), v.profile.chip().receiveGain, 50), "AT#VGR=129");  // 128..131
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, false), "AT#VLS=2");
-    EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, true), "AT#VLS=0");
+    EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, true), "ATH1#VLS=0");  // the line, off hook
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceAnswer, true), "ATA");
     EXPECT_EQ(VoiceFormatName(kVoiceGsmUsrFramed), "GSM610 (USR) Encapsulated");
     EXPECT_EQ(VoiceFormatName(1234), "");
