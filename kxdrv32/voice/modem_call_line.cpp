@@ -443,6 +443,12 @@ int ModemCallLine::RunAnswerSession(int mode) {
 
 int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
 
+void ModemCallLine::CallStarts() {
+    if (!ctx_) return;
+    ctx_->sessionLog.startTime = EngineLocalTime();
+    ctx_->sessionLog.startTickMs = EngineTickMs();
+}
+
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;
     ctx_->ringCount = ring;

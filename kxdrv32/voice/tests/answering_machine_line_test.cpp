@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,8 +101,22 @@ protected:
     void WaitForOneCall(int rings, const std::string& number) {
         StartLineThread(ctx_, kCmdWaitForCalls);
         ASSERT_TRUE(Sim().WaitForCommand(model_.callerIdOn, 20000)) << EngineLog();
+        ringsStarted_ = std::chrono::system_clock::now();
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+        callEnded_ = std::chrono::system_clock::now();
+    }
+    // The record's start (local time) as a clock time.
+    static std::time_t RecordStart(const TLogRecord& r) {
+        std::tm t{};
+        t.tm_year = r.Start.Year - 1900;
+        t.tm_mon = r.Start.Month - 1;
+        t.tm_mday = r.Start.Day;
+        t.tm_hour = r.Start.Hour;
+        t.tm_min = r.Start.Minute;
+        t.tm_sec = r.Start.Second;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
     }
     // The caller's side makes itself heard while a greeting of 4 s plays (a DLE code of the modem:
     // 'c' a fax calling tone, 'e' a data modem); the modem answers the next ATA with CONNECT.
@@ -117,6 +132,7 @@ protected:
     std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
 
     std::string greeting_;
+    std::chrono::system_clock::time_point ringsStarted_, callEnded_;
 };
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem
@@ -186,6 +202,13 @@ TEST_P(AnsweringMachineOnEveryModem, ACallerWithCallerIdHearsTheGreetingAndLeave
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+    // The record's time is the call's: from the answer after the second ring (4 s after the rings
+    // began) to the end, not the wait before it.
+    const std::time_t answered = std::chrono::system_clock::to_time_t(ringsStarted_) + 4;
+    const std::time_t ended = std::chrono::system_clock::to_time_t(callEnded_);
+    const std::time_t start = RecordStart(r);
+    EXPECT_GE(start, answered - 1) << log;
+    EXPECT_LE(start + r.DurationMin * 60 + r.DurationSec, ended + 1) << log;
     // The caller's phonebook record, found beside the call, names the caller.
     EXPECT_EQ(Text(r.Addressee, sizeof r.Addressee), "Petrov Ivan (IVANOV)");
     EXPECT_EQ(Text(r.Destination, sizeof r.Destination), "Zavod");
