@@ -85,6 +85,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         std::lock_guard lock(ctx->settingsLock);
         voice_->settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
     }
+    voice_->dialSoftDetect = voice_->settings.dialSoftDetect;
     voice_->settings.dialRulesFile = DataFilePath(platform::kServiceFolderName, "DialRules.ini");
     voice_->setPortSpeed = [ctx](int32_t speed, bool software, bool hardware) {
         return ModemSetPortSpeed(ctx, speed, software ? 1 : 0, hardware ? 1 : 0);

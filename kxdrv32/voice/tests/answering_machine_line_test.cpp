@@ -3,8 +3,8 @@
 // rings with the caller's number between the rings, the line answers in voice mode, plays its
 // greeting, records the caller's message to a wave file, and the session's end writes one incoming
 // voice record naming the file and the caller through kxlib. Also: the exchange's caller ID (AON)
-// is read after the answer, a caller on the black list is never answered, and the scripts, faxes
-// and data calls of a voice call (on the V.253 modem).
+// is read after the answer, a caller on the black list is never answered, and the scripts, faxes,
+// data calls and keys heard as sound of a voice call (on the V.253 modem).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -521,6 +521,27 @@ TEST_F(AnsweringMachine, ACallerOnTheBlackListRingsButIsNeverAnswered) {
     ASSERT_EQ(records.size(), 1u) << log;
     EXPECT_EQ(records[0].Result, 77) << "refused by the black list";
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
+}
+
+// A key the caller's telephone sends only as sound (the modem reports no key): with the soft
+// detection of tone keys on, the line hears it and the script's menu takes it.
+TEST_F(AnsweringMachine, AKeyHeardOnlyAsSoundChoosesTheScriptsMenuItem) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "keys.kxa", std::ios::binary) << "[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
+    Line(kGreetAndRecord | 0x800, {{"Receive1", "ScriptID", "keys.kxa"},
+                                   {"Receive1", "ScriptOn", "1"},
+                                   {"Receive1", "DirectToScript", "1"},
+                                   {"Snoop1", "DialSoftDetect", "2"}});
+    Sim().SetCallerAudio(voice::test::Join(
+        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("one.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
+    std::filesystem::remove(service + "keys.kxa");
+    std::filesystem::remove(service + "one.wav");
 }
 
 }  // namespace

@@ -271,6 +271,39 @@ TEST_F(VoiceTest, ShieldedKeysCompleteAKeyCommand) {
     EXPECT_EQ(typed, "42");
 }
 
+TEST_F(VoiceTest, WhereTheKeysAreHeardInTheSoundTheModemsKeyCodesAreNotTakenToo) {
+    Load(kV253);
+    v.events.keyCommandLength = 1;
+    std::string typed;
+    v.compileKeyCommand = [&](std::string_view keys) {
+        typed += keys;
+        return 0;
+    };
+    // The soft detection of tone keys (DialSoftDetect bit 1) reaches the detector with the analysis.
+    v.analysisFlags = kAnalysisSpectrum;
+    v.dialSoftDetect = 2;
+    PrepareVoiceAnalysis(v, kMaskKeyCommands);
+    EXPECT_EQ(v.detector.settings.options & kSoftDetectDtmf, kSoftDetectDtmf);
+    port.Send("\x10/\x10" "4\x10~");
+    int r = 0;
+    for (int i = 0; i < 8 && !r; ++i) r = PollVoiceEvents(v, kMaskKeyCommands);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(typed, "");
+    // The key the detector hears is the command.
+    ASSERT_NE(v.detector.line, nullptr);
+    EXPECT_EQ(v.detector.line->DtmfKey('4', kMaskKeyCommands), kEventKeyCommand);
+    EXPECT_EQ(typed, "4");
+    EXPECT_EQ(v.detector.line->DtmfKey('7', kMaskDialledDigits), 0);
+    EXPECT_EQ(v.events.dialled, "7");
+    // Without it the modem's codes are the keys, and the detector listens for none.
+    v.dialSoftDetect = 0;
+    PrepareVoiceAnalysis(v, kMaskKeyCommands);
+    EXPECT_EQ(v.detector.settings.options & kSoftDetectDtmf, 0u);
+    port.Send("\x10/\x10" "5\x10~");
+    for (int i = 0, r2 = 0; i < 8 && !r2; ++i) r2 = PollVoiceEvents(v, kMaskKeyCommands);
+    EXPECT_EQ(typed, "45");
+}
+
 TEST_F(VoiceTest, SilenceAndAVoiceComeFromTheLevelOfTheSamples) {
     Load(kV253);
     v.settings.silenceLength = 1;
