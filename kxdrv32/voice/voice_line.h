@@ -11,6 +11,7 @@
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/aon_decoder.h"
 #include "kxdrv32/voice/line_monitor.h"
+#include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_playback.h"
@@ -120,7 +121,8 @@ struct VoiceLine {
     SoftLevel level;
     LineMonitor monitor;
     VoiceDetectLine detectorLine{*this};
-    SoftDetector detector{SoftDetectSettings{}, &detectorLine};  // the software detection of tones, voices and keys
+    SoftDetector detector{SoftDetectSettings{}, &detectorLine};
+    ModemFormatList modemFormats;  // the formats the modem offers (the generic V.253 profile)  // the software detection of tones, voices and keys
     AonCapture aonCapture;  // the exchange's caller-ID samples while a voice function captures them
     int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
     ToneSettings tone;         // how long a "-f" tone item plays (the line's tone length)

@@ -523,6 +523,61 @@ TEST_F(AnsweringMachine, ACallerOnTheBlackListRingsButIsNeverAnswered) {
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
 }
 
+// A V.253 modem whose format numbers are not the usual ones (or that lacks the line's format):
+// `formats` are its select numbers and codings, listed by AT+VSM=? as V.253 names them.
+modemsim::Model V253ModemWithFormats(const std::vector<std::pair<int, modemsim::VoiceCoding>>& formats) {
+    modemsim::Model m = *modemsim::BuiltInModel("v253-voice");
+    m.voiceFormats.clear();
+    std::vector<std::string> list;
+    for (const auto& [code, coding] : formats) {
+        m.voiceFormats.push_back({"+VSM=" + std::to_string(code) + ",8000", coding, 8000});
+        const char* name = coding == modemsim::VoiceCoding::kS16  ? "\"SIGNED PCM\",16"
+                           : coding == modemsim::VoiceCoding::kU8 ? "\"UNSIGNED PCM\",8"
+                                                                  : "\"ULAW\",8";
+        list.push_back(std::to_string(code) + "," + name + ",0,(8000),(0),(0)");
+    }
+    for (modemsim::Reply& r : m.replies)
+        if (r.command == "+VSM=?") r.lines = list;
+    return m;
+}
+
+// The line's format is 16-bit linear, which this modem numbers 1 (its 0 is 8-bit): the line asks
+// the modem and selects its 1, so the greeting plays at its length and the message is kept.
+TEST_F(AnsweringMachine, AV253ModemWithItsOwnFormatNumbersGetsTheLinesFormatByItsNumber) {
+    modemModel_ = V253ModemWithFormats(
+        {{0, modemsim::VoiceCoding::kU8}, {1, modemsim::VoiceCoding::kS16}, {4, modemsim::VoiceCoding::kULaw}});
+    Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Modem voice formats: 0 \"UNSIGNED PCM\" 8 bits, 1 \"SIGNED PCM\" 16 bits"), std::string::npos)
+        << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=1,8000,0,0"), commands.end()) << log;
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "AT+VSM=0,8000,0,0"), commands.end()) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+}
+
+// A modem without the line's format: the call's record gives the result of a refused format and
+// the log names what the modem offers.
+TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatEndsTheCallWithTheRefusedFormat) {
+    modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
+    Line(kGreetAndRecord);
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("it offers: 4 \"ULAW\" 8 bits"), std::string::npos) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_FALSE(records.empty()) << log;
+    EXPECT_EQ(records.back().Result, 80) << log;
+    EXPECT_TRUE(ReceivedFiles().empty());
+}
+
 // A key the caller's telephone sends only as sound (the modem reports no key): with the soft
 // detection of tone keys on, the line hears it and the script's menu takes it.
 TEST_F(AnsweringMachine, AKeyHeardOnlyAsSoundChoosesTheScriptsMenuItem) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ protected:
     void StartLine(const kxtest::SettingsRows& settings, const std::string& device = {}) {
         if (device.empty()) {
             std::string error;
-            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel(model_.model), &error);
+            modem_ = modemsim::PtyModem::Start(modemModel_ ? *modemModel_ : *modemsim::BuiltInModel(model_.model), &error);
             ASSERT_TRUE(modem_) << error;
         }
         ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
@@ -117,6 +118,7 @@ protected:
     }
 
     VoiceModel model_ = kV253Model;
+    std::optional<modemsim::Model> modemModel_;  // a modem of the test's own in place of model_'s
     platform::testing::TempFolder folder_;
     std::unique_ptr<modemsim::PtyModem> modem_;
     LineContext* ctx_ = nullptr;
