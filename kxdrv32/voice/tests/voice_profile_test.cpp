@@ -28,6 +28,12 @@ protected:
         v.settings.chipCode = chip;
         LoadVoiceProfile(v, kDeviceLine, kDeviceLine, row, row);
     }
+    // Voice mode of a V.253 profile on a modem that answers AT+VSM=? with `list`.
+    bool EnterVoiceModeListing(const char* list) {
+        for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
+        port.Answer("AT+VSM=?", list);
+        return EnterVoiceClass(v) == 0;
+    }
 
     fax::ScriptPort port;
     fax::FaxSessionParams session{};
@@ -137,9 +143,7 @@ constexpr const char* kOwnNumbering =
 
 TEST_F(VoiceTest, TheGenericV253ProfileSelectsItsFormatsByTheModemsNumbers) {
     Load(kV253, 7);  // 16-bit linear, "+VSM=0" in the profile
-    for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
-    port.Answer("AT+VSM=?", kOwnNumbering);
-    ASSERT_EQ(EnterVoiceClass(v), 0);
+    ASSERT_TRUE(EnterVoiceModeListing(kOwnNumbering));
     EXPECT_EQ(v.profile.recordSelect, "AT+VSM=1,8000,0,0");
     EXPECT_EQ(v.profile.playSelect, "AT+VSM=1,8000,0,0");
     EXPECT_TRUE(port.Logged("Modem voice formats: 0 \"UNSIGNED PCM\" 8 bits, 1 \"SIGNED PCM\" 16 bits, 4 \"ULAW\" 8 bits"));
@@ -155,9 +159,7 @@ TEST_F(VoiceTest, TheGenericV253ProfileSelectsItsFormatsByTheModemsNumbers) {
 
 TEST_F(VoiceTest, AFormatTheModemLacksIsRefusedWithWhatItOffers) {
     Load(kV253, 7);
-    for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
-    port.Answer("AT+VSM=?", "\r\n4,\"ULAW\",8,0,(8000),(0),(0)\r\nOK\r\n");
-    ASSERT_EQ(EnterVoiceClass(v), 0);
+    ASSERT_TRUE(EnterVoiceModeListing("\r\n4,\"ULAW\",8,0,(8000),(0),(0)\r\nOK\r\n"));
     EXPECT_EQ(SendFormatSelect(v, true), 1);
     EXPECT_EQ(link.sessionResult, kResultFormatRefused);
     EXPECT_TRUE(port.Logged("The modem has no voice format SIGNED 16bit (289); it offers: 4 \"ULAW\" 8 bits"));
@@ -166,9 +168,7 @@ TEST_F(VoiceTest, AFormatTheModemLacksIsRefusedWithWhatItOffers) {
 
 TEST_F(VoiceTest, WithoutAListTheProfilesNumbersStay) {
     Load(kV253, 7);
-    for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
-    port.Answer("AT+VSM=?", "\r\nERROR\r\n");
-    ASSERT_EQ(EnterVoiceClass(v), 0);
+    ASSERT_TRUE(EnterVoiceModeListing("\r\nERROR\r\n"));
     EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
     EXPECT_TRUE(port.Logged("The modem gives no list of voice formats"));
 }
@@ -176,9 +176,7 @@ TEST_F(VoiceTest, WithoutAListTheProfilesNumbersStay) {
 TEST_F(VoiceTest, OtherProfilesKeepTheirOwnNumbersAndDoNotAsk) {
     constexpr int kRockwellV253 = 54;  // a V.253 chip whose profile is its own
     Load(kRockwellV253, 6);
-    for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
-    port.Answer("AT+VSM=?", kOwnNumbering);
-    ASSERT_EQ(EnterVoiceClass(v), 0);
+    ASSERT_TRUE(EnterVoiceModeListing(kOwnNumbering));
     EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=?"), 0);
     EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
 }
