@@ -302,7 +302,9 @@ constexpr ProfileData kRockwell = {
     .abortPlay = "\x10\x18",
     .endRecord = " ",
     .abortRecord = " ",
-    .lines = {"AT#VLS=0", "AT#VLS=0", "AT#VLS=1", "AT#VLS=2", "AT#VLS=3", "", "AT#VLS=4", "", ""},
+    // The "#" set selects the telephone line without taking it off hook (the modem answers only
+    // on ATA, ATD or ATH1): the line devices go off hook themselves, as V.253's +VLS=1 does.
+    .lines = {"ATH1#VLS=0", "ATH1#VLS=0", "AT#VLS=1", "AT#VLS=2", "AT#VLS=3", "", "AT#VLS=4", "", ""},
     .speakerphone = {"AT#VLS=6", "", "AT#VLS=0"},
     .tone = "AT#VTS=[%i,%i,%i]",
     .dtmf = "AT#VTS=%c",
@@ -406,7 +408,8 @@ constexpr ProfileData kSportster = {
     .abortPlay = "\x10\x18",
     .endRecord = "\x10!",
     .abortRecord = "\x10!",
-    .lines = {"AT#VLS=0", "AT#VLS=0", "AT#VLS=1", "AT#VLS=2", "AT#VLS=3", "", "AT#VLS=4", "", ""},
+    // As the Rockwell "#" set: the line is taken off hook with the line device.
+    .lines = {"ATH1#VLS=0", "ATH1#VLS=0", "AT#VLS=1", "AT#VLS=2", "AT#VLS=3", "", "AT#VLS=4", "", ""},
     .tone = "AT#VTS=[%i,%i,%i]",
     .dtmf = "AT#VTS=%c",
     .dleLetters = Letters("dbace0RhH00T0000"),

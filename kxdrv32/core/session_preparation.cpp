@@ -140,6 +140,12 @@ void ResetSessionState(LineContext* ctx) {
   fax.V34ControlRate = 0;
   fax.CoverDestination[0] = 0;
   fax.CoverAddressee[0] = 0;
+  // The last call's caller and remote belong to its record, not to this session's.
+  fax.RemoteId[0] = 0;
+  {
+    std::lock_guard lock(ctx->textsLock);
+    ctx->callerId = CallerIdInfo{};
+  }
   ctx->faxPageCounters = fax::FaxPageCounters{};
   w.busyMark = 0;
   w.receivedFile.clear();

@@ -82,6 +82,7 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     if (line.waitAnswer > 0) s.waitAnswer = line.waitAnswer;
     s.wavFormat = line.wavFormat;
     s.minRecTime = line.minRecTime;
+    s.dialSoftDetect = line.dialSoftDetect;
     if (line.aonGain > 0) s.aonGain = 256 - line.aonGain;  // held as 256 minus the setting
     if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
     return s;

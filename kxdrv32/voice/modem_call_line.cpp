@@ -85,6 +85,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
         std::lock_guard lock(ctx->settingsLock);
         voice_->settings = LoadVoiceSettings(ctx->settings, ctx->chipCodeInUse);
     }
+    voice_->dialSoftDetect = voice_->settings.dialSoftDetect;
     voice_->settings.dialRulesFile = DataFilePath(platform::kServiceFolderName, "DialRules.ini");
     voice_->setPortSpeed = [ctx](int32_t speed, bool software, bool hardware) {
         return ModemSetPortSpeed(ctx, speed, software ? 1 : 0, hardware ? 1 : 0);
@@ -442,6 +443,12 @@ int ModemCallLine::RunAnswerSession(int mode) {
 }
 
 int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
+
+void ModemCallLine::CallStarts() {
+    if (!ctx_) return;
+    ctx_->sessionLog.startTime = EngineLocalTime();
+    ctx_->sessionLog.startTickMs = EngineTickMs();
+}
 
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;

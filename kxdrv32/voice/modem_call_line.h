@@ -49,6 +49,7 @@ public:
     void CallerIdentified(const CallerId& caller) override;
     void CallerProcessed(const CallerId& caller, const CallerState& state) override;
     void AnnounceRing(int ring, int limit) override;
+    void CallStarts() override;
     int AnswerCall(int answerModeFlags) override;
     int RunAnswerSession(int mode) override;
     int InterruptedState() override;

@@ -255,6 +255,7 @@ struct Interpreter : ScriptRun {
     void MessageRecord(int32_t itemResult, int32_t code) {
         if (!MessageExists()) return;
         ctx->sessionLog.extraRecordFlags |= static_cast<uint16_t>(s.messageFileFlags);
+        ctx->session.pagesReceived = line.RecordedTenths();  // a voice message's length, in tenths
         ItemRecord(itemResult, code, false);
     }
 

@@ -45,6 +45,8 @@ public:
     virtual void StopPlaying() {}
     // Milliseconds of the last play that were heard (where a key command interrupted it).
     virtual int32_t PlayedMs() { return 0; }
+    // Tenths of a second of the message the last recording kept.
+    virtual int32_t RecordedTenths() { return 0; }
 
     // The faxes inside the call and the speakerphone: the session result of the fax (0 success)
     // or kScriptLineRefused where the line does not offer it.
@@ -81,6 +83,7 @@ public:
     void AttachScript(LineContext* ctx) override;
     int PollKeys() override;
     int32_t PlayedMs() override { return playedMs_; }
+    int32_t RecordedTenths() override { return recordedTenths_; }
 
     VoiceLine& voice;
 
@@ -90,6 +93,7 @@ private:
     LineContext* script_ = nullptr;
     std::function<int(std::string_view)> previousHook_;
     int32_t playedMs_ = 0;
+    int32_t recordedTenths_ = 0;
     uint32_t lineAnalysis_;  // the line's own analysis flags
 };
 

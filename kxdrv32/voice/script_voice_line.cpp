@@ -97,7 +97,8 @@ int VoiceScriptLine::Record(int kind, const std::string& file, int ticks, uint32
     }
     int mode = kind & 0xFFFF;
     if (kind & 0x10000) mode |= kRecordAppend;
-    int r = RecordVoice(voice, mode, name, ticks, mask, written);
+    recordedTenths_ = 0;
+    int r = RecordVoice(voice, mode, name, ticks, mask, written, &recordedTenths_);
     voice.settings.receiveFolder = savedFolder;
     return r;
 }

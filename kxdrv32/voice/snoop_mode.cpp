@@ -801,6 +801,7 @@ struct Snooper {
             v.settings.inputLevel = 512 / s.silenceVolume;
         if (v.profile.chipFlags & kChipSilenceS31) v.settings.inputLevel = 8;
         entry |= kEntryStart;
+        v.dialSoftDetect = s.dialSoftDetect;  // the digits dialled on the telephone are heard
         link.port.Log("Line status definitions");
         int r = ListenVoiceLine(v, entry, kNoLimitTicks,
                                 kMaskDialRules | kMaskDialledDigits | kMaskVoiceLevel |
@@ -867,6 +868,7 @@ struct Snooper {
         v.settings.silenceVolume = savedSilenceVolume;
         v.settings.silenceLength = savedSilenceLength;
         v.analysisFlags = savedAnalysis;
+        v.dialSoftDetect = 0;
         v.takeResponseLine = std::move(savedTake);
         return result;
     }

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -42,6 +44,7 @@ int EnterVoiceClass(VoiceLine& v) {
         }
         if (r) return r;
     }
+    if (int r = ReadModemVoiceFormats(v)) return r;
     return v.link.port.Sleep(fax::kTickMs);
 }
 
@@ -60,7 +63,19 @@ int SendVoiceGain(VoiceLine& v, const char* format, int32_t level) {
     return command.empty() ? 0 : Refused(v, VoiceCommandOk(v, command), kResultGainRefused);
 }
 
-int SendFormatSelect(VoiceLine& v, const std::string& select, const std::string& select2) {
+int SendFormatSelect(VoiceLine& v, bool record) {
+    const VoiceProfile& p = v.profile;
+    if (record ? p.recordFormatLacking : p.playFormatLacking) {
+        const int32_t format = record ? p.recordFormat : p.playFormat;
+        const std::string_view name = VoiceFormatName(format);
+        const std::string offered = OfferedFormatsText(v.modemFormats.offered);
+        fax::SessionLog(v.link, "The modem has no voice format %.*s (%d); it offers: %s", static_cast<int>(name.size()),
+                        name.data(), format, offered.empty() ? "none" : offered.c_str());
+        v.link.sessionResult = kResultFormatRefused;
+        return fax::kSessionFailed;
+    }
+    const std::string& select = record ? p.recordSelect : p.playSelect;
+    const std::string& select2 = record ? p.recordSelect2 : p.playSelect2;
     for (const std::string* command : {&select, &select2}) {
         if (command->empty()) continue;
         if (int r = VoiceCommandOk(v, *command)) return Refused(v, r, kResultFormatRefused);
@@ -86,7 +101,7 @@ int PrepareVoiceLine(VoiceLine& v, int flags) {
         if (std::strncmp(chip.receiveGain, chip.transmitGain, sizeof chip.receiveGain) != 0) {
             if (int r = SendVoiceGain(v, chip.receiveGain, v.settings.recordLevel)) return r;
         }
-        if (int r = SendFormatSelect(v, v.profile.recordSelect, v.profile.recordSelect2)) return r;
+        if (int r = SendFormatSelect(v, true)) return r;
     }
     if ((flags & kPreparePortSpeed) && v.setPortSpeed) {
         if (int r = v.setPortSpeed(v.profile.playPortSpeed, v.profile.chipFlags & kChipSoftwareFlow,

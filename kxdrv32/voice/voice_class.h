@@ -22,10 +22,11 @@ constexpr int kPrepareLineDevice = 0x4000;
 // 0, 1 with result 80, 81 or 82, or a port code.
 int PrepareVoiceLine(VoiceLine& v, int flags);
 
-// A gain command of the profile with the level (81 when refused), and a format row's two select
-// commands (80 when refused): 0, 1 with the session result, or a port code. Empty texts are not sent.
+// A gain command of the profile with the level (81 when refused), and the two select commands of
+// the loaded format row for recording or playing (80 when refused, or when the modem does not offer
+// the format): 0, 1 with the session result, or a port code. Empty texts are not sent.
 int SendVoiceGain(VoiceLine& v, const char* format, int32_t level);
-int SendFormatSelect(VoiceLine& v, const std::string& select, const std::string& select2);
+int SendFormatSelect(VoiceLine& v, bool record);
 // Logs the device and sends its command for the direction (82 when refused).
 int SelectVoiceDevice(VoiceLine& v, int32_t device, bool record);
 

@@ -39,6 +39,12 @@ bool IsLetter(const VoiceLine& v, int position, int code) {
 
 bool DleAnalysis(const VoiceLine& v) { return (v.analysisFlags & kAnalysisDle) != 0; }
 
+// Where the software detector hears the keys, the modem's key codes are not taken (one key would
+// count twice).
+bool SoftwareDtmf(const VoiceLine& v) {
+    return (v.analysisFlags & kAnalysisSpectrum) && (static_cast<uint32_t>(v.dialSoftDetect) & kSoftDetectDtmf);
+}
+
 void LogLetter(VoiceLine& v, int letter) {
     if (v.settings.logFlags & fax::kLogDleCodes)
         fax::SessionLog(v.link, "Dle+0x%02X(%c)", letter & 0xFF, letter >= 0x20 && letter < 0x7F ? letter : '.');
@@ -52,12 +58,18 @@ int CompileTypedCommand(VoiceLine& v) {
     return r == kEventFaxClassChange ? r : 0;
 }
 
-// A key that completes the input compiles the command: 15, -11111 or 0.
-int KeyLetter(VoiceLine& v, int letter, uint32_t mask) {
-    if (!(mask & kMaskKeyCommands) || v.events.softwareDtmf) return 0;
-    if (!CollectDtmfKey(v, letter) || !(v.events.state & kStateKeyInputComplete)) return 0;
+// A key for the key command input; one that completes the input compiles the command: 15,
+// -11111 or 0.
+int KeyCommandInput(VoiceLine& v, int key) {
+    if (!CollectDtmfKey(v, key) || !(v.events.state & kStateKeyInputComplete)) return 0;
     v.events.state &= ~kStateKeyInputComplete;
     return CompileTypedCommand(v);
+}
+
+// A key that completes the input compiles the command: 15, -11111 or 0.
+int KeyLetter(VoiceLine& v, int letter, uint32_t mask) {
+    if (!(mask & kMaskKeyCommands) || SoftwareDtmf(v)) return 0;
+    return KeyCommandInput(v, letter);
 }
 
 // The handset letters and 'V'; `handled` tells whether the letter was one of them.
@@ -342,8 +354,21 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
     return FeedAnalysisSample(d, CompandAnalysisSample(sample, shift));
 }
 
+void VoiceDetectLine::Log(std::string_view text) { voice_.link.port.Log(text); }
+
+int VoiceDetectLine::DtmfKey(char key, uint32_t eventMask) {
+    VoiceLine& v = voice_;
+    if (eventMask & (kMaskDialledDigits | kMaskDialRules)) {
+        v.events.dialled += key;
+        if ((eventMask & kMaskDialRules) && DialRulesMatch(v)) return kEventNumberComplete;
+    }
+    if (eventMask & kMaskKeyCommands) return KeyCommandInput(v, key);
+    return 0;
+}
+
 void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
     SoftDetectSettings s = v.detector.settings;
+    s.options = static_cast<uint32_t>(v.dialSoftDetect) & (kSoftDetectToneMode | kSoftDetectDtmf);
     s.rate = v.profile.analysisRate;
     s.table = v.profile.toneTable;
     s.detectionWindow = v.profile.detectionWindow;

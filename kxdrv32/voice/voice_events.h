@@ -86,7 +86,6 @@ struct VoiceEvents {
     std::string dialled;         // digits dialled on the line (pulse digits with bit 7)
     std::string response;        // a response line being read between data bytes
     bool handsetEventsOff = false;
-    bool softwareDtmf = false;   // keys come from software detection, not from the modem
     uint32_t dialToneNoteBlock = 0;
     uint32_t blocks = 0;         // analysis blocks since the voice function started
     bool parallelCall = false;

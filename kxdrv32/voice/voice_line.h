@@ -11,6 +11,7 @@
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/voice/aon_decoder.h"
 #include "kxdrv32/voice/line_monitor.h"
+#include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_playback.h"
@@ -50,6 +51,7 @@ struct VoiceSettings {
     int32_t aonGain = 192;          // AonGain: caller-ID samples are divided by 256 - aonGain
     int32_t wavFormat = 2;          // WavFormat: the wave format tag of new recordings
     int32_t minRecTime = 4;         // s: shorter messages are deleted
+    int32_t dialSoftDetect = 0;     // DialSoftDetect: keys heard in the sound, bit 0 pulse, bit 1 tone
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 
@@ -70,9 +72,27 @@ constexpr int32_t kResultFormatRefused = 80;
 constexpr int32_t kResultGainRefused = 81;
 constexpr int32_t kResultDeviceRefused = 82;
 
+struct VoiceLine;
+
+// The software detector's calls on its voice line: the log, and the keys it hears handed to the
+// dialled-number collection and the key command input.
+class VoiceDetectLine : public SoftDetectLine {
+public:
+    explicit VoiceDetectLine(VoiceLine& voice) : voice_(voice) {}
+    VoiceDetectLine(const VoiceDetectLine&) = delete;
+    VoiceDetectLine& operator=(const VoiceDetectLine&) = delete;
+    void Log(std::string_view text) override;
+    int DtmfKey(char key, uint32_t eventMask) override;
+
+private:
+    VoiceLine& voice_;
+};
+
 struct VoiceLine {
     VoiceLine(fax::FaxLink& lineLink, fax::FaxLine& lineLine, LineContext* lineContext = nullptr)
         : link(lineLink), line(lineLine), ctx(lineContext) {}
+    VoiceLine(const VoiceLine&) = delete;
+    VoiceLine& operator=(const VoiceLine&) = delete;
 
     fax::FaxLink& link;
     fax::FaxLine& line;
@@ -85,6 +105,9 @@ struct VoiceLine {
     uint32_t workingVoiceSend = 0;
     bool recordAfterDial = false;
     uint32_t analysisFlags = 0;
+    // The working DialSoftDetect (the detector's options): the setting's from the session's start;
+    // the snoop mode sets it for its listening and clears it at its end.
+    int32_t dialSoftDetect = 0;
 
     bool inVoiceClass = false;
     bool recordActive = false;
@@ -97,7 +120,9 @@ struct VoiceLine {
     VoiceEvents events;
     SoftLevel level;
     LineMonitor monitor;
-    SoftDetector detector;  // the software detection of tones, voices and keys
+    VoiceDetectLine detectorLine{*this};
+    SoftDetector detector{SoftDetectSettings{}, &detectorLine};
+    ModemFormatList modemFormats;  // the formats the modem offers (the generic V.253 profile)  // the software detection of tones, voices and keys
     AonCapture aonCapture;  // the exchange's caller-ID samples while a voice function captures them
     int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
     ToneSettings tone;         // how long a "-f" tone item plays (the line's tone length)

@@ -7,6 +7,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/detection_tables.h"
+#include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/voice_line.h"
 
 namespace voice {
@@ -156,6 +157,7 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
     const int length = GetChipParam(v.settings.chipCode, p.bytes.data());
     p.known = length > 0;
     p.hasVoice = false;
+    p.recordFormatLacking = p.playFormatLacking = false;
     ChipProfile& chip = p.chip();
     const bool demo = v.settings.demoLine;
 
@@ -203,6 +205,7 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
     p.recordPortSpeed = record.portSpeed;
     p.recordSelect = ProfileText(record.recordCommand, sizeof record.recordCommand);
     p.recordSelect2 = ProfileText(record.recordCommand2, sizeof record.recordCommand2);
+    ApplyModemVoiceFormats(v);
     // Software caller ID: the modem's own caller-ID commands are not sent.
     if (v.settings.pCid) std::memset(p.bytes.data() + offsetof(ChipProfile, callerIdSetup), 0, 130 - 48);
     std::memcpy(p.letters.data(), chip.dleLetters, p.letters.size());

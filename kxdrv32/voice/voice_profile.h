@@ -93,6 +93,8 @@ struct VoiceProfile {
     int32_t playFormat = 0, playRate = 8000, playPortSpeed = 19200;
     int32_t analysisRate = 8000;
     std::string recordSelect, recordSelect2, playSelect, playSelect2;
+    // The modem's list of formats lacks the direction's format: its selection fails (80).
+    bool recordFormatLacking = false, playFormatLacking = false;
     int32_t recordDevice = kDeviceLine, playDevice = kDeviceLine;
     // The detection tables of the record rate, the analysis block and the detection window.
     std::array<int16_t, 27> toneTable{};

@@ -102,7 +102,7 @@ int EnterVoiceRecordMode(VoiceLine& v, int flags) {
     const ChipProfile& chip = v.profile.chip();
     if (flags & kModeRecordFormat) {
         if (int r = SendVoiceGain(v, chip.receiveGain, v.settings.recordLevel)) return r;
-        if (int r = SendFormatSelect(v, v.profile.recordSelect, v.profile.recordSelect2)) return r;
+        if (int r = SendFormatSelect(v, true)) return r;
     }
     if (flags & kModePortSpeed) {
         if (int r = SetSpeed(v, v.profile.recordPortSpeed, false)) return r;
@@ -132,7 +132,7 @@ int EnterVoicePlayMode(VoiceLine& v, int flags) {
     const ChipProfile& chip = v.profile.chip();
     if (flags & kModePlayFormat) {
         if (int r = SendVoiceGain(v, chip.transmitGain, v.settings.playLevel)) return r;
-        if (int r = SendFormatSelect(v, v.profile.playSelect, v.profile.playSelect2)) return r;
+        if (int r = SendFormatSelect(v, false)) return r;
     }
     if (flags & kModePortSpeed) {
         if (int r = SetSpeed(v, v.profile.playPortSpeed, true)) return r;

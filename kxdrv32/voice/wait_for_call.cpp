@@ -250,6 +250,7 @@ struct Waiter {
         // A single ring that led nowhere (or none at all): the wait starts over.
         ring.ringCount = 0;
         lastRing = Now();
+        waitLine.CallStarts();
         return std::nullopt;
     }
 
@@ -318,6 +319,7 @@ struct Waiter {
         fax::SessionLog(link, "Break waiting (%03X)", ring.answerModeFlags);
         link.port.Log(ring.answerModeFlags & kAnswerMonitoring ? "~Monitoring" : "~Monitoring Off");
         LogAnswerOptions();
+        waitLine.CallStarts();
         if (settings.aonManual && ring.ringCount < ring.ringLimit) {
             ring.ringCount = ring.ringLimit;
             ring.answerModeFlags = ring.answer.answerMode = kAnswerAonManual;

@@ -124,6 +124,9 @@ public:
     virtual void CallerProcessed(const CallerId& /*caller*/, const CallerState& /*state*/) {}
     // A ring was counted; the status shows it.
     virtual void AnnounceRing(int /*ring*/, int /*limit*/) {}
+    // The call's time starts now (its record's start and duration count from here): the wait
+    // ended, or a ring that led nowhere started the wait over.
+    virtual void CallStarts() {}
     // The answering machine takes a call whose answer mode asks for voice (`mode` 0 after the
     // exchange's caller-ID answer, 0x4000 otherwise): 0 when the fax receiver takes over, or its
     // result.

@@ -141,6 +141,26 @@ std::optional<Model> ParseModel(std::string_view text, std::string* error) {
         } else if (key == "voice-ring") {
             if (rest != "line" && rest != "dle") return fail("voice-ring is line or dle");
             model.voiceRingAsDle = rest == "dle";
+        } else if (key == "line-devices") {
+            if (words.size() < 3) return fail("line-devices takes a command and <n>=<kind> items");
+            LineDevices devices;
+            devices.command = NormalizeCommand(words[1]);
+            for (size_t i = 2; i < words.size(); ++i) {
+                const size_t equals = words[i].find('=');
+                int number = -1;
+                if (equals == std::string::npos || !ParseDecimal(words[i].substr(0, equals), &number))
+                    return fail("a line device is <n>=line, <n>=offhook or <n>=local");
+                const std::string kind = words[i].substr(equals + 1);
+                if (kind == "line")
+                    devices.kinds[number] = LineDevice::kLine;
+                else if (kind == "offhook")
+                    devices.kinds[number] = LineDevice::kOffHook;
+                else if (kind == "local")
+                    devices.kinds[number] = LineDevice::kLocal;
+                else
+                    return fail("a line device is line, offhook or local");
+            }
+            model.lineDevices = std::move(devices);
         } else if (key == "voice-format") {
             VoiceFormat format;
             auto coding = words.size() == 4 ? ParseVoiceCoding(words[2]) : std::nullopt;

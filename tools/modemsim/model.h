@@ -14,6 +14,14 @@
 //                                 +CLIP: line after every ring
 //   dtmf shielded|plain           DTMF keys in voice mode as DLE / DLE <key> DLE ~, or DLE <key>
 //   voice-ring line|dle           a ring in voice class (8) as a RING line or as DLE R
+//   line-devices <command> <n>=<kind> ...
+//                                 what each device of a voice line select command (#VLS) does:
+//                                 line (the telephone line, the hook as it is: voice data on it
+//                                 needs the line off hook by ATA, ATD or ATH1), offhook (the
+//                                 telephone line, taken off hook: a ringing call is answered) or
+//                                 local (the modem's own handset, speaker or microphone); other
+//                                 numbers are refused. Without it every device above 0 takes the
+//                                 line off hook (the V.253 rule) and voice data never needs it.
 //   voice-format <command> <coding> <rate>
 //                                 a voice format select command (a prefix, as normalized) and the
 //                                 coding it picks: s16, u8, ulaw or ima (see voice_audio.h)
@@ -28,6 +36,7 @@
 
 #include "tools/modemsim/voice_audio.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +53,13 @@ struct Reply {
 };
 
 enum class CallerIdStyle { kNmbr, kClip };
+
+enum class LineDevice { kLine, kOffHook, kLocal };
+
+struct LineDevices {
+    std::string command;  // normalized, without '=': "#VLS"
+    std::map<int, LineDevice> kinds;
+};
 
 struct VoiceFormat {
     std::string command;
@@ -63,6 +79,7 @@ struct Model {
     bool voiceRingAsDle = false;
     std::vector<Reply> replies;
     std::vector<VoiceFormat> voiceFormats;
+    std::optional<LineDevices> lineDevices;
 
     // The voice format a normalized command selects, or null.
     const VoiceFormat* FindVoiceFormat(std::string_view command) const;

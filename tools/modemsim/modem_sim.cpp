@@ -418,7 +418,7 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         case 'Z': Reset(); return ok;
         case 'H':
             if (n == 0) HangUp();
-            else if (n == 1) offHook_ = true;
+            else if (n == 1) TakeLine("off hook");
             else return error;
             return ok;
         case 'A': return u == "A0" ? Answer() : error;
@@ -499,17 +499,25 @@ ModemSim::Outcome ModemSim::Execute(const std::string& command) {
         ok.delayMs = units * 10;
         return ok;
     }
-    // Selecting the telephone line in voice class takes a ringing call, as ATA does.
-    if ((StartsWith(u, "+VLS=") || StartsWith(u, "#VLS=")) && faxClass_ == "8" && NumberAt(u, 5) > 0 &&
-        ringingPlan_ != 0) {
-        offHook_ = true;
-        answeredPlan_ = ringingPlan_;
-        ringingPlan_ = 0;
-        ringLine_ = false;
-        Record('!', "answered by line select");
+    if (const LineDevices* devices = model_.lineDevices ? &*model_.lineDevices : nullptr;
+        devices && StartsWith(u, devices->command + "=") && u.substr(devices->command.size() + 1) != "?") {
+        const int device = NumberAt(u, devices->command.size() + 1);
+        auto kind = devices->kinds.find(device);
+        if (faxClass_ != "8" || kind == devices->kinds.end()) return error;
+        lineDevice_ = device;
+        if (kind->second == LineDevice::kOffHook) TakeLine("off hook by line select");
+    } else if ((StartsWith(u, "+VLS=") || StartsWith(u, "#VLS=")) && faxClass_ == "8" && NumberAt(u, 5) > 0 &&
+               ringingPlan_ != 0) {
+        // The V.253 rule: selecting the telephone line in voice class takes a ringing call, as ATA does.
+        TakeLine("answered by line select");
     }
     if (u == "+VTX" || u == "+VRX" || u == "#VTX" || u == "#VRX") {
         if (faxClass_ != "8") return error;
+        if (model_.lineDevices && !offHook_ && model_.lineDevices->kinds.contains(lineDevice_) &&
+            model_.lineDevices->kinds.at(lineDevice_) == LineDevice::kLine) {
+            Record('!', "voice data refused: the line is on hook");
+            return error;
+        }
         if (!model_.voiceFormats.empty()) return StartVoice(u[2] == 'R');
         if (u[2] == 'R') return StartReceive("CONNECT");
         mode_ = Mode::kSendData;
@@ -655,11 +663,8 @@ ModemSim::Outcome ModemSim::Answer() {
     else
         outcome.result = "NO CARRIER";
     if (StartsWith(outcome.result, "CONNECT") || outcome.result == "VCON") {
-        offHook_ = true;
+        TakeLine(nullptr);
         connected_ = true;
-        answeredPlan_ = ringingPlan_;
-        ringingPlan_ = 0;
-        ringLine_ = false;
         // In Class 1 the answering modem sends the first frames: the DTE writes them next.
         if (faxClass_ == "0") mode_ = Mode::kOnline;
         if (IsFaxClass1(faxClass_)) {
@@ -673,9 +678,14 @@ ModemSim::Outcome ModemSim::Answer() {
 ModemSim::Outcome ModemSim::Dial(const std::string& command) {
     Outcome outcome;
     dialled_ = command.substr(1);
-    if (!dialled_.empty() && dialled_.back() == ';') return outcome;  // dial and stay in command mode
-    // A voice modem dials from voice class and stays in command mode: the line tells the rest.
-    if (faxClass_ == "8" && dialResult_ == "NO CARRIER") return outcome;
+    // Dialling takes the line off hook; a dial that stays in command mode (';', or from voice
+    // class, where the line tells the rest) keeps it there.
+    const bool staysInCommandMode =
+        (!dialled_.empty() && dialled_.back() == ';') || (faxClass_ == "8" && dialResult_ == "NO CARRIER");
+    if (staysInCommandMode) {
+        offHook_ = true;
+        return outcome;
+    }
     outcome.final = true;
     outcome.delayMs = dialDelayMs_;
     outcome.result = dialResult_;
@@ -725,7 +735,18 @@ void ModemSim::Reset() {
     dtrMode_ = 2;
     faxClass_ = "0";
     callerIdOn_ = false;
+    lineDevice_ = 0;
     HangUp();
+}
+
+// Off hook: a call that rings is taken by it.
+void ModemSim::TakeLine(const char* how) {
+    offHook_ = true;
+    if (ringingPlan_ == 0) return;
+    answeredPlan_ = ringingPlan_;
+    ringingPlan_ = 0;
+    ringLine_ = false;
+    if (how) Record('!', how);
 }
 
 void ModemSim::HangUp() {

@@ -201,6 +201,7 @@ private:
     Outcome StartReceive(std::string_view connect);
     Outcome Lookup(const std::string& normalized);
     void Reset();
+    void TakeLine(const char* how);
     void HangUp();
     void EndData(std::string_view result);
     void RunEvent(const Event& event);
@@ -243,6 +244,7 @@ private:
     uint32_t lockedSpeed_ = 0;
     bool ringLine_ = false;
     bool handsetUp_ = false;
+    int lineDevice_ = 0;  // the device of the voice line select (model.lineDevices)
 
     // calls
     int nextPlan_ = 1;

@@ -159,6 +159,24 @@ TEST_F(LineThreadTest, WaitingLineRecordsItsFailuresUpToTheThird) {
   EXPECT_EQ(Events(), (std::vector<uint64_t>{23, 23, 23, 23}));
 }
 
+TEST_F(LineThreadTest, AWaitAfterACallRecordsNoneOfThatCallsFields) {
+  Line("name refuses\nreject-all yes\n");
+  {
+    // What the last call left: a voice caller and a fax remote.
+    std::lock_guard lock(ctx->textsLock);
+    ctx->callerId.number = "[5551234]";
+    ctx->callerId.name = "JOHN DOE";
+  }
+  std::snprintf(ctx->faxSession.RemoteId, sizeof ctx->faxSession.RemoteId, "%s", "+1 555 0001");
+  RunToEnd(kCmdWaitForCalls);
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Result, 23);
+  EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "");
+  EXPECT_EQ(Text(records[0].Addressee, sizeof records[0].Addressee), "");
+  EXPECT_EQ(Text(records[0].RemoteId, sizeof records[0].RemoteId), "");
+}
+
 TEST_F(LineThreadTest, SendWithoutTheFaxCodeSaysSoAndDoesNotPretend) {
   Line("name ok\nclasses 0,1\notherwise OK\n");
   ctx->job.file = Document("b.tif");

@@ -1,9 +1,10 @@
-// The answering machine through the whole engine: the line thread waits for calls on the
-// simulated V.253 voice modem behind a pseudo-terminal, a call rings with the caller's number
-// between the rings, the line answers in voice mode, plays its greeting, records the caller's
-// message to a wave file, and the session's end writes one incoming voice record naming the file
-// and the caller through kxlib. Also: a caller on the black list is never answered, and the
-// exchange's caller ID (AON) is read after the answer.
+// The answering machine through the whole engine: the line thread waits for calls on a simulated
+// voice modem behind a pseudo-terminal (each command family: V.253, Rockwell "#", USR "#"), a call
+// rings with the caller's number between the rings, the line answers in voice mode, plays its
+// greeting, records the caller's message to a wave file, and the session's end writes one incoming
+// voice record naming the file and the caller through kxlib. Also: the exchange's caller ID (AON)
+// is read after the answer, a caller on the black list is never answered, and the scripts, faxes,
+// data calls and keys heard as sound of a voice call (on the V.253 modem).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,9 +100,23 @@ protected:
     // Runs one wait for calls to its end; the call rings once the line waits.
     void WaitForOneCall(int rings, const std::string& number) {
         StartLineThread(ctx_, kCmdWaitForCalls);
-        ASSERT_TRUE(Sim().WaitForCommand("AT+VCID=1", 20000)) << EngineLog();
+        ASSERT_TRUE(Sim().WaitForCommand(model_.callerIdOn, 20000)) << EngineLog();
+        ringsStarted_ = std::chrono::system_clock::now();
         Ring(rings, number);
         ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+        callEnded_ = std::chrono::system_clock::now();
+    }
+    // The record's start (local time) as a clock time.
+    static std::time_t RecordStart(const TLogRecord& r) {
+        std::tm t{};
+        t.tm_year = r.Start.Year - 1900;
+        t.tm_mon = r.Start.Month - 1;
+        t.tm_mday = r.Start.Day;
+        t.tm_hour = r.Start.Hour;
+        t.tm_min = r.Start.Minute;
+        t.tm_sec = r.Start.Second;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
     }
     // The caller's side makes itself heard while a greeting of 4 s plays (a DLE code of the modem:
     // 'c' a fax calling tone, 'e' a data modem); the modem answers the next ATA with CONNECT.
@@ -116,6 +132,7 @@ protected:
     std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
 
     std::string greeting_;
+    std::chrono::system_clock::time_point ringsStarted_, callEnded_;
 };
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;  // DLE events of the modem
@@ -136,7 +153,17 @@ int32_t PhonebookSearch(const char* number, char* bookPath, TAbonRecord* record,
     return 0;
 }
 
-TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
+// The calls every voice modem family answers.
+class AnsweringMachineOnEveryModem : public AnsweringMachine,
+                                     public ::testing::WithParamInterface<voice_test::VoiceModel> {
+protected:
+    void SetUp() override {
+        AnsweringMachine::SetUp();
+        model_ = GetParam();
+    }
+};
+
+TEST_P(AnsweringMachineOnEveryModem, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInTheLogBook) {
     gLibraries.searchAbonent = &PhonebookSearch;
     // The caller is also spoken on the PC, beside the call.
     Line(kGreetAndRecord, {{"Voice1", "SpeakAon", "1"}});
@@ -175,6 +202,13 @@ TEST_F(AnsweringMachine, ACallerWithCallerIdHearsTheGreetingAndLeavesAMessageInT
     EXPECT_EQ(Text(r.FileName, sizeof r.FileName), files[0]);
     EXPECT_EQ(Text(r.Phone, sizeof r.Phone), "[5551234]");
     EXPECT_NEAR(r.Pages | (r.Pages2 << 16), 50, 5) << "the message's length in tenths of a second";
+    // The record's time is the call's: from the answer after the second ring (4 s after the rings
+    // began) to the end, not the wait before it.
+    const std::time_t answered = std::chrono::system_clock::to_time_t(ringsStarted_) + 4;
+    const std::time_t ended = std::chrono::system_clock::to_time_t(callEnded_);
+    const std::time_t start = RecordStart(r);
+    EXPECT_GE(start, answered - 1) << log;
+    EXPECT_LE(start + r.DurationMin * 60 + r.DurationSec, ended + 1) << log;
     // The caller's phonebook record, found beside the call, names the caller.
     EXPECT_EQ(Text(r.Addressee, sizeof r.Addressee), "Petrov Ivan (IVANOV)");
     EXPECT_EQ(Text(r.Destination, sizeof r.Destination), "Zavod");
@@ -201,11 +235,11 @@ TEST_F(AnsweringMachine, AFaxCallingToneDuringTheGreetingSwitchesTheCallToFaxRec
 
 // The exchange's caller ID (AON): the line answers after its rings, captures the exchange's burst
 // on the voice modem, reads the number, shows it and gives it to the message's record.
-TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
+TEST_P(AnsweringMachineOnEveryModem, TheExchangesCallerIdIsReadAfterTheAnswer) {
     Line(kGreetAndRecord, {{"MovraDrv1", "pCID", "0"},
                            {"MovraDrv1", "AonTime2", "0"},
                            {"MovraDrv1", "AonTime3", "1100"},
-                           {"MovraDrv1", "AonQuality", "7"}});
+                           {"MovraDrv1", "AonQuality", std::to_string(model_.formatRow)}});
     Sim().SetCallerAudio(voice::test::Join({voice::test::Silence(60),
                                             voice::test::AonBurst("S37654321S37654321S37654321", -12),
                                             voice::test::Sox("6 sine 400:1200 vol 0.5")}));
@@ -225,6 +259,9 @@ TEST_F(AnsweringMachine, TheExchangesCallerIdIsReadAfterTheAnswer) {
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[1234567]");
     EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modems, AnsweringMachineOnEveryModem, ::testing::ValuesIn(voice_test::kVoiceModels),
+                         voice_test::VoiceModelName);
 
 // A fax machine calls: the voice front of the faxsim bench hears its calling tone while the
 // greeting plays, the line goes to fax reception and the fax machine's page arrives.
@@ -485,6 +522,82 @@ TEST_F(AnsweringMachine, ACallerOnTheBlackListRingsButIsNeverAnswered) {
     ASSERT_EQ(records.size(), 1u) << log;
     EXPECT_EQ(records[0].Result, 77) << "refused by the black list";
     EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
+}
+
+// A V.253 modem whose format numbers are not the usual ones (or that lacks the line's format):
+// `formats` are its select numbers and codings, listed by AT+VSM=? as V.253 names them.
+modemsim::Model V253ModemWithFormats(const std::vector<std::pair<int, modemsim::VoiceCoding>>& formats) {
+    modemsim::Model m = *modemsim::BuiltInModel("v253-voice");
+    m.voiceFormats.clear();
+    std::vector<std::string> list;
+    for (const auto& [code, coding] : formats) {
+        m.voiceFormats.push_back({"+VSM=" + std::to_string(code) + ",8000", coding, 8000});
+        const char* name = coding == modemsim::VoiceCoding::kS16  ? "\"SIGNED PCM\",16"
+                           : coding == modemsim::VoiceCoding::kU8 ? "\"UNSIGNED PCM\",8"
+                                                                  : "\"ULAW\",8";
+        list.push_back(std::to_string(code) + "," + name + ",0,(8000),(0),(0)");
+    }
+    for (modemsim::Reply& r : m.replies)
+        if (r.command == "+VSM=?") r.lines = list;
+    return m;
+}
+
+// The line's format is 16-bit linear, which this modem numbers 1 (its 0 is 8-bit): the line asks
+// the modem and selects its 1, so the greeting plays at its length and the message is kept.
+TEST_F(AnsweringMachine, AV253ModemWithItsOwnFormatNumbersGetsTheLinesFormatByItsNumber) {
+    modemModel_ = V253ModemWithFormats(
+        {{0, modemsim::VoiceCoding::kU8}, {1, modemsim::VoiceCoding::kS16}, {4, modemsim::VoiceCoding::kULaw}});
+    Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Modem voice formats: 0 \"UNSIGNED PCM\" 8 bits, 1 \"SIGNED PCM\" 16 bits"), std::string::npos)
+        << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=1,8000,0,0"), commands.end()) << log;
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "AT+VSM=0,8000,0,0"), commands.end()) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+}
+
+// A modem without the line's format: the call's record gives the result of a refused format and
+// the log names what the modem offers.
+TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatEndsTheCallWithTheRefusedFormat) {
+    modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
+    Line(kGreetAndRecord);
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("it offers: 4 \"ULAW\" 8 bits"), std::string::npos) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_FALSE(records.empty()) << log;
+    EXPECT_EQ(records.back().Result, 80) << log;
+    EXPECT_TRUE(ReceivedFiles().empty());
+}
+
+// A key the caller's telephone sends only as sound (the modem reports no key): with the soft
+// detection of tone keys on, the line hears it and the script's menu takes it.
+TEST_F(AnsweringMachine, AKeyHeardOnlyAsSoundChoosesTheScriptsMenuItem) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "keys.kxa", std::ios::binary) << "[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
+    Line(kGreetAndRecord | 0x800, {{"Receive1", "ScriptID", "keys.kxa"},
+                                   {"Receive1", "ScriptOn", "1"},
+                                   {"Receive1", "DirectToScript", "1"},
+                                   {"Snoop1", "DialSoftDetect", "2"}});
+    Sim().SetCallerAudio(voice::test::Join(
+        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("one.wav"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
+    std::filesystem::remove(service + "keys.kxa");
+    std::filesystem::remove(service + "one.wav");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A one-line engine whose modem is the simulated V.253 voice modem behind a pseudo-terminal, with
-// the real log book writer: the line thread is ended and the engine reset after every test.
+// A one-line engine whose modem is a simulated voice modem behind a pseudo-terminal (the V.253
+// one unless a test names another), with the real log book writer: the line thread is ended and
+// the engine reset after every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,30 @@
 namespace voice_test {
 
 constexpr int kComPort = 7;
-constexpr int kV253Chip = 144;
+
+// A simulated voice modem and the chip profile the line runs it with.
+struct VoiceModel {
+    const char* model;
+    int chipCode;
+    int formatRow;          // QualityM: a format the simulated modem has
+    const char* callerIdOn;  // the command that switches its caller ID on
+};
+
+inline constexpr VoiceModel kV253Model{"v253-voice", 144, 7, "AT+VCID=1"};  // 16-bit linear
+// Every command family of the voice modems: V.253, Rockwell "#" (8-bit unsigned), USR "#" (IMA).
+inline constexpr VoiceModel kVoiceModels[] = {
+    kV253Model,
+    {"rockwell-hash-voice", 48, 4, "AT#CID=1"},
+    {"usr-voice", 16, 2, "AT#CID=1"},
+};
+
+inline void PrintTo(const VoiceModel& model, std::ostream* os) { *os << model.model; }
+
+inline std::string VoiceModelName(const ::testing::TestParamInfo<VoiceModel>& info) {
+    std::string name = info.param.model;
+    std::erase(name, '-');
+    return name;
+}
 
 class EngineVoiceLine : public ::testing::Test {
 protected:
@@ -58,7 +84,7 @@ protected:
     void StartLine(const kxtest::SettingsRows& settings, const std::string& device = {}) {
         if (device.empty()) {
             std::string error;
-            modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel("v253-voice"), &error);
+            modem_ = modemsim::PtyModem::Start(modemModel_ ? *modemModel_ : *modemsim::BuiltInModel(model_.model), &error);
             ASSERT_TRUE(modem_) << error;
         }
         ASSERT_EQ(platform::SetComPortDevice(kComPort, device.empty() ? modem_->DevicePath() : device), 0);
@@ -69,8 +95,8 @@ protected:
             {"MovraDrv1", "ModemCmdPause", "20"},           {"MovraDrv1", "FaxFlowControl", "2"},
             {"MovraDrv1", "ResetSpeed", "19200"},           {"MovraDrv1", "MinRecTime", "1"},
             {"MovraDrv1", "pCID", "1"},                     {"Receive1", "RecPath", received_},
-            {"Receive1", "AutoReceive", "1"},               {"Voice1", "ModemChip", std::to_string(kV253Chip)},
-            {"Voice1", "UseKXFunctions", "1"},              {"Voice1", "QualityM", "7"}};
+            {"Receive1", "AutoReceive", "1"},               {"Voice1", "ModemChip", std::to_string(model_.chipCode)},
+            {"Voice1", "UseKXFunctions", "1"},              {"Voice1", "QualityM", std::to_string(model_.formatRow)}};
         all.insert(all.end(), settings.begin(), settings.end());
         ctx_ = kxtest::OneEngineLine(all);
         ASSERT_NE(ctx_, nullptr);
@@ -91,6 +117,8 @@ protected:
         return seconds;
     }
 
+    VoiceModel model_ = kV253Model;
+    std::optional<modemsim::Model> modemModel_;  // a modem of the test's own in place of model_'s
     platform::testing::TempFolder folder_;
     std::unique_ptr<modemsim::PtyModem> modem_;
     LineContext* ctx_ = nullptr;

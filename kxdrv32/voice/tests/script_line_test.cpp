@@ -270,12 +270,14 @@ TEST_F(ScriptLine, AMenuRecordsAMessageThenPlaysItWithItsAnnouncement) {
         records = image.records;
     }
     std::string message, messageComment, messagePhone;
+    uint32_t messageTenths = 0;
     for (const TLogRecord& r : records) {
         std::string file(r.FileName, strnlen(r.FileName, sizeof r.FileName));
         if (file.size() > 4 && file.substr(file.size() - 4) == ".wav" && (r.Flags & kLogFlagNew)) {
             message = file;
             messageComment.assign(r.Comment, std::min<size_t>(r.CommentLength, sizeof r.Comment));
             messagePhone.assign(r.Phone, strnlen(r.Phone, sizeof r.Phone));
+            messageTenths = r.Pages | (uint32_t(r.Pages2) << 16);
         }
     }
     ASSERT_FALSE(message.empty());
@@ -287,6 +289,8 @@ TEST_F(ScriptLine, AMenuRecordsAMessageThenPlaysItWithItsAnnouncement) {
     double seconds = 0;
     std::ifstream(folder_.path() + "/length.txt") >> seconds;
     EXPECT_GT(seconds, 1.5);  // the caller's two seconds (the modem's first samples may be lost)
+    // The record gives the message's length in tenths of a second.
+    EXPECT_NEAR(messageTenths, seconds * 10, 3) << messageTenths;
 
     // Second call: key 2 plays the new message with its announcement; no key then ends the call.
     const size_t playedBefore = Sim().PlayedSamples().size();

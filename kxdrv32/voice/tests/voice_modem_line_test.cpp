@@ -102,8 +102,8 @@ protected:
 
     modemsim::ModemSim& Sim() { return modem_->Sim(); }
 
-    // Receives for at most `seconds`, keeping the samples.
-    int Record(int seconds, uint32_t mask, std::vector<int16_t>* samples = nullptr, int flags = 0xF) {
+    // Receives for at most `seconds`, keeping the samples; the line device takes the line.
+    int Record(int seconds, uint32_t mask, std::vector<int16_t>* samples = nullptr, int flags = 0xF | kModeSelectDevice) {
         VoiceReceive job;
         job.modeFlags = flags;
         job.timeLimitTicks = seconds * 18;

@@ -2,11 +2,13 @@
 // and the events of the line, on a scripted modem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "kxdrv32/fax/tests/script_port.h"
+#include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_stream.h"
@@ -25,6 +27,12 @@ protected:
     void Load(int chip, int row = -1) {
         v.settings.chipCode = chip;
         LoadVoiceProfile(v, kDeviceLine, kDeviceLine, row, row);
+    }
+    // Voice mode of a V.253 profile on a modem that answers AT+VSM=? with `list`.
+    bool EnterVoiceModeListing(const char* list) {
+        for (const char* c : {"AT+IFC=2,2;+FCLASS=8", "AT+VRN=0"}) port.Answer(c, "\r\nOK\r\n");
+        port.Answer("AT+VSM=?", list);
+        return EnterVoiceClass(v) == 0;
     }
 
     fax::ScriptPort port;
@@ -97,7 +105,7 @@ TEST_F(VoiceTest, GainsDevicesAndNames) {
     Load(kRockwell);
     EXPECT_EQ(GainCommand(v.profile.chip(), v.profile.chip().receiveGain, 50), "AT#VGR=129");  // 128..131
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, false), "AT#VLS=2");
-    EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, true), "AT#VLS=0");
+    EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceSpeaker, true), "ATH1#VLS=0");  // the line, off hook
     EXPECT_EQ(VoiceDeviceCommand(v.profile, kDeviceAnswer, true), "ATA");
     EXPECT_EQ(VoiceFormatName(kVoiceGsmUsrFramed), "GSM610 (USR) Encapsulated");
     EXPECT_EQ(VoiceFormatName(1234), "");
@@ -126,6 +134,86 @@ TEST_F(VoiceTest, PreparingTheLineSendsGainsFormatAndDevice) {
     EXPECT_EQ(PrepareVoiceLine(v, 0x4006), 1);
     EXPECT_EQ(link.sessionResult, kResultDeviceRefused);
     EXPECT_EQ(port.commands.back(), "AT+VLS=1");
+}
+
+// The generic V.253 profile asks the modem for its formats when it enters voice mode.
+constexpr const char* kOwnNumbering =
+    "\r\n0,\"UNSIGNED PCM\",8,0,(8000),(0),(0)\r\n1,\"SIGNED PCM\",16,0,(8000),(0),(0)\r\n"
+    "4,\"ULAW\",8,0,(8000),(0),(0)\r\nOK\r\n";
+
+TEST_F(VoiceTest, TheGenericV253ProfileSelectsItsFormatsByTheModemsNumbers) {
+    Load(kV253, 7);  // 16-bit linear, "+VSM=0" in the profile
+    ASSERT_TRUE(EnterVoiceModeListing(kOwnNumbering));
+    EXPECT_EQ(v.profile.recordSelect, "AT+VSM=1,8000,0,0");
+    EXPECT_EQ(v.profile.playSelect, "AT+VSM=1,8000,0,0");
+    EXPECT_TRUE(port.Logged("Modem voice formats: 0 \"UNSIGNED PCM\" 8 bits, 1 \"SIGNED PCM\" 16 bits, 4 \"ULAW\" 8 bits"));
+    // Every later load of the profile keeps the modem's numbers; the list is asked for once.
+    Load(kV253, 1);  // 8-bit unsigned, "+VSM=1" in the profile
+    EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
+    Load(kV253, 10);  // mu-law
+    EXPECT_EQ(v.profile.playSelect, "AT+VSM=4,8000,0,0");
+    port.Answer("AT+VSM=4,8000,0,0", "\r\nOK\r\n");
+    EXPECT_EQ(SendFormatSelect(v, false), 0);
+    EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=?"), 1);
+}
+
+TEST_F(VoiceTest, AFormatTheModemLacksIsRefusedWithWhatItOffers) {
+    Load(kV253, 7);
+    ASSERT_TRUE(EnterVoiceModeListing("\r\n4,\"ULAW\",8,0,(8000),(0),(0)\r\nOK\r\n"));
+    EXPECT_EQ(SendFormatSelect(v, true), 1);
+    EXPECT_EQ(link.sessionResult, kResultFormatRefused);
+    EXPECT_TRUE(port.Logged("The modem has no voice format SIGNED 16bit (289); it offers: 4 \"ULAW\" 8 bits"));
+    EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=0,8000,0,0"), 0);
+}
+
+TEST_F(VoiceTest, WithoutAListTheProfilesNumbersStay) {
+    Load(kV253, 7);
+    ASSERT_TRUE(EnterVoiceModeListing("\r\nERROR\r\n"));
+    EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
+    EXPECT_TRUE(port.Logged("The modem gives no list of voice formats"));
+}
+
+TEST_F(VoiceTest, OtherProfilesKeepTheirOwnNumbersAndDoNotAsk) {
+    constexpr int kRockwellV253 = 54;  // a V.253 chip whose profile is its own
+    Load(kRockwellV253, 6);
+    ASSERT_TRUE(EnterVoiceModeListing(kOwnNumbering));
+    EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=?"), 0);
+    EXPECT_EQ(v.profile.recordSelect, "AT+VSM=0,8000,0,0");
+}
+
+struct OfferCase {
+    const char* line;
+    int code, bits;
+    int32_t format;  // the engine's format it stands for (0: none of the V.253 profile's)
+};
+
+class OfferedFormats : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(OfferedFormats, ANameAndItsBitsGiveTheFormat) {
+    const OfferCase& c = GetParam();
+    const OfferedVoiceFormat f = ParseOfferedVoiceFormat(c.line);
+    EXPECT_EQ(f.code, c.code);
+    EXPECT_EQ(f.bits, c.bits);
+    int32_t found = 0;
+    for (int32_t format : {289, 290, 257, 258, 17})
+        if (OfferedFormatCode({f}, format) == c.code && c.code >= 0) found = format;
+    EXPECT_EQ(found, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OfferedFormats,
+    ::testing::Values(OfferCase{"0,\"SIGNED PCM\",16,0,(8000),(0),(0)", 0, 16, 289},
+                      OfferCase{"0,\"SIGNED PCM\",8,0,(8000),(0),(0)", 0, 8, 0},  // 8-bit signed: not in the profile
+                      OfferCase{"1,\"UNSIGNED PCM\",8,0,(8000),(0),(0)", 1, 8, 290},
+                      OfferCase{"4,\"G.711U\",8,0,(8000),(0),(0)", 4, 8, 257},
+                      OfferCase{"5,\"A-LAW\",8,0,(8000),(0),(0)", 5, 8, 258},
+                      OfferCase{"132,\"IMA ADPCM\",4,0,(8000),(0),(0)", 132, 4, 17},
+                      OfferCase{"129,\"16-BIT LINEAR\",(7200,8000,11025),(0),(0)", 129, 16, 289},
+                      OfferCase{"OK", -1, 0, 0}));
+
+TEST(OfferedFormats, TheSelectCommandTakesTheModemsNumber) {
+    EXPECT_EQ(WithFormatCode("AT+VSM=0,8000,0,0", 129), "AT+VSM=129,8000,0,0");
+    EXPECT_EQ(WithFormatCode("AT+VSD=0,0", 4), "AT+VSD=0,0");
 }
 
 struct ClassCase {
@@ -269,6 +357,39 @@ TEST_F(VoiceTest, ShieldedKeysCompleteAKeyCommand) {
     for (int i = 0; i < 12 && !r; ++i) r = PollVoiceEvents(v, kMaskKeyCommands);
     EXPECT_EQ(r, kEventKeyCommand);
     EXPECT_EQ(typed, "42");
+}
+
+TEST_F(VoiceTest, WhereTheKeysAreHeardInTheSoundTheModemsKeyCodesAreNotTakenToo) {
+    Load(kV253);
+    v.events.keyCommandLength = 1;
+    std::string typed;
+    v.compileKeyCommand = [&](std::string_view keys) {
+        typed += keys;
+        return 0;
+    };
+    // The soft detection of tone keys (DialSoftDetect bit 1) reaches the detector with the analysis.
+    v.analysisFlags = kAnalysisSpectrum;
+    v.dialSoftDetect = 2;
+    PrepareVoiceAnalysis(v, kMaskKeyCommands);
+    EXPECT_EQ(v.detector.settings.options & kSoftDetectDtmf, kSoftDetectDtmf);
+    port.Send("\x10/\x10" "4\x10~");
+    int r = 0;
+    for (int i = 0; i < 8 && !r; ++i) r = PollVoiceEvents(v, kMaskKeyCommands);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(typed, "");
+    // The key the detector hears is the command.
+    ASSERT_NE(v.detector.line, nullptr);
+    EXPECT_EQ(v.detector.line->DtmfKey('4', kMaskKeyCommands), kEventKeyCommand);
+    EXPECT_EQ(typed, "4");
+    EXPECT_EQ(v.detector.line->DtmfKey('7', kMaskDialledDigits), 0);
+    EXPECT_EQ(v.events.dialled, "7");
+    // Without it the modem's codes are the keys, and the detector listens for none.
+    v.dialSoftDetect = 0;
+    PrepareVoiceAnalysis(v, kMaskKeyCommands);
+    EXPECT_EQ(v.detector.settings.options & kSoftDetectDtmf, 0u);
+    port.Send("\x10/\x10" "5\x10~");
+    for (int i = 0, r2 = 0; i < 8 && !r2; ++i) r2 = PollVoiceEvents(v, kMaskKeyCommands);
+    EXPECT_EQ(typed, "45");
 }
 
 TEST_F(VoiceTest, SilenceAndAVoiceComeFromTheLevelOfTheSamples) {

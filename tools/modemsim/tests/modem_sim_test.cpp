@@ -229,6 +229,45 @@ TEST(ModemSimRingTest, AnsweringStopsTheRings) {
     EXPECT_TRUE(h.sim.Connected());
 }
 
+// The Rockwell "#" set: selecting the telephone line leaves the hook as it is. The modem answers
+// a ringing call on ATA, ATH1 or the speakerphone, takes voice data on the line only off hook, and
+// plays to its own speaker on hook.
+struct LineSelectCase {
+    std::vector<std::string> commands;  // after ATE0 and AT#CLS=8, while a call rings
+    std::string voiceData;              // what AT#VTX then answers
+    bool answered;                      // the rings stopped
+};
+
+void PrintTo(const LineSelectCase& c, std::ostream* os) {
+    for (const std::string& command : c.commands) *os << command << " ";
+}
+
+class RockwellLineSelectTest : public ::testing::TestWithParam<LineSelectCase> {};
+
+TEST_P(RockwellLineSelectTest, TheLineIsOnHookUntilTheCallIsTaken) {
+    Harness h("rockwell-hash-voice");
+    h.Type("ATE0\r");
+    h.Type("AT#CLS=8\r");
+    h.sim.Ring(Rings(4, 1000));
+    h.Pass(10);
+    for (const std::string& command : GetParam().commands) h.Type(command + "\r");
+    EXPECT_EQ(h.Type("AT#VTX\r"), "\r\n" + GetParam().voiceData + "\r\n");
+    h.Type("\x10\x03");
+    EXPECT_EQ(h.Pass(2500).find("RING") == std::string::npos, GetParam().answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, RockwellLineSelectTest,
+    ::testing::Values(LineSelectCase{{"AT#VLS=0"}, "ERROR", false},
+                      LineSelectCase{{"AT#VLS=4"}, "ERROR", false},
+                      LineSelectCase{{"AT#VLS=0", "ATA"}, "CONNECT", true},
+                      LineSelectCase{{"ATH1#VLS=0"}, "CONNECT", true},
+                      LineSelectCase{{"AT#VLS=6"}, "CONNECT", true},
+                      LineSelectCase{{"AT#VLS=2"}, "CONNECT", false},
+                      LineSelectCase{{"AT#VLS=0", "ATD5551234;"}, "CONNECT", true},
+                      LineSelectCase{{"AT#VLS=0", "ATA", "ATH0"}, "ERROR", true},
+                      LineSelectCase{{"AT#VLS=5"}, "ERROR", false}));
+
 TEST(ModemSimRingTest, AutoAnswerAfterTheRingsOfS0) {
     Harness h("class1");
     h.Type("ATE0S0=2\r");
