@@ -171,6 +171,29 @@ BENCHMARK(BM_DecodeColourJpegPage)->Arg(40)->Arg(75)->Unit(benchmark::kMilliseco
 // converted to YCbCr and subsampled 2 x 2 by the library; decoded back to RGB rows. The same
 // quality (the suite's default 40, and cjpeg's 75) and the same sampling as the colour fax page.
 
+// The bottom-up BGR page coded by libjpeg-turbo into `*out` (its memory, reused across calls).
+void EncodeBgrPageWithLibjpeg(const std::vector<uint8_t>& bits, int rowBytes, int rows, int quality,
+                              unsigned char** out, unsigned long* size) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, size);
+    info.image_width = 1728;
+    info.image_height = rows;
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < rows; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(bits.data() + size_t(rows - 1 - y) * size_t(rowBytes));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+}
+
 void BM_EncodeColourPageLibjpegRgb(benchmark::State& state) {
     constexpr int kRows = 2200;
     int rowBytes = 0;
@@ -178,24 +201,7 @@ void BM_EncodeColourPageLibjpegRgb(benchmark::State& state) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     for (auto _ : state) {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = 1728;
-        info.image_height = kRows;
-        info.input_components = 3;
-        info.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, int(state.range(0)), TRUE);
-        jpeg_start_compress(&info, TRUE);
-        for (int y = 0; y < kRows; ++y) {
-            JSAMPROW row = const_cast<JSAMPROW>(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
+        EncodeBgrPageWithLibjpeg(bits, rowBytes, kRows, int(state.range(0)), &out, &size);
         benchmark::DoNotOptimize(out);
     }
     state.counters["coded KB"] = double(size) / 1024;
@@ -235,26 +241,7 @@ void BM_DecodeColourPageLibjpegRgb(benchmark::State& state) {
     const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
     unsigned char* coded = nullptr;
     unsigned long size = 0;
-    {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        jpeg_mem_dest(&info, &coded, &size);
-        info.image_width = 1728;
-        info.image_height = kRows;
-        info.input_components = 3;
-        info.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, int(state.range(0)), TRUE);
-        jpeg_start_compress(&info, TRUE);
-        for (int y = 0; y < kRows; ++y) {
-            JSAMPROW row = const_cast<JSAMPROW>(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-    }
+    EncodeBgrPageWithLibjpeg(bits, rowBytes, kRows, int(state.range(0)), &coded, &size);
     std::vector<uint8_t> rgb(1728 * 3);
     for (auto _ : state) {
         jpeg_decompress_struct info{};

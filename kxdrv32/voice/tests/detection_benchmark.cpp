@@ -36,16 +36,21 @@ const test::Samples& Second(int kind) {
     return kind == 0 ? speech : kind == 1 ? keys : busy;
 }
 
-void FullDetection(benchmark::State& state) {
-    const test::Samples& second = Second(static_cast<int>(state.range(0)));
+// A detector listening for everything a voice line listens for, keys by DTMF.
+SoftDetector EveryDetector(test::ListeningLine& line) {
     SoftDetectSettings settings;
     settings.options = kSoftDetectDtmf;
+    return test::MakeDetector(
+        line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
+        settings);
+}
+
+void FullDetection(benchmark::State& state) {
+    const test::Samples& second = Second(static_cast<int>(state.range(0)));
     test::ListeningLine line;
     std::string keys;
     for (auto _ : state) {
-        SoftDetector d = test::MakeDetector(
-            line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
-            settings);
+        SoftDetector d = EveryDetector(line);
         benchmark::DoNotOptimize(test::Listen(d, second));
         keys = line.keys;
         line.logs.clear();
@@ -66,14 +71,10 @@ void Detectors(benchmark::State& state) {
         meter.Add(x);
         levels.push_back(meter.Value());
     }
-    SoftDetectSettings settings;
-    settings.options = kSoftDetectDtmf;
     test::ListeningLine line;
     std::string keys;
     for (auto _ : state) {
-        SoftDetector d = test::MakeDetector(
-            line, kMaskVoiceAnswer | kMaskBusy | kMaskAnswerTone | kMaskCallingTone | kMaskKeyCommands | kMaskVoiceLevel,
-            settings);
+        SoftDetector d = EveryDetector(line);
         int events = 0;
         std::array<int16_t, kAnalysisBlock> block;
         for (size_t at = 0; at + kAnalysisBlock <= second.size(); at += kAnalysisBlock) {
