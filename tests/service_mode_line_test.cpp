@@ -5,11 +5,8 @@
 // log-book records and says it is stopping.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tests/notify_socket.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace {
@@ -38,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
+using kxtest::NotifySocket;
 
 platform::testing::IsolatedObjects gObjects;
 
@@ -52,53 +51,6 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   }
   return true;
 }
-
-// The service manager's end of the notify protocol: a datagram socket the engine writes to.
-class NotifySocket {
- public:
-  explicit NotifySocket(const std::string& path) : path_(path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~NotifySocket() {
-    if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
-  }
-  bool bound() const { return bound_; }
-
-  // Waits for a notice holding this line ("READY=1"); every notice read is kept.
-  bool WaitFor(const std::string& line, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      for (const std::string& notice : notices_)
-        if (("\n" + notice + "\n").find("\n" + line + "\n") != std::string::npos) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{fd_, POLLIN, 0};
-      // Notices that came already are read even when the time is up.
-      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) {
-        if (left.count() <= 0) return false;
-        continue;
-      }
-      char buffer[4096];
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n > 0) notices_.emplace_back(buffer, static_cast<size_t>(n));
-    }
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& notice : notices_) all += "[" + notice + "]";
-    return all;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-  std::vector<std::string> notices_;
-};
 
 class ServiceEngine : public ::testing::Test {
  protected:
