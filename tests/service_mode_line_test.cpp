@@ -28,6 +28,7 @@
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
 #include "tests/notify_socket.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -44,12 +45,7 @@ platform::testing::IsolatedObjects gObjects;
 constexpr int kStopWithinMs = 32000;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return platform::testing::WaitFor(done, std::chrono::milliseconds(timeoutMs));
 }
 
 class ServiceEngine : public ::testing::Test {
@@ -102,21 +98,8 @@ class ServiceEngine : public ::testing::Test {
     return engine_.Wait(kStopWithinMs, &code) ? code : -1;
   }
 
-  std::vector<TLogRecord> Records() const {
-    kx::TLogBookImage image;
-    if (!kx::ReadLogBook(Data() + "Service/logbook.mlg", image)) return {};
-    return image.records;
-  }
-
-  std::string Logs() const {
-    std::string text;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    return text;
-  }
+  std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(Data()); }
+  std::string Logs() const { return kxtest::EngineLogs(Data()); }
 
   TempFolder top_;
   ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};

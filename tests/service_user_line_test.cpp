@@ -18,18 +18,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "client/common/log_book_file.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
 #include "kxdrv32/voice/email_task_record.h"
-#include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
 #include "tests/notify_socket.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -45,12 +43,7 @@ constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr int kStopWithinMs = 32000;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return platform::testing::WaitFor(done, std::chrono::milliseconds(timeoutMs));
 }
 
 // A user and a group id that this machine gives to nobody, from `from` on.
@@ -188,22 +181,8 @@ class ServiceUser : public ::testing::Test {
     return {};
   }
 
-  std::vector<TLogRecord> Records() const {
-    kx::TLogBookImage image;
-    if (!kx::ReadLogBook(Data() + "Service/logbook.mlg", image)) return {};
-    return image.records;
-  }
-
-  // The engine's logs, long lines whole.
-  std::string Logs() const {
-    std::string text;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    return std::regex_replace(text, std::regex("\r\n[0-9:.]+ \\+ "), "");
-  }
+  std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(Data()); }
+  std::string Logs() const { return kxtest::EngineLogs(Data()); }
 
   TempFolder top_;
   uid_t service_ = 0, member_ = 0;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -134,9 +134,10 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
   curl_mime_data(body, text.c_str(), CURL_ZERO_TERMINATED);
   curl_mime_type(body, "text/plain; charset=UTF-8");
   curl_mime_encoder(body, "quoted-printable");
+  const std::vector<std::string> attachments = Attachments(task);
   OpenFiles files;
-  files.fds.reserve(Attachments(task).size());
-  for (const std::string& file : Attachments(task)) {
+  files.fds.reserve(attachments.size());  // the parts keep pointers to their descriptors
+  for (const std::string& file : attachments) {
     const int fd = OpenMessageAttachment(settings.messageFolders, file);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
