@@ -1,7 +1,8 @@
-// What a test reads back from the data folder of an engine it runs as a process of its own: the
-// log book's records and the line logs.
+// The data folder of an engine a test runs as a process of its own: the settings of a service
+// engine on a simulated line, and what the test reads back, the log book's records and the logs.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,8 +12,28 @@
 
 #include "client/common/log_book_file.h"
 #include "platform/codepage/codepage.h"
+#include "platform/ini/ini.h"
 
 namespace kxtest {
+
+// movrafax.ini of a service engine with one line on the modem at `line`, its received faxes in
+// In/, and the settings rows of `extra` (section, key, value) besides. True when it was written.
+inline bool WriteServiceLineSettings(const std::string& dataFolder, const std::string& line,
+                                     const std::vector<std::array<std::string, 3>>& extra) {
+  platform::IniFile settings(dataFolder + "movrafax.ini");
+  int code = 0;
+  return settings.Update(
+      [&](platform::IniEditor& e) {
+        e.WriteString("MovraDrv", "NTService", "3");
+        e.WriteString("Modem1", "COMPort", "9");
+        e.WriteString("Modem1", "COMDevice", line);
+        e.WriteString("Modem1", "Protocol", "1");
+        e.WriteString("MovraDrv1", "FullProtocol", "1");
+        e.WriteString("Receive1", "RecPath", dataFolder + "In/");
+        for (const auto& [section, key, value] : extra) e.WriteString(section, key, value);
+      },
+      &code);
+}
 
 // The records of the log book in Service/ (none when it cannot be read).
 inline std::vector<TLogRecord> LogBookRecords(const std::string& dataFolder) {

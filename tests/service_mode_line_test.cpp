@@ -70,19 +70,7 @@ class ServiceEngine : public ::testing::Test {
   std::string Line() const { return top_ / "line"; }
 
   void WriteSettings(const std::vector<std::array<std::string, 3>>& extra) {
-    platform::IniFile settings(Data() + "movrafax.ini");
-    int code = 0;
-    ASSERT_TRUE(settings.Update(
-        [&](platform::IniEditor& e) {
-          e.WriteString("MovraDrv", "NTService", "3");
-          e.WriteString("Modem1", "COMPort", "9");
-          e.WriteString("Modem1", "COMDevice", Line());
-          e.WriteString("Modem1", "Protocol", "1");
-          e.WriteString("MovraDrv1", "FullProtocol", "1");
-          e.WriteString("Receive1", "RecPath", Data() + "In/");
-          for (const auto& [section, key, value] : extra) e.WriteString(section, key, value);
-        },
-        &code));
+    ASSERT_TRUE(kxtest::WriteServiceLineSettings(Data(), Line(), extra));
   }
 
   void StartService() {

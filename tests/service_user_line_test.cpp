@@ -117,26 +117,12 @@ class ServiceUser : public ::testing::Test {
 
   // The settings, written by the administrator as the service's user.
   void WriteSettings(int smtpPort) {
+    ASSERT_TRUE(kxtest::WriteServiceLineSettings(
+        Data(), Line(),
+        {{"Receive1", "AutoReceive", "1"}, {"Receive1", "Rings", "1"}, {"EMail", "EMailOption", "7"},
+         {"EMail", "InetPresent", "1"}, {"EMail", "EMailRepInterval", "0"}, {"EMail", "SMTPHostName", "127.0.0.1"},
+         {"EMail", "SMTPPort", std::to_string(smtpPort)}}));
     const std::string path = Data() + "movrafax.ini";
-    platform::IniFile settings(path);
-    int code = 0;
-    ASSERT_TRUE(settings.Update(
-        [&](platform::IniEditor& e) {
-          e.WriteString("MovraDrv", "NTService", "3");
-          e.WriteString("Modem1", "COMPort", "9");
-          e.WriteString("Modem1", "COMDevice", Line());
-          e.WriteString("Modem1", "Protocol", "1");
-          e.WriteString("MovraDrv1", "FullProtocol", "1");
-          e.WriteString("Receive1", "RecPath", Data() + "In/");
-          e.WriteString("Receive1", "AutoReceive", "1");
-          e.WriteString("Receive1", "Rings", "1");
-          e.WriteString("EMail", "EMailOption", "7");
-          e.WriteString("EMail", "InetPresent", "1");
-          e.WriteString("EMail", "EMailRepInterval", "0");
-          e.WriteString("EMail", "SMTPHostName", "127.0.0.1");
-          e.WriteString("EMail", "SMTPPort", std::to_string(smtpPort));
-        },
-        &code));
     Owned(path, service_, group_, 0600);
   }
 
