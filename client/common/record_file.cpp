@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_access.h"
 
 namespace kx {
 
@@ -125,9 +126,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return fail("cannot create a temporary file for", -1, {});
   std::string temp(name.data());
-  // mkostemp makes the file 0600; the replaced file keeps the mode the others expect.
+  // mkostemp makes the file 0600; the replaced file keeps the mode the others expect, and a new
+  // one gets the mode the process gives what it writes.
   struct stat st {};
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::CreationMode(0666);
   if (fchmod(fd, mode) != 0) return fail("cannot set the mode of", fd, temp);
   if (!WriteAll(fd, bytes.data(), bytes.size(), 0)) return fail("cannot write", fd, temp);
   if (fsync(fd) != 0) return fail("cannot flush", fd, temp);
