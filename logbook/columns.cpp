@@ -6,6 +6,10 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+using kx::lsMovraFax;
+
 namespace {
 
 constexpr std::array<int, kColumnCount> kDefaultWidths = {84, 56, 42, 105, 84, 168, 35, 42, 63,
@@ -22,23 +26,23 @@ std::string JournalKey(const char* key, int journal, int index) {
 std::string ColumnCaption(int id) {
   using kx::GetLangConst;
   switch (id) {
-    case colDate: return GetLangConst("Дата", "cDate", kx::lsCommon);
-    case colTime: return GetLangConst("Время", "cTime", kx::lsCommon);
-    case colDuration: return GetLangConst("Длительность", "capTime", kx::lsLogBook);
-    case colFile: return GetLangConst("Файл", "cFile", kx::lsCommon);
-    case colPhone: return GetLangConst("Номер телефона", "cPhoneNumber", kx::lsCommon);
-    case colDestination: return GetLangConst("Куда/Откуда", "cToFrom", kx::lsLogBook);
-    case colResult: return GetLangConst("Результат", "capcbResult", kx::lsLogBook);
-    case colPages: return GetLangConst("Стр./Сек.", "secHF7", kx::lsLogBook);
-    case colSpeed: return GetLangConst("Скорость", "capcbSpeed", kx::lsLogBook);
-    case colResolution: return GetLangConst("Разр./Част.", "cQualityFreq", kx::lsLogBook);
-    case colAttributes: return GetLangConst("Атрибуты", "secHF10", kx::lsLogBook);
-    case colFaxId: return GetLangConst("Идентификатор факса", "cpdFaxID", kx::lsMovraFax);
-    case colDescription: return GetLangConst("Описание файла", "cFileDescr", kx::lsCommon);
-    case colAddressee: return GetLangConst("Кому/От кого", "cAttnFrom", kx::lsLogBook);
-    case colComment: return GetLangConst("Примечание", "cComment", kx::lsCommon);
-    case colSender: return GetLangConst("Отправитель", "csdSender", kx::lsMovraFax);
-    case colUser: return GetLangConst("Пользователь", "ctUser", kx::lsCommon);
+    case colDate: return GetLangConst("Дата", "cDate", lsCommon);
+    case colTime: return GetLangConst("Время", "cTime", lsCommon);
+    case colDuration: return GetLangConst("Длительность", "capTime", lsLogBook);
+    case colFile: return GetLangConst("Файл", "cFile", lsCommon);
+    case colPhone: return GetLangConst("Номер телефона", "cPhoneNumber", lsCommon);
+    case colDestination: return GetLangConst("Куда/Откуда", "cToFrom", lsLogBook);
+    case colResult: return GetLangConst("Результат", "capcbResult", lsLogBook);
+    case colPages: return GetLangConst("Стр./Сек.", "secHF7", lsLogBook);
+    case colSpeed: return GetLangConst("Скорость", "capcbSpeed", lsLogBook);
+    case colResolution: return GetLangConst("Разр./Част.", "cQualityFreq", lsLogBook);
+    case colAttributes: return GetLangConst("Атрибуты", "secHF10", lsLogBook);
+    case colFaxId: return GetLangConst("Идентификатор факса", "cpdFaxID", lsMovraFax);
+    case colDescription: return GetLangConst("Описание файла", "cFileDescr", lsCommon);
+    case colAddressee: return GetLangConst("Кому/От кого", "cAttnFrom", lsLogBook);
+    case colComment: return GetLangConst("Примечание", "cComment", lsCommon);
+    case colSender: return GetLangConst("Отправитель", "csdSender", lsMovraFax);
+    case colUser: return GetLangConst("Пользователь", "ctUser", lsCommon);
     default: return {};
   }
 }

@@ -8,6 +8,10 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+using kx::lsServer;
+
 using kx::GetLangConst;
 
 namespace {
@@ -49,27 +53,27 @@ std::vector<std::string> ReadUserJournalNames() {
 
 std::vector<TJournalNode> BuildJournalNodes(const TViewerMode& mode) {
   std::vector<TJournalNode> nodes;
-  nodes.push_back({-1, GetLangConst("Журнал", "cNewJournal", kx::lsLogBook), kNodeFolder, 5, 0});
-  nodes.push_back({0, GetLangConst("Общий", "cJName0", kx::lsLogBook), kNodeBuiltIn, 1, 'C'});
-  nodes.push_back({0, GetLangConst("Встроенные отчеты", "cReports", kx::lsLogBook), kNodeFolder, 2, 0});
-  nodes.push_back({2, GetLangConst("Входящие сессии", "cJName1", kx::lsLogBook), kNodeBuiltIn, 6, 'I'});
-  nodes.push_back({2, GetLangConst("Исходящие сессии", "cJName2", kx::lsLogBook), kNodeBuiltIn, 7, 'O'});
-  nodes.push_back({2, GetLangConst("Новые сообщения", "cJName3", kx::lsLogBook), kNodeBuiltIn, 8, 'N'});
-  nodes.push_back({2, GetLangConst("Принятые сообщения", "cJName5", kx::lsLogBook), kNodeBuiltIn, 6, 'R'});
-  nodes.push_back({2, GetLangConst("Отправленные сообщения", "cJName6", kx::lsLogBook), kNodeBuiltIn, 7, 'S'});
+  nodes.push_back({-1, GetLangConst("Журнал", "cNewJournal", lsLogBook), kNodeFolder, 5, 0});
+  nodes.push_back({0, GetLangConst("Общий", "cJName0", lsLogBook), kNodeBuiltIn, 1, 'C'});
+  nodes.push_back({0, GetLangConst("Встроенные отчеты", "cReports", lsLogBook), kNodeFolder, 2, 0});
+  nodes.push_back({2, GetLangConst("Входящие сессии", "cJName1", lsLogBook), kNodeBuiltIn, 6, 'I'});
+  nodes.push_back({2, GetLangConst("Исходящие сессии", "cJName2", lsLogBook), kNodeBuiltIn, 7, 'O'});
+  nodes.push_back({2, GetLangConst("Новые сообщения", "cJName3", lsLogBook), kNodeBuiltIn, 8, 'N'});
+  nodes.push_back({2, GetLangConst("Принятые сообщения", "cJName5", lsLogBook), kNodeBuiltIn, 6, 'R'});
+  nodes.push_back({2, GetLangConst("Отправленные сообщения", "cJName6", lsLogBook), kNodeBuiltIn, 7, 'S'});
   if (mode.HasDeletedJournal())
-    nodes.push_back({2, GetLangConst("Удаленные записи", "cJName7", kx::lsServer), kNodeBuiltIn, 9, 0});
+    nodes.push_back({2, GetLangConst("Удаленные записи", "cJName7", lsServer), kNodeBuiltIn, 9, 0});
   const int base = static_cast<int>(nodes.size());
-  nodes.push_back({0, GetLangConst("Настраиваемые отчеты", "cJName4", kx::lsLogBook), kNodeFolder, 2, 0});
+  nodes.push_back({0, GetLangConst("Настраиваемые отчеты", "cJName4", lsLogBook), kNodeFolder, 2, 0});
   for (const std::string& name : ReadUserJournalNames()) nodes.push_back({base, name, kNodeUserJournal, 1, 0});
-  nodes.push_back({base, GetLangConst("Создать новый", "cJNew", kx::lsCommon), kNodeCreateNew, 4, 0});
+  nodes.push_back({base, GetLangConst("Создать новый", "cJNew", lsCommon), kNodeCreateNew, 4, 0});
   return nodes;
 }
 
 std::string JournalTitle(const std::vector<TJournalNode>& nodes, int journal, const std::string& archiveName) {
-  std::string title = GetLangConst("Журнал", "cApplication1", kx::lsCommon) + " [";
+  std::string title = GetLangConst("Журнал", "cApplication1", lsCommon) + " [";
   if (!archiveName.empty()) title += archiveName + " - ";
-  if (journal >= kJournalIncoming) title += GetLangConst("Отчет", "cNewReport", kx::lsCommon) + ": ";
+  if (journal >= kJournalIncoming) title += GetLangConst("Отчет", "cNewReport", lsCommon) + ": ";
   if (journal >= 0 && journal < static_cast<int>(nodes.size())) title += nodes[journal].text;
   return title + "]";
 }
@@ -81,7 +85,7 @@ std::string WindowCaption(const std::string& productTitle, const std::string& jo
 std::string ReadProgramTitle() { return kx::ReadIniString("History", "Title", "MovraFax"); }
 
 std::string NewJournalName(const std::vector<TJournalNode>& nodes, int start) {
-  const std::string report = GetLangConst("Отчет", "cNewReport", kx::lsCommon);
+  const std::string report = GetLangConst("Отчет", "cNewReport", lsCommon);
   for (int n = start < 1 ? 1 : start;; ++n) {
     const std::string name = report + " " + std::to_string(n);
     bool taken = false;

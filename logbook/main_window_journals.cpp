@@ -23,6 +23,8 @@
 
 namespace logbook {
 
+using kx::lsLogBook;
+
 using kx::GetLangConst;
 
 namespace {
@@ -289,7 +291,7 @@ void TMainWindowLB::NDeleteJournalClick() {
   const int number = NodeNumber(item);
   if (number < 0 || Nodes[number].value != kNodeUserJournal) return;
   const std::string question =
-      kx::ReplacePercentS(GetLangConst("Удалить отчет \"%s\"?", "msgEraseJournal", kx::lsLogBook), {Nodes[number].text});
+      kx::ReplacePercentS(GetLangConst("Удалить отчет \"%s\"?", "msgEraseJournal", lsLogBook), {Nodes[number].text});
   if (!LogBookAsk(question)) return;
   int count = 0;
   for (const TJournalNode& node : Nodes) count += node.value == kNodeUserJournal;

@@ -36,6 +36,11 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+using kx::lsManager;
+using kx::lsPhoneBook;
+
 using kx::GetLangConst;
 using kx::LangText;
 
@@ -312,7 +317,7 @@ bool TMainWindowLB::FormCreate(const std::vector<std::string>& arguments) {
   if (Mode.client) ReadServerSettings(ServerBlock);
   LibraryReports = BindLogBookLibraries(kx::ProgramPath, Mode.client, Mode.server);
   for (const std::string& library : LibraryReports)
-    LogBookWarning(kx::ReplacePercentS(GetLangConst("Ошибка при загрузке %s", "msgLoadError", kx::lsCommon), {library}));
+    LogBookWarning(kx::ReplacePercentS(GetLangConst("Ошибка при загрузке %s", "msgLoadError", lsCommon), {library}));
   ActionUpdate->setVisible(Mode.client);
   Results.DefineErrorMessageEx = Exports.DefineErrorMessageEx;
   kx::WinVersion = static_cast<uint16_t>(Exports.GetVerEx ? Exports.GetVerEx() : kx::kWinVersionUnbound);
@@ -332,6 +337,7 @@ bool TMainWindowLB::FormCreate(const std::vector<std::string>& arguments) {
   if (!Mode.Network()) ClearEngineBlink();
 
   LoadColumnSettings();
+  ApplyColumns();
   ApplyColorScheme(Settings.formColor);
   ApplyLanguage();
   ApplyDisplayFlags();
@@ -381,7 +387,7 @@ void TMainWindowLB::ApplyDisplayFlags() {
 
 void TMainWindowLB::ApplyListFont() {
   QFont font(Q(ListFont.name));
-  font.setPointSize(ListFont.size > 0 ? ListFont.size : 9);
+  font.setPointSize(ListFont.size > 0 ? ListFont.size : 8);
   font.setBold(ListFont.bold);
   font.setItalic(ListFont.italic);
   font.setUnderline(ListFont.underline);
@@ -407,41 +413,41 @@ void TMainWindowLB::ApplyColorScheme(uint32_t color) {
 }
 
 void TMainWindowLB::ApplyLanguage() {
-  mFile->setTitle(LangText("Файл", "cFile", kx::lsCommon));
-  NLogBooks->setTitle(LangText("Открыть", "cOpen", kx::lsCommon));
-  mEdit->setTitle(LangText("Правка", "cEdit", kx::lsCommon));
-  mView->setTitle(LangText("Вид", "cView", kx::lsCommon));
-  mHelp->setTitle(LangText("Справка", "cHelp", kx::lsCommon));
-  ActionDeleteString->setText(LangText("Удалить записи", "capDeleteString", kx::lsLogBook));
-  ActionSearch->setText(LangText("Найти", "cSearch", kx::lsCommon) + "...");
-  ActionSearch->setStatusTip(LangText("Поиск записей", "hintButtonSearch", kx::lsLogBook));
-  ActionSetup->setText(LangText("Настройка", "cSetup", kx::lsCommon));
-  ActionSetup->setStatusTip(LangText("Настройка полей журнала", "hintButtonSetup", kx::lsLogBook));
-  ActionType->setText(LangText("Дерево", "cTree", kx::lsCommon));
-  ActionType->setStatusTip(LangText("Дерево отчетов", "hintButtonType", kx::lsLogBook));
-  ActionReverse->setText(LangText("Порядок отображения", "cReverse", kx::lsLogBook));
+  mFile->setTitle(LangText("Файл", "cFile", lsCommon));
+  NLogBooks->setTitle(LangText("Открыть", "cOpen", lsCommon));
+  mEdit->setTitle(LangText("Правка", "cEdit", lsCommon));
+  mView->setTitle(LangText("Вид", "cView", lsCommon));
+  mHelp->setTitle(LangText("Справка", "cHelp", lsCommon));
+  ActionDeleteString->setText(LangText("Удалить записи", "capDeleteString", lsLogBook));
+  ActionSearch->setText(LangText("Найти", "cSearch", lsCommon) + "...");
+  ActionSearch->setStatusTip(LangText("Поиск записей", "hintButtonSearch", lsLogBook));
+  ActionSetup->setText(LangText("Настройка", "cSetup", lsCommon));
+  ActionSetup->setStatusTip(LangText("Настройка полей журнала", "hintButtonSetup", lsLogBook));
+  ActionType->setText(LangText("Дерево", "cTree", lsCommon));
+  ActionType->setStatusTip(LangText("Дерево отчетов", "hintButtonType", lsLogBook));
+  ActionReverse->setText(LangText("Порядок отображения", "cReverse", lsLogBook));
   ActionReverse->setStatusTip(LangText("Изменить порядок отображения записей в журнале на противоположный",
-                                       "cReverseHint", kx::lsLogBook));
-  ActionFullScreen->setText(LangText("Во весь экран", "cFullScreen", kx::lsLogBook));
-  ActionFullScreen->setStatusTip(LangText("Включение и выключение режима полного экрана", "cFullScreenHint", kx::lsLogBook));
-  ActionSetAuto->setText(LangText("Показать все данные", "cSetAuto", kx::lsLogBook));
-  ActionSetAuto->setStatusTip(LangText("Раздвинуть колонки по ширине текста", "cSetAutoHint", kx::lsLogBook));
-  ActionSetEqu->setText(LangText("Показать все колонки", "cSetEqu", kx::lsLogBook));
-  ActionSetEqu->setStatusTip(LangText("Вписать колонки по ширине окна", "cSetEquHint", kx::lsLogBook));
-  ActionAbout->setText(LangText("О программе", "cAbout", kx::lsCommon));
-  ActionAbout->setStatusTip(LangText("Справка. О программе", "cAboutHint", kx::lsCommon));
-  ActionExit->setText(LangText("Выход", "cExit", kx::lsCommon));
-  ActionExit->setStatusTip(LangText("Выход из программы", "cExitHint", kx::lsCommon));
-  ActionUpdate->setText(LangText("Обновить", "cflUpDate", kx::lsManager));
-  NGrid->setText(LangText("Сетка", "cGrid", kx::lsCommon));
-  NToolBar->setText(LangText("Панель кнопок", "cShowToolBar", kx::lsCommon));
-  NStatusBar->setText(LangText("Строка состояния", "cShowStatusBar", kx::lsCommon));
-  NCreateJournal->setText(LangText("Создать", "cCreate", kx::lsCommon));
-  NSetupJournal->setText(LangText("Настройка", "cSetup", kx::lsCommon));
-  NDeleteJournal->setText(LangText("Удалить", "cDelete", kx::lsCommon));
-  N6->setText(LangText("Переименовать", "cRename", kx::lsCommon));
-  lbSearchResult->setText(LangText("Результат поиска", "cSearchResult", kx::lsLogBook));
-  sbGoTo->setText(LangText("Перейти к...", "cGoTo", kx::lsPhoneBook));
+                                       "cReverseHint", lsLogBook));
+  ActionFullScreen->setText(LangText("Во весь экран", "cFullScreen", lsLogBook));
+  ActionFullScreen->setStatusTip(LangText("Включение и выключение режима полного экрана", "cFullScreenHint", lsLogBook));
+  ActionSetAuto->setText(LangText("Показать все данные", "cSetAuto", lsLogBook));
+  ActionSetAuto->setStatusTip(LangText("Раздвинуть колонки по ширине текста", "cSetAutoHint", lsLogBook));
+  ActionSetEqu->setText(LangText("Показать все колонки", "cSetEqu", lsLogBook));
+  ActionSetEqu->setStatusTip(LangText("Вписать колонки по ширине окна", "cSetEquHint", lsLogBook));
+  ActionAbout->setText(LangText("О программе", "cAbout", lsCommon));
+  ActionAbout->setStatusTip(LangText("Справка. О программе", "cAboutHint", lsCommon));
+  ActionExit->setText(LangText("Выход", "cExit", lsCommon));
+  ActionExit->setStatusTip(LangText("Выход из программы", "cExitHint", lsCommon));
+  ActionUpdate->setText(LangText("Обновить", "cflUpDate", lsManager));
+  NGrid->setText(LangText("Сетка", "cGrid", lsCommon));
+  NToolBar->setText(LangText("Панель кнопок", "cShowToolBar", lsCommon));
+  NStatusBar->setText(LangText("Строка состояния", "cShowStatusBar", lsCommon));
+  NCreateJournal->setText(LangText("Создать", "cCreate", lsCommon));
+  NSetupJournal->setText(LangText("Настройка", "cSetup", lsCommon));
+  NDeleteJournal->setText(LangText("Удалить", "cDelete", lsCommon));
+  N6->setText(LangText("Переименовать", "cRename", lsCommon));
+  lbSearchResult->setText(LangText("Результат поиска", "cSearchResult", lsLogBook));
+  sbGoTo->setText(LangText("Перейти к...", "cGoTo", lsPhoneBook));
   UpdateCountLine();
 }
 

@@ -33,6 +33,10 @@
 
 namespace logbook {
 
+using kx::lsLogBook;
+using kx::lsMovraFax;
+using kx::lsServer;
+
 using kx::GetLangConst;
 
 void TMainWindowLB::ResetModels() {
@@ -108,7 +112,13 @@ void TMainWindowLB::Load(bool beginUpdate, bool makeVisible) {
   if (beginUpdate) vgListView1->setUpdatesEnabled(false);
   Rows1 = std::move(result.rows);
   if (!SearchMode) Rows2.clear();
-  ResetModels();
+  if (model1_->Columns() == &Built && model1_->columnCount() == 1 + static_cast<int>(Built.shownIds.size())) {
+    model1_->Refill(&Rows1, Settings.fullErrorDescription);
+    model1_->SetColors(Columns.color, Columns.color2);
+    if (!SearchMode) model2_->Refill(&Rows2, Settings.fullErrorDescription);
+  } else {
+    ApplyColumns();
+  }
   model1_->SetReady(result.readable);
   SelectRows(result.selected, result.focus);
   if (!Rows1.empty() && result.showRow >= 0 && (makeVisible || FirstLoad))
@@ -142,7 +152,7 @@ void TMainWindowLB::ReloadKeepingView() {
 
 void TMainWindowLB::UpdateCountLine() {
   const int64_t records = std::max<int64_t>(0, RecordCount - 1);
-  statusPanels_[1]->setText(QString::fromStdString(" " + GetLangConst("Число записей:", "cRecords", kx::lsLogBook) + " " +
+  statusPanels_[1]->setText(QString::fromStdString(" " + GetLangConst("Число записей:", "cRecords", lsLogBook) + " " +
                                                    std::to_string(Rows1.size()) + "/" + std::to_string(records) + " "));
 }
 
@@ -162,7 +172,7 @@ void TMainWindowLB::RefreshCurrentRecord() {
 
 bool TMainWindowLB::RecordChangesAllowed() {
   if (!Mode.client || Mode.ClientConnected()) return true;
-  LogBookError(GetLangConst("Нет соединения с сервером", "cNoServer", kx::lsServer));
+  LogBookError(GetLangConst("Нет соединения с сервером", "cNoServer", lsServer));
   return false;
 }
 
@@ -182,7 +192,7 @@ void TMainWindowLB::ListViewEnter(QTableView* view) {
 void TMainWindowLB::ActionDeleteStringExecute() {
   if (!MainListActive || SelectedRows().empty()) return;
   if (!RecordChangesAllowed()) return;
-  if (!LogBookAsk(GetLangConst("Удалить отмеченные записи?", "msgEraseString", kx::lsLogBook))) return;
+  if (!LogBookAsk(GetLangConst("Удалить отмеченные записи?", "msgEraseString", lsLogBook))) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) return;
   ListReady = false;
@@ -207,31 +217,31 @@ void TMainWindowLB::ActionDeleteStringExecute() {
   platform::SetTimer(window_, 1, kTimer1Ms);
   switch (result.outcome) {
     case TRewriteOutcome::kLowSpace:
-      LogBookWarning(GetLangConst("Не хватает места на диске", "msgLowSpace", kx::lsLogBook));
+      LogBookWarning(GetLangConst("Не хватает места на диске", "msgLowSpace", lsLogBook));
       break;
     case TRewriteOutcome::kCannotCreate:
-      LogBookError(GetLangConst("Не создать файл", "ErCreate", kx::lsMovraFax) + ": " + result.detail);
+      LogBookError(GetLangConst("Не создать файл", "ErCreate", lsMovraFax) + ": " + result.detail);
       break;
     case TRewriteOutcome::kCannotReplace:
     case TRewriteOutcome::kCannotWrite:
-      LogBookError(GetLangConst("Невозможно переименовать файл", "msgRename", kx::lsLogBook));
+      LogBookError(GetLangConst("Невозможно переименовать файл", "msgRename", lsLogBook));
       break;
     case TRewriteOutcome::kServerRefused:
-      LogBookError(GetLangConst("Ошибка при удалении записей на сервере", "MesErDelServ", kx::lsServer));
+      LogBookError(GetLangConst("Ошибка при удалении записей на сервере", "MesErDelServ", lsServer));
       break;
     default: break;
   }
   if (result.refused)
     LogBookWarning(GetLangConst("Некоторые записи не были удалены в связи с отсутствием прав на их удаление",
-                                "MesNoRulesToDel", kx::lsServer));
+                                "MesNoRulesToDel", lsServer));
   if (result.changedRows > 0)
     LogBookInformation(kx::ReplacePercentS(
-        GetLangConst("Записи, изменившиеся после загрузки списка, не удалены: %s", "msgChangedRecords", kx::lsLogBook),
+        GetLangConst("Записи, изменившиеся после загрузки списка, не удалены: %s", "msgChangedRecords", lsLogBook),
         {std::to_string(result.changedRows)}));
   if (result.files.size() == 1) {
     kx::DeleteFileEx(result.files.front().first, true, false, kx::MainIni.get());
   } else if (result.files.size() > 1 &&
-             LogBookAsk(GetLangConst("Удалить соответствующие файлы?", "msgEraseFiles", kx::lsLogBook))) {
+             LogBookAsk(GetLangConst("Удалить соответствующие файлы?", "msgEraseFiles", lsLogBook))) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const auto& [file, row] : result.files)
       if (kx::FileExists(file)) kx::DeleteFileEx(file, false, false, kx::MainIni.get());

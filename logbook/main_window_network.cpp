@@ -18,6 +18,8 @@
 
 namespace logbook {
 
+using kx::lsServer;
+
 using kx::GetLangConst;
 
 namespace {
@@ -56,8 +58,8 @@ void TMainWindowLB::BuildUsersTree() {
     std::memcpy(userBlock.data(), &users, sizeof users);
     Exports.GetUserList(userBlock.data());
   }
-  AddUserNode(tvUsers, GetLangConst("Не фильтровать", "cAllUsers", kx::lsServer), -1, kImageAllUsers);
-  AddUserNode(tvUsers, GetLangConst("Сервер", "cServer", kx::lsServer), 0, kImageServer);
+  AddUserNode(tvUsers, GetLangConst("Не фильтровать", "cAllUsers", lsServer), -1, kImageAllUsers);
+  AddUserNode(tvUsers, GetLangConst("Сервер", "cServer", lsServer), 0, kImageServer);
   for (int32_t i = 0; i < UserListCount(userBlock.empty() ? nullptr : userBlock.data()); ++i) {
     const uint8_t* user = userBlock.data() + sizeof(int32_t) + static_cast<size_t>(i) * kUserRecordSize;
     int32_t id = 0;
@@ -65,7 +67,7 @@ void TMainWindowLB::BuildUsersTree() {
     const bool own = Mode.client && id != 0 && id == Mode.OwnUserId();
     AddUserNode(tvUsers, UserListName(userBlock.data(), id), id, own ? kImageOwnUser : kImageUser);
   }
-  AddUserNode(tvUsers, GetLangConst("Другие", "cOther", kx::lsServer), -2, kImageUser);
+  AddUserNode(tvUsers, GetLangConst("Другие", "cOther", lsServer), -2, kImageUser);
   kx::SaveRestoreTreeState(tvUsers, false, "LBUsersTree");
   const int wanted = remembered != -2 ? remembered : kx::ReadIniInteger("Report", "SelUserIndex", -1);
   QTreeWidgetItem* match = nullptr;

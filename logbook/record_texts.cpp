@@ -13,6 +13,11 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+using kx::lsMovraFax;
+using kx::lsServer;
+
 using kx::GetLangConst;
 
 std::string TResultTexts::Description(uint16_t code) {
@@ -51,9 +56,9 @@ std::string TrimLeadingBlanks(const std::string& text) {
 }
 
 std::string VoiceLengthText(int64_t tenths) {
-  const std::string seconds = GetLangConst("с", "cSec", kx::lsCommon);
+  const std::string seconds = GetLangConst("с", "cSec", lsCommon);
   const std::string part = std::to_string((tenths % 600) / 10) + "." + std::to_string(tenths % 10) + " " + seconds;
-  if (tenths >= 600) return std::to_string(tenths / 600) + " " + GetLangConst("мин.", "cMin", kx::lsLogBook) + " " + part;
+  if (tenths >= 600) return std::to_string(tenths / 600) + " " + GetLangConst("мин.", "cMin", lsLogBook) + " " + part;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + seconds;
 }
 
@@ -83,11 +88,11 @@ std::string AttributesText(const TLogRecord& record, bool voice, bool withLine) 
 
 std::string RingTypeText(int ringType) {
   switch (ringType) {
-    case 0: return GetLangConst("Не определен", "cpdRingMode0", kx::lsMovraFax);
-    case 1: return GetLangConst("Тип 1 (A)", "cpdRingMode1_1", kx::lsMovraFax);
-    case 2: return GetLangConst("Тип 2 (B)", "cpdRingMode1_2", kx::lsMovraFax);
-    case 3: return GetLangConst("Тип 3 (C)", "cpdRingMode1_3", kx::lsMovraFax);
-    case 4: return GetLangConst("Тип 4 (D)", "cpdRingMode1_4", kx::lsMovraFax);
+    case 0: return GetLangConst("Не определен", "cpdRingMode0", lsMovraFax);
+    case 1: return GetLangConst("Тип 1 (A)", "cpdRingMode1_1", lsMovraFax);
+    case 2: return GetLangConst("Тип 2 (B)", "cpdRingMode1_2", lsMovraFax);
+    case 3: return GetLangConst("Тип 3 (C)", "cpdRingMode1_3", lsMovraFax);
+    case 4: return GetLangConst("Тип 4 (D)", "cpdRingMode1_4", lsMovraFax);
     default: return {};
   }
 }
@@ -101,7 +106,7 @@ std::string DescriptionText(bool present, const TLogRecord& record) {
 std::string UserNameText(int32_t id, bool withId, const TViewerMode& mode, const std::string& ownUserName) {
   std::string text;
   if (id == 0) {
-    text = GetLangConst("Сервер", "cServer", kx::lsServer);
+    text = GetLangConst("Сервер", "cServer", lsServer);
   } else if (mode.userList && UserListCount(mode.userList) > 0) {
     text = UserListName(mode.userList, id);
   } else if (mode.client && mode.clientStatus && id == mode.OwnUserId()) {
@@ -157,22 +162,22 @@ bool IsNotYetTaken(const RowCacheEntry& entry, const TViewerMode& mode) {
 
 std::string ButtonCaptionText(int i) {
   switch (i) {
-    case 0: return "&" + GetLangConst("Да", "cYes", kx::lsCommon);
-    case 1: return "&" + GetLangConst("Нет", "cNo", kx::lsCommon);
-    case 2: return "&" + GetLangConst("OK", "cOk", kx::lsCommon);
-    case 3: return GetLangConst("Да", "cYes", kx::lsCommon);
-    case 4: return GetLangConst("Нет", "cNo", kx::lsCommon);
-    case 5: return GetLangConst("OK", "cOk", kx::lsCommon);
+    case 0: return "&" + GetLangConst("Да", "cYes", lsCommon);
+    case 1: return "&" + GetLangConst("Нет", "cNo", lsCommon);
+    case 2: return "&" + GetLangConst("OK", "cOk", lsCommon);
+    case 3: return GetLangConst("Да", "cYes", lsCommon);
+    case 4: return GetLangConst("Нет", "cNo", lsCommon);
+    case 5: return GetLangConst("OK", "cOk", lsCommon);
     default: return {};
   }
 }
 
 std::string DialogCaptionText(int kind) {
   switch (kind) {
-    case 0: return GetLangConst("Предупреждение", "cSound6", kx::lsMovraFax);
-    case 1: return GetLangConst("Подтверждение", "cConfirm", kx::lsMovraFax);
-    case 2: return GetLangConst("Ошибка", "cError", kx::lsMovraFax);
-    case 3: return GetLangConst("Информация", "cInformation", kx::lsCommon);
+    case 0: return GetLangConst("Предупреждение", "cSound6", lsMovraFax);
+    case 1: return GetLangConst("Подтверждение", "cConfirm", lsMovraFax);
+    case 2: return GetLangConst("Ошибка", "cError", lsMovraFax);
+    case 3: return GetLangConst("Информация", "cInformation", lsCommon);
     default: return {};
   }
 }

@@ -20,8 +20,29 @@ void TRowListModel::Reset(std::vector<RowCacheEntry>* rows, const TBuiltColumns*
   rows_ = rows;
   columns_ = columns;
   fullResults_ = fullResults;
+  count_ = rows ? static_cast<int>(rows->size()) : 0;
   Forget();
   endResetModel();
+}
+
+void TRowListModel::Refill(std::vector<RowCacheEntry>* rows, bool fullResults) {
+  if (rows != rows_) {
+    Reset(rows, columns_, fullResults);
+    return;
+  }
+  fullResults_ = fullResults;
+  Forget();
+  const int count = rows ? static_cast<int>(rows->size()) : 0;
+  if (count < count_) {
+    beginRemoveRows(QModelIndex(), count, count_ - 1);
+    count_ = count;
+    endRemoveRows();
+  } else if (count > count_) {
+    beginInsertRows(QModelIndex(), count_, count - 1);
+    count_ = count;
+    endInsertRows();
+  }
+  if (count_ > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
 }
 
 void TRowListModel::SetReady(bool ready) {
@@ -54,7 +75,7 @@ void TRowListModel::RowChanged(int row) {
 }
 
 const TListItem& TRowListModel::Item(int row) const {
-  if (!ready_ || !rows_ || !columns_ || row < 0 || row >= static_cast<int>(rows_->size())) return empty_;
+  if (!ready_ || !rows_ || !columns_ || row < 0 || row >= count_ || row >= static_cast<int>(rows_->size())) return empty_;
   auto it = items_.find(row);
   if (it != items_.end()) return it->second;
   if (items_.size() >= kKeptItems) {
@@ -66,7 +87,7 @@ const TListItem& TRowListModel::Item(int row) const {
 }
 
 int TRowListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !rows_ ? 0 : static_cast<int>(rows_->size());
+  return parent.isValid() || !rows_ ? 0 : count_;
 }
 
 int TRowListModel::columnCount(const QModelIndex& parent) const {
@@ -74,7 +95,9 @@ int TRowListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TRowListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !rows_ || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  if (!index.isValid() || !rows_ || index.row() >= rowCount() || index.column() >= columnCount() ||
+      index.row() >= static_cast<int>(rows_->size()))
+    return {};
   const RowCacheEntry& row = (*rows_)[index.row()];
   switch (role) {
     case Qt::BackgroundRole: return row.Shade ? color_ : color2_;

@@ -24,6 +24,10 @@ class TRowListModel : public QAbstractTableModel {
 
   // The rows and the columns shown; the view is told everything changed.
   void Reset(std::vector<RowCacheEntry>* rows, const TBuiltColumns* columns, bool fullResults);
+  // The rows were loaded again, the columns are the same: the rows that are no longer there are
+  // removed, new ones inserted and all drawn again, so the views keep their column widths and
+  // order.
+  void Refill(std::vector<RowCacheEntry>* rows, bool fullResults);
   // The rows may be read (ListReady).
   void SetReady(bool ready);
   bool Ready() const { return ready_; }
@@ -49,6 +53,7 @@ class TRowListModel : public QAbstractTableModel {
   TListItemFiller& filler_;
   std::vector<RowCacheEntry>* rows_ = nullptr;
   const TBuiltColumns* columns_ = nullptr;
+  int count_ = 0;  // the rows the views were told of
   bool ready_ = false;
   bool fullResults_ = true;
   QColor color_ = Qt::white, color2_ = Qt::white;

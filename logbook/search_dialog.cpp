@@ -10,17 +10,20 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+
 using kx::LangText;
 
 TSearDlg::TSearDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(kSearchDialogClass);
-  setWindowTitle(LangText("Найти", "cSearch", kx::lsCommon));
+  setWindowTitle(LangText("Найти", "cSearch", lsCommon));
   auto* layout = new QVBoxLayout(this);
-  lbText = new QLabel(LangText("Поиск записей", "hintButtonSearch", kx::lsLogBook), this);
+  lbText = new QLabel(LangText("Поиск записей", "hintButtonSearch", lsLogBook), this);
   lbText->setObjectName("lbText");
   layout->addWidget(lbText);
   auto* buttons = new QDialogButtonBox(this);
-  bbClose = buttons->addButton(LangText("Закрыть", "cClose", kx::lsCommon), QDialogButtonBox::RejectRole);
+  bbClose = buttons->addButton(LangText("Закрыть", "cClose", lsCommon), QDialogButtonBox::RejectRole);
   bbClose->setObjectName("bbClose");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

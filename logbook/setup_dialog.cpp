@@ -10,23 +10,26 @@
 
 namespace logbook {
 
+using kx::lsCommon;
+using kx::lsLogBook;
+
 using kx::LangText;
 
 TSetupDialog::TSetupDialog(QWidget* parent, const std::string& journalName, bool createMode) : QDialog(parent) {
   setObjectName("TSetupDialog");
-  setWindowTitle(LangText("Настройка", "cSetup", kx::lsCommon));
+  setWindowTitle(LangText("Настройка", "cSetup", lsCommon));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
   edJournalName = new QLineEdit(QString::fromStdString(journalName), this);
   edJournalName->setObjectName("edJournalName");
   edJournalName->setEnabled(createMode || !journalName.empty());
   edJournalName->setMinimumWidth(260);
-  form->addRow(LangText("Название отчета", "cJournalName", kx::lsLogBook) + ":", edJournalName);
+  form->addRow(LangText("Название отчета", "cJournalName", lsLogBook) + ":", edJournalName);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(this);
-  bbOk = buttons->addButton(LangText("OK", "cOk", kx::lsCommon), QDialogButtonBox::AcceptRole);
+  bbOk = buttons->addButton(LangText("OK", "cOk", lsCommon), QDialogButtonBox::AcceptRole);
   bbOk->setObjectName("bbOk");
-  bbCancel = buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole);
+  bbCancel = buttons->addButton(LangText("Отмена", "cCancel", lsCommon), QDialogButtonBox::RejectRole);
   bbCancel->setObjectName("bbCancel");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

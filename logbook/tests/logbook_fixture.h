@@ -99,11 +99,16 @@ class TSuiteFolder {
   // Appends the sessions through kxlib's log book writer, a ring of `limit` records, under the
   // log book lock as every writer does. The serials given.
   std::vector<int32_t> Write(const std::vector<TSession>& sessions, int32_t limit = 10000) const {
+    std::vector<TLogRecord> records;
+    for (const TSession& session : sessions) records.push_back(MakeRecord(session));
+    return WriteRecords(records, limit);
+  }
+  // The same for records made whole by the caller.
+  std::vector<int32_t> WriteRecords(std::vector<TLogRecord> records, int32_t limit = 10000) const {
     std::vector<int32_t> serials;
     auto lock = kx::LockLogBook(false);
     EXPECT_TRUE(lock);
-    for (const TSession& session : sessions) {
-      TLogRecord record = MakeRecord(session);
+    for (TLogRecord& record : records) {
       std::string error;
       const int32_t serial = kx::AppendLogRecord(record, limit, LogBook(), &error);
       EXPECT_GT(serial, 0) << error;
