@@ -133,6 +133,11 @@ void TMainWindowLB::Load(bool beginUpdate, bool makeVisible) {
   const int nowRow = result.selected.empty() ? -1 : result.selected.front();
   const int nowSerial = nowRow >= 0 ? Rows1[nowRow].Serial : -1;
   if (nowRow != previousRow || nowSerial != previousSerial || nowRow < 0) RefreshCurrentRecord();
+  // Started with "/s": the search opens at the next tick, once.
+  if (startedWithSearch_) {
+    startedWithSearch_ = false;
+    StartSearch = true;
+  }
 }
 
 void TMainWindowLB::ReloadKeepingView() {
