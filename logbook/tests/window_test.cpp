@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,7 +194,26 @@ TEST_F(LogBookWindow, ShowsTheGeneralJournalUnderTheModelTester) {
   Write({{"104", 0, 0, "", 4}});
   form->ReloadKeepingView();
   EXPECT_EQ(Column(colPhone).back(), "104");
-  form->SelectJournal(kJournalOutgoing);
+  // The "Открыть" menu names the journals with their Alt keys.
+  QMenu* open = form->findChild<QMenu*>("NLogBooks");
+  ASSERT_TRUE(open);
+  std::map<std::string, std::string> keys;
+  QAction* outgoing = nullptr;
+  for (QAction* action : open->actions()) {
+    if (action->isSeparator()) continue;
+    keys[action->text().toStdString()] = action->shortcut().toString().toStdString();
+    if (action->shortcut() == QKeySequence(Qt::ALT | Qt::Key_O)) outgoing = action;
+  }
+  EXPECT_EQ(keys, (std::map<std::string, std::string>{{"Общий", "Alt+C"},
+                                                      {"Входящие сессии", "Alt+I"},
+                                                      {"Исходящие сессии", "Alt+O"},
+                                                      {"Новые сообщения", "Alt+N"},
+                                                      {"Принятые сообщения", "Alt+R"},
+                                                      {"Отправленные сообщения", "Alt+S"}}));
+  ASSERT_TRUE(outgoing);
+  outgoing->trigger();
+  EXPECT_EQ(form->CurrentJournal, kJournalOutgoing);
+  EXPECT_TRUE(outgoing->isChecked());
   EXPECT_EQ(Column(colPhone), std::vector<std::string>{"102"});
   EXPECT_EQ(form->Caption(), "MovraFax: Журнал [Отчет: Исходящие сессии]");
 }
@@ -367,22 +388,30 @@ TEST_F(LogBookWindow, UserJournalsAreMadeRenamedAndDeleted) {
   second->setText(0, "Другой");
   EXPECT_EQ(Ini().ReadString("Report", "UserJournal2", ""), "Другой");
 
-  // Deleting the first: the others move up, their keys with them, the last number's keys go.
+  // Deleting the second of three: the third moves up, its keys with it; the last number's keys go.
   Ini().WriteInteger("Report", "UserJournalMask3", 12345);
-  form->JournalTree()->setCurrentItem(TreeItem("Первый"));
+  Ini().WriteInteger("Report", "UserJournalHours3", 48);
+  form->JournalTree()->setCurrentItem(TreeItem("Другой"));
   answer = kx::mrNo;
   form->NDeleteJournalClick();
-  EXPECT_TRUE(TreeItem("Первый")) << "No keeps it";
+  EXPECT_TRUE(TreeItem("Другой")) << "No keeps it";
   answer = kx::mrYes;
-  form->JournalTree()->setCurrentItem(TreeItem("Первый"));
+  form->JournalTree()->setCurrentItem(TreeItem("Другой"));
   form->NDeleteJournalClick();
-  EXPECT_EQ(Texts().back(), "Удалить отчет \"Первый\"?");
-  EXPECT_FALSE(TreeItem("Первый"));
-  EXPECT_EQ(Ini().ReadString("Report", "UserJournal1", ""), "Другой");
-  EXPECT_EQ(Ini().ReadString("Report", "UserJournal2", ""), "Третий");
-  EXPECT_EQ(Ini().ReadInteger("Report", "UserJournalMask2", 0), 12345);
-  EXPECT_FALSE(Ini().ValueExists("Report", "UserJournal3"));
-  EXPECT_FALSE(Ini().ValueExists("Report", "UserJournalMask3"));
+  EXPECT_EQ(Texts().back(), "Удалить отчет \"Другой\"?");
+  EXPECT_FALSE(TreeItem("Другой"));
+  kx::TIniFile ini(Data() + "movrafax.ini");
+  EXPECT_EQ(ini.ReadString("Report", "UserJournal1", ""), "Первый");
+  EXPECT_EQ(ini.ReadString("Report", "UserJournal2", ""), "Третий");
+  EXPECT_EQ(ini.ReadInteger("Report", "UserJournalMask2", 0), 12345);
+  EXPECT_EQ(ini.ReadInteger("Report", "UserJournalHours2", 0), 48);
+  EXPECT_FALSE(ini.ValueExists("Report", "UserJournal3"));
+  EXPECT_FALSE(ini.ValueExists("Report", "UserJournalMask3"));
+  EXPECT_FALSE(ini.ValueExists("Report", "UserJournalHours3"));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Журнал", "Общий", "Встроенные отчеты", "Входящие сессии",
+                                                   "Исходящие сессии", "Новые сообщения", "Принятые сообщения",
+                                                   "Отправленные сообщения", "Настраиваемые отчеты", "Первый",
+                                                   "Третий", "Создать новый"}));
   EXPECT_EQ(form->CurrentJournal, kJournalGeneral);
 }
 
