@@ -50,7 +50,7 @@ int64_t LogFileAgeOf(const std::string& path) {
   return static_cast<int64_t>(time.time_since_epoch().count());
 }
 
-std::optional<kx::TLogBookLock> TLogBookAccess::Lock() const { return kx::LockLogBook(Global); }
+std::optional<kx::TLogBookLock> TLogBookAccess::Lock() const { return kx::LockLogBook(Global, LockWaitMs); }
 
 bool TLogBookAccess::ReadLogRecord(TLogRecord& record, int64_t number, bool lock) const {
   if (LogBusy || number < 1) return false;

@@ -62,6 +62,7 @@ class TLogBookAccess {
   std::string LogPath;   // the log book shown: the main one or an archive
   bool Global = false;   // the engine runs as the service: the lock's service-wide name
   bool LogBusy = false;  // a rewrite or a load is under way; reads are refused meanwhile
+  int LockWaitMs = kx::kLogLockWaitMs;  // a wait that runs out is a failure
 
   std::optional<kx::TLogBookLock> Lock() const;
   // One record; false at once while LogBusy. `lock` false: the caller holds the lock.

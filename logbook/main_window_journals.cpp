@@ -116,11 +116,7 @@ void TMainWindowLB::TreeView1Click() {
   }
   const int number = NodeNumber(item);
   if (number == CurrentJournal && !SearchMode) return;
-  if (SearchMode) {
-    SearchMode = false;
-    Rows2.clear();
-    model2_->Reset(&Rows2, &Built, Settings.fullErrorDescription);
-  }
+  if (SearchMode || PanelLV2->isVisible()) ShowSearchPanel(false);
   SaveColumnLayout();
   const int previous = CurrentJournal;
   CurrentJournal = number;

@@ -237,13 +237,8 @@ void TMainWindowLB::CreateControls() {
   vgListView2 = makeList("vgListView2", model2_, PanelLV2, 1);
   resultLayout->addWidget(vgListView2);
   PanelLV2->hide();
-  connect(sbClose3, &QToolButton::clicked, this, [this] {
-    SearchMode = false;
-    Rows2.clear();
-    model2_->Reset(&Rows2, &Built, Settings.fullErrorDescription);
-    PanelLV2->hide();
-    ListViewEnter(vgListView1);
-  });
+  connect(sbClose3, &QToolButton::clicked, this, [this] { ShowSearchPanel(false); });
+  connect(sbGoTo, &QToolButton::clicked, this, [this] { GoToSearchRow(); });
   setCentralWidget(Splitter2);
   Splitter2->setStretchFactor(1, 1);
 
@@ -560,7 +555,7 @@ void TMainWindowLB::Timer1Timer() {
   }
   if (StartSearch) {
     StartSearch = false;
-    ActionSearchExecute();
+    ActionSearchExecute(true);
   }
   CheckFilesPending = false;
   inTick_ = false;

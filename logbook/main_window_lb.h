@@ -22,6 +22,7 @@
 #include "logbook/log_rewrite.h"
 #include "logbook/logbook_messages.h"
 #include "logbook/network_edition.h"
+#include "logbook/record_search.h"
 #include "logbook/record_texts.h"
 #include "logbook/reload_rules.h"
 #include "logbook/viewer_mode.h"
@@ -77,7 +78,14 @@ class TMainWindowLB : public QMainWindow {
 
   // Commands.
   void ActionDeleteStringExecute();
-  void ActionSearchExecute();
+  // The search dialog, filled from the stored criteria ("/s", WM_LOGBOOK_SHOW_SEARCH) or from
+  // the current record.
+  void ActionSearchExecute(bool fromStored = false);
+  // The search itself; false when no criterion was active.
+  bool RunSearch(const TSearchCriteria& criteria, bool select);
+  void ShowSearchPanel(bool show);
+  // The main list's rows of the current search row's record become the selection.
+  void GoToSearchRow();
   void ActionReverseExecute();
   void ActionFullScreenExecute();
   void ActionSetAutoExecute();
@@ -121,6 +129,8 @@ class TMainWindowLB : public QMainWindow {
   QTreeWidget* JournalTree() const { return TreeView1; }
   QTreeWidget* UsersTree() const { return tvUsers; }
   TRowListModel* Model1() const { return model1_; }
+  TRowListModel* Model2() const { return model2_; }
+  QWidget* SearchPanel() const { return PanelLV2; }
   QLabel* StatusPanel(int i) const { return statusPanels_[i]; }
   TSearDlg* SearchDialog() const { return searchDialog_; }
 
@@ -145,6 +155,7 @@ class TMainWindowLB : public QMainWindow {
   void ResetModels();
   void EnableCommands();
   void UpdateCountLine();
+  void UpdateCountLine(size_t shown);
   bool RecordChangesAllowed();
   void ListViewEnter(QTableView* view);
   void SetFullScreen(bool on);

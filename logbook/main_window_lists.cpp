@@ -155,10 +155,12 @@ void TMainWindowLB::ReloadKeepingView() {
   vgListView1->verticalScrollBar()->setValue(scroll);
 }
 
-void TMainWindowLB::UpdateCountLine() {
+void TMainWindowLB::UpdateCountLine() { UpdateCountLine(Rows1.size()); }
+
+void TMainWindowLB::UpdateCountLine(size_t shown) {
   const int64_t records = std::max<int64_t>(0, RecordCount - 1);
   statusPanels_[1]->setText(QString::fromStdString(" " + GetLangConst("Число записей:", "cRecords", lsLogBook) + " " +
-                                                   std::to_string(Rows1.size()) + "/" + std::to_string(records) + " "));
+                                                   std::to_string(shown) + "/" + std::to_string(records) + " "));
 }
 
 void TMainWindowLB::RefreshCurrentRecord() {
@@ -186,12 +188,12 @@ void TMainWindowLB::EnableCommands() {
   const bool deleting = !Mode.client || !Mode.clientStatus || (Mode.Rights() & kRightsDelete);
   ActionDeleteString->setEnabled(!SelectedRows().empty() && MainListActive && deleting);
   ActionSearch->setEnabled(!empty);
+  sbGoTo->setEnabled(!MainListActive && !SelectedRows().empty());
 }
 
 void TMainWindowLB::ListViewEnter(QTableView* view) {
   MainListActive = view->property("Tag").toInt() == 0;
   EnableCommands();
-  sbGoTo->setEnabled(!MainListActive && !SelectedRows().empty());
 }
 
 void TMainWindowLB::ActionDeleteStringExecute() {
@@ -266,14 +268,78 @@ void TMainWindowLB::ActionDeleteStringExecute() {
     if (other != window_) platform::PostMessage(other, WM_LOGBOOK_RELOAD, 0, 0);
 }
 
-void TMainWindowLB::ActionSearchExecute() {
+void TMainWindowLB::ActionSearchExecute(bool fromStored) {
   if (searchDialog_) return;
-  searchDialog_ = new TSearDlg(this);
-  connect(searchDialog_, &QDialog::finished, this, [this] {
-    searchDialog_->deleteLater();
+  TSearchCriteria criteria;
+  if (fromStored) {
+    criteria = ReadStoredCriteria(Results);
+  } else {
+    TLogRecord record {};
+    if (!CurrentRecord(record)) record = TLogRecord{};
+    criteria = CriteriaOfRecord(record);
+  }
+  searchDialog_ = new TSearDlg(this, criteria);
+  connect(searchDialog_, &QDialog::finished, this, [this](int result) {
+    TSearDlg* dialog = searchDialog_;
     searchDialog_ = nullptr;
+    dialog->deleteLater();
+    if (result != kSearchFind && result != kSearchSelect) return;
+    const TSearchCriteria chosen = dialog->Criteria();
+    WriteCriteria(chosen);
+    if (RunSearch(chosen, result == kSearchSelect) && result == kSearchFind) ShowSearchPanel(true);
   });
   searchDialog_->open();
+}
+
+bool TMainWindowLB::RunSearch(const TSearchCriteria& criteria, bool select) {
+  if (!criteria.AnyActive()) return false;
+  std::vector<RowCacheEntry>& rows = MainListActive ? Rows1 : Rows2;
+  if (!rows.empty()) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TSearchOutcome outcome = SearchRows(Access, Mode, criteria, rows, Results);
+    QApplication::restoreOverrideCursor();
+    if (outcome.searched) {
+      if (MainListActive) SelectRows(outcome.matchingRows, outcome.matchingRows.empty() ? -1 : outcome.matchingRows.front());
+      Rows2 = std::move(outcome.found);
+      model2_->Reset(&Rows2, &Built, Settings.fullErrorDescription);
+      model2_->SetColors(Columns.color, Columns.color2);
+      model2_->SetReady(true);
+    }
+  }
+  SearchMode = true;
+  for (int column = 0; column < model1_->columnCount(); ++column)
+    vgListView2->setColumnWidth(column, vgListView1->columnWidth(column));
+  UpdateCountLine(select ? SelectedRows().size() : Rows2.size());
+  WriteMatchOptions(criteria.options);
+  return true;
+}
+
+void TMainWindowLB::ShowSearchPanel(bool show) {
+  PanelLV2->setVisible(show);
+  if (show) {
+    const int height = PanelClient->height();
+    PanelClient->setSizes({height / 2, height - height / 2});
+    return;
+  }
+  SearchMode = false;
+  Rows2.clear();
+  model2_->Reset(&Rows2, &Built, Settings.fullErrorDescription);
+  ListViewEnter(vgListView1);
+}
+
+void TMainWindowLB::GoToSearchRow() {
+  const QModelIndex current = vgListView2->currentIndex();
+  const int row = current.isValid() ? current.row() : -1;
+  if (row < 0 || row >= static_cast<int>(Rows2.size())) return;
+  const int32_t serial = Rows2[row].Serial;
+  std::vector<int> rows;
+  for (size_t i = 0; i < Rows1.size(); ++i)
+    if (Rows1[i].Serial == serial) rows.push_back(static_cast<int>(i));
+  SelectRows(rows, rows.empty() ? -1 : rows.back());
+  if (!rows.empty()) vgListView1->scrollTo(model1_->index(rows.back(), 0));
+  vgListView1->setFocus();
+  ListViewEnter(vgListView1);
+  RefreshCurrentRecord();
 }
 
 void TMainWindowLB::ActionReverseExecute() { Load(true, true); }

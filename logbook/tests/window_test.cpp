@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -515,6 +517,96 @@ TEST_F(LogBookWindow, TheLanguageFileNamesEveryText) {
   UseEnglish();
   platform::SendMessage(form->WindowId(), WM_LANGUAGE_CHANGED, 0, 0);
   EXPECT_EQ(form->Caption(), "MovraFax: Log book [General]");
+}
+
+TEST_F(LogBookWindow, TheSearchCollectsSelectsNarrowsAndGoesToARow) {
+  Write({{"1230", 0, 0, "", 1}, {"4560", 0, 0, "", 2}, {"1239", 0, 0, "", 3}, {"7777", 0, 0, "", 4}});
+  Start();
+  QAbstractItemModelTester tester(form->Model2(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  form->SelectRows({0}, 0);
+  form->ActionSearchExecute();
+  TSearDlg* dialog = form->SearchDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "Поиск");
+  EXPECT_EQ(dialog->Edit(sfPhone)->text().toStdString(), "1230") << "the current record fills the edits";
+  EXPECT_EQ(dialog->Edit(sfDate)->text().toStdString(), "05.03.2024");
+  EXPECT_TRUE(dialog->Switch(sfDate)->isChecked());
+  EXPECT_FALSE(dialog->Switch(sfTo)->isChecked()) << "an empty edit is off";
+  EXPECT_EQ(dialog->Edit(sfResult)->text().toStdString(), "");
+  dialog->Edit(sfPhone)->setText("123; 456");
+  dialog->Switch(sfDate)->setChecked(false);
+  dialog->findChild<QPushButton*>("OKBtn")->click();
+  EXPECT_FALSE(form->SearchDialog());
+  EXPECT_EQ(form->Rows2.size(), 3u);
+  EXPECT_TRUE(form->SearchPanel()->isVisibleTo(form.get()));
+  EXPECT_EQ(form->SelectedRows(), (std::vector<int>{0, 1, 2})) << "the matching rows are selected";
+  EXPECT_EQ(form->StatusPanel(1)->text().toStdString(), " Число записей: 3/4 ");
+  EXPECT_EQ(Ini().ReadString("LBSearch", "Phone", ""), "123; 456");
+  EXPECT_EQ(Ini().ReadInteger("LBSearch", "CheckMask", 0) & ((1 << sfPhone) | (1 << sfDate)), 1 << sfPhone);
+  QTest::qWait(200);
+  SaveGrab(*form, "logbook-search-results-ru");
+
+  // From the results list the search narrows them.
+  form->activateWindow();
+  form->ListView2()->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(form->MainListActive) << "the results list has the focus";
+  form->ActionSearchExecute();
+  ASSERT_TRUE(form->SearchDialog());
+  form->SearchDialog()->Edit(sfPhone)->setText("0");
+  form->SearchDialog()->Switch(sfDate)->setChecked(false);
+  form->SearchDialog()->findChild<QPushButton*>("OKBtn")->click();
+  ASSERT_EQ(form->Rows2.size(), 2u);
+  EXPECT_EQ(form->Rows2[0].Serial, 1);
+  EXPECT_EQ(form->Rows2[1].Serial, 2);
+
+  // Go to: the main list's row of the current result.
+  form->ListView2()->setFocus();
+  form->ListView2()->setCurrentIndex(form->Model2()->index(1, 0));
+  QApplication::processEvents();
+  form->findChild<QToolButton*>("sbGoTo")->click();
+  EXPECT_TRUE(form->MainListActive);
+  EXPECT_EQ(SelectedSerials(), std::vector<int32_t>{2});
+
+  // Select marks the rows and keeps the panel as it was; the count is of the selected rows.
+  form->findChild<QToolButton*>("sbClose3")->click();
+  EXPECT_FALSE(form->SearchPanel()->isVisibleTo(form.get()));
+  form->ActionSearchExecute();
+  form->SearchDialog()->Edit(sfPhone)->setText("7777");
+  form->SearchDialog()->Switch(sfDate)->setChecked(false);
+  form->SearchDialog()->findChild<QPushButton*>("bbSelect")->click();
+  EXPECT_EQ(form->SelectedRows(), std::vector<int>{3});
+  EXPECT_FALSE(form->SearchPanel()->isVisibleTo(form.get()));
+  EXPECT_EQ(form->StatusPanel(1)->text().toStdString(), " Число записей: 1/4 ");
+
+  // Every edit empty: Find changes nothing.
+  form->ActionSearchExecute();
+  for (int tag = 0; tag < kSearchFieldCount; ++tag) form->SearchDialog()->Edit(tag)->clear();
+  form->SearchDialog()->findChild<QPushButton*>("OKBtn")->click();
+  EXPECT_EQ(form->SelectedRows(), std::vector<int>{3});
+  EXPECT_FALSE(form->SearchPanel()->isVisibleTo(form.get()));
+
+  // Cancel keeps the settings.
+  Ini().WriteString("LBSearch", "Phone", "kept");
+  form->ActionSearchExecute();
+  form->SearchDialog()->Edit(sfPhone)->setText("999");
+  form->SearchDialog()->findChild<QPushButton*>("CancelBtn")->click();
+  EXPECT_EQ(Ini().ReadString("LBSearch", "Phone", ""), "kept");
+}
+
+TEST_F(LogBookWindow, AskedForTheSearchItOpensItWithTheStoredCriteria) {
+  Write({{"1230", 0, 0, "", 1}, {"4560", 0, 0, "", 2}});
+  Ini().WriteString("LBSearch", "Phone", "456");
+  Ini().WriteString("LBSearch", "DateStr", "01.01.2020");
+  Start();
+  form->SelectJournal(kJournalIncoming);
+  platform::SendMessage(form->WindowId(), WM_LOGBOOK_SHOW_SEARCH, 0, 0);
+  EXPECT_EQ(form->CurrentJournal, kJournalGeneral);
+  form->Timer1Timer();
+  ASSERT_TRUE(form->SearchDialog());
+  EXPECT_EQ(form->SearchDialog()->Edit(sfPhone)->text().toStdString(), "456");
+  EXPECT_EQ(form->SearchDialog()->Edit(sfDate)->text().toStdString(), "") << "the date text is not read back";
+  EXPECT_NE(platform::FindWindow(kSearchDialogClass), 0u);
 }
 
 // Pictures of the window and its forms in both languages: a list with both shades and a colour
