@@ -45,6 +45,7 @@ using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
 
 constexpr char kRemoteNumber[] = "5551234";
+constexpr double kListedWithinSeconds = 2.0;
 
 class ViewerOnTheLine : public ::testing::Test, public TSuiteFolder {
  protected:
@@ -108,11 +109,13 @@ class ViewerOnTheLine : public ::testing::Test, public TSuiteFolder {
     return kx::ReadLogBook(LogBook(), image) ? image.records.size() : 0;
   }
   // Waits for the log book to hold `count` records and then for the viewer to list them; the
-  // seconds between the two.
-  double SecondsUntilListed(size_t count, std::chrono::seconds limit) {
+  // seconds between the two. `notice`: the main program's refresh notice reached the viewer.
+  double SecondsUntilListed(size_t count, std::chrono::seconds limit, bool& notice) {
     Clock::time_point written {};
+    notice = false;
     auto watch = [&] {
       if (written == Clock::time_point{} && RecordsInFile() >= count) written = Clock::now();
+      notice = notice || form_->Reload.RefreshPending();
     };
     EXPECT_TRUE(Pump([&] { return written != Clock::time_point{} && form_->Rows1.size() >= count; }, limit, watch))
         << RecordsInFile() << " records in the file, " << form_->Rows1.size() << " listed";
@@ -162,8 +165,12 @@ TEST_F(ViewerOnTheLine, ShowsTheSentAndTheReceivedFaxAsTheirSessionsEnd) {
   // The send, as the main program's send hands it to the engine.
   ASSERT_EQ(SendCommandText(1, false, "/s:" + QuoteCommandArgument(document) + " /t:" + kRemoteNumber),
             CommandSendResult::kSent);
-  const double afterSend = SecondsUntilListed(1, std::chrono::seconds(240));
-  EXPECT_LE(afterSend, 1.5) << "the sent fax was listed " << afterSend << " s after its record";
+  bool notice = false;
+  const double afterSend = SecondsUntilListed(1, std::chrono::seconds(240), notice);
+  // Five ticks of 200 ms after the notice, or the file's age looked at once a second; the rest is
+  // the main program's turn and the timers' lateness on a loaded machine.
+  EXPECT_LE(afterSend, kListedWithinSeconds) << "the sent fax was listed " << afterSend << " s after its record";
+  EXPECT_TRUE(notice) << "no refresh notice from the main program";
   ASSERT_EQ(form_->Rows1.size(), 1u) << Described();
   EXPECT_EQ(Cell(0, colPhone), kRemoteNumber);
   EXPECT_EQ(Cell(0, colResult), "OK");
@@ -182,8 +189,9 @@ TEST_F(ViewerOnTheLine, ShowsTheSentAndTheReceivedFaxAsTheirSessionsEnd) {
   ASSERT_TRUE(calling.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
   WriteSettings({{"Receive1", "AutoReceive", "1"}});
   ASSERT_EQ(SendCommandText(1, false, "/c"), CommandSendResult::kSent);
-  const double afterReceive = SecondsUntilListed(2, std::chrono::seconds(240));
-  EXPECT_LE(afterReceive, 1.5) << "the received fax was listed " << afterReceive << " s after its record";
+  const double afterReceive = SecondsUntilListed(2, std::chrono::seconds(240), notice);
+  EXPECT_LE(afterReceive, kListedWithinSeconds) << "the received fax was listed " << afterReceive << " s after its record";
+  EXPECT_TRUE(notice) << "no refresh notice from the main program";
   RecordProperty("listed_after_send_ms", static_cast<int>(afterSend * 1000));
   RecordProperty("listed_after_receive_ms", static_cast<int>(afterReceive * 1000));
   ASSERT_GE(form_->Rows1.size(), 2u) << Described();
