@@ -53,6 +53,27 @@ bool TRecordFile::Open(const std::string& path, Mode mode) {
   return true;
 }
 
+std::string TRecordFile::CreateTemporaryBeside(const std::string& path) {
+  Close();
+  std::vector<char> name(path.begin(), path.end());
+  const char suffix[] = ".$tmp$XXXXXX";
+  name.insert(name.end(), suffix, suffix + sizeof(suffix));
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    Fail("cannot create a temporary file beside " + path);
+    return {};
+  }
+  // mkostemp makes the file 0600; the file it will replace keeps the mode the others expect.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && fchmod(fd_, st.st_mode & 07777) != 0) {
+    Fail("cannot set the mode of the temporary file");
+    unlink(name.data());
+    Close();
+    return {};
+  }
+  return std::string(name.data());
+}
+
 void TRecordFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -135,6 +156,21 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   if (fsync(fd) != 0) return fail("cannot flush", fd, temp);
   if (close(fd) != 0) return fail("cannot close", -1, temp);
   if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", -1, temp);
+  return true;
+}
+
+bool RenameOver(const std::string& temporary, const std::string& path, std::string* error) {
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    if (error) *error = "cannot replace " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
   return true;
 }
 
