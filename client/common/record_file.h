@@ -46,9 +46,11 @@ class TRecordFile {
 };
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so that a reader sees either the old or the new file, never a part of one. False (and the
-// old file untouched) on any failure.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// `path`, so that a reader sees either the old or the new file, never a part of one. The file
+// keeps the mode of the one it replaces (a new one gets 0644), or gets `mode` when it is given.
+// False (and the old file untouched) on any failure.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                           int mode = -1);
 
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
