@@ -66,6 +66,14 @@ Tfm1::Tfm1() {
 }
 
 Tfm1::~Tfm1() {
+  // An editor still open on a tree node closes while the window's members go.
+  tree_spr->itemDelegate()->disconnect(this);
+  // The lists' models read this window's members: views and models go while those still exist.
+  delete takeCentralWidget();
+  for (TRecordListModel*& model : Models) {
+    delete model;
+    model = nullptr;
+  }
   if (window_) platform::DestroyWindow(window_);
   if (kx::MainForm == this) kx::MainForm = nullptr;
 }
@@ -213,7 +221,7 @@ void Tfm1::FormShow() {
   Splitter2->setSizes({tools, std::max(width - tools, 200)});
   BuildBookTree();
   ActiveList = 0;
-  btnNumb->setVisible(!networkClient_);
+  btnNumbAction_->setVisible(!networkClient_ && !PickMode);
   ShowListLayout();
   Inf->setChecked(!dopHidden_);
   Memo1->setVisible(!dopHidden_);
@@ -459,7 +467,7 @@ void Tfm1::CreateControls() {
   btnNumb = new QToolButton(ToolBar1);
   btnNumb->setObjectName("btnNumb");
   btnNumb->setPopupMode(QToolButton::InstantPopup);
-  ToolBar1->addWidget(btnNumb);
+  btnNumbAction_ = ToolBar1->addWidget(btnNumb);
   ToolBar1->addAction(Sh_add);
   ToolBar1->addAction(Sh_ins);
 
@@ -605,6 +613,7 @@ void Tfm1::CreateControls() {
   TabSet1->setDrawBase(false);
   connect(TabSet1, &QTabBar::tabBarClicked, this, &Tfm1::TabSet1Click);
   tabLayout->addWidget(TabSet1, 1);
+  tabLayout->addStretch();  // keeps the buttons right while the tabs are hidden
   btnER = new QToolButton(Panel6);
   btnER->setObjectName("btnER");
   btnER->setCheckable(true);

@@ -163,6 +163,7 @@ class Tfm1 : public QMainWindow {
   void FormShow();
   void Timer2Timer();
   void ApplyFormColor();
+  void PaintTitleBars();
   void ApplyListView(int list);
   void ShowListLayout();
   void RefreshTreeCount(int list);
@@ -244,6 +245,7 @@ class Tfm1 : public QMainWindow {
   QToolButton* btnInf = nullptr;
   QToolButton* btnGoTo = nullptr;
   QToolButton* btnNumb = nullptr;
+  QAction* btnNumbAction_ = nullptr;  // btnNumb's place on the tool bar
   QPlainTextEdit* Memo1 = nullptr;
   QLabel* StatusPanels[2] = {};
   QMenu* PopupMenu1 = nullptr;  // the tree's

@@ -133,7 +133,7 @@ void Tfm1::PreparePickMode() {
   getfax->setVisible(StartCode == 99);
   gettel->setVisible(StartCode == 99);
   btnTwo->setVisible(false);
-  btnNumb->setVisible(false);
+  btnNumbAction_->setVisible(false);
   TwoLists = false;
   ShowListLayout();
 }

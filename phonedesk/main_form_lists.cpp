@@ -35,11 +35,12 @@ QColor ColorOf(uint32_t colorRef) {
                 static_cast<int>((colorRef >> 16) & 0xFF));
 }
 
+QColor TextColorOn(uint32_t colorRef) { return ColorOf(colorRef).lightness() < 110 ? QColor(Qt::white) : QColor(Qt::black); }
+
 void Paint(QWidget* widget, uint32_t colorRef) {
   QPalette palette = widget->palette();
-  const QColor colour = ColorOf(colorRef);
-  palette.setColor(QPalette::Window, colour);
-  palette.setColor(QPalette::WindowText, colour.lightness() < 110 ? Qt::white : Qt::black);
+  palette.setColor(QPalette::Window, ColorOf(colorRef));
+  palette.setColor(QPalette::WindowText, TextColorOn(colorRef));
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }
@@ -165,10 +166,7 @@ void Tfm1::Spis_sprClick(int list) {
 void Tfm1::Spis_sprEnter(int list) {
   if (list == 1 && !TwoLists) return;
   ActiveList = list;
-  const uint32_t shade1 = kx::LightenColor(formColor_);
-  const uint32_t shade2 = kx::LightenColor(shade1);
-  for (int other = 0; other < 2; ++other)
-    Paint(TitlePanels[other]->parentWidget(), other == list ? shade1 : shade2);
+  PaintTitleBars();
   SelectBookNode(Lists[list].bookPath);
   const TListState& L = Lists[list];
   const bool digits = L.sortKey % 10 == 4 || L.sortKey % 10 == 5;
@@ -262,17 +260,29 @@ void Tfm1::V_vidExecute() {
   Spis_sprEnter(1);
 }
 
+// The panels in shades of the form colour, each half way to white from the one before: the tab
+// bar the colour itself with its tabs shade 1 (the chosen one shade 2), the tree and the picture
+// panel shade 1, the active list's title bar shade 2 and the other's shade 1.
 void Tfm1::ApplyFormColor() {
   const uint32_t shade1 = kx::LightenColor(formColor_);
   const uint32_t shade2 = kx::LightenColor(shade1);
-  Paint(Panel6, shade2);
-  Paint(tree_spr, shade1);
+  Paint(Panel6, formColor_);
+  TabSet1->setStyleSheet(QString("QTabBar::tab { background: %1; color: %2; padding: 1px 5px; }"
+                                 "QTabBar::tab:selected { background: %3; color: %4; }")
+                             .arg(ColorOf(shade1).name(), TextColorOn(shade1).name(), ColorOf(shade2).name(),
+                                  TextColorOn(shade2).name()));
   Paint(Panel4, shade1);
   QPalette palette = tree_spr->palette();
-  palette.setColor(QPalette::Base, ColorOf(kx::LightenColor(shade2)));
+  palette.setColor(QPalette::Base, ColorOf(shade1));
+  palette.setColor(QPalette::Text, TextColorOn(shade1));
   tree_spr->setPalette(palette);
-  for (int list = 0; list < 2; ++list)
-    Paint(TitlePanels[list]->parentWidget(), list == ActiveList ? shade1 : shade2);
+  PaintTitleBars();
+}
+
+void Tfm1::PaintTitleBars() {
+  const uint32_t shade1 = kx::LightenColor(formColor_);
+  const uint32_t shade2 = kx::LightenColor(shade1);
+  for (int list = 0; list < 2; ++list) Paint(TitlePanels[list]->parentWidget(), list == ActiveList ? shade2 : shade1);
 }
 
 }  // namespace phonedesk

@@ -97,8 +97,7 @@ void Tfm1::E_newExecute() {
   const auto recordNo = static_cast<int32_t>(kx::GetFileSizeByName(L.bookPath) / static_cast<int64_t>(kBookRecordSize)) - 1;
   for (int shown = 0; shown < 2; ++shown) {
     if (Lists[shown].bookPath != L.bookPath || (shown == 1 && !TwoLists)) continue;
-    Lists[shown].items.push_back(FullItemFromRecord(record, recordNo));
-    Models[shown]->RowsAppended(1);
+    Models[shown]->AppendItem(FullItemFromRecord(record, recordNo));
     ItemsChanged(shown);
   }
   SelectListItem(list, static_cast<int>(L.items.size()) - 1);
@@ -130,8 +129,7 @@ void Tfm1::E_editExecute() {
     TListState& S = Lists[shown];
     if (S.bookPath != L.bookPath || (shown == 1 && !TwoLists)) continue;
     if (result == 2) {
-      S.items.push_back(FullItemFromRecord(record, written));
-      Models[shown]->RowsAppended(1);
+      Models[shown]->AppendItem(FullItemFromRecord(record, written));
     } else if (const int at = FindItemByRecordNo(S.items, recordNo); at >= 0) {
       S.items[static_cast<size_t>(at)] = FullItemFromRecord(record, recordNo);
       Models[shown]->RowChanged(at);

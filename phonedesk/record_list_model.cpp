@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
@@ -153,10 +154,10 @@ void TRecordListModel::Reset() {
   endResetModel();
 }
 
-void TRecordListModel::RowsAppended(int count) {
-  if (count <= 0) return;
-  const int last = static_cast<int>(list_.items.size()) - 1;
-  beginInsertRows({}, last - count + 1, last);
+void TRecordListModel::AppendItem(TAbItem item) {
+  const int row = static_cast<int>(list_.items.size());
+  beginInsertRows({}, row, row);
+  list_.items.push_back(std::move(item));
   endInsertRows();
 }
 

@@ -29,8 +29,8 @@ class TRecordListModel : public QAbstractTableModel {
 
   // The rows or columns changed as a whole (a load, a sort, a new header).
   void Reset();
-  // Rows appended at the end, or one row changed.
-  void RowsAppended(int count);
+  // An item appended at the end, or one row changed.
+  void AppendItem(TAbItem item);
   void RowChanged(int row);
   // The column identity of a view column (0 the picture column).
   int IdentityOf(int column) const;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,11 +93,30 @@ inline int64_t RecordsIn(const std::string& path) {
   return static_cast<int64_t>(fs::file_size(path, error) / kBookRecordSize);
 }
 
-// A private registry naming the built program folder (or `programFolder`) and a data folder,
-// with this test's own runtime folder, namespace and trash.
+// The built program folder, linked file by file, with `movrafax` replaced by a script that
+// appends its arguments to movrafax.args beside it.
+inline std::string MakeProgramFolder(const std::string& folder) {
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(KX_PROGRAM_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "movrafax") fs::create_symlink(entry.path(), fs::path(folder) / name);
+  }
+  const std::string script = folder + "movrafax";
+  std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/movrafax.args\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return folder;
+}
+
+enum class TProgramFolder { kBuilt, kStandInMainProgram };
+
+// A private registry naming the program folder (the built one, or one of the built programs with
+// the stand-in main program) and a data folder, with this test's own runtime folder, namespace
+// and trash.
 class PrivateSuite {
  public:
-  explicit PrivateSuite(const std::string& programFolder = std::string(KX_PROGRAM_DIR) + "/") {
+  explicit PrivateSuite(TProgramFolder kind = TProgramFolder::kBuilt) {
+    const std::string programFolder = kind == TProgramFolder::kBuilt ? std::string(KX_PROGRAM_DIR) + "/"
+                                                                     : MakeProgramFolder(Program());
     data_ = objects_.folder().path() + "/data/";
     fs::create_directories(data_ + "PhoneBooks");
     platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
@@ -104,6 +124,7 @@ class PrivateSuite {
       e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
     });
   }
+  std::string Program() const { return objects_.folder().path() + "/bin/"; }
   std::string Books() const { return data_ + "PhoneBooks/"; }
   std::string Service() const { return data_ + "PhoneBooks/Service/"; }
   std::string TrashFiles() const { return objects_.folder().path() + "/share/Trash/files/"; }
