@@ -108,12 +108,13 @@ TEST_F(PhonedeskForm, ShowsTheTreeOfItsBooksAndOpensAProtectedOneWithItsPassword
 TEST_F(PhonedeskForm, ANewBookIsNamedInTheTreeAndAnUnfitNameChangesNothingOnDisk) {
   WriteBook(Books() + "Клиенты.bkx", Subscribers({{"Петров"}}));
   WriteBook(Books() + "Справочник 1.bkx", {});
+  WriteBook(Books() + "Справочник 2.bkx", {});
   ASSERT_TRUE(Start());
   form->F_new->trigger();
-  const std::string made = Books() + "Справочник 2.bkx";
+  const std::string made = Books() + "Справочник 3.bkx";
   ASSERT_TRUE(fs::exists(made));
   EXPECT_EQ(RecordsIn(made), 1);
-  EXPECT_EQ(Title(0), "  Справочник 2 [0]");
+  EXPECT_EQ(Title(0), "  Справочник 3 [0]");
 
   const auto before = [&] {
     std::vector<std::string> names;
