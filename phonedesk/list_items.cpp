@@ -82,29 +82,46 @@ std::string KeyText(const TAbItem& item, int key, const TListRules& rules, bool 
   }
 }
 
-// What a sort compares of one item, made once per item.
+// The weights of a text's characters, two bytes each with the high one first: two texts compare
+// as their weight strings do byte by byte (memcmp, the fast way).
+std::string Weights(std::string_view text) {
+  std::string weights(2 * text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int w = Weight(static_cast<unsigned char>(text[i]));
+    weights[2 * i] = static_cast<char>(w >> 8);
+    weights[2 * i + 1] = static_cast<char>(w & 0xFF);
+  }
+  return weights;
+}
+
+// What a sort compares of one item, made once per item: the texts compared (without their leading
+// delimiters unless sdelim) and their weights; for the name key the weights of the leading part
+// as it stands, which decide whether the other part is looked at.
 struct TSortKey {
-  std::string primary, secondary;  // secondary only for the name key
+  std::string primary, secondary;
+  std::string primaryWeights, secondaryWeights, wholePrimaryWeights;
 };
 
 TSortKey SortKeyOf(const TAbItem& item, int key, const TListRules& rules) {
   TSortKey k;
   if (key == 2) NameParts(item, rules, k.primary, k.secondary);
   else k.primary = KeyText(item, key, rules, true);
+  if (key == 2) k.wholePrimaryWeights = Weights(k.primary);
+  if (!rules.sdelim) {
+    k.primary = std::string(StripDelimiters(k.primary));
+    k.secondary = std::string(StripDelimiters(k.secondary));
+  }
+  k.primaryWeights = Weights(k.primary);
+  k.secondaryWeights = Weights(k.secondary);
   return k;
 }
 
 int CompareKeys(const TSortKey& a, const TSortKey& b, int key, const TListRules& rules) {
-  std::string_view ka = a.primary, kb = b.primary;
-  if (key == 2 && CompareTexts(a.primary, b.primary, false) == 0) {
-    ka = a.secondary;
-    kb = b.secondary;
-  }
-  if (!rules.sdelim) {
-    ka = StripDelimiters(ka);
-    kb = StripDelimiters(kb);
-  }
-  return CompareTexts(ka, kb, rules.sreg);
+  const bool other = key == 2 && a.wholePrimaryWeights == b.wholePrimaryWeights;
+  const std::string& wa = other ? a.secondaryWeights : a.primaryWeights;
+  const std::string& wb = other ? b.secondaryWeights : b.primaryWeights;
+  if (const int c = wa.compare(wb); c != 0) return c < 0 ? -1 : 1;
+  return rules.sreg ? CompareTexts(other ? a.secondary : a.primary, other ? b.secondary : b.primary, true) : 0;
 }
 
 }  // namespace

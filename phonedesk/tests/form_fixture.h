@@ -4,6 +4,8 @@
 // modal dialogs (kxabon's record dialog, the password dialog) answered as a user would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDialog>
