@@ -155,6 +155,8 @@ class Tfm1 : public QMainWindow {
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  // A book file the user chooses in the books folder (ChooseBookFile when set); false when none.
+  bool PickBookFile(std::string& chosen);
   void CreateActions();
   void CreateControls();
   void CreateMenus();

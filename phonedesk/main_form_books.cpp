@@ -42,14 +42,7 @@ std::string Name(const std::string& path) { return kx::ExtractFileName(path); }
 bool Tfm1::Check_file(std::string& path, bool keep) {
   if (!kx::FileExists(path)) {
     std::string chosen;
-    const bool picked = ChooseBookFile ? ChooseBookFile(Folders.books, chosen) : [&] {
-      const QString filter = kx::LangText("Справочники", "cf1tree0", lsPhoneBook) + " (*.bkx)";
-      chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(Folders.books), filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog)
-                   .toStdString();
-      return !chosen.empty();
-    }();
-    path = picked ? chosen : DefaultBook;
+    path = PickBookFile(chosen) ? chosen : DefaultBook;
     if (path.empty()) return false;
   }
   const TBookInspection inspection = InspectBook(Folders, path, StartCode == 10, winVersion_);
@@ -263,16 +256,18 @@ void Tfm1::tree_sprClick() {
   if (node.data.Path != Lists[ActiveList].bookPath) OpenBookInList(node.data.Path, ActiveList, 0);
 }
 
+bool Tfm1::PickBookFile(std::string& chosen) {
+  if (ChooseBookFile) return ChooseBookFile(Folders.books, chosen);
+  const QString filter = kx::LangText("Справочники", "cf1tree0", lsPhoneBook) + " (*.bkx)";
+  chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(Folders.books), filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog)
+               .toStdString();
+  return !chosen.empty();
+}
+
 void Tfm1::F_openExecute() {
   std::string chosen;
-  const bool picked = ChooseBookFile ? ChooseBookFile(Folders.books, chosen) : [&] {
-    const QString filter = kx::LangText("Справочники", "cf1tree0", lsPhoneBook) + " (*.bkx)";
-    chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(Folders.books), filter, nullptr,
-                                          QFileDialog::DontUseNativeDialog)
-                 .toStdString();
-    return !chosen.empty();
-  }();
-  if (picked) OpenBookInList(chosen, ActiveList, 0);
+  if (PickBookFile(chosen)) OpenBookInList(chosen, ActiveList, 0);
 }
 
 void Tfm1::F_newExecute() {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <initializer_list>
+
 namespace phonedesk {
 
 namespace {
@@ -33,6 +35,14 @@ QPixmap Book(QColor cover, bool open) {
   return pixmap;
 }
 
+void DrawOutline(QPainter& p, std::initializer_list<QPointF> corners) {
+  QPainterPath path;
+  path.moveTo(*corners.begin());
+  for (const QPointF& corner : corners) path.lineTo(corner);
+  path.closeSubpath();
+  p.drawPath(path);
+}
+
 QPixmap Folder(bool open) {
   QPixmap pixmap = Blank();
   QPainter p(&pixmap);
@@ -40,24 +50,10 @@ QPixmap Folder(bool open) {
   const QColor yellow(230, 190, 70);
   p.setPen(QPen(yellow.darker(150), 1));
   p.setBrush(yellow);
-  QPainterPath back;
-  back.moveTo(1.5, 3.5);
-  back.lineTo(6.5, 3.5);
-  back.lineTo(8, 5);
-  back.lineTo(14.5, 5);
-  back.lineTo(14.5, 13.5);
-  back.lineTo(1.5, 13.5);
-  back.closeSubpath();
-  p.drawPath(back);
+  DrawOutline(p, {{1.5, 3.5}, {6.5, 3.5}, {8, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}});
   if (open) {
     p.setBrush(yellow.lighter(120));
-    QPainterPath front;
-    front.moveTo(3, 7.5);
-    front.lineTo(15.5, 7.5);
-    front.lineTo(13.5, 13.5);
-    front.lineTo(1.5, 13.5);
-    front.closeSubpath();
-    p.drawPath(front);
+    DrawOutline(p, {{3, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}});
   }
   return pixmap;
 }

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 
+#include "client/common/tests/widgets_test_support.h"
 #include "phonedesk/book_store.h"
 #include "phonedesk/tests/book_fixture.h"
 
@@ -15,21 +16,12 @@ namespace {
 
 using namespace testing;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "phonedesk_model_test";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 const std::vector<std::string> kCaptions = {"   ", "Титул", "Имя", "Организация", "Факс", "Телефон", "Примечание",
                                             "", "", "", ""};
 
 class RecordListModel : public ::testing::Test {
  protected:
-  void SetUp() override { App(); }
+  void SetUp() override { kx::testing::App(); }
   // Loads the book into the list the way the window does.
   int Load(const std::string& path) {
     list_.bookPath = path;
