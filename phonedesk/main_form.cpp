@@ -399,7 +399,7 @@ void Tfm1::CreateActions() {
   connect(action(F_open, "F_open", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, this, &Tfm1::F_openExecute);
   connect(action(F_saveAs, "F_saveAs"), &QAction::triggered, this, &Tfm1::F_saveAsExecute);
   connect(action(F_del, "F_del", QKeySequence(Qt::SHIFT | Qt::Key_Delete)), &QAction::triggered, this, &Tfm1::F_delExecute);
-  action(F_pass, "F_pass")->setEnabled(false);
+  connect(action(F_pass, "F_pass"), &QAction::triggered, this, &Tfm1::F_passExecute);
   action(F_imp, "F_imp")->setEnabled(false);
   action(F_exp, "F_exp")->setEnabled(false);
   action(F_setpar, "F_setpar")->setEnabled(false);

@@ -88,6 +88,8 @@ class Tfm1 : public QMainWindow {
   void tree_sprEdited(const std::string& text);
   void F_delExecute();
   void F_openExecute();
+  // Sets or removes the password of the active list's book.
+  void F_passExecute();
   void tree_sprClick();
 
   // --- records ---

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 
 #include "client/common/file_delete.h"
@@ -17,6 +18,7 @@
 #include "client/common/text_utils.h"
 #include "client/kxabon/abon_dlg.h"
 #include "client/kxabon/book_files.h"
+#include "phonedesk/book_password.h"
 #include "phonedesk/main_form.h"
 #include "phonedesk/pictures.h"
 #include "phonedesk/record_list_model.h"
@@ -403,6 +405,62 @@ void Tfm1::F_delExecute() {
   selectedPath_.clear();
   BuildBookTree();
   NotifyMainProgram(ncReloadTree);
+}
+
+void Tfm1::F_passExecute() {
+  const int list = ActiveList;
+  TListState& L = Lists[list];
+  if (PickMode || L.bookPath.empty() || L.isGlobal || L.readOnly || L.tempBook || L.sendList) return;
+  const std::string path = L.bookPath;
+  const std::string stored = kx::PasswordCheckOf(L.header);
+  kx::TLangFile lang(kx::TLangFile::Build::Programs);
+  lang.LoadLangFile(kx::IsRussian ? std::string() : kx::DataPath + kx::LanguageName + ".lng");
+  bool accepted = false, lost = false, removing = false;
+  std::string password;
+  {
+    kx::Tpass_spr dialog(!stored.empty(), lang, this);
+    accepted = dialog.exec() == QDialog::Accepted;
+    password = dialog.Password(&lost);
+    removing = dialog.Removing();
+  }
+  lang.FreeLangFile();
+  if (!accepted) return;
+  if (password.empty()) {
+    kx::ShowWarningMsg(kx::GetLangConst("Пароль не введен", "cf1Mess1", lsPhoneBook));
+    return;
+  }
+  if (removing && !kx::VerifyPassword(password, stored)) {
+    kx::ShowWarningMsg(kx::GetLangConst("Пароль не верен", "cf1Mess2", lsPhoneBook));
+    return;
+  }
+  // Two passwords that differ only in such characters would give one check string.
+  if (!removing && lost) {
+    kx::ShowWarningMsg(kx::GetLangConst("Пароль содержит знаки, которых нет в кодировке справочников", "cPassCodePage",
+                                        lsPhoneBook));
+    return;
+  }
+  SaveListView(list);
+  TBookHeader written;
+  std::string error;
+  if (!ChangeBookPassword(path, removing ? std::string() : kx::MakePasswordCheck(password), &written, &error)) {
+    kx::ShowErrorMsg(error);
+    return;
+  }
+  for (int shown = 0; shown < 2; ++shown) {
+    if (Lists[shown].bookPath != path) continue;
+    std::memcpy(Lists[shown].header.PasswordCheck, written.PasswordCheck, sizeof written.PasswordCheck);
+    Lists[shown].fieldKey = kx::BookKey(written);
+    unlocked_[shown] = path;
+  }
+  if (const int index = FindTreeIndex(TreeIndex, path); index >= 0) {
+    TTreeNode& node = TreeNodes[static_cast<size_t>(index)];
+    node.locked = !removing;
+    for (QTreeWidgetItemIterator it(tree_spr); *it; ++it)
+      if ((*it)->data(0, kNodeRole).toInt() == index) {
+        (*it)->setIcon(0, TreePicture(node.picture, node.locked));
+        (*it)->setData(0, kLockRole, node.locked);
+      }
+  }
 }
 
 }  // namespace phonedesk

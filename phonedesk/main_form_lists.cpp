@@ -95,7 +95,7 @@ void Tfm1::set_newspis(int list) {
   BookMarks[list]->setVisible(marked);
   if (marked) BookMarks[list]->setPixmap(L.isGlobal ? GlobePicture() : ReadOnlyPicture());
   if (list != ActiveList) return;
-  F_pass->setEnabled(false);  // the password dialog is not part of this window yet
+  F_pass->setEnabled(!L.bookPath.empty() && !L.isGlobal && !L.readOnly && !L.tempBook && !L.sendList && !PickMode);
   const bool renamable = !L.bookPath.empty() && !IsFixedServiceList(Folders, L.bookPath) && !L.tempBook && !L.sendList;
   F_saveAs->setEnabled(renamable && !PickMode);
   F_del->setEnabled(renamable && !PickMode && TreeNodes.size() > 3);
@@ -135,7 +135,6 @@ void Tfm1::Spis_sprClick(int list) {
   context.startCode = StartCode;
   const TListKind kind = L.tempBook ? lkResultList : (L.readOnly || L.bookPath.empty()) ? lkLockedBook : lkBook;
   ApplyActionStates(SetActionStates(SelectionStateOf(L, !rows.empty()), kind, context));
-  F_pass->setEnabled(false);
   F_imp->setEnabled(false);
   F_exp->setEnabled(false);
   if (!PickMode && rows.size() == 1) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -486,6 +487,86 @@ TEST_F(PhonedeskForm, AHandOverWithoutTheMainProgramStartsItToSendOrDial) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return MainProgramStarts() == "/s\n/s1\n"; }, 5000)) << MainProgramStarts();
   EXPECT_EQ(Setting("History", "LastPhoneNumber"), "5550000");
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PhonedeskForm, APasswordTypedInItsDialogProtectsTheBookAndRemovingItGivesTheBookBack) {
+  const std::string book = Books() + "Клиенты.bkx";
+  std::vector<TAbonRecord> records = Subscribers({{"Петров", "Иван", "5551234"}, {"Сидоров"}, {"Андреев"}});
+  kx::SetShortString(records[2].FilePath, platform::Utf8ToCp1251(data_ + "нет такого файла.tif"));
+  WriteBook(book, records);
+  Settings({{"Spr", "NameSpr", book}});
+  const std::string plain = RecordBytes(book);
+  const auto holdsPlainName = [&] {
+    for (const auto& entry : fs::directory_iterator(Books())) {
+      std::string bytes;
+      kx::ReadWholeFile(entry.path().string(), bytes);
+      if (bytes.find(platform::Utf8ToCp1251("Сидоров")) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto locked = [&] {
+    for (QTreeWidgetItemIterator it(Tree()); *it; ++it)
+      if ((*it)->text(0) == "Клиенты (3)") return (*it)->data(0, Qt::UserRole + 2).toBool();
+    return false;
+  };
+  const auto typePassword = [](const char* field, const char* text) {
+    return [field, text](QDialog& d) {
+      TypeInto(d, field, QString::fromUtf8(text));
+      QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    };
+  };
+  ASSERT_TRUE(Start());
+  ClickRow(0, 0);
+  ASSERT_TRUE(form->F_pass->isEnabled());
+  Answer({[&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "Tpass_spr");
+            EXPECT_TRUE(d.findChild<QAbstractButton*>("Setpass")->isChecked());
+            EXPECT_FALSE(d.findChild<QAbstractButton*>("Delpass")->isEnabled());
+            kx::testing::SaveGrab(d, "phonedesk-ru-set-password");
+            typePassword("Ed_pass", "секрет")(d);
+            EXPECT_TRUE(d.isVisible()) << "the password is confirmed before it is set";
+          },
+          typePassword("Ed1_pass", "секрет")});
+  form->F_pass->trigger();
+  TBookHeader header;
+  ASSERT_TRUE(kx::ReadBookRecord(book, 0, &header));
+  EXPECT_EQ(kx::PasswordCheckOf(header), kx::MakePasswordCheck(platform::Utf8ToCp1251("секрет")));
+  EXPECT_EQ(kx::PasswordCheckOf(header).size(), 20u);
+  EXPECT_NE(RecordBytes(book), plain);
+  EXPECT_FALSE(holdsPlainName()) << "a plain copy of the book is left";
+  EXPECT_TRUE(locked());
+  EXPECT_EQ(RowOf(0, "Сидоров") >= 0, true) << "the list shows the records plain";
+  form->close();
+
+  // Opened again, the book asks for the password; a wrong one changes nothing.
+  const std::string protectedBook = RecordBytes(book);
+  Answer({[](QDialog& d) {
+    TypeInto(d, "Ed_pass", "неверный");
+    QTest::keyClick(d.findChild<QLineEdit*>("Ed_pass"), Qt::Key_Return);
+  }});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(boxes.back(), "Пароль не верен");
+  EXPECT_NE(form->Lists[0].bookPath, book);
+  EXPECT_EQ(RecordBytes(book), protectedBook);
+  EXPECT_TRUE(locked());
+
+  Answer({typePassword("Ed_pass", "секрет")});
+  ClickNode("Клиенты (3)");
+  ASSERT_EQ(form->Lists[0].bookPath, book);
+  Answer({[&](QDialog& d) {
+    EXPECT_TRUE(d.findChild<QAbstractButton*>("Delpass")->isChecked());
+    EXPECT_FALSE(d.findChild<QAbstractButton*>("Setpass")->isEnabled());
+    typePassword("Ed_pass", "секрет")(d);
+  }});
+  form->F_pass->trigger();
+  EXPECT_EQ(RecordBytes(book), plain) << "the text fields and the file paths come back byte for byte";
+  EXPECT_FALSE(locked());
+
+  // A confirmation that differs cancels the setting.
+  Answer({typePassword("Ed_pass", "один"), typePassword("Ed1_pass", "другой")});
+  form->F_pass->trigger();
+  EXPECT_EQ(boxes.back(), "Подтверждение не верно! Пароль не будет установлен");
+  EXPECT_EQ(RecordBytes(book), plain);
 }
 
 TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
