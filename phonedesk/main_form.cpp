@@ -28,12 +28,14 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "phonedesk/pictures.h"
 #include "phonedesk/record_list_model.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
+#include "platform/process/command_line.h"
 
 namespace phonedesk {
 
@@ -113,6 +115,7 @@ bool Tfm1::FormCreate(const TStartArguments& start) {
   kx::WinVersion = winVersion_;
   setFont(QFont(QString::fromStdString(kx::GetUIFontName(winVersion_))));
   ReadSettings();
+  if (networkClient_) StartMainProgramForClient();
 
   Folders = BookFoldersOf(kx::DataPath);
   const bool networkMode = networkClient_ || networkServer_;
@@ -147,6 +150,16 @@ bool Tfm1::FormCreate(const TStartArguments& start) {
                                    });
   FormShow();
   return window_ != 0;
+}
+
+// A network client's phone book needs the main program, which keeps the link to the server: it is
+// started with the command line the settings give for that, unless it runs.
+void Tfm1::StartMainProgramForClient() {
+  if (kx::FindAppWindow("TKXForm1", title_)) return;
+  std::vector<std::string> argv{kx::ProgramPath + "movrafax"};
+  for (std::string& argument : platform::SplitCommandLine(kx::ReadIniString("Server", "RunPar", "")))
+    argv.push_back(std::move(argument));
+  kx::RunProgram(argv, kx::kShowNormal);
 }
 
 void Tfm1::ReadSettings() {
@@ -241,12 +254,32 @@ void Tfm1::ShowListLayout() {
   Splitter1->setSizes({upper, area - upper});
 }
 
+// The book a list remembers: a book file, or the pseudo book of an outside address book the
+// settings ask for. The Windows Address Book, Outlook and ACT! are not on this system: a list
+// remembering one shows the default book, after Outlook's warning (given once).
+std::string Tfm1::RememberedBook(int list) {
+  const std::string suffix = list == 0 ? "" : "1";
+  const char* pseudo = nullptr;
+  if (kx::ReadIniBool("History", "UseWab", false) && kx::ReadIniBool("Spr", "cwab" + suffix, false)) pseudo = "RunWab";
+  else if (kx::ReadIniBool("History", "UseMSOutlookAB", false) && kx::ReadIniBool("Spr", "cMso" + suffix, false))
+    pseudo = "RunMSO";
+  else if (kx::ReadIniBool("History", "UseACT", false) && kx::ReadIniBool("Spr", "cAct" + suffix, false))
+    pseudo = "RunACT";
+  if (pseudo) {
+    if (std::string(pseudo) == "RunMSO" && !outlookWarned_) {
+      outlookWarned_ = true;
+      kx::ShowWarningMsg(kx::GetLangConst("Нет доступа к Адресной книге MS Outlook", "cErrMSoutlook", lsPhoneBook));
+    }
+    return DefaultBook;
+  }
+  const std::string book = kx::ReadIniString("Spr", list == 0 ? "NameSpr" : "Name1Spr", DefaultBook);
+  return kx::FileExists(book) ? book : DefaultBook;
+}
+
 void Tfm1::Timer2Timer() {
-  std::string upper = kx::ReadIniString("Spr", "NameSpr", DefaultBook);
-  std::string lower = kx::ReadIniString("Spr", "Name1Spr", DefaultBook);
+  std::string upper = RememberedBook(0);
+  const std::string lower = RememberedBook(1);
   if (!start_.bookFile.empty()) upper = start_.bookFile;
-  else if (!kx::FileExists(upper)) upper = DefaultBook;
-  if (!kx::FileExists(lower)) lower = DefaultBook;
   if (TwoLists) OpenBookInList(lower, 1, 0);
   OpenBookInList(upper, 0, 0);
   Spis_sprEnter(0);

@@ -163,9 +163,11 @@ class Tfm1 : public QMainWindow {
   void CreateControls();
   void CreateMenus();
   void ReadSettings();
+  void StartMainProgramForClient();
   void WriteSettings();
   void FormShow();
   void Timer2Timer();
+  std::string RememberedBook(int list);
   void ApplyFormColor();
   void PaintTitleBars();
   void ApplyListView(int list);
@@ -214,6 +216,7 @@ class Tfm1 : public QMainWindow {
   std::string unlocked_[2];     // the book of each list whose password was given
   std::string lowerBefore_;     // the book of the lower list before a result or distribution list
   bool sendListOpen_ = false;
+  bool outlookWarned_ = false;
   bool editingNode_ = false;
   bool closeAfterHandOver_ = true;
   bool twoPhonebook_ = true;

@@ -253,9 +253,7 @@ void Tfm1::V_vidExecute() {
   }
   TwoLists = true;
   ShowListLayout();
-  std::string lower = kx::ReadIniString("Spr", "Name1Spr", DefaultBook);
-  if (!kx::FileExists(lower)) lower = DefaultBook;
-  OpenBookInList(lower, 1, 0);
+  OpenBookInList(RememberedBook(1), 1, 0);
   Spis_sprEnter(1);
 }
 

@@ -569,6 +569,41 @@ TEST_F(PhonedeskForm, APasswordTypedInItsDialogProtectsTheBookAndRemovingItGives
   EXPECT_EQ(RecordBytes(book), plain);
 }
 
+TEST_F(PhonedeskForm, ListsRememberingAnOutsideAddressBookShowTheDefaultBookAfterOneOutlookWarning) {
+  WriteBook(Books() + "Клиенты.bkx", Subscribers({{"Петров"}}));
+  Settings({{"History", "UseWab", "1"}, {"History", "UseMSOutlookAB", "1"}, {"History", "UseACT", "1"},
+            {"Spr", "Modspr", "1"}, {"Spr", "cMso", "1"}, {"Spr", "cMso1", "1"}, {"Spr", "cAct1", "1"}});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Нет доступа к Адресной книге MS Outlook"});
+  EXPECT_EQ(form->Lists[0].bookPath, Books() + "Клиенты.bkx");
+  EXPECT_EQ(form->Lists[1].bookPath, Books() + "Клиенты.bkx");
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Справочники", "Специальные", "Быстрый набор", "Черный список (0)",
+                                                   "Белый список (0)", "Клиенты (1)", "Создать новый"}));
+  form->close();
+  EXPECT_EQ(Setting("Spr", "cMso"), "0");
+  EXPECT_EQ(Setting("Spr", "cMso1"), "0");
+}
+
+TEST_F(PhonedeskForm, ANetworkClientWithoutItsNetworkLibraryWorksWithItsLocalBooks) {
+  WriteBook(Books() + "Клиенты.bkx", Subscribers({{"Петров", "", "5551234"}}));
+  Settings({{"User", "Client", "1"}, {"Server", "RunPar", "/min \"/d Сервер\""}});
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // The main program keeps the link to the server: the client's phone book starts it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MainProgramStarts() == "/min /d Сервер\n"; }, 5000)) << MainProgramStarts();
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Справочники", "Клиенты (1)", "Создать новый"}));
+  EXPECT_FALSE(fs::exists(Service() + "onetouch.bkx")) << "a network client keeps no one-touch list";
+  form->F_new->trigger();
+  EXPECT_TRUE(fs::exists(Books() + "Справочник 1.bkx"));
+  Answer({[](QDialog& d) {
+    TypeInto(d, "Fild_fam", "Новый");
+    TypeInto(d, "Fild_fax", "5550000");
+    QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  }});
+  form->E_new->trigger();
+  EXPECT_EQ(RecordsIn(Books() + "Справочник 1.bkx"), 2);
+}
+
 TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   English();
   WriteBook(Books() + "Clients.bkx", Subscribers({{"Smith", "John", "5551234", "", "Acme"}, {"Brown", "Ann"}}));
