@@ -133,7 +133,7 @@ bool TRecordFile::Sync() {
   return true;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int forcedMode) {
   auto fail = [&](const char* what, int fd, const std::string& temp) {
     int code = errno;
     if (fd >= 0) close(fd);
@@ -150,7 +150,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   // mkostemp makes the file 0600; the replaced file keeps the mode the others expect, and a new
   // one gets the mode the process gives what it writes.
   struct stat st {};
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::CreationMode(0666);
+  mode_t mode = forcedMode >= 0                       ? static_cast<mode_t>(forcedMode)
+                 : stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                : platform::CreationMode(0666);
   if (fchmod(fd, mode) != 0) return fail("cannot set the mode of", fd, temp);
   if (!WriteAll(fd, bytes.data(), bytes.size(), 0)) return fail("cannot write", fd, temp);
   if (fsync(fd) != 0) return fail("cannot flush", fd, temp);
