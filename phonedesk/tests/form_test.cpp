@@ -610,7 +610,7 @@ TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Phone book");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Phone books", "Special", "One-touch dialling", "Black list (0)",
-                                                   "White list (0)", "Clients (2)", "Create new"}));
+                                                   "White list (0)", "Clients (2)", "Create a new one"}));
   auto english = [](const QString& text) {
     for (QChar c : text)
       if (c.unicode() >= 0x80 && c != QChar(0xD7)) return false;
