@@ -679,6 +679,10 @@ void JobLendPort(LineContext* ctx, ThreadJob& t) {
   t.result = gLineJobs.runFossilMode ? gLineJobs.runFossilMode(ctx)
                                      : Unavailable(ctx, "Lending the port", kDetailFaxNotAvailable);
   EndSession(ctx, t.result, kSessionNoRecord, 0);
+  // The program may have left the modem in any state, or the port to another device: the next job
+  // opens the port afresh (dropping DTR hangs up a call the program left), even when it was already
+  // asked for while this one ended.
+  ClosePortAndLine(ctx, kCloseAll);
 }
 
 void RunJob(LineContext* ctx, ThreadJob& t) {
