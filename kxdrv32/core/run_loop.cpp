@@ -39,6 +39,7 @@
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "platform/shm/shared_memory.h"
@@ -90,6 +91,22 @@ std::string WithSlash(std::string folder) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return platform::Cp1251EqualNoCase(a, b); }
+
+// The folders a call writes into exist before the first call: a fresh data folder has none of
+// them, and a received message without its folder is lost.
+void MakeMessageFolders() {
+  platform::MakeDataFolder(DataFolderPath(platform::kInFolderName));
+  platform::MakeDataFolder(DataFolderPath(platform::kOutFolderName));
+  ForEachLine([](LineContext* ctx) {
+    std::string folder;
+    {
+      std::lock_guard lock(ctx->settingsLock);
+      folder = ctx->settings.recPath;
+    }
+    // A folder given as a pattern is the user's to make.
+    if (!folder.empty() && folder.back() != '*') platform::MakeDataFolder(folder);
+  });
+}
 
 }  // namespace
 
@@ -633,6 +650,7 @@ int RunEngine(int checkFlag, std::string_view commandLine) {
       if (Served(line) && gEngine.contexts[line]) CreateLineContexts(gEngine.contexts[line]);
   }
   CreateLineContexts(MainContext());
+  MakeMessageFolders();
   gEngine.closeAllMessage = platform::RegisterWindowMessage("KXCloseAllApplMes");
 
   int exitCode = 0;

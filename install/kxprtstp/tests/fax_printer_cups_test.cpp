@@ -155,6 +155,9 @@ showpage
 
 class FaxPrinterOnCups : public ::testing::Test {
 protected:
+    // The CUPS tools' answers are read as they word them in English.
+    ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
+
     void SetUp() override {
         fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
