@@ -11,36 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "kxcore32/imaging/header_params.h"
+#include "client/common/cover_page_block.h"
 #include "platform/shm/shared_memory.h"
-
-#pragma pack(push, 1)
-// Texts are Windows-1251, NUL-terminated within their fields.
-struct TCoverPageMapping {
-  char documentPath[256];
-  char addressee[129];
-  char destination[129];
-  char sender[129];
-  char ownFaxNumber[129];
-  int32_t pageCount;  // readers use the low 16 bits
-  HeaderTime time;
-  char remoteFaxNumber[129];
-  uint8_t reserved[256];
-};
-#pragma pack(pop)
-static_assert(sizeof(TCoverPageMapping) == 1177);
-static_assert(offsetof(TCoverPageMapping, addressee) == 256);
-static_assert(offsetof(TCoverPageMapping, destination) == 385);
-static_assert(offsetof(TCoverPageMapping, sender) == 514);
-static_assert(offsetof(TCoverPageMapping, ownFaxNumber) == 643);
-static_assert(offsetof(TCoverPageMapping, pageCount) == 772);
-static_assert(offsetof(TCoverPageMapping, time) == 776);
-static_assert(offsetof(TCoverPageMapping, remoteFaxNumber) == 792);
-static_assert(offsetof(TCoverPageMapping, reserved) == 921);
 
 namespace movrafax {
 
-inline constexpr std::string_view kCoverPageMappingName = "CoverPageMappedFile3";
+using kx::kCoverPageMappingName;
+using kx::CoverMappingIsFor;
 
 // The values as the wizard's controls hold them (UTF-8).
 struct TCoverFieldTexts {
@@ -69,7 +46,5 @@ class TCoverPageBlock {
 
 // The local date and time as the block stores it.
 HeaderTime CoverPageTimeNow();
-// True when the block's values belong to `document` (paths compared ignoring case).
-bool CoverMappingIsFor(const TCoverPageMapping& block, std::string_view document);
 
 }  // namespace movrafax

@@ -17,14 +17,17 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/common/desktop_app.h"
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/settings_store.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
@@ -33,6 +36,7 @@
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
+#include "movrafax/tests/widget_driving.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -43,21 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using Clock = std::chrono::steady_clock;
-
-void Click(QWidget* parent, const char* name) {
-  auto* button = parent->findChild<QAbstractButton*>(name);
-  ASSERT_TRUE(button && button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(QWidget* parent, const char* name, const QString& text) {
-  QWidget* field = parent->findChild<QWidget*>(name);
-  ASSERT_NE(field, nullptr) << name;
-  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(field, text);
-}
+using testing::Click;
+using testing::Type;
 
 bool Pump(const std::function<bool()>& condition, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
@@ -74,12 +65,12 @@ class FirstDayOnTheLine : public ::testing::Test {
   void SetUp() override {
     Objects();
     kx::testing::App();
+    // The window's messages (the engine's events among them) are read by the program's pump.
+    static kx::TDesktopUnits* units = new kx::TDesktopUnits();
+    (void)units;
     fs::create_directories(data_);
     fs::create_directories(dev_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    testing::RegisterSuite(registry_, data_);
     SetModemDeviceFolders(dev_, folder_.path() + "/tty");
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
@@ -98,7 +89,7 @@ class FirstDayOnTheLine : public ::testing::Test {
         << "the engine ends with the main program";
     if (HasFailure()) {
       std::error_code error;
-      for (const auto& entry : fs::recursive_directory_iterator(data_ + "Logs", error)) {
+        for (const auto& entry : fs::recursive_directory_iterator(data_ + "Logs", error)) {
         std::ifstream log(entry.path());
         std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
       }
@@ -119,6 +110,8 @@ class FirstDayOnTheLine : public ::testing::Test {
 
   // F2, the modem page: the port device; OK.
   void SetUpTheLine() {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     bool driven = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
@@ -140,9 +133,13 @@ class FirstDayOnTheLine : public ::testing::Test {
   // F5, the document, the number, Finish.
   void SendThroughTheWizard(const std::string& document) {
     TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     bool driven = false;
     QTimer::singleShot(0, [&] {
+      ASSERT_NE(form_->SendDialog(), nullptr);
       TSendDialog& w = *form_->SendDialog();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
       Click(&w, "btnOpenFile");
       Click(&w, "NextBtn");
       Click(&w, "sbAutoTrans");
@@ -155,9 +152,16 @@ class FirstDayOnTheLine : public ::testing::Test {
     ASSERT_TRUE(driven);
   }
 
+  // At rest: idle, or waiting for calls where the line answers them; the Start key is free unless
+  // the paper still shows the last call's error (Stop clears it).
   bool LineAtRest() const {
     const LineRecord* record = CurrentLineRecord;
-    return record && record->lineState == 0 && record->statusCode == 0 && form_->Display().State().StartEnabled;
+    const TFaceState& face = form_->Display().State();
+    if (!record || !(face.StartEnabled || face.ErrorShown)) return false;
+    // The display shows what the record says.
+    const TPerLineGuiRecord& gui = *PerLineGui(1);
+    if (gui.ShownLineState != record->lineState || gui.ShownStatus != record->statusCode) return false;
+    return (record->lineState == 0 && record->statusCode == 0) || (record->lineState == 1 && record->statusCode >= 384);
   }
   // The job ended, and the display and the line came back to rest.
   void ExpectBackAtRest(const std::string& grab) {
@@ -211,13 +215,13 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
   EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_first_day_started").empty());
 
   Remote({"--mode", "answer", "--rx", folder_.path() + "/remote1.tif"});
-  SetUpTheLine();
+  ASSERT_NO_FATAL_FAILURE(SetUpTheLine());
   EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Modem1", "COMDevice", ""), Device());
   const std::string document = data_ + "offer.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
 
   // The first send.
-  SendThroughTheWizard(document);
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
   ExpectSent();
   ExpectBackAtRest("movrafax_first_day_sent_once");
   EXPECT_TRUE(form_->Display().State().ErrorText.empty()) << form_->Display().State().ErrorText;
@@ -225,7 +229,7 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
 
   // A call that connects to no fax machine: its own text, and no redial is promised.
   Remote({"--mode", "answer", "--silent"});
-  SendThroughTheWizard(document);
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
   ExpectNoBoxes();
   EXPECT_TRUE(Pump([&] { return form_->Display().State().ErrorText.find("(29)") != std::string::npos; },
                    std::chrono::seconds(180)))
@@ -237,12 +241,21 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
 
   // The second good send is taken.
   Remote({"--mode", "answer", "--rx", folder_.path() + "/remote2.tif"});
-  SendThroughTheWizard(document);
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
   ExpectNoBoxes();
   ExpectSent();
   ExpectBackAtRest("movrafax_first_day_sent_twice");
 
-  // A fax comes in and is taken by hand: Start while it rings.
+  // A fax comes in and is taken by hand: automatic reception on (Alt+A) with more rings than the
+  // caller gives, and Start takes the call while it rings.
+  platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+    e.WriteString("Receive1", "Rings", "20");
+    e.WriteString("Voice1", "AnswerMode", "0");
+  });
+  QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+  ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(90)))
+      << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode << ", automatic reception "
+      << CurrentLineBlock.AutoReceive;
   const std::string incoming = data_ + "incoming.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(incoming, 1, 100));
   Remote({"--mode", "call", "--tx", incoming, "--rings", "10"});
@@ -259,13 +272,84 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
       << MessageCounters.NewFaxCount;
   ExpectBackAtRest("movrafax_first_day_received");
   ExpectNoBoxes();
+  QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+  EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 0; }, std::chrono::seconds(60)));
 
   // And one more send after the reception.
   Remote({"--mode", "answer", "--rx", folder_.path() + "/remote3.tif"});
-  SendThroughTheWizard(document);
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
   ExpectNoBoxes();
   ExpectSent();
   ExpectBackAtRest("movrafax_first_day_sent_after_receiving");
+}
+
+// A call that connects to no fax machine ends with its own text on the paper and promises no
+// redial; a busy call waits its interval and is dialled again, and Start while that redial waits
+// takes a call by hand as Start always does, ending with the text of what the line did.
+TEST_F(FirstDayOnTheLine, AFailedCallShowsItsResultAndRedialsOnlyWhatIsRedialled) {
+  platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+    e.WriteString("Modem1", "COMPort", "1");
+    e.WriteString("Modem1", "COMDevice", Device());
+    e.WriteString("MovraDrv1", "FullProtocol", "1");
+    // The line waits for calls, so the Start key is free while a redial waits.
+    e.WriteString("Receive1", "AutoReceive", "1");
+    e.WriteString("Receive1", "Rings", "20");
+    e.WriteString("Send", "RepeatDial", "3");
+    e.WriteString("Send", "DialInterval", "60");
+  });
+  form_ = std::make_unique<TKXForm1>();
+  ASSERT_TRUE(form_->FormCreate({}));
+  form_->show();
+  ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
+                   std::chrono::seconds(30)));
+  const std::string document = data_ + "offer.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
+
+  Remote({"--mode", "answer", "--silent"});
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
+  EXPECT_TRUE(Pump([&] { return form_->Display().State().ErrorText.find("(29)") != std::string::npos; },
+                   std::chrono::seconds(180)))
+      << "shown: \"" << form_->Display().State().ErrorText << "\"";
+  ExpectBackAtRest("movrafax_failed_call_no_fax");
+  EXPECT_FALSE(PerLineGui(1)->RedialActive);
+  remote_->WaitExit(20000);
+
+  // Busy: dialled again after the interval.
+  Remote({"--mode", "answer", "--dial-result", "busy", "--calls", "3"});
+  ASSERT_NO_FATAL_FAILURE(SendThroughTheWizard(document));
+  auto dials = [&] {
+    int n = 0;
+    for (const std::string& line : remote_->ReportLines()) n += line.rfind("CALL dialled", 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(Pump([&] { return PerLineGui(1)->RedialWaiting; }, std::chrono::seconds(60)));
+  EXPECT_NE(form_->Display().State().ErrorText.find("(16)"), std::string::npos) << form_->Display().State().ErrorText;
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_failed_call_redial_waits").empty());
+  const auto first = Clock::now();
+  ASSERT_TRUE(Pump([&] { return dials() == 2; }, std::chrono::seconds(120))) << dials() << " dials";
+  EXPECT_GE(Clock::now() - first, std::chrono::seconds(55));
+  ASSERT_TRUE(Pump([&] { return PerLineGui(1)->RedialWaiting; }, std::chrono::seconds(60)));
+
+  // Start while the next redial waits, once the line waits for calls again and Start is lit: the
+  // redial is over and the line answers by hand; with no call on the line the modem finds no
+  // carrier, shown as no answer from a fax.
+  ASSERT_TRUE(Pump([&] { return CurrentLineRecord->lineState == 1 && form_->Display().State().StartEnabled; },
+                   std::chrono::seconds(50)));
+  ASSERT_TRUE(PerLineGui(1)->RedialWaiting);
+  EXPECT_EQ(dials(), 2);
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_failed_call_redial_waits_start_lit").empty());
+  TAnimatedImage* start = form_->Face()->Picture("Btn_Start");
+  ASSERT_NE(start, nullptr);
+  QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(start->width() / 2, start->height() / 2));
+  EXPECT_FALSE(PerLineGui(1)->RedialActive);
+  EXPECT_FALSE(PerLineGui(1)->RedialWaiting);
+  const std::string shownAfter = form_->Display().State().ErrorText;
+  EXPECT_TRUE(Pump([&] { return form_->Display().State().ErrorText != shownAfter && !form_->Display().State().ErrorText.empty(); },
+                   std::chrono::seconds(120)))
+      << "shown: \"" << form_->Display().State().ErrorText << "\"";
+  EXPECT_NE(form_->Display().State().ErrorText.find("(29)"), std::string::npos) << form_->Display().State().ErrorText;
+  ExpectBackAtRest("movrafax_failed_call_start_during_redial");
+  EXPECT_EQ(dials(), 2) << "no redial after Start";
 }
 
 }  // namespace

@@ -39,6 +39,8 @@
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
+#include "movrafax/tests/widget_driving.h"
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
@@ -102,10 +104,7 @@ class FirstStart : public ::testing::Test {
     Objects();
     kx::testing::App();
     fs::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    testing::RegisterSuite(registry_, data_);
     ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
     Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
@@ -137,20 +136,6 @@ class FirstStart : public ::testing::Test {
     return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "\x01");
   }
   // Runs `drive` on the modal dialog that `open` opens.
-  template <class Dialog, class Open, class Drive>
-  bool WithModal(Open open, Drive drive) {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      drive(*dialog);
-      driven = true;
-      if (dialog->isVisible()) dialog->reject();
-    });
-    open();
-    return driven;
-  }
-
   static platform::testing::IsolatedObjects& Objects() {
     static auto* objects = new platform::testing::IsolatedObjects;
     return *objects;
@@ -211,7 +196,7 @@ TEST_F(FirstStart, EveryTextOfTheWindowTheSettingsAndTheWizardIsEnglish) {
   for (QAction* menu : bar->actions()) EXPECT_FALSE(Foreign(menu->text())) << menu->text().toStdString();
   EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_first_start_english").empty());
 
-  ASSERT_TRUE(WithModal<TParamDialog>([&] { QTest::keyClick(form_.get(), Qt::Key_F2); }, [&](TParamDialog& dialog) {
+  ASSERT_TRUE(testing::WithModal<TParamDialog>([&] { QTest::keyClick(form_.get(), Qt::Key_F2); }, [&](TParamDialog& dialog) {
     auto* tree = dialog.findChild<QTreeWidget*>("TreeView1");
     ASSERT_NE(tree, nullptr);
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
