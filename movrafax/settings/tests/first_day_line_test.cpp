@@ -169,6 +169,8 @@ class FirstDayOnTheLine : public ::testing::Test {
         << "line " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1) << "/"
         << (CurrentLineRecord ? CurrentLineRecord->statusCode : -1) << ", shown \"" << form_->Display().State().Line2
         << "\"";
+    // An error paper rolls out for its text to be read.
+    if (form_->Display().State().ErrorShown) Pump([] { return false; }, std::chrono::seconds(3));
     EXPECT_FALSE(kx::testing::SaveGrab(*form_, grab).empty());
   }
   void ExpectSent() {
@@ -235,6 +237,7 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
                    std::chrono::seconds(180)))
       << form_->Display().State().ErrorText;
   ExpectBackAtRest("movrafax_first_day_no_fax_answer");
+  EXPECT_NE(form_->Display().State().ErrorText.find("(29)"), std::string::npos) << form_->Display().State().ErrorText;
   EXPECT_FALSE(PerLineGui(1)->RedialActive);
   EXPECT_FALSE(PerLineGui(1)->RedialWaiting);
   remote_->WaitExit(20000);
@@ -246,19 +249,19 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
   ExpectSent();
   ExpectBackAtRest("movrafax_first_day_sent_twice");
 
-  // A fax comes in and is taken by hand: automatic reception on (Alt+A) with more rings than the
-  // caller gives, and Start takes the call while it rings.
+  // A fax comes in and is taken by hand: the caller rings; automatic reception goes on (Alt+A)
+  // with more rings than the caller gives, and Start takes the call while it rings.
+  const std::string incoming = data_ + "incoming.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(incoming, 1, 100));
+  Remote({"--mode", "call", "--tx", incoming, "--rings", "10"});
   platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
     e.WriteString("Receive1", "Rings", "20");
     e.WriteString("Voice1", "AnswerMode", "0");
   });
   QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
-  ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(90)))
+  ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))
       << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode << ", automatic reception "
       << CurrentLineBlock.AutoReceive;
-  const std::string incoming = data_ + "incoming.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(incoming, 1, 100));
-  Remote({"--mode", "call", "--tx", incoming, "--rings", "10"});
   ASSERT_TRUE(Pump([&] {
     for (const std::string& line : remote_->ReportLines())
       if (line.rfind("CALL ringing", 0) == 0) return true;
@@ -271,9 +274,10 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
   EXPECT_TRUE(Pump([] { return MessageCounters.NewFaxCount == 1; }, std::chrono::seconds(60)))
       << MessageCounters.NewFaxCount;
   ExpectBackAtRest("movrafax_first_day_received");
-  ExpectNoBoxes();
+  // Automatic reception off again: the bench's caller leaves the line with its call, and a line
+  // that waits for calls on a device that went away says so.
   QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
-  EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 0; }, std::chrono::seconds(60)));
+  ExpectNoBoxes();
 
   // And one more send after the reception.
   Remote({"--mode", "answer", "--rx", folder_.path() + "/remote3.tif"});
