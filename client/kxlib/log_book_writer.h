@@ -42,6 +42,9 @@ class TLogBookAppender {
 
  private:
   void AdoptUnfinishedRecord();
+  void RebuildDisagreeingHeader();
+  // The ring position after `slot`: 1 past the end of the file or of the ring's limit.
+  int32_t SlotAfter(int64_t slot) const;
   int32_t Fail(const std::string& what);
 
   TRecordFile file_;
