@@ -130,9 +130,10 @@ int32_t TLogBookAppender::Append(TLogRecord& record) {
   if (!file_.Write(position, &record)) return Fail("cannot write the record");
   header_.LastSerial = record.Serial;
   if (position == count_) ++count_;
-  if (!file_.Write(0, &header_)) return Fail("cannot write the log book header");
-  // A session's record outlives a power cut once the session has ended.
-  if (!file_.Sync()) return Fail("cannot flush the log book");
+  // A session's record outlives a power cut once the session has ended. Written again, a record
+  // whose header did not follow would be in the log book twice.
+  if (!file_.Write(0, &header_)) Fail("cannot write the log book header");
+  else if (!file_.Sync()) Fail("cannot flush the log book");
   return record.Serial;
 }
 

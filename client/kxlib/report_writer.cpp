@@ -179,7 +179,12 @@ int32_t TReportWriter::WriteReport(TLogRecord& record) {
     }
   }
   RunActionsQuietly(drained);
-  if (result < 0) return result;
+  if (result < 0) {
+    // A record the log book cannot take now (a full disk, a damaged folder) is not lost: it waits
+    // with those that waited for the lock, and its actions run once it is written.
+    Enqueue(record);
+    return kReportKept;
+  }
   try {
     RunAfterSessionActions(place_, record);
   } catch (const std::exception&) {
