@@ -144,6 +144,7 @@ TReportWriter::~TReportWriter() {
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
+  workerLibraries_.clear();
   bool waiting;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -249,6 +250,10 @@ bool TReportWriter::RetryOnce(int waitMs) {
 }
 
 void TReportWriter::Worker() {
+  for (const char* name : {"kxcommon", "kxserv"}) {
+    platform::SharedLibrary library;
+    if (library.Load(LibraryPath(place_, name))) workerLibraries_.push_back(std::move(library));
+  }
   std::unique_lock<std::mutex> hold(mutex_);
   while (!stop_) {
     if (!pending_) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/kxlib/logbook_record.h"
+#include "platform/binder/binder.h"
 
 namespace kx {
 
@@ -80,6 +81,9 @@ class TReportWriter {
   bool pending_ = false;              // this process has records waiting
   bool stop_ = false;
   std::thread worker_;
+  // The libraries the actions load, held by the worker from its start and let go after it has
+  // been joined: the worker's own unload of them could meet the exit handlers that end the writer.
+  std::vector<platform::SharedLibrary> workerLibraries_;
 };
 
 }  // namespace kx

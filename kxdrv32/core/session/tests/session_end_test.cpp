@@ -227,14 +227,15 @@ TEST_F(SessionEndTest, ReceivedFileThatIsGoneIsNotNamed) {
 
 // The disk is full: the log book takes no record, and nor does the queue folder. The record is
 // kept and written once there is room; the main program hears of it after the session's own
-// result, and the received file stays where it is.
+// result, and the received message stays where it is. (A voice message: its record's actions load
+// no library, which the test process's end could meet.)
 TEST_F(SessionEndTest, RecordAFullDiskRefusesIsKeptAndTheUserIsTold) {
   const std::string logBook = gEngine.dataFolder + "Service/logbook.mlg";
   const std::string queue = gEngine.dataFolder + "Service/LogQueue";
   std::filesystem::create_symlink("/dev/full", logBook);
   std::ofstream(queue).close();
   ASSERT_EQ(AllocLogRing(ctx), 0);
-  const std::string received = Document("full.tif");
+  const std::string received = Document("full.wav");
   ctx->session.receivedFile = received;
   ctx->session.pagesReceived = 2;
 
