@@ -94,6 +94,11 @@ protected:
         ctx_->settings.speakToneLen = 165;
         ctx_->settings.recToneLen = 0;
     }
+    // The session lets go of the line's context, which the engine's reset frees.
+    void TearDown() override {
+        session_.reset();
+        voice_test::VoiceLine::TearDown();
+    }
     // Writes the script (UTF-8 here, Windows-1251 on disk) and makes the session.
     void Script(const std::string& text) {
         path_ = dir_.path().string() + "/Service/test.kxa";

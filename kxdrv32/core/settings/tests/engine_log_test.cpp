@@ -83,8 +83,8 @@ TEST_F(LogTest, BinaryItemsPrintInHexAndCharacters) {
   LogLine(ctx, kLogHex, kLogToModem, 91, data.data());
   auto all = Items(ctx);
   ASSERT_EQ(all.size(), 5u);
-  EXPECT_EQ(all[3]->length, 90);
-  EXPECT_EQ(all[4]->length, 1);
+  EXPECT_EQ(int{all[3]->length}, 90);
+  EXPECT_EQ(int{all[4]->length}, 1);
 }
 
 TEST_F(LogTest, ItemTimeCountsFromTheRingStartAndWrapsAtMidnight) {
