@@ -9,9 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
@@ -27,17 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
+using platform::testing::WaitFor;
+using namespace std::chrono_literals;
 
 platform::testing::IsolatedObjects gObjects;
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,7 +88,7 @@ TEST(InterruptedReceptionLine, AReceptionCutOffByAKilledEngineGetsItsRecordAtThe
   platform::Process engine;
   ASSERT_EQ(engine.Start({KX_ENGINE}), 0);
   const std::string received = in + "f0000001.tif";
-  const bool thirdPage = WaitFor([&] { return TiffPages(received) == 2 || !engine.Running(); }, 120000);
+  const bool thirdPage = WaitFor([&] { return TiffPages(received) == 2 || !engine.Running(); }, 120s);
   ASSERT_TRUE(thirdPage && engine.Running()) << "no second page came";
   ASSERT_EQ(kill(engine.pid(), SIGKILL), 0);
   engine.Wait(10000);
@@ -114,7 +105,7 @@ TEST(InterruptedReceptionLine, AReceptionCutOffByAKilledEngineGetsItsRecordAtThe
   ASSERT_TRUE(answering.Start({"--mode", "answer", "--link", line, "--timeout", "60"}, &error)) << error;
   platform::Process again;
   ASSERT_EQ(again.Start({KX_ENGINE}), 0);
-  EXPECT_TRUE(WaitFor([&] { return !Records(data).empty() || !again.Running(); }, 60000));
+  EXPECT_TRUE(WaitFor([&] { return !Records(data).empty() || !again.Running(); }, 60s));
   again.End(3000);
 
   const std::vector<TLogRecord> records = Records(data);

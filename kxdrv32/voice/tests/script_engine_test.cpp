@@ -217,10 +217,7 @@ TEST_F(ScriptTest, AScriptWithAFaultIsRefusedWithItsLineAndReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Script(c.text);
-        std::string reason;
-        EXPECT_EQ(CheckScriptFile(path_, &reason), c.line);
-        EXPECT_EQ(reason, c.reason);
+        ExpectChecked(c.text, c.line, c.reason);
         EXPECT_EQ(StartScriptSession(ctx_), kCompileNothing);
         EXPECT_TRUE(Logged("refused, line " + std::to_string(c.line) + ": ")) << LogDump();
     }

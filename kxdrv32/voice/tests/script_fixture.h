@@ -106,6 +106,13 @@ protected:
         session_ = std::make_unique<ScriptSession>(ctx_, &line_, "test.kxa");
     }
     ScriptState& S() { return *ctx_->script; }
+    // Writes the script and checks it: the line the check refuses (0 when it passes) and why.
+    void ExpectChecked(const std::string& text, int line, const std::string& reason) {
+        Script(text);
+        std::string why;
+        EXPECT_EQ(CheckScriptFile(path_, &why), line);
+        EXPECT_EQ(why, reason);
+    }
     int Compile(const std::string& code) {
         S().commandCode = code;
         return CompileScriptCommand(ctx_, 0);

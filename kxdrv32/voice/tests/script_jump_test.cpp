@@ -110,10 +110,7 @@ TEST_F(ScriptJump, TheCheckReportsAJumpWhoseTargetCannotExist) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Script(c.text);
-        std::string reason;
-        EXPECT_EQ(CheckScriptFile(path_, &reason), c.line);
-        EXPECT_EQ(reason, c.reason);
+        ExpectChecked(c.text, c.line, c.reason);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "kxdrv32/core/session/interrupted_receptions.h"
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <chrono>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "client/common/short_string.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
+#include "tools/faxsim/faxsim_client.h"
 
 namespace kxtest {
 namespace {
@@ -19,34 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fax file of `pages` pages of stripes.
-bool WriteFax(const std::string& path, int pages) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) return false;
-  constexpr int kRows = 100;
-  std::vector<uint8_t> row(216);
-  for (int page = 0; page < pages; ++page) {
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kRows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRows);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
-    for (int y = 0; y < kRows; ++y) {
-      for (size_t x = 0; x < row.size(); ++x) row[x] = (y / 4 + x) % 3 == 0 ? 0xFF : 0x00;
-      TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  return true;
-}
+bool WriteFax(const std::string& path, int pages) { return faxsim::WriteTestPages(path, pages, 100); }
 
 void SetFileTime(const std::string& path, std::chrono::system_clock::time_point when) {
   fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
