@@ -178,8 +178,8 @@ protected:
         if (cupsd && cupsd->started()) {
             cupsd->Kill(SIGTERM);
             const bool ended = WaitFor([&] { return waitpid(cupsd->pid(), nullptr, WNOHANG) == cupsd->pid(); }, 15s);
-            if (ended) cupsd.release();  // collected: nothing left for its destructor
-            else cupsd.reset();          // SIGKILL and collect
+            if (ended) cupsd->Collected();  // nothing left for its destructor to end
+            cupsd.reset();                   // else SIGKILL and collect
         }
     }
 
