@@ -366,6 +366,12 @@ bool WriteSendList(const std::string& path, const std::vector<TAbonRecord>& reco
   return kx::ReplaceFileAtomically(path, bytes, error, 0600);
 }
 
+bool WriteResultBook(const std::string& path, TBookHeader header, std::string* error) {
+  std::memset(header.PasswordCheck, 0, sizeof header.PasswordCheck);
+  std::memset(header.GlobalMark, 0, sizeof header.GlobalMark);
+  return kx::ReplaceFileAtomically(path, Bytes(&header), error, 0600);
+}
+
 bool IsValidBookName(const std::string& folder, const std::string& name) {
   if (name.empty() || name.front() == '.' || name.front() == '$') return false;
   for (unsigned char c : name)

@@ -126,6 +126,11 @@ TRewriteResult RewriteBookSlots(const std::string& path, const std::vector<TSlot
 // Writes the distribution list: the plain records without a header, readable by this user only.
 bool WriteSendList(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error);
 
+// Writes the search result book anew: the view settings of `header` without a check string or a
+// global mark. The found records stay in the program's memory, so a protected book's records are
+// never written plain; the file is this user's alone.
+bool WriteResultBook(const std::string& path, TBookHeader header, std::string* error);
+
 // A name the user typed for a book is a plain file name: not empty, no "/", no control
 // character, no leading "." or "$" (a "$" hides the book); and, as the settings and the record
 // dialog keep book paths in Windows-1251 texts of 255 bytes, the book's path in `folder` fits one.

@@ -287,6 +287,7 @@ void Tfm1::Timer2Timer() {
 }
 
 void Tfm1::closeEvent(QCloseEvent* event) {
+  stopSearch_ = true;
   if (!Closing) {
     Closing = true;
     RestoreLowerList();
@@ -451,7 +452,10 @@ void Tfm1::CreateActions() {
   connect(action(gettel, "gettel", QKeySequence(Qt::ALT | Qt::Key_T)), &QAction::triggered, this, &Tfm1::gettelExecute);
   connect(action(Sh_ins, "Sh_ins"), &QAction::triggered, this, &Tfm1::Sh_insExecute);
   connect(action(Sh_add, "Sh_add"), &QAction::triggered, this, &Tfm1::Sh_addExecute);
-  action(s_find, "s_find")->setEnabled(false);
+  connect(action(s_find, "s_find", QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered, this, &Tfm1::s_findExecute);
+  s_find->setEnabled(false);
+  connect(action(sr_find, "sr_find", QKeySequence(Qt::Key_F3)), &QAction::triggered, this, &Tfm1::sr_findExecute);
+  sr_find->setEnabled(false);
   connect(action(Inf, "Inf"), &QAction::toggled, this, [this](bool on) {
     dopHidden_ = !on;
     Memo1->setVisible(on);
@@ -493,7 +497,7 @@ void Tfm1::CreateControls() {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* a : {F_open, E_new, E_edit, E_del, E_cut, E_copy, E_ins}) ToolBar1->addAction(a);
+  for (QAction* a : {F_open, E_new, E_edit, E_del, E_cut, E_copy, E_ins, s_find}) ToolBar1->addAction(a);
   ToolBar1->addSeparator();
   ToolBar1->addAction(getfax);
   ToolBar1->addAction(gettel);
@@ -590,6 +594,21 @@ void Tfm1::CreateControls() {
     titleLayout->addWidget(TitlePanels[list]);
     titleLayout->addWidget(BookMarks[list]);
     titleLayout->addStretch();
+    if (list == 1) {
+      btnGoTo = new QToolButton(titleBar);
+      btnGoTo->setObjectName("btnGoTo");
+      btnGoTo->setAutoRaise(true);
+      btnGoTo->hide();
+      connect(btnGoTo, &QToolButton::clicked, this, &Tfm1::btnGotoClick);
+      titleLayout->insertWidget(2, btnGoTo);
+      btnStop = new QToolButton(titleBar);
+      btnStop->setObjectName("btnStop");
+      btnStop->hide();
+      // The search shows the hourglass; the button that ends it shows the arrow.
+      btnStop->setCursor(Qt::ArrowCursor);
+      connect(btnStop, &QToolButton::clicked, this, &Tfm1::btnStopClick);
+      titleLayout->addWidget(btnStop);
+    }
     if (list == 0) {
       btnTwo = new QToolButton(titleBar);
       btnTwo->setObjectName("btnTwo");
@@ -652,10 +671,6 @@ void Tfm1::CreateControls() {
   btnER->setCheckable(true);
   connect(btnER, &QToolButton::clicked, this, &Tfm1::btnERClick);
   tabLayout->addWidget(btnER);
-  btnGoTo = new QToolButton(Panel6);
-  btnGoTo->setObjectName("btnGoTo");
-  btnGoTo->hide();
-  tabLayout->addWidget(btnGoTo);
   btnInf = new QToolButton(Panel6);
   btnInf->setObjectName("btnInf");
   btnInf->setDefaultAction(Inf);
@@ -692,7 +707,7 @@ void Tfm1::CreateMenus() {
   menuEdit->addSeparator();
   for (QAction* a : {E_vall, E_vdel, E_vinvert}) menuEdit->addAction(a);
   menuEdit->addSeparator();
-  for (QAction* a : {getfax, gettel, Sh_add, Sh_ins, s_find}) menuEdit->addAction(a);
+  for (QAction* a : {getfax, gettel, Sh_add, Sh_ins, s_find, sr_find}) menuEdit->addAction(a);
   menuView = menuBar()->addMenu(QString());
   menuView->setObjectName("N3");
   for (QAction* a : {tree, V_vid, Inf, N6, N36, N37}) menuView->addAction(a);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/kxabon/book_records.h"
+#include "phonedesk/book_search.h"
 #include "phonedesk/book_store.h"
 #include "phonedesk/book_tree.h"
 #include "phonedesk/hand_over.h"
@@ -24,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QTabBar;
 class QTableView;
@@ -106,6 +108,14 @@ class Tfm1 : public QMainWindow {
   // A drop of the other list's selection on `list`: "Переместить" (move) or "Копировать".
   void DropOnList(int list, bool move);
 
+  // --- search ---
+  void s_findExecute();
+  void sr_findExecute();
+  void btnGotoClick();
+  void btnStopClick();
+  // Rewrites the numbers of the upper list's selected records (replacement `kind` 0 to 3).
+  void E_ChTelFax(int kind, const TReplaceInputs& inputs);
+
   // --- hand-over ---
   void getfaxExecute();
   void gettelExecute();
@@ -141,6 +151,8 @@ class Tfm1 : public QMainWindow {
   std::vector<std::string> TreeIndex;
   std::vector<std::string> ColumnCaptions;
   bool Closing = false;
+  // The search criteria of this run, restored into the search dialog each time it opens.
+  TSearchState search_;
   // The blocks the last book load read.
   int LastReadBlocks = 0;
   // The rows selected in a list, in ascending order.
@@ -178,6 +190,8 @@ class Tfm1 : public QMainWindow {
   // The book a list shows goes back to what it showed before the search result or the
   // distribution list.
   void RestoreLowerList();
+  // The two-list view ends (a result list first gives back what the lower list showed).
+  void CloseLowerList();
   void ReloadList(int list);
   void ReloadListsShowing(const std::string& path);
   bool ReadFullRecord(int list, int row, TAbonRecord& record);
@@ -193,6 +207,17 @@ class Tfm1 : public QMainWindow {
   void OpenRecordFile(int list, int row);
   void ShowPicture(const std::string& path);
   bool PickRecipientNumber(int kind, TAbonRecord& record, std::string& number);
+  void StartSearch(bool select);
+  bool ShowResultList(bool duplicates);
+  void AppendResult(const TAbonRecord& record, const std::string& sourceBook, int32_t sourceRecordNo, bool duplicate);
+  void SearchOtherBooks();
+  void FinishSearch();
+  void FindDuplicates();
+  void ReplaceNumbers();
+  void DeleteDuplicates(const std::vector<int>& rows);
+  // Removes records from a book through kxabon (or directly for a book opened from elsewhere);
+  // the position to select afterwards, -1 on failure (the user is told).
+  int32_t RemoveRecordsFromBook(const std::string& book, bool global, std::vector<TIdPair> pairs);
   void WMOpenBookRequest();
   void WMPickRequest();
   void WMLanguageChanged();
@@ -216,6 +241,15 @@ class Tfm1 : public QMainWindow {
   std::string unlocked_[2];     // the book of each list whose password was given
   std::string lowerBefore_;     // the book of the lower list before a result or distribution list
   bool sendListOpen_ = false;
+  bool duplicatesShown_ = false;  // the result list holds duplicates of the upper list's book
+  // A search going through the matches of the upper list's book; `next` -1 when none waits.
+  struct TSearchRun {
+    std::string book;
+    std::vector<int> rows;
+    int next = -1;
+    bool select = false, allBooks = false;
+  } run_;
+  bool searching_ = false, stopSearch_ = false;
   bool outlookWarned_ = false;
   bool editingNode_ = false;
   bool closeAfterHandOver_ = true;
@@ -251,6 +285,7 @@ class Tfm1 : public QMainWindow {
   QToolButton* btnER = nullptr;
   QToolButton* btnInf = nullptr;
   QToolButton* btnGoTo = nullptr;
+  QToolButton* btnStop = nullptr;
   QToolButton* btnNumb = nullptr;
   QAction* btnNumbAction_ = nullptr;  // btnNumb's place on the tool bar
   QPlainTextEdit* Memo1 = nullptr;
@@ -272,7 +307,7 @@ class Tfm1 : public QMainWindow {
   QAction *E_new = nullptr, *E_edit = nullptr, *E_del = nullptr, *E_cut = nullptr, *E_copy = nullptr;
   QAction *E_ins = nullptr, *E_numb = nullptr, *E_vall = nullptr, *E_vdel = nullptr, *E_vinvert = nullptr;
   QAction *getfax = nullptr, *gettel = nullptr, *Sh_ins = nullptr, *Sh_add = nullptr;
-  QAction *Inf = nullptr, *s_find = nullptr, *tree = nullptr, *V_vid = nullptr;
+  QAction *Inf = nullptr, *s_find = nullptr, *sr_find = nullptr, *tree = nullptr, *V_vid = nullptr;
   QAction *A_help = nullptr, *A_contens = nullptr, *A_about = nullptr, *N6 = nullptr, *N36 = nullptr, *N37 = nullptr;
   QAction *N11 = nullptr, *N12 = nullptr, *N22 = nullptr, *N23 = nullptr, *N24 = nullptr;
   QAction *N11b = nullptr, *N12b = nullptr;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -158,6 +159,11 @@ void Tfm1::OpenBookInList(const std::string& path, int list, int mode) {
 
 void Tfm1::ReloadList(int list) {
   if (Lists[list].bookPath.empty()) return;
+  // The found records live in memory only; the result book holds none to read again.
+  if (Lists[list].tempBook) {
+    Models[list]->Reset();
+    return;
+  }
   const int row = CurrentRow(list);
   const int32_t recordNo = row >= 0 ? Lists[list].items[static_cast<size_t>(row)].RecordNo : -1;
   SaveListView(list);
@@ -173,6 +179,24 @@ void Tfm1::ReloadListsShowing(const std::string& path) {
 
 void Tfm1::RestoreLowerList() {
   if (!Lists[1].tempBook && !Lists[1].sendList) return;
+  const bool result = Lists[1].tempBook;
+  if (result) {
+    btnGoTo->hide();
+    duplicatesShown_ = false;
+    run_ = TSearchRun();
+    sr_find->setEnabled(false);
+  }
+  // A result list that opened the lower list gives back the one-list view.
+  if (result && lowerBefore_.empty()) {
+    Lists[1].bookPath.clear();
+    Lists[1].items.clear();
+    Lists[1].tempBook = false;
+    Models[1]->Reset();
+    TwoLists = false;
+    ActiveList = 0;
+    ShowListLayout();
+    return;
+  }
   const std::string previous = lowerBefore_.empty() ? DefaultBook : lowerBefore_;
   lowerBefore_.clear();
   sendListOpen_ = false;
@@ -254,7 +278,7 @@ void Tfm1::tree_sprClick() {
     F_newExecute();
     return;
   }
-  if (Lists[1].tempBook) RestoreLowerList();
+  if (Lists[1].tempBook) CloseLowerList();
   if (node.data.Path != Lists[ActiveList].bookPath) OpenBookInList(node.data.Path, ActiveList, 0);
 }
 

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -68,6 +72,27 @@ inline void TypeInto(QDialog& dialog, const char* field, const QString& text) {
   ASSERT_NE(edit, nullptr) << field;
   edit->selectAll();
   TypeText(edit, text);
+}
+
+// A text that holds nothing but English: no Cyrillic, no "?key" of a text the language file lacks.
+inline bool IsEnglishText(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80 && c != QChar(0xD7)) return false;
+  return !text.startsWith('?') && !text.contains(" ?");
+}
+
+// The captions of a form's labels, buttons, group boxes and tabs that are not English.
+inline std::vector<std::string> NonEnglishTexts(QWidget& form) {
+  std::vector<QString> texts = {form.windowTitle()};
+  for (auto* label : form.findChildren<QLabel*>()) texts.push_back(label->text());
+  for (auto* button : form.findChildren<QAbstractButton*>()) texts.push_back(button->text());
+  for (auto* box : form.findChildren<QGroupBox*>()) texts.push_back(box->title());
+  for (auto* tabs : form.findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i));
+  std::vector<std::string> wrong;
+  for (const QString& text : texts)
+    if (!IsEnglishText(text)) wrong.push_back(text.toStdString());
+  return wrong;
 }
 
 class FormSuite : public PrivateSuite {

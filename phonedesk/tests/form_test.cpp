@@ -611,11 +611,7 @@ TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Phone book");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Phone books", "Special", "One-touch dialling", "Black list (0)",
                                                    "White list (0)", "Clients (2)", "Create a new one"}));
-  auto english = [](const QString& text) {
-    for (QChar c : text)
-      if (c.unicode() >= 0x80 && c != QChar(0xD7)) return false;
-    return !text.startsWith('?') && !text.contains(" ?");
-  };
+  auto english = IsEnglishText;
   for (QAction* action : form->findChildren<QAction*>()) {
     EXPECT_TRUE(english(action->text())) << action->objectName().toStdString() << ": " << action->text().toStdString();
     EXPECT_TRUE(english(action->toolTip())) << action->objectName().toStdString();
