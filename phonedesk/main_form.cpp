@@ -434,8 +434,10 @@ void Tfm1::CreateActions() {
   connect(action(F_saveAs, "F_saveAs"), &QAction::triggered, this, &Tfm1::F_saveAsExecute);
   connect(action(F_del, "F_del", QKeySequence(Qt::SHIFT | Qt::Key_Delete)), &QAction::triggered, this, &Tfm1::F_delExecute);
   connect(action(F_pass, "F_pass"), &QAction::triggered, this, &Tfm1::F_passExecute);
-  action(F_imp, "F_imp")->setEnabled(false);
-  action(F_exp, "F_exp")->setEnabled(false);
+  connect(action(F_imp, "F_imp", QKeySequence(Qt::SHIFT | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_impExecute);
+  F_imp->setEnabled(false);
+  connect(action(F_exp, "F_exp", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_expExecute);
+  F_exp->setEnabled(false);
   action(F_setpar, "F_setpar")->setEnabled(false);
   connect(action(F_close, "F_close"), &QAction::triggered, this, &QWidget::close);
   connect(action(E_new, "E_new"), &QAction::triggered, this, &Tfm1::E_newExecute);

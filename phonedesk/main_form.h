@@ -92,6 +92,9 @@ class Tfm1 : public QMainWindow {
   void F_openExecute();
   // Sets or removes the password of the active list's book.
   void F_passExecute();
+  // The active list's book to a text file, and a text file into it.
+  void F_expExecute();
+  void F_impExecute();
   void tree_sprClick();
 
   // --- records ---
@@ -161,6 +164,8 @@ class Tfm1 : public QMainWindow {
   // The file chooser of Check_file and "Открыть" (start folder, chosen file); tests answer in
   // place of the user.
   std::function<bool(const std::string& folder, std::string& file)> ChooseBookFile;
+  // The text file chooser of the export (`save`) and the import; tests answer in place of the user.
+  std::function<bool(bool save, const std::string& proposed, std::string& file)> ChooseTextFile;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -171,6 +176,7 @@ class Tfm1 : public QMainWindow {
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   // A book file the user chooses in the books folder (ChooseBookFile when set); false when none.
   bool PickBookFile(std::string& chosen);
+  bool PickTextFile(bool save, const std::string& proposed, std::string& file);
   void CreateActions();
   void CreateControls();
   void CreateMenus();

@@ -138,8 +138,11 @@ void Tfm1::Spis_sprClick(int list) {
   context.duplicates = L.tempBook && duplicatesShown_;
   const TListKind kind = L.tempBook ? lkResultList : (L.readOnly || L.bookPath.empty()) ? lkLockedBook : lkBook;
   ApplyActionStates(SetActionStates(SelectionStateOf(L, !rows.empty()), kind, context));
-  F_imp->setEnabled(false);
-  F_exp->setEnabled(false);
+  if (!PickMode && L.tempBook) F_exp->setEnabled(!L.items.empty());
+  // The one-touch list takes imported records while it has a free slot or room to grow.
+  if (!PickMode && L.oneTouch && !L.readOnly)
+    F_imp->setEnabled(std::any_of(L.items.begin(), L.items.end(), [](const TAbItem& i) { return i.Fax.empty() && i.Phone.empty(); }) ||
+                      static_cast<int32_t>(L.items.size()) < (L.capacity > 0 ? L.capacity : 32));
   if (!PickMode && rows.size() == 1) {
     TAbonRecord record;
     const bool read = ReadFullRecord(list, rows.front(), record);
