@@ -10,6 +10,7 @@
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "client/kxabon/book_files.h"
+#include "phonedesk/list_state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kDefaultWidths[11] = {32, 70, 150, 100, 100, 100, 100, 100, 100, 100, 100};
-constexpr uint16_t kDefaultColumnMask = 0xFFFD;  // every column but the title
 constexpr int kSoundOrderSum = 45;              // 0 + 1 + ... + 9
 constexpr size_t kMaxBookPathBytes = 255;       // a length-prefixed text of the record dialog
 
@@ -113,7 +112,7 @@ void InitBookHeader(TBookHeader& header, uint16_t winVersion, uint8_t fontStyle,
   header.FontSize = 8;
   header.GridFlag = 255;
   header.ListColor = 0xFFFFFF;
-  std::memcpy(header.ColumnWidths, kDefaultWidths, sizeof kDefaultWidths);
+  std::memcpy(header.ColumnWidths, kDefaultColumnWidths, sizeof kDefaultColumnWidths);
   SetDefaultOrder(header);
   header.ColumnMask = kDefaultColumnMask;
 }

@@ -19,6 +19,9 @@ namespace phonedesk {
 // 6 notes; 7 to 10 carry no column.
 inline constexpr int kColumnIdentities = 11;
 inline constexpr int kPictureColumnWidth = 21;
+// A new book's column widths by identity, and its shown columns: every one but the title.
+inline constexpr int32_t kDefaultColumnWidths[kColumnIdentities] = {32, 70, 150, 100, 100, 100, 100, 100, 100, 100, 100};
+inline constexpr uint16_t kDefaultColumnMask = 0xFFFD;
 
 struct TListState {
   int index = 0;                 // 0 the upper list, 1 the lower one

@@ -87,13 +87,11 @@ std::string Tfm1::Caption() {
 
 void Tfm1::ReadLanguage() {
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
-  const bool russian = kx::IsRussian;
-  Rules.order = kx::ReadIniString("Spr", "order", russian ? "tfio" : "tiof").substr(0, 4);
-  if (Rules.order.size() < 4) Rules.order = russian ? "tfio" : "tiof";
-  const int third = Rules.order[2] == 'i' ? 1 : 0;
-  Rules.sortfi = kx::ReadIniInteger("Spr", "sortfi", third);
-  Rules.florder = kx::ReadIniInteger("Spr", "florder", russian ? 15 : 11);
-  alphabet_ = russian ? 0 : 1;
+  const TPhonedeskSettings settings = ReadPhonedeskSettings(kx::IsRussian);
+  Rules.order = settings.order;
+  Rules.sortfi = settings.sortfi;
+  Rules.florder = settings.florder;
+  alphabet_ = kx::IsRussian ? 0 : 1;
 }
 
 bool Tfm1::FormCreate(const TStartArguments& start) {
@@ -102,7 +100,7 @@ bool Tfm1::FormCreate(const TStartArguments& start) {
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   ReadLanguage();
   title_ = kx::ReadIniString("History", "Title", "MovraFax");
-  twoPhonebook_ = kx::ReadIniBool("Spr", "sTwoPhonebook", true);
+  twoPhonebook_ = ReadPhonedeskSettings(kx::IsRussian).singleInstance;
   setWindowTitle(QString::fromStdString(Caption()));
   QApplication::setApplicationDisplayName(kx::LangText("Телефонный справочник", "cApplication2", lsCommon));
   closeAllMessage_ = platform::RegisterWindowMessage("KXCloseAllApplMes");
@@ -165,15 +163,16 @@ void Tfm1::StartMainProgramForClient() {
 void Tfm1::ReadSettings() {
   Rules.country = platform::Utf8ToCp1251(kx::ReadIniString("User", "country", "7"));
   Rules.region = platform::Utf8ToCp1251(kx::ReadIniString("User", "region", "812"));
-  Rules.sreg = kx::ReadIniBool("Spr", "sreg", false);
-  Rules.sdelim = kx::ReadIniBool("Spr", "sdelim", false);
+  const TPhonedeskSettings settings = ReadPhonedeskSettings(kx::IsRussian);
+  Rules.sreg = settings.caseSort;
+  Rules.sdelim = settings.keepLeading;
   TwoLists = kx::ReadIniInteger("Spr", "Modspr", 0) == 1;
   Lists[0].sortKey = kx::ReadIniInteger("Spr", "sp_sort", 0);
   Lists[1].sortKey = kx::ReadIniInteger("Spr", "sp_sort1", 0);
   networkClient_ = kx::ReadIniBool("User", "Client", false);
   networkServer_ = kx::ReadIniBool("Server", "Server", false);
   useRedList_ = kx::ReadIniBool("History", "UseRedList", false);
-  closeAfterHandOver_ = kx::ReadIniBool("Spr", "sClosePhonebook", true);
+  closeAfterHandOver_ = settings.closeAfterPick;
   formColor_ = static_cast<uint32_t>(kx::ReadIniInteger("History", "FormColor", 2));
   grid_ = kx::ReadIniBool("Spr", "S_grid", true);
   dopHidden_ = kx::ReadIniBool("Spr", "S_dop", false);
@@ -333,10 +332,7 @@ int64_t Tfm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       activateWindow();
       return 0;
     case WM_APPLY_LIST_SETTINGS:
-      Rules.sreg = kx::ReadIniBool("Spr", "sreg", false);
-      Rules.sdelim = kx::ReadIniBool("Spr", "sdelim", false);
-      ReloadList(0);
-      if (TwoLists) ReloadList(1);
+      ApplyListSettings(settingsView_);
       return 0;
     case WM_PHONEBOOKS_CHANGED:
       if (wParam == 0) BuildBookTree();
@@ -438,7 +434,7 @@ void Tfm1::CreateActions() {
   F_imp->setEnabled(false);
   connect(action(F_exp, "F_exp", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_expExecute);
   F_exp->setEnabled(false);
-  action(F_setpar, "F_setpar")->setEnabled(false);
+  connect(action(F_setpar, "F_setpar", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, &Tfm1::parsetExecute);
   connect(action(F_close, "F_close"), &QAction::triggered, this, &QWidget::close);
   connect(action(E_new, "E_new"), &QAction::triggered, this, &Tfm1::E_newExecute);
   connect(action(E_edit, "E_edit"), &QAction::triggered, this, &Tfm1::E_editExecute);

@@ -17,6 +17,7 @@
 #include "phonedesk/book_store.h"
 #include "phonedesk/book_tree.h"
 #include "phonedesk/hand_over.h"
+#include "phonedesk/list_settings.h"
 #include "phonedesk/list_state.h"
 #include "phonedesk/phonedesk_libraries.h"
 #include "phonedesk/start_arguments.h"
@@ -92,6 +93,8 @@ class Tfm1 : public QMainWindow {
   void F_openExecute();
   // Sets or removes the password of the active list's book.
   void F_passExecute();
+  // The settings dialog for the active list.
+  void parsetExecute();
   // The active list's book to a text file, and a text file into it.
   void F_expExecute();
   void F_impExecute();
@@ -189,6 +192,10 @@ class Tfm1 : public QMainWindow {
   void ApplyFormColor();
   void PaintTitleBars();
   void ApplyListView(int list);
+  void TakeColumnWidths(int list);
+  // The settings file's sort and name rules into the lists; `view` (the settings dialog's) into
+  // the active list and the other one when it shows the same book.
+  void ApplyListSettings(const TListView* view);
   void ShowListLayout();
   void RefreshTreeCount(int list);
   void ApplyActionStates(const TActionStates& states);
@@ -256,6 +263,7 @@ class Tfm1 : public QMainWindow {
     bool select = false, allBooks = false;
   } run_;
   bool searching_ = false, stopSearch_ = false;
+  const TListView* settingsView_ = nullptr;  // the settings dialog's while it is up
   bool outlookWarned_ = false;
   bool editingNode_ = false;
   bool closeAfterHandOver_ = true;

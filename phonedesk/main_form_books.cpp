@@ -134,8 +134,7 @@ void Tfm1::ApplyListView(int list) {
 void Tfm1::SaveListView(int list) {
   TListState& L = Lists[list];
   if (L.bookPath.empty() || L.sendList || L.tempBook || L.readOnly || !kx::FileExists(L.bookPath)) return;
-  for (size_t i = 0; i < L.columns.size(); ++i)
-    L.header.ColumnWidths[L.columns[i]] = Views[list]->columnWidth(static_cast<int>(i) + 1);
+  TakeColumnWidths(list);
   std::string error;
   if (!SaveBookHeader(Folders, L.bookPath, L.header, &error) && !error.empty()) kx::ShowErrorMsg(error);
 }
