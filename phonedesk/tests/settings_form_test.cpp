@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "client/common/lang_unit.h"
+#include "phonedesk/dialog_placement.h"
 #include "phonedesk/tests/form_fixture.h"
 
 namespace phonedesk {
@@ -287,6 +288,30 @@ TEST_F(PhonedeskSettings, InEnglishTheSettingsDialogIsEnglish) {
     Click(d, "btnCancel");
   }});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 5000));
+}
+
+}  // namespace
+}  // namespace phonedesk
+
+namespace phonedesk {
+namespace {
+
+TEST(DialogPlacement, CentredOverTheMainWindowAndKeptOnTheScreen) {
+  const QSize screen(1024, 768);
+  struct Case {
+    QRect main;
+    QSize dialog;
+    QPoint expected;
+  } cases[] = {
+      {{100, 100, 600, 400}, {200, 100}, {300, 250}},
+      {{-500, -400, 300, 200}, {200, 100}, {3, 3}},         // at least 3 from the left and top
+      {{100, 500, 600, 400}, {200, 300}, {300, 438}},       // would pass the bottom: 30 above it
+      {{900, 100, 600, 400}, {300, 100}, {721, 250}},       // would pass the right edge: 3 inside
+      {{0, 0, 1024, 768}, {400, 900}, {312, -162}},         // taller than the screen
+      {{101, 101, 601, 401}, {200, 100}, {301, 251}},       // halves round toward zero
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CenteredOverMain(c.main, c.dialog, screen), c.expected) << c.main.x() << "," << c.main.y();
 }
 
 }  // namespace
