@@ -293,6 +293,34 @@ bool SaveBookHeader(const TBookFolders& folders, const std::string& path, TBookH
   return true;
 }
 
+std::string GlobalViewFile(const std::string& book) { return kx::ChangeFileExt(book, ".cfg"); }
+
+bool ReadGlobalView(const std::string& book, TBookHeader& header) {
+  const std::string file = GlobalViewFile(book);
+  if (kx::GetFileSizeByName(file) != static_cast<int64_t>(kBookRecordSize)) return false;
+  TBookHeader read;
+  if (!kx::ReadBookRecord(file, 0, &read)) return false;
+  header = read;
+  return true;
+}
+
+bool SaveGlobalView(const std::string& book, TBookHeader header, std::string* error) {
+  if (ColumnOrderSum(header) != kSoundOrderSum) SetDefaultOrder(header);
+  std::memset(header.PasswordCheck, 0, sizeof header.PasswordCheck);
+  kx::SetShortString(header.GlobalMark, "GLOBAL");
+  TBookHeader stored;
+  if (ReadGlobalView(book, stored) && std::memcmp(&stored, &header, sizeof header) == 0) return true;
+  return kx::ReplaceFileAtomically(GlobalViewFile(book), std::string_view(reinterpret_cast<const char*>(&header), sizeof header),
+                                   error);
+}
+
+int64_t BookStamp(const std::string& path) {
+  std::error_code error;
+  const auto time = fs::last_write_time(path, error);
+  if (error) return -1;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+}
+
 int32_t AppendBookRecords(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error) {
   kx::TBookLock lock;
   if (!lock.Acquire(path, error)) return -1;

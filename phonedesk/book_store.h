@@ -105,6 +105,14 @@ bool ReadPlainRecord(const std::string& path, int32_t recordNo, const std::strin
 // Writes a list's view settings as record 0 of the book, keeping the check string the file holds
 // and a sound column order; the one-touch capacity is set by the book. Nothing for a missing file.
 bool SaveBookHeader(const TBookFolders& folders, const std::string& path, TBookHeader header, std::string* error);
+// A global book's view settings live beside it, in a file of one header with the extension .cfg.
+std::string GlobalViewFile(const std::string& book);
+// False when there is no such file of one header.
+bool ReadGlobalView(const std::string& book, TBookHeader& header);
+// Written with no check string and the global mark.
+bool SaveGlobalView(const std::string& book, TBookHeader header, std::string* error);
+// The book file's time of last change (nanoseconds), -1 when it is missing.
+int64_t BookStamp(const std::string& path);
 // Appends plain records to a book, scrambled with its key; the record number of the first.
 int32_t AppendBookRecords(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error);
 

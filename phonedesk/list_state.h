@@ -38,6 +38,7 @@ struct TListState {
   uint16_t mask = 0xFFFD;
   std::vector<int> columns;      // identities of the columns after the picture column
   int32_t capacity = 0;          // one-touch list: its slots
+  int64_t globalStamp = -1;      // a global book's file time when it was read
 };
 
 // Takes order, widths and mask from the header, the defaults where the header has none (which

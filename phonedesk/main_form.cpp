@@ -30,6 +30,7 @@
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
+#include "client/kxabon/book_files.h"
 #include "phonedesk/pictures.h"
 #include "phonedesk/record_list_model.h"
 #include "platform/codepage/codepage.h"
@@ -238,6 +239,7 @@ void Tfm1::FormShow() {
   Inf->setChecked(!dopHidden_);
   Memo1->setVisible(!dopHidden_);
   Timer2->start();
+  StartNetworkTimer();
 }
 
 void Tfm1::ShowListLayout() {
@@ -294,6 +296,8 @@ void Tfm1::closeEvent(QCloseEvent* event) {
     if (TwoLists) SaveListView(1);
     WriteSettings();
     RemoveTransientBooks(Folders, false);
+    if (Timer1) Timer1->stop();
+    clientStatus_.Unmap();
   }
   event->accept();
 }
@@ -304,7 +308,7 @@ int64_t Tfm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
     return 0;
   }
   if (message != 0 && message == changePhoneBooksMessage_) {
-    if (networkServer_) BuildBookTree();
+    BooksChangedElsewhere(true);
     return 0;
   }
   switch (message) {
@@ -335,7 +339,8 @@ int64_t Tfm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       ApplyListSettings(settingsView_);
       return 0;
     case WM_PHONEBOOKS_CHANGED:
-      if (wParam == 0) BuildBookTree();
+      if (wParam == 0) BooksChangedElsewhere(false);
+      else if (wParam == 1) serverWatch_.Restart();
       return 0;
     case platform::WM_CLOSE:
       close();
@@ -542,7 +547,8 @@ void Tfm1::CreateControls() {
   });
   connect(tree_spr, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (QTreeWidgetItem* item = tree_spr->itemAt(at)) tree_spr->setCurrentItem(item);
-    const bool book = !selectedPath_.empty() && selectedPath_ != "new" && !IsFixedServiceList(Folders, selectedPath_);
+    const bool book = !selectedPath_.empty() && selectedPath_ != "new" && !IsFixedServiceList(Folders, selectedPath_) &&
+                      (!kx::IsGlobalBookPath(kx::ExtractFilePath(selectedPath_)) || GlobalBooksWritable());
     F_saveAs->setEnabled(book && !PickMode);
     F_del->setEnabled(book && !PickMode && TreeNodes.size() > 3);
     PopupMenu1->popup(tree_spr->viewport()->mapToGlobal(at));

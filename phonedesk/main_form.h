@@ -19,8 +19,10 @@
 #include "phonedesk/hand_over.h"
 #include "phonedesk/list_settings.h"
 #include "phonedesk/list_state.h"
+#include "phonedesk/network_state.h"
 #include "phonedesk/phonedesk_libraries.h"
 #include "phonedesk/start_arguments.h"
+#include "platform/shm/shared_memory.h"
 
 class QAction;
 class QLabel;
@@ -85,7 +87,7 @@ class Tfm1 : public QMainWindow {
   void PopulateAbList(const std::string& path, int list, int mode);
   void SaveListView(int list);
   void F_newExecute();
-  void CreateNamedBook(const std::string& name);
+  void CreateNamedBook(const std::string& name, bool global = false);
   void F_saveAsExecute();
   // The new name typed for the book being renamed (the tree's in-place editing ends here).
   void tree_sprEdited(const std::string& text);
@@ -188,6 +190,19 @@ class Tfm1 : public QMainWindow {
   void WriteSettings();
   void FormShow();
   void Timer2Timer();
+  // --- network edition ---
+  void StartNetworkTimer();
+  void Timer1Timer();
+  void ClientTick();
+  void WatchGlobalBooks();
+  bool GlobalBooksShown() const;
+  bool GlobalBooksWritable() const;
+  std::string FirstLocalBook() const;
+  void RememberGlobalStamp(const std::string& book);
+  // The books changed elsewhere (the registered message of the network server, or kxabon's).
+  void BooksChangedElsewhere(bool fromNetworkServer);
+  void GlobalBooksChanged(const std::string& book);
+  bool ChooseBookKind(bool& global);
   std::string RememberedBook(int list);
   void ApplyFormColor();
   void PaintTitleBars();
@@ -265,6 +280,10 @@ class Tfm1 : public QMainWindow {
   bool searching_ = false, stopSearch_ = false;
   const TListView* settingsView_ = nullptr;  // the settings dialog's while it is up
   bool outlookWarned_ = false;
+  platform::SharedMemory clientStatus_;  // the network client's status record, once it is there
+  TClientLink link_;
+  TServerWatch serverWatch_;
+  bool ownBookChange_ = false;  // the next notice of changed books is of this program's own change
   bool editingNode_ = false;
   bool closeAfterHandOver_ = true;
   bool twoPhonebook_ = true;
@@ -278,6 +297,7 @@ class Tfm1 : public QMainWindow {
   uint16_t winVersion_ = 3;
   std::string pickedNotes_;
 
+  QTimer* Timer1 = nullptr;  // the network tick
   QTimer* Timer2 = nullptr;
   QToolBar* ToolBar1 = nullptr;
   QSplitter* Splitter1 = nullptr;

@@ -74,8 +74,11 @@ int32_t Tfm1::CallSetAbonent(TAbonRecord& record, int mode, const std::string& b
   uint8_t path[256];
   kx::SetShortString(path, sizeof path, platform::Utf8ToCp1251(book));
   const QRect g = frameGeometry();
-  return libraries_.Set_Abonent(g.left() + g.width() / 2, g.top() + g.height() / 2, &record,
-                                static_cast<uint8_t>(mode), path, index);
+  const int32_t result = libraries_.Set_Abonent(g.left() + g.width() / 2, g.top() + g.height() / 2, &record,
+                                                static_cast<uint8_t>(mode), path, index);
+  // The server's watch of its global books does not take this change for another program's.
+  if (result > 0) RememberGlobalStamp(book);
+  return result;
 }
 
 void Tfm1::ItemsChanged(int list) {

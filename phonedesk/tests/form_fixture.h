@@ -152,6 +152,18 @@ class FormSuite : public PrivateSuite {
       }
     ADD_FAILURE() << "no node " << text;
   }
+  // Types a name into the tree's editor of the node being renamed and presses Enter.
+  void TypeNodeName(const QString& name) {
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : Tree()->findChildren<QLineEdit*>())
+      if (open->isVisible()) editor = open;  // a closed editor lingers hidden until it is deleted
+    ASSERT_NE(editor, nullptr) << "the node is not being edited";
+    editor->selectAll();
+    TypeText(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the editor's text and closes it from its event queue.
+    QCoreApplication::processEvents();
+  }
   std::vector<std::string> Names(int list) const {
     std::vector<std::string> names;
     for (const TAbItem& item : form->Lists[list].items) names.push_back(platform::Cp1251ToUtf8(item.LastName));

@@ -52,18 +52,6 @@ class PhonedeskForm : public ::testing::Test, public FormSuite {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
   }
-  // Types a name into the tree's editor of the node being renamed and presses Enter.
-  void TypeNodeName(const QString& name) {
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* open : Tree()->findChildren<QLineEdit*>())
-      if (open->isVisible()) editor = open;  // a closed editor lingers hidden until it is deleted
-    ASSERT_NE(editor, nullptr) << "the node is not being edited";
-    editor->selectAll();
-    TypeText(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The view commits the editor's text and closes it from its event queue.
-    QCoreApplication::processEvents();
-  }
   std::string Setting(const char* section, const char* key) const {
     return platform::IniFile(Settings()).ReadString(section, key, "");
   }
