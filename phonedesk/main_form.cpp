@@ -440,6 +440,7 @@ void Tfm1::CreateActions() {
   connect(action(F_exp, "F_exp", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_expExecute);
   F_exp->setEnabled(false);
   connect(action(F_setpar, "F_setpar", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, &Tfm1::parsetExecute);
+  action(F_ImpMSo, "F_ImpMSo")->setEnabled(false);
   connect(action(F_close, "F_close"), &QAction::triggered, this, &QWidget::close);
   connect(action(E_new, "E_new"), &QAction::triggered, this, &Tfm1::E_newExecute);
   connect(action(E_edit, "E_edit"), &QAction::triggered, this, &Tfm1::E_editExecute);
@@ -723,7 +724,7 @@ void Tfm1::CreateMenus() {
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  for (QAction* a : {F_new, F_saveAs, F_del}) PopupMenu1->addAction(a);
+  for (QAction* a : {F_new, F_saveAs, F_del, F_ImpMSo}) PopupMenu1->addAction(a);
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName("PopupMenu2");
   for (QAction* a : {getfax, gettel}) PopupMenu2->addAction(a);

@@ -338,6 +338,8 @@ class Tfm1 : public QMainWindow {
   // The actions, by the names of the design.
   QAction *F_new = nullptr, *F_open = nullptr, *F_saveAs = nullptr, *F_del = nullptr, *F_pass = nullptr;
   QAction *F_imp = nullptr, *F_exp = nullptr, *F_close = nullptr, *F_setpar = nullptr;
+  // The copy of an outside address book into a book: none of those exists on this system.
+  QAction* F_ImpMSo = nullptr;
   QAction *E_new = nullptr, *E_edit = nullptr, *E_del = nullptr, *E_cut = nullptr, *E_copy = nullptr;
   QAction *E_ins = nullptr, *E_numb = nullptr, *E_vall = nullptr, *E_vdel = nullptr, *E_vinvert = nullptr;
   QAction *getfax = nullptr, *gettel = nullptr, *Sh_ins = nullptr, *Sh_add = nullptr;

@@ -59,6 +59,7 @@ const TActionText kActionTexts[] = {
     {&Tfm1::s_find, "Найти", "cSearch", lsCommon, "Найти|Найти запись", "cAbfindH", lsPhoneBook, true},
     {&Tfm1::sr_find, "Повторный поиск", "cFindAgain", lsPhoneBook, nullptr, nullptr, 0, false},
     {&Tfm1::F_del, "Удалить справочник", "cDelfile", lsPhoneBook, nullptr, nullptr, 0, false},
+    {&Tfm1::F_ImpMSo, "Импортировать в справочник Movrafax", "cImp_MsO_fv", lsPhoneBook, nullptr, nullptr, 0, false},
     {&Tfm1::tree, "Дерево", "cTree", lsCommon, "Показать дерево", "cTreeH", lsPhoneBook, false},
     {&Tfm1::getfax, "Номер факса", "cgetfax", lsPhoneBook, "Передача по факсимильному номеру абонента", "cgetfaxH",
      lsPhoneBook, false},

@@ -567,6 +567,18 @@ TEST_F(PhonedeskForm, ListsRememberingAnOutsideAddressBookShowTheDefaultBookAfte
   EXPECT_EQ(form->Lists[1].bookPath, Books() + "Клиенты.bkx");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Справочники", "Специальные", "Быстрый набор", "Черный список (0)",
                                                    "Белый список (0)", "Клиенты (1)", "Создать новый"}));
+  // The tree menu's copy of an outside address book stays off, on a book as on any node.
+  auto* menu = form->findChild<QMenu*>("PopupMenu1");
+  ASSERT_TRUE(menu->actions().contains(form->F_ImpMSo));
+  for (const char* node : {"Клиенты (1)", "Создать новый"}) {
+    for (QTreeWidgetItemIterator it(Tree()); *it; ++it)
+      if ((*it)->text(0).toStdString() == node) {
+        QTimer::singleShot(50, menu, &QMenu::close);
+        emit Tree()->customContextMenuRequested(Tree()->visualItemRect(*it).center());
+      }
+    QTest::qWait(80);
+    EXPECT_FALSE(form->F_ImpMSo->isEnabled()) << node;
+  }
   form->close();
   EXPECT_EQ(Setting("Spr", "cMso"), "0");
   EXPECT_EQ(Setting("Spr", "cMso1"), "0");
