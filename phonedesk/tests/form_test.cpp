@@ -3,6 +3,7 @@
 // alphabet tabs, records added and edited through the record dialog, deleted, cut, copied and
 // pasted, the one-touch slots, a record another program changed, and the texts in English.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -555,6 +556,40 @@ TEST_F(PhonedeskForm, APasswordTypedInItsDialogProtectsTheBookAndRemovingItGives
   form->F_pass->trigger();
   EXPECT_EQ(boxes.back(), "Подтверждение не верно! Пароль не будет установлен");
   EXPECT_EQ(RecordBytes(book), plain);
+}
+
+TEST_F(PhonedeskForm, AnotherProgramAddsToAProtectedBookWithItsPasswordAndTheWindowShowsTheRecordPlain) {
+  const std::string book = Books() + "Клиенты.bkx";
+  const std::string check = kx::MakePasswordCheck(platform::Utf8ToCp1251("секрет"));
+  WriteBook(book, Subscribers({{"Петров", "Иван", "5551234"}}), HeaderWith(check));
+  Settings({{"Spr", "NameSpr", book}});
+  Answer({[](QDialog& d) {
+    TypeInto(d, "Ed_pass", "секрет");
+    QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  }});
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(form->Lists[0].bookPath, book);
+
+  // kxabon in the other program asks the book's password itself before it takes the record.
+  const auto call = [&](const char* password) {
+    platform::testing::Child caller({KX_ABON_CALLER, book, password, "Новиков", "5559999"});
+    siginfo_t info {};
+    // The window keeps serving its messages while the other program works.
+    if (!caller.started() ||
+        !QTest::qWaitFor([&] { return waitid(P_PID, static_cast<id_t>(caller.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                      info.si_pid != 0; },
+                         30000))
+      return -1;
+    return caller.Wait();
+  };
+  EXPECT_EQ(call("неверный"), 0) << "a wrong password adds nothing";
+  EXPECT_EQ(RecordsIn(book), 2);
+  EXPECT_EQ(call("секрет"), 2) << "the record is appended";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(0, "Новиков") >= 0; }, 5000)) << "the window reads its book again";
+  EXPECT_EQ(KX_TEXT(ReadBack(book, 2).Fax), "5559999");
+  std::string bytes;
+  kx::ReadWholeFile(book, bytes);
+  EXPECT_EQ(bytes.find(platform::Utf8ToCp1251("Новиков")), std::string::npos) << "the new record is scrambled too";
 }
 
 TEST_F(PhonedeskForm, ListsRememberingAnOutsideAddressBookShowTheDefaultBookAfterOneOutlookWarning) {
