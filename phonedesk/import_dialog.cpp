@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
+#include "phonedesk/field_captions.h"
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
 #include "platform/codepage/codepage.h"
@@ -24,20 +25,10 @@ using kx::lsPhoneBook;
 
 namespace {
 
-struct TFieldControl {
-  const char* name;
-  const char* def;
-  const char* key;
-  int section;
-};
 // By mapping field: title, last name, first name, middle name, company, country code, area code,
-// fax, telephone, notes.
-constexpr TFieldControl kFieldControls[kImportFields] = {
-    {"fild_tit", "Титул", "cTit", lsPhoneBook},          {"fild_fam", "Фамилия", "cLastname", lsCommon},
-    {"fild_im", "Имя", "cFirstname", lsCommon},          {"fild_oth", "Отчество", "cSecondname", lsCommon},
-    {"fild_firm", "Организация", "cCompany", lsCommon},  {"fild_stat", "Код страны", "cCountryCode", lsCommon},
-    {"fild_reg", "Код города", "cCityCode", lsCommon},   {"fild_fax", "Факс", "cFax", lsCommon},
-    {"fild_tel", "Телефон", "cPhone", lsCommon},         {"fild_dop", "Примечание", "cComment", lsCommon},
+// fax, telephone, notes (the order of TRecordField).
+constexpr const char* kFieldControls[kImportFields] = {
+    "fild_tit", "fild_fam", "fild_im", "fild_oth", "fild_firm", "fild_stat", "fild_reg", "fild_fax", "fild_tel", "fild_dop",
 };
 // The order the second page shows them in.
 constexpr int kShownOrder[kImportFields] = {4, 1, 2, 3, 7, 8, 9, 6, 0, 5};
@@ -119,10 +110,9 @@ TFild_impDlg::TFild_impDlg(const TImportChoice& choice, const std::string& store
   page2->addWidget(Label1, 0, 0, 1, 4);
   for (int shown = 0; shown < kImportFields; ++shown) {
     const int field = kShownOrder[shown];
-    const TFieldControl& control = kFieldControls[field];
-    auto* label = new QLabel(kx::LangText(control.def, control.key, control.section), Panel1);
+    auto* label = new QLabel(QString::fromStdString(FieldCaption(static_cast<TRecordField>(field))), Panel1);
     auto* box = new QComboBox(Panel1);
-    box->setObjectName(control.name);
+    box->setObjectName(kFieldControls[field]);
     box->setMinimumWidth(160);
     label->setBuddy(box);
     fields_[static_cast<size_t>(field)] = box;

@@ -19,6 +19,7 @@
 #include "client/kxabon/book_files.h"
 #include "phonedesk/dialog_placement.h"
 #include "phonedesk/import_dialog.h"
+#include "phonedesk/field_captions.h"
 #include "phonedesk/main_form.h"
 #include "phonedesk/record_list_model.h"
 #include "platform/codepage/codepage.h"
@@ -34,14 +35,10 @@ namespace {
 
 // The field names of the export's first line, in the language in use.
 std::array<std::string, kExportFields> FieldNames() {
-  const std::array<std::string, kExportFields> names = {
-      kx::GetLangConst("Фамилия", "cLastname", lsCommon),        kx::GetLangConst("Имя", "cFirstname", lsCommon),
-      kx::GetLangConst("Отчество", "cSecondname", lsCommon),     kx::GetLangConst("Титул", "cTit", lsPhoneBook),
-      kx::GetLangConst("Организация", "cCompany", lsCommon),     kx::GetLangConst("Код страны", "cCountryCode", lsCommon),
-      kx::GetLangConst("Код города", "cCityCode", lsCommon),     kx::GetLangConst("Факс", "cFax", lsCommon),
-      kx::GetLangConst("Телефон", "cPhone", lsCommon),           kx::GetLangConst("Примечание", "cComment", lsCommon)};
+  constexpr TRecordField kOrder[kExportFields] = {rfLastName, rfFirstName,   rfMiddleName, rfTitle, rfCompany,
+                                                  rfCountryCode, rfAreaCode, rfFax,        rfPhone, rfNotes};
   std::array<std::string, kExportFields> stored;
-  for (size_t i = 0; i < names.size(); ++i) stored[i] = platform::Utf8ToCp1251(names[i]);
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = platform::Utf8ToCp1251(FieldCaption(kOrder[i]));
   return stored;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/common/lang_qt.h"
+#include "phonedesk/field_captions.h"
 #include "platform/codepage/codepage.h"
 
 namespace phonedesk {
@@ -30,11 +31,8 @@ struct TText {
   const char* key;
   int section;
 };
-constexpr TText kFieldTexts[kSearchFieldCount] = {
-    {"Организация", "cCompany", lsCommon}, {"Фамилия", "cLastname", lsCommon}, {"Имя", "cFirstname", lsCommon},
-    {"Код города", "cCityCode", lsCommon}, {"Факс", "cFax", lsCommon},       {"Телефон", "cPhone", lsCommon},
-    {"Титул", "cTit", lsPhoneBook},        {"Примечание", "cComment", lsCommon},
-};
+constexpr TRecordField kSearchFields[kSearchFieldCount] = {rfCompany, rfLastName, rfFirstName, rfAreaCode,
+                                                            rfFax,     rfPhone,    rfTitle,     rfNotes};
 constexpr TText kModeTexts[kReplaceModeCount] = {
     {"Замена первых цифр номера", "cChenFirstNum", lsPhoneBook},
     {"Замена цифр кода города", "cChenReg", lsPhoneBook},
@@ -210,7 +208,7 @@ void TsearDlg::SetTexts() {
   FpathItems[0]->setText(kx::LangText("В текущем справочнике", "cTek_spr", lsPhoneBook));
   FpathItems[1]->setText(kx::LangText("Во всех имеющихся", "cAllSpr", lsPhoneBook));
   ffild->setTitle(kx::LangText("Поле поиска", "cFildfind", lsPhoneBook));
-  for (int i = 0; i < kSearchFieldCount; ++i) ffildItems[static_cast<size_t>(i)]->setText(Text(kFieldTexts[i]));
+  for (int i = 0; i < kSearchFieldCount; ++i) ffildItems[static_cast<size_t>(i)]->setText(QString::fromStdString(FieldCaption(kSearchFields[i])));
   GroupBox1->setTitle(kx::LangText("Дополнительно", "cgbOptions", lsLogBook));
   freg->setText(kx::LangText("Учитывать регистр", "ccbCase", lsLogBook));
   fword->setText(kx::LangText("Только слово целиком", "ccbWhole", lsLogBook));

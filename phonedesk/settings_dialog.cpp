@@ -21,6 +21,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "phonedesk/dialog_placement.h"
+#include "phonedesk/field_captions.h"
 
 namespace phonedesk {
 
@@ -321,10 +322,8 @@ bool TparDlg::Execute() {
   ShowFont();
   OrdBox->clear();
   for (const TNamePart& part : NamePartsOf(Settings.order, Settings.florder)) {
-    const QString caption = part.letter == 'f'   ? Text("Фамилия", "cLastname", lsCommon)
-                            : part.letter == 'i' ? Text("Имя", "cFirstname", lsCommon)
-                                                 : Text("Отчество", "cSecondname", lsCommon);
-    CheckItem(OrdBox, caption, part.letter, part.shown);
+    const TRecordField field = part.letter == 'f' ? rfLastName : part.letter == 'i' ? rfFirstName : rfMiddleName;
+    CheckItem(OrdBox, QString::fromStdString(FieldCaption(field)), part.letter, part.shown);
   }
   F_sortfiItems[Settings.sortfi == 1 ? 1 : 0]->setChecked(true);
   f_rasd->setCurrentText(QString::fromStdString(Settings.delimiter));
