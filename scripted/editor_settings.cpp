@@ -96,4 +96,13 @@ std::string DefaultScriptName(const std::string& dataFolder) {
   }
 }
 
+uint32_t LightenColor(uint32_t colour) {
+  uint32_t lighter = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = (colour >> shift) & 0xFF;
+    lighter |= (c + (255 - c) / 2) << shift;
+  }
+  return lighter;
+}
+
 }  // namespace scripted

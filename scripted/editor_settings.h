@@ -2,6 +2,8 @@
 // the recent files list, and the name a new script gets.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -51,5 +53,8 @@ class TRecentFiles {
 
 // The first of <data folder>service/<cScriptName> n.kxa, n = 1, 2, ..., that does not exist.
 std::string DefaultScriptName(const std::string& dataFolder);
+
+// Each of red, green and blue of a 0x00BBGGRR colour half way to white: c + (255 - c) / 2.
+uint32_t LightenColor(uint32_t colour);
 
 }  // namespace scripted

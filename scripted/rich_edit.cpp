@@ -97,7 +97,9 @@ void TMyRichEdit::PutLine(int i, const std::string& text) {
 
 void TMyRichEdit::InsertLine(int i, const std::string& text) {
   if (i < 0) return;
-  const QString s = QString::fromStdString(text);
+  QString s = QString::fromStdString(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QTextBlock block = document()->findBlockByNumber(i);
   if (block.isValid()) {
     ReplaceRange(block.position(), block.position(), s + QLatin1Char('\n'));

@@ -22,12 +22,19 @@ class TNodeCheck {
 
  private:
   // The first position in [start, end) where `what` stands at the start of a line; -1 when none.
-  int AtLineStart(int start, int end, const QString& what) const {
-    if (start == 0 && text_.startsWith(what, Qt::CaseInsensitive) && what.size() <= end) return 0;
+  // With `wholeCode` the match must not go on in a letter or digit, so that the node of "=1"
+  // is not taken for the line "=12" (nor "=mod", typed on the way, for "=mode").
+  int AtLineStart(int start, int end, const QString& what, bool wholeCode = false) const {
+    auto ends = [&](qsizetype at) {
+      const qsizetype after = at + what.size();
+      return !wholeCode || after >= text_.size() || !text_[after].isLetterOrNumber();
+    };
+    if (start == 0 && text_.startsWith(what, Qt::CaseInsensitive) && what.size() <= end && ends(0)) return 0;
     const QString pattern = QLatin1Char('\n') + what;
-    const qsizetype at = text_.indexOf(pattern, std::max(start, 0), Qt::CaseInsensitive);
-    if (at < 0 || at + pattern.size() > end) return -1;
-    return static_cast<int>(at) + 1;
+    for (qsizetype at = text_.indexOf(pattern, std::max(start, 0), Qt::CaseInsensitive);
+         at >= 0 && at + pattern.size() <= end; at = text_.indexOf(pattern, at + 1, Qt::CaseInsensitive))
+      if (ends(at + 1)) return static_cast<int>(at) + 1;
+    return -1;
   }
   int LineStart(int line) const {
     const int at = edit_.LineIndex(line);
@@ -43,7 +50,7 @@ class TNodeCheck {
 
 void TNodeCheck::Commands(int section, int start, int end) {
   for (int j = section + 1; j < tree_.Count() && !tree_.IsSection(j);) {
-    const int at = AtLineStart(start, end, QLatin1Char('=') + QString::fromStdString(tree_.Item(j).name));
+    const int at = AtLineStart(start, end, QLatin1Char('=') + QString::fromStdString(tree_.Item(j).name), true);
     if (at < 0) {
       tree_.Delete(j);
       continue;

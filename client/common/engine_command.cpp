@@ -1,6 +1,7 @@
 #include "client/common/engine_command.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "client/common/lang_unit.h"
@@ -10,6 +11,7 @@
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
 #include "kxdrv32/core/line_record.h"
+#include "platform/codepage/codepage.h"
 
 namespace kx {
 
@@ -61,6 +63,41 @@ TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, co
   const int code = RunProgramEx(IncludeTrailingBackslash(programFolder) + "kxdrv32", arguments, false, russian,
                                 langIni, nullptr);
   return code == 0 ? TEngineCommandResult::EngineStarted : TEngineCommandResult::EngineNotStarted;
+}
+
+std::string JoinWaitingKeys(std::string_view pending, std::string_view keys) {
+  const std::vector<std::string_view> switches = CommandSwitches(pending);
+  for (auto s = switches.rbegin(); s != switches.rend(); ++s) {
+    if (s->size() < 3 || (*s)[0] != '/' || ((*s)[1] != 'y' && (*s)[1] != 'Y') || (*s)[2] != ':') continue;
+    if (pending.size() + keys.size() > static_cast<size_t>(kCommandTextMax)) return {};
+    const size_t end = static_cast<size_t>(s->data() - pending.data()) + s->size();
+    std::string joined(pending.substr(0, end));
+    joined += keys;
+    joined += pending.substr(end);
+    return joined;
+  }
+  return {};
+}
+
+TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::string& programFolder, bool russian,
+                                    const TIniFile* langIni, std::string* errorText) {
+  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
+  // The lock is let go before a command of its own is sent.
+  if (platform::SharedMemory mapping;
+      mapping.Open(LineRecordName(line, serviceWide)) && mapping.size() >= sizeof(LineRecord)) {
+    auto* record = static_cast<LineRecord*>(mapping.data());
+    CommandTextLock lock;
+    if (RecordWord(record, offsetof(LineRecord, engineWindow)).load(std::memory_order_acquire) != 0 &&
+        lock.Acquire(line, serviceWide, kCommandLockWaitMs) &&
+        CommandPendingWord(record).load(std::memory_order_acquire) != 0) {
+      const std::string pending(record->engineCommandText, strnlen(record->engineCommandText, kCommandTextSize));
+      if (const std::string joined = JoinWaitingKeys(pending, platform::Utf8ToCp1251(keys)); !joined.empty()) {
+        SetRecordText(record->engineCommandText, joined);
+        return TEngineCommandResult::Sent;
+      }
+    }
+  }
+  return SendEngineCommand(line, " /y:" + std::string(keys), programFolder, russian, langIni, errorText);
 }
 
 TEngineCommandResult SendEngineCommandForLine(std::string_view parameters, int line) {

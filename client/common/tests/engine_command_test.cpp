@@ -109,6 +109,28 @@ TEST_F(EngineCommandTest, WithoutAnEngineTheEngineIsStartedWithTheCommandAsItsSt
   EXPECT_TRUE(error.empty());
 }
 
+TEST_F(EngineCommandTest, KeysPressedWhileEarlierKeysWaitJoinThemSoEveryKeyReachesTheEngine) {
+  auto keys = [&](std::string_view k) { return SendEngineKeys(kLine, k, folder_.path(), true, nullptr, nullptr); };
+  EXPECT_EQ(keys("5"), TEngineCommandResult::Sent);
+  EXPECT_EQ(keys("5"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:55");
+  EXPECT_EQ(Send(" /q"), TEngineCommandResult::Sent);
+  EXPECT_EQ(keys("#"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:55# /q");
+  // Taken by the engine: the next key is a switch of its own again.
+  TakeCommandText(record_);
+  EXPECT_EQ(keys("*"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:*");
+  EXPECT_EQ(CommandPendingWord(record_).load(), 1);
+}
+
+TEST(JoinWaitingKeys, OnlyAWaitingKeySwitchTakesTheKeys) {
+  EXPECT_EQ(JoinWaitingKeys("/s:\"/y:1\" /t:2", "3"), "");  // inside an argument
+  EXPECT_EQ(JoinWaitingKeys("/y:1 /Y:2 /b", "3"), "/y:1 /Y:23 /b");
+  EXPECT_EQ(JoinWaitingKeys("/y1", "3"), "");
+  EXPECT_EQ(JoinWaitingKeys("/y:" + std::string(kCommandTextMax - 3, '1'), "3"), "");  // no room
+}
+
 TEST_F(EngineCommandTest, AMissingEngineIsNotToldToTheUser) {
   mapping_.Unmap();
   std::string error;
