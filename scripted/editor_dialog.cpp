@@ -1,4 +1,6 @@
 #include <QFont>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +62,10 @@ void TEditorDialog::showEvent(QShowEvent* event) {
   HelpBtn->setText(Tx("Справка", "cHelp", "[common]"));
   HelpBtn->setEnabled(!HelpTopic.empty());
   Prepare();
+  // The texts of the language may be longer than the ones the dialog was laid out with.
+  layout()->invalidate();
+  layout()->activate();
+  resize(std::max(width(), minimumSizeHint().width()), height());
   QDialog::showEvent(event);
 }
 

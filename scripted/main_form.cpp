@@ -169,9 +169,9 @@ void TScriptEdMainForm::CreateActions() {
   AcHideTree->setCheckable(true);
   AcHideTree->setChecked(true);
   AcAddSection = act("AcAddSection");
-  AcAddSection->setIcon(GlyphIcon("[S]", QColor(128, 0, 0), 24));
+  AcAddSection->setIcon(GlyphIcon("[S]", QColor(200, 90, 60), 24));
   AcAddCommand = act("AcAddCommand");
-  AcAddCommand->setIcon(GlyphIcon("=C", QColor(20, 20, 20), 24));
+  AcAddCommand->setIcon(GlyphIcon("=C", QColor(120, 120, 120), 24));
   AcDeleteTreeItem = act("AcDeleteTreeItem");
   AcSyntaxCheck = act("AcSyntaxCheck", QKeySequence("Ctrl+F9"));
   AcSyntaxCheck->setIcon(GlyphIcon("Chk", QColor(40, 150, 70), 24));

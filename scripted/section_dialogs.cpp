@@ -52,12 +52,12 @@ TAddSectionForm::TAddSectionForm(QWidget* owner) : TEditorDialog(owner, "TAddSec
   body->addWidget(ModeLabel, 2, 0, 1, 3);
   body->addWidget(ConstLenRBtn, 3, 0, 1, 3);
   body->addWidget(VarLenRBtn, 4, 0, 1, 3);
-  body->addWidget(LenLabel, 5, 0);
-  body->addWidget(Edit2, 5, 1);
-  body->addWidget(LastCharCBx, 5, 1);
-  body->addWidget(FileLabel, 6, 0, 1, 3);
-  body->addWidget(Edit3, 7, 0, 1, 2);
-  body->addWidget(Button1, 7, 2);
+  body->addWidget(LenLabel, 5, 0, 1, 3);
+  body->addWidget(Edit2, 6, 0);
+  body->addWidget(LastCharCBx, 6, 0);
+  body->addWidget(FileLabel, 7, 0, 1, 3);
+  body->addWidget(Edit3, 8, 0, 1, 2);
+  body->addWidget(Button1, 8, 2);
   connect(ConstLenRBtn, &QRadioButton::toggled, this, [this] { ShowLengthChoice(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Browse(Edit3, false); });
   ShowLengthChoice();

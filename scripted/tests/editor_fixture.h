@@ -133,8 +133,15 @@ class EditorTest : public ::testing::Test {
     }
   }
 
+  // One runtime folder for the whole test program: the thread's message queue, made by the first
+  // window, lives in it.
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
+
   QApplication& app_ = kx::testing::App();
-  platform::testing::IsolatedObjects objects_;
+  platform::testing::IsolatedObjects& objects_ = Objects();
   platform::testing::TempFolder folder_;
   std::string data_;
   std::vector<TBoxRequest> boxes_;
