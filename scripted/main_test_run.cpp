@@ -77,7 +77,7 @@ void TScriptEdMainForm::CreateDtmfBar() {
     auto* button = new QToolButton(DTMFBar);
     button->setObjectName(kKeyNames[i]);
     button->setText(kKeyCaptions[i]);
-    button->setFixedSize(24, 22);
+    button->setFixedSize(22, 22);
     button->setEnabled(false);
     bar->addWidget(button);
     DigitButtons[i] = button;
@@ -85,7 +85,7 @@ void TScriptEdMainForm::CreateDtmfBar() {
   }
   DTMFEdit = new QLineEdit(DTMFBar);
   DTMFEdit->setObjectName("DTMFEdit");
-  DTMFEdit->setFixedWidth(90);
+  DTMFEdit->setFixedWidth(72);
   DTMFEdit->setEnabled(false);
   InstallKeyFilter(DTMFEdit, TKeyFilterKind::Keypad);
   DTMFEdit->installEventFilter(new TKeypadTyping(DTMFEdit, [this](const std::string& key) { SendEngineKeys(key); }));
@@ -102,7 +102,8 @@ void TScriptEdMainForm::CreateDtmfBar() {
   bar->addWidget(Panel4);
   RealDTMFPanel = new QLabel(DTMFBar);
   RealDTMFPanel->setObjectName("RealDTMFPanel");
-  RealDTMFPanel->setMinimumWidth(30);
+  // Room for the longest code word the engine shows there (DEFAULT).
+  RealDTMFPanel->setMinimumWidth(RealDTMFPanel->fontMetrics().horizontalAdvance("DEFAULT") + 10);
   RealDTMFPanel->setFrameShape(QFrame::StyledPanel);
   bar->addWidget(RealDTMFPanel, 1);
   static_cast<QVBoxLayout*>(Panel3->layout())->addWidget(DTMFBar);

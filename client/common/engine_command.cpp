@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "client/common/lang_unit.h"
@@ -31,12 +32,10 @@ std::string Trimmed(std::string_view text) {
 
 bool inProgress = false;
 
-}  // namespace
-
-TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
-                                       bool russian, const TIniFile* langIni, std::string* errorText) {
-  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
-  switch (SendCommandTextOnce(line, serviceWide, parameters)) {
+// What a send to a running engine came to; nullopt when there is no engine to send to.
+std::optional<TEngineCommandResult> SentResult(CommandSendResult sent, bool russian, const TIniFile* langIni,
+                                               std::string* errorText) {
+  switch (sent) {
     case CommandSendResult::kSent:
     case CommandSendResult::kCut:
       return TEngineCommandResult::Sent;
@@ -56,6 +55,11 @@ TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, co
     case CommandSendResult::kNoEngine:
       break;
   }
+  return std::nullopt;
+}
+
+TEngineCommandResult StartEngine(std::string_view parameters, const std::string& programFolder, bool russian,
+                                 const TIniFile* langIni) {
   // The engine joins its arguments with blanks into its start-up command: one argument keeps the
   // command text exactly as written, quotes included.
   std::vector<std::string> arguments;
@@ -63,6 +67,16 @@ TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, co
   const int code = RunProgramEx(IncludeTrailingBackslash(programFolder) + "kxdrv32", arguments, false, russian,
                                 langIni, nullptr);
   return code == 0 ? TEngineCommandResult::EngineStarted : TEngineCommandResult::EngineNotStarted;
+}
+
+}  // namespace
+
+TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
+                                       bool russian, const TIniFile* langIni, std::string* errorText) {
+  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
+  if (auto sent = SentResult(SendCommandTextOnce(line, serviceWide, parameters), russian, langIni, errorText))
+    return *sent;
+  return StartEngine(parameters, programFolder, russian, langIni);
 }
 
 std::string JoinWaitingKeys(std::string_view pending, std::string_view keys) {
@@ -82,22 +96,27 @@ std::string JoinWaitingKeys(std::string_view pending, std::string_view keys) {
 TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::string& programFolder, bool russian,
                                     const TIniFile* langIni, std::string* errorText) {
   const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
-  // The lock is let go before a command of its own is sent.
-  if (platform::SharedMemory mapping;
-      mapping.Open(LineRecordName(line, serviceWide)) && mapping.size() >= sizeof(LineRecord)) {
+  const std::string command = " /y:" + std::string(keys);
+  platform::SharedMemory mapping;
+  if (mapping.Open(LineRecordName(line, serviceWide)) && mapping.size() >= sizeof(LineRecord)) {
     auto* record = static_cast<LineRecord*>(mapping.data());
-    CommandTextLock lock;
-    if (RecordWord(record, offsetof(LineRecord, engineWindow)).load(std::memory_order_acquire) != 0 &&
-        lock.Acquire(line, serviceWide, kCommandLockWaitMs) &&
-        CommandPendingWord(record).load(std::memory_order_acquire) != 0) {
-      const std::string pending(record->engineCommandText, strnlen(record->engineCommandText, kCommandTextSize));
-      if (const std::string joined = JoinWaitingKeys(pending, platform::Utf8ToCp1251(keys)); !joined.empty()) {
-        SetRecordText(record->engineCommandText, joined);
-        return TEngineCommandResult::Sent;
+    if (RecordWord(record, offsetof(LineRecord, engineWindow)).load(std::memory_order_acquire) != 0) {
+      // Joined or added under one hold of the lock, so that no key goes as a second switch.
+      CommandTextLock lock;
+      if (!lock.Acquire(line, serviceWide, kCommandLockWaitMs))
+        return *SentResult(CommandSendResult::kLockFailed, russian, langIni, errorText);
+      if (CommandPendingWord(record).load(std::memory_order_acquire) != 0) {
+        const std::string pending(record->engineCommandText, strnlen(record->engineCommandText, kCommandTextSize));
+        if (const std::string joined = JoinWaitingKeys(pending, platform::Utf8ToCp1251(keys)); !joined.empty()) {
+          SetRecordText(record->engineCommandText, joined);
+          return TEngineCommandResult::Sent;
+        }
       }
+      return *SentResult(AppendCommandTextOnce(record, platform::Utf8ToCp1251(command)), russian, langIni,
+                         errorText);
     }
   }
-  return SendEngineCommand(line, " /y:" + std::string(keys), programFolder, russian, langIni, errorText);
+  return StartEngine(command, programFolder, russian, langIni);
 }
 
 TEngineCommandResult SendEngineCommandForLine(std::string_view parameters, int line) {
