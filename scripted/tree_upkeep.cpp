@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "client/common/text_utils.h"
@@ -36,6 +37,27 @@ class TNodeCheck {
       if (ends(at + 1)) return static_cast<int>(at) + 1;
     return -1;
   }
+  // Where the header "[name]" first begins a line: AtLineStart(0, length, header) for every
+  // section at the cost of one pass over the text. A line begins with the header when its text up
+  // to its first "]" is the header (a name holds no "]").
+  int HeaderAt(const QString& header) {
+    if (header.indexOf(u']') != header.size() - 1) return AtLineStart(0, static_cast<int>(text_.size()), header);
+    if (!headersIndexed_) {
+      headersIndexed_ = true;
+      for (qsizetype at = 0; at < text_.size();) {
+        qsizetype next = text_.indexOf(QLatin1Char('\n'), at);
+        if (next < 0) next = text_.size();
+        if (text_[at] == u'[') {
+          const qsizetype close = text_.indexOf(u']', at);
+          if (close >= 0 && close < next)
+            headers_.try_emplace(text_.mid(at, close - at + 1).toCaseFolded(), static_cast<int>(at));
+        }
+        at = next + 1;
+      }
+    }
+    const auto found = headers_.find(header.toCaseFolded());
+    return found == headers_.end() ? -1 : found->second;
+  }
   int LineStart(int line) const {
     const int at = edit_.LineIndex(line);
     return at < 0 ? static_cast<int>(text_.size()) : at;
@@ -46,6 +68,8 @@ class TNodeCheck {
   TScriptTree& tree_;
   const QString text_;
   std::vector<int> found_;
+  bool headersIndexed_ = false;
+  std::unordered_map<QString, int> headers_;
 };
 
 void TNodeCheck::Commands(int section, int start, int end) {
@@ -73,7 +97,7 @@ void TNodeCheck::Run() {
     const QString header = QLatin1Char('[') + name + QLatin1Char(']');
     const int at = kx::SameText(tree_.Item(i).name, "start")
                        ? static_cast<int>(text_.indexOf(header, 0, Qt::CaseInsensitive))
-                       : AtLineStart(0, length, header);
+                       : HeaderAt(header);
     if (at < 0) {
       tree_.Delete(i);
       continue;

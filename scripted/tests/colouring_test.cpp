@@ -126,6 +126,24 @@ TEST_F(Colouring, EditsInPlaceRenameTheirNodes) {
   EXPECT_EQ(ClassAt(edit_, edit_.LineIndex(5)), tcMainText);
 }
 
+TEST_F(Colouring, ASectionNodeFollowsTheFirstLineItsHeaderBeginsInAnyCase) {
+  edit_.setPlainText("[Start]\n; [Menu] in a comment\n=1\n[MENU] again\n=2\n[menu]\n[Gone\n");
+  TSMenuItem start;
+  start.name = "Start";
+  start.kind = kNodeSection;
+  tree_.AddSection(start);
+  TSMenuItem menu;
+  menu.name = "Menu";
+  menu.kind = kNodeSection;
+  tree_.AddSection(menu);
+  TSMenuItem gone;
+  gone.name = "Gone";
+  gone.kind = kNodeSection;
+  tree_.AddSection(gone);
+  CheckTreeNodes(edit_, tree_, false);
+  EXPECT_EQ(Nodes(), (std::vector<std::string>{"Start@0", "Menu@3"}));
+}
+
 TEST_F(Colouring, TheSameCodeInTwoSectionsKeepsTwoNodes) {
   edit_.setPlainText("[Start]\n=mode 1\n=1\n[Other]\n=mode 1\n=1\n");
   Colour();
