@@ -65,7 +65,10 @@ void TEditorDialog::showEvent(QShowEvent* event) {
   // The texts of the language may be longer than the ones the dialog was laid out with.
   layout()->invalidate();
   layout()->activate();
-  resize(std::max(width(), minimumSizeHint().width()), height());
+  const int width = std::max(this->width(), minimumSizeHint().width());
+  // Wrapped labels take the lines they need at that width.
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+  resize(width, std::max(this->height(), height));
   QDialog::showEvent(event);
 }
 

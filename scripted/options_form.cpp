@@ -168,12 +168,13 @@ void TOptionsForm::BuildGeneralPage() {
 void TOptionsForm::BuildColouringPage() {
   ListBox = new QListWidget(TabSheet1);
   ListBox->setObjectName("ListBox");
-  ListBox->setGeometry(8, 10, 129, 97);
+  ListBox->setGeometry(8, 10, 150, 97);
+  ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int i = 0; i < kTextClassCount; ++i) ListBox->addItem(QString());
-  BoldChBx = Box(TabSheet1, "BoldChBx", 147, 13);
-  ItalicChBx = Box(TabSheet1, "ItalicChBx", 147, 37);
-  UnderLineChBx = Box(TabSheet1, "UnderLineChBx", 147, 61);
-  StrikeOutChBx = Box(TabSheet1, "StrikeOutChBx", 147, 85);
+  BoldChBx = Box(TabSheet1, "BoldChBx", 166, 13);
+  ItalicChBx = Box(TabSheet1, "ItalicChBx", 166, 37);
+  UnderLineChBx = Box(TabSheet1, "UnderLineChBx", 166, 61);
+  StrikeOutChBx = Box(TabSheet1, "StrikeOutChBx", 166, 85);
   ColorGrid = new TColorGrid(TabSheet1);
   ColorGrid->move(300, 10);
   Label1 = new QLabel(TabSheet1);
@@ -320,7 +321,10 @@ void TOptionsForm::ListBoxClick() {
   {
     const QSignalBlocker blockNames(FontsNameCmb);
     const QSignalBlocker blockSizes(FontSizeCmb);
-    FontsNameCmb->setCurrentIndex(FontsNameCmb->findText(QString::fromStdString(FaceName(c)), Qt::MatchFixedString));
+    // A face the system does not have is still the class's: it is listed so that it shows.
+    const QString face = QString::fromStdString(FaceName(c));
+    if (!face.isEmpty() && FontsNameCmb->findText(face, Qt::MatchFixedString) < 0) FontsNameCmb->insertItem(0, face);
+    FontsNameCmb->setCurrentIndex(FontsNameCmb->findText(face, Qt::MatchFixedString));
     const int size = FontSizeCmb->findText(QString::number(c.yHeight / 20));
     FontSizeCmb->setCurrentIndex(c.yHeight % 20 == 0 ? size : -1);
     if (FontSizeCmb->currentIndex() < 0) FontSizeCmb->setEditText(QString());

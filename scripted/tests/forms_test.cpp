@@ -151,12 +151,17 @@ TEST_F(OptionsFormTest, FaceAndSizeGoToAllSevenClasses) {
   TextClasses()[0].yHeight = 13 * 20;
   options_->ListBox->setCurrentRow(1);
   options_->ListBox->setCurrentRow(0);
-  EXPECT_EQ(options_->FontsNameCmb->currentIndex(), -1);
+  // A face the system lacks still shows, listed once.
+  EXPECT_EQ(options_->FontsNameCmb->currentText(), "No Such Face");
+  options_->ListBox->setCurrentRow(1);
+  options_->ListBox->setCurrentRow(0);
+  EXPECT_EQ(options_->FontsNameCmb->findText("No Such Face"), 0);
+  EXPECT_NE(options_->FontsNameCmb->itemText(1), "No Such Face");
   EXPECT_EQ(options_->FontSizeCmb->currentText(), "");
-  ASSERT_GT(options_->FontsNameCmb->count(), 0);
-  options_->FontsNameCmb->setCurrentIndex(0);
-  emit options_->FontsNameCmb->activated(0);
-  for (const TextClassFormat& c : TextClasses()) EXPECT_EQ(FaceName(c), options_->FontsNameCmb->itemText(0).toStdString());
+  ASSERT_GT(options_->FontsNameCmb->count(), 1);
+  options_->FontsNameCmb->setCurrentIndex(1);
+  emit options_->FontsNameCmb->activated(1);
+  for (const TextClassFormat& c : TextClasses()) EXPECT_EQ(FaceName(c), options_->FontsNameCmb->itemText(1).toStdString());
   // Typing 16: one point, then sixteen, in every class; clearing the box changes nothing.
   QTest::keyClick(options_->FontSizeCmb, '1');
   EXPECT_EQ(TextClasses()[6].yHeight, 20);
