@@ -89,12 +89,18 @@ TBenchSuite& Suite() {
   return *suite;
 }
 
+// A text control holding the script.
+std::unique_ptr<TMyRichEdit> ScriptEdit() {
+  auto edit = std::make_unique<TMyRichEdit>();
+  edit->resize(800, 600);
+  edit->SetLinesText(Suite().text);
+  return edit;
+}
+
 // The whole text coloured and parsed, as a load or an options change does it.
 void BM_ColourWholeScript(benchmark::State& state) {
-  TBenchSuite& s = Suite();
-  TMyRichEdit edit;
-  edit.resize(800, 600);
-  edit.SetLinesText(s.text);
+  const std::unique_ptr<TMyRichEdit> script = ScriptEdit();
+  TMyRichEdit& edit = *script;
   TColouring how;
   for (auto _ : state) {
     TScriptTree tree;
@@ -107,10 +113,8 @@ BENCHMARK(BM_ColourWholeScript)->Unit(benchmark::kMillisecond);
 
 // One line in the middle coloured again with the tree kept, as after a keystroke.
 void BM_ColourOneLine(benchmark::State& state) {
-  TBenchSuite& s = Suite();
-  TMyRichEdit edit;
-  edit.resize(800, 600);
-  edit.SetLinesText(s.text);
+  const std::unique_ptr<TMyRichEdit> script = ScriptEdit();
+  TMyRichEdit& edit = *script;
   TScriptTree tree;
   TColouring how;
   ColourScript(edit, &tree, 0, edit.TextLength(), TextClasses(), how);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "movrafax/tests/run_support.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
 #include "platform/testing/test_env.h"
@@ -21,23 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::Child;
-using platform::testing::ScopedEnv;
 using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
 
 constexpr char kClass[] = "TScriptEdMainForm";
 
-class EditorRun : public ::testing::Test {
+class EditorRun : public ::testing::Test, public movrafax::testing::PrivateSuite {
  protected:
-  EditorRun() {
-    data_ = objects_.folder().path() + "/data/";
-    fs::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
-  }
-  std::vector<std::string> Program(const std::vector<std::string>& arguments = {}) const {
+  std::vector<std::string> Editor(const std::vector<std::string>& arguments = {}) const {
     std::vector<std::string> all = {std::string(KX_PROGRAM_DIR) + "/scripted"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return all;
@@ -54,21 +46,13 @@ class EditorRun : public ::testing::Test {
     }, limit);
     return window != 0 && platform::GetWindowText(window).ends_with(tail) ? window : 0;
   }
-
-  platform::testing::IsolatedObjects objects_;
-  std::string registry_ = objects_.folder().path() + "/registry.ini";
-  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
-  ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
-  std::string data_;
 };
 
 TEST_F(EditorRun, StaysUpHandsASecondStartsFileOverAndClosesOnTheBroadcast) {
   platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
     e.WriteString("ScriptEd", "JustOne", "1");
   });
-  Child editor(Program());
+  Child editor(Editor());
   ASSERT_TRUE(editor.started());
   // A first start without a file: the new script's default name.
   const platform::WindowId window = WindowEndingWith("[Сценарий 1.kxa]", 15s);
@@ -81,7 +65,7 @@ TEST_F(EditorRun, StaysUpHandsASecondStartsFileOverAndClosesOnTheBroadcast) {
   // A second start with x.kxa hands it over and ends; the first opens it and the key goes.
   const std::string script = data_ + "Service/x.kxa";
   std::ofstream(script, std::ios::binary) << "[Start]\r\n=1\r\nplay \"one.wav\"\r\n";
-  Child second(Program({script}));
+  Child second(Editor({script}));
   ASSERT_TRUE(second.started());
   EXPECT_EQ(WaitForExit(second, 15s), 0);
   EXPECT_NE(WindowEndingWith("[x.kxa]", 10s), 0u) << platform::GetWindowText(window);

@@ -44,7 +44,6 @@ namespace scripted {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using movrafax::testing::OurEngines;
 using movrafax::testing::PrivateSuite;
 
@@ -151,7 +150,7 @@ class TestRunOnTheLine : public ::testing::TestWithParam<const char*> {
     form_.reset();
     // The engine the editor started ends on its command; one that does not is ended by its id.
     if (!OurEngines().empty()) kx::SendEngineCommand(1, " /e", kx::ProgramPath, true, nullptr, nullptr);
-    if (!Wait([] { return OurEngines().empty(); }, std::chrono::seconds(20))) {
+    if (!platform::testing::WaitFor([] { return OurEngines().empty(); }, std::chrono::seconds(20))) {
       ADD_FAILURE() << "the engine did not end on /e";
       for (pid_t pid : OurEngines()) kill(pid, SIGKILL);
     }
@@ -162,24 +161,11 @@ class TestRunOnTheLine : public ::testing::TestWithParam<const char*> {
   }
 
   // Runs the window's loop until the condition holds or the time is over.
-  bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds limit,
-            const std::function<void()>& each = {}) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
+  static bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    return platform::testing::WaitFor([&] {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (each) each();
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-  }
-  static bool Wait(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
+      return condition();
+    }, limit);
   }
 
   const LineRecord* Record() {
