@@ -1,6 +1,8 @@
 #include "client/common/engine_command.h"
 
 #include <cstddef>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "client/common/lang_unit.h"
@@ -10,6 +12,7 @@
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
 #include "kxdrv32/core/line_record.h"
+#include "platform/codepage/codepage.h"
 
 namespace kx {
 
@@ -29,12 +32,10 @@ std::string Trimmed(std::string_view text) {
 
 bool inProgress = false;
 
-}  // namespace
-
-TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
-                                       bool russian, const TIniFile* langIni, std::string* errorText) {
-  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
-  switch (SendCommandTextOnce(line, serviceWide, parameters)) {
+// What a send to a running engine came to; nullopt when there is no engine to send to.
+std::optional<TEngineCommandResult> SentResult(CommandSendResult sent, bool russian, const TIniFile* langIni,
+                                               std::string* errorText) {
+  switch (sent) {
     case CommandSendResult::kSent:
     case CommandSendResult::kCut:
       return TEngineCommandResult::Sent;
@@ -54,6 +55,11 @@ TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, co
     case CommandSendResult::kNoEngine:
       break;
   }
+  return std::nullopt;
+}
+
+TEngineCommandResult StartEngine(std::string_view parameters, const std::string& programFolder, bool russian,
+                                 const TIniFile* langIni) {
   // The engine joins its arguments with blanks into its start-up command: one argument keeps the
   // command text exactly as written, quotes included.
   std::vector<std::string> arguments;
@@ -61,6 +67,56 @@ TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, co
   const int code = RunProgramEx(IncludeTrailingBackslash(programFolder) + "kxdrv32", arguments, false, russian,
                                 langIni, nullptr);
   return code == 0 ? TEngineCommandResult::EngineStarted : TEngineCommandResult::EngineNotStarted;
+}
+
+}  // namespace
+
+TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
+                                       bool russian, const TIniFile* langIni, std::string* errorText) {
+  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
+  if (auto sent = SentResult(SendCommandTextOnce(line, serviceWide, parameters), russian, langIni, errorText))
+    return *sent;
+  return StartEngine(parameters, programFolder, russian, langIni);
+}
+
+std::string JoinWaitingKeys(std::string_view pending, std::string_view keys) {
+  const std::vector<std::string_view> switches = CommandSwitches(pending);
+  for (auto s = switches.rbegin(); s != switches.rend(); ++s) {
+    if (s->size() < 3 || (*s)[0] != '/' || ((*s)[1] != 'y' && (*s)[1] != 'Y') || (*s)[2] != ':') continue;
+    if (pending.size() + keys.size() > static_cast<size_t>(kCommandTextMax)) return {};
+    const size_t end = static_cast<size_t>(s->data() - pending.data()) + s->size();
+    std::string joined(pending.substr(0, end));
+    joined += keys;
+    joined += pending.substr(end);
+    return joined;
+  }
+  return {};
+}
+
+TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::string& programFolder, bool russian,
+                                    const TIniFile* langIni, std::string* errorText) {
+  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
+  const std::string command = " /y:" + std::string(keys);
+  platform::SharedMemory mapping;
+  if (mapping.Open(LineRecordName(line, serviceWide)) && mapping.size() >= sizeof(LineRecord)) {
+    auto* record = static_cast<LineRecord*>(mapping.data());
+    if (RecordWord(record, offsetof(LineRecord, engineWindow)).load(std::memory_order_acquire) != 0) {
+      // Joined or added under one hold of the lock, so that no key goes as a second switch.
+      CommandTextLock lock;
+      if (!lock.Acquire(line, serviceWide, kCommandLockWaitMs))
+        return *SentResult(CommandSendResult::kLockFailed, russian, langIni, errorText);
+      if (CommandPendingWord(record).load(std::memory_order_acquire) != 0) {
+        const std::string pending(record->engineCommandText, strnlen(record->engineCommandText, kCommandTextSize));
+        if (const std::string joined = JoinWaitingKeys(pending, platform::Utf8ToCp1251(keys)); !joined.empty()) {
+          SetRecordText(record->engineCommandText, joined);
+          return TEngineCommandResult::Sent;
+        }
+      }
+      return *SentResult(AppendCommandTextOnce(record, platform::Utf8ToCp1251(command)), russian, langIni,
+                         errorText);
+    }
+  }
+  return StartEngine(command, programFolder, russian, langIni);
 }
 
 TEngineCommandResult SendEngineCommandForLine(std::string_view parameters, int line) {

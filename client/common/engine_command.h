@@ -28,6 +28,16 @@ enum class TEngineCommandResult {
 TEngineCommandResult SendEngineCommand(int line, std::string_view parameters, const std::string& programFolder,
                                        bool russian, const TIniFile* langIni, std::string* errorText);
 
+// Touch-tone keys for the call on `line`, as the engine takes them from a "/y:" switch: while a
+// "/y:" sent earlier still waits in the line's command text, the keys join that switch's keys
+// (the engine takes one "/y:" per command text), so every key reaches it, in order; otherwise
+// " /y:<keys>" goes as SendEngineCommand sends it.
+TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::string& programFolder, bool russian,
+                                    const TIniFile* langIni, std::string* errorText);
+// The waiting command text with the keys joined to its last "/y:" switch; empty when it has none
+// or the result would not fit.
+std::string JoinWaitingKeys(std::string_view pending, std::string_view keys);
+
 // The main program's command sender: SendEngineCommand with the unit's program folder and
 // language, showing a refusal to the user. A call made while another is in progress (from a
 // message handled meanwhile) is dropped.

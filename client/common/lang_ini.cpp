@@ -115,12 +115,13 @@ std::string TLangFile::GetLangStringBySection(std::string_view def, std::string_
   if (builtIn_) return std::string(def);
   bool helpKey = IsHelpKey(key);
   if (!loaded_) {
+    if (build_ == Build::ScriptEd) return std::string(def);
     if (build_ == Build::KxCovPg) return {};
     return helpKey ? std::string(kHelpDefault) : "?" + std::string(key);
   }
   const std::string* value = Find(header, key);
   if (value && !value->empty()) return *value;
-  if (build_ == Build::KxCovPg) return Missing(header, def, key, !helpKey);
+  if (build_ == Build::KxCovPg || build_ == Build::ScriptEd) return Missing(header, def, key, !helpKey);
   std::string result = Missing(header, def, key, true);
   return helpKey ? std::string(kHelpDefault) : result;
 }

@@ -23,6 +23,7 @@ class TLangFile {
     Programs,  // kxcommon, kxlib: the programs' section numbering
     KxOpen,    // kxopen's numbering
     KxCovPg,   // lookups by header only; a missing help key is never recorded
+    ScriptEd,  // the script editor: as KxCovPg, and a file that could not be read gives the defaults
   };
 
   explicit TLangFile(Build build) : build_(build) {}

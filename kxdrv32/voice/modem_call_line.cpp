@@ -420,6 +420,9 @@ int ModemCallLine::RunAnswerSession(int mode) {
         scriptLine = std::make_unique<VoiceScriptLine>(v);
         script = std::make_unique<ScriptSession>(ctx, scriptLine.get(), ringState.answer.script);
         script->State().incomingCall = true;
+        // The script editor follows the call in the file named here.
+        if (LineRecord* r = ctx->statusRecord)
+            SetRecordText(r->scriptFile, platform::Utf8ToCp1251(ScriptFilePath(ringState.answer.script)));
         return 0;
     };
     calls.runScript = [&]() -> int {

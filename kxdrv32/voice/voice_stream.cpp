@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kxdrv32/core/line_context.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
@@ -56,6 +57,12 @@ int SetSpeed(VoiceLine& v, int32_t speed, bool software) {
 }
 
 uint32_t Since(VoiceLine& v, uint32_t start) { return v.link.port.Ticks() - start; }
+
+// The seconds played or recorded so far, for the script editor's gauge.
+void ShowVoiceSeconds(VoiceLine& v, uint32_t start) {
+    if (v.ctx && v.ctx->statusRecord)
+        v.ctx->statusRecord->voiceProgress = static_cast<int32_t>(static_cast<int64_t>(Since(v, start)) * fax::kTickMs / 1000);
+}
 
 // The stop of a playback: the string, then OK or VCON within the wait.
 int EndPlayback(VoiceLine& v, const std::string& text, const char* logName) {
@@ -232,6 +239,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
 
     for (;;) {
         const uint32_t elapsed = Since(v, start);
+        ShowVoiceSeconds(v, start);
         if (v.userStop && !pending) {
             v.userStop = false;
             pending = kUserStopped;
@@ -369,6 +377,7 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
             break;
         }
         if ((event = DrainEvents(v, job.mask))) break;
+        ShowVoiceSeconds(v, start);
         // Ahead of the line by no more than the modem's buffer: events still end the greeting.
         const int64_t aheadMs = samples * 1000 / rate - static_cast<int64_t>(Since(v, start)) * fax::kTickMs;
         if (aheadMs > kPlayAheadMs) {

@@ -109,6 +109,53 @@ TEST_F(EngineCommandTest, WithoutAnEngineTheEngineIsStartedWithTheCommandAsItsSt
   EXPECT_TRUE(error.empty());
 }
 
+TEST_F(EngineCommandTest, KeysPressedWhileEarlierKeysWaitJoinThemSoEveryKeyReachesTheEngine) {
+  auto keys = [&](std::string_view k) { return SendEngineKeys(kLine, k, folder_.path(), true, nullptr, nullptr); };
+  EXPECT_EQ(keys("5"), TEngineCommandResult::Sent);
+  EXPECT_EQ(keys("5"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:55");
+  EXPECT_EQ(Send(" /q"), TEngineCommandResult::Sent);
+  EXPECT_EQ(keys("#"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:55# /q");
+  // Taken by the engine: the next key is a switch of its own again.
+  TakeCommandText(record_);
+  EXPECT_EQ(keys("*"), TEngineCommandResult::Sent);
+  EXPECT_EQ(Waiting(), "/y:*");
+  EXPECT_EQ(CommandPendingWord(record_).load(), 1);
+}
+
+TEST_F(EngineCommandTest, AKeyTheLockKeepsOutIsRefusedRatherThanSentAsASecondSwitch) {
+  ASSERT_EQ(SendEngineKeys(kLine, "5", folder_.path(), true, nullptr, nullptr), TEngineCommandResult::Sent);
+  CommandTextLock held;
+  std::thread holder([&] { ASSERT_TRUE(held.Acquire(kLine, false, 1000)); });
+  holder.join();
+  std::string error;
+  std::thread key([&] {
+    EXPECT_EQ(SendEngineKeys(kLine, "6", folder_.path(), true, nullptr, &error), TEngineCommandResult::EngineBusy);
+  });
+  key.join();
+  EXPECT_EQ(error, "Исполнительный модуль не принял команду");
+  EXPECT_EQ(Waiting(), "/y:5");
+  held.Release();
+}
+
+TEST_F(EngineCommandTest, KeysWithoutAnEngineStartItWithTheirSwitch) {
+  record_->engineWindow = 0;
+  const std::string engine = folder_ / "kxdrv32";
+  std::ofstream(engine) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.out\"\n";
+  chmod(engine.c_str(), 0755);
+  EXPECT_EQ(SendEngineKeys(kLine, "12", folder_.path(), true, nullptr, nullptr), TEngineCommandResult::EngineStarted);
+  EXPECT_EQ(testing::WaitForOutput(engine + ".out", [](const std::string& text) { return !text.empty(); }), "[/y:12]");
+  EXPECT_EQ(Waiting(), "");
+}
+
+TEST(JoinWaitingKeys, OnlyAWaitingKeySwitchTakesTheKeys) {
+  EXPECT_EQ(JoinWaitingKeys("/s:\"/y:1\" /t:2", "3"), "");  // inside an argument
+  EXPECT_EQ(JoinWaitingKeys("/y:1 /Y:2 /b", "3"), "/y:1 /Y:23 /b");
+  EXPECT_EQ(JoinWaitingKeys("/y1", "3"), "");
+  EXPECT_EQ(JoinWaitingKeys("/y:" + std::string(kCommandTextMax - 3, '1'), "3"), "");  // no room
+}
+
 TEST_F(EngineCommandTest, AMissingEngineIsNotToldToTheUser) {
   mapping_.Unmap();
   std::string error;
