@@ -7,10 +7,8 @@ namespace kxinstall {
 namespace {
 
 constexpr std::string_view kWizardActions[] = {
-    kActionPrepare,        kActionRegistry,     kActionInstallFiles,       kActionSystemFiles,
-    kActionMenusInstall,   kActionTypesInstall, kActionUninstall,          kActionUninstallAll,
-    kActionPrinterInstall, kActionPrinterDelete, kActionServiceInstall,    kActionServiceInstallAuto,
-    kActionServiceRemove,
+    kActionSetup,          kActionMenusInstall,   kActionTypesInstall,       kActionUninstall,
+    kActionUninstallAll,   kActionPrinterInstall, kActionServiceInstall,     kActionServiceInstallAuto,
 };
 
 constexpr int kPollMs = 50;

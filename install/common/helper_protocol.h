@@ -22,6 +22,7 @@ inline constexpr std::string_view kActionInstallFiles = "install-files";   // SE
 inline constexpr std::string_view kActionSystemFiles = "system-files";     // PREFIX
 inline constexpr std::string_view kActionMenusInstall = "menus-install";   // PREFIX GROUP
 inline constexpr std::string_view kActionTypesInstall = "types-install";   // PREFIX
+inline constexpr std::string_view kActionSetup = "setup";                  // SETUPFOLDER PREFIX GROUP
 inline constexpr std::string_view kActionUninstall = "uninstall";          // PREFIX
 inline constexpr std::string_view kActionUninstallAll = "uninstall-all";   // PREFIX
 inline constexpr std::string_view kActionPrinterInstall = "printer-install";
@@ -29,6 +30,8 @@ inline constexpr std::string_view kActionPrinterDelete = "printer-delete";
 inline constexpr std::string_view kActionServiceInstall = "service-install";
 inline constexpr std::string_view kActionServiceInstallAuto = "service-install-auto";
 inline constexpr std::string_view kActionServiceRemove = "service-remove";
+// The engine's service, as the unit is named.
+inline constexpr std::string_view kEngineService = "KxDrv32";
 // A program group of "-" is none: the entries go into the menu's categories.
 inline constexpr std::string_view kNoGroup = "-";
 
@@ -48,6 +51,7 @@ inline constexpr std::string_view kLineDeleted = "deleted";
 inline constexpr std::string_view kLineDeleteFailed = "delete-failed";
 inline constexpr std::string_view kLineLeft = "left";                // a log entry outside the known places
 inline constexpr std::string_view kLineFolder = "folder";            // a folder removed
+inline constexpr std::string_view kLineStage = "stage";              // a step of an action begins: its name
 
 struct THelperLine {
     std::string kind;

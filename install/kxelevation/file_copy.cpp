@@ -176,6 +176,12 @@ int InstallFiles(const std::string& setupFolder, const std::string& prefix) {
     }
     const std::string script = setupFolder + "/" + std::string(kxinstall::kSetupScriptName);
     log.LogString("main", "version", kxinstall::ReadSetupMain(script).productName);
+    // The program folder's folders of [directory list] (the data folder's are the wizard's).
+    for (const std::string& item : kxinstall::ReadDirectoryList(script)) {
+        if (kxinstall::IsDataTarget(item)) continue;
+        const std::string folder = NormalPath(run.program + "/" + item);
+        if (folder.empty() || !IsInside(folder, prefix) || !MakeFolders(folder, &log, prefix)) run.failed = true;
+    }
     for (const kxinstall::TCopySection& section : kxinstall::kCopySections) {
         for (const kxinstall::TCopyLine& line : kxinstall::ReadCopySection(script, section.name)) {
             struct stat st {};

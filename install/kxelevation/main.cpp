@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "install/common/install_places.h"
 #include "install/common/printer_log.h"
 #include "install/kxelevation/file_copy.h"
+#include "install/kxelevation/helper_files.h"
 #include "install/kxelevation/installer_actions.h"
 #include "install/kxelevation/uninstall_action.h"
 #include "platform/binder/binder.h"
+#include "platform/service/systemd_service.h"
 
 namespace {
 
@@ -90,23 +93,82 @@ struct Action {
     int (*run)(const Arguments&) = nullptr;
 };
 
+const LibraryCall kServiceRemove{"kxcore32", "RemoveService", "KxDrv32"};
+const LibraryCall kPrinterDelete{"kxprtstp", "PrinterDeleteEx"};
+
+void Stage(std::string_view name) { kxelevation::Say(kxinstall::kLineStage, name); }
+
+// The engine's unit when it runs a program of `program`'s, or, with an empty folder, any.
+bool EngineUnitInstalled(const std::string& program) {
+    if (!platform::ServiceInstalled(kxinstall::kEngineService)) return false;
+    if (program.empty()) return true;
+    std::ifstream unit(platform::UnitFilePath(kxinstall::kEngineService));
+    for (std::string line; std::getline(unit, line);)
+        if (line.starts_with("ExecStart=") && line.find(program + "/") != std::string::npos) return true;
+    return false;
+}
+
+// An install from a setup folder in one run: the old service goes, the prefix is made, the
+// program folder registered, the old fax printer removed, the files copied, the files that name
+// the prefix written and the menus and types registered. A "stage" line begins each step.
+int RunSetup(const Arguments& a) {
+    const std::string &setupFolder = a[0], &prefix = a[1], &group = a[2];
+    bool ok = true;
+    if (EngineUnitInstalled({})) {
+        Stage(kxinstall::kActionServiceRemove);
+        ok = RunLibraryCall(kServiceRemove, "stop and remove the engine's service") == 0;
+    }
+    Stage(kxinstall::kActionPrepare);
+    if (kxelevation::Prepare(prefix) != 0) return THelperExit::kHelperFailed;
+    Stage(kxinstall::kActionRegistry);
+    ok = kxelevation::WriteRegistry(prefix) == 0 && ok;
+    // Its result is not used: a scheduler that does not run has no queue to remove.
+    Stage(kxinstall::kActionPrinterDelete);
+    RunLibraryCall(kPrinterDelete, "remove the fax printer");
+    Stage(kxinstall::kActionInstallFiles);
+    ok = kxelevation::InstallFiles(setupFolder, prefix) == 0 && ok;
+    Stage(kxinstall::kActionSystemFiles);
+    ok = kxelevation::WriteSystemFiles(prefix) == 0 && ok;
+    Stage(kxinstall::kActionMenusInstall);
+    ok = kxelevation::InstallMenus(prefix, group) == 0 && ok;
+    Stage(kxinstall::kActionTypesInstall);
+    ok = kxelevation::InstallTypes(prefix) == 0 && ok;
+    return ok ? THelperExit::kHelperDone : THelperExit::kHelperFailed;
+}
+
+// The uninstall: the service (when its unit runs this install's engine) and the fax printer go
+// first, then what the log records.
+int RunRemoval(const std::string& prefix, bool all) {
+    if (!kxelevation::PrefixLog(prefix).Exists()) return THelperExit::kHelperFailed;
+    if (EngineUnitInstalled(kxinstall::ProgramFolderOf(prefix))) {
+        Stage(kxinstall::kActionServiceRemove);
+        RunLibraryCall(kServiceRemove, "stop and remove the engine's service");
+    }
+    Stage(kxinstall::kActionPrinterDelete);
+    RunLibraryCall(kPrinterDelete, "remove the fax printer");
+    Stage(all ? kxinstall::kActionUninstallAll : kxinstall::kActionUninstall);
+    return kxelevation::Uninstall(prefix, all);
+}
+
 int RunPrepare(const Arguments& a) { return kxelevation::Prepare(a[0]); }
 int RunRegistry(const Arguments& a) { return kxelevation::WriteRegistry(a[0]); }
 int RunInstallFiles(const Arguments& a) { return kxelevation::InstallFiles(a[0], a[1]); }
 int RunSystemFiles(const Arguments& a) { return kxelevation::WriteSystemFiles(a[0]); }
 int RunMenusInstall(const Arguments& a) { return kxelevation::InstallMenus(a[0], a[1]); }
 int RunTypesInstall(const Arguments& a) { return kxelevation::InstallTypes(a[0]); }
-int RunUninstall(const Arguments& a) { return kxelevation::Uninstall(a[0], false); }
-int RunUninstallAll(const Arguments& a) { return kxelevation::Uninstall(a[0], true); }
+int RunUninstall(const Arguments& a) { return RunRemoval(a[0], false); }
+int RunUninstallAll(const Arguments& a) { return RunRemoval(a[0], true); }
 
 const Action kActions[] = {
     {"printer-install", "", 0, "add the fax printer", {"kxprtstp", "PrinterInstallExEx"}},
-    {"printer-delete", "", 0, "remove the fax printer", {"kxprtstp", "PrinterDeleteEx"}},
+    {"printer-delete", "", 0, "remove the fax printer", kPrinterDelete},
     {"printer-reinstall", "", 0, "add the fax printer anew", {"kxprtstp", "PrinterReInstall"}},
     {"service-install-auto", "", 0, "install and start the engine's service, started at boot",
      {"kxcore32", "InstallKXService", "1"}},
     {"service-install", "", 0, "install and start the engine's service", {"kxcore32", "InstallKXService", "0"}},
-    {"service-remove", "", 0, "stop and remove the engine's service", {"kxcore32", "RemoveService", "KxDrv32"}},
+    {"service-remove", "", 0, "stop and remove the engine's service", kServiceRemove},
+    {"setup", "SETUPFOLDER PREFIX GROUP", 3,
+     "install from a setup folder: the steps from prepare to types-install, and the old service removed", {}, RunSetup},
     {"prepare", "PREFIX", 1, "make the prefix, the service's group, account and data folder", {}, RunPrepare},
     {"registry", "PREFIX", 1, "register the prefix's program folder for every user", {}, RunRegistry},
     {"install-files", "SETUPFOLDER PREFIX", 2, "copy the setup folder's files into the prefix", {}, RunInstallFiles},
@@ -115,7 +177,8 @@ const Action kActions[] = {
     {"menus-install", "PREFIX GROUP", 2, "put the menu entries into the system's menu (GROUP - for none)", {},
      RunMenusInstall},
     {"types-install", "PREFIX", 1, "register the suite's file types", {}, RunTypesInstall},
-    {"uninstall", "PREFIX", 1, "remove what the prefix's install log records", {}, RunUninstall},
+    {"uninstall", "PREFIX", 1, "remove the service, the fax printer and what the prefix's install log records", {},
+     RunUninstall},
     {"uninstall-all", "PREFIX", 1, "the same, and every empty folder of the prefix", {}, RunUninstallAll},
 };
 
@@ -132,14 +195,18 @@ bool CheckArguments(const Action& action, const Arguments& arguments) {
     const std::string_view name = action.name;
     const std::string& prefix = arguments.back();
     bool ok = true;
+    auto group = [&](const std::string& name) {
+        if (kxelevation::CheckGroup(name)) return true;
+        why = name + ": not a program group";
+        return false;
+    };
     if (name == kxinstall::kActionInstallFiles) {
         ok = kxelevation::CheckSetupFolder(arguments[0], &why) && kxinstall::CheckPrefix(prefix, &why);
+    } else if (name == kxinstall::kActionSetup) {
+        ok = kxelevation::CheckSetupFolder(arguments[0], &why) && kxinstall::CheckPrefix(arguments[1], &why) &&
+             group(arguments[2]);
     } else if (name == kxinstall::kActionMenusInstall) {
-        ok = kxinstall::CheckPrefix(arguments[0], &why);
-        if (ok && !kxelevation::CheckGroup(arguments[1])) {
-            ok = false;
-            why = arguments[1] + ": not a program group";
-        }
+        ok = kxinstall::CheckPrefix(arguments[0], &why) && group(arguments[1]);
     } else {
         ok = kxinstall::CheckPrefix(prefix, &why);
     }
