@@ -48,7 +48,7 @@ void WriteNextNames(LineRecord* record, const TPerLineGuiRecord& gui) {
 int PostToSiblingWindows(uint32_t message, uint64_t wParam) {
   if (message == platform::WM_CLOSE && !kx::ReadIniBool("History", "CloseAllAppl", false)) return 0;
   int posted = 0;
-  for (const char* windowClass : {"TMainWindowLB", "Tfm1", "TManagerMainForm", "Tfm2", "TScriptEdMainForm"})
+  for (const char* windowClass : {"TMainWindowLB", "TFm1", "TManagerMainForm", "Tfm2", "TScriptEdMainForm"})
     for (platform::WindowId window : platform::FindWindows(windowClass, kx::kProductTitle))
       posted += platform::PostMessage(window, message, wParam, 0) ? 1 : 0;
   return posted;

@@ -238,6 +238,7 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       show();
       raise();
       HandleSendRequest(wParam, lParam);
+      if (sendDialog_ && !EventRequests.SettingsDialogOpen) sendDialog_->TakeHandedOverRecipient(wParam == 0);
       if (face_) face_->ShowDialNumber();
       return 0;
     case WM_DIAL_REQUEST:

@@ -32,12 +32,7 @@ platform::testing::IsolatedObjects gObjects;
 constexpr const char* kCaller = "5557654";
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return platform::testing::WaitFor(done, std::chrono::milliseconds(timeoutMs));
 }
 
 std::string AllLogs(const std::string& folder) {

@@ -25,6 +25,7 @@
 #include "platform/process/process.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
 #include "tools/faxsim/faxsim_client.h"
 #include "tools/modemsim/pty_modem.h"
 
@@ -135,15 +136,7 @@ class PortRelayLine : public ::testing::Test {
     EXPECT_EQ(remote->Number("pages_rx"), 1) << Logs();
   }
 
-  std::string Logs() const {
-    std::string text;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    return text;
-  }
+  std::string Logs() const { return kxtest::EngineLogs(Data()); }
 
   TempFolder top_;
   ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};

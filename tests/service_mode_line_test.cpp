@@ -5,11 +5,8 @@
 // log-book records and says it is stopping.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,8 @@
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
+#include "tests/notify_socket.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace {
@@ -38,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
+using kxtest::NotifySocket;
 
 platform::testing::IsolatedObjects gObjects;
 
@@ -45,60 +45,8 @@ platform::testing::IsolatedObjects gObjects;
 constexpr int kStopWithinMs = 32000;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return platform::testing::WaitFor(done, std::chrono::milliseconds(timeoutMs));
 }
-
-// The service manager's end of the notify protocol: a datagram socket the engine writes to.
-class NotifySocket {
- public:
-  explicit NotifySocket(const std::string& path) : path_(path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~NotifySocket() {
-    if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
-  }
-  bool bound() const { return bound_; }
-
-  // Waits for a notice holding this line ("READY=1"); every notice read is kept.
-  bool WaitFor(const std::string& line, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      for (const std::string& notice : notices_)
-        if (("\n" + notice + "\n").find("\n" + line + "\n") != std::string::npos) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{fd_, POLLIN, 0};
-      // Notices that came already are read even when the time is up.
-      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) {
-        if (left.count() <= 0) return false;
-        continue;
-      }
-      char buffer[4096];
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n > 0) notices_.emplace_back(buffer, static_cast<size_t>(n));
-    }
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& notice : notices_) all += "[" + notice + "]";
-    return all;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-  std::vector<std::string> notices_;
-};
 
 class ServiceEngine : public ::testing::Test {
  protected:
@@ -122,19 +70,7 @@ class ServiceEngine : public ::testing::Test {
   std::string Line() const { return top_ / "line"; }
 
   void WriteSettings(const std::vector<std::array<std::string, 3>>& extra) {
-    platform::IniFile settings(Data() + "movrafax.ini");
-    int code = 0;
-    ASSERT_TRUE(settings.Update(
-        [&](platform::IniEditor& e) {
-          e.WriteString("MovraDrv", "NTService", "3");
-          e.WriteString("Modem1", "COMPort", "9");
-          e.WriteString("Modem1", "COMDevice", Line());
-          e.WriteString("Modem1", "Protocol", "1");
-          e.WriteString("MovraDrv1", "FullProtocol", "1");
-          e.WriteString("Receive1", "RecPath", Data() + "In/");
-          for (const auto& [section, key, value] : extra) e.WriteString(section, key, value);
-        },
-        &code));
+    ASSERT_TRUE(kxtest::WriteServiceLineSettings(Data(), Line(), extra));
   }
 
   void StartService() {
@@ -150,21 +86,8 @@ class ServiceEngine : public ::testing::Test {
     return engine_.Wait(kStopWithinMs, &code) ? code : -1;
   }
 
-  std::vector<TLogRecord> Records() const {
-    kx::TLogBookImage image;
-    if (!kx::ReadLogBook(Data() + "Service/logbook.mlg", image)) return {};
-    return image.records;
-  }
-
-  std::string Logs() const {
-    std::string text;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    return text;
-  }
+  std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(Data()); }
+  std::string Logs() const { return kxtest::EngineLogs(Data()); }
 
   TempFolder top_;
   ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};

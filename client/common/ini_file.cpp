@@ -77,4 +77,8 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
   return WriteString(section, key, value ? "1" : "0");
 }
 
+bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  return platform::IniFile(path_).DeleteKey(section, key);
+}
+
 }  // namespace kx

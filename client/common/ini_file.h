@@ -29,6 +29,8 @@ class TIniFile {
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
   bool WriteBool(std::string_view section, std::string_view key, bool value);
+  // False when the file could not be written; a missing key is no failure.
+  bool DeleteKey(std::string_view section, std::string_view key);
 
  private:
   std::string path_;

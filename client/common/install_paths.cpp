@@ -2,6 +2,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/paths.h"
 #include "platform/binder/binder.h"
+#include "platform/paths/data_access.h"
 #include "platform/registry/registry.h"
 
 namespace kx {
@@ -43,6 +44,8 @@ void InitSuitePaths() {
   DataPath = SuiteDataFolder();
   MessagePath = DataPath;
 }
+
+void UseSuiteDataAccess() { platform::UseDataAccess(platform::DataFolderAccess(SuiteDataFolder())); }
 
 uint16_t WinVersionOf(const platform::SharedLibrary& kxcore32) {
   if (!kxcore32.loaded()) return kWinVersionUnbound;

@@ -75,10 +75,12 @@ bool QuestionSink(std::string_view text) { return AskYesNo(std::string(text)) ==
 
 }  // namespace
 
-int ShowMsgDlg(const std::string& text, int kind) {
+int ShowMsgDlg(const std::string& text, int kind) { return ShowCaptionedMsgDlg(GetProductTitle(), text, kind); }
+
+int ShowCaptionedMsgDlg(const std::string& caption, const std::string& text, int kind) {
   PlayEventSound(kEventSoundMessageBox);
   MessageBoxShown = true;
-  const int result = ShowBox({GetProductTitle(), text, kind, {}});
+  const int result = ShowBox({caption, text, kind, {}});
   MessageBoxShown = false;
   return result;
 }

@@ -33,6 +33,8 @@ inline int ShowWarningMsg(const std::string& text) { return ShowMsgDlg(text, mdW
 inline int ShowInfoMsg(const std::string& text) { return ShowMsgDlg(text, mdInformation); }
 // 6 for Yes, 7 for No.
 inline int AskYesNo(const std::string& text) { return ShowMsgDlg(text, mdConfirmation); }
+// ShowMsgDlg under a caption of the caller's (a program whose boxes name their kind).
+int ShowCaptionedMsgDlg(const std::string& caption, const std::string& text, int kind);
 
 // A button of a box of its own set: the modal result it gives and its caption.
 struct TMessageBoxButton {

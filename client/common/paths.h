@@ -37,6 +37,9 @@ std::string SuiteProgramFolder();
 std::string SuiteDataFolder();
 // Fills ProgramPath, DataPath and MessagePath with them.
 void InitSuitePaths();
+// From now on this process writes its files with the access of the suite's data folder: the
+// user's alone, or the service's group's where the service shares its folder.
+void UseSuiteDataAccess();
 
 // Registry values Path and DataPath of the suite's key, with a trailing delimiter; empty when absent.
 std::string GetProgramPath();

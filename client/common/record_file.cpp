@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_access.h"
 
 namespace kx {
 
@@ -50,6 +51,27 @@ bool TRecordFile::Open(const std::string& path, Mode mode) {
   fd_ = open(path.c_str(), flags, 0666);
   if (fd_ < 0) return Fail("cannot open " + path);
   return true;
+}
+
+std::string TRecordFile::CreateTemporaryBeside(const std::string& path) {
+  Close();
+  std::vector<char> name(path.begin(), path.end());
+  const char suffix[] = ".$tmp$XXXXXX";
+  name.insert(name.end(), suffix, suffix + sizeof(suffix));
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    Fail("cannot create a temporary file beside " + path);
+    return {};
+  }
+  // mkostemp makes the file 0600; the file it will replace keeps the mode the others expect.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && fchmod(fd_, st.st_mode & 07777) != 0) {
+    Fail("cannot set the mode of the temporary file");
+    unlink(name.data());
+    Close();
+    return {};
+  }
+  return std::string(name.data());
 }
 
 void TRecordFile::Close() {
@@ -111,7 +133,7 @@ bool TRecordFile::Sync() {
   return true;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int forcedMode) {
   auto fail = [&](const char* what, int fd, const std::string& temp) {
     int code = errno;
     if (fd >= 0) close(fd);
@@ -125,14 +147,32 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return fail("cannot create a temporary file for", -1, {});
   std::string temp(name.data());
-  // mkostemp makes the file 0600; the replaced file keeps the mode the others expect.
+  // mkostemp makes the file 0600; the replaced file keeps the mode the others expect, and a new
+  // one gets the mode the process gives what it writes.
   struct stat st {};
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  mode_t mode = forcedMode >= 0                       ? static_cast<mode_t>(forcedMode)
+                 : stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                : platform::CreationMode(0666);
   if (fchmod(fd, mode) != 0) return fail("cannot set the mode of", fd, temp);
   if (!WriteAll(fd, bytes.data(), bytes.size(), 0)) return fail("cannot write", fd, temp);
   if (fsync(fd) != 0) return fail("cannot flush", fd, temp);
   if (close(fd) != 0) return fail("cannot close", -1, temp);
   if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", -1, temp);
+  return true;
+}
+
+bool RenameOver(const std::string& temporary, const std::string& path, std::string* error) {
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    if (error) *error = "cannot replace " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
   return true;
 }
 

@@ -22,6 +22,9 @@ class TRecordFile {
 
   // False on failure; `Error()` then says why (errno text).
   bool Open(const std::string& path, Mode mode);
+  // Creates a new file of a unique name beside `path` (its name with ".$tmp$" and six characters
+  // appended), with the mode `path` has, and opens it for writing: its path, or empty on failure.
+  std::string CreateTemporaryBeside(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -46,9 +49,15 @@ class TRecordFile {
 };
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so that a reader sees either the old or the new file, never a part of one. False (and the
-// old file untouched) on any failure.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// `path`, so that a reader sees either the old or the new file, never a part of one. The file
+// keeps the mode of the one it replaces (a new one gets 0644), or gets `mode` when it is given.
+// False (and the old file untouched) on any failure.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                           int mode = -1);
+
+// Renames `temporary` over `path` and flushes the folder that holds both, so that the new file
+// survives a power cut; false (both files as they were) when the rename fails.
+bool RenameOver(const std::string& temporary, const std::string& path, std::string* error = nullptr);
 
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -297,18 +299,57 @@ void TAbonDlg::btnOpenFileClick() {
   if (place_.chooseFile(file)) fild_Abfile->setText(Q(file));
 }
 
-Tpass_spr::Tpass_spr(const std::string& bookName, const TLangFile& lang, QWidget* owner) : QDialog(owner) {
+Tpass_spr::Tpass_spr(const std::string& bookName, const TLangFile& lang, QWidget* owner) : QDialog(owner), lang_(&lang) {
   setObjectName("Tpass_spr");
   setWindowTitle(Q(ReplacePercentS(lang.GetLangStringBySection("Справочник %s защищен паролем", "cf1pascapt", "[phonebook]"),
                                    {ExtractFileName(bookName)})));
+  auto* layout = new QVBoxLayout(this);
   auto* Inpass = new QLabel(Text(lang, "Введите пароль", "cPasprInpassCapt", "[phonebook]"), this);
   Inpass->setObjectName("Inpass");
   Inpass->setStyleSheet("color: red; font-weight: bold");
   Inpass->setAlignment(Qt::AlignCenter);
-  Ed_pass = new QLineEdit(this);
-  Ed_pass->setObjectName("Ed_pass");
-  Ed_pass->setMaxLength(32);
-  Ed_pass->setEchoMode(QLineEdit::Password);
+  layout->addWidget(Inpass);
+  AddPasswordRows(layout, lang);
+}
+
+Tpass_spr::Tpass_spr(bool protectedBook, const TLangFile& lang, QWidget* owner) : QDialog(owner), lang_(&lang) {
+  setObjectName("Tpass_spr");
+  setWindowTitle(Text(lang, "Пароль", "cPasprL1Capt", "[phonebook]"));
+  auto* layout = new QVBoxLayout(this);
+  auto* RadioGroup1 = new QGroupBox(this);
+  RadioGroup1->setObjectName("RadioGroup1");
+  auto* columns = new QHBoxLayout(RadioGroup1);
+  Setpass = new QRadioButton(Text(lang, "Установить", "cPasprSetpasCapt", "[phonebook]"), RadioGroup1);
+  Setpass->setObjectName("Setpass");
+  Delpass = new QRadioButton(Text(lang, "Снять", "cPasprDelpasCapt", "[phonebook]"), RadioGroup1);
+  Delpass->setObjectName("Delpass");
+  columns->addWidget(Setpass);
+  columns->addWidget(Delpass);
+  // A protected book can only lose its password, an unprotected one only get one.
+  Setpass->setEnabled(!protectedBook);
+  Delpass->setEnabled(protectedBook);
+  (protectedBook ? Delpass : Setpass)->setChecked(true);
+  layout->addWidget(RadioGroup1);
+  AddPasswordRows(layout, lang);
+}
+
+void Tpass_spr::AddPasswordRows(QVBoxLayout* layout, const TLangFile& lang) {
+  auto field = [this](const char* name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setMaxLength(32);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+  };
+  Ed_pass = field("Ed_pass");
+  layout->addWidget(Ed_pass);
+  Label2 = new QLabel(Text(lang, "Подтвердите пароль", "cPasprL2Capt", "[phonebook]"), this);
+  Label2->setObjectName("Label2");
+  Label2->hide();
+  layout->addWidget(Label2);
+  Ed1_pass = field("Ed1_pass");
+  Ed1_pass->hide();
+  layout->addWidget(Ed1_pass);
   // The book's scrambling hides records from a casual look only; the user must not take it for more.
   auto* lbNotEncrypted = new QLabel(
       Text(lang, "Пароль скрывает записи справочника от случайного просмотра, но не шифрует их.", "cPassNotCipher",
@@ -316,6 +357,7 @@ Tpass_spr::Tpass_spr(const std::string& bookName, const TLangFile& lang, QWidget
       this);
   lbNotEncrypted->setObjectName("lbNotEncrypted");
   lbNotEncrypted->setWordWrap(true);
+  layout->addWidget(lbNotEncrypted);
   auto* OKBtn = Button(this, "OKBtn", Text(lang, "Ввод", "cPasprOk", "[phonebook]"));
   OKBtn->setDefault(true);
   auto* CancelBtn = Button(this, "CancelBtn", Text(lang, "Отмена", "cCancel", "[common]"));
@@ -323,17 +365,43 @@ Tpass_spr::Tpass_spr(const std::string& bookName, const TLangFile& lang, QWidget
   buttons->addStretch(1);
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Inpass);
-  layout->addWidget(Ed_pass);
-  layout->addWidget(lbNotEncrypted);
   layout->addLayout(buttons);
   setMinimumWidth(320);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OKBtn, &QPushButton::clicked, this, &Tpass_spr::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::string Tpass_spr::Password() const { return ToRecord(Ed_pass->text()).substr(0, 63); }
+// A new password is typed once, then confirmed; one wrong confirmation cancels the whole action.
+void Tpass_spr::OKBtnClick() {
+  if (!Setpass || !Setpass->isEnabled() || !Setpass->isChecked() || Ed_pass->text().isEmpty() ||
+      Ed1_pass->text() == Ed_pass->text()) {
+    accept();
+    return;
+  }
+  if (firstAttempt_) {
+    Label2->show();
+    Ed1_pass->show();
+  } else {
+    ++mismatches_;
+  }
+  Ed1_pass->clear();
+  if (Ed1_pass->isVisible()) Ed1_pass->setFocus();
+  firstAttempt_ = false;
+  if (mismatches_ > 0) {
+    ShowWarningMsg(lang_->GetLangStringBySection("Подтверждение не верно! Пароль не будет установлен", "cPasprL3Capt",
+                                                 "[phonebook]"));
+    reject();
+  }
+}
+
+std::string Tpass_spr::Password(bool* lost) const {
+  size_t missing = 0;
+  std::string text = platform::Utf8ToCp1251(Ed_pass->text().toStdString(), '?', &missing);
+  if (lost) *lost = missing != 0;
+  return text.substr(0, 63);
+}
+
+bool Tpass_spr::Removing() const { return Delpass && Delpass->isChecked(); }
 
 bool AskBookPassword(const std::string& bookName, const std::string& checkString, const TLangFile& lang) {
   Tpass_spr dialog(bookName, lang);

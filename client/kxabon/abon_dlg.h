@@ -18,6 +18,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
 class QSpinBox;
 
 namespace kx {
@@ -110,15 +112,29 @@ class TAbonDlg : public QDialog {
   QPushButton* btnV_new = nullptr;
 };
 
-// The password prompt of a protected book `bookName`: true only when the typed password passes
-// the book's check string. An empty or wrong password is told in a warning box.
+// The password dialog. Made with a book name it is the prompt of a protected book; made with
+// the book's protection it sets a password on an unprotected book (typed, then confirmed: a
+// second wrong confirmation cancels with a warning) or removes the password of a protected one.
 class Tpass_spr : public QDialog {
  public:
   Tpass_spr(const std::string& bookName, const TLangFile& lang, QWidget* owner = nullptr);
-  std::string Password() const;
+  Tpass_spr(bool protectedBook, const TLangFile& lang, QWidget* owner = nullptr);
+  // The typed password in Windows-1251; `lost` tells that it held characters the code page lacks.
+  std::string Password(bool* lost = nullptr) const;
+  bool Removing() const;
 
  private:
+  void AddPasswordRows(QVBoxLayout* layout, const TLangFile& lang);
+  void OKBtnClick();
+
+  const TLangFile* lang_ = nullptr;
+  QRadioButton* Setpass = nullptr;
+  QRadioButton* Delpass = nullptr;
   QLineEdit* Ed_pass = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* Ed1_pass = nullptr;
+  bool firstAttempt_ = true;
+  uint8_t mismatches_ = 0;
 };
 bool AskBookPassword(const std::string& bookName, const std::string& checkString, const TLangFile& lang);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "client/common/paths.h"
@@ -46,6 +47,26 @@ std::string BookBytes(const TBookHeader& header) {
 }
 
 }  // namespace
+
+std::string BookLockName(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  const std::string text = error ? path : canonical.string();
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a: short, fixed-length names for any path
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return "KXBookLock_" + IntToHexStr(static_cast<int64_t>(hash), 16);
+}
+
+bool TBookLock::Acquire(const std::string& path, std::string* error) {
+  constexpr int kWaitMs = 5000;
+  int code = 0;
+  const platform::LockResult result = mutex_.Acquire(BookLockName(path), kWaitMs, &code);
+  if (platform::IsAcquired(result)) return true;
+  SetError(error, result == platform::LockResult::kTimedOut
+                      ? "another program is writing " + path
+                      : "cannot lock " + path + ": " + std::strerror(code));
+  return false;
+}
 
 std::string BooksFolder(const std::string& dataPath) {
   return platform::SubfolderPath(dataPath, platform::kPhoneBooksFolderName);
@@ -180,6 +201,8 @@ bool ApplyTransferFile(const std::string& transferFile, bool global, const TBook
     SetError(error, "no book " + book + " for " + transferFile);
     return false;
   }
+  TBookLock lock;
+  if (!lock.Acquire(book, error)) return false;
   TRecordFile transfer(kTransferRecordSize);
   TRecordFile target(kBookRecordSize);
   if (!transfer.Open(transferFile, TRecordFile::Mode::Read)) {
@@ -226,6 +249,8 @@ bool CreateNewBook(const std::string& name, bool global, const TBookPlace& place
   std::string path = folder + name;
   TBookHeader header;
   NewBookHeader(header, global, place.winVersion);
+  TBookLock lock;
+  if (!lock.Acquire(path, error)) return FileExists(path);
   std::string failure;
   if (!ReplaceFileAtomically(path, BookBytes(header), &failure)) SetError(error, failure);
   if (global && !ReplaceFileAtomically(ChangeFileExt(path, ".cfg"), BookBytes(header), &failure))
@@ -250,6 +275,8 @@ int32_t DeleteBookRecords(const std::string& path, std::span<const TIdPair> pair
   }
   std::stable_sort(sorted.begin(), sorted.end(), [](const TIdPair& a, const TIdPair& b) { return a.Index < b.Index; });
 
+  TBookLock lock;
+  if (!lock.Acquire(path, error)) return -1;
   std::string old;
   if (!ReadWholeFile(path, old)) {
     SetError(error, "cannot read " + path);
@@ -277,7 +304,10 @@ int32_t DeleteBookRecords(const std::string& path, std::span<const TIdPair> pair
 }
 
 int64_t WriteBookRecord(const TAbonRecord& record, const std::string& path, int64_t index, int dialogResult,
-                        std::string* error) {
+                        std::string* error, const TAbonRecord* expected, bool* changed) {
+  if (changed) *changed = false;
+  TBookLock lock;
+  if (!lock.Acquire(path, error)) return -1;
   TRecordFile book(kBookRecordSize);
   if (!book.Open(path, TRecordFile::Mode::ReadWrite)) {
     SetError(error, book.Error());
@@ -290,6 +320,19 @@ int64_t WriteBookRecord(const TAbonRecord& record, const std::string& path, int6
   }
   int64_t count = book.Count();
   int64_t position = (dialogResult == 2 || index < 1 || index >= count) ? count : index;
+  if (expected && position != count) {
+    TAbonRecord current;
+    if (!book.Read(position, &current)) {
+      SetError(error, book.Error());
+      return -1;
+    }
+    UnscrambleRecord(current, BookKey(header));
+    if (std::memcmp(&current, expected, sizeof current) != 0) {
+      if (changed) *changed = true;
+      SetError(error, "record " + std::to_string(position) + " of " + path + " was changed by another program");
+      return -1;
+    }
+  }
   TAbonRecord stored = record;
   ScrambleRecord(stored, BookKey(header));
   if (!book.Write(position, &stored) || !book.Sync()) {
@@ -308,9 +351,12 @@ int64_t CreateServiceList(const std::string& path, const TBookPlace& place, std:
   if (oneTouch) {
     TAbonRecord empty;
     NewEmptyRecord(empty, place);
-    for (int i = 0; i < 9; ++i) bytes.append(reinterpret_cast<const char*>(&empty), sizeof empty);
+    for (int i = 0; i < kOneTouchEntries; ++i) bytes.append(reinterpret_cast<const char*>(&empty), sizeof empty);
   }
   mkdir(ExcludeTrailingBackslash(ExtractFilePath(path)).c_str(), 0777);
+  TBookLock lock;
+  if (!lock.Acquire(path, error)) return -1;
+  if (FileExists(path)) return -1;
   std::string failure;
   if (!ReplaceFileAtomically(path, bytes, &failure)) {
     SetError(error, failure);

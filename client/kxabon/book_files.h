@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "client/kxabon/book_records.h"
+#include "platform/lock/named_mutex.h"
 
 namespace kx {
 
@@ -31,6 +32,26 @@ inline constexpr const char* kWhiteList = "whitelist.bkx";
 inline constexpr const char* kRedList = "redlist.bkx";
 // A path naming the global books folder is a global book.
 bool IsGlobalBookPath(std::string_view path);
+
+// The entries of the one-touch list after its header: one per quick-dial key of the main program.
+inline constexpr int kOneTouchEntries = 8;
+
+// Every writer of a book (this library and phonedesk) holds the book's lock while it writes, so
+// that two writers never interleave a rewrite with a record write. Readers take no lock: a whole
+// book is only ever replaced by a rename.
+class TBookLock {
+ public:
+  // Waits a few seconds for the lock of the book at `path`; false, with `error`, when another
+  // writer keeps it or the lock cannot be made.
+  bool Acquire(const std::string& path, std::string* error = nullptr);
+  void Release() { mutex_.Release(); }
+  bool held() const { return mutex_.held(); }
+
+ private:
+  platform::NamedMutex mutex_;
+};
+// The lock's name: the same for every spelling of one book's path.
+std::string BookLockName(const std::string& path);
 
 // What every operation needs to know of the installation; refreshed by the library's exports.
 struct TBookPlace {
@@ -82,11 +103,13 @@ std::string DeleteTargetPath(const std::string& name, bool global, const TBookPl
 // asked or the book cannot be read or rewritten.
 int32_t DeleteBookRecords(const std::string& path, std::span<const TIdPair> pairs, std::string* error = nullptr);
 // Writes the plain `record` scrambled with the book's key: appended when `dialogResult` is 2, the
-// index is -1 or it does not name an existing subscriber record, otherwise in place. The position
-// written, or -1 on failure.
+// index is -1 or it does not name an existing subscriber record, otherwise in place. With
+// `expected`, a write in place is made only while the stored record still reads back as that
+// plain record, so a change another program made meanwhile is not overwritten (`changed` is set
+// then). The position written, or -1 on failure.
 int64_t WriteBookRecord(const TAbonRecord& record, const std::string& path, int64_t index, int dialogResult,
-                        std::string* error = nullptr);
-// Creates a missing service list (header; the one-touch list gets nine empty records more).
+                        std::string* error = nullptr, const TAbonRecord* expected = nullptr, bool* changed = nullptr);
+// Creates a missing service list (header; the one-touch list gets kOneTouchEntries empty records).
 // Returns the record index a new entry of a freshly made one-touch list goes to in Russian (4),
 // else -1.
 int64_t CreateServiceList(const std::string& path, const TBookPlace& place, std::string* error = nullptr);

@@ -59,9 +59,9 @@ TAbonState RefreshState() {
   return state;
 }
 
-// Tells the phone book program (its main window, class Tfm1) that the global books changed.
+// Tells the phone book program (its main window, class TFm1) that the global books changed.
 void NotifyPhonedesk(const TAbonState& state, uint64_t wParam) {
-  if (platform::WindowId window = platform::FindWindow("Tfm1", state.title))
+  if (platform::WindowId window = platform::FindWindow("TFm1", state.title))
     platform::PostMessage(window, WM_PHONEBOOKS_CHANGED, wParam, 0);
 }
 
@@ -144,6 +144,9 @@ KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t
       return int32_t{0};
     }
 
+    // An edit is written in place only over the record the caller showed.
+    const TAbonRecord shown = *record;
+    const bool editing = mode == kAbonEdit || mode == kAbonEditOnly;
     TAbonCalls calls;
     calls.place.lang = &lang;
     calls.place.settings = state.settings.get();
@@ -158,8 +161,11 @@ KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t
     }
     if (result == kAbonWriteAt || result == kAbonAppend) {
       std::string error;
-      if (WriteBookRecord(*record, book, recordIndex, result, &error) < 0) {
-        ShowErrorMsg(error.empty() ? book : error);
+      bool changed = false;
+      if (WriteBookRecord(*record, book, recordIndex, result, &error, editing ? &shown : nullptr, &changed) < 0) {
+        ShowErrorMsg(changed ? lang.GetLangStringBySection("Запись изменена другой программой и не сохранена",
+                                                           "cRecChanged", "[phonebook]")
+                             : error.empty() ? book : error);
         result = 0;
       }
     }

@@ -32,7 +32,8 @@ typedef int32_t (*DelRecBookProc)(const char* name, const TIdPair* pairs, int32_
 // Windows-1251 characters; a missing service list of that name is made first. A protected book
 // asks for its password before anything is shown (a wrong one gives 0). The edited record is
 // written (scrambled as the book needs) at `recordIndex` for result 1, appended for result 2, and
-// is in `record` then. 0 when cancelled, when no dialog can be shown or when writing failed (the
+// is in `record` then. An edit (modes 1 and 2) is written in place only while the stored record
+// still is the one handed in: a record another program changed meanwhile is kept and the user told. 0 when cancelled, when no dialog can be shown or when writing failed (the
 // user is told).
 KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t mode, const uint8_t* bookPath,
                               int32_t recordIndex);

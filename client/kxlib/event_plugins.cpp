@@ -14,6 +14,7 @@
 #include "client/common/short_string.h"
 #include "platform/binder/binder.h"
 #include "platform/paths/data_folders.h"
+#include "platform/paths/trusted_files.h"
 #include "platform/process/process.h"
 
 namespace kx {
@@ -94,8 +95,17 @@ void AppendPluginErrorLog(const std::string& libraryPath, const std::string& mes
 void CallEvent1Plugin(const TSessionRecord& record, const std::string& pluginPath) {
   try {
     if (!FileExists(pluginPath)) return;
+    // Loaded from the very file that was checked, so that none put in its place meanwhile runs.
+    std::string why;
+    const int fd = platform::OpenTrustedFile(pluginPath, &why);
+    if (fd < 0) {
+      AppendPluginErrorLog(pluginPath, "not loaded, the plug-in may not be run: " + why);
+      return;
+    }
     platform::SharedLibrary library;
-    if (!library.Load(pluginPath)) return;
+    const bool loaded = library.Load("/proc/self/fd/" + std::to_string(fd));
+    close(fd);
+    if (!loaded) return;
     if (auto* afterSession = library.Bind<AfterSessionFn>("AfterSession")) afterSession(record);
   } catch (const std::exception& e) {
     AppendPluginErrorLog(pluginPath, e.what());
@@ -118,6 +128,14 @@ void TEventPlugins::Run(const TPluginPlace& place, const TSessionRecord& record)
       continue;
     }
     if (outOfProcess) {
+      std::string why;
+      const int fd = platform::OpenTrustedFile(pluginPath, &why);
+      if (fd >= 0) {
+        close(fd);
+      } else if (FileExists(pluginPath)) {
+        AppendPluginErrorLog(pluginPath, "not started, the plug-in may not be run: " + why);
+        continue;
+      }
       std::string recordFile = WriteRecordFile(place.dataPath, record);
       if (recordFile.empty()) continue;
       platform::StartDetached({runPlug, recordFile, pluginPath});

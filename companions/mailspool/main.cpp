@@ -4,6 +4,7 @@
 #include "companions/mailspool/mail_spool_run.h"
 
 int main() {
+  kx::UseSuiteDataAccess();
   const std::string data = kx::SuiteDataFolder();
   const std::string profile = kx::TIniFile(data + "movrafax.ini").ReadString("EMail", "EMailProfileName", "");
   return mailspool::RunMailSpool(data, profile);

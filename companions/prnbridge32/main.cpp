@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/common/paths.h"
 #include "companions/prnbridge32/print_job.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: prnbridge32 [\\] spool-file title\n");
         return prnbridge32::kExitFailed & 0xFF;
     }
+    kx::UseSuiteDataAccess();
     std::string report;
     const int code = prnbridge32::ConvertPrintJob(job, report);
     std::fprintf(stderr, "prnbridge32: %s\n", report.c_str());

@@ -79,6 +79,7 @@ platform::LoginSession SessionOf(const platform::UserAccount& account) {
     clearenv();
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     kx::InitSuitePaths();
+    kx::UseSuiteDataAccess();
     const std::string spoolFolder = kx::DataPath + "Spool/";
     std::error_code ignored;
     std::filesystem::create_directories(spoolFolder, ignored);

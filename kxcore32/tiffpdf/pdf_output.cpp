@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,54 @@ uint32_t PdfOutput::WriteStreamObject(std::string_view dictionary, const void* d
     Write("\rendstream\r");
     EndObject();
     return number;
+}
+
+uint32_t PdfOutput::WriteStreamObject(std::string_view dictionary, int source, uint64_t offset, uint64_t size,
+                                      bool* sourceEnded) {
+    uint32_t number = BeginObject();
+    Write("<< \r");
+    Write(dictionary);
+    Write(" >>\r");
+    Write("stream\r\n");
+    *sourceEnded = !CopyFrom(source, offset, size);
+    Write("\rendstream\r");
+    EndObject();
+    return number;
+}
+
+// Inside the kernel where the two files allow it: coded pages that go into the PDF unchanged never
+// pass through this process. Elsewhere (another file system on an old kernel, a device) through
+// the buffer. False when the source ended early or could not be read.
+bool PdfOutput::CopyFrom(int source, uint64_t offset, uint64_t size) {
+    written_ += size;
+    Drain();
+    if (failed_) return true;
+    off_t from = off_t(offset);
+    uint64_t left = size;
+    while (left > 0) {
+        const ssize_t n = copy_file_range(source, &from, fd_, nullptr, size_t(left), 0);
+        if (n > 0) {
+            left -= uint64_t(n);
+        } else if (n == 0) {
+            return false;
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    while (left > 0 && !failed_) {
+        const size_t chunk = size_t(std::min<uint64_t>(left, kBufferBytes));
+        buffer_.resize(chunk);
+        const int64_t got = ReadAt(source, int64_t(from), buffer_.data(), chunk);
+        if (got <= 0) {
+            buffer_.clear();
+            return false;
+        }
+        buffer_.resize(size_t(got));
+        from += off_t(got);
+        left -= uint64_t(got);
+        Drain();
+    }
+    return true;
 }
 
 bool PdfOutput::Finish() {

@@ -46,9 +46,14 @@ public:
 
     // A whole stream object: "<< \r", the dictionary entries, " >>\r", the data.
     uint32_t WriteStreamObject(std::string_view dictionary, const void* data, size_t size);
+    // The same with `size` bytes of the file open as `source`, from `offset` on, as the data;
+    // `*sourceEnded` when the source held fewer.
+    uint32_t WriteStreamObject(std::string_view dictionary, int source, uint64_t offset, uint64_t size,
+                               bool* sourceEnded);
 
 private:
     void Drain();
+    bool CopyFrom(int source, uint64_t offset, uint64_t size);
 
     int fd_ = -1;
     bool regularFile_ = false;

@@ -356,6 +356,21 @@ bool WriteStripImage(PdfConverter* c, const PdfPageImage& image, uint64_t fileSi
             decode = true;
             part.compression = PdfCompression::kNone;
         }
+    } else if (image.copiedFromFile) {
+        const uint64_t offset = image.dataOffset, count = image.dataBytes;
+        if (count == 0 || count > fileSize || offset > fileSize - count) {
+            c->Fail(kTiff2PdfReadFailed);
+            return false;
+        }
+        PdfOutput& out = c->out;
+        const uint32_t number = out.NextObject();
+        bool ended = false;
+        out.WriteStreamObject(ImageDictionary(image, part, number + 1), TIFFFileno(tif), offset, count, &ended);
+        out.BeginObject();
+        out.Printf("%llu\r", static_cast<unsigned long long>(count));
+        out.EndObject();
+        if (ended || out.Failed()) c->Fail(ended ? kTiff2PdfReadFailed : kTiff2PdfWriteFailed);
+        return !ended && !out.Failed();
     } else if (image.passThrough) {
         if (!ReadRaw(tif, image, 0, fileSize, &data)) {
             c->Fail(kTiff2PdfReadFailed);
@@ -429,20 +444,27 @@ bool Refuse(PdfConverter* c) {
     return false;
 }
 
+bool AnalysePage(PdfConverter* c, const PdfPageEntry& entry, PdfPageImage* image);
+
 }  // namespace
 
 uint32_t CountPdfPages(PdfConverter* c) {
     TIFF* tif = c->tif;
-    const tdir_t directories = TIFFNumberOfDirectories(tif);
     c->pages.clear();
-    for (tdir_t d = 0; d < directories; ++d) {
-        if (!TIFFSetDirectory(tif, d)) {
-            c->Fail(kTiff2PdfReadFailed);
-            return 0;
+    if (TIFFCurrentDirectory(tif) != 0 && !TIFFSetDirectory(tif, 0)) {
+        c->Fail(kTiff2PdfReadFailed);
+        return 0;
+    }
+    for (bool firstDirectory = true;; firstDirectory = false) {
+        if (!firstDirectory) {
+            if (TIFFLastDirectory(tif)) break;
+            if (!TIFFReadDirectory(tif)) {
+                c->Fail(kTiff2PdfReadFailed);
+                return 0;
+            }
         }
         if (!IsPage(tif)) continue;
         PdfPageEntry entry;
-        entry.directory = d;
         uint16_t first = 0, second = 0;
         if (TIFFGetField(tif, TIFFTAG_PAGENUMBER, &first, &second)) {
             entry.pageNumber = (second != 0 && second < first) ? second : first;
@@ -463,7 +485,8 @@ uint32_t CountPdfPages(PdfConverter* c) {
         PageExtras extras = ReadExtras(tif);
         entry.extraObjects = extras.Objects();
         if (extras.icc) c->minorVersion = 3;
-        c->pages.push_back(entry);
+        if (!AnalysePage(c, entry, &entry.image)) return 0;
+        c->pages.push_back(std::move(entry));
     }
     if (c->pages.empty()) {
         c->Fail(kTiff2PdfPageRefused);
@@ -480,10 +503,17 @@ uint32_t CountPdfPages(PdfConverter* c) {
     return uint32_t(objects);
 }
 
-bool AnalysePdfPage(PdfConverter* c, const PdfPageEntry& entry, PdfPageImage* image) {
+bool SelectPdfPage(PdfConverter* c, const PdfPageImage& image) {
+    return TIFFCurrentDirOffset(c->tif) == image.directoryOffset || TIFFSetSubDirectory(c->tif, image.directoryOffset);
+}
+
+namespace {
+
+// The analysis of the directory now current; false (failure mark set) for a refused page.
+bool AnalysePage(PdfConverter* c, const PdfPageEntry& entry, PdfPageImage* image) {
     TIFF* tif = c->tif;
-    if (!TIFFSetDirectory(tif, entry.directory)) return Refuse(c);
     PdfPageImage& p = *image;
+    p.directoryOffset = TIFFCurrentDirOffset(tif);
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.length);
     if (p.width == 0 || p.length == 0) return Refuse(c);
@@ -691,8 +721,15 @@ bool AnalysePdfPage(PdfConverter* c, const PdfPageEntry& entry, PdfPageImage* im
         p.pdfCompression = PdfCompression::kCcitt;
         if (!p.passThrough) p.group4 = true;
     }
+    if (p.passThrough && p.pdfCompression == PdfCompression::kCcitt && !p.tiled && p.fillOrder != FILLORDER_LSB2MSB) {
+        p.copiedFromFile = true;
+        p.dataOffset = TIFFGetStrileOffset(tif, 0);
+        p.dataBytes = TIFFGetStrileByteCount(tif, 0);
+    }
     return true;
 }
+
+}  // namespace
 
 std::array<double, 6> PageImageMatrix(const PdfPageImage& image) {
     const double w = image.widthPoints, h = image.heightPoints;
@@ -786,6 +823,10 @@ bool WritePdfImageObjects(PdfConverter* c, const PdfPageImage& image) {
         return false;
     }
     const uint64_t fileSize = c->inputSize;
+    if (!image.copiedFromFile && !SelectPdfPage(c, image)) {
+        c->Fail(kTiff2PdfReadFailed);
+        return false;
+    }
     try {
         return image.tiled ? WriteTiledImages(c, image, fileSize) : WriteStripImage(c, image, fileSize);
     } catch (const std::bad_alloc&) {

@@ -21,39 +21,13 @@ constexpr int32_t kTiff2PdfReadFailed = -5;      // libtiff could not read a str
 constexpr int32_t kTiff2PdfWriteFailed = -6;     // the output could not be written (disk full, I/O error)
 constexpr int32_t kTiff2PdfNoMemory = -7;
 
-struct PdfPageEntry {
-    tdir_t directory = 0;
-    uint32_t pageNumber = 0;
-    uint32_t tileCount = 0;     // 0 for a strip page
-    uint32_t extraObjects = 0;  // transfer functions, palette, ICC profile
-    uint32_t ImageObjects() const { return 2 * (tileCount > 0 ? tileCount : 1); }
-    // Page object, content stream, its length, the extras and the image pairs.
-    uint32_t Objects() const { return 3 + extraObjects + ImageObjects(); }
-};
-
-// One run of the converter: both files, the page list and the failure mark.
-struct PdfConverter {
-    TIFF* tif = nullptr;
-    uint64_t inputSize = 0;  // bounds the byte counts a damaged directory may claim
-    PdfOutput out;
-    uint32_t minorVersion = 2;
-    std::vector<PdfPageEntry> pages;
-    int32_t failure = 0;
-    void Fail(int32_t code) {
-        if (failure == 0) failure = code;
-    }
-};
-
-// Builds the sorted page list and the object count of each page; raises the version to 1.3 when
-// a page has an ICC profile. The total object count, or 0 with the failure mark set.
-uint32_t CountPdfPages(PdfConverter* converter);
-
 enum class PdfCompression { kNone, kCcitt, kDct, kLzw };
 enum class SampleConversion { kNone, kDropAlpha, kCompositeAlpha, kYCbCrToRgb, kSignedLab };
 enum class ColourBase { kGray, kRgb, kCmyk, kLab };
 
 // The per-page analysis.
 struct PdfPageImage {
+    uint64_t directoryOffset = 0;  // where the page's directory lies in the file
     uint32_t pageIndex = 1;  // from 1, in the PDF's page order
     uint32_t width = 0, length = 0;
     uint16_t orientation = 1;
@@ -70,6 +44,10 @@ struct PdfPageImage {
     uint16_t outputSamples = 1;  // samples a pixel after the conversion
 
     bool passThrough = false;
+    // Coded data that goes into the PDF as it lies in the file (one strip, most significant bit
+    // first): copied from there without the page's directory.
+    bool copiedFromFile = false;
+    uint64_t dataOffset = 0, dataBytes = 0;
     PdfCompression pdfCompression = PdfCompression::kNone;
     bool group4 = false;              // CCITT data with K -1
     bool dctWithoutTransform = false;  // three-component JPEG data that is not YCbCr
@@ -101,8 +79,39 @@ struct PdfPageImage {
     bool PlainGrey() const { return base == ColourBase::kGray && !palette && !calGray && !icc; }
 };
 
-// Fills the analysis of `entry`'s directory; false (failure mark set) for a refused page.
-bool AnalysePdfPage(PdfConverter* converter, const PdfPageEntry& entry, PdfPageImage* image);
+struct PdfPageEntry {
+    uint32_t pageNumber = 0;
+    uint32_t tileCount = 0;     // 0 for a strip page
+    uint32_t extraObjects = 0;  // transfer functions, palette, ICC profile
+    uint32_t ImageObjects() const { return 2 * (tileCount > 0 ? tileCount : 1); }
+    // Page object, content stream, its length, the extras and the image pairs.
+    uint32_t Objects() const { return 3 + extraObjects + ImageObjects(); }
+    PdfPageImage image;
+};
+
+// One run of the converter: both files, the page list and the failure mark.
+struct PdfConverter {
+    TIFF* tif = nullptr;
+    uint64_t inputSize = 0;  // bounds the byte counts a damaged directory may claim
+    PdfOutput out;
+    uint32_t minorVersion = 2;
+    std::vector<PdfPageEntry> pages;
+    int32_t failure = 0;
+    void Fail(int32_t code) {
+        if (failure == 0) failure = code;
+    }
+};
+
+// Builds the sorted page list with each page's analysis and object count; raises the version to
+// 1.3 when a page has an ICC profile. The total object count, or 0 with the failure mark set (a
+// page this writer refuses fails the whole file). The directories are read once, in the file's
+// order: a walk of the chain from its start for every page would make the conversion quadratic
+// in pages.
+uint32_t CountPdfPages(PdfConverter* converter);
+
+// Makes the page's directory the current one, read straight from its offset.
+bool SelectPdfPage(PdfConverter* converter, const PdfPageImage& image);
+
 
 // The image matrix of a strip page, or of tile `tile` (from 0) of a tiled page.
 std::array<double, 6> PageImageMatrix(const PdfPageImage& image);

@@ -62,7 +62,7 @@ void WriteCatalog(PdfOutput& out) {
 // The information dictionary, with the texts of the page read last.
 void WriteInfo(PdfConverter* c, const char* subject) {
     TIFF* tif = c->tif;
-    TIFFSetDirectory(tif, c->pages.back().directory);
+    SelectPdfPage(c, c->pages.back().image);
     PdfOutput& out = c->out;
     const std::string date = DateText(tif);
     out.BeginObject();
@@ -166,10 +166,9 @@ int32_t Convert(PdfConverter* c, const char* subject) {
     WritePageTree(c);
     uint32_t pageObject = kPageTreeObject + 1;
     for (size_t i = 0; i < c->pages.size(); ++i) {
-        PdfPageImage image;
+        PdfPageImage& image = c->pages[i].image;
         image.pageIndex = uint32_t(i + 1);
         image.pageObject = pageObject;
-        if (!AnalysePdfPage(c, c->pages[i], &image)) return c->failure;
         WritePageObject(c->out, image);
         WriteContent(c->out, image);
         if (!WritePdfImageObjects(c, image)) return c->failure;
@@ -190,7 +189,7 @@ KX_EXPORT int32_t Tiff2Pdf(const char* outputPath, const char* inputPath, const 
     std::unique_ptr<PdfConverter> converter(new (std::nothrow) PdfConverter);
     if (!converter) return -1;
     TiffMessages messages;
-    TiffHandle tif = OpenTiff(inputPath, "rm", &messages);
+    TiffHandle tif = OpenTiffCached(inputPath, &messages);
     if (!tif) return -2;
     converter->tif = tif.get();
     int64_t inputSize = FileSize(TIFFFileno(tif.get()));

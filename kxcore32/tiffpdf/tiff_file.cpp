@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kxcore32/system/file_io.h"
+
 namespace kxcore32 {
 namespace {
 
@@ -72,6 +74,66 @@ toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
 int MemoryClose(thandle_t) { return 0; }
 toff_t MemorySize(thandle_t handle) { return static_cast<MemoryTiffFile*>(handle)->bytes.size(); }
 
+// A directory's pieces lie together, mostly after its start and a little before it.
+constexpr size_t kCacheBytes = 8192;
+constexpr uint64_t kCacheLead = 1024;
+
+struct CachedTiffFile {
+    UniqueFd fd;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    uint64_t cacheStart = 0;
+    size_t cacheBytes = 0;
+    uint8_t cache[kCacheBytes];
+};
+
+tmsize_t CachedRead(thandle_t handle, void* data, tmsize_t count) {
+    auto* file = static_cast<CachedTiffFile*>(handle);
+    auto* out = static_cast<uint8_t*>(data);
+    size_t left = count > 0 ? size_t(count) : 0;
+    size_t done = 0;
+    while (left > 0) {
+        if (file->position >= file->cacheStart && file->position < file->cacheStart + file->cacheBytes) {
+            const size_t at = size_t(file->position - file->cacheStart);
+            const size_t n = std::min(left, file->cacheBytes - at);
+            std::memcpy(out + done, file->cache + at, n);
+            file->position += n;
+            done += n;
+            left -= n;
+            continue;
+        }
+        if (left >= kCacheBytes) {
+            const int64_t got = ReadAt(file->fd.Get(), int64_t(file->position), out + done, left);
+            if (got < 0) return done > 0 ? tmsize_t(done) : -1;
+            file->position += uint64_t(got);
+            return tmsize_t(done + size_t(got));
+        }
+        const uint64_t start = file->position > kCacheLead ? file->position - kCacheLead : 0;
+        const int64_t got = ReadAt(file->fd.Get(), int64_t(start), file->cache, kCacheBytes);
+        if (got < 0) return done > 0 ? tmsize_t(done) : -1;
+        file->cacheStart = start;
+        file->cacheBytes = size_t(got);
+        if (file->position >= start + uint64_t(got)) break;  // past the end of the file
+    }
+    return tmsize_t(done);
+}
+
+tmsize_t NoWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t CachedSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<CachedTiffFile*>(handle);
+    const uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : file->size;
+    file->position = base + offset;
+    return file->position;
+}
+
+int CachedClose(thandle_t handle) {
+    delete static_cast<CachedTiffFile*>(handle);
+    return 0;
+}
+
+toff_t CachedSize(thandle_t handle) { return static_cast<CachedTiffFile*>(handle)->size; }
+
 }  // namespace
 
 TiffHandle OpenMemoryTiff(MemoryTiffFile* file, const char* mode, TiffMessages* messages) {
@@ -85,6 +147,24 @@ TiffHandle OpenTiff(const char* path, const char* mode, TiffMessages* messages) 
     if (!path) return nullptr;
     auto options = Options(messages);
     return TiffHandle(TIFFOpenExt(path, mode, options.get()));
+}
+
+TiffHandle OpenTiffCached(const char* path, TiffMessages* messages) {
+    if (!path) return nullptr;
+    auto file = std::make_unique<CachedTiffFile>();
+    file->fd = OpenForReading(path);
+    const int64_t size = file->fd.Valid() ? FileSize(file->fd.Get()) : -1;
+    if (size < 0) return nullptr;
+    file->size = uint64_t(size);
+    const int fd = file->fd.Get();
+    TiffHandle tif = OpenTiffClient(path, "r", file.get(), CachedRead, NoWrite, CachedSeek, CachedClose, CachedSize,
+                                    messages);
+    // From here on the handle's close deletes the file.
+    if (tif) {
+        file.release();
+        TIFFSetFileno(tif.get(), fd);
+    }
+    return tif;
 }
 
 TiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client, TIFFReadWriteProc read,

@@ -40,6 +40,12 @@ constexpr tmsize_t kTiffMaxSingleAllocation = tmsize_t{512} << 20;
 // must outlive the handle. Null when libtiff cannot open the file.
 TiffHandle OpenTiff(const char* path, const char* mode, TiffMessages* messages);
 
+// Opens `path` for reading through a small cache of the file's bytes instead of a memory mapping
+// (a file cut short under a mapping would kill the process): the many small reads and seeks of a
+// directory cost one read of the block around them, and large reads (strips, tiles) go straight
+// into the caller's memory. TIFFFileno gives the file's descriptor.
+TiffHandle OpenTiffCached(const char* path, TiffMessages* messages);
+
 // The same over caller-given I/O procedures.
 TiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client, TIFFReadWriteProc read,
                           TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close,

@@ -15,6 +15,7 @@ constexpr int kWaveLayout = 0;
 constexpr int kTwoFrames = 2;
 constexpr int kTwoFramesSpaced = 4;
 constexpr int kFrameBytes = 33;
+constexpr size_t kWaveBlockBytes = 65;
 constexpr int kSpacedSecondFrame = 38;
 constexpr uint8_t kSignature = 0xD;
 
@@ -79,13 +80,16 @@ private:
 
 class LsbFirstReader {
 public:
-    explicit LsbFirstReader(const uint8_t* in) : in_(in) {}
+    LsbFirstReader(const uint8_t* in, size_t size) : in_(in), end_(in + size) {}
     int Get(int bits) {
-        while (count_ < bits) {
-            buffer_ |= static_cast<uint32_t>(*in_++) << count_;
-            count_ += 8;
+        // Whole bytes in at once while they fit; never past the block.
+        if (count_ < bits) {
+            while (count_ <= 56 && in_ < end_) {
+                buffer_ |= uint64_t{*in_++} << count_;
+                count_ += 8;
+            }
         }
-        const int value = static_cast<int>(buffer_ & ((1u << bits) - 1));
+        const int value = static_cast<int>(buffer_ & ((uint64_t{1} << bits) - 1));
         buffer_ >>= bits;
         count_ -= bits;
         return value;
@@ -93,7 +97,8 @@ public:
 
 private:
     const uint8_t* in_;
-    uint32_t buffer_ = 0;
+    const uint8_t* end_;
+    uint64_t buffer_ = 0;
     int count_ = 0;
 };
 
@@ -173,7 +178,7 @@ int GsmDecodeBlock(GsmState* state, const uint8_t* block, int16_t* samples, int 
     if (options & 1) GsmStateReset(state);
     Frame frames[2];
     if (layout == kWaveLayout) {
-        LsbFirstReader reader(block);
+        LsbFirstReader reader(block, kWaveBlockBytes);
         GetFrame(reader, frames[0]);
         GetFrame(reader, frames[1]);
     } else {

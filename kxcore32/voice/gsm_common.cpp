@@ -32,22 +32,29 @@ void DecodeLars(const int16_t LARc[8], int16_t LARpp[8]) {
     for (int i = 0; i < 8; ++i) {
         int temp = Add(LARc[i], kMIC[i]) << 10;
         temp = Sub(temp, kB[i] << 1);
-        temp = MultR(kINVA[i], temp);
+        temp = MultRBy(kINVA[i], temp);
         LARpp[i] = Add(temp, temp);
     }
 }
 
 void SegmentCoefficients(int segment, const int16_t previous[8], const int16_t current[8], int16_t rp[8]) {
-    for (int i = 0; i < 8; ++i) {
-        int lar;
-        switch (segment) {
-            case 0: lar = Add(Add(previous[i] >> 2, current[i] >> 2), previous[i] >> 1); break;
-            case 1: lar = Add(previous[i] >> 1, current[i] >> 1); break;
-            case 2: lar = Add(Add(previous[i] >> 2, current[i] >> 2), current[i] >> 1); break;
-            default: lar = current[i]; break;
-        }
-        rp[i] = LarToReflection(lar);
+    // One loop per segment: the choice is made once, not for each coefficient.
+    int16_t lar[8];
+    switch (segment) {
+        case 0:
+            for (int i = 0; i < 8; ++i) lar[i] = Add(Add(previous[i] >> 2, current[i] >> 2), previous[i] >> 1);
+            break;
+        case 1:
+            for (int i = 0; i < 8; ++i) lar[i] = Add(previous[i] >> 1, current[i] >> 1);
+            break;
+        case 2:
+            for (int i = 0; i < 8; ++i) lar[i] = Add(Add(previous[i] >> 2, current[i] >> 2), current[i] >> 1);
+            break;
+        default:
+            for (int i = 0; i < 8; ++i) lar[i] = current[i];
+            break;
     }
+    for (int i = 0; i < 8; ++i) rp[i] = LarToReflection(lar[i]);
 }
 
 void XmaxcToExpMant(int xmaxc, int& exp, int& mant) {
@@ -72,7 +79,7 @@ void ApcmInverseQuantize(const int16_t xMc[13], int mant, int exp, int16_t xMp[1
     const int rounding = shift >= 1 ? 1 << (shift - 1) : 0;
     for (int i = 0; i < 13; ++i) {
         const int temp = ((xMc[i] << 1) - 7) << 12;
-        xMp[i] = static_cast<int16_t>(Add(MultR(factor, temp), rounding) >> shift);
+        xMp[i] = static_cast<int16_t>(Add(MultRBy(factor, temp), rounding) >> shift);
     }
 }
 

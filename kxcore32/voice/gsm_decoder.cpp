@@ -1,5 +1,5 @@
 // GSM 06.10 synthesis of one 20 ms frame: RPE decoding and long-term synthesis of each sub-frame,
-// short-term synthesis filtering, de-emphasis.
+// short-term synthesis filtering with the de-emphasis.
 #include <cstring>
 
 #include "kxcore32/voice/gsm_internal.h"
@@ -14,29 +14,36 @@ void LongTermSynthesis(GsmState& S, int Ncr, int bcr, const int16_t erp[40], int
     const int Nr = (Ncr < 40 || Ncr > 120) ? S.nrp : Ncr;
     S.nrp = static_cast<int16_t>(Nr);
     const int gain = kQLB[bcr];
-    for (int k = 0; k < kSubframeSamples; ++k) drp[k] = Add(erp[k], MultR(gain, drp[k - Nr]));
+    for (int k = 0; k < kSubframeSamples; ++k) drp[k] = AddWords(erp[k], static_cast<int16_t>(MultRBy(gain, drp[k - Nr])));
     std::memmove(drp - 120, drp - 80, 120 * sizeof drp[0]);
 }
 
 // The lattice memory and coefficients live in locals so that the compiler keeps them in
-// registers across the fully unrolled stages.
-void SynthesisLattice(int16_t state[9], const int16_t rrp[8], const int16_t* wt, int16_t* sr, int count) {
-    int v[9], r[8];
-    for (int i = 0; i < 9; ++i) v[i] = state[i];
+// registers across the fully unrolled stages. The de-emphasis follows each sample at once, so that
+// its own serial path runs beside the lattice's, then the standard's output scaling: doubled with
+// saturation, three low bits clear.
+void SynthesisLattice(GsmState& S, const int16_t rrp[8], const int16_t* wt, int16_t* out, int count) {
+    int16_t v[9];
+    int r[8];
+    for (int i = 0; i < 9; ++i) v[i] = S.v[i];
     for (int i = 0; i < 8; ++i) r[i] = rrp[i];
+    int16_t msr = S.msr;
     for (int k = 0; k < count; ++k) {
-        int sri = wt[k];
+        int16_t sri = wt[k];
 #pragma GCC unroll 8
         for (int i = 7; i >= 0; --i) {
-            sri = Sub(sri, MultR(r[i], v[i]));
-            v[i + 1] = Add(v[i], MultR(r[i], sri));
+            sri = SubWords(sri, static_cast<int16_t>(MultRBy(r[i], v[i])));
+            v[i + 1] = AddWords(v[i], static_cast<int16_t>(MultRBy(r[i], sri)));
         }
-        sr[k] = static_cast<int16_t>(v[0] = sri);
+        v[0] = sri;
+        msr = AddWords(sri, static_cast<int16_t>(MultRBy(28180, msr)));
+        out[k] = static_cast<int16_t>(AddWords(msr, msr) & ~7);
     }
-    for (int i = 0; i < 9; ++i) state[i] = static_cast<int16_t>(v[i]);
+    for (int i = 0; i < 9; ++i) S.v[i] = v[i];
+    S.msr = msr;
 }
 
-void ShortTermSynthesis(GsmState& S, const int16_t LARcr[8], const int16_t* wt, int16_t* sr) {
+void ShortTermSynthesis(GsmState& S, const int16_t LARcr[8], const int16_t* wt, int16_t* out) {
     int16_t* current = S.LARpp[S.j];
     S.j ^= 1;
     const int16_t* previous = S.LARpp[S.j];
@@ -44,20 +51,10 @@ void ShortTermSynthesis(GsmState& S, const int16_t LARcr[8], const int16_t* wt, 
     for (int segment = 0; segment < 4; ++segment) {
         int16_t rrp[8];
         SegmentCoefficients(segment, previous, current, rrp);
-        SynthesisLattice(S.v, rrp, wt, sr, kSegmentLength[segment]);
+        SynthesisLattice(S, rrp, wt, out, kSegmentLength[segment]);
         wt += kSegmentLength[segment];
-        sr += kSegmentLength[segment];
+        out += kSegmentLength[segment];
     }
-}
-
-// De-emphasis, then the standard's output scaling: doubled with saturation, three low bits clear.
-void Postprocess(GsmState& S, int16_t* s) {
-    int msr = S.msr;
-    for (int k = 0; k < kFrameSamples; ++k) {
-        msr = Add(s[k], MultR(msr, 28180));
-        s[k] = static_cast<int16_t>(Add(msr, msr) & ~7);
-    }
-    S.msr = static_cast<int16_t>(msr);
 }
 
 }  // namespace
@@ -72,7 +69,6 @@ void DecodeFrame(GsmState& S, const Frame& frame, int16_t output[kFrameSamples])
         std::memcpy(wt + j * kSubframeSamples, drp, kSubframeSamples * sizeof wt[0]);
     }
     ShortTermSynthesis(S, frame.LARc, wt, output);
-    Postprocess(S, output);
 }
 
 }  // namespace gsm

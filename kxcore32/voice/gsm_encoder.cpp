@@ -25,7 +25,7 @@ void Preprocess(GsmState& S, const int16_t* input, int16_t* so) {
         int32_t L_s2 = s1 << 15;
         const int msp = L_z2 >> 15;
         const int lsp = L_z2 - (msp << 15);
-        L_s2 += MultR(lsp, 32735);
+        L_s2 += MultRBy(32735, lsp);
         L_z2 = LAdd(msp * 32735, L_s2);
 
         const int32_t L_temp = LAdd(L_z2, 16384);
@@ -52,7 +52,7 @@ void Autocorrelation(int16_t* s, int32_t L_ACF[9]) {
     const int scalauto = smax == 0 ? 0 : 4 - Norm(smax << 16);
     if (scalauto > 0) {
         const int factor = 16384 >> (scalauto - 1);
-        for (int k = 0; k < kFrameSamples; ++k) s[k] = MultR(s[k], factor);
+        for (int k = 0; k < kFrameSamples; ++k) s[k] = static_cast<int16_t>(MultRBy(factor, s[k]));
     }
     // Zeros past the end let every lag run over the whole frame, a loop the compiler vectorises.
     int16_t padded[kFrameSamples + 8] = {};
@@ -87,11 +87,11 @@ void ReflectionCoefficients(const int32_t L_ACF[9], int16_t r[8]) {
         if (P[1] > 0) r[n] = static_cast<int16_t>(-r[n]);
         if (n == 7) return;
 
-        P[0] = Add(P[0], MultR(P[1], r[n]));
+        P[0] = Add(P[0], MultRBy(r[n], P[1]));
         for (int m = 1; m < 8 - n; ++m) {
             const int16_t Pnext = P[m + 1];
-            P[m] = Add(Pnext, MultR(K[m], r[n]));
-            K[m] = Add(K[m], MultR(Pnext, r[n]));
+            P[m] = Add(Pnext, MultRBy(r[n], K[m]));
+            K[m] = Add(K[m], MultRBy(r[n], Pnext));
         }
     }
 }
@@ -124,24 +124,25 @@ void CodeLars(const int16_t r[8], int16_t LARc[8]) {
 
 // Memory and coefficients in locals, stages unrolled, as in the synthesis lattice.
 void AnalysisLattice(int16_t state[8], const int16_t rp[8], int16_t* s, int count) {
-    int u[8], r[8];
+    int16_t u[8];
+    int r[8];
     for (int i = 0; i < 8; ++i) {
         u[i] = state[i];
         r[i] = rp[i];
     }
     for (int k = 0; k < count; ++k) {
-        int di = s[k];
-        int sav = di;
+        int16_t di = s[k];
+        int16_t sav = di;
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            const int ui = u[i];
+            const int16_t ui = u[i];
             u[i] = sav;
-            sav = Add(ui, MultR(r[i], di));
-            di = Add(di, MultR(r[i], ui));
+            sav = AddWords(ui, static_cast<int16_t>(MultRBy(r[i], di)));
+            di = AddWords(di, static_cast<int16_t>(MultRBy(r[i], ui)));
         }
-        s[k] = static_cast<int16_t>(di);
+        s[k] = di;
     }
-    for (int i = 0; i < 8; ++i) state[i] = static_cast<int16_t>(u[i]);
+    for (int i = 0; i < 8; ++i) state[i] = u[i];
 }
 
 // Turns the frame into the short-term residual d, with coefficients interpolated between the
@@ -306,7 +307,7 @@ void EncodeFrame(GsmState& S, const int16_t input[kFrameSamples], Frame& frame) 
         const int gain = kQLB[frame.bc[j]];
         int16_t dpp[kSubframeSamples];
         for (int k = 0; k < kSubframeSamples; ++k) {
-            dpp[k] = MultR(gain, dp[k - frame.Nc[j]]);
+            dpp[k] = static_cast<int16_t>(MultRBy(gain, dp[k - frame.Nc[j]]));
             e[5 + k] = Sub(d[k], dpp[k]);
         }
         RpeEncode(e + 5, frame.xmaxc[j], frame.Mc[j], frame.xMc[j]);

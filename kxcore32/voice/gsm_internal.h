@@ -42,6 +42,18 @@ inline int16_t Sub(int a, int b) {
     if (__builtin_expect(difference != static_cast<int16_t>(difference), 0)) return Saturate(difference);
     return static_cast<int16_t>(difference);
 }
+// The same for operands known to be 16-bit words, as in the filter lattices: the processor's own
+// 16-bit overflow flag tells the rare saturation.
+inline int16_t AddWords(int16_t a, int16_t b) {
+    int16_t sum;
+    if (__builtin_expect(__builtin_add_overflow(a, b, &sum), 0)) return Saturate(int{a} + b);
+    return sum;
+}
+inline int16_t SubWords(int16_t a, int16_t b) {
+    int16_t difference;
+    if (__builtin_expect(__builtin_sub_overflow(a, b, &difference), 0)) return Saturate(int{a} - b);
+    return difference;
+}
 // Only -32768 x -32768 leaves the 16-bit range; it saturates to 32767.
 inline int16_t Mult(int a, int b) {
     const int product = (a * b) >> 15;
@@ -53,10 +65,15 @@ inline int16_t MultR(int a, int b) {
     if (__builtin_expect(product > 32767, 0)) return 32767;
     return static_cast<int16_t>(product);
 }
+// The standard's rounded product (mult_r) by a factor that is never -32768: a reflection
+// coefficient, a gain or a constant of the standard. Only -32768 x -32768 leaves the 16-bit range,
+// so no test sits on the filters' serial paths.
+inline int MultRBy(int factor, int b) { return (factor * b + 16384) >> 15; }
 inline int16_t Abs(int a) { return static_cast<int16_t>(a < 0 ? (a == -32768 ? 32767 : -a) : a); }
 inline int32_t LAdd(int32_t a, int32_t b) {
-    const int64_t sum = int64_t{a} + b;
-    return static_cast<int32_t>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+    int32_t sum;
+    if (__builtin_expect(__builtin_add_overflow(a, b, &sum), 0)) return a < 0 ? INT32_MIN : INT32_MAX;
+    return sum;
 }
 // Left shifts that normalise a 32-bit value (bit 30 differs from the sign afterwards).
 inline int Norm(int32_t a) {

@@ -39,6 +39,7 @@
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_access.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "platform/shm/shared_memory.h"
@@ -679,6 +680,12 @@ int WinMain(std::string_view commandLineIn) {
   // Run from where it was built or installed, the engine's libraries sit beside it.
   gEngine.programFolder = WithSlash(registryPath.empty() ? platform::ProgramFolder() : registryPath);
   gEngine.dataFolder = WithSlash(folders.data);
+  // Messages, logs and the settings are the user's own, or the service's and its group's; what
+  // an older build left open to everyone is closed now.
+  const platform::DataAccess access =
+      gEngine.serviceMode ? platform::DataAccess::kServiceGroup : platform::DataFolderAccess(gEngine.dataFolder);
+  platform::UseDataAccess(access);
+  platform::NarrowDataAccess(gEngine.dataFolder, access);
 
   ReadStartSettings();
   int32_t ntService;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "kxdrv32/core/command_text.h"
@@ -49,9 +50,18 @@ OtherEngine TakeEngineLock() {
   return OtherEngine::kNone;
 }
 
+// This process ends at once, before its log is written: what it has to say goes where the one
+// who started it can see it.
+void Say(const std::string& text) { std::fprintf(stderr, "kxdrv32: %s\n", text.c_str()); }
+
+const char* EngineName(OtherEngine other) {
+  return other == OtherEngine::kService ? "the service's engine" : "another engine of this user";
+}
+
 // Hands the command line to the line's record of the running engine. A line without a record is
 // dropped, as the running engine could not take it.
-void HandOver(std::string_view commandLine, bool serviceWide) {
+void HandOver(std::string_view commandLine, OtherEngine other) {
+  const bool serviceWide = other == OtherEngine::kService;
   LineContext* mainContext = gEngine.contexts[0];
   int line = LineCommandNumber(commandLine);
   std::string_view text = commandLine.substr(0, kCommandTextMax);
@@ -61,9 +71,11 @@ void HandOver(std::string_view commandLine, bool serviceWide) {
     std::snprintf(message, sizeof message, "!! Command line not handed over to line %d: %s", line,
                   result == CommandSendResult::kNoRecord ? "no line record" : "line is busy");
     LogText(mainContext, message);
-    // This process ends at once, before its log is written: say it where it can be seen.
-    std::fprintf(stderr, "kxdrv32: %s\n", message + 3);
+    Say(std::string(EngineName(other)) + " runs; " + (message + 3));
+    return;
   }
+  Say(std::string(EngineName(other)) + " runs: it takes this command line on line " + std::to_string(line) +
+      (result == CommandSendResult::kCut ? ", cut to fit its command text" : ""));
 }
 
 }  // namespace
@@ -144,7 +156,11 @@ int CheckSingleEngine(int checkFlag, std::string_view commandLine) {
     for (;;) {
       mainContext->searchFound = FindLineWindow(line);
       if (mainContext->searchFound) break;
-      if (platform::TickCount() - start >= kWaitForOtherEngineMs) return 1;
+      if (platform::TickCount() - start >= kWaitForOtherEngineMs) {
+        Say("another engine of this user is starting but showed no line window within 10 s; this one ends "
+            "and hands nothing over");
+        return 1;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(kSearchPauseMs));
       // An engine that ended meanwhile leaves the lock to this one.
       other = TakeEngineLock();
@@ -158,10 +174,11 @@ int CheckSingleEngine(int checkFlag, std::string_view commandLine) {
     return 0;
   }
 
-  if (!commandLine.empty()) {
-    bool serviceWide = other == OtherEngine::kService;
-    if (serviceWide) gEngine.serviceMode = 1;
-    HandOver(commandLine, serviceWide);
+  if (commandLine.empty()) {
+    Say(std::string(EngineName(other)) + " runs already; this one ends");
+  } else {
+    if (other == OtherEngine::kService) gEngine.serviceMode = 1;
+    HandOver(commandLine, other);
   }
   CloseAllLineRecords();
   FreeLineContexts();

@@ -80,6 +80,21 @@ constexpr ExtendedMakeUp kExtendedMakeUp[] = {
     {MakeCode("1111"), 2560},
 };
 
+// Pixels [from, to) of `source` into `row`, where they are still white.
+inline void CopyPixels(uint8_t* row, const uint8_t* source, int from, int to) {
+    if (to <= from) return;
+    const int first = from >> 3, last = (to - 1) >> 3;
+    const auto head = static_cast<uint8_t>(0xFF >> (from & 7));
+    const auto tail = static_cast<uint8_t>(0xFF00 >> (((to - 1) & 7) + 1));
+    if (first == last) {
+        row[first] |= source[first] & head & tail;
+        return;
+    }
+    row[first] |= source[first] & head;
+    std::memcpy(row + first + 1, source + first + 1, size_t(last - first - 1));
+    row[last] |= source[last] & tail;
+}
+
 }  // namespace
 
 T4RowDecoder::T4RowDecoder(CodedInput& input, int width)
@@ -89,7 +104,8 @@ T4RowDecoder::T4RowDecoder(CodedInput& input, int width)
 
 void T4RowDecoder::ResetReference() {
     referenceCount_ = 0;
-    for (int i = 0; i < 4; ++i) reference_[i] = width_;
+    std::memset(referenceRow_, 0, sizeof referenceRow_);
+    for (int i = 0; i < 4; ++i) Reference()[i] = width_;
 }
 
 bool T4RowDecoder::NeedByte() {
@@ -215,132 +231,220 @@ eol:
     return pos == width_ ? MhRowEnd::kComplete : MhRowEnd::kShort;
 }
 
-// A run of one colour: make-up codes and the terminating code. -1 when the input stopped, -2 at
-// an EOL (its mark taken), -3 for a code no row may hold.
-int T4RowDecoder::ReadRun(bool black, bool extended, bool& eol) {
-    int run = 0;
-    for (;;) {
-        uint16_t entry = black ? kBlackLookup[Peek(kBlackLookupBits) & ((1u << kBlackLookupBits) - 1)]
-                               : kWhiteLookup[Peek(kWhiteLookupBits) & ((1u << kWhiteLookupBits) - 1)];
-        int length = LookupLength(entry);
-        if (length > count_) return -1;
-        Consume(length);
-        int value = LookupRun(entry);
-        if (value == kEolMark) {
-            Need(5);
-            if (!extended || count_ < 4 || !(bits_ & 1)) {
-                eol = true;
-                return -2;
-            }
-            // 0000000 1 and three or four bits: an extended make-up code of a wide row.
-            const ExtendedMakeUp* found = nullptr;
-            for (const ExtendedMakeUp& code : kExtendedMakeUp) {
-                if (count_ >= 1 + code.rest.length &&
-                    ((bits_ >> 1) & ((1u << code.rest.length) - 1)) == code.rest.bits) {
-                    found = &code;
-                    break;
-                }
-            }
-            if (!found) return -3;
-            Consume(1 + found->rest.length);
-            run += found->run;
-            continue;
-        }
-        run += value;
-        if (value < 64) return run;
-    }
-}
+// The bit reservoir in locals while a row's runs are decoded: painting the row stores bytes, which
+// the compiler must assume may change any member, so a reservoir in members would be stored and
+// loaded again at every code. Given back to the decoder at the end of the runs and around the
+// input's refills.
+struct T4RowDecoder::Bits {
+    T4RowDecoder& d;
+    uint64_t bits;
+    int count;
+    const uint8_t* next;
+    const uint8_t* end;
 
-void T4RowDecoder::AddChange(int position) {
-    if (currentCount_ < kMaxRowPixels + 1) current_[currentCount_++] = position;
-}
+    explicit Bits(T4RowDecoder& decoder)
+        : d(decoder), bits(decoder.bits_), count(decoder.count_), next(decoder.next_), end(decoder.end_) {}
+    void Give() {
+        d.bits_ = bits;
+        d.count_ = count;
+        d.next_ = next;
+        d.end_ = end;
+    }
+    void Take() {
+        bits = d.bits_;
+        count = d.count_;
+        next = d.next_;
+        end = d.end_;
+    }
+    __attribute__((always_inline)) bool Need(int n) {
+        if (count >= n) return true;
+        if (end - next >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next, 8);
+            bits |= word << count;
+            next += (63 - count) >> 3;
+            count |= 56;
+            return true;
+        }
+        Give();
+        const bool held = d.Need(n);
+        Take();
+        return held;
+    }
+    // The next `n` bits; fewer only when the input has stopped, the missing ones 0.
+    uint32_t Peek(int n) {
+        const uint64_t mask = (uint64_t{1} << n) - 1;
+        if (!Need(n)) return uint32_t(bits & mask & ((uint64_t{1} << count) - 1));
+        return uint32_t(bits & mask);
+    }
+    void Consume(int n) {
+        bits >>= n;
+        count -= n;
+    }
+
+    // A run of one colour: make-up codes and the terminating code. -1 when the input stopped, -2
+    // at an EOL (its mark taken), -3 for a code no row may hold. Inline, so that the reservoir
+    // stays in registers.
+    __attribute__((always_inline)) int Run(bool black, bool& eol) {
+        int run = 0;
+        for (;;) {
+            const uint16_t entry = black ? kBlackLookup[Peek(kBlackLookupBits)] : kWhiteLookup[Peek(kWhiteLookupBits)];
+            const int length = LookupLength(entry);
+            if (length > count) return -1;
+            Consume(length);
+            const int value = LookupRun(entry);
+            if (value == kEolMark) {
+                Need(5);
+                if (count < 4 || !(bits & 1)) {
+                    eol = true;
+                    return -2;
+                }
+                // 0000000 1 and three or four bits: an extended make-up code of a wide row.
+                const ExtendedMakeUp* found = nullptr;
+                for (const ExtendedMakeUp& code : kExtendedMakeUp) {
+                    if (count >= 1 + code.rest.length &&
+                        ((bits >> 1) & ((1u << code.rest.length) - 1)) == code.rest.bits) {
+                        found = &code;
+                        break;
+                    }
+                }
+                if (!found) return -3;
+                Consume(1 + found->rest.length);
+                run += found->run;
+                continue;
+            }
+            run += value;
+            if (value < 64) return run;
+        }
+    }
+};
 
 // Runs of an MH row up to its width. False when the input stopped inside it.
 bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
-    bool black = false;
-    while (a0 < width_) {
-        int run = ReadRun(black, true, eolSeen);
-        if (run == -1) return false;
-        if (run < 0) return true;  // a premature EOL or a bad code: the rest is white
-        int end = std::min(a0 + run, width_);
-        if (black) SetBlack(row, a0, end - a0);
-        a0 = end;
-        AddChange(a0);
+    Bits in(*this);
+    int* changes = Current();
+    int changeCount = 0;
+    bool black = false, more = true;
+    int at = a0;
+    while (at < width_) {
+        const int run = in.Run(black, eolSeen);
+        if (run == -1) {
+            more = false;
+            break;
+        }
+        if (run < 0) break;  // a premature EOL or a bad code: the rest is white
+        const int end = std::min(at + run, width_);
+        if (black) SetBlack(row, at, end - at);
+        at = end;
+        if (changeCount < kMaxRowPixels + 1) changes[changeCount++] = at;
         black = !black;
     }
-    return true;
+    in.Give();
+    a0 = at;
+    currentCount_ = changeCount;
+    return more;
 }
 
 // Modes of an MR row up to its width, against the reference row.
 bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
-    bool black = false;
-    int pb = 0;  // index of the reference change b1 was last found at
-    int position = -1;  // a0; -1 is the imaginary white pixel before the row
-    auto findB1 = [&]() {
-        // b1: the first change right of a0 to the colour opposite a0's; even entries are changes
-        // to black.
-        int i = std::max(0, pb - 2) & ~1;
-        if (black) ++i;
-        while (reference_[i] <= position && i < referenceCount_) i += 2;
-        pb = i;
-        return reference_[i];
+    Bits in(*this);
+    const int* reference = Reference();
+    const int referenceCount = referenceCount_;
+    int* changes = Current();
+    int changeCount = 0;
+    auto add = [&](int position) {
+        if (changeCount < kMaxRowPixels + 1) changes[changeCount++] = position;
     };
-    while (position < width_) {
-        ModeEntry entry = kModeLookup[Peek(kModeLookupBits) & ((1u << kModeLookupBits) - 1)];
-        if (entry.length > count_) {
-            a0 = std::max(position, 0);
-            return false;
+    bool black = false, more = true;
+    int pb = 0;         // index of the reference change b1 was last found at
+    int position = -1;  // a0; -1 is the imaginary white pixel before the row
+    // b1: the first change right of a0 to the colour opposite a0's; even entries are changes to
+    // black. A vertical mode to the left of b1 may leave the next b1 one pair back.
+    auto findB1 = [&]() {
+        int i = (std::max(0, pb - 2) & ~1) + (black ? 1 : 0);
+        while (reference[i] <= position && i < referenceCount) i += 2;
+        pb = i;
+        return reference[i];
+    };
+    for (;;) {
+        if (position >= width_) {
+            a0 = width_;
+            break;
         }
-        Consume(entry.length);
+        const ModeEntry entry = kModeLookup[in.Peek(kModeLookupBits)];
         const int start = std::max(position, 0);
-        if (entry.mode == kModeEol) {
-            eolSeen = true;
-            a0 = start;
-            return true;
+        if (in.bits & 1 & -uint64_t(in.count > 0)) {
+            // V0 codes one after another repeat the reference row's changes as long as those run
+            // on; past the first, the pixels are the reference row's, copied at once.
+            int a1 = findB1();
+            if (black) SetBlack(row, start, a1 - start);
+            add(a1);
+            const int firstB1 = a1;
+            const uint64_t ones = ~in.bits;
+            const int available = std::min(ones == 0 ? 64 : __builtin_ctzll(ones), in.count);
+            int i = pb, taken = 1;
+            while (taken < available && a1 < width_ && reference[i + 1] > a1 && changeCount < kMaxRowPixels + 1) {
+                a1 = reference[++i];
+                changes[changeCount++] = a1;
+                ++taken;
+            }
+            in.Consume(taken);
+            CopyPixels(row, referenceRow_, firstB1, std::min(a1, width_));
+            pb = i;
+            position = a1;
+            black = black != ((taken & 1) != 0);
+            continue;
         }
-        if (entry.mode == kModeExtension || entry.mode == kModeNone) {
+        if (entry.length > in.count) {
             a0 = start;
-            return true;
+            more = false;
+            break;
         }
-        if (entry.mode == kModePass) {
+        in.Consume(entry.length);
+        const int mode = entry.mode;
+        if (unsigned(mode + 3) <= 6) {  // vertical, the common case
+            const int a1 = findB1() + mode;
+            if (a1 < start || a1 > width_) {
+                a0 = start;  // a change outside the row: a bad code
+                break;
+            }
+            if (black) SetBlack(row, start, a1 - start);
+            add(a1);
+            position = a1;
+            black = !black;
+            continue;
+        }
+        if (mode == kModeHorizontal) {
+            const int first = in.Run(black, eolSeen);
+            const int second = first >= 0 ? in.Run(!black, eolSeen) : first;
+            if (second < 0) {
+                a0 = start;
+                more = second != -1;
+                break;
+            }
+            const int a1 = std::min(start + first, width_);
+            const int a2 = std::min(a1 + second, width_);
+            SetBlack(row, black ? start : a1, black ? a1 - start : a2 - a1);
+            add(a1);
+            add(a2);
+            position = a2;
+            continue;
+        }
+        if (mode == kModePass) {
             findB1();
-            int b2 = reference_[pb + 1];
-            int end = std::min(b2, width_);
+            const int end = std::min(reference[pb + 1], width_);
             if (black) SetBlack(row, start, end - start);
             position = end;
             continue;
         }
-        if (entry.mode == kModeHorizontal) {
-            int first = ReadRun(black, true, eolSeen);
-            int second = first >= 0 ? ReadRun(!black, true, eolSeen) : first;
-            if (second == -1) {
-                a0 = start;
-                return false;
-            }
-            if (second < 0) {
-                a0 = start;
-                return true;
-            }
-            int a1 = std::min(start + first, width_);
-            int a2 = std::min(a1 + second, width_);
-            SetBlack(row, black ? start : a1, black ? a1 - start : a2 - a1);
-            AddChange(a1);
-            AddChange(a2);
-            position = a2;
-            continue;
-        }
-        int a1 = findB1() + entry.mode;
-        if (a1 < start || a1 > width_) {
-            a0 = start;
-            return true;  // a change outside the row: a bad code
-        }
-        if (black) SetBlack(row, start, a1 - start);
-        AddChange(a1);
-        position = a1;
-        black = !black;
+        // An EOL, an extension or no mode code at all end the row here.
+        if (mode == kModeEol) eolSeen = true;
+        a0 = start;
+        break;
     }
-    a0 = width_;
-    return true;
+    in.Give();
+    currentCount_ = changeCount;
+    return more;
 }
 
 bool T4RowDecoder::DecodeTiffRow(uint8_t* row, bool twoDimensional) {
@@ -375,26 +479,28 @@ bool T4RowDecoder::DecodeTiffRow(uint8_t* row, bool twoDimensional) {
             }
         }
     }
-    KeepAsReference(a0);
+    KeepAsReference(a0, row);
     return more;
 }
 
 // The changes of the row as painted become the next row's reference: a row cut short is white
-// from its last change to black on, a whole row that ends black is black to its end.
-void T4RowDecoder::KeepAsReference(int a0) {
-    int kept = 0;
-    for (int i = 0; i < currentCount_; ++i) {
-        if (current_[i] < width_) reference_[kept++] = current_[i];
-    }
+// from its last change to black on, a whole row that ends black is black to its end. The changes
+// only grow along the row, so those at the width are its tail.
+void T4RowDecoder::KeepAsReference(int a0, const uint8_t* row) {
+    std::memcpy(referenceRow_, row, size_t(RowBytes()));
+    int* changes = Current();
+    int kept = currentCount_;
+    while (kept > 0 && changes[kept - 1] >= width_) --kept;
     if (kept % 2 == 1) {
         if (a0 >= width_) {
-            reference_[kept++] = width_;
+            changes[kept++] = width_;
         } else {
             --kept;
         }
     }
+    for (int i = 0; i < 4; ++i) changes[kept + i] = width_;
+    referenceList_ ^= 1;
     referenceCount_ = kept;
-    for (int i = 0; i < 4; ++i) reference_[kept + i] = width_;
 }
 
 MhRowEnd T4RowDecoder::DecodeMrRow(uint8_t* row) {
@@ -413,7 +519,7 @@ MhRowEnd T4RowDecoder::DecodeMrRow(uint8_t* row) {
     int a0 = 0;
     bool eolSeen = false;
     const bool more = oneDimensional ? DecodeRowRuns1D(row, a0, eolSeen) : DecodeRowRuns2D(row, a0, eolSeen);
-    KeepAsReference(a0);
+    KeepAsReference(a0, row);
     if (!more) {
         stoppedRowPixels_ = a0;
         return MhRowEnd::kStopped;

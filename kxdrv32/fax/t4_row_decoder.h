@@ -76,6 +76,9 @@ public:
     void ResetReference();
 
 private:
+    struct Bits;
+    friend struct Bits;
+
     bool Need(int bits);
     bool NeedByte();
     uint64_t Peek(int bits);
@@ -85,12 +88,9 @@ private:
     }
     bool SkipZerosToOne(int& zeros);
     bool SkipPastZeroRun(int minZeros);
-    int ReadRun(bool black, bool extended, bool& eol);
-    bool ReadMode(int& mode);
     bool DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen);
     bool DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen);
-    void AddChange(int position);
-    void KeepAsReference(int a0);
+    void KeepAsReference(int a0, const uint8_t* row);
 
     CodedInput& input_;
     const int width_;
@@ -103,11 +103,15 @@ private:
     bool eolTaken_ = false;  // an EOL ended the last row early: the next row starts now
 
     // Changing elements of the reference row and of the row being decoded (MR), each list ended
-    // by two entries at the width.
-    int reference_[kMaxRowPixels + 4];
+    // by entries at the width; the two lists trade places at the end of a row.
+    int changes_[2][kMaxRowPixels + 8];
+    int referenceList_ = 0;
     int referenceCount_ = 0;
-    int current_[kMaxRowPixels + 4];
     int currentCount_ = 0;
+    // The reference row's pixels, which a run of V0 codes repeats.
+    uint8_t referenceRow_[kRowBufferBytes];
+    int* Reference() { return changes_[referenceList_]; }
+    int* Current() { return changes_[referenceList_ ^ 1]; }
 };
 
 }  // namespace fax

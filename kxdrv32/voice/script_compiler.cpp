@@ -1,5 +1,7 @@
 // The answering-script compiler: reads the line's .kxa file from its start on every compile and
 // turns one command block into the current program (or one of the section's special programs).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "kxdrv32/voice/script_text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
+#include "platform/paths/trusted_files.h"
 
 namespace voice {
 
@@ -370,8 +373,13 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
     if (!std::filesystem::exists(path, ec)) return kCompileNothing;
     if (TerminatorMode(s) && !s.commandCode.empty()) s.commandCode.pop_back();
 
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr);
+    // A script starts programs and mails files: one that another user could have written is
+    // never run.
+    std::string why;
+    const int fd = platform::OpenTrustedFile(path, &why);
+    std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !file) close(fd);
+    if (fd < 0) LogText(ctx, "!! Script refused, " + path + " may not be run: " + why);
     if (!file) {
         ctx->sessionLog.errorFile = platform::Cp1251ToUtf8(s.scriptName);
         SetSessionCode(ctx, kScriptResultCannotOpen);

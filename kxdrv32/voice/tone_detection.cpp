@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kxcore32/kxcore32.h"
-
 namespace voice {
 namespace {
 
@@ -269,17 +267,6 @@ int LineTones(SoftDetector& d) {
 
 }  // namespace
 
-int16_t AnalysisSampleOfMuLaw(int code) {
-    const int u = ~code & 0xFF;
-    const int magnitude = u & 0x7F;
-    return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
-}
-
-int16_t CompandAnalysisSample(int32_t sample, int gainShift) {
-    const int32_t x = std::clamp(sample * (1 << gainShift), -32766, 32766);
-    return AnalysisSampleOfMuLaw(LinearToMuLaw(static_cast<int16_t>(x)));
-}
-
 SoftDetector::SoftDetector(const SoftDetectSettings& s, SoftDetectLine* l) : settings(s), line(l) {
     // The global mean starts as if the line had carried a level before.
     globalSum = int64_t{100} * s.table[kDetRingBurstMax];
@@ -299,13 +286,6 @@ void StartSoftDetection(SoftDetector& d, uint32_t eventMask) {
 
 int32_t SoftDetector::GlobalMid() const {
     return static_cast<int32_t>(globalSum / settings.table[kDetRingBurstMax] / 10);
-}
-
-int FeedAnalysisSample(SoftDetector& d, int16_t sample) {
-    d.block[d.fill++] = sample;
-    if (d.fill < kAnalysisBlock) return 0;
-    d.fill = 0;
-    return DetectSoftTones(d, d.block);
 }
 
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {

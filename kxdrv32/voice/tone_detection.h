@@ -28,9 +28,32 @@ constexpr uint32_t kSoftDetectDtmf = 0x2;
 // companded to 8 bits by G.711 mu-law: the magnitude is the code's segment and step (0..127), the
 // sign kept. Keys and tones from -35 to -3 dBm0 stay above the detectors' floor and no block wraps
 // the 16-bit spectrum; the price is a narrower twist (about 4 dB) than a linear 8-bit sample has.
-int16_t CompandAnalysisSample(int32_t sample, int gainShift);
+// The mu-law magnitude of a biased magnitude (132..32898) by its eighth: every sample of the line
+// passes here, so the segment is looked up rather than searched.
+inline constexpr auto kAnalysisMagnitudes = [] {
+    std::array<uint8_t, 32898 / 8 + 1> table{};
+    for (int eighth = 132 / 8; eighth < static_cast<int>(table.size()); ++eighth) {
+        const int magnitude = eighth * 8;
+        int segment = 0;
+        while (segment < 8 && magnitude > (256 << segment) - 1) ++segment;
+        table[static_cast<size_t>(eighth)] =
+            static_cast<uint8_t>(segment >= 8 ? 127 : (segment << 4) | ((magnitude >> (segment + 3)) & 15));
+    }
+    return table;
+}();
+
+inline int16_t CompandAnalysisSample(int32_t sample, int gainShift) {
+    const int32_t x = std::clamp(sample * (1 << gainShift), -32766, 32766);
+    constexpr int kMuLawBias = 132;
+    const int code = kAnalysisMagnitudes[static_cast<size_t>(((x < 0 ? -x : x) + kMuLawBias) >> 3)];
+    return static_cast<int16_t>(x < 0 ? -code : code);
+}
 // The same from a G.711 mu-law code (the voice loops compand with kxcore32's LinearToMuLaw).
-int16_t AnalysisSampleOfMuLaw(int code);
+inline int16_t AnalysisSampleOfMuLaw(int code) {
+    const int u = ~code & 0xFF;
+    const int magnitude = u & 0x7F;
+    return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
+}
 
 // What the detectors ask of the line around them. Every call has a harmless default.
 class SoftDetectLine {
@@ -118,12 +141,17 @@ struct SoftDetector {
 // at 100 x table[10], 20 x with voice-level detection).
 void StartSoftDetection(SoftDetector& d, uint32_t eventMask);
 
-// One sample (already companded, CompandAnalysisSample): 0, or the event of the block it completed.
-// The streaming loops call it for every sample they have; it never waits.
-int FeedAnalysisSample(SoftDetector& d, int16_t sample);
-
 // One block of N = 128 samples: the event code (0 for a block of another length).
 int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block);
+
+// One sample (already companded, CompandAnalysisSample): 0, or the event of the block it completed.
+// The streaming loops call it for every sample they have; it never waits.
+inline int FeedAnalysisSample(SoftDetector& d, int16_t sample) {
+    d.block[d.fill++] = sample;
+    if (d.fill < kAnalysisBlock) return 0;
+    d.fill = 0;
+    return DetectSoftTones(d, d.block);
+}
 
 // The line-tone cadence: one more block without (absent) or with a line tone. 0, 10 (ring-back
 // stopped: a person answered) or -16 (busy).

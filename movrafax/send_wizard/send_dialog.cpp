@@ -54,6 +54,7 @@
 #include "client/common/text_utils.h"
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"
@@ -1920,6 +1921,25 @@ void TSendDialog::UpdateSendButtons(bool hasNumber) {
   bbManualTrans->setEnabled(bbSaveAs->isEnabled() && CurrentLineBlock.ModemChip != kChipWithoutManualSend);
   bbAutoTrans->setEnabled(bbSaveAs->isEnabled() && hasNumber);
   bbSched->setEnabled(bbAutoTrans->isEnabled());
+}
+
+void TSendDialog::TakeHandedOverRecipient(bool fromPhoneBook) {
+  if (fromPhoneBook) {
+    rec_->country->setText(Q(MainWorkBlock.LastCountry));
+    rec_->area->setText(Q(MainWorkBlock.LastRegion));
+    rec_->number->setEditText(Q(MainWorkBlock.LastNumberCopy));
+    EventRequests.AddressFromPhonebook = false;
+    if (Settings.DefaultTimeTable >= 0 && Settings.DefaultTimeTable < cbGraph->count())
+      cbGraph->setCurrentIndex(Settings.DefaultTimeTable);
+  } else {
+    SetPhoneFields(CurrentLineBlock.LastPhoneNumber);
+    if (!CurrentLineBlock.LastFileName.empty()) SetChosenFile(CurrentLineBlock.LastFileName);
+  }
+  rec_->title->setEditText(Q(CurrentLineBlock.Title));
+  rec_->company->setEditText(Q(MainWorkBlock.LastCompany));
+  UpdateDialNumber();
+  raise();
+  activateWindow();
 }
 
 void TSendDialog::SetPhoneFields(const std::string& text) {

@@ -95,6 +95,9 @@ class TSendDialog : public QDialog {
   TSendPageChoice PageChoice() const;
   // The main program hands a new document to the open wizard.
   void SetChosenFile(const std::string& path);
+  // The recipient the phone book (true) or a program with a document handed over: the number
+  // fields, addressee and company from the hand-over keys just read, the dial number recomputed.
+  void TakeHandedOverRecipient(bool fromPhoneBook);
   // The phonebook's step after recipients were chosen: the time-table sheet.
   void SetTabVisible(int index);
   int ActiveSheet() const;

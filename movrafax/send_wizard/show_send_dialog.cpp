@@ -9,6 +9,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/text_utils.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
@@ -60,7 +61,9 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
   QPointer<TSendDialog> dialog = new TSendDialog(this);
   sendDialog_ = dialog;
   dialog->MainWindowId = window_;
+  EventRequests.SendWizardOpen = true;
   const bool stored = dialog->Execute(wizardMode || SendRequest.ForwardPage > 0);
+  EventRequests.SendWizardOpen = false;
   if (stored) {
     if (SendRequest.StartMode == 0) CurrentLineBlock.InputData.clear();
     WT_WriteParam();

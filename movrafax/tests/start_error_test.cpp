@@ -67,8 +67,8 @@ TEST(SiblingWindows, TheSuitesMainWindowsTakeTheMessageAndACloseOnlyWhenAsked) {
       return platform::DefWindowProc(window, message, wParam, lParam);
     };
   };
-  const platform::WindowId book = platform::CreateWindow("Tfm1", "MovraFax: Телефонный справочник", recorder(phonebook));
-  const platform::WindowId other = platform::CreateWindow("Tfm1", "Another program", recorder(stranger));
+  const platform::WindowId book = platform::CreateWindow("TFm1", "MovraFax: Телефонный справочник", recorder(phonebook));
+  const platform::WindowId other = platform::CreateWindow("TFm1", "Another program", recorder(stranger));
   EXPECT_EQ(PostToSiblingWindows(WM_SET_BACKGROUND_COLOR, 0xB07450), 1);
   EXPECT_EQ(PostToSiblingWindows(platform::WM_CLOSE, 0), 0) << "[History] CloseAllAppl is off";
   kx::MainIni->WriteString("History", "CloseAllAppl", "1");

@@ -56,6 +56,17 @@ bool SharedLibrary::Load(std::string_view file, std::string* error) {
     return handle_ != nullptr;
 }
 
+bool SharedLibrary::LoadSystem(std::string_view soname, std::string* error) {
+    Unload();
+    path_ = std::string(soname);
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle_ && error) {
+        const char* why = dlerror();
+        *error = why ? why : path_ + ": cannot be loaded";
+    }
+    return handle_ != nullptr;
+}
+
 void SharedLibrary::Unload() {
     if (handle_) dlclose(handle_);
     handle_ = nullptr;

@@ -35,6 +35,10 @@ public:
     // Loads `file`, a bare file name from the program folder or a path as given, binding all its
     // symbols now. False with a message that names the library (and what it lacks) in `error`.
     bool Load(std::string_view file, std::string* error = nullptr);
+    // Loads a library of the system by its versioned file name ("libasound.so.2") from the
+    // loader's search path, for a part of the layer that needs it only when used: a program that
+    // never uses the part never loads the library. It stays in the process once loaded.
+    bool LoadSystem(std::string_view soname, std::string* error = nullptr);
     void Unload();
     bool loaded() const { return handle_ != nullptr; }
     const std::string& path() const { return path_; }

@@ -13,12 +13,69 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/binder/binder.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dc_internal.h"
 
 namespace platform {
 namespace internal {
 namespace {
+
+// FreeType and fontconfig are bound when text is first measured or drawn, so that the programs
+// that never draw text do not load them (nor the libraries they bring).
+struct TextCalls {
+    decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+    decltype(&::FT_Get_Sfnt_Table) FT_Get_Sfnt_Table = nullptr;
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+    decltype(&::FT_Load_Char) FT_Load_Char = nullptr;
+    decltype(&::FT_New_Face) FT_New_Face = nullptr;
+    decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes = nullptr;
+    decltype(&::FcConfigSubstitute) FcConfigSubstitute = nullptr;
+    decltype(&::FcDefaultSubstitute) FcDefaultSubstitute = nullptr;
+    decltype(&::FcFontMatch) FcFontMatch = nullptr;
+    decltype(&::FcInit) FcInit = nullptr;
+    decltype(&::FcPatternAddBool) FcPatternAddBool = nullptr;
+    decltype(&::FcPatternAddInteger) FcPatternAddInteger = nullptr;
+    decltype(&::FcPatternAddString) FcPatternAddString = nullptr;
+    decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
+    decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
+    decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+    decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
+    bool loaded = false;
+};
+
+const TextCalls& Text() {
+    static const TextCalls bound = [] {
+        TextCalls calls;
+        SharedLibrary freeType;
+        SharedLibrary fontconfig;
+        const SharedLibrary::Export freeTypeExports[] = {
+            SharedLibrary::Slot("FT_Done_Face", calls.FT_Done_Face),
+            SharedLibrary::Slot("FT_Get_Sfnt_Table", calls.FT_Get_Sfnt_Table),
+            SharedLibrary::Slot("FT_Init_FreeType", calls.FT_Init_FreeType),
+            SharedLibrary::Slot("FT_Load_Char", calls.FT_Load_Char),
+            SharedLibrary::Slot("FT_New_Face", calls.FT_New_Face),
+            SharedLibrary::Slot("FT_Set_Pixel_Sizes", calls.FT_Set_Pixel_Sizes),
+        };
+        const SharedLibrary::Export fontconfigExports[] = {
+            SharedLibrary::Slot("FcConfigSubstitute", calls.FcConfigSubstitute),
+            SharedLibrary::Slot("FcDefaultSubstitute", calls.FcDefaultSubstitute),
+            SharedLibrary::Slot("FcFontMatch", calls.FcFontMatch),
+            SharedLibrary::Slot("FcInit", calls.FcInit),
+            SharedLibrary::Slot("FcPatternAddBool", calls.FcPatternAddBool),
+            SharedLibrary::Slot("FcPatternAddInteger", calls.FcPatternAddInteger),
+            SharedLibrary::Slot("FcPatternAddString", calls.FcPatternAddString),
+            SharedLibrary::Slot("FcPatternCreate", calls.FcPatternCreate),
+            SharedLibrary::Slot("FcPatternDestroy", calls.FcPatternDestroy),
+            SharedLibrary::Slot("FcPatternGetInteger", calls.FcPatternGetInteger),
+            SharedLibrary::Slot("FcPatternGetString", calls.FcPatternGetString),
+        };
+        calls.loaded = freeType.LoadSystem("libfreetype.so.6") && freeType.BindAll(freeTypeExports) &&
+                       fontconfig.LoadSystem("libfontconfig.so.1") && fontconfig.BindAll(fontconfigExports);
+        return calls;
+    }();
+    return bound;
+}
 
 // FreeType's library object: faces are made and ended under its lock.
 std::mutex& LibraryLock() {
@@ -29,7 +86,7 @@ std::mutex& LibraryLock() {
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        if (!Text().loaded || Text().FT_Init_FreeType(&l) != 0) l = nullptr;
         return l;
     }();
     return library;
@@ -45,7 +102,7 @@ struct Font {
     bool strikeOut = false;
     ~Font() {
         std::lock_guard guard(LibraryLock());
-        if (face) FT_Done_Face(face);
+        if (face) Text().FT_Done_Face(face);
     }
 };
 
@@ -77,27 +134,27 @@ std::string_view SubstituteFace(std::string_view face) {
 bool FindFontFile(std::string_view face, bool bold, bool italic, std::string* file, int* index) {
     static std::mutex fcLock;
     std::lock_guard guard(fcLock);
-    if (!FcInit()) return false;
-    FcPattern* pattern = FcPatternCreate();
+    if (!Text().loaded || !Text().FcInit()) return false;
+    FcPattern* pattern = Text().FcPatternCreate();
     if (!pattern) return false;
     std::string family(SubstituteFace(face.empty() ? std::string_view("Arial") : face));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    Text().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    Text().FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    Text().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Text().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Text().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Text().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = Text().FcFontMatch(nullptr, pattern, &result);
+    Text().FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool found = Text().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found) {
         *file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+        if (Text().FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     }
-    FcPatternDestroy(match);
+    Text().FcPatternDestroy(match);
     return found;
 }
 
@@ -112,7 +169,7 @@ std::shared_ptr<Font> MakeFont(const LOGFONT& logical) {
     font->strikeOut = logical.lfStrikeOut;
     {
         std::lock_guard guard(LibraryLock());
-        if (!Library() || FT_New_Face(Library(), file.c_str(), index, &font->face) != 0) {
+        if (!Library() || Text().FT_New_Face(Library(), file.c_str(), index, &font->face) != 0) {
             font->face = nullptr;
             return nullptr;
         }
@@ -126,11 +183,11 @@ std::shared_ptr<Font> MakeFont(const LOGFONT& logical) {
     if (logical.lfHeight > 0) em = logical.lfHeight * upem / span;
     em = std::max(em, 1.0);
     double emX = em;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    auto* os2 = static_cast<TT_OS2*>(Text().FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     if (logical.lfWidth > 0 && os2 && os2->xAvgCharWidth > 0) {
         emX = logical.lfWidth * upem / os2->xAvgCharWidth;
     }
-    if (FT_Set_Pixel_Sizes(f, FT_UInt(std::lround(std::max(emX, 1.0))), FT_UInt(std::lround(em))) != 0) {
+    if (Text().FT_Set_Pixel_Sizes(f, FT_UInt(std::lround(std::max(emX, 1.0))), FT_UInt(std::lround(em))) != 0) {
         return nullptr;
     }
     font->ascent = int32_t(std::ceil(f->ascender * em / upem));
@@ -183,7 +240,7 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
 int32_t Advance(Font& font, std::u32string_view text) {
     int64_t width = 0;
     for (char32_t c : text) {
-        if (FT_Load_Char(font.face, c, FT_LOAD_DEFAULT) == 0) width += font.face->glyph->advance.x;
+        if (Text().FT_Load_Char(font.face, c, FT_LOAD_DEFAULT) == 0) width += font.face->glyph->advance.x;
     }
     return int32_t((width + 32) >> 6);
 }
@@ -202,7 +259,7 @@ void DrawLine(const Surface& s, Font& font, std::u32string_view text, int32_t x,
     const int32_t baseline = y + font.ascent;
     int64_t pen = int64_t{x} << 6;
     for (char32_t c : text) {
-        if (FT_Load_Char(font.face, c, FT_LOAD_RENDER) != 0) continue;
+        if (Text().FT_Load_Char(font.face, c, FT_LOAD_RENDER) != 0) continue;
         FT_GlyphSlot g = font.face->glyph;
         const FT_Bitmap& bm = g->bitmap;
         int32_t gx = int32_t((pen + 32) >> 6) + g->bitmap_left;

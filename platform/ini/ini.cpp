@@ -3,6 +3,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini_document.h"
 #include "platform/lock/file_lock.h"
+#include "platform/paths/data_access.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -172,23 +173,6 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-// The process's umask, read without changing it.
-mode_t CurrentUmask() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return mask;
 }
 
 // The folder (without its trailing "/") and the name of a path.
@@ -384,7 +368,7 @@ bool IniFile::Update(const std::function<void(IniEditor&)>& edit, int* error) {
 
     struct stat original {};
     // Whoever may write the file may take its lock.
-    const mode_t lockMode = stat(target.c_str(), &original) == 0 ? (original.st_mode & 0666) : (0666 & ~CurrentUmask());
+    const mode_t lockMode = stat(target.c_str(), &original) == 0 ? (original.st_mode & 0666) : CreationMode(0666);
 
     FileLock lock;
     int lockError = 0;

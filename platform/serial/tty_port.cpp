@@ -47,19 +47,32 @@ public:
     int Configure(const SerialSettings& settings) override { return TtyApplySettings(fd_, settings); }
     int ReadSettings(SerialSettings* settings) override { return TtyReadSettings(fd_, settings); }
 
+    // Once a read has found the input empty, the next looks wait in poll, which ends the moment
+    // bytes come: an idle line costs one call a wait, not a read before and after it as well.
     int Read(std::span<uint8_t> buffer, int timeoutMs) override {
         if (buffer.empty()) return 0;
         Deadline deadline(timeoutMs);
+        bool polled = false;
         for (;;) {
             if (int rc = Pump(); rc < 0) return rc;
-            ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-            if (got > 0) return static_cast<int>(got);
-            if (got == 0) return -EIO;  // hung up: the device or the far end is gone
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) return -errno;
+            if (!inputEmpty_) {
+                ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+                if (got > 0) return static_cast<int>(got);
+                if (got == 0) return -EIO;  // hung up: the device or the far end is gone
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN) return -errno;
+                inputEmpty_ = true;
+            }
             int left = deadline.Left();
-            if (left == 0) return 0;
-            if (int rc = PollFor(POLLIN, left); rc < 0) return rc;
+            if (left == 0 && polled) return 0;
+            int rc = PollFor(POLLIN, left);
+            if (rc < 0) return rc;
+            polled = true;
+            if (rc & (POLLIN | POLLHUP | POLLERR)) {
+                inputEmpty_ = false;
+            } else if (deadline.Left() == 0) {
+                return 0;
+            }
         }
     }
 
@@ -210,6 +223,7 @@ private:
     std::string device_;
     int fd_;
     PendingWrites pending_;
+    bool inputEmpty_ = false;  // the last read found nothing, and no poll has seen input since
 };
 
 }  // namespace

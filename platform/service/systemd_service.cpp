@@ -3,7 +3,6 @@
 #include "platform/process/run_command.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kUnitFolder = "/etc/systemd/system";
-constexpr const char* kServiceGroup = "movrafax";
 constexpr const char* kRefuseManualStart = "RefuseManualStart=";
 // A stop waits for the engine's own end (its stop takes up to 30 s) and a little more.
 constexpr int kSystemctlTimeoutMs = 90000;
@@ -45,13 +43,6 @@ std::string QuoteForExecStart(std::string_view argument) {
         out += c;
     }
     return out + "\"";
-}
-
-bool GroupExists(const char* name) {
-    struct group entry {};
-    struct group* found = nullptr;
-    char buffer[4096];
-    return getgrnam_r(name, &entry, buffer, sizeof buffer, &found) == 0 && found;
 }
 
 int WriteFileAtomically(const std::string& path, const std::string& text) {
@@ -113,7 +104,6 @@ std::string ServiceUnitText(const ServiceDefinition& service) {
         if (!command.empty()) command += ' ';
         command += QuoteForExecStart(argument);
     }
-    const bool group = GroupExists(kServiceGroup);
     std::string text = "# The engine of the fax suite as a service; written by the suite's service set-up.\n"
                        "[Unit]\n"
                        "Description=" + EscapeSpecifiers(service.description) + "\n"
@@ -123,19 +113,23 @@ std::string ServiceUnitText(const ServiceDefinition& service) {
                        // The engine says when its lines are served, and when it has begun to stop.
                        "Type=notify\n"
                        "NotifyAccess=main\n"
-                       "ExecStart=" + command + "\n";
-    if (group) text += std::string("Group=") + kServiceGroup + "\n";
-    text += std::string("RuntimeDirectory=movrafax\n") +
-            "RuntimeDirectoryMode=" + (group ? "2770" : "0750") + "\n"
-            "StateDirectory=movrafax\n"
-            "StateDirectoryMode=" + (group ? "2770" : "0750") + "\n"
-            "UMask=0007\n"
-            "KillMode=process\n"
-            "TimeoutStopSec=30\n"
-            "Restart=no\n"
-            "\n"
-            "[Install]\n"
-            "WantedBy=multi-user.target\n";
+                       "ExecStart=" + command + "\n" +
+                       // A user of its own, never root: the modems' devices are all it needs of the system.
+                       "User=" + std::string(kServiceUser) + "\n" +
+                       "Group=" + std::string(kServiceGroup) + "\n" +
+                       "SupplementaryGroups=" + std::string(kModemDeviceGroup) + "\n" +
+                       "NoNewPrivileges=yes\n"
+                       "RuntimeDirectory=movrafax\n"
+                       "RuntimeDirectoryMode=2770\n"
+                       "StateDirectory=movrafax\n"
+                       "StateDirectoryMode=2770\n"
+                       "UMask=0007\n"
+                       "KillMode=process\n"
+                       "TimeoutStopSec=30\n"
+                       "Restart=no\n"
+                       "\n"
+                       "[Install]\n"
+                       "WantedBy=multi-user.target\n";
     return WithStartType(text, service.startType);
 }
 

@@ -37,10 +37,16 @@ struct ServiceDefinition {
 std::string SystemdUnitFolder();
 std::string UnitFilePath(std::string_view name);
 
-// The unit's text. The service runs as root, as the engine needs to start programs for the console
-// user; its runtime folder /run/movrafax is the service-wide object namespace (group movrafax
-// when that group exists, setgid, closed to others) and its state folder /var/lib/movrafax the
-// service's data folder. Stopping ends the engine only, not the programs it started for users.
+// The service's system user and group, which the installer makes: the users who work with the
+// service are members of the group. The service runs as that user, with the group of the modem
+// devices besides; its runtime folder /run/movrafax is the service-wide object namespace and its
+// state folder /var/lib/movrafax the service's data folder, both of the group, setgid, closed to
+// others.
+inline constexpr std::string_view kServiceUser = "movrafax";
+inline constexpr std::string_view kServiceGroup = "movrafax";
+inline constexpr std::string_view kModemDeviceGroup = "dialout";
+
+// The unit's text. Stopping ends the engine only, not the programs it started.
 std::string ServiceUnitText(const ServiceDefinition& service);
 
 // True when this process may write unit files (install, remove, reconfigure).

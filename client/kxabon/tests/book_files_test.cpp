@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/common/record_file.h"
@@ -209,12 +212,65 @@ TEST_F(BookFiles, WrittenRecordsAreScrambledOnlyInProtectedBooks) {
   EXPECT_EQ(ShortStringText(record.LastName), "Petrov");
 }
 
-TEST_F(BookFiles, NewOneTouchListHasTenRecordsAndRussianEntriesGoToFour) {
+TEST_F(BookFiles, AnEditIsWrittenInPlaceOnlyOverTheRecordTheCallerShowed) {
+  for (const char* check : {"", "password-check"}) {
+    const std::string book = MakeBook("edited.bkx", 3, check);
+    TBookHeader header;
+    ASSERT_TRUE(ReadBookRecord(book, 0, &header));
+    TAbonRecord shown;
+    ASSERT_TRUE(ReadBookRecord(book, 2, &shown));
+    UnscrambleRecord(shown, BookKey(header));
+    TAbonRecord edited = shown;
+    SetShortString(edited.LastName, "Edited");
+
+    // Another program changed record 2 after the caller read it: nothing is written over it.
+    TAbonRecord other = shown;
+    SetShortString(other.LastName, "Other");
+    ASSERT_EQ(WriteBookRecord(other, book, 2, 1), 2);
+    bool changed = false;
+    std::string error;
+    EXPECT_EQ(WriteBookRecord(edited, book, 2, 1, &error, &shown, &changed), -1);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(error.find("changed by another program"), std::string::npos) << error;
+    TAbonRecord stored;
+    ASSERT_TRUE(ReadBookRecord(book, 2, &stored));
+    UnscrambleRecord(stored, BookKey(header));
+    EXPECT_EQ(ShortStringText(stored.LastName), "Other") << "check string '" << check << "'";
+
+    // Over the record as it now stands the edit is written; an append needs no expected record.
+    EXPECT_EQ(WriteBookRecord(edited, book, 2, 1, &error, &other, &changed), 2);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(WriteBookRecord(edited, book, 2, 2, &error, &shown, &changed), 4);
+  }
+}
+
+TEST_F(BookFiles, WritersOfOneBookTakeTurnsWhateverThePathSpelling) {
+  const std::string book = MakeBook("shared.bkx", 1);
+  const std::string spelled = place_.dataPath + "PhoneBooks/Service/../shared.bkx";
+  EXPECT_EQ(BookLockName(book), BookLockName(spelled));
+  EXPECT_NE(BookLockName(book), BookLockName(place_.dataPath + "PhoneBooks/other.bkx"));
+
+  TBookLock holder;
+  ASSERT_TRUE(holder.Acquire(spelled));
+  std::atomic<bool> released{false};
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    released = true;
+    holder.Release();
+  });
+  TAbonRecord record {};
+  SetShortString(record.LastName, "Waited");
+  EXPECT_EQ(WriteBookRecord(record, book, -1, 2), 2);
+  EXPECT_TRUE(released) << "written while another writer held the book";
+  writer.join();
+}
+
+TEST_F(BookFiles, NewOneTouchListHasItsHeaderAndEightEntriesAndRussianEntriesGoToFour) {
   std::string path = ServiceBooksFolder(place_.dataPath) + kOneTouchList;
   EXPECT_EQ(CreateServiceList(path, place_), 4);
-  EXPECT_EQ(fs::file_size(path), 10 * kBookRecordSize);
+  EXPECT_EQ(fs::file_size(path), 9 * kBookRecordSize);
   TAbonRecord empty;
-  ASSERT_TRUE(ReadBookRecord(path, 9, &empty));
+  ASSERT_TRUE(ReadBookRecord(path, 8, &empty));
   EXPECT_EQ(empty.Priority, 8);
   EXPECT_EQ(ShortStringText(empty.AreaCode), "812");
   EXPECT_EQ(ShortStringText(empty.CountryCode), "7");

@@ -91,7 +91,7 @@ TEST_F(KxAbonLibrary, NewGlobalBookOnTheServerIsAnnouncedToThePhoneBook) {
   ASSERT_GE(phonedesk, 0);
   if (phonedesk == 0) {
     bool got = false;
-    platform::WindowId window = platform::CreateWindow("Tfm1", "MovraFax - phone books",
+    platform::WindowId window = platform::CreateWindow("TFm1", "MovraFax - phone books",
         [&](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) -> int64_t {
           if (message == platform::WM_USER + 800) {
             uint64_t value = wParam;

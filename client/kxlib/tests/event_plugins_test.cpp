@@ -121,5 +121,32 @@ TEST_F(EventPlugins, WithRunPlugEachPluginGetsAProcessAndARecordFile) {
   EXPECT_EQ(started, (std::vector<std::string> {plugins_ + "absent.so", plugins_ + "present.so"}));
 }
 
+TEST_F(EventPlugins, PluginAnotherUserCouldHaveWrittenIsNeverRun) {
+  const std::string runPlug = programPath_ + "runplug";
+  const std::string plugin = plugins_ + "shared.so";
+  std::filesystem::copy_file(KXLIB_FAKE_PEER, plugin);
+  chmod(plugin.c_str(), 0775);
+  SetPlugins("shared.so");
+  for (const bool outOfProcess : {false, true}) {
+    SCOPED_TRACE(outOfProcess ? "through runplug" : "in this process");
+    if (outOfProcess) {
+      std::ofstream(runPlug) << "#!/bin/sh\necho \"$2\" >> '" << trace_ << "'\n";
+      chmod(runPlug.c_str(), 0755);
+    }
+    std::filesystem::remove(plugins_ + "error.log");
+    Run(Record("1"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(ReadText(trace_), "");
+    EXPECT_EQ(ReadText(plugins_ + "error.log"),
+              "Error in \"" + plugin + "\": not " + (outOfProcess ? "started" : "loaded") +
+                  ", the plug-in may not be run: others may write it\r\n");
+  }
+  // Its owner closes it to others: now it runs.
+  std::filesystem::remove(runPlug);
+  chmod(plugin.c_str(), 0755);
+  Run(Record("1"));
+  EXPECT_EQ(ReadLines(trace_).size(), 1u) << ReadText(trace_);
+}
+
 }  // namespace
 }  // namespace kx

@@ -210,6 +210,33 @@ TEST_F(PdfWriterTest, PagesFollowTheirPageNumbers) {
     EXPECT_EQ(images[2].height, 120);
 }
 
+// Coded pages that go into the PDF as they lie in the file (most significant bit first), many of
+// them and out of order: each page renders to its own pixels, in page-number order.
+TEST_F(PdfWriterTest, ManyPagesCopiedFromTheFileRenderToTheirOwnPixelsInPageOrder) {
+    constexpr int kCount = 40;
+    std::vector<PdfFixturePage> pages;
+    for (int i = 0; i < kCount; ++i) {
+        TiffPageLayout layout = PageOf(i % 2 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3, 1, 1,
+                                       PHOTOMETRIC_MINISWHITE, 40 + uint32_t(i));
+        layout.fillOrder = FILLORDER_MSB2LSB;
+        if (i % 4 == 2) layout.t4Options = GROUP3OPT_2DENCODING;
+        const auto number = uint16_t(kCount - 1 - i);
+        pages.push_back({layout, [number](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PAGENUMBER, number, uint16_t(kCount)); }});
+    }
+    const std::vector<TiffPixels> written = WriteFixture(tif_, pages);
+    ASSERT_EQ(Convert(pdf_, tif_), 0);
+    EXPECT_EQ(PdfInfoField(pdf_, "Pages"), std::to_string(kCount));
+    EXPECT_TRUE(QpdfAccepts(pdf_));
+    for (int page : {1, 2, 3, 20, kCount - 1, kCount}) {
+        Reference reference;
+        reference.pixels = written[size_t(kCount - page)];
+        reference.photometric = PHOTOMETRIC_MINISWHITE;
+        const Difference d = Compare(RenderPage(pdf_, page, 204, 196, false), reference);
+        ASSERT_TRUE(d.sizeMatches) << "page " << page;
+        EXPECT_EQ(d.largest, 0) << "page " << page;
+    }
+}
+
 TEST_F(PdfWriterTest, ReducedImagesAndMasksAreNoPages) {
     TiffPageLayout page, thumbnail;
     thumbnail.width = 216;

@@ -50,8 +50,8 @@ void GsmEncodeOurs(benchmark::State& run) {
 }
 
 void GsmEncodeLibGsm(benchmark::State& run) {
+    // The same samples ours codes.
     std::vector<gsm_signal> input(Minute().begin(), Minute().end());
-    for (auto& s : input) s = static_cast<gsm_signal>(s >> 1);
     uint8_t block[66];
     for (auto _ : run) {
         gsm g = gsm_create();

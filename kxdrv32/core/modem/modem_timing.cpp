@@ -65,8 +65,10 @@ int ModemAbort(LineContext* ctx, bool hangUp) {
   return kModemAborted;
 }
 
+// A stop request is seen within a tick, as by the port's waits: a shorter step only wakes the
+// line for nothing.
 int ModemGuardDelay(LineContext* ctx, int ms) {
-  const int step = ms <= 40 ? 10 : 20;
+  const int step = static_cast<int>(platform::kEngineTickMs);
   for (int waited = 0; waited < ms; waited += step) {
     ModemSleepMs(step < ms - waited ? step : ms - waited);
     if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);

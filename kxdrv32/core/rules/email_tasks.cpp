@@ -3,10 +3,12 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,11 +27,13 @@
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
+#include "platform/paths/trusted_files.h"
 #include "platform/process/process.h"
 
 namespace {
 
 constexpr int32_t kEventTaskFile = 141;
+static_assert(kMailNotEncrypted == 1000 + CURLE_USE_SSL_FAILED);
 constexpr uint32_t kFlag2Delivered = 1u << 27;
 
 template <size_t N>
@@ -62,6 +66,28 @@ std::vector<std::string> Attachments(const EmailTaskRecord& task) {
   return files;
 }
 
+// An attachment read from the descriptor that was checked, so that nothing put in the file's
+// place afterwards is sent.
+size_t ReadAttachment(char* buffer, size_t size, size_t count, void* file) {
+  for (;;) {
+    const ssize_t n = ::read(*static_cast<int*>(file), buffer, size * count);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
+  }
+}
+
+int SeekAttachment(void* file, curl_off_t offset, int origin) {
+  return ::lseek(*static_cast<int*>(file), static_cast<off_t>(offset), origin) < 0 ? CURL_SEEKFUNC_FAIL
+                                                                                   : CURL_SEEKFUNC_OK;
+}
+
+struct OpenFiles {
+  std::vector<int> fds;
+  ~OpenFiles() {
+    for (int fd : fds) ::close(fd);
+  }
+};
+
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -75,7 +101,12 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
   const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + settings.host + ":" +
                           std::to_string(settings.port > 0 ? settings.port : 25);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  if (settings.ssl != 0 && !implicitTls) curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  if (!implicitTls) {
+    // STARTTLS whenever the server offers it; required when the settings say so, and whenever a
+    // login would otherwise go out in the clear.
+    const bool required = settings.ssl != 0 || (!settings.login.empty() && !settings.plainLogin);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  }
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, settings.verifyPeer ? 2L : 0L);
   if (!settings.login.empty()) {
@@ -103,9 +134,24 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
   curl_mime_data(body, text.c_str(), CURL_ZERO_TERMINATED);
   curl_mime_type(body, "text/plain; charset=UTF-8");
   curl_mime_encoder(body, "quoted-printable");
-  for (const std::string& file : Attachments(task)) {
+  const std::vector<std::string> attachments = Attachments(task);
+  OpenFiles files;
+  files.fds.reserve(attachments.size());  // the parts keep pointers to their descriptors
+  for (const std::string& file : attachments) {
+    const int fd = OpenMessageAttachment(settings.messageFolders, file);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      curl_mime_free(mime);
+      curl_slist_free_all(headers);
+      curl_slist_free_all(rcpt);
+      return 1000 + CURLE_READ_ERROR;
+    }
+    files.fds.push_back(fd);
     curl_mimepart* part = curl_mime_addpart(mime);
-    curl_mime_filedata(part, file.c_str());
+    curl_mime_data_cb(part, static_cast<curl_off_t>(st.st_size), ReadAttachment, SeekAttachment, nullptr,
+                      &files.fds.back());
+    curl_mime_filename(part, std::filesystem::path(file).filename().string().c_str());
     curl_mime_type(part, "application/octet-stream");
     curl_mime_encoder(part, "base64");
   }
@@ -176,6 +222,7 @@ MailerSettings ReadMailerSettings() {
     m.port = s.smtpPort > 0 ? s.smtpPort : 25;
     m.option = s.smtpOption;
     m.ssl = s.smtpSsl;
+    m.plainLogin = s.smtpPlainAuth != 0;
     stored = s.smtpPassword;
   }
   if (!stored.empty()) {
@@ -186,7 +233,28 @@ MailerSettings ReadMailerSettings() {
     m.password = plain;
     std::memset(plain, 0, sizeof plain);
   }
+  m.messageFolders = MessageFolders();
   return m;
+}
+
+std::vector<std::string> MessageFolders() {
+  std::vector<std::string> folders{DataFolderPath(platform::kInFolderName)};
+  for (LineContext* ctx : gEngine.contexts) {
+    if (!ctx) continue;
+    std::string folder = ReadSetting(ctx, [](const LineSettings& s) { return s.recPath; });
+    // A folder ending in "*" names the one file every reception is written to.
+    if (!folder.empty() && folder.back() == '*') folder = std::filesystem::path(folder).parent_path().string();
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
+}
+
+int OpenMessageAttachment(const std::vector<std::string>& folders, const std::string& file) {
+  if (MessageFileKind(file) < 0) return -1;
+  for (const std::string& folder : folders)
+    if (int fd = platform::OpenFileInside(folder, file); fd >= 0) return fd;
+  return -1;
 }
 
 void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
@@ -255,6 +323,12 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
     LogText(ctx, "@ Send EmailTasks: " + file);
     int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
+    // Only the engine writes task files: one of another user is not obeyed, and stays for a look.
+    if (const std::string why = platform::WhyNotTrusted(fd); !why.empty()) {
+      LogText(ctx, "!! E-mail task refused, " + file + " may not be obeyed: " + why);
+      ::close(fd);
+      continue;
+    }
     // Another delivery or a writer holding the file leaves it for the next delivery.
     if (::lockf(fd, F_TLOCK, 0) != 0) {
       ::close(fd);
@@ -278,7 +352,17 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
       task.fromAddress[sizeof task.fromAddress - 1] = task.toAddress[sizeof task.toAddress - 1] = 0;
       task.attachments[sizeof task.attachments - 1] = 0;
       bool attached = true;
-      for (const std::string& a : Attachments(task)) attached = attached && FileExists(a);
+      for (const std::string& a : Attachments(task)) {
+        const int file = OpenMessageAttachment(settings.messageFolders, a);
+        if (file >= 0) {
+          ::close(file);
+        } else if (FileExists(a)) {
+          LogText(ctx, "!! E-mail task refused: " + a + " is no message of this suite");
+          attached = false;
+        } else {
+          attached = false;
+        }
+      }
       if (!task.fromAddress[0] || !task.toAddress[0] || !attached) continue;
       task.inWork = 1;
       task.result = kEmailNoAnswer;
@@ -299,6 +383,11 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
           continue;
         }
         LogText(ctx, "@ Email To: " + to + " Error " + std::to_string(task->result));
+        if (task->result == kMailNotEncrypted)
+          LogText(ctx, std::string("@ The SMTP server offers no encryption: ") +
+                           (settings.ssl != 0 ? "SMTPSSL asks for it"
+                                              : "the login is not sent over a plain connection (SMTPPlainAuth=1 of "
+                                                "[EMail] allows it)"));
         if (task->attempts >= maxAttempts) {
           WriteBackEmailResult(ctx, *task);
           LogText(ctx, "@ The number of attempts (" + std::to_string(maxAttempts) + ") is exhausted");

@@ -24,14 +24,28 @@ void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task);
 bool IsFinalSmtpError(int32_t code);
 
 // How a delivery reaches the server, from section EMail.
+// Without SMTPSSL the connection is encrypted with STARTTLS whenever the server offers it; a
+// login goes only over an encrypted connection unless SMTPPlainAuth allows a plain one.
 struct MailerSettings {
   std::string host, login, password;  // the password as the settings store keeps it
   int32_t port = 25;
   int32_t option = 0;
-  int32_t ssl = 0;  // SMTPSSL: 1 STARTTLS, 2 TLS from the first byte
+  int32_t ssl = 0;  // SMTPSSL: 1 STARTTLS required, 2 TLS from the first byte
+  bool plainLogin = false;  // SMTPPlainAuth
   bool verifyPeer = true;
+  // Where the files a task may attach lie: the suite's message folders.
+  std::vector<std::string> messageFolders;
 };
 MailerSettings ReadMailerSettings();
+
+// The mailer's own code for a server that does not offer the encryption the settings ask for.
+constexpr int32_t kMailNotEncrypted = 1064;
+
+// The suite's message folders: In of the data folder and every line's folder of received files.
+std::vector<std::string> MessageFolders();
+// Opens a file a task attaches, when it is a message inside one of the folders: its descriptor,
+// or -1.
+int OpenMessageAttachment(const std::vector<std::string>& folders, const std::string& file);
 
 // Sends the kept tasks, filling in each one's result. The engine's sender is SendMailsSmtp; tests
 // may bring their own.

@@ -19,6 +19,7 @@
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
+#include "platform/paths/trusted_files.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -214,9 +215,14 @@ void ApplyRule(Run& run, const MessageRule& rule, const std::vector<size_t>& ses
 
 int RunMessageRules(LineContext* ctx) {
   const std::string path = DataFilePath(platform::kServiceFolderName, "incalls.kxt");
-  std::string text;
-  if (!kx::ReadWholeFile(path, text)) {
-    LogText(ctx, "@ Open error KxTask: " + path);
+  std::string text, why;
+  // The rules start programs and mail messages away: a file another user could have written is
+  // never obeyed.
+  if (!platform::ReadTrustedFile(path, text, &why)) {
+    if (FileExists(path))
+      LogText(ctx, "!! Message rules refused, " + path + " may not be obeyed: " + why);
+    else
+      LogText(ctx, "@ Open error KxTask: " + path);
     return 1;
   }
   LogText(ctx, "@ KxTask: " + path);

@@ -62,6 +62,7 @@ struct EngineSettings {
   int32_t inetPresent = 0, eMailOption = 0, eMailRepInterval = 0, eMailMaxAtt = 0;
   int32_t smtpPort = 0, smtpSsl = 0;
   int32_t smtpOption = 0;
+  int32_t smtpPlainAuth = 0;  // 1: the login may go over a connection the server does not encrypt
 };
 
 // The per-line part, one copy in each line context.

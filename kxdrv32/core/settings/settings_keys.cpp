@@ -321,6 +321,7 @@ const SettingKey kKeys[] = {
     Int(EMail, "SMTPPort", 25, WIDE(smtpPort)),
     FastOnly(Int(EMail, "SMTPSSL", 0, WIDE(smtpSsl))),
     Int(EMail, "SMTPOption", 0, WIDE(smtpOption)),
+    Int(EMail, "SMTPPlainAuth", 0, WIDE(smtpPlainAuth)),
     Text(EMail, "RASEntryName", 255, "", WIDE(rasEntryName)),
     Text(EMail, "RASUserName", 255, "", WIDE(rasUserName)),
     Text(EMail, "RASPassword", 255, "", WIDE(rasPassword)),

@@ -2,6 +2,7 @@
 // the desktop programs drive it: no display, a private object namespace, and temporary program
 // and data folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
+#include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
 
@@ -203,13 +205,15 @@ TEST_F(EngineProcessTest, SecondEngineHandsItsCommandLineToTheRunningOneAndEnds)
   platform::Process& first = Start({});
   ASSERT_TRUE(WaitFor([] { return LineWindow() != 0; }));
 
-  platform::Process& second = Start({"/s:handed.kxf", "/t:42"});
-  EXPECT_EQ(ExitCode(second), 1);
+  // It says why it ends, where the one who started it sees it.
+  platform::CommandOutput said;
+  EXPECT_EQ(platform::RunCommand({KX_ENGINE, "/s:handed.kxf", "/t:42"}, &said, kEngineWaitMs), 1);
+  EXPECT_EQ(said.err, "kxdrv32: another engine of this user runs: it takes this command line on line 1\n");
   EXPECT_TRUE(LogHas("PROTCOM0.TXT", "Job 52 (file \"handed.kxf\", number \"42\""));
 
   // Without a command line the second engine leaves the record alone.
-  platform::Process& third = Start({});
-  EXPECT_EQ(ExitCode(third), 1);
+  EXPECT_EQ(platform::RunCommand({KX_ENGINE}, &said, kEngineWaitMs), 1);
+  EXPECT_EQ(said.err, "kxdrv32: another engine of this user runs already; this one ends\n");
   platform::SharedMemory mapping;
   LineRecord* record = Map(mapping, 1);
   ASSERT_NE(record, nullptr);
@@ -217,6 +221,33 @@ TEST_F(EngineProcessTest, SecondEngineHandsItsCommandLineToTheRunningOneAndEnds)
 
   ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
   EXPECT_EQ(ExitCode(first), 0);
+}
+
+TEST_F(EngineProcessTest, DataFolderIsTheUsersOwnFromTheFirstStart) {
+  // As an older build left it: readable by every user of the machine.
+  WriteIni(std::string(kOneLine) + "[EMail]\nSMTPPassword=scrambled\n");
+  fs::create_directories(Data() + "/In");
+  const std::string fax = Data() + "/In/f0000001.tif";
+  std::ofstream(fax, std::ios::binary) << "II*";
+  for (const std::string& path : {Data(), Data() + "/In"}) fs::permissions(path, fs::perms(0755));
+  for (const std::string& path : {fax, Data() + "/movrafax.ini"}) fs::permissions(path, fs::perms(0644));
+  const mode_t oldMask = umask(022);
+  platform::Process& engine = Start({});
+  umask(oldMask);
+  ASSERT_TRUE(WaitFor([] { return LineWindow() != 0; }));
+  ASSERT_EQ(SendCommandText(1, false, "/e"), CommandSendResult::kSent);
+  EXPECT_EQ(ExitCode(engine), 0);
+
+  auto mode = [](const std::string& path) { return static_cast<int>(fs::status(path).permissions()); };
+  EXPECT_EQ(mode(Data()), 0700);
+  EXPECT_EQ(mode(Data() + "/In"), 0700);
+  EXPECT_EQ(mode(fax), 0600);
+  EXPECT_EQ(mode(Data() + "/movrafax.ini"), 0600);
+  // What the engine writes itself is the user's alone.
+  EXPECT_EQ(mode(Data() + "/Logs"), 0700);
+  EXPECT_EQ(mode(Data() + "/Logs/PROTCOM0.TXT"), 0600);
+  std::ifstream in(fax, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "II*");
 }
 
 TEST_F(EngineProcessTest, StartsWithItsOwnCommandLineAsTheFirstCommand) {

@@ -70,6 +70,33 @@ inline Raster LibtiffDecode(const kxcore32::testing::fs::path& path, const Bytes
     return raster;
 }
 
+// The page coded by libtiff as one Group 3 strip (least significant bit first), one- or
+// two-dimensionally, as libtiff writes TIFF files; `path` is the scratch file.
+inline Bytes LibtiffCode(const kxcore32::testing::fs::path& path, const Raster& raster, bool twoDimensional) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, raster.rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, twoDimensional ? GROUP3OPT_2DENCODING : 0);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, raster.rows);
+    Bytes row(kRowBytes);
+    for (int y = 0; y < raster.rows; ++y) {
+        std::memcpy(row.data(), raster.Row(y), kRowBytes);
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    tif = TIFFOpen(path.c_str(), "r");
+    Bytes strip(size_t(TIFFRawStripSize(tif, 0)));
+    TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
+    TIFFClose(tif);
+    return strip;
+}
+
 // spandsp's T.4 receiver on the same data: the rows it hands its row writer.
 inline Raster SpandspDecode(const kxcore32::testing::fs::path& scratch, const Bytes& data,
                             bool twoDimensional = false) {

@@ -107,6 +107,34 @@ TEST(MrRows, CodedPagesDecodeToTheSourcePixelsInLibtiffAndSpandsp) {
     }
 }
 
+// The decoder as strip readers use it, on pages in memory: every row libtiff codes, one- and
+// two-dimensionally, comes out as libtiff's own decoder reads it.
+TEST(MrRows, TheRowDecoderReadsLibtiffsStripsToLibtiffsRows) {
+    TempFolder folder;
+    std::vector<Source> sources = Sources();
+    sources.push_back({"text", TextRaster(300)});
+    sources.push_back({"dense noise", kxcore32::testing::RandomRaster(60, 3, 50)});
+    sources.push_back({"sparse noise", kxcore32::testing::RandomRaster(60, 4, 8)});
+    for (const Source& source : sources) {
+        for (bool twoDimensional : {false, true}) {
+            // libtiff's one-dimensional decoder cannot hold a row that starts black and toggles at
+            // every pixel.
+            const std::string name = source.name;
+            if (!twoDimensional && (name == "alternating from black" || name == "text with a black row")) continue;
+            SCOPED_TRACE(std::string(source.name) + (twoDimensional ? ", MR" : ", MH"));
+            const Bytes strip = LibtiffCode(folder / "coded.tif", source.raster, twoDimensional);
+            const Raster expected = LibtiffDecode(folder / "read.tif", strip, source.raster.rows, twoDimensional);
+            MemoryInput input(strip);
+            T4RowDecoder decoder(input, kRowPixels);
+            uint8_t row[kRowBufferBytes];
+            for (int y = 0; y < source.raster.rows; ++y) {
+                ASSERT_TRUE(decoder.DecodeTiffRow(row, twoDimensional)) << "row " << y;
+                ASSERT_EQ(std::memcmp(row, expected.Row(y), kRowBytes), 0) << "row " << y;
+            }
+        }
+    }
+}
+
 TEST(MrRows, TwoDimensionalCodingIsShorterThanOneDimensionalForText) {
     const Raster text = TextRaster(400);
     PageRowCoder mh(false, 1), mr(true, 4);

@@ -2,7 +2,12 @@
 // a whole page bitmap (black and white, and colour dithered) to the coded lines of a session, and
 // colour pages as JPEG data both ways with their CIELab conversions.
 #include <benchmark/benchmark.h>
+// libjpeg needs FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -138,7 +143,7 @@ void BM_DecodeColourJpegPage(benchmark::State& state) {
         data.insert(data.end(), bytes.begin(), bytes.end());
         return true;
     });
-    writer.Start(1728, kRows, true, 40);
+    writer.Start(1728, kRows, true, int(state.range(0)));
     for (int y = 0; y < kRows; ++y) {
         BgrRowToLab(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes), lab.data(), 1728);
         writer.WriteRow(lab.data());
@@ -160,7 +165,105 @@ void BM_DecodeColourJpegPage(benchmark::State& state) {
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["coded KB"] = double(data.size()) / 1024;
 }
-BENCHMARK(BM_DecodeColourJpegPage);
+BENCHMARK(BM_DecodeColourJpegPage)->Arg(40)->Arg(75)->Unit(benchmark::kMillisecond);
+
+// The same page through libjpeg-turbo's own colour path, as cjpeg and djpeg run it: BGR rows in,
+// converted to YCbCr and subsampled 2 x 2 by the library; decoded back to RGB rows. The same
+// quality (the suite's default 40, and cjpeg's 75) and the same sampling as the colour fax page.
+
+// The bottom-up BGR page coded by libjpeg-turbo into `*out` (its memory, reused across calls).
+void EncodeBgrPageWithLibjpeg(const std::vector<uint8_t>& bits, int rowBytes, int rows, int quality,
+                              unsigned char** out, unsigned long* size) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, size);
+    info.image_width = 1728;
+    info.image_height = rows;
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < rows; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(bits.data() + size_t(rows - 1 - y) * size_t(rowBytes));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+}
+
+void BM_EncodeColourPageLibjpegRgb(benchmark::State& state) {
+    constexpr int kRows = 2200;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    for (auto _ : state) {
+        EncodeBgrPageWithLibjpeg(bits, rowBytes, kRows, int(state.range(0)), &out, &size);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["coded KB"] = double(size) / 1024;
+    std::free(out);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+BENCHMARK(BM_EncodeColourPageLibjpegRgb)->Arg(40)->Arg(75)->Unit(benchmark::kMillisecond);
+
+// Ours: the rows to CIELab, the colour fax coder.
+void BM_EncodeColourPageLab(benchmark::State& state) {
+    constexpr int kRows = 2200;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
+    std::vector<uint8_t> lab(1728 * 3);
+    size_t size = 0;
+    for (auto _ : state) {
+        size = 0;
+        ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+            size += bytes.size();
+            return true;
+        });
+        writer.Start(1728, kRows, true, int(state.range(0)));
+        for (int y = 0; y < kRows; ++y) {
+            BgrRowToLab(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes), lab.data(), 1728);
+            writer.WriteRow(lab.data());
+        }
+        writer.Finish();
+    }
+    state.counters["coded KB"] = double(size) / 1024;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+BENCHMARK(BM_EncodeColourPageLab)->Arg(40)->Arg(75)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeColourPageLibjpegRgb(benchmark::State& state) {
+    constexpr int kRows = 2200;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
+    unsigned char* coded = nullptr;
+    unsigned long size = 0;
+    EncodeBgrPageWithLibjpeg(bits, rowBytes, kRows, int(state.range(0)), &coded, &size);
+    std::vector<uint8_t> rgb(1728 * 3);
+    for (auto _ : state) {
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, coded, size);
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_RGB;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = rgb.data();
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    std::free(coded);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+BENCHMARK(BM_DecodeColourPageLibjpegRgb)->Arg(40)->Arg(75)->Unit(benchmark::kMillisecond);
 
 // The conversions alone, one fax row a time.
 void BM_BgrRowToLab(benchmark::State& state) {

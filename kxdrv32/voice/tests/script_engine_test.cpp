@@ -673,6 +673,39 @@ TEST_F(ScriptTest, ProgramsGetTheCallersTextAsOneArgumentNeverAsACommand) {
     EXPECT_EQ(S().execResult, "2");  // the missing program
 }
 
+TEST_F(ScriptTest, AScriptAnotherUserCouldHaveWrittenNeverRuns) {
+    const std::string out = dir_.path().string() + "/ran.txt";
+    const std::string tool = dir_.path().string() + "/tool.sh";
+    std::ofstream(tool) << "#!/bin/sh\necho ran > " << out << "\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;  // 0: the test's own user
+    } cases[] = {{"others may write it", 0664, 0}, {"another user's", 0644, 4242}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && geteuid() != 0) continue;  // only root can give a file to another user
+        Script("[Start]\n=MODE 1\n=BEGIN\nEXEC_AND_WAIT 20 " + tool + "\n");
+        chmod(path_.c_str(), c.mode);
+        if (c.owner != 0) {
+            ASSERT_EQ(chown(path_.c_str(), c.owner, c.owner), 0);
+        }
+        ctx_->session.resultCode = 0;
+        EXPECT_EQ(StartScriptSession(ctx_), kCompileSessionEnds);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(ctx_->session.resultCode, kScriptResultCannotOpen);
+        EXPECT_NE(LogDump().find("!! Script refused, " + path_ + " may not be run: "), std::string::npos) << LogDump();
+    }
+    // The same script of the engine's own user, closed to others, runs.
+    std::filesystem::remove(path_);
+    Script("[Start]\n=MODE 1\n=BEGIN\nEXEC_AND_WAIT 20 " + tool + "\n");
+    chmod(path_.c_str(), 0644);
+    ASSERT_EQ(StartScriptSession(ctx_), 0);
+    RunScriptProgram(ctx_);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 // --- Spoken numbers ---
 
 TEST(SpokenNumbers, NumbersBecomeRussianWords) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 
+#include "kxcore32/kxcore32.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
 #include "kxdrv32/voice/tests/detector_harness.h"
 
@@ -301,6 +302,16 @@ TEST(SoftCallProgress, StartingAVoiceFunctionClearsWhatTheLastOneHeard) {
     EXPECT_EQ(d.blocks, 0);
     EXPECT_EQ(d.silenceVolume, test::kSilenceThreshold);
     EXPECT_TRUE(Listen(d, test::Silence(8000)).empty()) << "no ring-back heard: silence is no answer";
+}
+
+TEST(AnalysisSample, IsTheMuLawCodeOfTheScaledSampleForEverySampleAndGain) {
+    for (int gain = 0; gain <= 3; ++gain) {
+        for (int x = -32768; x <= 32767; ++x) {
+            const int scaled = std::clamp(x * (1 << gain), -32766, 32766);
+            const int expected = AnalysisSampleOfMuLaw(LinearToMuLaw(static_cast<int16_t>(scaled)));
+            ASSERT_EQ(CompandAnalysisSample(x, gain), expected) << "sample " << x << ", gain " << gain;
+        }
+    }
 }
 
 TEST(AnalysisSample, MuLawMagnitudeWithItsSign) {

@@ -3,6 +3,11 @@
 #include "platform/testing/test_env.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -89,6 +94,55 @@ TEST_F(BinderTest, LibraryKeptLoadedOutlivesItsUnload) {
     ASSERT_TRUE(lib.Load(kept));
     EXPECT_EQ(count(lib), 2);
     EXPECT_FALSE(KeepLibraryLoaded(nullptr));
+}
+
+TEST(SystemLibrary, IsLoadedByItsVersionedNameFromTheLoadersPath) {
+    SharedLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.LoadSystem("libz.so.1", &error)) << error;
+    EXPECT_NE(lib.Symbol("zlibVersion"), nullptr);
+    SharedLibrary missing;
+    EXPECT_FALSE(missing.LoadSystem("libkxnosuchlibrary.so.9", &error));
+    EXPECT_NE(error.find("libkxnosuchlibrary.so.9"), std::string::npos) << error;
+}
+
+// The libraries the loaded layer names as needed, read from its dynamic section.
+std::vector<std::string> LayerNeeds() {
+    std::vector<std::string> needs;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (!name.ends_with("/libkxplatform.so")) return 0;
+            auto* found = static_cast<std::vector<std::string>*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+                const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                ElfW(Addr) strings = 0;
+                for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+                if (strings < info->dlpi_addr) strings += info->dlpi_addr;  // not relocated by the loader
+                for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_NEEDED) found->emplace_back(reinterpret_cast<const char*>(strings + d->d_un.d_val));
+            }
+            return 1;
+        },
+        &needs);
+    return needs;
+}
+
+// Fonts and sound are bound when first used: a program that draws no text and plays no sound
+// loads neither, nor what they bring with them.
+TEST(SystemLibrary, TheLayerNeedsNoFontOrSoundLibraryToLoad) {
+    const std::vector<std::string> needs = LayerNeeds();
+    ASSERT_FALSE(needs.empty());
+    bool libc = false;
+    for (const std::string& need : needs) {
+        libc = libc || need.starts_with("libc.so");
+        EXPECT_FALSE(need.starts_with("libfreetype") || need.starts_with("libfontconfig") ||
+                     need.starts_with("libasound"))
+            << need;
+    }
+    EXPECT_TRUE(libc);
 }
 
 TEST(ProgramFolder, IsTheRunningProgramsFolderUnlessSet) {

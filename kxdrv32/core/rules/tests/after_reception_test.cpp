@@ -1,10 +1,12 @@
 // The message rules at a session's end and the e-mail delivery, against a real SMTP exchange
 // with a small server of the test's own on the loopback address.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "client/common/mail_spool.h"
@@ -44,6 +46,7 @@ class AfterReceptionTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     ctx = OneLine();
+    ASSERT_EQ(AllocLogRing(ctx), 0);
     ctx->statusRecord = record.get();
     ctx->sessionLog.startTime = platform::LocalTime{2026, 3, 7, 6, 9, 5, 0, 0};
     ctx->sessionLog.startTickMs = EngineTickMs();
@@ -62,6 +65,16 @@ class AfterReceptionTest : public SessionTest {
     std::error_code ec;
     fs::remove(RulesPath(), ec);
     SessionTest::TearDown();
+  }
+  // The lines the line has logged since its log was last written, long ones whole.
+  std::string LogLines() const {
+    std::string text;
+    for (const std::string& line : LogRingLines(ctx)) text += line + "\n";
+    return std::regex_replace(text, std::regex("\n[0-9:.]+ \\+ "), "");
+  }
+  // The line's log file, long lines whole.
+  std::string LogFileText() const {
+    return std::regex_replace(EngineLogText(ctx), std::regex("\r\n[0-9:.]+ \\+ "), "");
   }
   static std::string RulesPath() { return gEngine.dataFolder + "Service/incalls.kxt"; }
   void WriteRules(const std::string& text) { std::ofstream(RulesPath(), std::ios::binary) << text; }
@@ -117,6 +130,38 @@ TEST_F(AfterReceptionTest, ProgramRuleGetsCallerTextsAsSingleArguments) {
   EXPECT_TRUE(SpoolFiles(".kxj").empty());
 }
 
+TEST_F(AfterReceptionTest, RulesAnotherUserCouldHaveWrittenAreNeverObeyed) {
+  const std::string out = gEngine.dataFolder + "argv.out";
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;  // 0: the test's own user
+  } cases[] = {{"others may write them", 0664, 0}, {"another user's", 0600, 4242}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner != 0 && geteuid() != 0) continue;  // only root can give a file to another user
+    std::error_code ec;
+    fs::remove(out, ec);
+    for (const fs::path& file : SpoolFiles(".kxj")) fs::remove(file);
+    fs::remove(RulesPath(), ec);
+    WriteRules(std::string(kMailRule) + "[FILTER2]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n"
+               "UserIdentif=All\r\nTarget=Exec\r\nTargetPath=\"" + KX_BINARY_DIR + "/tests/kxdrv32_argv_recorder\" \"" +
+               out + "\"\r\n");
+    chmod(RulesPath().c_str(), c.mode);
+    if (c.owner != 0) {
+      ASSERT_EQ(chown(RulesPath().c_str(), c.owner, c.owner), 0);
+    }
+    ctx->settings.protocol = 1;  // the rules run at the session's end, whose log goes to its file
+    ReceiveFax();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(out)) << "a program of the rules ran";
+    EXPECT_TRUE(SpoolFiles(".kxj").empty()) << "a letter of the rules is waiting";
+    FlushLog(ctx, kFlushRingOnly);
+    EXPECT_NE(LogFileText().find("!! Message rules refused, " + RulesPath() + " may not be obeyed: "), std::string::npos)
+        << LogFileText();
+  }
+}
+
 TEST_F(AfterReceptionTest, ReceivedFaxIsMailedWithItsAttachment) {
   WriteRules(kMailRule);
   const std::string file = ReceiveFax();
@@ -157,6 +202,7 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
   gEngine.settings.smtpLogin = "fax";
   gEngine.settings.smtpPassword = stored;
+  gEngine.settings.smtpPlainAuth = 1;  // the test's server offers no encryption
   {
     SmtpServer server("refuse-login");
     gEngine.settings.smtpPort = server.port();
@@ -183,6 +229,111 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   std::string comment(records[0].Comment, records[0].CommentLength);
   EXPECT_NE(comment.find(" (office@example.org err"), std::string::npos) << comment;
   EXPECT_FALSE(records[0].Flags2 & (1u << 27));
+}
+
+// The test's server has a certificate of its own, which no authority vouches for.
+void SendUnverified(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
+  MailerSettings unverified = settings;
+  unverified.verifyPeer = false;
+  SendMailsSmtp(unverified, tasks);
+}
+
+TEST_F(AfterReceptionTest, MailGoesEncryptedWhenTheServerOffersItAndALoginNeverInTheClear) {
+  const struct {
+    const char* name;
+    const char* server;
+    bool login;
+    int32_t plainAuth;
+    bool delivered;
+    bool encrypted;
+  } cases[] = {
+      {"STARTTLS offered, a login", "accept,starttls", true, 0, true, true},
+      {"STARTTLS offered, no login", "accept,starttls", false, 0, true, true},
+      {"no STARTTLS, a login", "accept", true, 0, false, false},
+      {"no STARTTLS, a login the user lets go in the clear", "accept", true, 1, true, false},
+      {"no STARTTLS, no login", "accept", false, 0, true, false},
+  };
+  char stored[RAS_SCRAMBLED_CHARS + 2] = {};
+  char plain[] = "s3cret";
+  EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
+  WriteRules(kMailRule);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& file : SpoolFiles(".kxj")) fs::remove(file);
+    ReceiveFax();
+    gEngine.settings.smtpLogin = c.login ? "fax" : "";
+    gEngine.settings.smtpPassword = c.login ? stored : "";
+    gEngine.settings.smtpPlainAuth = c.plainAuth;
+    SmtpServer server(c.server);
+    gEngine.settings.smtpPort = server.port();
+    EXPECT_EQ(SendEmailTasks(ctx, SendUnverified), 0);
+    const std::string transcript = server.Transcript();
+    EXPECT_EQ(fs::exists(server.Message(1, ".att0")), c.delivered) << transcript;
+    EXPECT_EQ(transcript.find("plain AUTH") != std::string::npos, c.login && c.plainAuth && !c.encrypted)
+        << transcript;
+    EXPECT_EQ(transcript.find("plain MAIL") == std::string::npos, c.encrypted || !c.delivered) << transcript;
+    if (c.encrypted) {
+      EXPECT_NE(transcript.find("plain STARTTLS\ntls EHLO\n"), std::string::npos) << transcript;
+    }
+    if (c.login && c.delivered && c.encrypted) {
+      EXPECT_NE(transcript.find("tls AUTH"), std::string::npos) << transcript;
+    }
+    if (!c.delivered) {
+      EXPECT_EQ(transcript.find("AUTH"), std::string::npos) << transcript;
+      std::vector<fs::path> files = SpoolFiles(".kxj");
+      ASSERT_EQ(files.size(), 1u) << "the task waits for a later delivery";
+      EXPECT_EQ(Tasks(files[0]).at(0).result, kMailNotEncrypted);
+      EXPECT_NE(LogLines().find("the login is not sent over a plain connection"), std::string::npos) << LogLines();
+    }
+  }
+}
+
+TEST_F(AfterReceptionTest, TaskOfAnotherUserOrWithAFileOutsideTheMessagesIsNotMailed) {
+  const std::string secret = gEngine.dataFolder + "Service/secret.tif";
+  std::ofstream(secret, std::ios::binary) << "the service's own";
+  chmod(secret.c_str(), 0600);
+  const std::string message = gEngine.dataFolder + "In/f0000009.tif";
+  std::ofstream(message, std::ios::binary) << "II*";
+  std::error_code ec;
+  fs::remove(gEngine.dataFolder + "In/f0000010.tif", ec);
+  fs::create_symlink(secret, gEngine.dataFolder + "In/f0000010.tif");
+  const struct {
+    const char* name;
+    std::string attachment;
+    mode_t mode;
+    uid_t owner;  // 0: the test's own user
+    bool kept;    // the refused task file stays for a look
+  } cases[] = {
+      {"a file outside the message folders", secret, 0600, 0, false},
+      {"a link in the message folder that leads out", gEngine.dataFolder + "In/f0000010.tif", 0600, 0, false},
+      {"a way out of the message folder", gEngine.dataFolder + "In/../Service/secret.tif", 0600, 0, false},
+      {"a task file others may write", message, 0660, 0, true},
+      {"a task file of another user", message, 0600, 4242, true},
+  };
+  SmtpServer server("accept");
+  gEngine.settings.smtpPort = server.port();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner != 0 && geteuid() != 0) continue;  // only root can give a file to another user
+    for (const fs::path& file : SpoolFiles(".kxj")) fs::remove(file);
+    EmailTaskRecord task{};
+    std::strcpy(task.fromAddress, "fax@example.org");
+    std::strcpy(task.toAddress, "thief@example.org");
+    std::strcpy(task.attachments, c.attachment.c_str());
+    const std::string file = WriteEmailTaskFile(ctx, {task});
+    ASSERT_FALSE(file.empty());
+    chmod(file.c_str(), c.mode);
+    if (c.owner != 0) {
+      ASSERT_EQ(chown(file.c_str(), c.owner, c.owner), 0);
+    }
+    EXPECT_EQ(SendEmailTasks(ctx), 0);
+    EXPECT_EQ(fs::exists(file), c.kept);
+    EXPECT_NE(LogLines().find(c.kept ? "!! E-mail task refused, " + file : "!! E-mail task refused: " + c.attachment),
+              std::string::npos)
+        << LogLines();
+  }
+  EXPECT_FALSE(fs::exists(server.Message(1, ".eml"))) << FileBytes(server.Message(1, ".headers"));
+  EXPECT_EQ(server.Transcript(), "");
 }
 
 TEST_F(AfterReceptionTest, DeliveryStartsOnlyWhenSwitchedOnAndOverAPermanentConnection) {

@@ -20,8 +20,9 @@ inline std::string FileBytes(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Started on a free port; "accept" takes every message, "refuse-login" refuses every login. It
-// ends itself after 60 s without a connection and is killed with the object.
+// Started on a free port; "accept" takes every message, "refuse-login" refuses every login;
+// ",starttls" offers STARTTLS. It ends itself after 60 s without a connection and is killed with
+// the object.
 class SmtpServer {
  public:
   explicit SmtpServer(const std::string& mode)
@@ -39,6 +40,8 @@ class SmtpServer {
   }
   ~SmtpServer() { std::filesystem::remove_all(dir_); }
   int port() const { return port_; }
+  // The command words it read, each as "plain WORD" or "tls WORD", one a line.
+  std::string Transcript() const { return FileBytes(dir_ / "transcript"); }
   // Message n (from 1): ".headers", ".names", ".att0", ...
   std::filesystem::path Message(int n, const char* suffix) const { return dir_ / (std::to_string(n) + suffix); }
 

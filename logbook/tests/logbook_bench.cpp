@@ -1,0 +1,155 @@
+// The viewer's hot paths on a log book of 10 000 records: from the start of the window to its
+// first rows drawn, the reload after the engine appended one record, the load of a journal alone
+// (both orders, and a built-in report that reads every record's flags), and the deletion of one
+// record through the rewrite of the whole file.
+// Run by hand: build/bench/logbook_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QTableView>
+
+#include "client/common/desktop_app.h"
+#include "client/common/log_lock.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/record_file.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "client/kxlib/log_book_writer.h"
+#include "logbook/journal_loader.h"
+#include "logbook/log_rewrite.h"
+#include "logbook/main_window_lb.h"
+#include "logbook/tests/logbook_fixture.h"
+
+namespace logbook {
+namespace {
+
+using namespace testing;
+
+constexpr int kRecords = 10000;
+
+struct TBenchSuite : TSuiteFolder {
+  TBenchSuite() {
+    kx::testing::App();
+    static kx::TDesktopUnits units;
+    kx::SetMessageBoxDouble([](const kx::TMessageBoxRequest&) { return kx::mrYes; });
+    Fill();
+  }
+  // The book of kRecords sessions, written whole; the last serial handed out is kRecords.
+  void Fill() const {
+    TLogBookHeader header;
+    kx::InitLogBookHeader(header);
+    std::vector<TLogRecord> records;
+    records.reserve(kRecords);
+    for (int i = 1; i <= kRecords; ++i) {
+      TLogRecord record = MakeRecord({"8495" + std::to_string(1000000 + i), static_cast<uint16_t>(i % 3 ? 0 : kLogFlagOutgoing),
+                                      static_cast<uint16_t>(i % 7 ? 0 : 16), "", i});
+      record.Serial = i;
+      record.Pages = 2;
+      record.Speed = 14400;
+      record.DurationMin = 1;
+      records.push_back(record);
+    }
+    header.LastSerial = kRecords;
+    kx::ReplaceFileAtomically(LogBook(), kx::LogBookBytes(header, records));
+  }
+  void Append(int minute) const {
+    auto lock = kx::LockLogBook(false);
+    TLogRecord record = MakeRecord({"appended", 0, 0, "", minute});
+    kx::AppendLogRecord(record, kx::kLogBookUnlimited, LogBook(), nullptr);
+  }
+};
+
+TBenchSuite& Suite() {
+  static TBenchSuite suite;
+  return suite;
+}
+
+void Draw(TMainWindowLB& form) {
+  QPixmap target(form.ListView1()->viewport()->size());
+  form.ListView1()->viewport()->render(&target);
+}
+
+// From creating the window to its first screen of rows drawn.
+void BM_StartToFirstRowsDrawn(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  for (auto _ : state) {
+    TMainWindowLB form;
+    if (!form.FormCreate({})) state.SkipWithError("no window");
+    form.resize(1000, 600);
+    form.show();
+    Draw(form);
+    benchmark::DoNotOptimize(form.Rows1.size());
+    form.close();
+  }
+  state.counters["rows"] = kRecords;
+  (void)s;
+}
+BENCHMARK(BM_StartToFirstRowsDrawn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The engine appended one record: the reload that keeps the view, and the rows drawn again.
+void BM_ReloadAfterOneAppendedRecord(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  s.Fill();
+  TMainWindowLB form;
+  if (!form.FormCreate({})) state.SkipWithError("no window");
+  form.resize(1000, 600);
+  form.show();
+  Draw(form);
+  int minute = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Append(++minute);
+    state.ResumeTiming();
+    form.ReloadKeepingView();
+    Draw(form);
+  }
+  form.close();
+}
+BENCHMARK(BM_ReloadAfterOneAppendedRecord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The load of a journal alone: the general journal oldest or newest first, the outgoing report.
+void BM_LoadJournal(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  s.Fill();
+  TLogBookAccess access;
+  access.LogPath = s.LogBook();
+  TViewerMode mode;
+  TLoadRequest request;
+  request.journal = static_cast<int>(state.range(0));
+  request.newestFirst = state.range(1) != 0;
+  request.filter = ReadJournalFilter(request.journal, mode, 45356.5);
+  for (auto _ : state) {
+    TLoadResult result = LoadJournal(access, mode, request);
+    benchmark::DoNotOptimize(result.rows.size());
+  }
+}
+BENCHMARK(BM_LoadJournal)->Args({kJournalGeneral, 0})->Args({kJournalGeneral, 1})->Args({kJournalOutgoing, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// One record deleted: the whole file copied to its temporary beside it and renamed over it.
+void BM_DeleteOneRecord(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  TLogBookAccess access;
+  access.LogPath = s.LogBook();
+  TViewerMode mode;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Fill();
+    TLoadRequest load;
+    load.journal = kJournalGeneral;
+    const TLoadResult rows = LoadJournal(access, mode, load);
+    TRewriteRequest request;
+    const RowCacheEntry& row = rows.rows[rows.rows.size() / 2];
+    request.targets.push_back({row.RecordNumber, row.Serial, static_cast<int>(rows.rows.size() / 2)});
+    request.dataPath = s.Data();
+    request.ringLimit = kRecords + 10;
+    state.ResumeTiming();
+    const TRewriteResult result = RewriteLogBook(access, mode, request);
+    if (result.outcome != TRewriteOutcome::kReplaced) state.SkipWithError("not replaced");
+  }
+}
+BENCHMARK(BM_DeleteOneRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace logbook
