@@ -67,15 +67,13 @@ TCloseResult CloseSuitePrograms(const std::string& productName, const std::funct
     auto start = Clock::now();
     for (bool first = true; AnySuiteProgramRunning(test); first = false) {
         if (first) {
-            std::string question = Format(Text("Программа установки обнаружила, что запущено одно из приложений %s. "
-                                               "Для продолжения установки необходимо завершить его работу. Завершить?",
+            std::string question = Format(Text("Программа установки обнаружила, что запущено одно из приложений %s. Для продолжения установки необходимо завершить его работу. Завершить?",
                                                "cAnyAppRun", "[setup]"),
                                           productName);
             if (const std::vector<std::string> others = OtherUsersSuitePrograms(); !others.empty()) {
                 std::string names;
                 for (const std::string& name : others) names += (names.empty() ? "" : ", ") + name;
-                question += "\n\n" + Format(Text("Приложения других пользователей (%s) продолжат работу со старыми "
-                                                 "файлами до своего перезапуска.",
+                question += "\n\n" + Format(Text("Приложения других пользователей (%s) продолжат работу со старыми файлами до своего перезапуска.",
                                                  "cOtherUsersApps", "[setup]"),
                                             names);
             }

@@ -7,7 +7,7 @@ namespace kxinstall {
 namespace {
 
 constexpr std::string_view kWizardActions[] = {
-    kActionSetup,          kActionMenusInstall,   kActionTypesInstall,       kActionUninstall,
+    kActionSetup,          kActionRegistry,       kActionMenusInstall,   kActionTypesInstall,       kActionUninstall,
     kActionUninstallAll,   kActionPrinterInstall, kActionServiceInstall,     kActionServiceInstallAuto,
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,21 @@ QHBoxLayout* AllAndNone(QPushButton* all, QPushButton* none) {
 }
 
 }  // namespace
+
+QString WrappedCaption(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QString out, line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            out += line + '\n';
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return out + line;
+}
 
 QLabel* PageTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -24,6 +24,10 @@ namespace kxinstall {
 QLabel* PageTitle(const QString& text, QWidget* parent);
 QLabel* PageText(const QString& text, QWidget* parent, const char* objectName);
 
+// A caption broken into lines at blanks so that each fits `width` pixels in `font` (radio buttons
+// and check boxes do not wrap their own).
+QString WrappedCaption(const QString& text, const QFont& font, int width);
+
 // The file types: a row per type (a box captioned with the extension in capitals, a picture, the
 // description), the rows of the types not offered hidden and unticked.
 class TFileTypeRows : public QWidget {

@@ -12,11 +12,13 @@
 namespace kxelevation {
 namespace {
 
-bool GroupExists(const char* name) {
+const std::string kGroup(platform::kServiceGroup);
+
+bool GroupExists(const std::string& name) {
     struct group entry {};
     struct group* found = nullptr;
     char buffer[4096];
-    return getgrnam_r(name, &entry, buffer, sizeof buffer, &found) == 0 && found;
+    return getgrnam_r(name.c_str(), &entry, buffer, sizeof buffer, &found) == 0 && found;
 }
 
 bool UserExists(const std::string& name) {
@@ -39,13 +41,13 @@ bool GrantPermissions(const std::string& folder) {
 
 bool CreateServiceUser(const std::string& name) {
     if (UserExists(name)) return true;
-    return RunTool({"adduser", "--system", "--quiet", "--ingroup", kServiceGroup, "--home",
+    return RunTool({"adduser", "--system", "--quiet", "--ingroup", kGroup, "--home",
                     platform::ServiceDataFolder(), "--no-create-home", name}) == 0;
 }
 
 bool PrepareServiceAccount(kxinstall::TInstallLog* log) {
-    const bool group = GroupExists(kServiceGroup) || RunTool({"addgroup", "--system", "--quiet", kServiceGroup}) == 0;
-    const bool account = group && CreateServiceUser(kServiceAccount);
+    const bool group = GroupExists(kGroup) || RunTool({"addgroup", "--system", "--quiet", kGroup}) == 0;
+    const bool account = group && CreateServiceUser(std::string(platform::kServiceUser));
     const std::string folder = platform::ServiceDataFolder();
     const bool made = MakeFolders(FolderOf(folder), nullptr, {}) && mkdir(folder.c_str(), 0770) == 0;
     struct stat st {};

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "install/common/install_log.h"
+#include "platform/service/systemd_service.h"
 
 namespace kxelevation {
-
-inline constexpr const char* kServiceGroup = "movrafax";
-// The account the engine's service runs as.
-inline constexpr const char* kServiceAccount = "movrafax";
 
 // The system account `name` in the suite's group, with the service's data folder as its home
 // (not made here); true when it exists afterwards.

@@ -12,12 +12,13 @@
 #include "install/common/printer_log.h"
 #include "install/kxprtstp/kxprtstp.h"
 #include "platform/registry/registry.h"
+#include "platform/service/systemd_service.h"
 
 namespace {
 
 using kxinstall::WritePrinterLog;
 
-constexpr const char* kServiceGroup = "movrafax";
+const std::string kServiceGroup(platform::kServiceGroup);
 constexpr const char* kAdministratorsGroup = "sudo";
 
 bool GroupId(const char* name, gid_t* gid) {
@@ -64,7 +65,7 @@ extern "C" KX_EXPORT int32_t GrantPermissions(const char* folder) {
     if (done && plain == platform::ServiceDataFolder()) {
         // The service and the suite's group share it; others stay out.
         gid_t group = 0;
-        if (GroupId(kServiceGroup, &group)) done = LogCall("fchown", fchown(fd, 0, group) == 0);
+        if (GroupId(kServiceGroup.c_str(), &group)) done = LogCall("fchown", fchown(fd, 0, group) == 0);
         else WritePrinterLog(std::string("  The group ") + kServiceGroup + " does not exist.");
         done = LogCall("fchmod", fchmod(fd, S_ISGID | 0770) == 0) && done;
     } else if (done) {

@@ -1,0 +1,218 @@
+#include "install/kxuninst/uninst_wizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "client/common/message_dialogs.h"
+#include "install/common/copy_files_form.h"
+#include "install/common/installer_texts.h"
+#include "install/common/wizard_picture.h"
+#include "install/kxuninst/uninst_pages.h"
+#include "install/kxuninst/uninst_run.h"
+
+namespace kxuninst {
+namespace {
+
+using kxinstall::QText;
+using kxinstall::Text;
+
+constexpr int kWidth = 499;
+constexpr int kHeight = 348;
+constexpr int kPanelHeight = 34;
+
+QPushButton* Button(const char* name, int x, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(x, kHeight - kPanelHeight + 5, 110, 23);
+    return button;
+}
+
+}  // namespace
+
+TWizardDlg::TWizardDlg(TUninstState& state, QWidget* parent) : QDialog(parent), state_(state) {
+    setObjectName("TWizardDlg");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(kWidth, kHeight);
+    setFont(kxinstall::InterfaceFont());
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(0, 0, 164, kHeight - kPanelHeight);
+    Image1->setPixmap(kxinstall::WizardPicture(164, kHeight - kPanelHeight));
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setGeometry(0, kHeight - kPanelHeight, kWidth, 2);
+    CancelBtn = Button("CancelBtn", 135, this);
+    BackBtn = Button("BackBtn", 275, this);
+    NextBtn = Button("NextBtn", 387, this);
+    NextBtn->setDefault(true);
+    connect(CancelBtn, &QPushButton::clicked, this, &TWizardDlg::CancelBtnClick);
+    connect(BackBtn, &QPushButton::clicked, this, &TWizardDlg::BackBtnClick);
+    connect(NextBtn, &QPushButton::clicked, this, &TWizardDlg::NextBtnClick);
+    kx::MainForm = this;
+    setWindowTitle(QText("Удалить/Восстановить", "cWizardCaption", "[uninstall]") + " " +
+                   QString::fromStdString(state_.productName));
+    BackBtn->setText(QText("<< Назад ", "cBack", "[setup]"));
+    CancelBtn->setText(QText("Отмена", "cCancel", "[common]"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+}
+
+void TWizardDlg::ShowPage(TUninstPage* page) {
+    page_ = page;
+    page_->move(kWidth - kPageWidth, 0);
+    page_->show();
+}
+
+void TWizardDlg::Finished() {
+    CancelBtn->setEnabled(false);
+    BackBtn->setEnabled(false);
+    NextBtn->setText(QText("Готово", "cReady", "[common]"));
+}
+
+void TWizardDlg::ShowUninstallStep() {
+    if (page_) {
+        page_->Store();
+        delete page_;
+        page_ = nullptr;
+    }
+    const uint8_t repair = state_.repairChoices;
+    switch (state_.step) {
+        case kStepChoice:
+            ShowPage(new TFrame1(state_, this));
+            BackBtn->setEnabled(false);
+            NextBtn->setText(QText(" Далее >>", "cNext", "[setup]"));
+            return;
+        case kStepMethod:
+            BackBtn->setEnabled(true);
+            ShowPage(state_.repair ? static_cast<TUninstPage*>(new TFrame2b(state_, this)) : new TFrame2a(state_, this));
+            return;
+        case kStepRun:
+            if (!state_.repair) {
+                hide();
+                kxinstall::TCopyFilesForm progress;
+                kx::MainForm = &progress;
+                const TRunEnd end = RunUninstall(state_, progress, &left_);
+                kx::MainForm = this;
+                progress.hide();
+                if (end == TRunEnd::kEndProgram) return EndProgram();
+                if (!left_.empty()) {
+                    std::string list;
+                    for (const std::string& path : left_) list += "\n" + path;
+                    kxinstall::ShowMessageBox(
+                        Text("Журнал установки называет файлы вне известных программе удаления папок; они не удалены:",
+                             "cLeftEntries", "[uninstall]") + list,
+                        kxinstall::kBoxInformation, kxinstall::kButtonsOk);
+                }
+                Finished();
+                ShowPage(new TFrame3a(state_, this));
+                show();
+                return;
+            }
+            if (repair & kRepairTypes) {
+                ShowPage(new TFrame3c(state_, this));
+            } else if (repair) {
+                state_.step = kStepRepairLinks;
+                ShowUninstallStep();
+            } else {
+                Finished();
+                ShowPage(new TFrame3b(state_, this));
+                state_.step = kStepRepairRun;
+            }
+            return;
+        case kStepRepairLinks:
+            if (!state_.repair) return EndProgram();
+            if (repair & kRepairLinks) {
+                ShowPage(new TFrame4(state_, this));
+            } else {
+                state_.step = kStepRepairGroup;
+                ShowUninstallStep();
+            }
+            return;
+        case kStepRepairGroup:
+            if ((repair & kRepairLinks) && (state_.linkChoices & kLinkGroup)) {
+                ShowPage(new TFrame5(state_, this));
+            } else {
+                state_.step = kStepRepairRun;
+                ShowUninstallStep();
+            }
+            return;
+        case kStepRepairRun: {
+            hide();
+            NextBtn->setText(QText("Готово", "cReady", "[common]"));
+            kxinstall::TCopyFilesForm progress;
+            kx::MainForm = &progress;
+            const TRunEnd end = RunRepair(state_, progress);
+            kx::MainForm = this;
+            progress.hide();
+            if (end == TRunEnd::kEndProgram) return EndProgram();
+            ShowPage(new TFrame3b(state_, this));
+            Finished();
+            show();
+            return;
+        }
+        default: EndProgram();
+    }
+}
+
+void TWizardDlg::NextBtnClick() {
+    if (page_) page_->Store();
+    if (state_.step == kStepMethod) {
+        if (!state_.repair) {
+            if (kxinstall::ShowMessageBox(
+                    Text("Программа будет удалена с Вашего компьютера. Нажмите OK для продолжения.", "cRealyDelete", "[uninstall]"),
+                    kxinstall::kBoxWarning, kxinstall::kButtonsOkCancel) != kx::mrOk)
+                return;
+        } else if ((state_.repairChoices & kRepairSettings) &&
+                   kxinstall::ShowMessageBox(Text("Настройки программы будут изменены на значения, принимаемые по умолчанию. Нажмите ОК для продолжения.",
+                                                  "cRealyDeleteIni", "[uninstall]"),
+                                             kxinstall::kBoxWarning, kxinstall::kButtonsOkCancel) != kx::mrOk) {
+            state_.repairChoices &= static_cast<uint8_t>(~kRepairSettings);
+            if (auto* frame = dynamic_cast<TFrame2b*>(page_)) frame->SettingsCBx->setChecked(false);
+        }
+    }
+    ++state_.step;
+    ShowUninstallStep();
+}
+
+void TWizardDlg::BackBtnClick() {
+    if (page_) page_->Store();
+    state_.step = BackStep(state_, state_.step);
+    ShowUninstallStep();
+}
+
+void TWizardDlg::CancelBtnClick() {
+    if (kxinstall::ShowMessageBox(Text("Вы действительно хотите прервать работу программы?", "cRealyAbortUninstall", "[uninstall]"),
+                                  kxinstall::kBoxConfirm, kxinstall::kButtonsYesNo) == kx::mrYes)
+        EndProgram();
+}
+
+void TWizardDlg::EndProgram() {
+    ending_ = true;
+    if (page_) page_->hide();
+    done(kProgramEnded);
+}
+
+void TWizardDlg::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    CancelBtnClick();
+}
+
+void TWizardDlg::reject() {
+    if (ending_) QDialog::reject();
+    else CancelBtnClick();
+}
+
+}  // namespace kxuninst
