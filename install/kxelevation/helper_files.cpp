@@ -2,8 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "client/common/record_file.h"
 #include "install/common/helper_protocol.h"
@@ -69,6 +75,61 @@ std::vector<std::string> LoggedMenuFiles(const kxinstall::TInstallLog& log) {
         (key.ends_with(".directory") ? directories : entries).push_back(key);
     directories.insert(directories.end(), entries.begin(), entries.end());
     return directories;
+}
+
+namespace {
+
+std::vector<std::string> SystemDataFolders() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::string> folders;
+    std::istringstream in(list);
+    for (std::string folder; std::getline(in, folder, ':');)
+        if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
+    return folders;
+}
+
+// Takes `entries` out of the values of a defaults.list; a type left without any loses its line, a
+// file left without any type goes.
+void RemoveDefaults(const std::string& file, const std::vector<std::string>& entries) {
+    std::ifstream in(file);
+    if (!in) return;
+    std::string out;
+    bool changed = false, any = false;
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && !line.starts_with("[")) {
+            std::string kept;
+            std::istringstream values(line.substr(equals + 1));
+            for (std::string entry; std::getline(values, entry, ';');) {
+                if (entry.empty()) continue;
+                if (std::find(entries.begin(), entries.end(), entry) != entries.end()) changed = true;
+                else kept += (kept.empty() ? "" : ";") + entry;
+            }
+            if (kept.empty()) continue;
+            line = line.substr(0, equals + 1) + kept;
+            any = true;
+        }
+        out += line + "\n";
+    }
+    if (!changed) return;
+    if (any) WriteSystemFile(file, out, nullptr);
+    else unlink(file.c_str());
+}
+
+}  // namespace
+
+int UninstallMenuFiles(const std::vector<std::string>& files) {
+    std::vector<std::string> argv = {"xdg-desktop-menu", "uninstall", "--mode", "system", "--novendor"};
+    std::vector<std::string> entries;
+    for (const std::string& file : files) {
+        const std::string name = file.substr(file.rfind('/') + 1);
+        argv.push_back(name);
+        if (name.ends_with(".desktop")) entries.push_back(name);
+    }
+    const int code = RunTool(argv);
+    for (const std::string& folder : SystemDataFolders()) RemoveDefaults(folder + "/applications/defaults.list", entries);
+    return code;
 }
 
 std::string FolderOf(std::string_view path) {

@@ -39,4 +39,9 @@ std::vector<std::string> LoggedMenuFiles(const kxinstall::TInstallLog& log);
 
 std::string FolderOf(std::string_view path);
 
+// xdg-desktop-menu uninstall of the menu files the log names (it takes their file names), and
+// the system defaults it set for their types when they had none (defaults.list of the system's
+// data folders) taken away again.
+int UninstallMenuFiles(const std::vector<std::string>& files);
+
 }  // namespace kxelevation

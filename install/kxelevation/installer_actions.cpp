@@ -154,9 +154,7 @@ int InstallMenus(const std::string& prefix, const std::string& group) {
     kxinstall::TInstallLog log = PrefixLog(prefix);
     // The entries of an earlier install leave the menu first: the group may have changed.
     if (const std::vector<std::string> old = LoggedMenuFiles(log); !old.empty()) {
-        std::vector<std::string> argv = {"xdg-desktop-menu", "uninstall", "--noupdate", "--mode", "system", "--novendor"};
-        argv.insert(argv.end(), old.begin(), old.end());
-        RunTool(argv);
+        UninstallMenuFiles(old);
         for (const std::string& key : old) log.LogDeleteKey("menu", key);
     }
     const std::string applications = prefix + "/share/applications";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "install/common/helper_protocol.h"
@@ -53,8 +54,9 @@ bool Listed(const std::vector<std::string>& list, const std::string& path) {
 
 // Undoes one kind of registration with `tool` for the entries below the prefix; the others are
 // reported. True when nothing is left.
-bool Unregister(kxinstall::TInstallLog& log, const char* section, std::vector<std::string> tool,
-                const std::vector<std::string>& keys, const TPlaces& places) {
+bool Unregister(kxinstall::TInstallLog& log, const char* section,
+                const std::function<int(const std::vector<std::string>&)>& tool, const std::vector<std::string>& keys,
+                const TPlaces& places) {
     std::vector<std::string> ours;
     for (const std::string& key : keys) {
         if (IsInside(key, places.prefix)) {
@@ -65,8 +67,7 @@ bool Unregister(kxinstall::TInstallLog& log, const char* section, std::vector<st
         }
     }
     if (ours.empty()) return true;
-    tool.insert(tool.end(), ours.begin(), ours.end());
-    if (RunTool(tool) != 0) return false;
+    if (tool(ours) != 0) return false;
     for (const std::string& key : ours) log.LogDeleteKey(section, key);
     return true;
 }
@@ -108,10 +109,16 @@ int Uninstall(const std::string& prefix, bool all) {
     const TPlaces places = KnownPlaces(prefix);
     kxinstall::TInstallLog log = PrefixLog(prefix);
     if (!log.Exists()) return THelperExit::kHelperFailed;
-    bool done = Unregister(log, "menu", {"xdg-desktop-menu", "uninstall", "--mode", "system", "--novendor"},
-                           LoggedMenuFiles(log), places);
-    done = Unregister(log, "mime", {"xdg-mime", "uninstall", "--mode", "system", "--novendor"}, log.Keys("mime"),
-                      places) && done;
+    bool done = Unregister(log, "menu", UninstallMenuFiles, LoggedMenuFiles(log), places);
+    done = Unregister(
+               log, "mime",
+               [](const std::vector<std::string>& packages) {
+                   std::vector<std::string> argv = {"xdg-mime", "uninstall", "--mode", "system", "--novendor"};
+                   argv.insert(argv.end(), packages.begin(), packages.end());
+                   return RunTool(argv);
+               },
+               log.Keys("mime"), places) &&
+           done;
     SettleRegistry(places.program);
 
     for (const std::string& key : log.Keys("file")) {
