@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-client, ghostscript, pkexec, xdg-utils, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/install/package/postinst
-                                       ${CMAKE_SOURCE_DIR}/install/package/prerm)
+                                       ${CMAKE_SOURCE_DIR}/install/package/prerm
+                                       ${CMAKE_SOURCE_DIR}/install/package/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # dpkg removes the package: it has no uninstaller entry.

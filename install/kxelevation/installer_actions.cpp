@@ -57,7 +57,7 @@ struct TInternetEntry {
 std::string InternetEntryText(const TInternetEntry& entry) {
     return std::string("[Desktop Entry]\nType=Application\nName=") + entry.name + "\nName[ru]=" + entry.nameRu +
            "\nExec=xdg-open " + entry.scheme + entry.address + "\nIcon=" + entry.icon +
-           "\nTerminal=false\nCategories=Network;Office;Telephony;\n";
+           "\nTerminal=false\nCategories=Network;Telephony;\n";
 }
 
 // The entries of the group that open the maker's addresses (the home page, mail, the tutorial).
