@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <stddef.h>
+
 #include <string_view>
 
 namespace kxinstall {
@@ -14,19 +16,13 @@ struct TFileType {
     const char* extension;       // with its dot
     const char* mimeType;        // empty: the type's program is outside the suite
     const char* entry;           // the menu entry of the program that opens it
-    const char* descriptionKey;  // of [setup]
     const char* description;     // built-in text
+    const char* descriptionKey;
+    const char* section;
 };
 
-inline constexpr TFileType kFileTypes[] = {
-    {0x01, ".kxf", "application/x-movrafax-fax", "movrafax-kxmanager.desktop", "cFaxFile", "Факсимильное сообщение"},
-    {0x40, ".kxc", "application/x-movrafax-coverpage", "movrafax-kxmanager.desktop", "cCPFile", "Шаблон титульного листа"},
-    {0x04, ".mlg", "application/x-movrafax-logbook", "movrafax-logbook.desktop", "cLogBookFile", "Журнал"},
-    {0x08, ".bkx", "application/x-movrafax-phonebook", "movrafax-phonedesk.desktop", "cPhoneBookFile", "Телефонный справочник"},
-    {0x10, ".kxs", "", "", "cScheduleFile", "Расписание"},
-    {0x02, ".mix", "application/x-movrafax-mix", "movrafax-kxmanager.desktop", "cMixFile", "Пакет голосовых сообщений"},
-    {0x20, ".kxa", "application/x-movrafax-script", "movrafax-scripted.desktop", "cScriptFile", "Сценарий дистанционного управления"},
-};
+inline constexpr size_t kFileTypeCount = 7;
+extern const TFileType kFileTypes[kFileTypeCount];
 
 inline constexpr uint8_t kAllFileTypes = 0x7F;
 

@@ -54,7 +54,7 @@ public:
     TRunEnd Run();
 
 private:
-    void Status(std::string_view def, std::string_view key) { form_.SetStatus(QText(def, key, "[setup]") + "..."); }
+    void Status(std::string_view def, std::string_view key, std::string_view header) { form_.SetStatus(QText(def, key, header) + "..."); }
     // The form while files are copied: the bar and the file line instead of the picture.
     void CopyView(bool copying);
     void OnHelperLine(const kxinstall::THelperLine& line);
@@ -88,14 +88,14 @@ void TInstallRun::OnHelperLine(const kxinstall::THelperLine& line) {
     using namespace kxinstall;
     if (line.kind == kLineStage) {
         if (line.path == kActionPrinterDelete) {
-            Status("Подготовка к установке \"виртуального принтера\"", "cPrinterUnInstall");
+            Status("Подготовка к установке \"виртуального принтера\"", "cPrinterUnInstall", "[setup]");
         } else if (line.path == kActionInstallFiles) {
             CopyView(true);
         } else if (line.path == kActionSystemFiles || line.path == kActionMenusInstall) {
             CopyView(false);
-            Status("Создание ярлыков", "cLinkCreate");
+            Status("Создание ярлыков", "cLinkCreate", "[setup]");
         } else if (line.path == kActionTypesInstall) {
-            Status("Регистрация расширений файлов", "cExtReg");
+            Status("Регистрация расширений файлов", "cExtReg", "[setup]");
         }
     } else if (line.kind == kLineCopied) {
         form_.Label1->setText(QText("Копируется файл", "cCopyFile", "[setup]") + ": ");
@@ -144,7 +144,7 @@ TRunEnd TInstallRun::Run() {
     form_.mayClose = false;
     form_.setWindowTitle(QText("Копирование файлов", "cCopyFiles", "[setup]"));
     form_.show();
-    Status("Создание папок", "cFolderCreate");
+    Status("Создание папок", "cFolderCreate", "[setup]");
 
     // The user's part first: the data folder with its folders and the user's install log.
     int error = 0;
@@ -155,7 +155,7 @@ TRunEnd TInstallRun::Run() {
     CreateDataFolders(state_.script(), state_.dataFolder, log_);
     if (!state_.updateMode) RemoveOldShortcuts(log_);
 
-    Status("Завершение работы приложений MovraFax/Movra4Net", "cCloseAppCap");
+    Status("Завершение работы приложений MovraFax/Movra4Net", "cCloseAppCap", "[setup]");
     if (CloseSuitePrograms(state_.main.productName, [this] { form_.Repaint(); }) == TCloseResult::kEndProgram)
         return TRunEnd::kEndProgram;
     // A service installed before is written again for the new program folder with its start type.
@@ -167,7 +167,7 @@ TRunEnd TInstallRun::Run() {
     log_.LogString("main", "rootfolder", state_.prefix);
     if (!GrantDataFolder()) return TRunEnd::kEndProgram;
 
-    Status("Создание папок", "cFolderCreate");
+    Status("Создание папок", "cFolderCreate", "[setup]");
     form_.ProgressBar->setRange(0, 1000);
     form_.ProgressBar->setValue(0);
     const std::string group = (state_.linkChoices & kLinkGroup) ? state_.groupName : std::string(kNoGroup);
@@ -197,9 +197,9 @@ TRunEnd TInstallRun::Run() {
         Advance(copy.bytes);
     });
     CopyView(false);
-    Status("Создание ярлыков", "cLinkCreate");
+    Status("Создание ярлыков", "cLinkCreate", "[setup]");
     if ((state_.linkChoices & kLinkDesktop) && !state_.updateMode) InstallDesktopCopy(state_.prefix, log_);
-    Status("Регистрация расширений файлов", "cExtReg");
+    Status("Регистрация расширений файлов", "cExtReg", "[setup]");
     if (!state_.updateMode)
         SetDefaultPrograms(state_.prefix, state_.associationChoices, state_.main.versionCode, state_.client, log_);
 
@@ -208,7 +208,7 @@ TRunEnd TInstallRun::Run() {
                           state_.language, state_.instructionsFile},
                          log_);
 
-    Status("Установка \"виртуального принтера\"", "cPrinterInstall");
+    Status("Установка \"виртуального принтера\"", "cPrinterInstall", "[setup]");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     form_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
     form_.show();
