@@ -56,6 +56,13 @@ function(kx_install_prefix_file name kind source)
     set(_kx_stage \"${KX_PREFIX_FILE_DIR}/staged-\${_kx_tree}\")
     file(READ \"${template}\" _kx_text)
     string(REPLACE \"@KX_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" _kx_text \"\${_kx_text}\")
+    # A program's path in an Exec line is quoted only when the prefix needs it.
+    string(REGEX MATCH \"[^-A-Za-z0-9/._+]\" _kx_odd \"\${CMAKE_INSTALL_PREFIX}\")
+    if(_kx_odd)
+      string(REPLACE \"@KX_QUOTE@\" \"\\\"\" _kx_text \"\${_kx_text}\")
+    else()
+      string(REPLACE \"@KX_QUOTE@\" \"\" _kx_text \"\${_kx_text}\")
+    endif()
     file(WRITE \"\${_kx_stage}/${name}\" \"\${_kx_text}\")
     file(INSTALL DESTINATION \"${destination}\" TYPE FILE FILES \"\${_kx_stage}/${name}\")")
 endfunction()
@@ -87,7 +94,7 @@ function(kx_menu_entry file)
   if(E_COMMENT)
     string(APPEND text "Comment=${E_COMMENT}\nComment[ru]=${E_COMMENT_RU}\n")
   endif()
-  string(APPEND text "Exec=\"@KX_PREFIX@/${KX_INSTALL_PROGRAM_DIR}/${E_PROGRAM}\"${arguments}\n"
+  string(APPEND text "Exec=@KX_QUOTE@@KX_PREFIX@/${KX_INSTALL_PROGRAM_DIR}/${E_PROGRAM}@KX_QUOTE@${arguments}\n"
                      "Icon=@KX_PREFIX@/${KX_ICON_DIR}/${E_ICON}.svg\nTerminal=false\n"
                      "Categories=Network;${categories};\n")
   if(E_MIME_TYPES)

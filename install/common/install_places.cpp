@@ -104,12 +104,15 @@ bool CheckPrefix(std::string_view prefix, std::string* why) {
 
 std::string CupsServerBin() { return EnvFolder("CUPS_SERVERBIN", "/usr/lib/cups"); }
 
-std::string SystemAutostartFolder() {
+std::string SystemConfigFolder() {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     std::string first = dirs ? std::string(dirs).substr(0, std::string(dirs).find(':')) : std::string();
-    if (first.empty() || first[0] != '/') first = "/etc/xdg";
-    return first + "/autostart";
+    return first.empty() || first[0] != '/' ? "/etc/xdg" : first;
 }
+
+std::string SystemAutostartFolder() { return SystemConfigFolder() + "/autostart"; }
+
+std::string MergedMenusFolder() { return SystemConfigFolder() + "/menus/applications-merged"; }
 
 std::string PolkitActionsFolder() { return EnvFolder("KX_POLKIT_ACTIONS_DIR", "/usr/share/polkit-1/actions"); }
 

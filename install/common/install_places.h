@@ -33,9 +33,12 @@ bool CheckPrefix(std::string_view prefix, std::string* why);
 // CUPS's folder of filters and backends: CUPS_SERVERBIN, as CUPS's own tools take it, else
 // /usr/lib/cups.
 std::string CupsServerBin();
-// The system's autostart folder: the first folder of XDG_CONFIG_DIRS + /autostart, else
-// /etc/xdg/autostart.
+// The first folder of XDG_CONFIG_DIRS, else /etc/xdg.
+std::string SystemConfigFolder();
+// Its autostart folder.
 std::string SystemAutostartFolder();
+// Its folder of the menus xdg-desktop-menu merges into the main menu.
+std::string MergedMenusFolder();
 // The one folder polkit reads its actions from: KX_POLKIT_ACTIONS_DIR, else
 // /usr/share/polkit-1/actions.
 std::string PolkitActionsFolder();

@@ -1,5 +1,8 @@
 #include "install/common/prefix_files.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace kxinstall {
 namespace {
 
@@ -17,16 +20,28 @@ const TPrefixFile* FindPrefixFile(std::string_view name) {
     return nullptr;
 }
 
-std::string ForPrefix(std::string_view text, std::string_view prefix) {
-    constexpr std::string_view kPlaceholder = "@KX_PREFIX@";
+namespace {
+
+std::string Replaced(std::string_view text, std::string_view placeholder, std::string_view value) {
     std::string out;
     for (size_t start = 0;;) {
-        const size_t at = text.find(kPlaceholder, start);
+        const size_t at = text.find(placeholder, start);
         out += text.substr(start, at - start);
         if (at == std::string_view::npos) return out;
-        out += prefix;
-        start = at + kPlaceholder.size();
+        out += value;
+        start = at + placeholder.size();
     }
+}
+
+}  // namespace
+
+std::string ForPrefix(std::string_view text, std::string_view prefix) {
+    // A program's path in an Exec line is quoted only when the prefix needs it: some tools take
+    // the line's first word for the program as it stands.
+    const bool plain = std::all_of(prefix.begin(), prefix.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._+-").find(c) != std::string_view::npos;
+    });
+    return Replaced(Replaced(text, "@KX_PREFIX@", prefix), "@KX_QUOTE@", plain ? "" : "\"");
 }
 
 std::vector<std::string> EntryMimeTypes(std::string_view text) {

@@ -181,7 +181,9 @@ int InstallMenus(const std::string& prefix, const std::string& group) {
             ok = WriteSystemFile(submenus.back(), text, &log) && ok;
         }
     }
-    if (!ok) return THelperExit::kHelperFailed;
+    // The folder xdg-desktop-menu merges menus from, made here so that the uninstall knows it.
+    const std::string merged = kxinstall::MergedMenusFolder();
+    if (!ok || !MakeFolders(merged, &log, FolderOf(merged))) return THelperExit::kHelperFailed;
     std::vector<std::string> argv = {"xdg-desktop-menu", "install", "--mode", "system", "--novendor"};
     argv.insert(argv.end(), submenus.begin(), submenus.end());
     argv.insert(argv.end(), entries.begin(), entries.end());

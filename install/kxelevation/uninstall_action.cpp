@@ -43,6 +43,8 @@ TPlaces KnownPlaces(const std::string& prefix) {
         places.files.push_back(folder + "/" + file.name);
         places.folders.push_back(folder);
     }
+    places.folders.push_back(kxinstall::MergedMenusFolder());
+    places.folders.push_back(FolderOf(kxinstall::MergedMenusFolder()));
     places.folders.push_back(FolderOf(kxinstall::SystemRegistryFile()));
     places.folders.push_back(platform::ServiceDataFolder());
     return places;

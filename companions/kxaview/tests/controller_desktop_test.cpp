@@ -292,7 +292,7 @@ TEST(ControllerAutostart, EntryStartsTheControllerOfTheInstallsPrefix) {
   const std::string entry((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
   EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nExec=\"@KX_PREFIX@/lib/movrafax/kxaview\"\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nExec=@KX_QUOTE@@KX_PREFIX@/lib/movrafax/kxaview@KX_QUOTE@\n"), std::string::npos);
   EXPECT_NE(entry.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
 }
 

@@ -137,8 +137,12 @@ TEST(PrefixFiles, TemplatesTakeThePrefixAndNameTheirTypes) {
     const TPrefixFile* main = FindPrefixFile(kMainEntry);
     ASSERT_NE(main, nullptr);
     const std::string text = ForPrefix(main->text, "/opt/x");
-    EXPECT_NE(text.find("Exec=\"/opt/x/lib/movrafax/movrafax\" %F"), std::string::npos) << text;
-    EXPECT_EQ(text.find("@KX_PREFIX@"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=/opt/x/lib/movrafax/movrafax %F\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("@KX_"), std::string::npos);
+    // A prefix with a space, as cmake --install may be given, is quoted in the Exec line alone.
+    const std::string spaced = ForPrefix(main->text, "/opt/my x");
+    EXPECT_NE(spaced.find("\nExec=\"/opt/my x/lib/movrafax/movrafax\" %F\n"), std::string::npos) << spaced;
+    EXPECT_NE(spaced.find("\nIcon=/opt/my x/share/"), std::string::npos) << spaced;
     const std::vector<std::string> types = EntryMimeTypes(text);
     EXPECT_NE(std::find(types.begin(), types.end(), "application/x-movrafax-fax"), types.end());
     EXPECT_NE(FindPrefixFile(kAutostartEntry), nullptr);

@@ -101,7 +101,7 @@ TEST_F(InstallRules, AnInstallIntoADestdirIsTheTreeOfThePrefixAndNamesIt) {
     EXPECT_EQ(fs::read_symlink(dest + "/usr/lib/cups/backend/movrafax"), "/opt/movrafax/lib/movrafax/movrafax-backend");
     EXPECT_EQ(fs::read_symlink(dest + "/usr/lib/cups/filter/rastertomovrafax"), "/opt/movrafax/lib/movrafax/rastertomovrafax");
     EXPECT_EQ(fs::status(program + "/movrafax-backend").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_NE(Read(dest + "/etc/xdg/autostart/kxaview.desktop").find("Exec=\"/opt/movrafax/lib/movrafax/kxaview\""),
+    EXPECT_NE(Read(dest + "/etc/xdg/autostart/kxaview.desktop").find("\nExec=/opt/movrafax/lib/movrafax/kxaview\n"),
               std::string::npos);
     EXPECT_NE(Read(prefix + "/share/polkit-1/actions/org.movrafax.kxelevation.policy")
                   .find("<annotate key=\"org.freedesktop.policykit.exec.path\">/opt/movrafax/lib/movrafax/kxelevation</annotate>"),

@@ -36,6 +36,8 @@ TFrame3::TFrame3(TSetupState& state, QWidget* parent, std::function<void()> onYe
     LicenceRe = new QPlainTextEdit(this);
     LicenceRe->setObjectName("LicenceRe");
     LicenceRe->setReadOnly(true);
+    LicenceRe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LicenceRe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     LicenceRe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LicenceRe->setPlainText(LicenceText(state_));
     Label2 = kxinstall::PageText(QText("Я подтверждаю, что я читал это соглашение, понял его смысл, соглашаюсь и намереваюсь быть юридически связанным этим.",

@@ -26,6 +26,8 @@ TFrame8::TFrame8(TSetupState& state, QWidget* parent) : TSetupPage(state, parent
     InstallListRe = new QPlainTextEdit(this);
     InstallListRe->setObjectName("InstallListRe");
     InstallListRe->setReadOnly(true);
+    InstallListRe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    InstallListRe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     InstallListRe->clear();
     const std::string indent(8, ' ');
     std::string list = Text("Папка для установки", "cInstallDir", "[setup]") + ":\n" + indent + state_.prefix;
