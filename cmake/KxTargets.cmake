@@ -21,7 +21,10 @@ function(kx_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "KX_PROGRAM_DIR=${KX_PROGRAM_DIR}")
+    ENVIRONMENT "KX_PROGRAM_DIR=${KX_PROGRAM_DIR}"
+    # The programs take their language from the user's locale where no language is chosen: the
+    # tests are a Russian user's, whose texts are the built-in ones, unless a test says otherwise.
+    ENVIRONMENT_MODIFICATION "LC_MESSAGES=set:ru_RU.UTF-8")
 endfunction()
 
 # kx_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])

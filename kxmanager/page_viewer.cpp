@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/common/cover_page_block.h"
 #include "client/common/file_kinds.h"
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
@@ -172,7 +173,10 @@ void TPageViewer::LoadPage(int32_t page) {
   const int32_t flags = (d.ClearIndex << 8) | (d.CorrectionIndex << 10);
   DeleteViewBitmap();
   if (d.RenderedPage) platform::DeleteBitmap(d.RenderedPage);
-  d.RenderedPage = Exports.CoverPageToHBITMAPExEx ? Exports.CoverPageToHBITMAPExEx(path, d.CurrentPage, nullptr, flags) : 0;
+  // A cover page shows the field values the send wizard published for this document.
+  kx::TCoverFieldsFromBlock cover;
+  const TCoverFieldValues* values = cover.Read(d.CurrentFile) ? cover.Values(d.CurrentPage) : nullptr;
+  d.RenderedPage = Exports.CoverPageToHBITMAPExEx ? Exports.CoverPageToHBITMAPExEx(path, d.CurrentPage, values, flags) : 0;
   BITMAP info{};
   if (!d.RenderedPage || !platform::GetBitmapObject(d.RenderedPage, &info)) {
     if (d.RenderedPage) platform::DeleteBitmap(d.RenderedPage);

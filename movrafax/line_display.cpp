@@ -52,7 +52,9 @@ std::string FormatSessionTime(int64_t seconds) {
   return std::to_string(hours) + ":" + two(minutes) + ":" + two(rest);
 }
 
-TLineDisplay::TLineDisplay() {
+TLineDisplay::TLineDisplay() { ShowLanguageTexts(); }
+
+void TLineDisplay::ShowLanguageTexts() {
   state_.StartHint = IdleStartHint();
   state_.StopHint = IdleStopHint();
   state_.Line3 = Today();

@@ -59,6 +59,8 @@ std::string FormatSessionTime(int64_t seconds);
 class TLineDisplay : public TEngineEventDisplay {
  public:
   TLineDisplay();
+  // The idle keys' hints and the date, in the language now open.
+  void ShowLanguageTexts();
 
   // The full height of the error paper (from the skin).
   void SetPaperFullHeight(int height) { paperFullHeight_ = height; }

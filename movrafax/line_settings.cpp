@@ -12,6 +12,7 @@
 #include "movrafax/modem_list.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
+#include "platform/paths/data_folders.h"
 
 namespace movrafax {
 
@@ -227,8 +228,10 @@ void WT_CheckValidIniData() {
       SaveInt(voice, "SpVolumeM", 50);
     }
     std::string sendPath = b.SendPath;
+    // "Yes" to the question points the setting at the data folder's own, which exists after it.
     if (sendPath.empty() || !WT_CheckDir(sendPath, 2)) {
-      b.SendPath = CutText(kx::DataPath + "Out/", kPathChars);
+      b.SendPath = CutText(platform::SubfolderPath(kx::DataPath, platform::kOutFolderName), kPathChars);
+      platform::MakeMissingFolders(b.SendPath);
       SaveString("Send", "SendPath", b.SendPath);
     }
     // The first folder that is missing is the user's question; the later lines follow the answer
@@ -240,7 +243,8 @@ void WT_CheckValidIniData() {
       std::string section = "Receive" + std::to_string(line);
       std::string folder = kx::ReadIniString(section, "RecPath", "");
       if (folder.empty() || !WT_CheckDir(folder, repaired ? 3 : 2)) {
-        folder = kx::DataPath + "In/";
+        folder = platform::SubfolderPath(kx::DataPath, platform::kInFolderName);
+        platform::MakeMissingFolders(folder);
         SaveString(section, "RecPath", folder);
         repaired = true;
       }

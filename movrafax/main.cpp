@@ -1,6 +1,10 @@
 // movrafax: the main program. One instance per user: a second start hands its arguments to the
 // first, brings it to the front and ends.
 #include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -14,6 +18,13 @@
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
+#include "platform/signals/signals.h"
+
+namespace {
+
+constexpr int kStopWatchMs = 100;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -33,5 +44,14 @@ int main(int argc, char** argv) {
   movrafax::TKXForm1 form;
   if (!form.FormCreate(arguments)) return 1;
   form.show();
+  // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
+  // the line is released, the engine told and the shared blocks removed.
+  static int32_t stopWord = 0;
+  platform::StopOnTerminate(&stopWord);
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form] {
+    if (std::atomic_ref<int32_t>(stopWord).exchange(0) != 0) form.close();
+  });
+  stopWatch.start(kStopWatchMs);
   return application.exec();
 }

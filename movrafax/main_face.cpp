@@ -89,19 +89,17 @@ void TAnimatedImage::mousePressEvent(QMouseEvent* event) {
 }
 
 TWindowPlacement MainWindowPlacement(bool firstRun, const std::string& state, std::optional<int> savedLeft,
-                                     std::optional<int> savedTop, int savedWidth, int savedHeight, int screenWidth,
-                                     int screenHeight) {
+                                     std::optional<int> savedTop, int savedWidth, int savedHeight,
+                                     const TScreenArea& area) {
   TWindowPlacement placement;
-  if (state != "wsNormal") {
-    placement.maximised = true;
-    return placement;
-  }
-  placement.width = savedWidth;
-  placement.height = savedHeight;
-  const int freeWidth = std::max(screenWidth - kDefaultWidth, 0), freeHeight = std::max(screenHeight - kDefaultHeight, 0);
-  placement.left = firstRun || !savedLeft ? freeWidth / 2 : std::clamp(*savedLeft, 0, freeWidth);
-  placement.top = firstRun || !savedTop ? freeHeight / 2 : std::clamp(*savedTop, 0, freeHeight);
-  placement.maximised = placement.width > screenWidth || placement.height > screenHeight;
+  // Only the user's own choice maximises: a size saved under another scale of the screen is fitted.
+  placement.maximised = state == "wsMaximized";
+  placement.width = std::clamp(savedWidth, 1, std::max(area.width, 1));
+  placement.height = std::clamp(savedHeight, 1, std::max(area.height, 1));
+  const int freeWidth = std::max(area.width - std::max(kDefaultWidth, placement.width), 0);
+  const int freeHeight = std::max(area.height - std::max(kDefaultHeight, placement.height), 0);
+  placement.left = area.left + (firstRun || !savedLeft ? freeWidth / 2 : std::clamp(*savedLeft - area.left, 0, freeWidth));
+  placement.top = area.top + (firstRun || !savedTop ? freeHeight / 2 : std::clamp(*savedTop - area.top, 0, freeHeight));
   return placement;
 }
 
@@ -667,27 +665,28 @@ void TMainFace::PlaceWindow(bool firstRun) {
   const TWindowPlacement placement = MainWindowPlacement(
       firstRun, kx::ReadIniString("History", "MainWindowState", "wsNormal"), left, top,
       kx::ReadIniInteger("History", "MainWindowWidth", kDefaultWidth),
-      kx::ReadIniInteger("History", "MainWindowHeight", kDefaultHeight), area.width(), area.height());
-  if (placement.maximised) {
-    form_->setWindowState(Qt::WindowMaximized);
-    return;
-  }
-  form_->setGeometry(area.left() + placement.left, area.top() + placement.top,
-                     std::max(placement.width, form_->minimumWidth()), std::max(placement.height, kMinimumHeight));
+      kx::ReadIniInteger("History", "MainWindowHeight", kDefaultHeight),
+      TScreenArea{area.left(), area.top(), area.width(), area.height()});
+  // The saved place is the frame's, as move() takes it; the size is the inside's, as resize() does.
+  form_->resize(std::max(placement.width, form_->minimumWidth()), std::max(placement.height, kMinimumHeight));
+  form_->move(placement.left, placement.top);
+  if (placement.maximised) form_->setWindowState(Qt::WindowMaximized);
 }
 
 void TMainFace::SaveOnClose() {
   Guarded("FormClose", [this] {
     SavePhoneHistory();
-    if (form_->isMaximized()) {
-      SaveString("History", "MainWindowState", "wsMaximized");
-      return;
+    const bool maximised = form_->isMaximized() || form_->isMinimized();
+    SaveString("History", "MainWindowState", maximised ? "wsMaximized" : "wsNormal");
+    // A maximised window keeps the place it comes back to; the frame's position, the inside's size.
+    const QRect normal = maximised ? form_->normalGeometry() : form_->geometry();
+    const QPoint frame = maximised ? normal.topLeft() - (form_->geometry().topLeft() - form_->pos()) : form_->pos();
+    if (normal.isValid()) {
+      SaveInt("History", "MainWindowLeft", frame.x());
+      SaveInt("History", "MainWindowTop", frame.y());
+      SaveInt("History", "MainWindowWidth", normal.width());
+      SaveInt("History", "MainWindowHeight", normal.height());
     }
-    SaveString("History", "MainWindowState", "wsNormal");
-    SaveInt("History", "MainWindowLeft", form_->x());
-    SaveInt("History", "MainWindowTop", form_->y());
-    SaveInt("History", "MainWindowWidth", form_->width());
-    SaveInt("History", "MainWindowHeight", form_->height());
   });
 }
 

@@ -60,14 +60,18 @@ class TAnimatedImage : public TSkinned<QWidget> {
   bool vertical_ = false;
 };
 
-// Where the window opens: (left, top, width, height, maximised) from the saved values.
+// Where the window opens from the saved values: the position of its frame on the screen (as saved
+// at close), its size, and whether the user left it maximised. `area` is the screen's free area.
 struct TWindowPlacement {
   int left = 0, top = 0, width = 741, height = 520;
   bool maximised = false;
 };
+struct TScreenArea {
+  int left = 0, top = 0, width = 1024, height = 768;
+};
 TWindowPlacement MainWindowPlacement(bool firstRun, const std::string& state, std::optional<int> savedLeft,
-                                     std::optional<int> savedTop, int savedWidth, int savedHeight, int screenWidth,
-                                     int screenHeight);
+                                     std::optional<int> savedTop, int savedWidth, int savedHeight,
+                                     const TScreenArea& area);
 
 class TMainFace : public QObject {
  public:

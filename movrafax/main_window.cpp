@@ -34,6 +34,7 @@
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace movrafax {
 
@@ -65,13 +66,13 @@ bool JoinFaxDocuments(const std::string& document, const std::vector<std::string
   return (Core.GlueFaxs(document.c_str(), list.data(), 0) & 0xFFFF) == 0;
 }
 
-// The data folders the programs expect; a folder that cannot be made is left to the code that
-// writes into it, which reports its own failure.
+// The data folders the programs expect, the message folders among them; a folder that cannot be
+// made is left to the code that writes into it, which reports its own failure.
 void CreateDataFolders() {
-  for (const char* folder : {"Service", "Temp", "Logs", "Stamps", "Headers", "Spool", "CoverPages"}) {
-    std::error_code error;
-    std::filesystem::create_directories(kx::DataPath + folder, error);
-  }
+  for (std::string_view folder : {platform::kServiceFolderName, platform::kTempFolderName, platform::kLogsFolderName,
+                                  platform::kStampsFolderName, platform::kHeadersFolderName, platform::kSpoolFolderName,
+                                  platform::kCoverPagesFolderName, platform::kInFolderName, platform::kOutFolderName})
+    platform::MakeMissingFolders(platform::SubfolderPath(kx::DataPath, folder));
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ TKXForm1::TKXForm1() {
   keys_ = new TFrontKeys(*this, *face_, display_);
   face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
-  InstallMainMenu();
+  // A document handed over while the wizard is closed opens it, in the mode the user last chose.
+  OnOpenSendDialog = [this] { ShowSendDialog(Settings.UseWizard); };
 }
 
 TKXForm1::~TKXForm1() {
@@ -102,10 +104,15 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   kx::InitSuitePaths();
   kx::DataPath = ResolveDataFolder(kx::ProgramPath, kx::DataPath);
   kx::MessagePath = kx::DataPath;
-  std::error_code error;
-  std::filesystem::create_directories(kx::DataPath, error);
+  platform::MakeMissingFolders(kx::DataPath);
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  // The language the first start took, as an installer would have written it: the engine and the
+  // other programs read the same.
+  LoadString("User", "Language", kx::LanguageName);
+  // The menu's captions are texts of that language.
+  if (!menuBar_) InstallMainMenu();
+  display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
   if (!WT_BindCore(kx::ProgramPath)) {
@@ -164,9 +171,12 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
     if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
     MainWorkBlock.CommandLineDocument = CutText(document, kPathChars);
     CurrentLineBlock.LastFileName = CutText(document, kPathChars);
-    // The next wizard starts with it; an open one takes it now.
+    // The next wizard starts with it; an open one takes it now, a closed one opens on the tick.
     SendRequest.ForwardRequest = true;
-    if (sendDialog_) sendDialog_->SetChosenFile(document);
+    if (sendDialog_)
+      sendDialog_->SetChosenFile(document);
+    else
+      EventRequests.SendWizardRequested = true;
   }
 }
 
@@ -290,6 +300,8 @@ void TKXForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TKXForm1::closeEvent(QCloseEvent* event) {
+  // The wizard goes with the window, as cancelled.
+  if (sendDialog_) sendDialog_->reject();
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();

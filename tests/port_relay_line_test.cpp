@@ -137,6 +137,11 @@ class PortRelayLine : public ::testing::Test {
   }
 
   std::string Logs() const { return kxtest::EngineLogs(Data()); }
+  // The engine writes a session's lines to its log as the session ends, which may come after the
+  // remote's result.
+  bool LogsShow(const std::string& text) const {
+    return WaitFor([&] { return Logs().find(text) != std::string::npos; }, 10000);
+  }
 
   TempFolder top_;
   ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};
@@ -172,9 +177,8 @@ TEST_F(PortRelayLine, AProgramTalksAtToTheLinesModemAndLeavesThenTheEngineSendsA
   EXPECT_TRUE(WaitFor([] { return BlockFlags() <= 0; }, 10000)) << BlockFlags();
 
   SendAFaxOnTheSameLine();
-  const std::string logs = Logs();
-  EXPECT_NE(logs.find("$ FossilMode $"), std::string::npos) << logs;
-  EXPECT_NE(logs.find("The program left the port"), std::string::npos) << logs;
+  EXPECT_TRUE(LogsShow("$ FossilMode $")) << Logs();
+  EXPECT_TRUE(LogsShow("The program left the port")) << Logs();
 }
 
 TEST_F(PortRelayLine, AProgramKilledWhileItHoldsThePortReleasesItAndTheNextSessionWorks) {
@@ -198,7 +202,7 @@ TEST_F(PortRelayLine, AProgramKilledWhileItHoldsThePortReleasesItAndTheNextSessi
       << BlockFlags();
 
   SendAFaxOnTheSameLine();
-  EXPECT_NE(Logs().find("The program left the port"), std::string::npos) << Logs();
+  EXPECT_TRUE(LogsShow("The program left the port")) << Logs();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "client/common/lang_unit.h"
 #include "client/common/text_utils.h"
 
 namespace kx {
@@ -26,6 +27,16 @@ constexpr std::array<const char*, 12> kMonthShort = {
 constexpr std::array<const char*, 7> kDayNames = {
     "воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
 constexpr std::array<const char*, 7> kDayShort = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+// The names a user of another language reads in the dates of the programs, as the locale of such a
+// user gives them.
+constexpr std::array<const char*, 12> kEnglishMonthNames = {
+    "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> kEnglishMonthShort = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kEnglishDayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 7> kEnglishDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -122,6 +133,7 @@ std::string FormatDateTime(std::string_view picture, TDateTime value) {
   int64_t days = 0, rest = 0;
   Split(value, days, rest);
   int weekday = static_cast<int>(((days + 6) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
+  const bool russian = IsRussian || IsUkrainian;
   std::string out;
   bool afterHour = false;
   for (size_t i = 0; i < picture.size();) {
@@ -139,13 +151,13 @@ std::string FormatDateTime(std::string_view picture, TDateTime value) {
     if (lower == 'd') {
       if (run == 1) out += std::to_string(day);
       else if (run == 2) out += Pad(day, 2);
-      else if (run == 3) out += kDayShort[weekday];
-      else out += kDayNames[weekday];
+      else if (run == 3) out += (russian ? kDayShort : kEnglishDayShort)[weekday];
+      else out += (russian ? kDayNames : kEnglishDayNames)[weekday];
     } else if (c == 'M' || (c == 'm' && !afterHour)) {
       if (run == 1) out += std::to_string(month);
       else if (run == 2) out += Pad(month, 2);
-      else if (run == 3) out += kMonthShort[month - 1];
-      else out += kMonthNames[month - 1];
+      else if (run == 3) out += (russian ? kMonthShort : kEnglishMonthShort)[month - 1];
+      else out += (russian ? kMonthNames : kEnglishMonthNames)[month - 1];
     } else if (lower == 'y') {
       out += run <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
     } else if (lower == 'h') {

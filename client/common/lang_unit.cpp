@@ -5,6 +5,7 @@
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -37,11 +38,16 @@ void OpenLanguageFile(const std::string& path) {
 }
 
 void InitLanguage(const TIniFile& settings, const std::string& dataPath) {
-  LanguageName = settings.ReadString("User", "Language", "Russian");
-  if (LanguageName.empty() || !FileExists(dataPath + LanguageName + ".lng")) LanguageName = "Russian";
+  LanguageName = settings.ReadString("User", "Language", "");
+  if (LanguageName.empty()) LanguageName = platform::LocaleLanguageName();
+  std::string file = platform::LanguageFilePath(dataPath, ProgramPath, LanguageName);
+  if (file.empty()) {
+    LanguageName = "Russian";
+    file = dataPath + LanguageName + ".lng";
+  }
   SetLanguageFlags();
   NameOrder = IsRussian || IsUkrainian ? "tfio" : "tiof";
-  OpenLanguageFile(dataPath + LanguageName + ".lng");
+  OpenLanguageFile(file);
 }
 
 std::string GetLangConst(std::string_view def, std::string_view key, int section) {
@@ -63,6 +69,8 @@ void WriteNewConst(std::string_view section, std::string_view key, std::string_v
   if (langIni) {
     name = langIni->FileName();
     name = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "new";
+    // The suite's own file lies in the program folder, which the user may not write to.
+    if (!DataPath.empty()) name = DataPath + name.substr(name.rfind('/') + 1);
   }
   if (TIniFile(name).WriteString(section, key, def)) return;
   ShowUserError("WriteNewConst Error", "Unable to write: " + name + "\r\nSec = " + std::string(section) +

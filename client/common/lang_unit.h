@@ -23,8 +23,9 @@ void SetLanguageFlags();
 // Opens `path` as the language file (a missing file reads as empty) and takes Order and
 // MovraFaxHelp of its COMMON section.
 void OpenLanguageFile(const std::string& path);
-// The start-up of a program: the language of `settings`, Russian when its file is missing from
-// `dataPath`; flags, name order and the language file.
+// The start-up of a program: the language of `settings` (without one, the user's locale's), Russian
+// when its file is neither in `dataPath` nor in the program folder; flags, name order and the
+// language file.
 void InitLanguage(const TIniFile& settings, const std::string& dataPath);
 
 // Whether the user's locale speaks Russian: the first of LC_ALL, LC_MESSAGES and LANG that is set
@@ -34,7 +35,8 @@ bool LocaleIsRussian();
 std::string GetLangConst(std::string_view def, std::string_view key, int section);
 std::string GetLangConstEx(std::string_view def, std::string_view key, int section, bool russian,
                            const TIniFile* langIni);
-// The .new file: the language file's name with its last three characters replaced by "new".
+// The .new file: the language file's name with its last three characters replaced by "new", in the
+// data folder.
 void WriteNewConst(std::string_view section, std::string_view key, std::string_view def, const TIniFile* langIni);
 
 }  // namespace kx

@@ -25,6 +25,7 @@
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
 #include "platform/shm/shared_memory.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -132,7 +133,7 @@ KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t
     InstallMessageBoxSinks();
     TLangFile lang(TLangFile::Build::Programs);
     const std::string language = state.settings->ReadString("User", "Language", "Russian");
-    lang.LoadLangFile(SameText(language, "Russian") ? std::string() : state.place.dataPath + language + ".lng");
+    lang.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(state.place.dataPath, state.programPath, language));
     const std::string book = platform::Cp1251ToUtf8(ShortStringText(bookPath, 256));
     recordIndex = MakeMissingServiceList(book, recordIndex, state);
 

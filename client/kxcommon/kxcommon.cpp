@@ -34,6 +34,7 @@
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
+#include "platform/paths/data_folders.h"
 
 KX_VERSION_INFO(KX_FILE_VERSION, KX_PRODUCT_VERSION)
 
@@ -150,7 +151,7 @@ TKxCommon::TKxCommon() {
   endMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
 
   std::string language = settings_->ReadString("User", "Language", "Russian");
-  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : dataPath_ + language + ".lng");
+  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
 
   clearThread_ = std::make_unique<TNewAttrThread>("TClearNewAttrExThread", [this] { return MarkPlace(); });
   setThread_ = std::make_unique<TNewAttrThread>("TSetNewAttrThread", [this] { return MarkPlace(); });

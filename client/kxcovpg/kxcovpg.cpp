@@ -15,6 +15,7 @@
 #include "client/kxcovpg/bmp_picture.h"
 #include "client/kxcovpg/cover_document.h"
 #include "platform/binder/binder.h"
+#include "platform/paths/data_folders.h"
 
 KX_VERSION_INFO(KX_FILE_VERSION, KX_PRODUCT_VERSION)
 
@@ -56,7 +57,7 @@ TCoverPageLibrary::TCoverPageLibrary() {
     // A missing export stays unbound; what needs it then does nothing.
     kxcore32_.BindAll(exports);
   }
-  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : dataPath_ + language + ".lng");
+  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
 }
 
 TCoverRendering TCoverPageLibrary::Rendering(const TCoverFieldValues* values) const {

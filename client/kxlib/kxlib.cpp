@@ -15,6 +15,7 @@
 #include "client/kxlib/report_writer.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -50,7 +51,7 @@ TKxLib::TKxLib() {
   std::string language = settings_->ReadString("User", "Language", defaultLanguage);
   // A missing or unreadable language file is not reported: its texts show as "?" + key.
   lang_.LoadLangFile(SameText(language, "Russian") ? std::string()
-                                                   : ResolvePathNoCase(ExcludeTrailingBackslash(dataPath_), language + ".lng"));
+                                                   : platform::LanguageFilePath(dataPath_, programPath_, language));
 
   if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
     BindDocumentExports(kxcore32_);

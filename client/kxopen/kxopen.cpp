@@ -26,6 +26,7 @@
 #include "platform/binder/binder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 
 namespace kx {
 
@@ -39,7 +40,7 @@ class TKxOpen {
     dataPath_ = DataPath;
     settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
     const std::string language = settings_->ReadString("User", "Language", "Russian");
-    lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : dataPath_ + language + ".lng");
+    lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
     spokenTextFiles_ = IsTTSTestOn(settings_.get());
     if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
       winVersion_ = WinVersionOf(kxcore32_);

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "platform/codepage/codepage.h"
+#include "platform/binder/binder.h"
 #include "platform/ini/ini.h"
+#include "platform/paths/data_folders.h"
 
 namespace kxaview {
 namespace {
@@ -39,17 +41,6 @@ ControllerTexts MakeBuiltIn() {
     return texts;
 }
 
-// The language's file: "<language>.LNG" as written on the original platform, else the suite's
-// own "<language>.lng".
-std::string LanguageFile(const std::string& dataFolder, const std::string& language) {
-    std::error_code ec;
-    for (const char* extension : {".LNG", ".lng"}) {
-        const std::string path = dataFolder + language + extension;
-        if (std::filesystem::is_regular_file(path, ec)) return path;
-    }
-    return {};
-}
-
 }  // namespace
 
 const ControllerTexts& BuiltInControllerTexts() {
@@ -64,7 +55,7 @@ ControllerTexts ReadControllerTexts(const std::string& dataFolder, const std::st
     if (upper.empty() || upper == "RUSSIAN" || language.find('/') != std::string::npos || language == "." ||
         language == "..")
         return texts;
-    const std::string path = LanguageFile(dataFolder, language);
+    const std::string path = platform::LanguageFilePath(dataFolder, platform::ProgramFolder(), language);
     if (path.empty()) return texts;
     const std::shared_ptr<const platform::IniSnapshot> file = platform::IniFile(path).Snapshot();
     for (const TextEntry& entry : kTexts) {

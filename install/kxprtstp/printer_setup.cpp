@@ -71,7 +71,8 @@ void DeleteWithLog(const std::string& path) {
     else WritePrinterLog("  Deteling " + path + (std::remove(path.c_str()) == 0 ? " done" : " failed"));
 }
 
-std::string PpdFile() { return platform::ProgramFolder() + "/MovraFax.ppd"; }
+// The driver file the suite installed beside its programs, wherever the library was loaded from.
+std::string PpdFile() { return kx::SuiteProgramFolder() + "MovraFax.ppd"; }
 
 }  // namespace
 

@@ -140,6 +140,13 @@ void ClearRecordForJob(LineContext* ctx) {
   record->reserved1858 = 0;
 }
 
+void ShowLineIdle(LineContext* ctx) {
+  if (LineRecord* record = ctx->statusRecord) {
+    record->lineState = kLineStateNone;
+    record->statusCode = 0;
+  }
+}
+
 void ClearNextSessionTexts(LineContext* ctx) {
   if (LineRecord* record = ctx->statusRecord) {
     record->company[0] = record->company[1] = 0;
@@ -502,12 +509,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   if (failures && ctx->modemErrorCount > kModemErrorLimit) kind = kSessionNoRecord;
   if (kind >= 0) EndSession(ctx, result, kind, 0);
   AskRestartOnErrors(ctx);
-  if (!ctx->nextCommand && !t.sameThreadJob) {
-    if (LineRecord* record = ctx->statusRecord) {
-      record->lineState = kLineStateNone;
-      record->statusCode = 0;
-    }
-  }
+  if (!ctx->nextCommand && !t.sameThreadJob) ShowLineIdle(ctx);
   ctx->answerRequest = 0;
 }
 
@@ -679,6 +681,10 @@ void JobLendPort(LineContext* ctx, ThreadJob& t) {
   t.result = gLineJobs.runFossilMode ? gLineJobs.runFossilMode(ctx)
                                      : Unavailable(ctx, "Lending the port", kDetailFaxNotAvailable);
   EndSession(ctx, t.result, kSessionNoRecord, 0);
+  // The program may have left the modem in any state, or the port to another device: the next job
+  // opens the port afresh (dropping DTR hangs up a call the program left), even when it was already
+  // asked for while this one ended.
+  ClosePortAndLine(ctx, kCloseAll);
 }
 
 void RunJob(LineContext* ctx, ThreadJob& t) {
@@ -740,6 +746,9 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
     if (ctx->commandCode) {
       PrepareCommandMessage(ctx, t);
     } else {
+      // Nothing follows: the line is idle, whatever phase the job's last step showed. A record left
+      // in a session's state makes the main program refuse the next send.
+      ShowLineIdle(ctx);
       ReloadLineContext(ctx);
       if (AutoReceive(ctx)) {
         if (!ctx->demoJob) {

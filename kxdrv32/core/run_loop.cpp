@@ -40,6 +40,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/paths/data_access.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "platform/shm/shared_memory.h"
@@ -91,6 +92,22 @@ std::string WithSlash(std::string folder) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return platform::Cp1251EqualNoCase(a, b); }
+
+// The folders a call writes into exist before the first call: a fresh data folder has none of
+// them, and a received message without its folder is lost.
+void MakeMessageFolders() {
+  platform::MakeMissingFolders(DataFolderPath(platform::kInFolderName));
+  platform::MakeMissingFolders(DataFolderPath(platform::kOutFolderName));
+  ForEachLine([](LineContext* ctx) {
+    std::string folder;
+    {
+      std::lock_guard lock(ctx->settingsLock);
+      folder = ctx->settings.recPath;
+    }
+    // A folder given as a pattern is the user's to make.
+    if (!folder.empty() && folder.back() != '*') platform::MakeMissingFolders(folder);
+  });
+}
 
 }  // namespace
 
@@ -634,6 +651,7 @@ int RunEngine(int checkFlag, std::string_view commandLine) {
       if (Served(line) && gEngine.contexts[line]) CreateLineContexts(gEngine.contexts[line]);
   }
   CreateLineContexts(MainContext());
+  MakeMessageFolders();
   gEngine.closeAllMessage = platform::RegisterWindowMessage("KXCloseAllApplMes");
 
   int exitCode = 0;

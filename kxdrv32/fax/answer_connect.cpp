@@ -64,6 +64,7 @@ int WaitAnswerConnect(FaxLink& link, AnswerState& answer, int timeoutTicks,
         if (r != 0) return NoAnswer(link);
         if (StartsWith(line, "BUSY") || StartsWith(line, "NO C")) return NoAnswer(link);
         if (StartsWith(line, connectText)) return connected(line);
+        if (StartsWith(line, "ERROR")) answer.refused = true;
         if (StartsWith(line, "+F34")) {
             answer.lineMode = 3;
             answer.linePhase = 146;

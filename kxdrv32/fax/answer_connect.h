@@ -18,6 +18,7 @@ struct AnswerState {
     int32_t handoffParam = 0;    // bit 5: follow DATA and FAX answers of adaptive answering
     int32_t lineMode = 0;        // the line record's mode and phase
     int32_t linePhase = 0;
+    bool refused = false;        // the modem answered ERROR to the command (it did not take the call)
     // Lines that are no modem answer (caller ID and the like) go to the caller-ID parser.
     std::function<void(std::string_view)> parseCallerId;
 };

@@ -280,10 +280,11 @@ Event Answer(Receiver& r) {
         int e = WaitAnswerConnect(link, answer, kAnswerTicks, "CONNECT");
         if (e == kPortAbort) return Event::kAborted;
         if (e != 0) {
-            // Nobody to connect to after ATA: the modem did not take the call.
+            // No fax connected after ATA: a modem that refused the command says so; NO CARRIER or
+            // no answer in time means that no fax answered.
             link.sessionResult = kResultOk;
             r.dcnSent = true;
-            return Fail(r, kResultErrorAnswer);
+            return Fail(r, answer.refused ? kResultErrorAnswer : kResultNoFaxAnswer);
         }
         r.sendNeedsCommand = false;  // after ATA the modem sends flags already
     }

@@ -2,18 +2,24 @@
 // libtiff wrote, compared with libtiff's own decode; the thumbnails of the film strip.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include <cmath>
 
+#include "client/common/cover_page_block.h"
 #include "client/common/lang_unit.h"
 #include "client/common/page_image.h"
+#include "client/common/short_string.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/shm/shared_memory.h"
 
 namespace kxmanager {
 namespace {
@@ -68,6 +74,39 @@ TEST_F(PageViewerTest, AFineFaxShowsItsPagesResolutionAndPageLabel) {
   viewer.LoadPage(9);
   EXPECT_EQ(d.CurrentPage, 3);
   EXPECT_EQ(viewer.PageLabelText(), "Стр. 3 из 3");
+}
+
+// The send wizard's "view the filled cover page": the block it fills names the document, and the
+// viewer draws the document's cover page with those values; a block for another document is not
+// used.
+TEST_F(PageViewerTest, ACoverPageShowsTheValuesTheWizardPublishedForItsDocument) {
+  const std::string cover = Inbox() + "offer.kxc";
+  ASSERT_GT(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 0);
+  viewer.ShowDocument(cover, 1, 800);
+  ASSERT_FALSE(viewer.DocInfo.LoadError) << viewer.DocInfo.LoadErrorKind;
+  const QImage blank = ViewImage(viewer);
+  ASSERT_FALSE(blank.isNull());
+
+  platform::SharedMemory memory;
+  ASSERT_TRUE(memory.Create(kx::kCoverPageMappingName, sizeof(TCoverPageMapping)));
+  auto& block = *static_cast<TCoverPageMapping*>(memory.data());
+  kx::SetFieldText(block.documentPath, platform::Utf8ToCp1251(cover));
+  kx::SetFieldText(block.addressee, platform::Utf8ToCp1251("Иванову И. И."));
+  kx::SetFieldText(block.destination, platform::Utf8ToCp1251("ООО Север"));
+  kx::SetFieldText(block.sender, platform::Utf8ToCp1251("Петров"));
+  kx::SetFieldText(block.remoteFaxNumber, "5551234");
+  block.pageCount = 3;
+  viewer.ShowDocument(cover, 1, 800);
+  const QImage filled = ViewImage(viewer);
+  ASSERT_FALSE(filled.isNull());
+  QDir().mkpath(QString(KX_BINARY_DIR) + "/test-artifacts");
+  EXPECT_TRUE(filled.save(QString(KX_BINARY_DIR) + "/test-artifacts/kxmanager_cover_filled.png"));
+  EXPECT_TRUE(blank.save(QString(KX_BINARY_DIR) + "/test-artifacts/kxmanager_cover_unfilled.png"));
+  EXPECT_NE(filled, blank) << "the values are drawn";
+
+  kx::SetFieldText(block.documentPath, platform::Utf8ToCp1251(Inbox() + "other.kxc"));
+  viewer.ShowDocument(cover, 1, 800);
+  EXPECT_EQ(ViewImage(viewer), blank) << "another document's values";
 }
 
 TEST_F(PageViewerTest, TheDescriptionStoredWithTheDocumentIsRead) {

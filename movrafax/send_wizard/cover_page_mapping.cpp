@@ -62,8 +62,4 @@ HeaderTime CoverPageTimeNow() {
                               static_cast<uint16_t>(local.tm_sec),         static_cast<uint16_t>(now.tv_nsec / 1000000)};
 }
 
-bool CoverMappingIsFor(const TCoverPageMapping& block, std::string_view document) {
-  return kx::SameText(platform::Cp1251ToUtf8(kx::FieldText(block.documentPath)), document);
-}
-
 }  // namespace movrafax

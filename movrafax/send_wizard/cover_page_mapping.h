@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "client/common/cover_page_mapping.h"
+#include "client/common/cover_page_block.h"
 #include "platform/shm/shared_memory.h"
 
 namespace movrafax {
 
 using kx::kCoverPageMappingName;
+using kx::CoverMappingIsFor;
 
 // The values as the wizard's controls hold them (UTF-8).
 struct TCoverFieldTexts {
@@ -45,7 +46,5 @@ class TCoverPageBlock {
 
 // The local date and time as the block stores it.
 HeaderTime CoverPageTimeNow();
-// True when the block's values belong to `document` (paths compared ignoring case).
-bool CoverMappingIsFor(const TCoverPageMapping& block, std::string_view document);
 
 }  // namespace movrafax

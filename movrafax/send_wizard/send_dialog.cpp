@@ -792,6 +792,8 @@ void TSendDialog::DefNames() {
     d->fileLabel->setText(file);
     d->descriptionLabel->setText(description);
     d->resultFileLabel->setText(resFile);
+    // The button the sheet's hint tells the user to press carries the name the hint gives it.
+    d->openButton->setText(open);
     d->openButton->setToolTip(open);
     d->viewButton->setText(viewPart);
     d->viewButton->setToolTip(viewPart);
@@ -1357,6 +1359,8 @@ void TSendDialog::UpdateStepPanel(int sheet) {
   input.numberEmpty = IsNumberFieldEmpty();
   input.selectFromBook = rbSelect->isChecked();
   input.allBook = cbAllBook->isChecked();
+  input.scheduleOffered = !sbSchedule->isHidden();
+  input.expectedAction = ActionOfLastSendMode(kx::ReadIniInteger("Send", "LastSendMode", 0));
   const TStepPanelState panel = StepPanelFor(sheet, input);
   ShowStepImages(panel.step, GetStepCount(input), panel.state);
   ShowStepTexts(sheet, panel.step, panel.state);

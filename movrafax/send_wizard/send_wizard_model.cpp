@@ -168,9 +168,21 @@ bool IsDialNumber(const std::string& dialForm) {
   return !upper.empty() && upper != "T" && upper != "P";
 }
 
+namespace {
+
+// The action whose road the panel shows: the one down, else the schedule where it is offered, else
+// the one the action sheet will press.
+TWizardAction RoadAction(const TStepPanelInput& input) {
+  if (input.action != waNone) return input.action;
+  if (input.scheduleOffered) return waSchedule;
+  return input.expectedAction == waNone ? waAutoTrans : input.expectedAction;
+}
+
+}  // namespace
+
 int GetStepCount(const TStepPanelInput& input) {
   if (input.sendWindowActive) return 1;
-  switch (input.action) {
+  switch (RoadAction(input)) {
     case waAutoTrans:
     case waManualTrans: return 3;
     case waSaveAs: return 2;
@@ -181,7 +193,7 @@ int GetStepCount(const TStepPanelInput& input) {
 }
 
 TStepPanelState StepPanelFor(int sheet, const TStepPanelInput& input) {
-  const bool schedule = input.action == waSchedule || input.action == waNone;
+  const bool schedule = RoadAction(input) == waSchedule;
   switch (sheet) {
     case wsAddrSheet:
       return {schedule ? 4 : 3, input.numberEmpty ? 0 : input.action == waEMail ? 0 : 1};

@@ -109,6 +109,10 @@ struct TStepPanelInput {
   bool numberEmpty = true;
   bool selectFromBook = false;  // rbSelect
   bool allBook = false;         // cbAllBook
+  // Whether the action sheet offers the schedule. Without it no button down is no road of its own:
+  // the steps are those of the action the sheet will press (`expectedAction`).
+  bool scheduleOffered = true;
+  TWizardAction expectedAction = waAutoTrans;
 };
 struct TStepPanelState {
   int step = 0;

@@ -62,7 +62,7 @@ const TNodeRow kRows[] = {
     {2, "Распознавание сигналов", "cPageVoice2", lsMovraFax, "shVoice2"},
     {2, "Запись разговора", "cPageVoice4", lsMovraFax, "shVoice4"},
     {2, "Устройства", "cPageVoice3", lsMovraFax, "shVoice3"},
-    {1, "Определение номера звонящего", nullptr, lsMovraFax, ""},
+    {1, "Определение номера звонящего", "cPageAON", lsMovraFax, ""},
     {2, "Общие", "cCommon", lsCommon, "shAON0"},
     {2, "Отображение и озвучивание", "cPageAON5", lsMovraFax, "shAON5"},
     {2, "Сигналы (АОН)", "cPageAON1", lsMovraFax, "shAON1"},

@@ -191,17 +191,37 @@ TEST(SessionTime, MinutesThenHoursCappedAt23) {
 }
 
 TEST(WindowPlacement, SavedPlacesAreKeptOnTheScreen) {
-  TWindowPlacement p = MainWindowPlacement(false, "wsNormal", -50, 30, 741, 520, 1280, 800);
+  const TScreenArea screen{0, 0, 1280, 800};
+  TWindowPlacement p = MainWindowPlacement(false, "wsNormal", -50, 30, 741, 520, screen);
   EXPECT_EQ(p.left, 0);
   EXPECT_EQ(p.top, 30);
   EXPECT_FALSE(p.maximised);
-  p = MainWindowPlacement(false, "wsNormal", 5000, 5000, 741, 520, 1280, 800);
+  p = MainWindowPlacement(false, "wsNormal", 5000, 5000, 741, 520, screen);
   EXPECT_EQ(p.left, 1280 - 741);
   EXPECT_EQ(p.top, 800 - 520);
-  p = MainWindowPlacement(true, "wsNormal", 10, 10, 741, 520, 1280, 800);
+  p = MainWindowPlacement(true, "wsNormal", 10, 10, 741, 520, screen);
   EXPECT_EQ(p.left, (1280 - 741) / 2);
-  EXPECT_TRUE(MainWindowPlacement(false, "wsNormal", 0, 0, 1400, 520, 1280, 800).maximised);
-  EXPECT_TRUE(MainWindowPlacement(false, "wsMaximized", 0, 0, 741, 520, 1280, 800).maximised);
+  EXPECT_TRUE(MainWindowPlacement(false, "wsMaximized", 0, 0, 741, 520, screen).maximised);
+}
+
+// The place saved at close is where the window opens again, on a screen whose free area begins
+// below a panel too: no start moves it.
+TEST(WindowPlacement, AWindowOpensWhereItWasLeft) {
+  const TScreenArea belowPanel{0, 27, 1280, 773};
+  const TWindowPlacement p = MainWindowPlacement(false, "wsNormal", 212, 143, 741, 520, belowPanel);
+  EXPECT_EQ(p.left, 212);
+  EXPECT_EQ(p.top, 143);
+  EXPECT_FALSE(p.maximised);
+}
+
+// A size saved under a smaller scale of the screen is fitted to it: only the user maximises.
+TEST(WindowPlacement, ASizeLargerThanTheScreenIsFittedNotMaximised) {
+  const TWindowPlacement p = MainWindowPlacement(false, "wsNormal", 0, 0, 1400, 900, TScreenArea{0, 0, 1280, 800});
+  EXPECT_FALSE(p.maximised);
+  EXPECT_EQ(p.width, 1280);
+  EXPECT_EQ(p.height, 800);
+  EXPECT_EQ(p.left, 0);
+  EXPECT_EQ(p.top, 0);
 }
 
 TEST(FrontPanel, PhoneHistoryKeepsTenMostRecentFirst) {

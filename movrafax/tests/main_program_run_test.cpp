@@ -2,6 +2,8 @@
 // and namespace of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "platform/msg/message_ids.h"
 #include "movrafax/tests/run_support.h"
 
@@ -48,6 +50,25 @@ TEST_F(MainProgramRun, StartsTheEngineAttachesItsWindowAndEndsTheEngineOnClose) 
   // " /e": the engine ends and its window goes.
   EXPECT_TRUE(WaitFor([] { return platform::FindWindows("TKXForm1").empty(); }, 5s));
   EXPECT_TRUE(WaitFor([&] { return OurEngines().empty(); }, 15s)) << "the engine did not end after the close";
+}
+
+// The end of the desktop session sends SIGTERM: the program closes as its close command does, the
+// engine ends with it and no shared block of either stays behind.
+TEST_F(MainProgramRun, SigtermClosesAsTheCloseCommandAndLeavesNoSharedBlocks) {
+  Child program(Program());
+  ASSERT_TRUE(program.started());
+  {
+    platform::SharedMemory record;
+    ASSERT_NE(WaitForAttachedWindow(record, 15s), 0u);
+  }
+  ASSERT_TRUE(platform::SharedMemoryInUse("MovraFax_mainMMF"));
+  ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(program, 15s), 0);
+  EXPECT_TRUE(platform::IniFile(data_ + "movrafax.ini").ReadString("History", "MainWindowState", "").size() > 0)
+      << "the window's state is saved as at a close";
+  EXPECT_TRUE(WaitFor([] { return OurEngines().empty(); }, 15s)) << "the engine did not end";
+  EXPECT_FALSE(platform::SharedMemoryInUse("MovraFax_mainMMF"));
+  EXPECT_TRUE(WaitFor([] { return !platform::SharedMemoryInUse("MovraFax_MMF1"); }, 5s));
 }
 
 }  // namespace

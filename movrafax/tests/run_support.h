@@ -28,6 +28,14 @@ using platform::testing::ScopedEnv;
 using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
 
+// The registry of an installed suite: the program folder of this build and the data folder.
+inline void RegisterSuite(const std::string& registryFile, const std::string& dataFolder) {
+  platform::IniFile(registryFile).Update([&](platform::IniEditor& e) {
+    e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+    e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", dataFolder);
+  });
+}
+
 // The kxdrv32 processes of this test's namespace.
 inline std::vector<pid_t> OurEngines() {
   const std::string engine = std::filesystem::weakly_canonical(std::string(KX_PROGRAM_DIR) + "/kxdrv32").string();

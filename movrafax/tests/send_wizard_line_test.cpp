@@ -22,6 +22,7 @@
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
+#include "movrafax/tests/widget_driving.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "client/kxcovpg/kxcovpg.h"
 #include "platform/binder/binder.h"
@@ -34,23 +35,10 @@ namespace movrafax {
 namespace {
 
 using testing::ReadTiffPages;
+using testing::Click;
+using testing::Type;
 
 constexpr int kComPort = 9;
-
-void Click(QWidget* parent, const char* name) {
-  auto* button = parent->findChild<QAbstractButton*>(name);
-  ASSERT_TRUE(button && button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(QWidget* parent, const char* name, const QString& text) {
-  QWidget* field = parent->findChild<QWidget*>(name);
-  ASSERT_NE(field, nullptr) << name;
-  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(field, text);
-}
 
 class WizardSendOnTheLine : public ::testing::Test {
  protected:

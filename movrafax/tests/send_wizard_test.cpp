@@ -231,6 +231,23 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
   EXPECT_EQ(Record()->addressee[0], 0);
 }
 
+// The side panel as the wizard opens, before any action is chosen: the steps of the send the action
+// sheet will offer (no schedule here), and a hint that names the button as the sheet shows it.
+TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton) {
+  OpenWizard([&](TSendDialog& w) {
+    int shown = 0;
+    for (int tag = 3; tag <= 7; ++tag) {
+      auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
+      if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
+    }
+    EXPECT_EQ(shown, 3) << "document, action, recipient";
+    const QString button = Find<QAbstractButton>(&w, "btnOpenFile")->text();
+    const QString hint = Find<QLabel>(&w, "lbDescrAction")->text();
+    EXPECT_TRUE(hint.contains("\"" + button + "\"")) << hint.toStdString() << " / " << button.toStdString();
+    EXPECT_FALSE(kx::testing::SaveGrab(w, "movrafax_send_wizard_first_sheet").empty());
+  });
+}
+
 TEST_F(SendWizard, ViewingTheDocumentHandsItsFieldValuesToTheMessageManager) {
   // A message manager of the test's own: it writes down its arguments.
   const std::string programs = folder_.path() + "/programs/";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -19,6 +20,11 @@ std::string WithSlash(std::string_view folder) {
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
@@ -71,6 +77,47 @@ std::string SubfolderFilePath(std::string_view parent, std::string_view name, st
         if (Exists(path)) return path;
     }
     return ChooseFolder(base, name, others) + std::string(file);
+}
+
+bool MakeMissingFolders(std::string_view path) {
+    if (path.empty()) return false;
+    const std::string folder(path);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return IsFolder(folder);
+}
+
+std::string LanguageFilePath(std::string_view dataFolder, std::string_view programFolder, std::string_view language) {
+    if (language.empty() || language.find('/') != std::string_view::npos || language == "." || language == "..")
+        return {};
+    const std::string file = std::string(language) + ".lng";
+    for (std::string_view folder : {dataFolder, programFolder}) {
+        if (folder.empty()) continue;
+        const std::string base = WithSlash(folder);
+        if (IsFile(base + file)) return base + file;
+        std::vector<std::string> others;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (SameNameNoCase(name, file) && entry.is_regular_file(ec)) others.push_back(name);
+        }
+        std::sort(others.begin(), others.end());
+        if (!others.empty()) return base + others.front();
+    }
+    return {};
+}
+
+std::string LocaleLanguageName() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string_view locale(value);
+        return locale.size() >= 2 && SameNameNoCase(locale.substr(0, 2), "ru") &&
+                       (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' || locale[2] == '@')
+                   ? "Russian"
+                   : "English";
+    }
+    return "English";
 }
 
 }  // namespace platform

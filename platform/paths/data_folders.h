@@ -36,4 +36,19 @@ std::string SubfolderPath(std::string_view parent, std::string_view name);
 // in a folder of the name spelt another way that holds it, else in SubfolderPath(parent, name).
 std::string SubfolderFilePath(std::string_view parent, std::string_view name, std::string_view file);
 
+// Makes folder `path` with whatever parents it lacks, in the modes this process creates folders
+// with (UseDataAccess); a folder that exists keeps its modes, since it may be one the user chose.
+// True when the folder exists afterwards.
+bool MakeMissingFolders(std::string_view path);
+
+// The language file of `language` ("English"): "<language>.lng" with the name and extension in
+// any case, in the data folder where the user may keep a translation of their own, else in the
+// program folder where the suite installs its own. Empty when neither holds one; a language that
+// is not a plain file name has none.
+std::string LanguageFilePath(std::string_view dataFolder, std::string_view programFolder, std::string_view language);
+
+// The language of the user's locale where no language was chosen: "Russian" when the messages'
+// locale (LC_ALL, else LC_MESSAGES, else LANG) is Russian, "English" for any other.
+std::string LocaleLanguageName();
+
 }  // namespace platform

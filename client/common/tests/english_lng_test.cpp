@@ -43,7 +43,7 @@ std::string SectionOfConstant(const std::string& name) {
 // The texts looked up where they are used: ("default", "key", section) with the section a
 // LanguageSection constant or a "[section]" header, in the sources of the programs and libraries.
 std::vector<TLangKey> CallSiteKeys() {
-  static const std::regex kCall(R"re("((?:[^"\\]|\\.)*)"\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*,\s*(ls[A-Za-z]+|"\[([A-Za-z]+)\]"))re");
+  static const std::regex kCall(R"re("((?:[^"\\]|\\.)*)"\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*,\s*(?:kx::)?(ls[A-Za-z]+|"\[([A-Za-z]+)\]"))re");
   std::vector<TLangKey> keys;
   for (const char* folder : {"client", "kxdrv32", "movrafax", "kxmanager", "logbook", "phonedesk", "tools", "companions", "install"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(KX_SOURCE_DIR) / folder)) {

@@ -155,6 +155,9 @@ showpage
 
 class FaxPrinterOnCups : public ::testing::Test {
 protected:
+    // The CUPS tools' answers are read as they word them in English.
+    ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
+
     void SetUp() override {
         fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
@@ -287,6 +290,29 @@ protected:
     std::unique_ptr<Child> cupsd;
     std::unique_ptr<ScopedEnv> client;
 };
+
+// The printer's driver file is the one the suite installed in its program folder (the registry's
+// Path), whichever copy of the installer loaded the set-up library.
+TEST_F(FaxPrinterOnCups, TheDriverFileComesFromTheSuitesProgramFolder) {
+    ScopedEnv serverBin("CUPS_SERVERBIN", server + "serverbin");
+    ScopedEnv serverRoot("CUPS_SERVERROOT", server + "etc");
+    ScopedEnv registry("KX_REGISTRY_FILE", home + "registry.ini");
+    ScopedEnv objects("KX_NAMESPACE", ns);
+    ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime);
+    platform::IniFile(home + "registry.ini").Update([&](platform::IniEditor& e) {
+        e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", programs);
+    });
+    const std::string elsewhere = root / "elsewhere/";
+    fs::create_directories(elsewhere);
+    for (const char* file : {"kxelevation", "libkxcore32.so", "libkxplatform.so", "libkxprtstp.so"})
+        fs::copy_file(programs + file, elsewhere + file);
+    ScopedEnv programFolder("KX_PROGRAM_DIR", elsewhere.substr(0, elsewhere.size() - 1));
+
+    const Command installed = Exec({elsewhere + "kxelevation", "printer-install"});
+    ASSERT_EQ(installed.code, 0) << installed.out << Log();
+    EXPECT_NE(installed.out.find("-P " + programs + "MovraFax.ppd"), std::string::npos) << installed.out;
+    EXPECT_EQ(Exec({"lpstat", "-p", "MovraFax"}).code, 0);
+}
 
 TEST_F(FaxPrinterOnCups, APrintedPdfBecomesAFaxDocumentHandedToTheMainProgram) {
     ScopedEnv serverBin("CUPS_SERVERBIN", server + "serverbin");

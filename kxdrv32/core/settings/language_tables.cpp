@@ -7,6 +7,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/settings_file.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_folders.h"
 
 namespace {
 
@@ -135,17 +136,17 @@ void ResetEngineTexts() {
 
 void LoadLanguage() {
   std::lock_guard lock(gLoadLock);
-  std::string language = platform::Cp1251ToUtf8(platform::Cp1251UpperText(
-      platform::Utf8ToCp1251(ProfileString(SettingsFilePath(), "User", "Language", "", 63))));
+  const std::string chosen = ProfileString(SettingsFilePath(), "User", "Language", "", 63);
+  std::string language = platform::Cp1251ToUtf8(platform::Cp1251UpperText(platform::Utf8ToCp1251(chosen)));
   if (language.empty() || language == "RUSSIAN") {
     gRussian = true;
     return;
   }
   gRussian = false;
   if (language == gLastLanguage) return;
-  // A language is a file name in the data folder, never a path elsewhere.
-  if (language.find('/') != std::string::npos || language == "." || language == "..") return;
-  std::string path = DataFilePath("", language + ".LNG");
+  // A language names a file of the data or the program folder, never a path elsewhere.
+  const std::string path = platform::LanguageFilePath(DataFilePath("", ""), ProgramFilePath(""), chosen);
+  if (path.empty()) return;
   std::optional<std::string> file = ReadIniFileBytes(path);
   if (!file) return;
   gLastLanguage = language;

@@ -265,6 +265,19 @@ TEST_F(Class1Receiving, ALineWithoutAnyFrameIsNoAnswerFromAFax) {
     EXPECT_EQ(std::count(fcfs.begin(), fcfs.end(), FCF_DIS), 6) << "six DIS, then it gives up";
 }
 
+TEST_F(Class1Receiving, NoCarrierAfterTheAnswerIsNoAnswerFromAFax) {
+    modem.answerToAta = "NO CARRIER";
+    EXPECT_EQ(Receive(), kSessionFailed);
+    EXPECT_EQ(link.sessionResult, kResultNoFaxAnswer) << "not the text of a refused command";
+    EXPECT_TRUE(modem.SentFcfs().empty());
+}
+
+TEST_F(Class1Receiving, AModemThatRefusesTheAnswerCommandSaysSo) {
+    modem.answerToAta = "ERROR";
+    EXPECT_EQ(Receive(), kSessionFailed);
+    EXPECT_EQ(link.sessionResult, kResultErrorAnswer);
+}
+
 TEST_F(Class1Receiving, ACallerThatPollsGetsThePollingFileOnTheSameCall) {
     std::string polled = folder.File("polled.tif");
     ASSERT_TRUE(test::WritePatternTiff(polled, 1, 24));

@@ -128,8 +128,8 @@ int ScriptedModem::SendCommand(std::string_view text) {
             Send("\r\nOK\r\n");
         }
     } else if (text == "ATA") {
-        Send("\r\nCONNECT\r\n");
-        mode_ = Mode::kFrames;
+        Send("\r\n" + answerToAta + "\r\n");
+        if (answerToAta == "CONNECT") mode_ = Mode::kFrames;
     } else if (text == "AT+FRH=3") {
         DeliverFrame();
     } else if (text == "AT+FTH=3") {

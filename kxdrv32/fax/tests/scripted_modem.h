@@ -37,6 +37,7 @@ Bytes DcsFor(int speedIndex, bool v17 = false);
 class ScriptedModem : public FaxPort {
 public:
     std::deque<Reception> receptions;  // consumed in order
+    std::string answerToAta = "CONNECT";  // NO CARRIER: no fax on the line to take
 
     // What the session sent.
     std::vector<Bytes> sentFrames;       // without the DLE shielding

@@ -215,11 +215,12 @@ const WatchCase kWatchCases[] = {
     // Recording only until the handset goes down: rings that stop are a missed call.
     {"RingsThatStopUntilPutDownAreAMissedCall", kWatchAndRecordBoth | 0x40000, {}, 2, -1, "", -1, false, 1, 38, "[x]",
      false, 0},
-    // The ring limit is reached: the line answers as it would without snooping (nobody there).
-    {"TheRingLimitAnswers", kWatchAndRecordBoth, {{"Receive1", "Rings", "2"}}, 2, -1, "", -1, false, 1, 23, "", true,
+    // The ring limit is reached: the line answers as it would without snooping (nobody there: the
+    // modem says NO CARRIER, no answer from a fax).
+    {"TheRingLimitAnswers", kWatchAndRecordBoth, {{"Receive1", "Rings", "2"}}, 2, -1, "", -1, false, 1, 29, "", true,
      0},
     // Incoming calls are not watched, but their rings are counted: the line answers at the limit.
-    {"AnIncomingCallNotWatchedIsAnsweredAtTheLimit", 0x9, {{"Receive1", "Rings", "2"}}, 3, -1, "", -1, false, 1, 23,
+    {"AnIncomingCallNotWatchedIsAnsweredAtTheLimit", 0x9, {{"Receive1", "Rings", "2"}}, 3, -1, "", -1, false, 1, 29,
      "", true, 0},
     // The handset lifted and put down again without a digit: nothing to register.
     {"AHandsetPutDownWithoutDigitsIsNoCall", kWatchAndRecordBoth, {{"Snoop1", "OutPause", "5"}}, 0, 500, "", 1500, false,

@@ -26,6 +26,7 @@
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/widget_driving.h"
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
@@ -76,16 +77,7 @@ class MainMenu : public ::testing::Test {
   // Runs `drive` on the settings dialog once `open` has opened it; false when none opened.
   template <class Open, class Drive>
   bool WithSettingsDialog(Open open, Drive drive) {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<TParamDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      drive(*dialog);
-      driven = true;
-      if (dialog->isVisible()) dialog->reject();  // a failed step must not leave it open
-    });
-    open();
-    return driven;
+    return testing::WithModal<TParamDialog>(open, drive);
   }
 
   static platform::testing::IsolatedObjects& Objects() {
