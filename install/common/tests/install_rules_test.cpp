@@ -141,7 +141,8 @@ TEST_F(InstallRules, AnInstallIntoADestdirIsTheTreeOfThePrefixAndNamesIt) {
             const std::string sample = top / ("sample." + extension);
             std::ofstream(sample) << "sample\n";
             const TCommand query = Exec({"xdg-mime", "query", "filetype", sample});
-            EXPECT_EQ(query.out, type + "\n") << extension;
+            // The first line: perl may add warnings about the tests' locale.
+            EXPECT_EQ(query.out.substr(0, query.out.find('\n')), type) << extension;
         }
     }
 
