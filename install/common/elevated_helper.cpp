@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include "install/common/installer_texts.h"
+
 namespace kxinstall {
 namespace {
 
@@ -13,12 +15,26 @@ constexpr std::string_view kWizardActions[] = {
 
 constexpr int kPollMs = 50;
 
+// pkexec's own exits: the user was not authorised, or dismissed the prompt.
+constexpr int kNotAuthorised = 127;
+constexpr int kDismissed = 126;
+
 }  // namespace
 
 bool IsHelperAction(std::string_view action) {
     for (std::string_view known : kWizardActions)
         if (action == known) return true;
     return false;
+}
+
+bool SayIfRefused(int exit) {
+    std::string text;
+    if (exit == -1) text = Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), "pkexec");
+    else if (exit == kNotAuthorised || exit == kDismissed)
+        text = Text("Для этого действия нужны права администратора: оно не выполнено.", "cNoAdminRights", "[setup]");
+    if (text.empty()) return false;
+    ShowMessageBox(text, kBoxError, kButtonsOk);
+    return true;
 }
 
 TElevatedHelper::TElevatedHelper(std::string folder) : path_(std::move(folder) + "/" + std::string(kHelperName)) {}

@@ -28,6 +28,10 @@ private:
     std::string path_;
 };
 
+// A run that pkexec could not start (-1) or that the user was not allowed or did not confirm:
+// said in an error box; true then.
+bool SayIfRefused(int exit);
+
 // Whether the wizards may ask for the action.
 bool IsHelperAction(std::string_view action);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/ini/ini.h"
 
@@ -78,6 +79,15 @@ std::string TInstallLog::Abbreviate(std::string_view path) const {
     if (Below(path, program_, &rest)) return std::string(kProgramMark) + rest;
     if (Below(path, data_, &rest)) return std::string(kDataMark) + rest;
     return std::string(path);
+}
+
+void TInstallLog::LogStart() {
+    char text[64];
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    strftime(text, sizeof text, "%X %x", &local);
+    LogString("main", "start", text);
 }
 
 }  // namespace kxinstall

@@ -32,6 +32,8 @@ public:
     void LogString(std::string_view section, std::string_view key, std::string_view text);
     void LogDeleteKey(std::string_view section, std::string_view key);
     std::string ReadString(std::string_view section, std::string_view key) const;
+    // [main] start: the local time now ("%X %x").
+    void LogStart();
 
     std::vector<std::string> Keys(std::string_view section) const;
     // A key of [file] or [folder] as a path: "*\" the program folder, "#\" the data folder.

@@ -1,8 +1,10 @@
 #include "install/common/install_places.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -100,6 +102,21 @@ bool CheckPrefix(std::string_view prefix, std::string* why) {
             return refuse(chain[i] + " may be written by others");
     }
     return true;
+}
+
+std::string NextNumberedFolder(const std::string& folder) {
+    long largest = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const struct dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && number > largest) largest = number;
+        }
+        closedir(dir);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%.5ld", largest + 1);
+    return folder + "/" + name;
 }
 
 std::string CupsServerBin() { return EnvFolder("CUPS_SERVERBIN", "/usr/lib/cups"); }

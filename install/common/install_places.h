@@ -30,6 +30,10 @@ bool IsInside(std::string_view path, std::string_view folder);
 // crossed). False with the reason in `why`.
 bool CheckPrefix(std::string_view prefix, std::string* why);
 
+// The next numbered folder below `folder` (not made): the largest number there plus one, five
+// digits ("00001" the first).
+std::string NextNumberedFolder(const std::string& folder);
+
 // CUPS's folder of filters and backends: CUPS_SERVERBIN, as CUPS's own tools take it, else
 // /usr/lib/cups.
 std::string CupsServerBin();

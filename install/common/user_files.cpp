@@ -62,21 +62,7 @@ bool CopyKeepingTime(const std::string& source, const std::string& target) {
     return chmod(target.c_str(), st.st_mode & 0755) == 0 && utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
 }
 
-std::string NewBackupFolder(const std::string& dataFolder) {
-    const std::string backups = dataFolder + "/Backup";
-    long largest = 0;
-    if (DIR* dir = opendir(backups.c_str())) {
-        while (const struct dirent* entry = readdir(dir)) {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && number > largest) largest = number;
-        }
-        closedir(dir);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "%.5ld", largest + 1);
-    return backups + "/" + name;
-}
+std::string NewBackupFolder(const std::string& dataFolder) { return NextNumberedFolder(dataFolder + "/Backup"); }
 
 // The entries of the prefix that take files of the suite's types.
 std::string EntryFile(const std::string& prefix, const char* entry) { return prefix + "/share/applications/" + entry; }

@@ -3,14 +3,12 @@
 // changed file of [backup] is saved first into Backup/NNNNN of the program folder.
 #include "install/kxelevation/file_copy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "install/common/helper_protocol.h"
@@ -77,19 +75,7 @@ bool CopyInto(int source, const struct stat& st, const std::string& target) {
 
 // NewBackupFolder: Backup/ + the largest number there plus one, five digits.
 std::string NewBackupFolder(TCopyRun& run) {
-    const std::string backups = run.program + "/Backup";
-    long largest = 0;
-    if (DIR* dir = opendir(backups.c_str())) {
-        while (const struct dirent* entry = readdir(dir)) {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && number > largest) largest = number;
-        }
-        closedir(dir);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "%.5ld", largest + 1);
-    const std::string folder = backups + "/" + name;
+    const std::string folder = kxinstall::NextNumberedFolder(run.program + "/Backup");
     return MakeFolders(folder, run.log, run.prefix) ? folder : std::string();
 }
 

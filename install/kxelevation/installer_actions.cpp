@@ -1,7 +1,6 @@
 #include "install/kxelevation/installer_actions.h"
 
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <vector>
@@ -81,15 +80,6 @@ std::string DesktopEscaped(const std::string& text) {
     return out;
 }
 
-std::string NowText() {
-    char text[64];
-    const time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    strftime(text, sizeof text, "%X %x", &local);
-    return text;
-}
-
 }  // namespace
 
 bool CheckGroup(const std::string& group) {
@@ -110,7 +100,7 @@ int Prepare(const std::string& prefix) {
     kxinstall::TInstallLog log = PrefixLog(prefix);
     if (!MakeFolders(program, nullptr, {}) || !log.Create()) return THelperExit::kHelperFailed;
     for (size_t i = 0; i < folders.size(); ++i) LogFolder(log, folders[i], !present[i]);
-    log.LogString("main", "start", NowText());
+    log.LogStart();
     log.LogString("main", "rootfolder", prefix);
     return PrepareServiceAccount(&log) ? THelperExit::kHelperDone : THelperExit::kHelperFailed;
 }

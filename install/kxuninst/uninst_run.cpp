@@ -21,23 +21,7 @@ namespace {
 using kxinstall::QText;
 using kxinstall::Text;
 
-constexpr int kNotAuthorised = 127;
-constexpr int kDismissed = 126;
-
 void Error(const std::string& text) { kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk); }
-
-// pkexec that refused or could not run: said once.
-bool Refused(int exit) {
-    if (exit == -1) {
-        Error(kxinstall::Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), "pkexec"));
-        return true;
-    }
-    if (exit == kNotAuthorised || exit == kDismissed) {
-        Error(Text("Для этого действия нужны права администратора: оно не выполнено.", "cNoAdminRights", "[setup]"));
-        return true;
-    }
-    return false;
-}
 
 void StartForm(kxinstall::TCopyFilesForm& form, const QString& caption) {
     form.mayClose = false;
@@ -95,7 +79,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
                                       left->push_back(line.path);
                                   }
                               });
-    if (Refused(exit)) return TRunEnd::kEndProgram;
+    if (kxinstall::SayIfRefused(exit)) return TRunEnd::kEndProgram;
 
     // The user's part.
     form.Image->hide();
@@ -119,17 +103,17 @@ TRunEnd RunRepair(TUninstState& state, kxinstall::TCopyFilesForm& form) {
     // The suite's key names this install again, as a repair leaves it.
     const platform::IniFile registry(SystemRegistryFile());
     if (NormalPath(registry.ReadString(platform::kMovraFaxKey, "Path", "")) != state.programFolder &&
-        Refused(helper.Run(kActionRegistry, {state.prefix})))
+        kxinstall::SayIfRefused(helper.Run(kActionRegistry, {state.prefix})))
         return TRunEnd::kEndProgram;
     if (state.repairChoices & kRepairTypes) {
         Status(form, "Восстановление ассоциаций", "cRepairAssociation", "[uninstall]");
-        if (Refused(helper.Run(kActionTypesInstall, {state.prefix}))) return TRunEnd::kEndProgram;
+        if (kxinstall::SayIfRefused(helper.Run(kActionTypesInstall, {state.prefix}))) return TRunEnd::kEndProgram;
         SetDefaultPrograms(state.prefix, state.associationChoices, state.versionCode, state.client, user);
     }
     if (state.repairChoices & kRepairLinks) {
         if (state.linkChoices) Status(form, "Создание ярлыков", "cLinkCreate", "[setup]");
         const std::string group = (state.linkChoices & kLinkGroup) ? state.groupName : std::string(kNoGroup);
-        if (Refused(helper.Run(kActionMenusInstall, {state.prefix, group}))) return TRunEnd::kEndProgram;
+        if (kxinstall::SayIfRefused(helper.Run(kActionMenusInstall, {state.prefix, group}))) return TRunEnd::kEndProgram;
         if (state.linkChoices & kLinkDesktop) InstallDesktopCopy(state.prefix, user);
     }
     if (state.repairChoices & kRepairSettings) {

@@ -1,7 +1,6 @@
 #include "install/setup/install_run.h"
 
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,22 +28,9 @@ namespace {
 using kxinstall::QText;
 using kxinstall::Text;
 
-// pkexec's own exits: the user was not authorised, or dismissed the prompt.
-constexpr int kNotAuthorised = 127;
-constexpr int kDismissed = 126;
-
 void Error(const std::string& text) { kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk); }
 
 void LoadError(const std::string& name) { Error(kxinstall::Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), name)); }
-
-std::string NowText() {
-    char text[64];
-    const time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    strftime(text, sizeof text, "%X %x", &local);
-    return text;
-}
 
 class TInstallRun {
 public:
@@ -60,7 +46,6 @@ private:
     void OnHelperLine(const kxinstall::THelperLine& line);
     void Advance(int64_t bytes);
     // A helper's run that pkexec refused, or could not start: told, and the installer ends.
-    bool Refused(int exit);
     bool GrantDataFolder();
 
     TSetupState& state_;
@@ -108,18 +93,6 @@ void TInstallRun::OnHelperLine(const kxinstall::THelperLine& line) {
     }
 }
 
-bool TInstallRun::Refused(int exit) {
-    if (exit == -1) {
-        LoadError("pkexec");
-        return true;
-    }
-    if (exit == kNotAuthorised || exit == kDismissed) {
-        Error(Text("Для этого действия нужны права администратора: оно не выполнено.", "cNoAdminRights", "[setup]"));
-        return true;
-    }
-    return false;
-}
-
 // The printer library of the setup folder gives the data folder its access (the user's alone).
 bool TInstallRun::GrantDataFolder() {
     using GrantPermissionsFn = int32_t(const char* folder);
@@ -162,7 +135,7 @@ TRunEnd TInstallRun::Run() {
     const bool service = !state_.client && platform::ServiceInstalled(kEngineService);
     const bool serviceAtBoot = service && platform::Systemctl("is-enabled", kEngineService) == 0;
 
-    log_.LogString("main", "start", NowText());
+    log_.LogStart();
     log_.LogString("main", "version", state_.main.productName);
     log_.LogString("main", "rootfolder", state_.prefix);
     if (!GrantDataFolder()) return TRunEnd::kEndProgram;
@@ -174,7 +147,7 @@ TRunEnd TInstallRun::Run() {
     const int setup = TElevatedHelper(state_.setupFolder)
                           .Run(kActionSetup, {state_.setupFolder, state_.prefix, group},
                                [this](const THelperLine& line) { OnHelperLine(line); });
-    if (Refused(setup)) return TRunEnd::kEndProgram;
+    if (kxinstall::SayIfRefused(setup)) return TRunEnd::kEndProgram;
     if (access((state_.programFolder() + "/install.ini").c_str(), F_OK) != 0) {
         Error(Text("Не создать файл", "ErCreate", "[movrafax]") + ": install.ini");
         return TRunEnd::kEndProgram;
@@ -214,8 +187,8 @@ TRunEnd TInstallRun::Run() {
     form_.show();
     const TElevatedHelper installed(state_.programFolder());
     const int printer = installed.Run(kActionPrinterInstall, {});
-    if (!Refused(printer) && service)
-        Refused(installed.Run(serviceAtBoot ? kActionServiceInstallAuto : kActionServiceInstall, {}));
+    if (!kxinstall::SayIfRefused(printer) && service)
+        kxinstall::SayIfRefused(installed.Run(serviceAtBoot ? kActionServiceInstallAuto : kActionServiceInstall, {}));
     form_.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QApplication::restoreOverrideCursor();
 

@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 
 #include "client/common/message_dialogs.h"
 #include "install/common/copy_files_form.h"
 #include "install/common/install_places.h"
 #include "install/common/installer_texts.h"
-#include "install/common/wizard_picture.h"
+#include "install/common/page_parts.h"
 #include "install/setup/install_run.h"
 #include "install/setup/setup_pages.h"
 
@@ -22,48 +21,20 @@ namespace {
 using kxinstall::QText;
 using kxinstall::Text;
 
-constexpr int kWidth = 499;
-constexpr int kHeight = 348;
-constexpr int kPanelHeight = 34;
-
-QPushButton* Button(const char* name, int x, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(x, kHeight - kPanelHeight + 5, 110, 23);
-    return button;
-}
-
 }  // namespace
 
 TWizardDlg::TWizardDlg(TSetupState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setObjectName("TWizardDlg");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(kWidth, kHeight);
-    setFont(kxinstall::InterfaceFont());
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, 164, kHeight - kPanelHeight);
-    Image1->setPixmap(kxinstall::WizardPicture(164, kHeight - kPanelHeight));
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setGeometry(0, kHeight - kPanelHeight, kWidth, 2);
-    CancelBtn = Button("CancelBtn", 135, this);
-    BackBtn = Button("BackBtn", 275, this);
-    NextBtn = Button("NextBtn", 387, this);
-    NextBtn->setDefault(true);
+    const kxinstall::TWizardWindow window = kxinstall::MakeWizardWindow(*this);
+    Image1 = window.image;
+    CancelBtn = window.cancel;
+    BackBtn = window.back;
+    NextBtn = window.next;
     BackBtn->setEnabled(false);
     connect(CancelBtn, &QPushButton::clicked, this, &TWizardDlg::CancelBtnClick);
     connect(BackBtn, &QPushButton::clicked, this, &TWizardDlg::BackBtnClick);
     connect(NextBtn, &QPushButton::clicked, this, &TWizardDlg::NextBtnClick);
     kx::MainForm = this;
     OnLanguageCange();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
 }
 
 void TWizardDlg::OnLanguageCange() {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "install/common/setup_script.h"
-#include "platform/process/run_command.h"
+#include "install/common/tests/private_cups.h"
 #include "platform/testing/test_env.h"
 
 namespace {
@@ -22,23 +22,9 @@ namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
-struct TCommand {
-    int code;
-    std::string out;
-};
-
-TCommand Exec(const std::vector<std::string>& argv, int limitMs = 240000) {
-    platform::CommandOutput output;
-    const int code = platform::RunCommand(argv, &output, limitMs);
-    return {code, output.out + output.err};
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kxinstall::testing::Exec;
+using kxinstall::testing::TCommand;
+const auto& Read = kxinstall::testing::ReadText;
 
 // Every entry below `root` ("a/b", links as links), with "/" after a folder.
 std::set<std::string> Tree(const std::string& root) {

@@ -6,11 +6,7 @@
 // the helper as root with an empty environment but for those places.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -27,6 +23,7 @@
 
 #include "install/common/copy_files_form.h"
 #include "install/common/installer_texts.h"
+#include "install/common/tests/private_cups.h"
 #include "install/kxuninst/uninst_pages.h"
 #include "install/kxuninst/uninst_state.h"
 #include "install/kxuninst/uninst_wizard.h"
@@ -36,7 +33,6 @@
 #include "install/setup/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
-#include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
 
 namespace kxsetup {
@@ -50,29 +46,8 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
-
-struct TCommand {
-    int code;
-    std::string out;
-};
-
-TCommand Exec(const std::vector<std::string>& argv, int limitMs = 240000) {
-    platform::CommandOutput output;
-    const int code = platform::RunCommand(argv, &output, limitMs);
-    return {code, output.out + output.err};
-}
-
-int FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
+using kxinstall::testing::Exec;
+using kxinstall::testing::TCommand;
 
 void Executable(const std::string& path, const std::string& text) {
     Write(path, text);
@@ -116,15 +91,9 @@ protected:
         MakeSetupFolder();
         MakeSystemPlaces();
         MakeStandIns();
-        MakeServer();
+        ASSERT_TRUE(cups.Start()) << cups.Log();
     }
-    void TearDown() override {
-        kxinstall::LoadInstallerLanguage({});
-        if (cupsd && cupsd->started()) {
-            cupsd->Kill(SIGTERM);
-            if (WaitFor([&] { return waitpid(cupsd->pid(), nullptr, WNOHANG) == cupsd->pid(); }, 15s)) cupsd.release();
-        }
-    }
+    void TearDown() override { kxinstall::LoadInstallerLanguage({}); }
 
     // The setup folder: the build's install tree, stripped, for the default prefix.
     void MakeSetupFolder() {
@@ -138,19 +107,13 @@ protected:
     void MakeSystemPlaces() {
         for (const std::string& folder : {sys + "/etc", sys + "/units", sys + "/xdg/autostart", sys + "/xdg/menus",
                                           sys + "/share/applications", sys + "/share/desktop-directories",
-                                          sys + "/share/mime/packages", sys + "/polkit", sys + "/var/lib",
-                                          server + "serverbin/filter", server + "serverbin/backend", home + "/Desktop",
+                                          sys + "/share/mime/packages", sys + "/polkit", sys + "/var/lib", home + "/Desktop",
                                           home + "/.config", home + "/.local/share", top / "roothome", top / "marks"})
             fs::create_directories(folder);
         Write(sys + "/share/applications/defaults.list", "[Default Applications]\nimage/png=viewer.desktop\n");
         Write(sys + "/share/desktop-directories/office.directory", "[Desktop Entry]\nType=Directory\nName=Office\n");
         ASSERT_EQ(Exec({"update-mime-database", sys + "/share/mime"}).code, 0);
         ASSERT_EQ(Exec({"update-desktop-database", sys + "/share/applications"}).code, 0);
-        for (const char* folder : {"daemon", "notifier", "cgi-bin", "monitor"})
-            if (fs::exists(std::string("/usr/lib/cups/") + folder))
-                fs::create_directory_symlink(std::string("/usr/lib/cups/") + folder, server + "serverbin/" + folder);
-        for (const auto& entry : fs::directory_iterator("/usr/lib/cups/filter"))
-            fs::create_symlink(entry.path(), server + "serverbin/filter/" + entry.path().filename().string());
     }
 
     // pkexec, systemctl and the account tools of the system, written down; pkexec runs the helper.
@@ -174,9 +137,9 @@ protected:
     std::map<std::string, std::string> Places() const {
         return {{"KX_REGISTRY_FILE", registryFile},
                 {"KX_SYSTEMD_UNIT_DIR", sys + "/units"},
-                {"CUPS_SERVER", "127.0.0.1:" + std::to_string(port)},
-                {"CUPS_SERVERBIN", server + "serverbin"},
-                {"CUPS_SERVERROOT", server + "etc"},
+                {"CUPS_SERVER", cups.server()},
+                {"CUPS_SERVERBIN", cups.serverBin()},
+                {"CUPS_SERVERROOT", cups.serverRoot()},
                 {"XDG_DATA_DIRS", sys + "/share"},
                 {"XDG_CONFIG_DIRS", sys + "/xdg"},
                 {"KX_POLKIT_ACTIONS_DIR", sys + "/polkit"},
@@ -185,33 +148,13 @@ protected:
                 {"KX_NAMESPACE", ns}};
     }
 
-    void MakeServer() {
-        for (const char* folder : {"etc", "spool/tmp", "cache", "state", "log"}) fs::create_directories(server + folder);
-        std::ofstream(server + "etc/cupsd.conf")
-            << "Listen 127.0.0.1:" << port << "\nLogLevel warn\nBrowsing No\nBrowseLocalProtocols none\n"
-            << "DefaultAuthType None\nDefaultEncryption Never\nWebInterface No\nDefaultPolicy open\n"
-            << "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-            << "<Policy open>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-        std::ofstream(server + "etc/cups-files.conf")
-            << "ServerRoot " << server << "etc\nServerBin " << server << "serverbin\nDataDir /usr/share/cups\n"
-            << "RequestRoot " << server << "spool\nTempDir " << server << "spool/tmp\nCacheDir " << server
-            << "cache\nStateDir " << server << "state\nErrorLog " << server << "log/error_log\nAccessLog " << server
-            << "log/access_log\nPageLog " << server << "log/page_log\nSandboxing Relaxed\n"
-            << (geteuid() == 0 ? "User lp\nGroup lp\n" : "");
-        cupsd = std::make_unique<Child>(std::vector<std::string>{
-            "/usr/sbin/cupsd", "-f", "-c", server + "etc/cupsd.conf", "-s", server + "etc/cups-files.conf"});
-        ASSERT_TRUE(cupsd->started());
-        ASSERT_TRUE(WaitFor([&] { return Exec({"env", "LC_ALL=C", "lpstat", "-r"}, 5000).out.find("is running") != std::string::npos; }, 30s))
-            << Read(server + "log/error_log");
-    }
-
     // The listing of the system's places and of the user's home.
     std::set<std::string> Places(bool withHome) const {
         std::set<std::string> all;
         // The MIME database is the tools' output; its packages are what an install adds.
         for (const std::string& entry : Listing(sys, {"share/mime/"})) all.insert("sys/" + entry);
         for (const std::string& entry : Listing(sys + "/share/mime/packages")) all.insert("sys/share/mime/packages/" + entry);
-        for (const std::string& entry : Listing(server + "serverbin")) all.insert("cups/" + entry);
+        for (const std::string& entry : Listing(cups.serverBin())) all.insert("cups/" + entry);
         if (withHome)
             for (const std::string& entry : Listing(home)) all.insert("home/" + entry);
         return all;
@@ -323,8 +266,7 @@ protected:
     std::string program = prefix + "/lib/movrafax";
     std::string runtime = top / "run";
     std::string ns = "i" + std::to_string(getpid());
-    int port = FreeLoopbackPort();
-    std::unique_ptr<Child> cupsd;
+    kxinstall::testing::TPrivateCups cups{server};
     std::unique_ptr<ScopedEnv> pathEnv;
     std::string grabs;
     TBoxes boxes;
@@ -338,7 +280,7 @@ protected:
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", sys + "/xdg"};
     ScopedEnv registryEnv{"KX_REGISTRY_FILE", registryFile};
     ScopedEnv unitDir{"KX_SYSTEMD_UNIT_DIR", sys + "/units"};
-    ScopedEnv cupsServer{"CUPS_SERVER", "127.0.0.1:" + std::to_string(port)};
+    ScopedEnv cupsServer{"CUPS_SERVER", cups.server()};
     ScopedEnv serviceData{"KX_SERVICE_DATA_DIR", sys + "/var/lib/movrafax"};
     ScopedEnv desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
     ScopedEnv session{"DESKTOP_SESSION", std::nullopt};
@@ -393,8 +335,8 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
                 }
     EXPECT_TRUE(fs::exists(program + "/install.ini"));
     EXPECT_EQ(OpenToOthers(), "");
-    EXPECT_EQ(fs::read_symlink(server + "serverbin/backend/movrafax"), program + "/movrafax-backend");
-    EXPECT_EQ(fs::read_symlink(server + "serverbin/filter/rastertomovrafax"), program + "/rastertomovrafax");
+    EXPECT_EQ(fs::read_symlink(cups.serverBin() + "/backend/movrafax"), program + "/movrafax-backend");
+    EXPECT_EQ(fs::read_symlink(cups.serverBin() + "/filter/rastertomovrafax"), program + "/rastertomovrafax");
     EXPECT_NE(Read(sys + "/xdg/autostart/kxaview.desktop").find("\nExec=" + program + "/kxaview\n"), std::string::npos);
     EXPECT_NE(Read(sys + "/polkit/org.movrafax.kxelevation.policy").find(">" + program + "/kxelevation<"), std::string::npos);
     EXPECT_EQ(platform::IniFile(registryFile).ReadString("SOFTWARE\\Movra\\MovraFax", "Path", ""), program);
