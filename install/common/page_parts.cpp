@@ -2,22 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "install/common/installer_texts.h"
 #include "install/common/program_groups.h"
-#include "install/common/wizard_picture.h"
 
 namespace kxinstall {
 namespace {
@@ -32,16 +28,6 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     return button;
 }
 
-constexpr int kWizardWidth = 499;
-constexpr int kWizardHeight = 348;
-constexpr int kPanelHeight = 34;
-
-QPushButton* PanelButton(const char* name, int x, QWidget* parent) {
-    QPushButton* button = Button({}, name, parent);
-    button->setGeometry(x, kWizardHeight - kPanelHeight + 5, 110, 23);
-    return button;
-}
-
 QHBoxLayout* AllAndNone(QPushButton* all, QPushButton* none) {
     auto* row = new QHBoxLayout;
     row->addWidget(all);
@@ -52,32 +38,6 @@ QHBoxLayout* AllAndNone(QPushButton* all, QPushButton* none) {
 
 }  // namespace
 
-TWizardWindow MakeWizardWindow(QDialog& dialog) {
-    dialog.setObjectName("TWizardDlg");
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    dialog.setFixedSize(kWizardWidth, kWizardHeight);
-    dialog.setFont(InterfaceFont());
-    dialog.setAutoFillBackground(true);
-    QPalette palette = dialog.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    dialog.setPalette(palette);
-    TWizardWindow window{};
-    window.image = new QLabel(&dialog);
-    window.image->setObjectName("Image1");
-    window.image->setGeometry(0, 0, 164, kWizardHeight - kPanelHeight);
-    window.image->setPixmap(WizardPicture(164, kWizardHeight - kPanelHeight));
-    auto* rule = new QFrame(&dialog);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setGeometry(0, kWizardHeight - kPanelHeight, kWizardWidth, 2);
-    window.cancel = PanelButton("CancelBtn", 135, &dialog);
-    window.back = PanelButton("BackBtn", 275, &dialog);
-    window.next = PanelButton("NextBtn", 387, &dialog);
-    window.next->setDefault(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - QPoint(kWizardWidth / 2, kWizardHeight / 2));
-    return window;
-}
 
 QString WrappedCaption(const QString& text, const QFont& font, int width) {
     const QFontMetrics metrics(font);

@@ -12,7 +12,6 @@
 #include "install/common/file_types.h"
 
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,16 +19,6 @@ class QListWidgetItem;
 class QPushButton;
 
 namespace kxinstall {
-
-// The window both wizards show: white and of a fixed size, the picture at the left (Image1), a rule
-// above the panel of the Cancel, Back and Next buttons, the window centred on the screen.
-struct TWizardWindow {
-    QLabel* image;
-    QPushButton* cancel;
-    QPushButton* back;
-    QPushButton* next;
-};
-TWizardWindow MakeWizardWindow(QDialog& dialog);
 
 // The title label of a page (Label1) and its comment.
 QLabel* PageTitle(const QString& text, QWidget* parent);

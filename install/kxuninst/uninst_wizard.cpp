@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include "client/common/message_dialogs.h"
 #include "install/common/copy_files_form.h"
 #include "install/common/installer_texts.h"
-#include "install/common/page_parts.h"
 #include "install/kxuninst/uninst_pages.h"
 #include "install/kxuninst/uninst_run.h"
 
@@ -21,13 +19,7 @@ using kxinstall::Text;
 
 }  // namespace
 
-TWizardDlg::TWizardDlg(TUninstState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    const kxinstall::TWizardWindow window = kxinstall::MakeWizardWindow(*this);
-    Image1 = window.image;
-    CancelBtn = window.cancel;
-    BackBtn = window.back;
-    NextBtn = window.next;
-    connect(CancelBtn, &QPushButton::clicked, this, &TWizardDlg::CancelBtnClick);
+TWizardDlg::TWizardDlg(TUninstState& state, QWidget* parent) : TWizardWindow(parent), state_(state) {
     connect(BackBtn, &QPushButton::clicked, this, &TWizardDlg::BackBtnClick);
     connect(NextBtn, &QPushButton::clicked, this, &TWizardDlg::NextBtnClick);
     kx::MainForm = this;
@@ -166,24 +158,6 @@ void TWizardDlg::CancelBtnClick() {
         EndProgram();
 }
 
-void TWizardDlg::EndProgram() {
-    ending_ = true;
-    if (page_) page_->hide();
-    done(kProgramEnded);
-}
-
-void TWizardDlg::closeEvent(QCloseEvent* event) {
-    if (ending_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    CancelBtnClick();
-}
-
-void TWizardDlg::reject() {
-    if (ending_) QDialog::reject();
-    else CancelBtnClick();
-}
+void TWizardDlg::EndProgram() { EndWizard(page_, kProgramEnded); }
 
 }  // namespace kxuninst

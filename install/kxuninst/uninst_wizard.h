@@ -2,28 +2,19 @@
 // table, the run, and the finished page.
 #pragma once
 
-#include <QDialog>
-
 #include <string>
 #include <vector>
 
+#include "install/common/wizard_window.h"
 #include "install/kxuninst/uninst_state.h"
-
-class QLabel;
-class QPushButton;
 
 namespace kxuninst {
 
 class TUninstPage;
 
-class TWizardDlg : public QDialog {
+class TWizardDlg : public kxinstall::TWizardWindow {
 public:
     explicit TWizardDlg(TUninstState& state, QWidget* parent = nullptr);
-
-    QLabel* Image1 = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* BackBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
 
     TUninstPage* page() const { return page_; }
     TUninstState& state() { return state_; }
@@ -33,13 +24,9 @@ public:
     void ShowUninstallStep();
     void NextBtnClick();
     void BackBtnClick();
-    void CancelBtnClick();
+    void CancelBtnClick() override;
     void EndProgram();
     static constexpr int kProgramEnded = 2;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void ShowPage(TUninstPage* page);
@@ -47,7 +34,6 @@ private:
 
     TUninstState& state_;
     TUninstPage* page_ = nullptr;
-    bool ending_ = false;
     std::vector<std::string> left_;
 };
 

@@ -1,7 +1,6 @@
 #include "install/setup/setup_wizard.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -11,7 +10,6 @@
 #include "install/common/copy_files_form.h"
 #include "install/common/install_places.h"
 #include "install/common/installer_texts.h"
-#include "install/common/page_parts.h"
 #include "install/setup/install_run.h"
 #include "install/setup/setup_pages.h"
 
@@ -23,14 +21,8 @@ using kxinstall::Text;
 
 }  // namespace
 
-TWizardDlg::TWizardDlg(TSetupState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    const kxinstall::TWizardWindow window = kxinstall::MakeWizardWindow(*this);
-    Image1 = window.image;
-    CancelBtn = window.cancel;
-    BackBtn = window.back;
-    NextBtn = window.next;
+TWizardDlg::TWizardDlg(TSetupState& state, QWidget* parent) : TWizardWindow(parent), state_(state) {
     BackBtn->setEnabled(false);
-    connect(CancelBtn, &QPushButton::clicked, this, &TWizardDlg::CancelBtnClick);
     connect(BackBtn, &QPushButton::clicked, this, &TWizardDlg::BackBtnClick);
     connect(NextBtn, &QPushButton::clicked, this, &TWizardDlg::NextBtnClick);
     kx::MainForm = this;
@@ -185,24 +177,6 @@ void TWizardDlg::FinishActions() {
     }
 }
 
-void TWizardDlg::EndInstaller() {
-    ending_ = true;
-    if (page_) page_->hide();
-    done(kInstallerEnded);
-}
-
-void TWizardDlg::closeEvent(QCloseEvent* event) {
-    if (ending_) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    CancelBtnClick();
-}
-
-void TWizardDlg::reject() {
-    if (ending_) QDialog::reject();
-    else CancelBtnClick();
-}
+void TWizardDlg::EndInstaller() { EndWizard(page_, kInstallerEnded); }
 
 }  // namespace kxsetup

@@ -3,25 +3,16 @@
 // follows, and the install step runs the install and shows the finish page.
 #pragma once
 
-#include <QDialog>
-
+#include "install/common/wizard_window.h"
 #include "install/setup/setup_state.h"
-
-class QLabel;
-class QPushButton;
 
 namespace kxsetup {
 
 class TSetupPage;
 
-class TWizardDlg : public QDialog {
+class TWizardDlg : public kxinstall::TWizardWindow {
 public:
     explicit TWizardDlg(TSetupState& state, QWidget* parent = nullptr);
-
-    QLabel* Image1 = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* BackBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
 
     TSetupPage* page() const { return page_; }
     TSetupState& state() { return state_; }
@@ -29,7 +20,7 @@ public:
     void ShowStep();
     void NextBtnClick();
     void BackBtnClick();
-    void CancelBtnClick();
+    void CancelBtnClick() override;
     void OnLanguageCange();
     void YesBtnClick();
     void NoBtnClick();
@@ -39,17 +30,12 @@ public:
     void EndInstaller();
     static constexpr int kInstallerEnded = 2;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void ShowPage(TSetupPage* page);
     void FinishActions();
 
     TSetupState& state_;
     TSetupPage* page_ = nullptr;
-    bool ending_ = false;
 };
 
 }  // namespace kxsetup

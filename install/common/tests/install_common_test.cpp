@@ -17,6 +17,7 @@
 #include "install/common/setup_script.h"
 #include "install/common/user_files.h"
 #include "platform/codepage/codepage.h"
+#include "install/common/tests/install_test_support.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"
 
@@ -27,12 +28,7 @@ namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kxinstall::testing::Read;
 
 void Write(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "install/common/setup_script.h"
-#include "install/common/tests/private_cups.h"
+#include "install/common/tests/install_test_support.h"
 #include "platform/testing/test_env.h"
 
 namespace {
@@ -24,7 +24,7 @@ using platform::testing::TempFolder;
 
 using kxinstall::testing::Exec;
 using kxinstall::testing::TCommand;
-const auto& Read = kxinstall::testing::ReadText;
+using kxinstall::testing::Read;
 
 // Every entry below `root` ("a/b", links as links), with "/" after a folder.
 std::set<std::string> Tree(const std::string& root) {

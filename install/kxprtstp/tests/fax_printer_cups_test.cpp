@@ -22,7 +22,7 @@
 
 #include <cups/cups.h>
 
-#include "install/common/tests/private_cups.h"
+#include "install/common/tests/install_test_support.h"
 #include "movrafax/document_printing.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
@@ -36,7 +36,7 @@ using platform::testing::Child;
 using platform::testing::ScopedEnv;
 using Command = kxinstall::testing::TCommand;
 using kxinstall::testing::Exec;
-using kxinstall::testing::ReadText;
+using kxinstall::testing::Read;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -58,7 +58,7 @@ std::vector<std::string> FilesMentioning(const std::string& folder, const std::s
         if (name.ends_with(".O") || name == "job.cache") continue;
         const std::string path = it->path().string();
         if (it->path().filename().string().find(word) != std::string::npos ||
-            ReadText(path).find(word) != std::string::npos)
+            Read(path).find(word) != std::string::npos)
             found.push_back(path);
     }
     return found;

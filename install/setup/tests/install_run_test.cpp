@@ -23,7 +23,7 @@
 
 #include "install/common/copy_files_form.h"
 #include "install/common/installer_texts.h"
-#include "install/common/tests/private_cups.h"
+#include "install/common/tests/install_test_support.h"
 #include "install/kxuninst/uninst_pages.h"
 #include "install/kxuninst/uninst_state.h"
 #include "install/kxuninst/uninst_wizard.h"

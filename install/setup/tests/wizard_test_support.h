@@ -18,20 +18,12 @@
 
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "install/common/tests/install_test_support.h"
 
 namespace kxsetup::testing {
 
-inline std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void Write(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using kxinstall::testing::Read;
+using kxinstall::testing::Write;
 
 template <class W>
 W* Find(QWidget* parent, const char* name) {

@@ -1,5 +1,5 @@
-// What the installer's tests share: running a tool with its output, and a CUPS scheduler of a
-// test's own (its configuration, spool and server bin folders below one folder, a free port of the
+// What the installer's tests share: files read and written, running a tool with its output, and a
+// CUPS scheduler of a test's own (its configuration, spool and server bin folders below one folder, a free port of the
 // loopback address), so that a fax printer comes and goes without the system's scheduler.
 #pragma once
 
@@ -34,11 +34,17 @@ inline TCommand Exec(const std::vector<std::string>& argv, int limitMs = 240000)
     return {code, output.out + output.err};
 }
 
-inline std::string ReadText(const std::string& path) {
+inline std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Writes `text` as the file, making the folders above it.
+inline void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 inline int FreeLoopbackPort() {
@@ -82,7 +88,7 @@ public:
     std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string serverBin() const { return folder_ + "serverbin"; }
     std::string serverRoot() const { return folder_ + "etc"; }
-    std::string Log() const { return ReadText(folder_ + "log/error_log"); }
+    std::string Log() const { return Read(folder_ + "log/error_log"); }
 
     // Writes the configuration (`conf` and `files` lines added to cupsd.conf and cups-files.conf)
     // and starts cupsd; true once it answers. Run as root it runs its filters as lp.
