@@ -41,7 +41,7 @@ function(kx_add_benchmark name)
 endfunction()
 
 # kx_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
-# libFuzzer targets, built only with -DKX_FUZZ=ON and clang; run by hand.
+# libFuzzer targets, built only with -DKX_FUZZ=ON and clang; scripts/fuzz builds and runs them.
 function(kx_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KX_FUZZ)

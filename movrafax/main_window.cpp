@@ -93,6 +93,9 @@ TKXForm1::TKXForm1() {
 }
 
 TKXForm1::~TKXForm1() {
+  // The keys watch the face's controls, which the closing of the window still sends events to.
+  delete keys_;
+  keys_ = nullptr;
   face_.reset();
   if (window_) platform::DestroyWindow(window_);
   WT_CloseTapi();

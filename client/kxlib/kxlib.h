@@ -25,11 +25,11 @@
 //   -1001  the log book lock was not had within 10 s: the record is queued and written, with its
 //          after-session actions, as soon as the lock frees (by this process, or by the next
 //          writer of any process); it is never lost
-//   -1002  the append failed; the file may hold the record
+//   -1002  no record was given, or the writer failed
 //   -1003  the record was written, but an after-session action failed
-//   -1004  the log book was missing and could not be made
-//   -n     the existing log book could not be opened; n is the Windows file error code (5: access
-//          denied)
+//   -1005  the log book cannot take the record now (a full disk, a log book that cannot be opened
+//          or made): the record is kept, queued as for -1001, and written with its after-session
+//          actions once the log book takes it
 // Any negative result is a failed write for the caller. Safe to call from several threads.
 KX_EXPORT int32_t WriteReport(TLogRecord* record);
 typedef int32_t (*WriteReportProc)(TLogRecord* record);

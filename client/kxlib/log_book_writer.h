@@ -18,6 +18,8 @@ inline constexpr int32_t kReportNoLock = -1001;        // the lock was not had i
 inline constexpr int32_t kReportWriteFailed = -1002;   // the append failed; the file may hold the record
 inline constexpr int32_t kReportActionsFailed = -1003; // written, but an after-session action failed
 inline constexpr int32_t kReportNotCreated = -1004;    // the log book was missing and cannot be made
+inline constexpr int32_t kReportKept = -1005;          // the log book cannot take the record now (a full
+                                                       // disk): it is kept and written when it can be
 
 // A ring limit meaning "no limit" (archive mode).
 inline constexpr int32_t kLogBookUnlimited = -1;
@@ -36,12 +38,17 @@ class TLogBookAppender {
   // The serial of the newest record.
   int32_t LastSerial() const { return header_.LastSerial; }
   // Gives the record the next serial and writes it at the ring's next position, then the header.
-  // The serial, or kReportWriteFailed (`Error()` says why).
+  // The serial, or kReportWriteFailed (`Error()` says why) when the record is not in the file.
+  // Once the record is written, a header that cannot follow is no failure: the next open adopts
+  // the record.
   int32_t Append(TLogRecord& record);
   const std::string& Error() const { return error_; }
 
  private:
   void AdoptUnfinishedRecord();
+  void RebuildDisagreeingHeader();
+  // The ring position after `slot`: 1 past the end of the file or of the ring's limit.
+  int32_t SlotAfter(int64_t slot) const;
   int32_t Fail(const std::string& what);
 
   TRecordFile file_;

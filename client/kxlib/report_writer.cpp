@@ -144,6 +144,7 @@ TReportWriter::~TReportWriter() {
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
+  workerLibraries_.clear();
   bool waiting;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -179,7 +180,12 @@ int32_t TReportWriter::WriteReport(TLogRecord& record) {
     }
   }
   RunActionsQuietly(drained);
-  if (result < 0) return result;
+  if (result < 0) {
+    // A record the log book cannot take now (a full disk, a damaged folder) is not lost: it waits
+    // with those that waited for the lock, and its actions run once it is written.
+    Enqueue(record);
+    return kReportKept;
+  }
   try {
     RunAfterSessionActions(place_, record);
   } catch (const std::exception&) {
@@ -244,6 +250,10 @@ bool TReportWriter::RetryOnce(int waitMs) {
 }
 
 void TReportWriter::Worker() {
+  for (const char* name : {"kxcommon", "kxserv"}) {
+    platform::SharedLibrary library;
+    if (library.Load(LibraryPath(place_, name))) workerLibraries_.push_back(std::move(library));
+  }
   std::unique_lock<std::mutex> hold(mutex_);
   while (!stop_) {
     if (!pending_) {

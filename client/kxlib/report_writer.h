@@ -3,9 +3,10 @@
 // printing of received faxes, the report card of a sent fax, the network server's notice and the
 // event plug-ins.
 //
-// A record is never lost for want of the lock: when the lock is not had within 10 s the record is
-// queued (log_queue.h) and a worker of this process retries until it is written; its
-// after-session actions run then. Whoever holds the lock next appends what waits, oldest first,
+// A record is never lost for want of the lock or of room: when the lock is not had within 10 s,
+// or the log book cannot take the record (a full disk), the record is queued (log_queue.h; kept in
+// memory where the queue folder cannot take it either) and a worker of this process retries until
+// it is written; its after-session actions run then. Whoever holds the lock next appends what waits, oldest first,
 // before its own record. A library that has needed the worker stays loaded until the process
 // ends, so that no unload waits for a worker that is loading a library itself.
 #pragma once
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "client/kxlib/logbook_record.h"
+#include "platform/binder/binder.h"
 
 namespace kx {
 
@@ -56,7 +58,7 @@ class TReportWriter {
   TReportWriter& operator=(const TReportWriter&) = delete;
 
   // The serial given to the record (also stored into it), or a negative result
-  // (log_book_writer.h); kReportNoLock means queued.
+  // (log_book_writer.h); kReportNoLock and kReportKept mean queued.
   int32_t WriteReport(TLogRecord& record);
 
  private:
@@ -79,6 +81,9 @@ class TReportWriter {
   bool pending_ = false;              // this process has records waiting
   bool stop_ = false;
   std::thread worker_;
+  // The libraries the actions load, held by the worker from its start and let go after it has
+  // been joined: the worker's own unload of them could meet the exit handlers that end the writer.
+  std::vector<platform::SharedLibrary> workerLibraries_;
 };
 
 }  // namespace kx

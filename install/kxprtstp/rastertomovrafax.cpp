@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,14 @@ namespace {
 bool Flush(prnbridge32::JobStreamWriter& writer) {
     const std::string bytes = writer.Take();
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+// The page's colour space as the number the raster file holds.
+uint32_t ColourSpace(const cups_page_header2_t& header) {
+    uint32_t space = 0;
+    static_assert(sizeof header.cupsColorSpace == sizeof space);
+    std::memcpy(&space, &header.cupsColorSpace, sizeof space);
+    return space;
 }
 
 }  // namespace
@@ -54,9 +63,10 @@ int main(int argc, char** argv) {
         if (pages > 0) writer.PageBreak();
         ++pages;
         std::fprintf(stderr, "PAGE: %d 1\n", pages);
-        // 1-bit rows go as they are, 1 black; 8-bit rows with 255 white.
-        const bool inverted = bilevel ? header.cupsColorSpace == CUPS_CSPACE_W || header.cupsColorSpace == CUPS_CSPACE_SW
-                                      : header.cupsColorSpace == CUPS_CSPACE_K;
+        // 1-bit rows go as they are, 1 black; 8-bit rows with 255 white. The colour space is the
+        // file's number, which need not be one of the enumeration's.
+        const uint32_t space = ColourSpace(header);
+        const bool inverted = bilevel ? space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW : space == CUPS_CSPACE_K;
         const uint8_t blank = bilevel ? 0 : 0xFF;
         writer.StartPage(bilevel ? 1 : 8, static_cast<int>(header.HWResolution[1]));
         line.resize(header.cupsBytesPerLine);

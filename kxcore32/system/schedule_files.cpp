@@ -28,8 +28,6 @@ constexpr size_t kPutPiece = 256;   // job records read at a time when putting j
 constexpr size_t kStatPiece = 64;   // records of each file read at a time by the statistics
 constexpr int32_t kSecondsPerDay = 86400;
 
-constexpr uint32_t kStaysBits = SCHEDULE_IMMEDIATE | SCHEDULE_KEPT | SCHEDULE_TIMED | SCHEDULE_TAKEN;
-
 bool IsFree(uint32_t flags) { return (flags & SCHEDULE_BUSY_BITS) == 0; }
 bool IsFinished(uint32_t flags) { return (flags & SCHEDULE_FINISHED_BITS) != 0; }
 

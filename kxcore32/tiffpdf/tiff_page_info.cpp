@@ -5,6 +5,7 @@
 #include "kxcore32/documents/packed_fax_info.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/export_guard.h"
+#include "kxcore32/tiffpdf/page_bitmap_rules.h"
 #include "kxcore32/tiffpdf/tiff_file.h"
 #include "kxcore32/tiffpdf/tiff_pages.h"
 #include "platform/gdi/memory_blocks.h"
@@ -56,8 +57,8 @@ int32_t FillTiffPageInfo(TIFF* tif, int32_t page, FaxPageInfo* info) {
     int bitsPerPixel = int(bits) * int(samples);
     info->width = int32_t(width);
     info->lines = int32_t(length);
-    info->xResolution = int32_t(x);
-    info->yResolution = int32_t(y);
+    info->xResolution = int32_t(PageResolution(x));
+    info->yResolution = int32_t(PageResolution(y));
     info->bitsPerPixel = bitsPerPixel;
     info->compression = compression;
     info->t4Options = int32_t(t4Options);

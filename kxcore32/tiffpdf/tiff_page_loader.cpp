@@ -59,6 +59,8 @@ PageFacts ReadFacts(TIFF* tif) {
     TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &f.planar);
     if (f.compression == COMPRESSION_CCITTFAX3) TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &f.t4Options);
     f.bitsPerPixel = int(f.bits) * int(f.samples);
+    f.x = PageResolution(f.x);
+    f.y = PageResolution(f.y);
     return f;
 }
 

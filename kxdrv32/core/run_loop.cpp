@@ -22,6 +22,7 @@
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/session/interrupted_receptions.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
 #include "kxdrv32/core/single_engine.h"
@@ -616,6 +617,8 @@ int InitEngine(int showCommand) {
   }
   LogText(mainContext, "ProgPath=" + gEngine.programFolder);
   LogText(mainContext, "DataPath=" + gEngine.dataFolder);
+  // Before any line receives again.
+  RecordInterruptedReceptions(mainContext);
   FlushLog(mainContext, kFlushRingOnly);
 
   bool windows = true;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_log.h"
@@ -130,6 +133,21 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+enum class SectionSearch { kFound, kMissing, kTooManyHeaders };
+
+// Reads on to the header of the section (the first that names it, letters compared without case).
+SectionSearch FindSection(ScriptReader& reader, std::string_view section) {
+    const std::string wanted = "[" + platform::Cp1251UpperText(section) + "]";
+    std::string line;
+    int headers = 0;
+    for (;;) {
+        if (!reader.Next(line)) return SectionSearch::kMissing;
+        if (line.empty() || line[0] != '[') continue;
+        if (++headers > kMostHeaders) return SectionSearch::kTooManyHeaders;
+        if (platform::Cp1251UpperText(line.substr(0, wanted.size())) == wanted) return SectionSearch::kFound;
+    }
+}
+
 size_t SkipBlanks(std::string_view line, size_t pos) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
     return pos;
@@ -181,7 +199,8 @@ void ReadNumbers(std::string_view line, size_t pos, int32_t* params) {
 
 void CopyOperand(ScriptOp& op, std::string_view text) {
     const size_t n = std::min(text.size(), sizeof op.operand - 1);
-    std::memcpy(op.operand, text.data(), n);
+    // An empty operand may have no data at all.
+    if (n) std::memcpy(op.operand, text.data(), n);
     op.operand[n] = 0;
 }
 
@@ -356,6 +375,15 @@ std::string ScriptFilePath(std::string_view scriptName) {
     return ScriptPathToLinux(name);
 }
 
+bool ScriptSectionExists(LineContext* ctx, std::string_view section) {
+    if (!ctx || !ctx->script) return false;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ScriptFilePath(ctx->script->scriptName).c_str(), "rb"));
+    // A script that cannot be read is the compiler's to report.
+    if (!file) return true;
+    ScriptReader reader(file.get());
+    return FindSection(reader, section.substr(0, kSectionNameChars)) != SectionSearch::kMissing;
+}
+
 void PostScriptCommand(LineContext* ctx, std::string_view name) {
     Log(ctx, ")Cmd=" + std::string(name));
     ShowCommand(ctx, name);
@@ -388,20 +416,17 @@ int32_t CompileScriptCommand(LineContext* ctx, int keyed) {
     ScriptReader reader(file.get());
     Compile compile{ctx, s, reader};
 
-    // The section: the first header that names it.
-    const std::string wanted = "[" + platform::Cp1251UpperText(s.sectionName) + "]";
-    std::string line;
-    int headers = 0;
-    for (;;) {
-        if (!reader.Next(line)) return kCompileNothing;
-        if (line.empty() || line[0] != '[') continue;
-        if (++headers > kMostHeaders) {
-            SetSessionCode(ctx, kScriptResultLimit);
-            return kCompileSessionEnds;
-        }
-        if (platform::Cp1251UpperText(line.substr(0, wanted.size())) == wanted) break;
+    switch (FindSection(reader, s.sectionName)) {
+    case SectionSearch::kFound:
+        break;
+    case SectionSearch::kMissing:
+        return kCompileNothing;
+    case SectionSearch::kTooManyHeaders:
+        SetSessionCode(ctx, kScriptResultLimit);
+        return kCompileSessionEnds;
     }
 
+    std::string line;
     const bool modeSought = s.commandCode == "MODE";
     const std::string code = platform::Cp1251UpperText(s.commandCode);
     int commands = 0;
@@ -562,6 +587,8 @@ int CheckScriptFile(const std::string& path, std::string* reason) {
     std::string line;
     bool inBlock = false, hasStart = false;
     int ifDepth = 0, blockLine = 0, headers = 0;
+    std::set<std::string> sections;                 // upper-cased
+    std::vector<std::pair<int, std::string>> jumps;  // GOTOs to a name as written, upper-cased
     auto endBlock = [&]() -> int {
         if (inBlock && ifDepth > 0) return fault(blockLine, "IF without ENDIF");
         return 0;
@@ -576,7 +603,9 @@ int CheckScriptFile(const std::string& path, std::string* reason) {
             const size_t close = line.find(']');
             if (close == std::string::npos) return fault(n, "section header without ']'");
             if (close - 1 > kSectionNameChars) return fault(n, "section name longer than 63 characters");
-            if (platform::Cp1251UpperText(line.substr(1, close - 1)) == "START") hasStart = true;
+            const std::string name = platform::Cp1251UpperText(line.substr(1, close - 1));
+            if (name == "START") hasStart = true;
+            sections.insert(name);
             continue;
         }
         if (line[0] == '=') {
@@ -598,12 +627,21 @@ int CheckScriptFile(const std::string& path, std::string* reason) {
             if (close == std::string::npos || close >= static_cast<size_t>(kScriptQuoteLimit))
                 return fault(n, "a quoted operand not closed before character 400");
         }
+        if (op.opcode == kOpGoto) {
+            // A name with a variable is known only on the call.
+            const std::string_view target(op.operand);
+            if (target.empty()) return fault(n, "GOTO names no section");
+            if (target.find('%') == std::string_view::npos)
+                jumps.emplace_back(n, platform::Cp1251UpperText(target.substr(0, kSectionNameChars)));
+        }
         if (op.opcode == kOpIf) ++ifDepth;
         if (op.opcode == kOpElse && ifDepth == 0) return fault(n, "ELSE without IF");
         if (op.opcode == kOpEndIf && ifDepth-- == 0) return fault(n, "ENDIF without IF");
     }
     if (int bad = endBlock()) return bad;
     if (!hasStart) return fault(reader.Number() > 0 ? reader.Number() : 1, "no section [Start]");
+    for (const auto& [jumpLine, target] : jumps)
+        if (!sections.count(target)) return fault(jumpLine, "GOTO to a section the script lacks");
     return 0;
 }
 

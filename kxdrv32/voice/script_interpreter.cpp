@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -15,6 +16,7 @@
 #include "kxdrv32/voice/fax_in_voice_call.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/script_speech.h"
+#include "kxdrv32/voice/script_wait_count.h"
 #include "kxdrv32/voice/spoken_numbers.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "platform/codepage/codepage.h"
@@ -29,6 +31,9 @@ constexpr int kModePlay = 113;   // play mode entry, speed, start and stop aroun
 constexpr uint32_t kGreetingMask = 576;
 constexpr int kUserStoppedResult = -8;
 constexpr int kPortAbortResult = -9999;
+// Operations in a row that never wait on the line: far more than any script's menus need between
+// two prompts, and few enough that a loop ends within a moment.
+constexpr int kMostOpsWithoutWait = 1000;
 
 void Log(LineContext* ctx, const std::string& cp1251Text) { LogText(ctx, platform::Cp1251ToUtf8(cp1251Text)); }
 
@@ -238,8 +243,11 @@ struct Interpreter : ScriptRun {
                 r = SpeakNumber(ctx, line, "&" + digits, 0, std::to_string(op.params[1]));
             }
         } else {
+            // A file that is not there is skipped; one that cannot even be looked at (a link loop,
+            // an over-long name) goes to the line, whose play fails with its own error.
+            std::error_code ec;
             if (lastRec && (s.lastRecFile.empty() || MessageFileKind(s.lastRecFile) != 1 ||
-                            !std::filesystem::exists(s.lastRecFile))) {
+                            (!std::filesystem::exists(s.lastRecFile, ec) && !ec))) {
                 line.StopPlaying();
                 return ScriptFlow::kNext;
             }
@@ -250,7 +258,10 @@ struct Interpreter : ScriptRun {
         return AfterPlay(r, op);
     }
 
-    bool MessageExists() const { return !s.messageFile.empty() && std::filesystem::exists(s.messageFile); }
+    bool MessageExists() const {
+        std::error_code ec;
+        return !s.messageFile.empty() && std::filesystem::exists(s.messageFile, ec);
+    }
 
     void MessageRecord(int32_t itemResult, int32_t code) {
         if (!MessageExists()) return;
@@ -385,6 +396,14 @@ struct Interpreter : ScriptRun {
         std::string section = ExpandScriptVariables(ctx, op.operand, kScriptLineChars + 1);
         if (!section.empty() && section.front() == '"') section.erase(0, 1);
         if (!section.empty() && section.back() == '"') section.pop_back();
+        // A jump to nowhere (an empty variable, a bare GOTO) would run the section's BEGIN again
+        // and again without ever waiting on the line.
+        if (section.empty() || !ScriptSectionExists(ctx, section)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "!! Script line %d: GOTO to a section the script lacks: [", op.line);
+            Log(ctx, text + section.substr(0, kSectionNameChars) + "]");
+            return EndWithCode(kScriptResultLimit);
+        }
         int32_t r = EnterScriptSection(ctx, section);
         if (r == kCompileSessionEnds) {
             result = kRunSessionCode;
@@ -689,6 +708,20 @@ struct Interpreter : ScriptRun {
     }
 };
 
+// The script's calls go through `line` while the program runs (the greeting of a section it
+// enters too); the call's own line again afterwards.
+class LineInUse {
+public:
+    LineInUse(ScriptState& s, ScriptLine& line) : s_(s), own_(s.line) { s_.line = &line; }
+    ~LineInUse() { s_.line = own_; }
+    LineInUse(const LineInUse&) = delete;
+    LineInUse& operator=(const LineInUse&) = delete;
+
+private:
+    ScriptState& s_;
+    ScriptLine* own_;
+};
+
 void FinishRun(LineContext* ctx, ScriptState& s, int32_t& result) {
     if (!s.completionCode.empty() && s.completionCode[0] >= '0' && s.completionCode[0] <= '9') {
         SetScriptSessionCode(ctx, LeadingNumber(s.completionCode));
@@ -720,7 +753,11 @@ ScriptSession::~ScriptSession() {
 int32_t RunScriptProgram(LineContext* ctx) {
     if (!ctx || !ctx->script || !ctx->script->line) return kRunEnded;
     ScriptState& s = *ctx->script;
-    Interpreter run{{ctx, s, *s.line}};
+    WaitCountingLine counted(*s.line);
+    const LineInUse swap(s, counted);
+    Interpreter run{{ctx, s, counted}};
+    uint64_t waitsSeen = counted.Waits();
+    int opsWithoutWait = 0;
     if (!s.started) {
         s.started = true;
         s.remoteControlMark = 1;
@@ -752,6 +789,21 @@ int32_t RunScriptProgram(LineContext* ctx) {
             std::snprintf(head, sizeof head, "%05d) %s", op.line, verb ? verb->name : "?");
             LogText(ctx, head);
             Log(ctx, std::string("! ") + op.source);
+            if (ModemStopRequested(ctx)) {
+                LogText(ctx, "!! The script is stopped");
+                flow = run.EndWithCode(kScriptResultAborted);
+                break;
+            }
+            if (counted.Waits() != waitsSeen) {
+                waitsSeen = counted.Waits();
+                opsWithoutWait = 0;
+            }
+            if (++opsWithoutWait > kMostOpsWithoutWait) {
+                LogText(ctx, "!! The script ran " + std::to_string(kMostOpsWithoutWait) +
+                                 " operations without waiting on the line: it is ended");
+                flow = run.EndWithCode(kScriptResultLimit);
+                break;
+            }
             flow = run.Execute(op);
             if (flow != ScriptFlow::kNext) break;
         }

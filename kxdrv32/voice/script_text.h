@@ -17,6 +17,9 @@ namespace voice {
 std::string_view ReadScriptOperand(std::string_view line, size_t& pos);
 // Compiles one operation line: false when it has no word or an unknown verb.
 bool CompileScriptLine(LineContext* ctx, std::string_view line, int lineNumber, ScriptOp& op);
+// Whether the line's script has the section (a script that cannot be read counts as having it:
+// its compile reports why).
+bool ScriptSectionExists(LineContext* ctx, std::string_view section);
 // Shows and logs the name of a program switched to (DEFAULT, BEGIN, BREAK, SENDFAX, RECFAX).
 void PostScriptCommand(LineContext* ctx, std::string_view name);
 

@@ -74,8 +74,8 @@ TEST(VoiceFormats, TheDefaultOfSeveralIsMarkedFromKxcore32sProfiles) {
     if (index < 0 && list.empty()) continue;
     const ChipProfile& profile = MainWorkBlock.Profile();
     if (profile.recordLength < static_cast<int32_t>(sizeof(ChipProfile))) continue;
-    ASSERT_EQ(static_cast<int>(list.size()), profile.formatCount) << chip;
-    EXPECT_EQ(index, profile.defaultFormat) << chip;
+    ASSERT_EQ(static_cast<int>(list.size()), int32_t{profile.formatCount}) << chip;
+    EXPECT_EQ(index, int32_t{profile.defaultFormat}) << chip;
     for (size_t i = 0; i < list.size(); ++i) {
       bool marked = list[i].text.rfind("* ", 0) == 0;
       EXPECT_EQ(marked, list.size() > 1 && static_cast<int>(i) == index) << chip << " " << list[i].text;

@@ -137,6 +137,9 @@ public:
         if (pid_ > 0) kill(pid_, signal);
     }
 
+    // The child's end was collected elsewhere: nothing is left to end.
+    void Collected() { pid_ = -1; }
+
 private:
     pid_t pid_ = -1;
     int out_ = -1;

@@ -366,6 +366,12 @@ struct Class2Modem::Impl {
                 i = end;
                 continue;
             }
+            // No voice: the '#' family of the voice modems (AT#CLS, AT#VLS and the rest) is refused,
+            // as a Class 2 modem without voice refuses it, but for the model's own caller-ID switch.
+            if (c == '#') {
+                result = CallerIdSwitchValue(*options.model, text) ? "OK" : "ERROR";
+                break;
+            }
             if (c == 'D') { result = Dial(text.substr(i + 1)); break; }
             if (c == 'A') { result = Answer(); break; }
             if (c == 'S') {

@@ -42,8 +42,9 @@ std::string SectionOfConstant(const std::string& name) {
 
 // The texts looked up where they are used: ("default", "key", section) with the section a
 // LanguageSection constant or a "[section]" header, in the sources of the programs and libraries.
+// The default text is scanned by hand: a regular expression recurses once a character of it.
 std::vector<TLangKey> CallSiteKeys() {
-  static const std::regex kCall(R"re("((?:[^"\\]|\\.)*)"\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*,\s*(?:kx::)?(ls[A-Za-z]+|"\[([A-Za-z]+)\]"))re");
+  static const std::regex kRest(R"re(\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*,\s*(?:kx::)?(ls[A-Za-z]+|"\[([A-Za-z]+)\]"))re");
   std::vector<TLangKey> keys;
   for (const char* folder : {"client", "kxdrv32", "movrafax", "kxmanager", "logbook", "phonedesk", "tools", "companions", "install"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(KX_SOURCE_DIR) / folder)) {
@@ -51,9 +52,20 @@ std::vector<TLangKey> CallSiteKeys() {
       if (entry.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos) continue;
       std::string text;
       ReadWholeFile(path, text);
-      for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        keys.push_back({m[4].matched ? m[4].str() : SectionOfConstant(m[3]), m[2], m[1]});
+      size_t at = 0;
+      while ((at = text.find('"', at)) != std::string::npos) {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        if (end >= text.size()) break;
+        std::smatch m;
+        const auto rest = text.cbegin() + static_cast<std::ptrdiff_t>(end + 1);
+        const auto restEnd = rest + static_cast<std::ptrdiff_t>(std::min<size_t>(text.size() - end - 1, 256));
+        if (!std::regex_search(rest, restEnd, m, kRest, std::regex_constants::match_continuous)) {
+          ++at;
+          continue;
+        }
+        keys.push_back({m[3].matched ? m[3].str() : SectionOfConstant(m[2]), m[1], text.substr(at + 1, end - at - 1)});
+        at = end + 1 + static_cast<size_t>(m.length(0));
       }
     }
   }

@@ -171,17 +171,17 @@ TEST_F(AbonDialog, GraphThatNoLongerExistsIsSaidAndSavedAsNone) {
   auto* graphs = Child<QComboBox>(dialog, "GraphBox");
   EXPECT_EQ(graphs->currentText(), "Удален(5)");
   dialog.Store(record_);
-  EXPECT_EQ(record_.TimeTableGraph, 0);
+  EXPECT_EQ(int{record_.TimeTableGraph}, 0);
 
   record_.TimeTableGraph = 1;
   dialog.Load(record_, kAbonEdit);
   EXPECT_EQ(graphs->currentText(), "Выходные");
   graphs->setCurrentIndex(0);
   dialog.Store(record_);
-  EXPECT_EQ(record_.TimeTableGraph, 0);
+  EXPECT_EQ(int{record_.TimeTableGraph}, 0);
   graphs->setCurrentIndex(1);
   dialog.Store(record_);
-  EXPECT_EQ(record_.TimeTableGraph, 1);
+  EXPECT_EQ(int{record_.TimeTableGraph}, 1);
 }
 
 TEST_F(AbonDialog, AreaChooserFillsTheCodesWithTheLeadingZero) {

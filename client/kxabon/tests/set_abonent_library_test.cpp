@@ -61,19 +61,20 @@ class SetAbonentLibrary : public ::testing::Test {
     return text;
   }
   // Runs `act` on each modal box as it comes up, in order.
-  static void Answer(std::vector<std::function<void(QDialog&)>> steps) {
-    auto remaining = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(steps));
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [remaining, next] {
+  struct NextBox {
+    std::shared_ptr<std::vector<std::function<void(QDialog&)>>> remaining;
+    void operator()() const {
       if (remaining->empty()) return;
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       auto step = remaining->front();
       remaining->erase(remaining->begin());
-      QTimer::singleShot(0, *next);
+      QTimer::singleShot(0, NextBox{remaining});
       step(*box);
-    };
-    QTimer::singleShot(0, *next);
+    }
+  };
+  static void Answer(std::vector<std::function<void(QDialog&)>> steps) {
+    QTimer::singleShot(0, NextBox{std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(steps))});
   }
   static void TypePhoneAndOk(QDialog& dialog, const char* phone, const char* lastName) {
     EXPECT_EQ(dialog.objectName(), "TAbonDlg");

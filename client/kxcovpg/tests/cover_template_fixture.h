@@ -82,7 +82,7 @@ inline int32_t WriteTemplate(const std::string& path, const TCoverFields& fields
   std::vector<uint8_t> bytes(COVER_TAG_BLOCK_BYTES(records.size()));
   auto* block = reinterpret_cast<CoverTagBlock*>(bytes.data());
   block->count = uint32_t(records.size());
-  std::memcpy(block->records, records.data(), records.size() * sizeof(CoverTagRecord));
+  if (!records.empty()) std::memcpy(block->records, records.data(), records.size() * sizeof(CoverTagRecord));
   HBITMAP page = TemplatePage(rows);
   const HBITMAP list[2] = {page, 0};
   const int32_t result = GlueColorFaxs(path.c_str(), list, "Шаблон", nullptr, nullptr, nullptr, 0,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -378,6 +379,8 @@ enum TWriterExit {
   kWriterNotQueued = 11,
   kWriterWroteUnderTheLock = 12,
   kWriterNoActions = 13,
+  kWriterNotKept = 14,
+  kWriterNeverWritten = 15,
 };
 
 // Another program keeps the log book for longer than the writer waits: the record is queued, the
@@ -421,6 +424,41 @@ TEST_F(KxLibLibrary, RecordThatFindsTheLogBookHeldIsWrittenWhenItFrees) {
   TLogBookImage image = ReadBack();
   ASSERT_EQ(image.records.size(), 1u);
   EXPECT_EQ(FieldText(image.records[0].Phone), "queued");
+}
+
+// The disk is full: neither the log book nor the queue folder takes the record. The record is
+// kept in memory, written once the log book can take it, and its after-session actions run then.
+TEST_F(KxLibLibrary, RecordThatAFullDiskRefusesIsKeptAndWrittenOnceThereIsRoom) {
+  InstallPeers();
+  Settings().WriteBool("Print", "PrintCard", true);
+  std::filesystem::create_directories(dataPath_ + "Service");
+  std::filesystem::create_symlink("/dev/full", LogBook());
+  std::ofstream(dataPath_ + "Service/LogQueue").close();  // a file where the queue folder would be made
+
+  TChildProcess writer([this](int toTest, int fromTest) {
+    Load();
+    if (!writeReport_) return kWriterNoLibrary;
+    TLogRecord record = Record("full disk", kLogFlagOutgoing, dataPath_ + "out.kxf");
+    if (writeReport_(&record) != kReportKept) return kWriterNotKept;
+    TChildProcess::TellTest(toTest, 'k');
+    TChildProcess::HearTest(fromTest);
+    if (!WaitFor([&] { return ReadBack().records.size() == 1; }, 60s)) return kWriterNeverWritten;
+    if (!WaitFor([&] { return !TraceLines().empty(); }, 60s)) return kWriterNoActions;
+    return kWriterDone;
+  });
+  ASSERT_TRUE(writer.Started());
+  ASSERT_EQ(writer.Hear(60s), 'k') << "the writer ended with " << writer.Wait(60s);
+  std::this_thread::sleep_for(1500ms);  // the writer has tried again meanwhile
+  EXPECT_TRUE(TraceLines().empty());
+
+  std::filesystem::remove(LogBook());  // room again
+  ASSERT_TRUE(writer.Tell('x'));
+  EXPECT_EQ(writer.Wait(60s), kWriterDone);
+  TLogBookImage image = ReadBack();
+  ASSERT_EQ(image.records.size(), 1u);
+  EXPECT_EQ(FieldText(image.records[0].Phone), "full disk");
+  EXPECT_EQ(image.records[0].Serial, 1);
+  EXPECT_EQ(TraceLines(), std::vector<std::string> {"PrintCard 1 full disk []"});
 }
 
 }  // namespace

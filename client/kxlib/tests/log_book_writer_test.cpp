@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "client/common/record_file.h"
 #include "client/kxlib/log_book_writer.h"
@@ -42,11 +43,16 @@ class LogBookWriter : public KxLibFolder {
   }
 
   void SetNextSlot(int32_t nextSlot) {
+    SetHeader([nextSlot](TLogBookHeader& header) { header.NextSlot = nextSlot; });
+  }
+
+  template <typename Change>
+  void SetHeader(Change change) {
     TRecordFile file(kLogRecordSize);
     ASSERT_TRUE(file.Open(LogBook(), TRecordFile::Mode::ReadWrite));
     TLogBookHeader header;
     ASSERT_TRUE(file.Read(0, &header));
-    header.NextSlot = nextSlot;
+    change(header);
     ASSERT_TRUE(file.Write(0, &header));
   }
 };
@@ -135,6 +141,49 @@ TEST_F(LogBookWriter, RecordOfAWriterThatDiedBeforeItsHeaderIsKept) {
     EXPECT_EQ(Serials(image), c.serials);
     EXPECT_EQ(image.header.LastSerial, c.grown + 2);
     EXPECT_EQ(image.header.NextSlot, c.nextSlot);
+  }
+}
+
+// A damaged header is rebuilt from the records: the next record takes the serial after the newest
+// one and its place in the ring. A header ahead of its records (the newest were deleted) is kept.
+TEST_F(LogBookWriter, HeaderThatDisagreesWithTheRecordsIsRebuiltFromThem) {
+  struct Case {
+    const char* name;
+    int32_t limit;
+    int grown;
+    int32_t lastSerial;  // the header's damaged value
+    int32_t nextSlot;    // and its slot to overwrite next (0: as written)
+    std::vector<int32_t> serials;
+    int32_t newSerial;
+  } cases[] = {
+      {"negative last serial", 10000, 3, -7, 0, {1, 2, 3, 4}, 4},
+      {"the last serial there is", 10000, 3, std::numeric_limits<int32_t>::max(), 0, {1, 2, 3, 4}, 4},
+      {"a header behind its records", 10000, 3, 1, 0, {1, 2, 3, 4}, 4},
+      {"negative in a full ring", 3, 5, -1, 1, {4, 5, 6}, 6},
+      {"empty log book with a negative serial", 10000, 0, -1, 0, {1}, 1},
+      {"a header ahead of its records", 10000, 2, 40, 0, {1, 2, 41}, 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dataPath_ + "Service");
+    std::filesystem::create_directories(dataPath_ + "Service");
+    std::ofstream(LogBook()).close();
+    for (int i = 0; i < c.grown; ++i) Write(c.limit);
+    if (c.grown == 0) {
+      TLogBookHeader header;
+      InitLogBookHeader(header);
+      TRecordFile file(kLogRecordSize);
+      ASSERT_TRUE(file.Open(LogBook(), TRecordFile::Mode::ReadWrite));
+      ASSERT_TRUE(file.Write(0, &header));
+    }
+    SetHeader([&c](TLogBookHeader& header) {
+      header.LastSerial = c.lastSerial;
+      if (c.nextSlot) header.NextSlot = c.nextSlot;
+    });
+    EXPECT_EQ(Write(c.limit), c.newSerial);
+    TLogBookImage image = ReadBack();
+    EXPECT_EQ(Serials(image), c.serials);
+    EXPECT_EQ(image.header.LastSerial, c.newSerial);
   }
 }
 

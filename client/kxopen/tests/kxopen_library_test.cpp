@@ -75,6 +75,22 @@ class KxOpenLibrary : public ::testing::Test {
   std::remove_pointer_t<OF_ExecuteProc>* ofExecute_ = nullptr;
 };
 
+// Answers the warning box that comes once `dialog` has closed, keeping its text.
+struct AnswerWarning {
+  QDialog* dialog;
+  QString* warning;
+  void operator()() const {
+    auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!shown || shown == dialog) {
+      QTimer::singleShot(10, AnswerWarning{dialog, warning});
+      return;
+    }
+    for (QLabel* label : shown->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) *warning = label->text();
+    shown->accept();
+  }
+};
+
 // Puts `name` into the open dialog's name box and presses Enter, as a user would; an empty name
 // cancels with Escape. With `warning`, the warning box that follows the dialog is answered and its
 // text kept.
@@ -93,18 +109,7 @@ void AnswerOpenDialog(const QString& name, QString* title = nullptr, QString* wa
     box->clear();
     if (warning) {
       // The box comes once the dialog has closed.
-      auto answerBox = std::make_shared<std::function<void()>>();
-      *answerBox = [dialog, warning, answerBox] {
-        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!shown || shown == dialog) {
-          QTimer::singleShot(10, *answerBox);
-          return;
-        }
-        for (QLabel* label : shown->findChildren<QLabel*>())
-          if (!label->text().isEmpty()) *warning = label->text();
-        shown->accept();
-      };
-      QTimer::singleShot(0, *answerBox);
+      QTimer::singleShot(0, AnswerWarning{dialog, warning});
     }
     // Set whole: a completer list would take the Enter key.
     box->setText(name);

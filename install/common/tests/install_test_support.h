@@ -78,8 +78,8 @@ public:
         cupsd_->Kill(SIGTERM);
         const pid_t pid = cupsd_->pid();
         if (platform::testing::WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(15)))
-            cupsd_.release();  // collected: nothing left for its destructor
-        // else the destructor kills and collects it
+            cupsd_->Collected();  // nothing left for its destructor to end
+        // else its destructor kills and collects it
     }
     TPrivateCups(const TPrivateCups&) = delete;
     TPrivateCups& operator=(const TPrivateCups&) = delete;

@@ -1,18 +1,40 @@
 // The fuzz targets hand their input to the readers as a file: one per process in /dev/shm (or the
-// temporary folder), rewritten for every input.
+// temporary folder), rewritten for every input and removed when the process ends: at its exit, or
+// when a sanitizer ends it on a fault (libFuzzer keeps the input that faulted as crash-*).
 #pragma once
 
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kxcore32::fuzzing {
 
+// The process's files; never freed, so that the ending process can still read it.
+inline std::vector<std::string>& FuzzFiles() {
+    static auto* files = new std::vector<std::string>;
+    return *files;
+}
+
+inline void RemoveFuzzFiles() {
+    for (const std::string& path : FuzzFiles()) unlink(path.c_str());
+}
+
 inline std::string FuzzFilePath(const char* extension) {
+    static const bool removedAtTheEnd = [] {
+        std::atexit(RemoveFuzzFiles);
+        __sanitizer_set_death_callback(RemoveFuzzFiles);
+        return true;
+    }();
+    (void)removedAtTheEnd;
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(base) + "/kxcore32-fuzz-" + std::to_string(getpid()) + extension;
+    std::string path = std::string(base) + "/kxcore32-fuzz-" + std::to_string(getpid()) + extension;
+    FuzzFiles().push_back(path);
+    return path;
 }
 
 inline bool WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -135,10 +135,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: header_fontgen <mono font> <sans bold font> <output.cpp>\n");
         return 2;
     }
-    FT_Library library;
+    // The library's end takes its faces with it.
+    struct Library {
+        FT_Library handle = nullptr;
+        ~Library() {
+            if (handle) FT_Done_FreeType(handle);
+        }
+    } library;
     FT_Face mono, sans;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[1], 0, &mono) ||
-        FT_New_Face(library, argv[2], 0, &sans)) {
+    if (FT_Init_FreeType(&library.handle) || FT_New_Face(library.handle, argv[1], 0, &mono) ||
+        FT_New_Face(library.handle, argv[2], 0, &sans)) {
         std::fprintf(stderr, "header_fontgen: cannot open the fonts\n");
         return 1;
     }

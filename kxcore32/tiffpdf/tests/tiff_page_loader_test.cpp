@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kxcore32/documents/packed_fax_info.h"
 #include "kxcore32/documents/tests/t4_bits.h"
+#include "kxcore32/kxcore32.h"
 #include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxcore32/tiffpdf/tests/loaded_page.h"
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
@@ -66,6 +68,25 @@ TEST_F(TiffPageLoaderTest, NormalFaxPageIsDoubledAndCarriesItsResolution) {
     ASSERT_EQ(platform::GetDibColorTable(loaded->bitmap, 0, 2, colours), 2u);
     EXPECT_EQ(colours[0].rgbRed, 0);
     EXPECT_EQ(colours[1].rgbRed, 255);
+}
+
+// A file may give a resolution of billions of dots an inch: it is taken as the most there is.
+TEST_F(TiffPageLoaderTest, ResolutionBeyondAnyPageIsTakenAsTheMostThereIs) {
+    fs::path path = folder_ / "huge.tif";
+    TiffPageLayout layout;
+    layout.x = 4.0e9f;
+    layout.y = 3.0e9f;
+    WriteTiff(path, {layout});
+    auto loaded = Load(path);
+    ASSERT_EQ(loaded->Rows(), 100);
+    EXPECT_EQ(loaded->dimension.cx, 1000000);
+    EXPECT_EQ(loaded->dimension.cy, 1000000);
+    EXPECT_EQ(loaded->Attribute(), 0x48);
+    FaxPageInfo info{};
+    ASSERT_FALSE(PACKED_FAX_IS_ERROR(GetTiffPageInfo(path.c_str(), &info, 1)));
+    EXPECT_EQ(info.xResolution, 100000);
+    EXPECT_EQ(info.yResolution, 100000);
+    EXPECT_EQ(info.attribute, 0x48);
 }
 
 TEST_F(TiffPageLoaderTest, OnlyPagesWithMoreHorizontalResolutionAreDoubled) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "client/kxlib/log_book_writer.h"
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
@@ -29,6 +30,8 @@ namespace {
 // run for one session after another.
 std::mutex gSessionEndLock;
 
+// The code whose text tells the user that the log book cannot be written.
+constexpr int32_t kResultLogBookFailed = 55;
 constexpr uint16_t kFlagReceivedInOutgoing = 0x0004;
 constexpr uint16_t kFlagSentInIncoming = 0x0002;
 constexpr uint16_t kFlagDemoLine = 0x0008;
@@ -219,9 +222,13 @@ int32_t CallWriteReport(LineContext* ctx, TLogRecord* record) {
   char text[48];
   std::snprintf(text, sizeof text, "JOption=%04X", record->Flags);
   LogText(ctx, text);
-  int32_t result = gLibraries.writeReport ? gLibraries.writeReport(record) : -1002;
+  int32_t result = gLibraries.writeReport ? gLibraries.writeReport(record) : kx::kReportWriteFailed;
   std::snprintf(text, sizeof text, "JRez=%i", result);
   LogText(ctx, text);
+  if (result == kx::kReportKept) {
+    LogText(ctx, "!! The log book cannot take the record now: it is kept and written when it can be");
+    ctx->sessionLog.recordKept = true;
+  }
   return result;
 }
 
@@ -509,6 +516,8 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
       w.addressee.clear();
       if (LineRecord* lineRecord = ctx->statusRecord) {
         NotifyGuiEvent(ctx, code, ctx->lineNumber);
+        // After the session's own result, so that the main program shows this one.
+        if (s.recordKept) NotifyGuiEvent(ctx, kResultLogBookFailed, ctx->lineNumber);
         lineRecord->lastEventCode = code;
         lineRecord->faxSessionFlag = 0;
         lineRecord->company[0] = 0;
@@ -523,6 +532,7 @@ int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode) {
   s.pageViewLines = 0;
   if (final) {
     s.lastResult = code;
+    s.recordKept = false;
     s.rateCode = 0;
     s.autoAnswered = 0;
     if (LineRecord* lineRecord = ctx->statusRecord) lineRecord->missedCall = 0;

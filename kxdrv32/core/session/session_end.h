@@ -32,7 +32,9 @@ constexpr uint32_t WM_OPEN_VIEW_FILE = 0x400 + 35;
 int EndSession(LineContext* ctx, int32_t result, int32_t kind, int32_t mode);
 
 // WriteReport of kxlib, logged before and after. Any negative result is a failed write: the
-// record is not in the log book (or, for -1003, its after-session actions failed).
+// record is not in the log book yet (or, for -1003, its after-session actions failed). A record
+// kept for want of room (-1005) is logged, and the session's final notice is followed by one that
+// tells the user.
 int32_t CallWriteReport(LineContext* ctx, TLogRecord* record);
 // Writes the pending records of the line in their order (each after the first marked as part of
 // a multi-record session) and empties the list.

@@ -61,6 +61,7 @@ struct SessionLogState {
   int32_t scheduleValue = 0;
 
   int32_t lastResult = 0;  // the result the last final record was written with
+  bool recordKept = false; // a record of the session waits for the log book to take it (a full disk)
 
   int32_t pageViewLines = 0;  // lines of the page view drawn; cleared after every record
 };

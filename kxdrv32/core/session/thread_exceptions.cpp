@@ -46,7 +46,6 @@ int ThreadExceptionHandler(std::string_view what, uint32_t threadWord) {
                 "kxdrv32");
   const std::string detail = "Exception: " + std::string(what);
   if (mainContext) {
-    mainContext->log.flushEveryEntry = 1;
     LogText(mainContext, text);
     LogText(mainContext, detail);
   }
@@ -56,7 +55,6 @@ int ThreadExceptionHandler(std::string_view what, uint32_t threadWord) {
     return 1;
   }
   if (lineContext && lineContext != mainContext) {
-    lineContext->log.flushEveryEntry = 1;
     LogText(lineContext, text);
     LogText(lineContext, detail);
     FlushLog(lineContext, kFlushSessionEnd);

@@ -18,23 +18,88 @@ constexpr int kDefaultRingItems = 700;
 constexpr int kMinItemsPerMessage = 7;
 constexpr int64_t kHundredthsPerDay = 8640000;
 
+int64_t LogMaxBytes() {
+  std::lock_guard lock(gEngine.settingsLock);
+  return int64_t{std::clamp(gEngine.settings.engineLogMaxSize, 128, 32768)} * 1024;
+}
+
+void CloseLogFile(LogState& log) {
+  if (log.file) std::fclose(log.file);
+  log.file = nullptr;
+  log.filePath.clear();
+}
+
 LogRingItem EmptyItem() {
   LogRingItem item;
   std::memset(&item, 0xFF, sizeof item);
   return item;
 }
 
-// The next item to fill. A full ring is written out first, so no item is lost unwritten.
+// The next item to fill. Every item is in the file already, so a full ring starts again.
 LogRingItem& NextItem(LineContext* ctx) {
   LogState& log = ctx->log;
   if (log.writeIndex + 1 >= log.ringItems) {
-    ++log.autoFlushCount;
-    FlushLog(ctx, kFlushRingOnly);
-    log.writeIndex = 0;
+    ClearLogRing(ctx);
   } else {
     ++log.writeIndex;
   }
   return log.ring[log.writeIndex];
+}
+
+// Texts from outside (a caller's name, a remote station's id, a modem's answer) may hold control
+// characters: an escape sequence must not reach a terminal that shows the log, nor a line break
+// split one entry into two. They are written as \xHH.
+std::string_view EscapeControls(std::string_view text, std::string& escaped) {
+  auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  if (std::none_of(text.begin(), text.end(), control)) return text;
+  escaped.clear();
+  for (char c : text) {
+    if (!control(c)) {
+      escaped += c;
+      continue;
+    }
+    char code[5];
+    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+    escaped += code;
+  }
+  return escaped;
+}
+
+bool ProtocolOn(LineContext* ctx) {
+  std::lock_guard settings(ctx->settingsLock);
+  return ctx->settings.protocol != 0;
+}
+
+// Opens the line's log for appending, rotating it to the old copy first when it is too large. A
+// rotation that fails leaves the current log as it is and appends to it.
+std::FILE* OpenLogFile(LineContext* ctx, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  auto size = fs::file_size(path, ec);
+  if (!ec && static_cast<int64_t>(size) > LogMaxBytes()) {
+    // Beside the log, whichever spelling of the Logs folder holds it.
+    fs::path old = fs::path(path).replace_filename(fs::path(LogFilePath(ctx, true)).filename());
+    fs::rename(path, old, ec);  // replaces an older copy
+  }
+  return std::fopen(path.c_str(), "ab");
+}
+
+// Appends finished lines to the line's log file as they come, so that a session the engine does
+// not live to end keeps its log. The file stays open between entries; it is opened again when its
+// name changes (the line's port) or it has grown past the limit.
+void WriteThrough(LineContext* ctx, std::string_view lines) {
+  LogState& log = ctx->log;
+  if (!ProtocolOn(ctx)) return;
+  const std::string path = LogFilePath(ctx, false);
+  if (log.file && (path != log.filePath || std::ftell(log.file) > LogMaxBytes())) CloseLogFile(log);
+  if (!log.file) {
+    log.file = OpenLogFile(ctx, path);
+    log.filePath = path;
+    if (!log.file) return;
+  }
+  std::fwrite(lines.data(), 1, lines.size(), log.file);
+  std::fflush(log.file);
 }
 
 // Appends one message of `size` bytes: text, or binary bytes when `binary`.
@@ -42,6 +107,12 @@ void Append(LineContext* ctx, int kind, int level, const char* data, size_t size
   LogState& log = ctx->log;
   if (log.suspended || log.ring.empty()) return;
   std::lock_guard lock(log.lock);
+  std::string escaped;
+  if (!binary) {
+    std::string_view text = EscapeControls(std::string_view(data, size), escaped);
+    data = text.data();
+    size = text.size();
+  }
   std::string masked;
   if (!log.secret.empty() && std::string_view(data, size).find(log.secret) != std::string_view::npos) {
     masked.assign(data, size);
@@ -52,20 +123,18 @@ void Append(LineContext* ctx, int kind, int level, const char* data, size_t size
   }
   const size_t piece = static_cast<size_t>(log.itemCapacity - 2);
   const int maxItems = std::max(log.maxItemsPerMessage, kMinItemsPerMessage);
-  for (int n = 0; n < maxItems; ++n) {
+  std::string lines;
+  for (int n = 0; n < maxItems && (n == 0 || size > 0); ++n) {
     LogRingItem& item = NextItem(ctx);
     item.kind = static_cast<uint8_t>(kind);
     item.level = static_cast<uint8_t>(n == 0 ? level : kLogContinuation);
     item.tick = EngineTickMs();
+    size_t take = size;
     if (binary) {
-      size_t take = size < piece + 1 ? size : piece;
+      take = size < piece + 1 ? size : piece;
       item.length = static_cast<int32_t>(take);
       std::memcpy(item.text, data, take);
-      if (take == size) break;
-      data += take;
-      size -= take;
     } else {
-      size_t take = size;
       if (size > piece) {
         // Cut between characters, so that no line of the file holds half a UTF-8 sequence.
         take = piece;
@@ -75,12 +144,13 @@ void Append(LineContext* ctx, int kind, int level, const char* data, size_t size
       item.length = 0;
       std::memcpy(item.text, data, take);
       item.text[take] = '\0';
-      if (take == size) break;
-      data += take;
-      size -= take;
     }
+    data += take;
+    size -= take;
+    lines += FormatLogItem(ctx, item);
+    lines += "\r\n";
   }
-  if (log.flushEveryEntry) FlushLog(ctx, kFlushRingOnly);
+  WriteThrough(ctx, lines);
   log.newEntries = 1;
 }
 
@@ -99,27 +169,6 @@ std::string MarkerLine(LineContext* ctx, int flags) {
                                             : ((flags & kFlushMarkStarted) ? "Session started" : "Session stopped"),
                 t.day, t.month, t.year % 100, t.hour, t.minute, t.second);
   return text;
-}
-
-// Opens the line's log for appending, rotating it to the old copy first when it is too large. A
-// rotation that fails leaves the current log as it is and appends to it.
-std::FILE* OpenLogFile(LineContext* ctx) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string path = LogFilePath(ctx, false);
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  int64_t maxBytes;
-  {
-    std::lock_guard lock(gEngine.settingsLock);
-    maxBytes = int64_t{std::clamp(gEngine.settings.engineLogMaxSize, 128, 32768)} * 1024;
-  }
-  auto size = fs::file_size(path, ec);
-  if (!ec && static_cast<int64_t>(size) > maxBytes) {
-    // Beside the log, whichever spelling of the Logs folder holds it.
-    fs::path old = fs::path(path).replace_filename(fs::path(LogFilePath(ctx, true)).filename());
-    fs::rename(path, old, ec);  // replaces an older copy
-  }
-  return std::fopen(path.c_str(), "ab");
 }
 
 }  // namespace
@@ -218,7 +267,9 @@ std::string FormatLogItem(const LineContext* ctx, const LogRingItem& item) {
     line.append(item.text, strnlen(item.text, sizeof item.text));
     return line;
   }
-  int count = std::clamp(item.length, 0, std::min<int>(ctx->log.itemCapacity, sizeof item.text));
+  // A copy: the packed field is no place for a reference.
+  const int32_t length = item.length;
+  int count = std::clamp(length, 0, std::min<int>(ctx->log.itemCapacity, sizeof item.text));
   for (int i = 0; i < count; ++i) {
     char hex[4];
     std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(item.text[i]));
@@ -255,30 +306,8 @@ void FlushLog(LineContext* ctx, int flags) {
   LogState& log = ctx->log;
   std::lock_guard lock(log.lock);
   const bool markerOnly = (flags & (kFlushMarkStarted | kFlushMarkProgram)) != 0;
-  bool protocol;
-  {
-    std::lock_guard settings(ctx->settingsLock);
-    protocol = ctx->settings.protocol != 0;
-  }
-  if (protocol) {
-    if (std::FILE* file = OpenLogFile(ctx)) {
-      if (!markerOnly && !log.ring.empty()) {
-        for (int i = 1; i <= log.ringItems; ++i) {
-          const LogRingItem& item = log.ring[(log.writeIndex + i) % log.ringItems];
-          if (item.kind == kLogEmptySlot) continue;
-          std::string line = FormatLogItem(ctx, item);
-          line += "\r\n";
-          std::fwrite(line.data(), 1, line.size(), file);
-        }
-      }
-      if (!(flags & kFlushNoMarker)) {
-        std::string line = MarkerLine(ctx, flags);
-        line += "\r\n";
-        std::fwrite(line.data(), 1, line.size(), file);
-      }
-      std::fclose(file);
-    }
-  }
+  // The entries are in the file already; what is left is the marker.
+  if (!(flags & kFlushNoMarker)) WriteThrough(ctx, MarkerLine(ctx, flags) + "\r\n");
   if (!markerOnly) ClearLogRing(ctx);
 }
 

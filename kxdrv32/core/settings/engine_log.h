@@ -1,10 +1,14 @@
 // The engine log: every part of the engine reports through LogLine, which appends to a ring of
-// fixed-size items in the line's context; FlushLog writes the ring to the line's file in Logs/.
+// fixed-size items in the line's context (the debug window's view) and, while the line's Protocol
+// is on, writes the entry through to the line's file in Logs/ at once, so that a session the
+// engine does not live to end keeps its log. FlushLog writes the session and program markers and
+// starts the ring afresh.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -54,16 +58,23 @@ struct LogState {
   std::vector<LogRingItem> ring;  // ringItems + 1 items; empty while the line has no ring
   int32_t ringItems = 0;          // items in use: the line's ProtocolSize when the ring was made
   int32_t writeIndex = 0;         // the item written last
-  int32_t autoFlushCount = 0;     // rings written out because they were full, this session
   int32_t itemCapacity = 0;
   int32_t maxItemsPerMessage = 0;
   LocalTime startTime{};
   uint32_t startTick = 0;
   std::atomic<int32_t> newEntries{0};       // read by the line tick to refresh the displays
   std::atomic<int32_t> suspended{0};        // LogLine does nothing while set
-  std::atomic<int32_t> flushEveryEntry{0};  // write the ring after every entry
-  std::recursive_mutex lock;                // guards the ring; LogLine may flush inside it
+  std::recursive_mutex lock;                // guards the ring and the file; LogLine may flush inside it
   std::string secret;                       // under lock: a text no entry may show (a PIN)
+  std::FILE* file = nullptr;                // under lock: the log file open for appending
+  std::string filePath;                     // under lock: its path
+
+  LogState() = default;
+  LogState(const LogState&) = delete;
+  LogState& operator=(const LogState&) = delete;
+  ~LogState() {
+    if (file) std::fclose(file);
+  }
 };
 
 // FlushLog flags.

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/language_tables.h"
@@ -26,9 +28,11 @@ class EngineTest : public ::testing::Test {
     ResetEngineState();
     ResetEngineTexts();
     static std::atomic<int> serial{0};
+    // The process's id: under the address checker the fixture lies at the same address in every
+    // test process, which ctest runs side by side.
     folder_ = std::filesystem::temp_directory_path() /
-              ("kx-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(serial++));
+              ("kx-engine-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
+               "-" + std::to_string(serial++));
     std::filesystem::create_directories(folder_);
     gEngine.dataFolder = folder_.string() + "/";
     gEngine.programFolder = gEngine.dataFolder;

@@ -179,7 +179,7 @@ TEST_F(RunLoopTest, EndOfTheRingsDecidesOnAMissedCall) {
     EXPECT_EQ(ctx->requestWord, 0) << c.name;
     LineTick(ctx, 2);
     EXPECT_EQ(ctx->missedCall, c.missed ? 1 : 0) << c.name;
-    EXPECT_EQ(ctx->statusRecord->missedCall, c.missed ? 1 : 0) << c.name;
+    EXPECT_EQ(int32_t{ctx->statusRecord->missedCall}, c.missed ? 1 : 0) << c.name;
     EXPECT_EQ(ctx->requestWord, c.missed ? kRequestMissedCall : 0) << c.name;
     EXPECT_EQ(ctx->ringCount, c.ringsAfter) << c.name;
     EXPECT_EQ(ctx->statusRecord->statusCode, c.waitingFlag == 1 ? kStatusNoRing : 386) << c.name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/kxlib/logbook_record.h"
+#include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "kxdrv32/fax/tests/session_results_fixture.h"
@@ -48,11 +49,13 @@ const TransferCase kTransfers[] = {
 
 class Class2Line : public test::SessionResults {
 protected:
-    // The bench in the dialect, and the line on it set to the dialect's class.
+    // The bench in the dialect, and the line on it set to the dialect's class. The engine's own
+    // modem set-up takes the modem up, its detection of the modem's kind and voice included.
     void DialectLine(const Dialect& dialect, std::vector<std::string> bench,
                      std::vector<std::array<std::string, 3>> settings = {}) {
         bench.insert(bench.end(), {"--class", dialect.option});
         settings.push_back({"Modem1", "Class", dialect.setting});
+        gLineJobs.modemInitialize = &ModemInitialize;
         Line(bench, settings);
     }
     std::string Source() {

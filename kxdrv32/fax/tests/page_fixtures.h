@@ -157,7 +157,7 @@ inline Bytes DleShielded(const Bytes& data) {
 // boundaries) with at least `minBits` a line, and the return to control, whose EOLs have no fill.
 inline Bytes CodeSentPage(const Raster& raster, int minBits = 0) {
     Bytes out = kxcore32::testing::CodePage(raster, true, minBits);
-    out.resize(out.size() - 12);
+    out.resize(out.size() > 12 ? out.size() - 12 : 0);
     for (uint8_t b : {0x00, 0x08, 0x80, 0x00, 0x08, 0x80, 0x00, 0x08}) out.push_back(b);
     return out;
 }

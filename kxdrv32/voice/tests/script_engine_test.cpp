@@ -15,6 +15,7 @@
 #include "kxdrv32/voice/script_text.h"
 #include "kxdrv32/voice/script_speech.h"
 #include "kxdrv32/voice/spoken_numbers.h"
+#include "kxdrv32/voice/tests/script_fixture.h"
 #include "kxdrv32/voice/tests/voice_line_fixture.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "platform/codepage/codepage.h"
@@ -23,107 +24,6 @@
 
 namespace voice {
 namespace {
-
-// What the script did on the line, one entry per call: "play <source>", "record <file>",
-// "listen <ticks>".
-class FakeLine : public ScriptLine {
-public:
-    std::vector<std::string> calls;
-    // Results of the coming voice calls; each may type keys first (compiled as the voice layer
-    // compiles them). An empty queue answers 0.
-    struct Step {
-        int result = 0;
-        std::string keys;
-    };
-    std::deque<Step> steps;
-    LineContext* ctx = nullptr;
-    int keysPerCommand = 0;
-    char terminator = '#';
-
-    int Next() {
-        if (steps.empty()) return 0;
-        Step s = steps.front();
-        steps.pop_front();
-        if (!s.keys.empty() && ctx) {
-            std::string left;
-            return CompileTypedKeys(ctx, s.keys, &left) == kCompileReady ? kEventKeyCommand : s.result;
-        }
-        return s.result;
-    }
-    int Play(int, const std::string& source, uint32_t, int32_t startMs) override {
-        calls.push_back("play " + std::filesystem::path(source).filename().string() +
-                        (startMs ? " @" + std::to_string(startMs) : ""));
-        if (onPlay) onPlay();
-        return Next();
-    }
-    int32_t PlayedMs() override { return playedMs; }
-    std::function<void()> onPlay;
-    int32_t playedMs = 0;
-    int Record(int, const std::string& file, int ticks, uint32_t, std::string* written) override {
-        calls.push_back("record " + std::to_string(ticks));
-        if (written) *written = file;
-        if (!file.empty()) std::ofstream(file) << std::string(100000, 'x');
-        return Next();
-    }
-    int Listen(int ticks, uint32_t) override {
-        calls.push_back("listen " + std::to_string(ticks));
-        return Next();
-    }
-    void SetKeyRule(int n, char t, char) override {
-        keysPerCommand = n;
-        terminator = t;
-    }
-    int SendDtmf(std::string_view keys, bool) override {
-        calls.push_back("dtmf " + std::string(keys));
-        return 0;
-    }
-    int ModemCommand(std::string_view c, int) override {
-        calls.push_back("at " + std::string(c));
-        return 0;
-    }
-    void SetSoftToneDetection(bool) override {}
-    void SetToneLength(int) override {}
-    void AttachScript(LineContext* c) override { ctx = c; }
-    int PollKeys() override { return 0; }
-};
-
-class ScriptTest : public voice_test::VoiceLine {
-protected:
-    void SetUp() override {
-        voice_test::VoiceLine::SetUp();
-        gEngine.dataFolder = dir_.path().string() + "/";
-        std::filesystem::create_directories(dir_ / "Service");
-        ctx_->settings.speakToneLen = 165;
-        ctx_->settings.recToneLen = 0;
-    }
-    // Writes the script (UTF-8 here, Windows-1251 on disk) and makes the session.
-    void Script(const std::string& text) {
-        path_ = dir_.path().string() + "/Service/test.kxa";
-        std::ofstream(path_, std::ios::binary) << platform::Utf8ToCp1251(text);
-        session_ = std::make_unique<ScriptSession>(ctx_, &line_, "test.kxa");
-    }
-    ScriptState& S() { return *ctx_->script; }
-    int Compile(const std::string& code) {
-        S().commandCode = code;
-        return CompileScriptCommand(ctx_, 0);
-    }
-    int Keyed(const std::string& keys) {
-        std::string left;
-        int r = CompileTypedKeys(ctx_, keys, &left);
-        left_ = left;
-        return r;
-    }
-
-    std::string LogDump() {
-        std::string all;
-        for (const std::string& l : LogRingLines(ctx_)) all += l + "\n";
-        return all;
-    }
-
-    FakeLine line_;
-    std::string path_, left_;
-    std::unique_ptr<ScriptSession> session_;
-};
 
 TEST(ScriptVerbs, TheTableHoldsTheThirtySixVerbsWithTheirOpcodesAndDefaults) {
     struct Row {
@@ -317,10 +217,7 @@ TEST_F(ScriptTest, AScriptWithAFaultIsRefusedWithItsLineAndReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Script(c.text);
-        std::string reason;
-        EXPECT_EQ(CheckScriptFile(path_, &reason), c.line);
-        EXPECT_EQ(reason, c.reason);
+        ExpectChecked(c.text, c.line, c.reason);
         EXPECT_EQ(StartScriptSession(ctx_), kCompileNothing);
         EXPECT_TRUE(Logged("refused, line " + std::to_string(c.line) + ": ")) << LogDump();
     }

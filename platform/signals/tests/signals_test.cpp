@@ -20,8 +20,9 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A real invalid memory access (not a raised signal), in a function the compiler cannot see through.
-__attribute__((noinline)) void TouchNothing(volatile int* where) { *where = 1; }
+// A real invalid memory access (not a raised signal), in a function the compiler cannot see through
+// (and that the undefined-behaviour checks let do it).
+__attribute__((noinline, no_sanitize("null"))) void TouchNothing(volatile int* where) { *where = 1; }
 
 // Runs `fault` in a child with the crash log installed; the child's exit code.
 template <typename Fault>

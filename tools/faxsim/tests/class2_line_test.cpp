@@ -550,6 +550,11 @@ TEST_P(Class2Line, ClassesParametersAndRangesWithoutACall) {
     EXPECT_EQ(Final("AT+FCLASS=1"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FCLASS=2" : "AT+FCLASS=2.0"), "ERROR");
     EXPECT_EQ(Final(t32 ? "AT+FIS?" : "AT+FDIS?"), "ERROR") << "fax commands wait for the fax class";
+    // No voice: the voice modems' '#' commands are refused, with no number before the answer.
+    EXPECT_EQ(Final("AT#CLS=?", kCommandMs, &lines), "ERROR");
+    EXPECT_EQ(lines.size(), 1u) << lines.front();
+    EXPECT_EQ(Final("AT#CLS=8"), "ERROR");
+    EXPECT_EQ(Final("AT#CLS?"), "ERROR");
     // The way an engine's modem set-up selects the class: the port's flow control first.
     ASSERT_EQ(Final("AT+IFC=1,1;+FCLASS=" + GetParam().name), "OK");
     ASSERT_EQ(Final("AT+FCLASS?", kCommandMs, &lines), "OK");

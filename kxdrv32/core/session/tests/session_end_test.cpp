@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "kxcore32/kxcore32.h"
@@ -222,6 +223,37 @@ TEST_F(SessionEndTest, ReceivedFileThatIsGoneIsNotNamed) {
   EXPECT_EQ(records[0].FileName[0], 0);
   EXPECT_EQ(records[0].Pages, 0);
   EXPECT_EQ(records[0].Flags & kLogFlagNew, 0);
+}
+
+// The disk is full: the log book takes no record, and nor does the queue folder. The record is
+// kept and written once there is room; the main program hears of it after the session's own
+// result, and the received message stays where it is. (A voice message: its record's actions load
+// no library, which the test process's end could meet.)
+TEST_F(SessionEndTest, RecordAFullDiskRefusesIsKeptAndTheUserIsTold) {
+  const std::string logBook = gEngine.dataFolder + "Service/logbook.mlg";
+  const std::string queue = gEngine.dataFolder + "Service/LogQueue";
+  std::filesystem::create_symlink("/dev/full", logBook);
+  std::ofstream(queue).close();
+  ASSERT_EQ(AllocLogRing(ctx), 0);
+  const std::string received = Document("full.wav");
+  ctx->session.receivedFile = received;
+  ctx->session.pagesReceived = 2;
+
+  EndSession(ctx, 0, kSessionIncoming, 0);
+
+  EXPECT_EQ(Events(), (std::vector<uint64_t>{0, 55}));
+  EXPECT_TRUE(std::filesystem::exists(received));
+  bool logged = false;
+  for (const std::string& line : LogRingLines(ctx)) logged |= line.find("it is kept") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_FALSE(ctx->sessionLog.recordKept);
+
+  std::filesystem::remove(logBook);
+  std::filesystem::remove(queue);
+  ASSERT_TRUE(WaitUntil([this] { return Records().size() == 1; }));
+  const TLogRecord r = Records()[0];
+  EXPECT_EQ(Text(r.FileName, sizeof r.FileName), received);
+  EXPECT_EQ(r.Pages, 2);
 }
 
 TEST_F(SessionEndTest, PendingRecordsAreWrittenFirstAndInOrderTheLaterOnesMarkedQueued) {

@@ -83,8 +83,8 @@ TEST_F(LogTest, BinaryItemsPrintInHexAndCharacters) {
   LogLine(ctx, kLogHex, kLogToModem, 91, data.data());
   auto all = Items(ctx);
   ASSERT_EQ(all.size(), 5u);
-  EXPECT_EQ(all[3]->length, 90);
-  EXPECT_EQ(all[4]->length, 1);
+  EXPECT_EQ(int{all[3]->length}, 90);
+  EXPECT_EQ(int{all[4]->length}, 1);
 }
 
 TEST_F(LogTest, ItemTimeCountsFromTheRingStartAndWrapsAtMidnight) {
@@ -123,13 +123,48 @@ TEST_F(LogTest, MarkersAndFlagsFollowTheFlushMode) {
   FlushLog(ctx, kFlushSessionStarted);
   EXPECT_EQ(Items(ctx).size(), 1u);  // markers leave the ring
   FlushLog(ctx, kFlushRingOnly);
+  EXPECT_TRUE(Items(ctx).empty());
   FlushLog(ctx, kFlushProgramStopped);
   std::string file = LogFile();
   EXPECT_EQ(file,
+            "10:30:00.00 # kept\r\n"
             "(kxdrv32 0.1(1L)linux)NotVoice SU. Win_Linux.  Program started 15.03.24 10:30:00 -\r\n"
             "(kxdrv32 0.1(1L)linux)NotVoice SU. Win_Linux.  Session started 15.03.24 10:30:00 -\r\n"
-            "10:30:00.00 # kept\r\n"
             "(kxdrv32 0.1(1L)linux)NotVoice SU. Win_Linux.  Program stopped 15.03.24 10:30:00 -\r\n");
+}
+
+// An engine killed in the middle of a session leaves the log of the session up to its last entry.
+TEST_F(LogTest, EntriesReachTheFileAsTheyCome) {
+  LineContext* ctx = Line(100, true);
+  LogText(ctx, "page 3 begins");
+  const char frame[3] = {'\xFF', '\x13', '\x80'};
+  LogLine(ctx, kLogHex, kLogFromModem, 3, frame);
+  EXPECT_EQ(LogFile(), "10:30:00.00 # page 3 begins\r\n10:30:00.00 < FF 13 80\r\n");
+  EXPECT_EQ(Items(ctx).size(), 2u);  // the debug window still sees them
+}
+
+// A caller's name or a remote station's id may carry control characters (an escape sequence, a
+// line break): the log shows them as codes, in the file and in the ring alike.
+TEST_F(LogTest, ControlCharactersOfOutsideTextsAreEscaped) {
+  struct Case {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"CallerName=Ivan\x1B[2J\x1B[31m", "CallerName=Ivan\\x1B[2J\\x1B[31m"},
+      {"RemoteId=+7 495\r\nRING\x07", "RemoteId=+7 495\\x0D\\x0ARING\\x07"},
+      {"tab\tand del\x7F", "tab\\x09and del\\x7F"},
+      {"Иван Петров", "Иван Петров"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    LineContext* ctx = Line(100, true);
+    LogText(ctx, c.text);
+    ASSERT_EQ(Items(ctx).size(), 1u);
+    EXPECT_STREQ(Items(ctx)[0]->text, c.logged);
+    EXPECT_EQ(LogFile(), std::string("10:30:00.00 # ") + c.logged + "\r\n");
+    ResetEngineState();
+    std::filesystem::remove_all(Path("Logs"));
+  }
 }
 
 TEST_F(LogTest, LargeLogMovesToTheOldCopy) {
