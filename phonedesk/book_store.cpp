@@ -10,6 +10,7 @@
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "client/kxabon/book_files.h"
+#include "phonedesk/list_state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kDefaultWidths[11] = {32, 70, 150, 100, 100, 100, 100, 100, 100, 100, 100};
-constexpr uint16_t kDefaultColumnMask = 0xFFFD;  // every column but the title
 constexpr int kSoundOrderSum = 45;              // 0 + 1 + ... + 9
 constexpr size_t kMaxBookPathBytes = 255;       // a length-prefixed text of the record dialog
 
@@ -113,7 +112,7 @@ void InitBookHeader(TBookHeader& header, uint16_t winVersion, uint8_t fontStyle,
   header.FontSize = 8;
   header.GridFlag = 255;
   header.ListColor = 0xFFFFFF;
-  std::memcpy(header.ColumnWidths, kDefaultWidths, sizeof kDefaultWidths);
+  std::memcpy(header.ColumnWidths, kDefaultColumnWidths, sizeof kDefaultColumnWidths);
   SetDefaultOrder(header);
   header.ColumnMask = kDefaultColumnMask;
 }
@@ -294,6 +293,34 @@ bool SaveBookHeader(const TBookFolders& folders, const std::string& path, TBookH
   return true;
 }
 
+std::string GlobalViewFile(const std::string& book) { return kx::ChangeFileExt(book, ".cfg"); }
+
+bool ReadGlobalView(const std::string& book, TBookHeader& header) {
+  const std::string file = GlobalViewFile(book);
+  if (kx::GetFileSizeByName(file) != static_cast<int64_t>(kBookRecordSize)) return false;
+  TBookHeader read;
+  if (!kx::ReadBookRecord(file, 0, &read)) return false;
+  header = read;
+  return true;
+}
+
+bool SaveGlobalView(const std::string& book, TBookHeader header, std::string* error) {
+  if (ColumnOrderSum(header) != kSoundOrderSum) SetDefaultOrder(header);
+  std::memset(header.PasswordCheck, 0, sizeof header.PasswordCheck);
+  kx::SetShortString(header.GlobalMark, "GLOBAL");
+  TBookHeader stored;
+  if (ReadGlobalView(book, stored) && std::memcmp(&stored, &header, sizeof header) == 0) return true;
+  return kx::ReplaceFileAtomically(GlobalViewFile(book), std::string_view(reinterpret_cast<const char*>(&header), sizeof header),
+                                   error);
+}
+
+int64_t BookStamp(const std::string& path) {
+  std::error_code error;
+  const auto time = fs::last_write_time(path, error);
+  if (error) return -1;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+}
+
 int32_t AppendBookRecords(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error) {
   kx::TBookLock lock;
   if (!lock.Acquire(path, error)) return -1;
@@ -364,6 +391,12 @@ bool WriteSendList(const std::string& path, const std::vector<TAbonRecord>& reco
   // Its readers (the main program, the schedule) have no key: the records are plain, so the
   // file is this user's alone.
   return kx::ReplaceFileAtomically(path, bytes, error, 0600);
+}
+
+bool WriteResultBook(const std::string& path, TBookHeader header, std::string* error) {
+  std::memset(header.PasswordCheck, 0, sizeof header.PasswordCheck);
+  std::memset(header.GlobalMark, 0, sizeof header.GlobalMark);
+  return kx::ReplaceFileAtomically(path, Bytes(&header), error, 0600);
 }
 
 bool IsValidBookName(const std::string& folder, const std::string& name) {

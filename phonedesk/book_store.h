@@ -105,6 +105,14 @@ bool ReadPlainRecord(const std::string& path, int32_t recordNo, const std::strin
 // Writes a list's view settings as record 0 of the book, keeping the check string the file holds
 // and a sound column order; the one-touch capacity is set by the book. Nothing for a missing file.
 bool SaveBookHeader(const TBookFolders& folders, const std::string& path, TBookHeader header, std::string* error);
+// A global book's view settings live beside it, in a file of one header with the extension .cfg.
+std::string GlobalViewFile(const std::string& book);
+// False when there is no such file of one header.
+bool ReadGlobalView(const std::string& book, TBookHeader& header);
+// Written with no check string and the global mark.
+bool SaveGlobalView(const std::string& book, TBookHeader header, std::string* error);
+// The book file's time of last change (nanoseconds), -1 when it is missing.
+int64_t BookStamp(const std::string& path);
 // Appends plain records to a book, scrambled with its key; the record number of the first.
 int32_t AppendBookRecords(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error);
 
@@ -125,6 +133,11 @@ TRewriteResult RewriteBookSlots(const std::string& path, const std::vector<TSlot
 
 // Writes the distribution list: the plain records without a header, readable by this user only.
 bool WriteSendList(const std::string& path, const std::vector<TAbonRecord>& records, std::string* error);
+
+// Writes the search result book anew: the view settings of `header` without a check string or a
+// global mark. The found records stay in the program's memory, so a protected book's records are
+// never written plain; the file is this user's alone.
+bool WriteResultBook(const std::string& path, TBookHeader header, std::string* error);
 
 // A name the user typed for a book is a plain file name: not empty, no "/", no control
 // character, no leading "." or "$" (a "$" hides the book); and, as the settings and the record

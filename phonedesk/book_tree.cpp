@@ -18,6 +18,15 @@ int64_t RecordCount(const std::string& path) {
   return records < 0 ? 0 : records;
 }
 
+TTreeNode GroupNode(const std::string& text) {
+  TTreeNode group;
+  group.text = text;
+  group.level = 1;
+  group.picture = tpGroup;
+  group.selectedPicture = tpGroupOpen;
+  return group;
+}
+
 TTreeNode BookNode(const std::string& path, int64_t records, int level) {
   TTreeNode node;
   node.text = BookNodeText(path, records);
@@ -43,12 +52,7 @@ std::vector<TTreeNode> BuildBookTreeNodes(const TTreeInputs& in) {
   root.picture = root.selectedPicture = tpRoot;
   nodes.push_back(root);
   if (!in.networkClient) {
-    TTreeNode group;
-    group.text = in.texts.special;
-    group.level = 1;
-    group.picture = tpGroup;
-    group.selectedPicture = tpGroupOpen;
-    nodes.push_back(group);
+    nodes.push_back(GroupNode(in.texts.special));
     auto list = [&](const std::string& path, const std::string& text, bool counted, int picture, int selected) {
       if (!kx::FileExists(path)) return;
       TTreeNode node;
@@ -66,7 +70,17 @@ std::vector<TTreeNode> BuildBookTreeNodes(const TTreeInputs& in) {
     list(in.folders.whiteList, in.texts.whiteList, true, tpWhiteList, tpWhiteListSelected);
     if (in.useRedList) list(in.folders.redList, in.texts.redList, true, tpRedList, tpRedListSelected);
   }
-  for (const TBookFileEntry& book : ListBookFiles(in.folders, 0)) nodes.push_back(BookNode(book.path, book.number, 1));
+  int bookLevel = 1;
+  if (in.globalGroup) {
+    nodes.push_back(GroupNode(in.texts.global));
+    for (const TBookFileEntry& book : ListBookFiles(in.folders, 1)) {
+      nodes.push_back(BookNode(book.path, book.number, 2));
+      nodes.back().data.IsGlobal = 1;
+    }
+    nodes.push_back(GroupNode(in.texts.local));
+    bookLevel = 2;
+  }
+  for (const TBookFileEntry& book : ListBookFiles(in.folders, 0)) nodes.push_back(BookNode(book.path, book.number, bookLevel));
   TTreeNode create;
   create.text = in.texts.create;
   create.level = 1;
@@ -113,6 +127,10 @@ std::string NeighbourBook(const std::vector<TTreeNode>& nodes, int removed, cons
   };
   if (isBook(removed - 1)) return nodes[static_cast<size_t>(removed - 1)].data.Path;
   if (isBook(removed + 1)) return nodes[static_cast<size_t>(removed + 1)].data.Path;
+  // The last global book gives way to the first local one.
+  if (nodes[static_cast<size_t>(removed)].data.IsGlobal)
+    for (size_t i = static_cast<size_t>(removed) + 1; i < nodes.size(); ++i)
+      if (nodes[i].hasData && !nodes[i].data.IsGlobal && nodes[i].data.Path != "new") return nodes[i].data.Path;
   return folders.oneTouch;
 }
 

@@ -41,6 +41,7 @@ struct TTreeTexts {
   std::string root = "Справочники", special = "Специальные", oneTouch = "Быстрый набор";
   std::string blackList = "Черный список", whiteList = "Белый список", redList = "Красный список";
   std::string create = "Создать новый";
+  std::string global = "Общие", local = "Персональные";
 };
 
 struct TTreeInputs {
@@ -49,10 +50,13 @@ struct TTreeInputs {
   bool networkClient = false;
   bool networkMode = false;
   bool useRedList = false;
+  // The global books shown (the network server, a connected client with read or full access):
+  // they go under a group of their own before the group of the local books.
+  bool globalGroup = false;
 };
 
-// The nodes in display order: the root, the special lists that exist, the local books (name and
-// record count, a lock for a protected book), the create node.
+// The nodes in display order: the root, the special lists that exist, the global books when
+// shown, the local books (name and record count, a lock for a protected book), the create node.
 std::vector<TTreeNode> BuildBookTreeNodes(const TTreeInputs& inputs);
 // The node text of a book: its name and record count.
 std::string BookNodeText(const std::string& path, int64_t records);
@@ -67,7 +71,8 @@ std::string ProposeNewBookName(const std::vector<std::string>& index, const TBoo
                                const std::string& base);
 
 // The book a list shows after the book at index position `removed` is deleted: the book before
-// it, else the book after it, else the one-touch list.
+// it, else the book after it, else (for the last global book) the first local book, else the
+// one-touch list.
 std::string NeighbourBook(const std::vector<TTreeNode>& nodes, int removed, const TBookFolders& folders);
 
 }  // namespace phonedesk

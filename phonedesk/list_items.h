@@ -23,7 +23,8 @@ struct TAbItem {
   std::string SourceBook;  // result lists: the book the record came from
   int32_t SourceRecordNo = 0;
   bool DetailsPending = true;  // PhoneKind, Priority, Notes, FilePath, FileState not read yet
-  int16_t ItemFlags = 0;
+  int16_t ItemFlags = 0;  // the replacement's match: bit 0 the fax, bit 1 the telephone
+  bool Duplicate = false;  // a duplicate after the first of its group
   bool Cut = false;  // cut, waiting in the record clipboard for its paste
 };
 

@@ -4,21 +4,15 @@
 
 namespace phonedesk {
 
-namespace {
-
-constexpr int32_t kDefaultWidths[kColumnIdentities] = {32, 70, 150, 100, 100, 100, 100, 100, 100, 100, 100};
-
-}  // namespace
-
 void ApplyHeaderLayout(TListState& list, const std::vector<std::string>& captions) {
   TBookHeader& h = list.header;
   if (h.ColumnOrder[1] == 0) {
     for (uint8_t i = 0; i < 10; ++i) h.ColumnOrder[i] = i;
   }
   std::memcpy(list.order, h.ColumnOrder, sizeof list.order);
-  if (h.ColumnWidths[0] == 0) std::memcpy(h.ColumnWidths, kDefaultWidths, sizeof kDefaultWidths);
+  if (h.ColumnWidths[0] == 0) std::memcpy(h.ColumnWidths, kDefaultColumnWidths, sizeof kDefaultColumnWidths);
   std::memcpy(list.widths, h.ColumnWidths, sizeof list.widths);
-  list.mask = h.ColumnMask == 0 ? 0xFFFD : h.ColumnMask;
+  list.mask = h.ColumnMask == 0 ? kDefaultColumnMask : h.ColumnMask;
   list.columns.clear();
   for (int position = 1; position < 10; ++position) {
     const int identity = list.order[position];

@@ -19,6 +19,9 @@ namespace phonedesk {
 // 6 notes; 7 to 10 carry no column.
 inline constexpr int kColumnIdentities = 11;
 inline constexpr int kPictureColumnWidth = 21;
+// A new book's column widths by identity, and its shown columns: every one but the title.
+inline constexpr int32_t kDefaultColumnWidths[kColumnIdentities] = {32, 70, 150, 100, 100, 100, 100, 100, 100, 100, 100};
+inline constexpr uint16_t kDefaultColumnMask = 0xFFFD;
 
 struct TListState {
   int index = 0;                 // 0 the upper list, 1 the lower one
@@ -35,6 +38,7 @@ struct TListState {
   uint16_t mask = 0xFFFD;
   std::vector<int> columns;      // identities of the columns after the picture column
   int32_t capacity = 0;          // one-touch list: its slots
+  int64_t globalStamp = -1;      // a global book's file time when it was read
 };
 
 // Takes order, widths and mask from the header, the defaults where the header has none (which

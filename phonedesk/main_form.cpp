@@ -30,6 +30,7 @@
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
+#include "client/kxabon/book_files.h"
 #include "phonedesk/pictures.h"
 #include "phonedesk/record_list_model.h"
 #include "platform/codepage/codepage.h"
@@ -87,13 +88,11 @@ std::string Tfm1::Caption() {
 
 void Tfm1::ReadLanguage() {
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
-  const bool russian = kx::IsRussian;
-  Rules.order = kx::ReadIniString("Spr", "order", russian ? "tfio" : "tiof").substr(0, 4);
-  if (Rules.order.size() < 4) Rules.order = russian ? "tfio" : "tiof";
-  const int third = Rules.order[2] == 'i' ? 1 : 0;
-  Rules.sortfi = kx::ReadIniInteger("Spr", "sortfi", third);
-  Rules.florder = kx::ReadIniInteger("Spr", "florder", russian ? 15 : 11);
-  alphabet_ = russian ? 0 : 1;
+  const TPhonedeskSettings settings = ReadPhonedeskSettings(kx::IsRussian);
+  Rules.order = settings.order;
+  Rules.sortfi = settings.sortfi;
+  Rules.florder = settings.florder;
+  alphabet_ = kx::IsRussian ? 0 : 1;
 }
 
 bool Tfm1::FormCreate(const TStartArguments& start) {
@@ -102,7 +101,7 @@ bool Tfm1::FormCreate(const TStartArguments& start) {
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   ReadLanguage();
   title_ = kx::ReadIniString("History", "Title", "MovraFax");
-  twoPhonebook_ = kx::ReadIniBool("Spr", "sTwoPhonebook", true);
+  twoPhonebook_ = ReadPhonedeskSettings(kx::IsRussian).singleInstance;
   setWindowTitle(QString::fromStdString(Caption()));
   QApplication::setApplicationDisplayName(kx::LangText("Телефонный справочник", "cApplication2", lsCommon));
   closeAllMessage_ = platform::RegisterWindowMessage("KXCloseAllApplMes");
@@ -165,15 +164,16 @@ void Tfm1::StartMainProgramForClient() {
 void Tfm1::ReadSettings() {
   Rules.country = platform::Utf8ToCp1251(kx::ReadIniString("User", "country", "7"));
   Rules.region = platform::Utf8ToCp1251(kx::ReadIniString("User", "region", "812"));
-  Rules.sreg = kx::ReadIniBool("Spr", "sreg", false);
-  Rules.sdelim = kx::ReadIniBool("Spr", "sdelim", false);
+  const TPhonedeskSettings settings = ReadPhonedeskSettings(kx::IsRussian);
+  Rules.sreg = settings.caseSort;
+  Rules.sdelim = settings.keepLeading;
   TwoLists = kx::ReadIniInteger("Spr", "Modspr", 0) == 1;
   Lists[0].sortKey = kx::ReadIniInteger("Spr", "sp_sort", 0);
   Lists[1].sortKey = kx::ReadIniInteger("Spr", "sp_sort1", 0);
   networkClient_ = kx::ReadIniBool("User", "Client", false);
   networkServer_ = kx::ReadIniBool("Server", "Server", false);
   useRedList_ = kx::ReadIniBool("History", "UseRedList", false);
-  closeAfterHandOver_ = kx::ReadIniBool("Spr", "sClosePhonebook", true);
+  closeAfterHandOver_ = settings.closeAfterPick;
   formColor_ = static_cast<uint32_t>(kx::ReadIniInteger("History", "FormColor", 2));
   grid_ = kx::ReadIniBool("Spr", "S_grid", true);
   dopHidden_ = kx::ReadIniBool("Spr", "S_dop", false);
@@ -239,6 +239,7 @@ void Tfm1::FormShow() {
   Inf->setChecked(!dopHidden_);
   Memo1->setVisible(!dopHidden_);
   Timer2->start();
+  StartNetworkTimer();
 }
 
 void Tfm1::ShowListLayout() {
@@ -287,6 +288,7 @@ void Tfm1::Timer2Timer() {
 }
 
 void Tfm1::closeEvent(QCloseEvent* event) {
+  stopSearch_ = true;
   if (!Closing) {
     Closing = true;
     RestoreLowerList();
@@ -294,6 +296,8 @@ void Tfm1::closeEvent(QCloseEvent* event) {
     if (TwoLists) SaveListView(1);
     WriteSettings();
     RemoveTransientBooks(Folders, false);
+    if (Timer1) Timer1->stop();
+    clientStatus_.Unmap();
   }
   event->accept();
 }
@@ -304,7 +308,7 @@ int64_t Tfm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
     return 0;
   }
   if (message != 0 && message == changePhoneBooksMessage_) {
-    if (networkServer_) BuildBookTree();
+    BooksChangedElsewhere(true);
     return 0;
   }
   switch (message) {
@@ -332,13 +336,11 @@ int64_t Tfm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       activateWindow();
       return 0;
     case WM_APPLY_LIST_SETTINGS:
-      Rules.sreg = kx::ReadIniBool("Spr", "sreg", false);
-      Rules.sdelim = kx::ReadIniBool("Spr", "sdelim", false);
-      ReloadList(0);
-      if (TwoLists) ReloadList(1);
+      ApplyListSettings(settingsView_);
       return 0;
     case WM_PHONEBOOKS_CHANGED:
-      if (wParam == 0) BuildBookTree();
+      if (wParam == 0) BooksChangedElsewhere(false);
+      else if (wParam == 1) serverWatch_.Restart();
       return 0;
     case platform::WM_CLOSE:
       close();
@@ -433,9 +435,12 @@ void Tfm1::CreateActions() {
   connect(action(F_saveAs, "F_saveAs"), &QAction::triggered, this, &Tfm1::F_saveAsExecute);
   connect(action(F_del, "F_del", QKeySequence(Qt::SHIFT | Qt::Key_Delete)), &QAction::triggered, this, &Tfm1::F_delExecute);
   connect(action(F_pass, "F_pass"), &QAction::triggered, this, &Tfm1::F_passExecute);
-  action(F_imp, "F_imp")->setEnabled(false);
-  action(F_exp, "F_exp")->setEnabled(false);
-  action(F_setpar, "F_setpar")->setEnabled(false);
+  connect(action(F_imp, "F_imp", QKeySequence(Qt::SHIFT | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_impExecute);
+  F_imp->setEnabled(false);
+  connect(action(F_exp, "F_exp", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &Tfm1::F_expExecute);
+  F_exp->setEnabled(false);
+  connect(action(F_setpar, "F_setpar", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, &Tfm1::parsetExecute);
+  action(F_ImpMSo, "F_ImpMSo")->setEnabled(false);
   connect(action(F_close, "F_close"), &QAction::triggered, this, &QWidget::close);
   connect(action(E_new, "E_new"), &QAction::triggered, this, &Tfm1::E_newExecute);
   connect(action(E_edit, "E_edit"), &QAction::triggered, this, &Tfm1::E_editExecute);
@@ -451,7 +456,10 @@ void Tfm1::CreateActions() {
   connect(action(gettel, "gettel", QKeySequence(Qt::ALT | Qt::Key_T)), &QAction::triggered, this, &Tfm1::gettelExecute);
   connect(action(Sh_ins, "Sh_ins"), &QAction::triggered, this, &Tfm1::Sh_insExecute);
   connect(action(Sh_add, "Sh_add"), &QAction::triggered, this, &Tfm1::Sh_addExecute);
-  action(s_find, "s_find")->setEnabled(false);
+  connect(action(s_find, "s_find", QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered, this, &Tfm1::s_findExecute);
+  s_find->setEnabled(false);
+  connect(action(sr_find, "sr_find", QKeySequence(Qt::Key_F3)), &QAction::triggered, this, &Tfm1::sr_findExecute);
+  sr_find->setEnabled(false);
   connect(action(Inf, "Inf"), &QAction::toggled, this, [this](bool on) {
     dopHidden_ = !on;
     Memo1->setVisible(on);
@@ -493,7 +501,7 @@ void Tfm1::CreateControls() {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* a : {F_open, E_new, E_edit, E_del, E_cut, E_copy, E_ins}) ToolBar1->addAction(a);
+  for (QAction* a : {F_open, E_new, E_edit, E_del, E_cut, E_copy, E_ins, s_find}) ToolBar1->addAction(a);
   ToolBar1->addSeparator();
   ToolBar1->addAction(getfax);
   ToolBar1->addAction(gettel);
@@ -540,7 +548,8 @@ void Tfm1::CreateControls() {
   });
   connect(tree_spr, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (QTreeWidgetItem* item = tree_spr->itemAt(at)) tree_spr->setCurrentItem(item);
-    const bool book = !selectedPath_.empty() && selectedPath_ != "new" && !IsFixedServiceList(Folders, selectedPath_);
+    const bool book = !selectedPath_.empty() && selectedPath_ != "new" && !IsFixedServiceList(Folders, selectedPath_) &&
+                      (!kx::IsGlobalBookPath(kx::ExtractFilePath(selectedPath_)) || GlobalBooksWritable());
     F_saveAs->setEnabled(book && !PickMode);
     F_del->setEnabled(book && !PickMode && TreeNodes.size() > 3);
     PopupMenu1->popup(tree_spr->viewport()->mapToGlobal(at));
@@ -590,6 +599,21 @@ void Tfm1::CreateControls() {
     titleLayout->addWidget(TitlePanels[list]);
     titleLayout->addWidget(BookMarks[list]);
     titleLayout->addStretch();
+    if (list == 1) {
+      btnGoTo = new QToolButton(titleBar);
+      btnGoTo->setObjectName("btnGoTo");
+      btnGoTo->setAutoRaise(true);
+      btnGoTo->hide();
+      connect(btnGoTo, &QToolButton::clicked, this, &Tfm1::btnGotoClick);
+      titleLayout->insertWidget(2, btnGoTo);
+      btnStop = new QToolButton(titleBar);
+      btnStop->setObjectName("btnStop");
+      btnStop->hide();
+      // The search shows the hourglass; the button that ends it shows the arrow.
+      btnStop->setCursor(Qt::ArrowCursor);
+      connect(btnStop, &QToolButton::clicked, this, &Tfm1::btnStopClick);
+      titleLayout->addWidget(btnStop);
+    }
     if (list == 0) {
       btnTwo = new QToolButton(titleBar);
       btnTwo->setObjectName("btnTwo");
@@ -652,10 +676,6 @@ void Tfm1::CreateControls() {
   btnER->setCheckable(true);
   connect(btnER, &QToolButton::clicked, this, &Tfm1::btnERClick);
   tabLayout->addWidget(btnER);
-  btnGoTo = new QToolButton(Panel6);
-  btnGoTo->setObjectName("btnGoTo");
-  btnGoTo->hide();
-  tabLayout->addWidget(btnGoTo);
   btnInf = new QToolButton(Panel6);
   btnInf->setObjectName("btnInf");
   btnInf->setDefaultAction(Inf);
@@ -692,7 +712,7 @@ void Tfm1::CreateMenus() {
   menuEdit->addSeparator();
   for (QAction* a : {E_vall, E_vdel, E_vinvert}) menuEdit->addAction(a);
   menuEdit->addSeparator();
-  for (QAction* a : {getfax, gettel, Sh_add, Sh_ins, s_find}) menuEdit->addAction(a);
+  for (QAction* a : {getfax, gettel, Sh_add, Sh_ins, s_find, sr_find}) menuEdit->addAction(a);
   menuView = menuBar()->addMenu(QString());
   menuView->setObjectName("N3");
   for (QAction* a : {tree, V_vid, Inf, N6, N36, N37}) menuView->addAction(a);
@@ -704,7 +724,7 @@ void Tfm1::CreateMenus() {
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  for (QAction* a : {F_new, F_saveAs, F_del}) PopupMenu1->addAction(a);
+  for (QAction* a : {F_new, F_saveAs, F_del, F_ImpMSo}) PopupMenu1->addAction(a);
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName("PopupMenu2");
   for (QAction* a : {getfax, gettel}) PopupMenu2->addAction(a);

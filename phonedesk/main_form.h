@@ -13,17 +13,22 @@
 #include <vector>
 
 #include "client/kxabon/book_records.h"
+#include "phonedesk/book_search.h"
 #include "phonedesk/book_store.h"
 #include "phonedesk/book_tree.h"
 #include "phonedesk/hand_over.h"
+#include "phonedesk/list_settings.h"
 #include "phonedesk/list_state.h"
+#include "phonedesk/network_state.h"
 #include "phonedesk/phonedesk_libraries.h"
 #include "phonedesk/start_arguments.h"
+#include "platform/shm/shared_memory.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QTabBar;
 class QTableView;
@@ -82,7 +87,7 @@ class Tfm1 : public QMainWindow {
   void PopulateAbList(const std::string& path, int list, int mode);
   void SaveListView(int list);
   void F_newExecute();
-  void CreateNamedBook(const std::string& name);
+  void CreateNamedBook(const std::string& name, bool global = false);
   void F_saveAsExecute();
   // The new name typed for the book being renamed (the tree's in-place editing ends here).
   void tree_sprEdited(const std::string& text);
@@ -90,6 +95,11 @@ class Tfm1 : public QMainWindow {
   void F_openExecute();
   // Sets or removes the password of the active list's book.
   void F_passExecute();
+  // The settings dialog for the active list.
+  void parsetExecute();
+  // The active list's book to a text file, and a text file into it.
+  void F_expExecute();
+  void F_impExecute();
   void tree_sprClick();
 
   // --- records ---
@@ -105,6 +115,14 @@ class Tfm1 : public QMainWindow {
   void Spis_sprDblClick(int list, int row, int column);
   // A drop of the other list's selection on `list`: "Переместить" (move) or "Копировать".
   void DropOnList(int list, bool move);
+
+  // --- search ---
+  void s_findExecute();
+  void sr_findExecute();
+  void btnGotoClick();
+  void btnStopClick();
+  // Rewrites the numbers of the upper list's selected records (replacement `kind` 0 to 3).
+  void E_ChTelFax(int kind, const TReplaceInputs& inputs);
 
   // --- hand-over ---
   void getfaxExecute();
@@ -141,6 +159,8 @@ class Tfm1 : public QMainWindow {
   std::vector<std::string> TreeIndex;
   std::vector<std::string> ColumnCaptions;
   bool Closing = false;
+  // The search criteria of this run, restored into the search dialog each time it opens.
+  TSearchState search_;
   // The blocks the last book load read.
   int LastReadBlocks = 0;
   // The rows selected in a list, in ascending order.
@@ -149,6 +169,8 @@ class Tfm1 : public QMainWindow {
   // The file chooser of Check_file and "Открыть" (start folder, chosen file); tests answer in
   // place of the user.
   std::function<bool(const std::string& folder, std::string& file)> ChooseBookFile;
+  // The text file chooser of the export (`save`) and the import; tests answer in place of the user.
+  std::function<bool(bool save, const std::string& proposed, std::string& file)> ChooseTextFile;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -159,6 +181,7 @@ class Tfm1 : public QMainWindow {
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   // A book file the user chooses in the books folder (ChooseBookFile when set); false when none.
   bool PickBookFile(std::string& chosen);
+  bool PickTextFile(bool save, const std::string& proposed, std::string& file);
   void CreateActions();
   void CreateControls();
   void CreateMenus();
@@ -167,10 +190,27 @@ class Tfm1 : public QMainWindow {
   void WriteSettings();
   void FormShow();
   void Timer2Timer();
+  // --- network edition ---
+  void StartNetworkTimer();
+  void Timer1Timer();
+  void ClientTick();
+  void WatchGlobalBooks();
+  bool GlobalBooksShown() const;
+  bool GlobalBooksWritable() const;
+  std::string FirstLocalBook() const;
+  void RememberGlobalStamp(const std::string& book);
+  // The books changed elsewhere (the registered message of the network server, or kxabon's).
+  void BooksChangedElsewhere(bool fromNetworkServer);
+  void GlobalBooksChanged(const std::string& book);
+  bool ChooseBookKind(bool& global);
   std::string RememberedBook(int list);
   void ApplyFormColor();
   void PaintTitleBars();
   void ApplyListView(int list);
+  void TakeColumnWidths(int list);
+  // The settings file's sort and name rules into the lists; `view` (the settings dialog's) into
+  // the active list and the other one when it shows the same book.
+  void ApplyListSettings(const TListView* view);
   void ShowListLayout();
   void RefreshTreeCount(int list);
   void ApplyActionStates(const TActionStates& states);
@@ -178,6 +218,8 @@ class Tfm1 : public QMainWindow {
   // The book a list shows goes back to what it showed before the search result or the
   // distribution list.
   void RestoreLowerList();
+  // The two-list view ends (a result list first gives back what the lower list showed).
+  void CloseLowerList();
   void ReloadList(int list);
   void ReloadListsShowing(const std::string& path);
   bool ReadFullRecord(int list, int row, TAbonRecord& record);
@@ -193,6 +235,17 @@ class Tfm1 : public QMainWindow {
   void OpenRecordFile(int list, int row);
   void ShowPicture(const std::string& path);
   bool PickRecipientNumber(int kind, TAbonRecord& record, std::string& number);
+  void StartSearch(bool select);
+  bool ShowResultList(bool duplicates);
+  void AppendResult(const TAbonRecord& record, const std::string& sourceBook, int32_t sourceRecordNo, bool duplicate);
+  void SearchOtherBooks();
+  void FinishSearch();
+  void FindDuplicates();
+  void ReplaceNumbers();
+  void DeleteDuplicates(const std::vector<int>& rows);
+  // Removes records from a book through kxabon (or directly for a book opened from elsewhere);
+  // the position to select afterwards, -1 on failure (the user is told).
+  int32_t RemoveRecordsFromBook(const std::string& book, bool global, std::vector<TIdPair> pairs);
   void WMOpenBookRequest();
   void WMPickRequest();
   void WMLanguageChanged();
@@ -216,7 +269,21 @@ class Tfm1 : public QMainWindow {
   std::string unlocked_[2];     // the book of each list whose password was given
   std::string lowerBefore_;     // the book of the lower list before a result or distribution list
   bool sendListOpen_ = false;
+  bool duplicatesShown_ = false;  // the result list holds duplicates of the upper list's book
+  // A search going through the matches of the upper list's book; `next` -1 when none waits.
+  struct TSearchRun {
+    std::string book;
+    std::vector<int> rows;
+    int next = -1;
+    bool select = false, allBooks = false;
+  } run_;
+  bool searching_ = false, stopSearch_ = false;
+  const TListView* settingsView_ = nullptr;  // the settings dialog's while it is up
   bool outlookWarned_ = false;
+  platform::SharedMemory clientStatus_;  // the network client's status record, once it is there
+  TClientLink link_;
+  TServerWatch serverWatch_;
+  bool ownBookChange_ = false;  // the next notice of changed books is of this program's own change
   bool editingNode_ = false;
   bool closeAfterHandOver_ = true;
   bool twoPhonebook_ = true;
@@ -230,6 +297,7 @@ class Tfm1 : public QMainWindow {
   uint16_t winVersion_ = 3;
   std::string pickedNotes_;
 
+  QTimer* Timer1 = nullptr;  // the network tick
   QTimer* Timer2 = nullptr;
   QToolBar* ToolBar1 = nullptr;
   QSplitter* Splitter1 = nullptr;
@@ -251,6 +319,7 @@ class Tfm1 : public QMainWindow {
   QToolButton* btnER = nullptr;
   QToolButton* btnInf = nullptr;
   QToolButton* btnGoTo = nullptr;
+  QToolButton* btnStop = nullptr;
   QToolButton* btnNumb = nullptr;
   QAction* btnNumbAction_ = nullptr;  // btnNumb's place on the tool bar
   QPlainTextEdit* Memo1 = nullptr;
@@ -269,10 +338,12 @@ class Tfm1 : public QMainWindow {
   // The actions, by the names of the design.
   QAction *F_new = nullptr, *F_open = nullptr, *F_saveAs = nullptr, *F_del = nullptr, *F_pass = nullptr;
   QAction *F_imp = nullptr, *F_exp = nullptr, *F_close = nullptr, *F_setpar = nullptr;
+  // The copy of an outside address book into a book: none of those exists on this system.
+  QAction* F_ImpMSo = nullptr;
   QAction *E_new = nullptr, *E_edit = nullptr, *E_del = nullptr, *E_cut = nullptr, *E_copy = nullptr;
   QAction *E_ins = nullptr, *E_numb = nullptr, *E_vall = nullptr, *E_vdel = nullptr, *E_vinvert = nullptr;
   QAction *getfax = nullptr, *gettel = nullptr, *Sh_ins = nullptr, *Sh_add = nullptr;
-  QAction *Inf = nullptr, *s_find = nullptr, *tree = nullptr, *V_vid = nullptr;
+  QAction *Inf = nullptr, *s_find = nullptr, *sr_find = nullptr, *tree = nullptr, *V_vid = nullptr;
   QAction *A_help = nullptr, *A_contens = nullptr, *A_about = nullptr, *N6 = nullptr, *N36 = nullptr, *N37 = nullptr;
   QAction *N11 = nullptr, *N12 = nullptr, *N22 = nullptr, *N23 = nullptr, *N24 = nullptr;
   QAction *N11b = nullptr, *N12b = nullptr;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -86,9 +87,14 @@ void Tfm1::PopulateAbList(const std::string& path, int list, int mode) {
   L.tempBook = IsTempBook(Folders, path);
   L.sendList = IsSendList(Folders, path);
   L.isGlobal = kx::IsGlobalBookPath(kx::ExtractFilePath(path));
-  L.readOnly = !inspection.writable;
+  L.readOnly = !inspection.writable || (L.isGlobal && !GlobalBooksWritable());
   if (!L.sendList) L.header = inspection.header;
   L.fieldKey = L.sendList ? std::string() : kx::BookKey(L.header);
+  if (L.isGlobal) {
+    ReadGlobalView(path, L.header);
+    kx::SetShortString(L.header.GlobalMark, "GLOBAL");
+    L.globalStamp = BookStamp(path);
+  }
   L.capacity = GetOneTouchCapacity(Folders, path, L.header);
   L.items.clear();
   L.items.reserve(static_cast<size_t>(inspection.records));
@@ -132,11 +138,12 @@ void Tfm1::ApplyListView(int list) {
 
 void Tfm1::SaveListView(int list) {
   TListState& L = Lists[list];
-  if (L.bookPath.empty() || L.sendList || L.tempBook || L.readOnly || !kx::FileExists(L.bookPath)) return;
-  for (size_t i = 0; i < L.columns.size(); ++i)
-    L.header.ColumnWidths[L.columns[i]] = Views[list]->columnWidth(static_cast<int>(i) + 1);
+  if (L.bookPath.empty() || L.sendList || L.tempBook || !kx::FileExists(L.bookPath)) return;
+  if (L.readOnly && !L.isGlobal) return;
+  TakeColumnWidths(list);
   std::string error;
-  if (!SaveBookHeader(Folders, L.bookPath, L.header, &error) && !error.empty()) kx::ShowErrorMsg(error);
+  const bool saved = L.isGlobal ? SaveGlobalView(L.bookPath, L.header, &error) : SaveBookHeader(Folders, L.bookPath, L.header, &error);
+  if (!saved && !error.empty()) kx::ShowErrorMsg(error);
 }
 
 void Tfm1::OpenBookInList(const std::string& path, int list, int mode) {
@@ -158,6 +165,11 @@ void Tfm1::OpenBookInList(const std::string& path, int list, int mode) {
 
 void Tfm1::ReloadList(int list) {
   if (Lists[list].bookPath.empty()) return;
+  // The found records live in memory only; the result book holds none to read again.
+  if (Lists[list].tempBook) {
+    Models[list]->Reset();
+    return;
+  }
   const int row = CurrentRow(list);
   const int32_t recordNo = row >= 0 ? Lists[list].items[static_cast<size_t>(row)].RecordNo : -1;
   SaveListView(list);
@@ -173,6 +185,24 @@ void Tfm1::ReloadListsShowing(const std::string& path) {
 
 void Tfm1::RestoreLowerList() {
   if (!Lists[1].tempBook && !Lists[1].sendList) return;
+  const bool result = Lists[1].tempBook;
+  if (result) {
+    btnGoTo->hide();
+    duplicatesShown_ = false;
+    run_ = TSearchRun();
+    sr_find->setEnabled(false);
+  }
+  // A result list that opened the lower list gives back the one-list view.
+  if (result && lowerBefore_.empty()) {
+    Lists[1].bookPath.clear();
+    Lists[1].items.clear();
+    Lists[1].tempBook = false;
+    Models[1]->Reset();
+    TwoLists = false;
+    ActiveList = 0;
+    ShowListLayout();
+    return;
+  }
   const std::string previous = lowerBefore_.empty() ? DefaultBook : lowerBefore_;
   lowerBefore_.clear();
   sendListOpen_ = false;
@@ -187,6 +217,7 @@ void Tfm1::BuildBookTree() {
   inputs.networkClient = networkClient_;
   inputs.networkMode = networkClient_ || networkServer_;
   inputs.useRedList = useRedList_;
+  inputs.globalGroup = GlobalBooksShown();
   TTreeTexts& t = inputs.texts;
   t.root = kx::GetLangConst("Справочники", "cf1tree0", lsPhoneBook);
   t.special = kx::GetLangConst("Специальные", "cSpecialPB", lsMovraFax);
@@ -195,6 +226,8 @@ void Tfm1::BuildBookTree() {
   t.whiteList = kx::GetLangConst("Белый список", "cWhiteList", lsCommon);
   t.redList = kx::GetLangConst("Красный список", "cRedList", lsCommon);
   t.create = kx::GetLangConst("Создать новый", "cJNew", lsCommon);
+  t.global = kx::GetLangConst("Общие", "cGlobal", lsPhoneBook);
+  t.local = kx::GetLangConst("Персональные", "cLocal", lsPhoneBook);
   TreeNodes = BuildBookTreeNodes(inputs);
   TreeIndex = TreeIndexList(TreeNodes);
 
@@ -254,7 +287,7 @@ void Tfm1::tree_sprClick() {
     F_newExecute();
     return;
   }
-  if (Lists[1].tempBook) RestoreLowerList();
+  if (Lists[1].tempBook) CloseLowerList();
   if (node.data.Path != Lists[ActiveList].bookPath) OpenBookInList(node.data.Path, ActiveList, 0);
 }
 
@@ -274,21 +307,30 @@ void Tfm1::F_openExecute() {
 
 void Tfm1::F_newExecute() {
   if (PickMode) return;
-  CreateNamedBook(ProposeNewBookName(TreeIndex, Folders, kx::GetLangConst("Справочник", "cPbooks", lsMovraFax)));
+  const std::string name = ProposeNewBookName(TreeIndex, Folders, kx::GetLangConst("Справочник", "cPbooks", lsMovraFax));
+  bool global = false;
+  if (ChooseBookKind(global)) CreateNamedBook(name, global);
 }
 
-void Tfm1::CreateNamedBook(const std::string& name) {
-  const std::string path = Folders.books + name + ".bkx";
-  if (FindTreeIndex(TreeIndex, path) >= 0 || !IsValidBookName(Folders.books, name)) {
+void Tfm1::CreateNamedBook(const std::string& name, bool global) {
+  const std::string folder = global ? Folders.globalBooks : Folders.books;
+  const std::string path = folder + name + ".bkx";
+  if (FindTreeIndex(TreeIndex, path) >= 0 || !IsValidBookName(folder, name)) {
     kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Справочник с именем %s существует.", "cRenBook", lsPhoneBook),
                                          {path}));
     return;
   }
   unlocked_[ActiveList].clear();
-  if (libraries_.Create_NewBook && libraries_.Create_NewBook((name + ".bkx").c_str(), 0) != 0) BuildBookTree();
-  if (!kx::FileExists(path)) return;
+  // kxabon tells the server and this window of a new global book: that notice is this one's own.
+  ownBookChange_ = global && networkServer_;
+  if (libraries_.Create_NewBook && libraries_.Create_NewBook((name + ".bkx").c_str(), global ? 1 : 0) != 0) BuildBookTree();
+  if (!kx::FileExists(path)) {
+    ownBookChange_ = false;
+    return;
+  }
   OpenBookInList(path, ActiveList, 1);
   SelectBookNode(path);
+  if (global) return;
   F_saveAsExecute();
   NotifyMainProgram(ncReloadTree);
 }
@@ -298,6 +340,7 @@ void Tfm1::F_saveAsExecute() {
   std::string target = selectedPath_;
   const int index = FindTreeIndex(TreeIndex, target);
   if (index < 0 || target == "new" || IsFixedServiceList(Folders, target)) return;
+  if (kx::IsGlobalBookPath(kx::ExtractFilePath(target)) && !GlobalBooksWritable()) return;
   QTreeWidgetItem* item = nullptr;
   for (QTreeWidgetItemIterator it(tree_spr); *it; ++it)
     if ((*it)->data(0, kNodeRole).toInt() == index) item = *it;
@@ -356,6 +399,10 @@ void Tfm1::tree_sprEdited(const std::string& text) {
       return;
     }
     fs::rename(oldPath, newPath, error);
+    if (!error && kx::FileExists(GlobalViewFile(oldPath))) {
+      std::error_code ignored;
+      fs::rename(GlobalViewFile(oldPath), GlobalViewFile(newPath), ignored);
+    }
   }
   if (error) {
     kx::ShowErrorMsg(oldPath + ": " + error.message());
@@ -370,9 +417,11 @@ void Tfm1::tree_sprEdited(const std::string& text) {
   }
   node.data.Path = newPath;
   TreeIndex[static_cast<size_t>(index)] = newPath;
+  if (selectedPath_ == oldPath) selectedPath_ = newPath;
   node.text = BookNodeText(newPath, node.data.RecordCount);
   restore();
   for (int list = 0; list < 2; ++list) set_newspis(list);
+  GlobalBooksChanged(newPath);
   NotifyMainProgram(ncReloadTree);
 }
 
@@ -382,6 +431,8 @@ void Tfm1::F_delExecute() {
   const int index = FindTreeIndex(TreeIndex, target);
   if (index < 0 || target == "new" || IsFixedServiceList(Folders, target) || !TreeNodes[static_cast<size_t>(index)].hasData)
     return;
+  const bool global = kx::IsGlobalBookPath(kx::ExtractFilePath(target));
+  if (global && !GlobalBooksWritable()) return;
   if (kx::AskYesNo(kx::ReplacePercentS(kx::GetLangConst("Вы действительно хотите удалить справочник %s?", "cf1delspr",
                                                         lsPhoneBook),
                                        {Name(target)})) != kx::mrYes)
@@ -395,6 +446,11 @@ void Tfm1::F_delExecute() {
     kx::ShowErrorMsg(kx::ReplacePercentS(kx::GetLangConst("Справочник %s не удалось удалить", "cf1DelFailed", lsPhoneBook),
                                          {target}));
     return;
+  }
+  if (global) {
+    std::error_code ignored;
+    fs::remove(GlobalViewFile(target), ignored);
+    GlobalBooksChanged(target);
   }
   const std::string neighbour = NeighbourBook(TreeNodes, index, Folders);
   for (int list = 1; list >= 0; --list) {

@@ -195,11 +195,7 @@ void Tfm1::Sh_insExecute() {
 void Tfm1::WMOpenBookRequest() {
   const std::string book = kx::ReadIniString("Spr", "ToPhonedesk", "");
   if (!book.empty()) {
-    if (Lists[1].tempBook) {
-      RestoreLowerList();
-      TwoLists = false;
-      ShowListLayout();
-    }
+    if (Lists[1].tempBook) CloseLowerList();
     OpenBookInList(book, 0, 0);
     Spis_sprEnter(0);
   }

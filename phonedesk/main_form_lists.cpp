@@ -80,7 +80,9 @@ std::string Tfm1::BookTitle(const std::string& path) const {
   if (kx::SameText(path, Folders.blackList)) return kx::GetLangConst("Черный список", "cBlackList", lsCommon);
   if (kx::SameText(path, Folders.whiteList)) return kx::GetLangConst("Белый список", "cWhiteList", lsCommon);
   if (kx::SameText(path, Folders.redList)) return kx::GetLangConst("Красный список", "cRedList", lsCommon);
-  if (IsTempBook(Folders, path)) return kx::GetLangConst("Результат поиска", "cSearchResult", lsPhoneBook);
+  if (IsTempBook(Folders, path))
+    return duplicatesShown_ ? kx::GetLangConst("Дубликаты", "cDupl", lsPhoneBook)
+                            : kx::GetLangConst("Результат поиска", "cSearchResult", lsPhoneBook);
   if (IsSendList(Folders, path)) return kx::GetLangConst("Список для рассылки", "cf1Pst4", lsPhoneBook);
   return kx::ExtractFileNameNoExt(path);
 }
@@ -133,10 +135,14 @@ void Tfm1::Spis_sprClick(int list) {
   context.eitherListGlobal = Lists[0].isGlobal || (TwoLists && Lists[1].isGlobal);
   context.pickMode = PickMode;
   context.startCode = StartCode;
+  context.duplicates = L.tempBook && duplicatesShown_;
   const TListKind kind = L.tempBook ? lkResultList : (L.readOnly || L.bookPath.empty()) ? lkLockedBook : lkBook;
   ApplyActionStates(SetActionStates(SelectionStateOf(L, !rows.empty()), kind, context));
-  F_imp->setEnabled(false);
-  F_exp->setEnabled(false);
+  if (!PickMode && L.tempBook) F_exp->setEnabled(!L.items.empty());
+  // The one-touch list takes imported records while it has a free slot or room to grow.
+  if (!PickMode && L.oneTouch && !L.readOnly)
+    F_imp->setEnabled(std::any_of(L.items.begin(), L.items.end(), [](const TAbItem& i) { return i.Fax.empty() && i.Phone.empty(); }) ||
+                      static_cast<int32_t>(L.items.size()) < (L.capacity > 0 ? L.capacity : 32));
   if (!PickMode && rows.size() == 1) {
     TAbonRecord record;
     const bool read = ReadFullRecord(list, rows.front(), record);
@@ -150,6 +156,7 @@ void Tfm1::Spis_sprClick(int list) {
   } else {
     btnNumb->setEnabled(false);
   }
+  if (L.tempBook) btnGoTo->setEnabled(!rows.empty());
   if (Memo1->isVisible()) {
     if (rows.empty()) {
       Memo1->clear();
@@ -180,7 +187,7 @@ void Tfm1::Spis_sprEnter(int list) {
     if (TabSet1->count() > 0) TabSet1->setCurrentIndex(0);
   }
   ShowSortCaption();
-  s_find->setEnabled(false);
+  s_find->setEnabled(list == 0 && !Lists[0].bookPath.empty() && !searching_);
   UpdatePasteState();
   Spis_sprClick(list);
 }
@@ -243,18 +250,24 @@ void Tfm1::btnERClick() {
 void Tfm1::V_vidExecute() {
   if (PickMode) return;
   if (TwoLists) {
-    RestoreLowerList();
-    SaveListView(1);
-    TwoLists = false;
-    ActiveList = 0;
-    ShowListLayout();
-    Spis_sprEnter(0);
+    CloseLowerList();
     return;
   }
   TwoLists = true;
   ShowListLayout();
   OpenBookInList(RememberedBook(1), 1, 0);
   Spis_sprEnter(1);
+}
+
+void Tfm1::CloseLowerList() {
+  RestoreLowerList();
+  if (TwoLists) {
+    SaveListView(1);
+    TwoLists = false;
+    ActiveList = 0;
+    ShowListLayout();
+  }
+  Spis_sprEnter(0);
 }
 
 // The panels in shades of the form colour, each half way to white from the one before: the tab
@@ -280,6 +293,17 @@ void Tfm1::PaintTitleBars() {
   const uint32_t shade1 = kx::LightenColor(formColor_);
   const uint32_t shade2 = kx::LightenColor(shade1);
   for (int list = 0; list < 2; ++list) Paint(TitlePanels[list]->parentWidget(), list == ActiveList ? shade2 : shade1);
+  // The flat buttons of a title bar take its text colour, and stay readable while disabled.
+  for (QToolButton* button : {btnGoTo, btnTwo}) {
+    QPalette palette = button->palette();
+    const QColor back = button->parentWidget()->palette().color(QPalette::Window);
+    const QColor text = button->parentWidget()->palette().color(QPalette::WindowText);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                     QColor((back.red() + 2 * text.red()) / 3, (back.green() + 2 * text.green()) / 3,
+                            (back.blue() + 2 * text.blue()) / 3));
+    button->setPalette(palette);
+  }
 }
 
 }  // namespace phonedesk

@@ -74,8 +74,11 @@ int32_t Tfm1::CallSetAbonent(TAbonRecord& record, int mode, const std::string& b
   uint8_t path[256];
   kx::SetShortString(path, sizeof path, platform::Utf8ToCp1251(book));
   const QRect g = frameGeometry();
-  return libraries_.Set_Abonent(g.left() + g.width() / 2, g.top() + g.height() / 2, &record,
-                                static_cast<uint8_t>(mode), path, index);
+  const int32_t result = libraries_.Set_Abonent(g.left() + g.width() / 2, g.top() + g.height() / 2, &record,
+                                                static_cast<uint8_t>(mode), path, index);
+  // The server's watch of its global books does not take this change for another program's.
+  if (result > 0) RememberGlobalStamp(book);
+  return result;
 }
 
 void Tfm1::ItemsChanged(int list) {
@@ -157,16 +160,20 @@ int32_t Tfm1::DeleteRecords(int list, const std::vector<int>& rows) {
   const TListState& L = Lists[list];
   std::vector<TIdPair> pairs;
   for (int row : rows) pairs.push_back({L.items[static_cast<size_t>(row)].RecordNo, row});
+  return RemoveRecordsFromBook(L.bookPath, L.isGlobal, std::move(pairs));
+}
+
+int32_t Tfm1::RemoveRecordsFromBook(const std::string& book, bool global, std::vector<TIdPair> pairs) {
   std::sort(pairs.begin(), pairs.end(), [](const TIdPair& a, const TIdPair& b) { return a.Index < b.Index; });
   kx::TBookPlace place;
   place.dataPath = Folders.data;
-  const std::string name = kx::ExtractFileName(L.bookPath);
+  const std::string name = kx::ExtractFileName(book);
   // kxabon finds the book by its name in the books folders; a book opened from elsewhere is
   // rewritten where it is.
-  if (libraries_.DelRecBook && kx::DeleteTargetPath(name, L.isGlobal, place) == L.bookPath)
-    return libraries_.DelRecBook(name.c_str(), pairs.data(), static_cast<int32_t>(pairs.size()), L.isGlobal ? 1 : 0);
+  if (libraries_.DelRecBook && kx::DeleteTargetPath(name, global, place) == book)
+    return libraries_.DelRecBook(name.c_str(), pairs.data(), static_cast<int32_t>(pairs.size()), global ? 1 : 0);
   std::string error;
-  const int32_t result = kx::DeleteBookRecords(L.bookPath, pairs, &error);
+  const int32_t result = kx::DeleteBookRecords(book, pairs, &error);
   if (result < 0 && !error.empty()) kx::ShowErrorMsg(error);
   return result;
 }
@@ -198,7 +205,12 @@ void Tfm1::E_delExecute() {
   const int list = ActiveList;
   TListState& L = Lists[list];
   const std::vector<int> rows = SelectedRows(list);
-  if (!E_del->isEnabled() || rows.empty() || L.readOnly || L.tempBook || L.sendList) return;
+  if (!E_del->isEnabled() || rows.empty()) return;
+  if (L.tempBook && duplicatesShown_) {
+    DeleteDuplicates(rows);
+    return;
+  }
+  if (L.readOnly || L.tempBook || L.sendList) return;
   if (kx::AskYesNo(kx::GetLangConst("Вы действительно хотите удалить выбранные записи?", "cf1Delabn", lsPhoneBook)) !=
       kx::mrYes)
     return;
@@ -271,14 +283,7 @@ bool Tfm1::TakeCutFromSource() {
     taken = RewriteBookSlots(source, blanked, &error) == TRewriteResult::kWritten;
     NotifyMainProgram(ncServiceListsChanged);
   } else if (!pairs.empty()) {
-    kx::TBookPlace place;
-    place.dataPath = Folders.data;
-    const std::string name = kx::ExtractFileName(source);
-    const bool global = kx::IsGlobalBookPath(kx::ExtractFilePath(source));
-    if (libraries_.DelRecBook && kx::DeleteTargetPath(name, global, place) == source)
-      taken = libraries_.DelRecBook(name.c_str(), pairs.data(), static_cast<int32_t>(pairs.size()), global ? 1 : 0) != -1;
-    else
-      taken = kx::DeleteBookRecords(source, pairs, &error) != -1;
+    taken = RemoveRecordsFromBook(source, kx::IsGlobalBookPath(kx::ExtractFilePath(source)), std::move(pairs)) != -1;
   }
   if (!taken && !error.empty()) kx::ShowErrorMsg(error);
   Clipboard = TRecordClipboard();

@@ -16,6 +16,7 @@ namespace phonedesk {
 
 using kx::lsCommon;
 using kx::lsLogBook;
+using kx::lsManager;
 using kx::lsMovraFax;
 using kx::lsPhoneBook;
 using kx::lsScriptEd;
@@ -56,7 +57,9 @@ const TActionText kActionTexts[] = {
      lsPhoneBook, false},
     {&Tfm1::E_del, "Удалить", "cDelete", lsCommon, "Удалить|Удалить отмеченные записи", "cDelH", lsPhoneBook, false},
     {&Tfm1::s_find, "Найти", "cSearch", lsCommon, "Найти|Найти запись", "cAbfindH", lsPhoneBook, true},
+    {&Tfm1::sr_find, "Повторный поиск", "cFindAgain", lsPhoneBook, nullptr, nullptr, 0, false},
     {&Tfm1::F_del, "Удалить справочник", "cDelfile", lsPhoneBook, nullptr, nullptr, 0, false},
+    {&Tfm1::F_ImpMSo, "Импортировать в справочник Movrafax", "cImp_MsO_fv", lsPhoneBook, nullptr, nullptr, 0, false},
     {&Tfm1::tree, "Дерево", "cTree", lsCommon, "Показать дерево", "cTreeH", lsPhoneBook, false},
     {&Tfm1::getfax, "Номер факса", "cgetfax", lsPhoneBook, "Передача по факсимильному номеру абонента", "cgetfaxH",
      lsPhoneBook, false},
@@ -112,6 +115,7 @@ void Tfm1::SetWindowTexts() {
   btnNumb->setText(E_numb->text());
   btnNumb->setToolTip(E_numb->text());
   btnGoTo->setText(kx::LangText("Перейти к...", "cGoTo", lsPhoneBook));
+  btnStop->setText(kx::LangText("Стоп", "cStop", lsManager));
   btnTree_no->setToolTip(tree->text());
   btnER->setToolTip(kx::LangText("Переключить алфавит", "cEr", lsPhoneBook));
   btnER->setText(alphabet_ == 1 ? kx::LangText("N", "cTab2", lsPhoneBook) : kx::LangText("L", "cTab1", lsPhoneBook));

@@ -7,11 +7,7 @@
 
 namespace kx {
 
-namespace {
-
-// The INI-file object's integers: decimal with an optional sign, or hexadecimal after "$" or "0x";
-// anything else is not a number.
-bool ParseInteger(std::string_view text, int32_t& value) {
+bool ParseIniInteger(std::string_view text, int32_t& value) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   bool negative = false;
@@ -38,15 +34,13 @@ bool ParseInteger(std::string_view text, int32_t& value) {
   return true;
 }
 
-}  // namespace
-
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   return platform::IniFile(path_).ReadString(section, key, def);
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
   int32_t value = def;
-  return ParseInteger(ReadString(section, key, ""), value) ? value : def;
+  return ParseIniInteger(ReadString(section, key, ""), value) ? value : def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {

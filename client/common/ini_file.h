@@ -10,6 +10,10 @@
 
 namespace kx {
 
+// The INI-file object's integers: decimal with an optional sign, or hexadecimal after "$" or "0x";
+// anything else is not a number.
+bool ParseIniInteger(std::string_view text, int32_t& value);
+
 class TIniFile {
  public:
   explicit TIniFile(std::string path) : path_(std::move(path)) {}

@@ -13,6 +13,7 @@
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "platform/paths/data_folders.h"
+#include "platform/shm/shared_memory.h"
 
 namespace kx {
 
@@ -237,6 +238,14 @@ bool ApplyTransferFile(const std::string& transferFile, bool global, const TBook
   transfer.Close();
   unlink(transferFile.c_str());
   return true;
+}
+
+void SignalServerBooksChanged() {
+  constexpr size_t kChangedOffset = 2572;
+  platform::SharedMemory record;
+  if (!record.Open("KXServerMapFile") || record.size() < kChangedOffset + sizeof(int32_t)) return;
+  const int32_t changed = -1;
+  std::memcpy(static_cast<char*>(record.data()) + kChangedOffset, &changed, sizeof changed);
 }
 
 bool CreateNewBook(const std::string& name, bool global, const TBookPlace& place, std::string* error) {

@@ -92,6 +92,10 @@ bool ReadBookRecord(const std::string& path, int64_t index, void* record, std::s
 // and deletes it. False when nothing was applied (no transfer file, no book, or a file error).
 bool ApplyTransferFile(const std::string& transferFile, bool global, const TBookPlace& place,
                        std::string* error = nullptr);
+// Tells the network server, through its shared record "KXServerMapFile", that a global book was
+// made, renamed, changed or deleted; nothing without the record.
+void SignalServerBooksChanged();
+
 // Writes a new book of one header; for a global book also its .cfg view file. True when the book
 // exists afterwards.
 bool CreateNewBook(const std::string& name, bool global, const TBookPlace& place, std::string* error = nullptr);

@@ -24,7 +24,6 @@
 #include "platform/codepage/codepage.h"
 #include "platform/binder/binder.h"
 #include "platform/msg/msg.h"
-#include "platform/shm/shared_memory.h"
 #include "platform/paths/data_folders.h"
 
 namespace kx {
@@ -32,7 +31,6 @@ namespace kx {
 namespace {
 
 constexpr uint32_t WM_PHONEBOOKS_CHANGED = platform::WM_USER + 800;
-constexpr size_t kServerBookChangedOffset = 2572;
 
 struct TAbonState {
   std::string programPath;
@@ -64,14 +62,6 @@ TAbonState RefreshState() {
 void NotifyPhonedesk(const TAbonState& state, uint64_t wParam) {
   if (platform::WindowId window = platform::FindWindow("TFm1", state.title))
     platform::PostMessage(window, WM_PHONEBOOKS_CHANGED, wParam, 0);
-}
-
-// Tells the network server, through its shared record, that a global book changed.
-void NotifyBookServer() {
-  platform::SharedMemory record;
-  if (!record.Open("KXServerMapFile") || record.size() < kServerBookChangedOffset + sizeof(int32_t)) return;
-  int32_t changed = -1;
-  std::memcpy(static_cast<char*>(record.data()) + kServerBookChangedOffset, &changed, sizeof changed);
 }
 
 // The book path, when it names a service list that does not exist yet, gets it made; the record
@@ -185,7 +175,7 @@ KX_EXPORT void UpdatePhoneBook(const char* fileName, int32_t global) {
       return 0;
     }
     if (global && state.isServer) {
-      NotifyBookServer();
+      SignalServerBooksChanged();
       state.settings->WriteString("Spr", "S_Globspr", ExtractFileName(fileName));
     }
     return 0;
@@ -200,7 +190,7 @@ KX_EXPORT int32_t Create_NewBook(const char* name, int32_t global) {
     bool created = CreateNewBook(name, global != 0, state.place, &error);
     if (!error.empty()) ShowUserError("Create_NewBook", error);
     if (global && state.isServer) {
-      NotifyBookServer();
+      SignalServerBooksChanged();
       NotifyPhonedesk(state, 0);
     }
     return created ? int32_t{-1} : int32_t{0};
@@ -218,7 +208,7 @@ KX_EXPORT int32_t DelRecBook(const char* name, const TIdPair* pairs, int32_t cou
       if (result != -1 && global && state.isServer) NotifyPhonedesk(state, 1);
     }
     if (global && state.isServer) {
-      NotifyBookServer();
+      SignalServerBooksChanged();
       state.settings->WriteString("Spr", "S_Globspr", path);
     }
     return result;

@@ -45,6 +45,22 @@ TEST_F(BookTree, ShowsTheSpecialListsThatExistTheLocalBooksWithCountsAndLocks) {
   EXPECT_EQ(Texts()[1], "-Клиенты (3)");
 }
 
+TEST_F(BookTree, GlobalBooksGoUnderTheirGroupBeforeTheLocalOnes) {
+  const TBookFolders& f = inputs_.folders;
+  WriteBook(f.globalBooks + "Общий.bkx", Subscribers({{"A"}, {"B"}}));
+  WriteBook(f.books + "Клиенты.bkx", Subscribers({{"A"}}));
+  inputs_.networkMode = true;
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Справочники", "-Специальные", "-Клиенты (1)", "-Создать новый"}));
+  inputs_.globalGroup = true;
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Справочники", "-Специальные", "-Общие", "--Общий (2)", "-Персональные",
+                                                "--Клиенты (1)", "-Создать новый"}));
+  const std::vector<TTreeNode> nodes = BuildBookTreeNodes(inputs_);
+  EXPECT_EQ(nodes[3].data.IsGlobal, 1);
+  EXPECT_EQ(nodes[5].data.IsGlobal, 0);
+  EXPECT_FALSE(nodes[2].hasData);  // groups cannot be chosen
+  EXPECT_EQ(NeighbourBook(nodes, 3, f), f.books + "Клиенты.bkx");
+}
+
 TEST_F(BookTree, NewBookTakesTheFirstFreeNumberAcrossLocalAndGlobalBooks) {
   const TBookFolders& f = inputs_.folders;
   const std::vector<std::string> index = {"Справочники", f.books + "Справочник 1.bkx", f.globalBooks + "Справочник 2.bkx", "new"};

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -70,6 +74,27 @@ inline void TypeInto(QDialog& dialog, const char* field, const QString& text) {
   TypeText(edit, text);
 }
 
+// A text that holds nothing but English: no Cyrillic, no "?key" of a text the language file lacks.
+inline bool IsEnglishText(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80 && c != QChar(0xD7)) return false;
+  return !text.startsWith('?') && !text.contains(" ?");
+}
+
+// The captions of a form's labels, buttons, group boxes and tabs that are not English.
+inline std::vector<std::string> NonEnglishTexts(QWidget& form) {
+  std::vector<QString> texts = {form.windowTitle()};
+  for (auto* label : form.findChildren<QLabel*>()) texts.push_back(label->text());
+  for (auto* button : form.findChildren<QAbstractButton*>()) texts.push_back(button->text());
+  for (auto* box : form.findChildren<QGroupBox*>()) texts.push_back(box->title());
+  for (auto* tabs : form.findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i));
+  std::vector<std::string> wrong;
+  for (const QString& text : texts)
+    if (!IsEnglishText(text)) wrong.push_back(text.toStdString());
+  return wrong;
+}
+
 class FormSuite : public PrivateSuite {
  public:
   FormSuite() : PrivateSuite(TProgramFolder::kStandInMainProgram) {
@@ -126,6 +151,18 @@ class FormSuite : public PrivateSuite {
         return;
       }
     ADD_FAILURE() << "no node " << text;
+  }
+  // Types a name into the tree's editor of the node being renamed and presses Enter.
+  void TypeNodeName(const QString& name) {
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : Tree()->findChildren<QLineEdit*>())
+      if (open->isVisible()) editor = open;  // a closed editor lingers hidden until it is deleted
+    ASSERT_NE(editor, nullptr) << "the node is not being edited";
+    editor->selectAll();
+    TypeText(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the editor's text and closes it from its event queue.
+    QCoreApplication::processEvents();
   }
   std::vector<std::string> Names(int list) const {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 // alphabet tabs, records added and edited through the record dialog, deleted, cut, copied and
 // pasted, the one-touch slots, a record another program changed, and the texts in English.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -51,18 +52,6 @@ class PhonedeskForm : public ::testing::Test, public FormSuite {
     ASSERT_GT(column, 0);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
-  }
-  // Types a name into the tree's editor of the node being renamed and presses Enter.
-  void TypeNodeName(const QString& name) {
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* open : Tree()->findChildren<QLineEdit*>())
-      if (open->isVisible()) editor = open;  // a closed editor lingers hidden until it is deleted
-    ASSERT_NE(editor, nullptr) << "the node is not being edited";
-    editor->selectAll();
-    TypeText(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The view commits the editor's text and closes it from its event queue.
-    QCoreApplication::processEvents();
   }
   std::string Setting(const char* section, const char* key) const {
     return platform::IniFile(Settings()).ReadString(section, key, "");
@@ -569,6 +558,40 @@ TEST_F(PhonedeskForm, APasswordTypedInItsDialogProtectsTheBookAndRemovingItGives
   EXPECT_EQ(RecordBytes(book), plain);
 }
 
+TEST_F(PhonedeskForm, AnotherProgramAddsToAProtectedBookWithItsPasswordAndTheWindowShowsTheRecordPlain) {
+  const std::string book = Books() + "Клиенты.bkx";
+  const std::string check = kx::MakePasswordCheck(platform::Utf8ToCp1251("секрет"));
+  WriteBook(book, Subscribers({{"Петров", "Иван", "5551234"}}), HeaderWith(check));
+  Settings({{"Spr", "NameSpr", book}});
+  Answer({[](QDialog& d) {
+    TypeInto(d, "Ed_pass", "секрет");
+    QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  }});
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(form->Lists[0].bookPath, book);
+
+  // kxabon in the other program asks the book's password itself before it takes the record.
+  const auto call = [&](const char* password) {
+    platform::testing::Child caller({KX_ABON_CALLER, book, password, "Новиков", "5559999"});
+    siginfo_t info {};
+    // The window keeps serving its messages while the other program works.
+    if (!caller.started() ||
+        !QTest::qWaitFor([&] { return waitid(P_PID, static_cast<id_t>(caller.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                      info.si_pid != 0; },
+                         30000))
+      return -1;
+    return caller.Wait();
+  };
+  EXPECT_EQ(call("неверный"), 0) << "a wrong password adds nothing";
+  EXPECT_EQ(RecordsIn(book), 2);
+  EXPECT_EQ(call("секрет"), 2) << "the record is appended";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(0, "Новиков") >= 0; }, 5000)) << "the window reads its book again";
+  EXPECT_EQ(KX_TEXT(ReadBack(book, 2).Fax), "5559999");
+  std::string bytes;
+  kx::ReadWholeFile(book, bytes);
+  EXPECT_EQ(bytes.find(platform::Utf8ToCp1251("Новиков")), std::string::npos) << "the new record is scrambled too";
+}
+
 TEST_F(PhonedeskForm, ListsRememberingAnOutsideAddressBookShowTheDefaultBookAfterOneOutlookWarning) {
   WriteBook(Books() + "Клиенты.bkx", Subscribers({{"Петров"}}));
   Settings({{"History", "UseWab", "1"}, {"History", "UseMSOutlookAB", "1"}, {"History", "UseACT", "1"},
@@ -579,6 +602,18 @@ TEST_F(PhonedeskForm, ListsRememberingAnOutsideAddressBookShowTheDefaultBookAfte
   EXPECT_EQ(form->Lists[1].bookPath, Books() + "Клиенты.bkx");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Справочники", "Специальные", "Быстрый набор", "Черный список (0)",
                                                    "Белый список (0)", "Клиенты (1)", "Создать новый"}));
+  // The tree menu's copy of an outside address book stays off, on a book as on any node.
+  auto* menu = form->findChild<QMenu*>("PopupMenu1");
+  ASSERT_TRUE(menu->actions().contains(form->F_ImpMSo));
+  for (const char* node : {"Клиенты (1)", "Создать новый"}) {
+    for (QTreeWidgetItemIterator it(Tree()); *it; ++it)
+      if ((*it)->text(0).toStdString() == node) {
+        QTimer::singleShot(50, menu, &QMenu::close);
+        emit Tree()->customContextMenuRequested(Tree()->visualItemRect(*it).center());
+      }
+    QTest::qWait(80);
+    EXPECT_FALSE(form->F_ImpMSo->isEnabled()) << node;
+  }
   form->close();
   EXPECT_EQ(Setting("Spr", "cMso"), "0");
   EXPECT_EQ(Setting("Spr", "cMso1"), "0");
@@ -611,11 +646,7 @@ TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Phone book");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"Phone books", "Special", "One-touch dialling", "Black list (0)",
                                                    "White list (0)", "Clients (2)", "Create a new one"}));
-  auto english = [](const QString& text) {
-    for (QChar c : text)
-      if (c.unicode() >= 0x80 && c != QChar(0xD7)) return false;
-    return !text.startsWith('?') && !text.contains(" ?");
-  };
+  auto english = IsEnglishText;
   for (QAction* action : form->findChildren<QAction*>()) {
     EXPECT_TRUE(english(action->text())) << action->objectName().toStdString() << ": " << action->text().toStdString();
     EXPECT_TRUE(english(action->toolTip())) << action->objectName().toStdString();

@@ -52,6 +52,11 @@ Converter& To1251() {
     return c;
 }
 
+Converter& FromDos() {
+    thread_local Converter c("UTF-8", "CP866");
+    return c;
+}
+
 // Length of the UTF-8 sequence that starts at `text`, 1 for a byte that starts none.
 size_t Utf8SequenceLength(std::string_view text) {
     unsigned char lead = static_cast<unsigned char>(text[0]);
@@ -99,6 +104,14 @@ std::string Utf8ToCp1251(std::string_view text, char replacement, size_t* lost) 
     }
     if (lost) *lost = lostCount;
     return out;
+}
+
+std::string Cp866ToCp1251(std::string_view text, char replacement) {
+    // Every CP866 byte is a character; the box-drawing ones have no 1251 twin.
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
+    FromDos().Convert(text, utf8);
+    return Utf8ToCp1251(utf8, replacement);
 }
 
 char Cp1251Upper(char c) {

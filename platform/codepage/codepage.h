@@ -15,6 +15,9 @@ std::string Cp1251ToUtf8(std::string_view text);
 // `lost`, when given, counts them.
 std::string Utf8ToCp1251(std::string_view text, char replacement = '?', size_t* lost = nullptr);
 
+// Text of a DOS file (code page 866) in 1251; characters 1251 lacks become `replacement`.
+std::string Cp866ToCp1251(std::string_view text, char replacement = '?');
+
 // Case folding on 1251 bytes, as the system's case-insensitive names and searches need it:
 // Latin and Cyrillic letters (including Ё/ё and the Ukrainian and Belarusian letters).
 char Cp1251Upper(char c);

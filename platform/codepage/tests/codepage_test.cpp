@@ -28,6 +28,13 @@ TEST(Codepage, RussianTextMatchesTheReferenceTable) {
     EXPECT_EQ(Cp1251ToUtf8("\xA8\xB8\xB9"), "Ёё№");
 }
 
+TEST(Codepage, DosTextKeepsItsLettersIncludingYoAndLosesOnlyBoxDrawing) {
+    // "Ёжик ёлка" in CP866 (Ё F0, ё F1), then a box-drawing corner.
+    const std::string dos = "\xF0\xA6\xA8\xAA \xF1\xAB\xAA\xA0\xC9";
+    EXPECT_EQ(Cp1251ToUtf8(Cp866ToCp1251(dos)), "Ёжик ёлка?");
+    EXPECT_EQ(Cp866ToCp1251("plain 1;2"), "plain 1;2");
+}
+
 TEST(Codepage, UndefinedByteSurvivesBetweenConvertibleText) {
     const std::string bytes = "a\x98\xC0";
     std::string utf8 = Cp1251ToUtf8(bytes);

@@ -1,12 +1,12 @@
-#include "logbook/list_font.h"
+#include "client/common/font_text.h"
 
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "client/common/text_utils.h"
-#include "logbook/record_texts.h"
 
-namespace logbook {
+namespace kx {
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string ColorToString(uint32_t color) {
 
 bool StringToColor(const std::string& text, uint32_t& color) {
   for (const TNamedColor& named : kColors) {
-    if (kx::SameText(named.name, text)) {
+    if (SameText(named.name, text)) {
       color = named.color;
       return true;
     }
@@ -90,7 +90,7 @@ bool TextToFont(const std::string& text, TFontSpec& font) {
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == ',' || text[i] == ';') {
-      fields.push_back(TrimBlanks(text.substr(start, i - start)));
+      fields.push_back(TrimLeftSpaces(TrimRightSpaces(std::string_view(text).substr(start, i - start))));
       start = i + 1;
     }
   }
@@ -98,7 +98,7 @@ bool TextToFont(const std::string& text, TFontSpec& font) {
   if (fields.size() > 0 && !fields[0].empty()) font.name = fields[0];
   if (fields.size() > 1 && ParseNumber(fields[1], number)) font.size = number;
   if (fields.size() > 2) {
-    const std::string styles = kx::LowerAscii(fields[2]);
+    const std::string styles = LowerAscii(fields[2]);
     font.bold = styles.find('b') != std::string::npos;
     font.italic = styles.find('i') != std::string::npos;
     font.underline = styles.find('u') != std::string::npos;
@@ -110,4 +110,4 @@ bool TextToFont(const std::string& text, TFontSpec& font) {
   return true;
 }
 
-}  // namespace logbook
+}  // namespace kx
