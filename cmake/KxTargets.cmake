@@ -71,13 +71,15 @@ endfunction()
 # kx_library(<name> SHARED|STATIC [PARTS <folders...>])
 # A library whose sources come from its part folders (each adds them with target_sources). Until
 # the first part exists the library is built from an empty unit, so the tree always configures.
-# Shared libraries export only what their header marks with KX_EXPORT.
+# Shared libraries export only what their header marks with KX_EXPORT and go into the program
+# folder when installed.
 function(kx_library name kind)
   cmake_parse_arguments(L "" "" "PARTS" ${ARGN})
   add_library(${name} ${kind})
   if(kind STREQUAL "SHARED")
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
                                              VISIBILITY_INLINES_HIDDEN ON)
+    kx_install_library(${name})
   endif()
   kx_add_parts(${L_PARTS})
   get_target_property(sources ${name} SOURCES)

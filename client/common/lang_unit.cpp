@@ -1,5 +1,7 @@
 #include "client/common/lang_unit.h"
 
+#include <cstdlib>
+
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
@@ -13,6 +15,16 @@ bool IsUkrainian = false;
 std::unique_ptr<TIniFile> LangIni;
 std::string NameOrder = "tfio";
 std::string HelpFileName = "movrafax.chm";
+
+bool LocaleIsRussian() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    const std::string_view locale(value);
+    return locale.starts_with("ru") && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
+  }
+  return false;
+}
 
 void SetLanguageFlags() {
   IsRussian = SameText(LanguageName, "Russian");

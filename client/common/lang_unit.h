@@ -28,6 +28,10 @@ void OpenLanguageFile(const std::string& path);
 // language file.
 void InitLanguage(const TIniFile& settings, const std::string& dataPath);
 
+// Whether the user's locale speaks Russian: the first of LC_ALL, LC_MESSAGES and LANG that is set
+// names the language "ru".
+bool LocaleIsRussian();
+
 std::string GetLangConst(std::string_view def, std::string_view key, int section);
 std::string GetLangConstEx(std::string_view def, std::string_view key, int section, bool russian,
                            const TIniFile* langIni);

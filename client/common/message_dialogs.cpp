@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "client/common/event_sounds.h"
 #include "client/common/lang_unit.h"
@@ -32,7 +33,21 @@ QMessageBox::Icon IconOf(int kind) {
 
 int ShowBox(const TMessageBoxRequest& request) {
   if (Double()) return Double()(request);
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrOk;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return request.buttons.empty() ? mrOk : request.buttons.back().result;
+  if (!request.buttons.empty()) {
+    QMessageBox box(IconOf(request.kind), QString::fromStdString(request.caption), QString::fromStdString(request.text),
+                    QMessageBox::NoButton, MainForm);
+    box.setObjectName("MessageDlg");
+    std::vector<std::pair<QAbstractButton*, int>> results;
+    for (const TMessageBoxButton& b : request.buttons)
+      results.emplace_back(box.addButton(QString::fromStdString(b.caption), QMessageBox::AcceptRole), b.result);
+    box.setDefaultButton(qobject_cast<QPushButton*>(results.front().first));
+    box.setEscapeButton(results.back().first);
+    box.exec();
+    for (const auto& [button, result] : results)
+      if (box.clickedButton() == button) return result;
+    return request.buttons.back().result;
+  }
   QMessageBox box(IconOf(request.kind), QString::fromStdString(request.caption), QString::fromStdString(request.text),
                   request.kind == mdConfirmation ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainForm);
   box.setObjectName("MessageDlg");
@@ -49,7 +64,7 @@ int ShowBox(const TMessageBoxRequest& request) {
 }
 
 void ErrorSink(std::string_view caption, std::string_view text) {
-  TMessageBoxRequest request{std::string(caption), std::string(text), mdError};
+  TMessageBoxRequest request{std::string(caption), std::string(text), mdError, {}};
   PlayEventSound(kEventSoundMessageBox);
   MessageBoxShown = true;
   ShowBox(request);
@@ -65,7 +80,14 @@ int ShowMsgDlg(const std::string& text, int kind) { return ShowCaptionedMsgDlg(G
 int ShowCaptionedMsgDlg(const std::string& caption, const std::string& text, int kind) {
   PlayEventSound(kEventSoundMessageBox);
   MessageBoxShown = true;
-  const int result = ShowBox({caption, text, kind});
+  const int result = ShowBox({caption, text, kind, {}});
+  MessageBoxShown = false;
+  return result;
+}
+
+int ShowMessageBoxEx(const TMessageBoxRequest& request) {
+  MessageBoxShown = true;
+  const int result = ShowBox(request);
   MessageBoxShown = false;
   return result;
 }

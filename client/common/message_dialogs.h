@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ enum TMsgDlgKind { mdWarning = 0, mdError = 1, mdInformation = 2, mdConfirmation
 
 // Modal results the boxes give.
 inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrRetry = 4;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
 
@@ -33,12 +36,22 @@ inline int AskYesNo(const std::string& text) { return ShowMsgDlg(text, mdConfirm
 // ShowMsgDlg under a caption of the caller's (a program whose boxes name their kind).
 int ShowCaptionedMsgDlg(const std::string& caption, const std::string& text, int kind);
 
+// A button of a box of its own set: the modal result it gives and its caption.
+struct TMessageBoxButton {
+  int result = mrOk;
+  std::string caption;
+};
+
 // What a double sees of a box, and answers with a modal result in place of the user.
 struct TMessageBoxRequest {
   std::string caption;
   std::string text;
   int kind = mdWarning;
+  std::vector<TMessageBoxButton> buttons;  // empty: the kind's own (OK, or Yes and No)
 };
+// A box with the request's caption and buttons (the first is the default; Escape and the close
+// box give the last): the result of the button pressed. Without a sound, as the installer's are.
+int ShowMessageBoxEx(const TMessageBoxRequest& request);
 using TMessageBoxDouble = std::function<int(const TMessageBoxRequest&)>;
 // Returns the double it replaces; an empty function brings back the real boxes.
 TMessageBoxDouble SetMessageBoxDouble(TMessageBoxDouble answer);

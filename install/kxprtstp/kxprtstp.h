@@ -21,6 +21,19 @@ KX_EXPORT int32_t PrinterDeleteEx(void);
 // PrinterDeleteEx, then PrinterInstallExEx.
 KX_EXPORT int32_t PrinterReInstall(void);
 
+// The system services of the installer, each logged in kxprtstp.log.
+// 1 when the process runs with root's rights (effective user 0) or as a member of the group sudo,
+// else 0.
+KX_EXPORT int32_t IsAdministrator(void);
+// 0: there is no 32-bit emulation to detect.
+KX_EXPORT int32_t IsWow64(void);
+// Gives a folder the suite's access and no more: the service's data folder 2770 with the group
+// movrafax (the group when it exists; root only), any other folder of the caller 0700. Never
+// world-writable. 1 when done, else 0 (a missing folder, another's, a link).
+KX_EXPORT int32_t GrantPermissions(const char* folder);
+// Registry virtualisation has no meaning here: logs the key and returns.
+KX_EXPORT void DisableVirtualize(const char* key);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

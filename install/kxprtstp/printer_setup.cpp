@@ -11,37 +11,18 @@
 
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
+#include "install/common/install_places.h"
+#include "install/common/printer_log.h"
 #include "install/kxprtstp/kxprtstp.h"
 #include "platform/binder/binder.h"
 #include "platform/process/run_command.h"
 
 namespace {
 
+using kxinstall::WritePrinterLog;
+
 constexpr int kCommandLimitMs = 60000;
 const std::string kQueue(kx::kFaxPrinterQueue);
-
-std::string LogFile() {
-    kx::InitSuitePaths();
-    const std::string logs = kx::DataPath + "Logs/";
-    return (kx::IsDirectory(logs) ? logs : kx::ProgramPath) + "kxprtstp.log";
-}
-
-// One line to the log (an empty text: the separator with the date and time) and to standard
-// output, so the helper that runs the call says what it did. Errors of the log are swallowed.
-void WritePrinterLog(const std::string& text) {
-    std::string line = text;
-    if (text.empty()) {
-        char stamp[64];
-        const time_t now = time(nullptr);
-        struct tm local {};
-        localtime_r(&now, &local);
-        strftime(stamp, sizeof stamp, "%x %X", &local);
-        line = std::string(25, '-') + stamp + std::string(25, '-');
-    }
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    std::ofstream(LogFile(), std::ios::app) << line << "\r\n";
-}
 
 std::string Joined(const std::vector<std::string>& argv) {
     std::string text;
@@ -74,12 +55,6 @@ bool FilePresent(const std::string& path) {
     return present;
 }
 
-// The scheduler's folder of filters and backends, as CUPS's own tools take it.
-std::string ServerBin() {
-    const char* folder = std::getenv("CUPS_SERVERBIN");
-    return folder && *folder ? folder : "/usr/lib/cups";
-}
-
 // The scheduler's cache folder, from its own file settings.
 std::string SchedulerCacheDir() {
     const char* root = std::getenv("CUPS_SERVERROOT");
@@ -108,7 +83,7 @@ extern "C" KX_EXPORT int32_t PrinterInstallExEx(uint32_t /*parentWindow*/) {
         return 0;
     }
     WritePrinterLog("Starting printer installation");
-    const std::string serverBin = ServerBin();
+    const std::string serverBin = kxinstall::CupsServerBin();
     const bool files = FilePresent(PpdFile()) & FilePresent(serverBin + "/filter/rastertomovrafax") &
                        FilePresent(serverBin + "/backend/movrafax");
     int32_t result = 0;

@@ -175,6 +175,13 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The folder (without its trailing "/") and the name of a path.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 // Where a rewrite goes: the file a link points to, so that the link stays.
 std::string WriteTarget(const std::string& path) {
     char resolved[PATH_MAX];
@@ -343,11 +350,21 @@ bool IniFile::DeleteSection(std::string_view section, int* error) {
     return Update([&](IniEditor& editor) { editor.DeleteSection(section); }, error);
 }
 
+bool IniFile::Remove(int* error) {
+    const std::string target = WriteTarget(path_);
+    const auto [folder, base] = FolderAndName(target);
+    for (const std::string& file : {path_, folder + "/." + base + ".lock"}) {
+        if (unlink(file.c_str()) != 0 && errno != ENOENT) {
+            SetError(error, errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IniFile::Update(const std::function<void(IniEditor&)>& edit, int* error) {
     const std::string target = WriteTarget(path_);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto [folder, base] = FolderAndName(target);
 
     struct stat original {};
     // Whoever may write the file may take its lock.

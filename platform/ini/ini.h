@@ -125,6 +125,9 @@ public:
     // when anything changed. Nothing is written when any change was refused.
     bool Update(const std::function<void(IniEditor&)>& edit, int* error = nullptr);
 
+    // Deletes the file and the lock file its writers left beside it. True when both are gone.
+    bool Remove(int* error = nullptr);
+
 private:
     std::string path_;
 };

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "platform/binder/binder.h"
 #include "platform/ini/ini.h"
 
 #include <pwd.h>
@@ -9,14 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#ifndef KX_INSTALL_PREFIX
-#define KX_INSTALL_PREFIX "/usr/local"
-#endif
-
 namespace platform {
 namespace {
 
 constexpr const char* kSystemFile = "/etc/movrafax/registry.ini";
+constexpr const char* kServiceDataFolder = "/var/lib/movrafax";
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -66,6 +64,16 @@ bool Registry::WriteString(std::string_view keyPath, std::string_view valueName,
     return IniFile(userFile_).WriteString(keyPath, valueName, text, error);
 }
 
+std::string SystemRegistryFile() {
+    if (const char* file = std::getenv("KX_REGISTRY_FILE"); file && *file) return file;
+    return kSystemFile;
+}
+
+std::string ServiceDataFolder() {
+    if (const char* folder = std::getenv("KX_SERVICE_DATA_DIR"); folder && folder[0] == '/') return folder;
+    return kServiceDataFolder;
+}
+
 std::string ReadRegString(std::string_view keyPath, std::string_view valueName) {
     return Registry::ForThisProcess().ReadString(keyPath, valueName);
 }
@@ -77,9 +85,9 @@ bool WriteRegString(std::string_view keyPath, std::string_view valueName, std::s
 MovraFolders GetMovraFolders(bool serviceMode) {
     const Registry registry = Registry::ForThisProcess();
     MovraFolders folders{registry.ReadString(kMovraFaxKey, "Path"), registry.ReadString(kMovraFaxKey, "DataPath")};
-    if (folders.program.empty()) folders.program = KX_INSTALL_PREFIX "/lib/movrafax";
+    if (folders.program.empty()) folders.program = ProgramFolder();
     if (folders.data.empty())
-        folders.data = serviceMode ? "/var/lib/movrafax" : XdgFolder("XDG_DATA_HOME", "/.local/share") + "/movrafax";
+        folders.data = serviceMode ? ServiceDataFolder() : XdgFolder("XDG_DATA_HOME", "/.local/share") + "/movrafax";
     return folders;
 }
 

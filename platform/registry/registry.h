@@ -47,10 +47,17 @@ std::string ReadRegString(std::string_view keyPath, std::string_view valueName);
 bool WriteRegString(std::string_view keyPath, std::string_view valueName, std::string_view text,
                     int* error = nullptr);
 
+// The system's file, which only the installer writes: KX_REGISTRY_FILE when set, else
+// /etc/movrafax/registry.ini.
+std::string SystemRegistryFile();
+
+// The service's data folder: KX_SERVICE_DATA_DIR when set (tests), else /var/lib/movrafax.
+std::string ServiceDataFolder();
+
 // The suite's program and data folders: Path and DataPath of the suite's key when set, else the
-// defaults: the install prefix's lib/movrafax for programs; $XDG_DATA_HOME/movrafax
-// ($HOME/.local/share/movrafax) for data, /var/lib/movrafax in service mode. Without a trailing
-// "/"; nothing is created.
+// defaults: the folder of the running program (the prefix's lib/movrafax, wherever it was
+// installed) for programs; $XDG_DATA_HOME/movrafax ($HOME/.local/share/movrafax) for data, the
+// service's data folder in service mode. Without a trailing "/"; nothing is created.
 struct MovraFolders {
     std::string program;
     std::string data;

@@ -46,8 +46,8 @@ std::string SectionOfConstant(const std::string& name) {
 std::vector<TLangKey> CallSiteKeys() {
   static const std::regex kRest(R"re(\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*,\s*(?:kx::)?(ls[A-Za-z]+|"\[([A-Za-z]+)\]"))re");
   std::vector<TLangKey> keys;
-  for (const char* folder :
-       {"client", "kxdrv32", "movrafax", "kxmanager", "logbook", "phonedesk", "scripted", "tools", "companions"}) {
+  for (const char* folder : {"client", "kxdrv32", "movrafax", "kxmanager", "logbook", "phonedesk", "scripted", "install",
+                             "tools", "companions"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(KX_SOURCE_DIR) / folder)) {
       const std::string path = entry.path().string();
       if (entry.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos) continue;

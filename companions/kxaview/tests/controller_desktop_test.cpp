@@ -285,20 +285,15 @@ TEST_F(ControllerDesktop, EndsWhenItsSessionIsNotTheConsoleSession) {
     EXPECT_TRUE(Until([&] { return closed; }, 3000));
 }
 
-TEST(ControllerAutostart, EntryStartsTheInstalledController) {
-    std::ifstream in(std::string(KX_BINARY_DIR) + "/companions/kxaview/kxaview.desktop");
-    ASSERT_TRUE(in) << "the autostart entry is made by the build";
-    const std::string entry((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
-    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=" + std::string(KX_INSTALL_PREFIX) + "/lib/movrafax/kxaview\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
-    // The freedesktop validator, where it is installed.
-    platform::CommandOutput out;
-    const int code = platform::RunCommand(
-        {"desktop-file-validate", std::string(KX_BINARY_DIR) + "/companions/kxaview/kxaview.desktop"}, &out, 20000);
-    if (code == -ENOENT) GTEST_SKIP() << "desktop-file-validate is not installed";
-    EXPECT_EQ(code, 0) << out.out << out.err;
+TEST(ControllerAutostart, EntryStartsTheControllerOfTheInstallsPrefix) {
+  // The template each install writes for its own prefix.
+  std::ifstream in(std::string(KX_BINARY_DIR) + "/prefix-files/kxaview.desktop.in");
+  ASSERT_TRUE(in) << "the autostart entry's template is made by the build";
+  const std::string entry((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
+  EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nExec=@KX_QUOTE@@KX_PREFIX@/lib/movrafax/kxaview@KX_QUOTE@\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "install/common/tests/install_test_support.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_env.h"
 
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using kxinstall::testing::Read;
 
 int RunHelper(const std::string& action) {
     platform::Process helper;

@@ -7,12 +7,8 @@
 // Run as root (as CI does), cupsd runs its filters as lp and the backend as root, which converts
 // the job as the user who printed it: here "nobody", who owns the data folder and the stand-in
 // window. Run as another user, cupsd runs everything as that user, who prints the job.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -26,6 +22,7 @@
 
 #include <cups/cups.h>
 
+#include "install/common/tests/install_test_support.h"
 #include "movrafax/document_printing.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
@@ -37,6 +34,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::Child;
 using platform::testing::ScopedEnv;
+using Command = kxinstall::testing::TCommand;
+using kxinstall::testing::Exec;
+using kxinstall::testing::Read;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -45,36 +45,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(100ms);
     }
     return condition();
-}
-
-int FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-struct Command {
-    int code;
-    std::string out;
-};
-
-Command Exec(const std::vector<std::string>& argv, int limitMs = 120000) {
-    platform::CommandOutput output;
-    const int code = platform::RunCommand(argv, &output, limitMs);
-    return {code, output.out + output.err};
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Every file of `folder` (recursively) whose name or content holds `word`. The scheduler's own
@@ -88,7 +58,7 @@ std::vector<std::string> FilesMentioning(const std::string& folder, const std::s
         if (name.ends_with(".O") || name == "job.cache") continue;
         const std::string path = it->path().string();
         if (it->path().filename().string().find(word) != std::string::npos ||
-            ReadFile(path).find(word) != std::string::npos)
+            Read(path).find(word) != std::string::npos)
             found.push_back(path);
     }
     return found;
@@ -175,12 +145,7 @@ protected:
         MakeServer();
     }
     void TearDown() override {
-        if (cupsd && cupsd->started()) {
-            cupsd->Kill(SIGTERM);
-            const bool ended = WaitFor([&] { return waitpid(cupsd->pid(), nullptr, WNOHANG) == cupsd->pid(); }, 15s);
-            if (ended) cupsd->Collected();  // nothing left for its destructor to end
-            cupsd.reset();                   // else SIGKILL and collect
-        }
+        cups.reset();
     }
 
     void Own(const std::string& path) {
@@ -219,42 +184,15 @@ protected:
     }
 
     void MakeServer() {
-        for (const char* folder : {"etc", "spool/tmp", "cache", "state", "log", "serverbin/filter", "serverbin/backend"})
-            fs::create_directories(server + folder);
-        for (const char* folder : {"daemon", "notifier", "cgi-bin", "monitor"})
-            if (fs::exists(std::string("/usr/lib/cups/") + folder))
-                fs::create_directory_symlink(std::string("/usr/lib/cups/") + folder, server + "serverbin/" + folder);
-        for (const auto& entry : fs::directory_iterator("/usr/lib/cups/filter"))
-            fs::create_symlink(entry.path(), server + "serverbin/filter/" + entry.path().filename().string());
+        cups = std::make_unique<kxinstall::testing::TPrivateCups>(server);
         fs::create_symlink(programs + "rastertomovrafax", server + "serverbin/filter/rastertomovrafax");
         fs::create_symlink(programs + "movrafax-backend", server + "serverbin/backend/movrafax");
-        port = FreeLoopbackPort();
-        client = std::make_unique<ScopedEnv>("CUPS_SERVER", "127.0.0.1:" + std::to_string(port));
-        std::ofstream(server + "etc/cupsd.conf")
-            << "Listen 127.0.0.1:" << port << "\n"
-            << "LogLevel debug\nDirtyCleanInterval 0\nBrowsing No\nBrowseLocalProtocols none\n"
-            << "DefaultAuthType None\nDefaultEncryption Never\nWebInterface No\nDefaultPolicy open\n"
-            << "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-            << "<Policy open>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
-            << "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-            << "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-        std::ofstream files(server + "etc/cups-files.conf");
-        files << "ServerRoot " << server << "etc\nServerBin " << server << "serverbin\nDataDir /usr/share/cups\n"
-              << "RequestRoot " << server << "spool\nTempDir " << server << "spool/tmp\nCacheDir " << server
-              << "cache\nStateDir " << server << "state\nErrorLog " << server << "log/error_log\nAccessLog "
-              << server << "log/access_log\nPageLog " << server << "log/page_log\nFileDevice Yes\n"
-              << "Sandboxing Relaxed\n"
-              << "SetEnv KX_PROGRAM_DIR " << programs.substr(0, programs.size() - 1) << "\n"
-              << "SetEnv KX_REGISTRY_FILE " << home << "registry.ini\n"
-              << "SetEnv KX_NAMESPACE " << ns << "\n"
-              << "SetEnv XDG_RUNTIME_DIR " << runtime << "\n";
-        if (asRoot) files << "User lp\nGroup lp\n";
-        files.close();
-        cupsd = std::make_unique<Child>(std::vector<std::string>{
-            "/usr/sbin/cupsd", "-f", "-c", server + "etc/cupsd.conf", "-s", server + "etc/cups-files.conf"});
-        ASSERT_TRUE(cupsd->started());
-        ASSERT_TRUE(WaitFor([&] { return Exec({"lpstat", "-r"}, 5000).out.find("is running") != std::string::npos; }, 30s))
-            << ReadFile(server + "log/error_log");
+        client = std::make_unique<ScopedEnv>("CUPS_SERVER", cups->server());
+        ASSERT_TRUE(cups->Start("LogLevel debug\nDirtyCleanInterval 0\n",
+                                "FileDevice Yes\nSetEnv KX_PROGRAM_DIR " + programs.substr(0, programs.size() - 1) +
+                                    "\nSetEnv KX_REGISTRY_FILE " + home + "registry.ini\nSetEnv KX_NAMESPACE " + ns +
+                                    "\nSetEnv XDG_RUNTIME_DIR " + runtime + "\n"))
+            << cups->Log();
     }
 
     std::unique_ptr<Child> StandInWindow() {
@@ -274,7 +212,7 @@ protected:
         return root / "doc.pdf";
     }
 
-    std::string Log() { return ReadFile(server + "log/error_log"); }
+    std::string Log() { return cups->Log(); }
 
     platform::testing::TempFolder root;
     bool asRoot = false;
@@ -286,8 +224,7 @@ protected:
     std::string runtime = root / "run";
     std::string server = root / "cups/";
     std::string ns = "t" + std::to_string(getpid());
-    int port = 0;
-    std::unique_ptr<Child> cupsd;
+    std::unique_ptr<kxinstall::testing::TPrivateCups> cups;
     std::unique_ptr<ScopedEnv> client;
 };
 

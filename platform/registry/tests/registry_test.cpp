@@ -70,10 +70,17 @@ TEST(Registry, FoldersFallBackToTheDefaults) {
     testing::TempFolder folder;
     testing::ScopedEnv file("KX_REGISTRY_FILE", folder / "registry.ini");
     testing::ScopedEnv data("XDG_DATA_HOME", folder / "share");
+    testing::ScopedEnv service("KX_SERVICE_DATA_DIR", std::nullopt);
+    // The folder of the running program, wherever its prefix is.
+    testing::ScopedEnv programs("KX_PROGRAM_DIR", std::nullopt);
     MovraFolders desktop = GetMovraFolders(false);
-    EXPECT_EQ(desktop.program, std::string(KX_INSTALL_PREFIX_FOR_TEST) + "/lib/movrafax");
+    EXPECT_EQ(desktop.program, std::filesystem::canonical("/proc/self/exe").parent_path().string());
     EXPECT_EQ(desktop.data, folder / "share/movrafax");
     EXPECT_EQ(GetMovraFolders(true).data, "/var/lib/movrafax");
+    {
+        testing::ScopedEnv moved("KX_SERVICE_DATA_DIR", folder / "service");
+        EXPECT_EQ(GetMovraFolders(true).data, folder / "service");
+    }
 
     ASSERT_TRUE(WriteRegString(kMovraFaxKey, "Path", "/opt/movrafax"));
     ASSERT_TRUE(WriteRegString(kMovraFaxKey, "DataPath", "/srv/fax"));

@@ -1,0 +1,111 @@
+// The privileged helper's installer actions refuse what they must not work on before they change
+// anything: a prefix that is relative, the root, a system folder or a user's home; a setup folder
+// without its script; a program group that is no name. The library-and-function form of the
+// old runner is no action of its table.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/process/run_command.h"
+#include "platform/testing/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempFolder;
+
+struct THelperRun {
+    int code;
+    std::string out;
+};
+
+THelperRun Helper(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {std::string(KX_PROGRAM_DIR) + "/kxelevation"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    platform::CommandOutput output;
+    const int code = platform::RunCommand(argv, &output, 30000);
+    return {code, output.out + output.err};
+}
+
+std::string Home() {
+    const struct passwd* user = getpwuid(geteuid());
+    return user && user->pw_dir ? user->pw_dir : "/root";
+}
+
+class InstallerActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(setup);
+        std::ofstream(setup + "/setup.ini") << "[main]\r\nProductName=MovraFax\r\n[file list]\r\nsetup.ini=setup.ini\r\n";
+    }
+    // Nothing was made: no folder of the refused prefixes, no registry file.
+    void ExpectUntouched() {
+        EXPECT_FALSE(fs::exists(top / "registry.ini"));
+        EXPECT_FALSE(fs::exists(top / "Home"));
+    }
+    TempFolder top;
+    std::string setup = top / "setup/lib/movrafax";
+    ScopedEnv registry{"KX_REGISTRY_FILE", top / "registry.ini"};
+};
+
+TEST_F(InstallerActions, RefuseABadPrefixForEveryAction) {
+    const std::vector<std::string> prefixes = {"relative/prefix", "/", "/usr", "/etc", "/home", Home(), "/usr/../usr",
+                                               "/opt/movra fax", "/opt/movrafax;rm"};
+    for (const std::string& prefix : prefixes) {
+        const std::vector<std::vector<std::string>> calls = {
+            {"prepare", prefix},       {"registry", prefix},           {"system-files", prefix},
+            {"types-install", prefix}, {"menus-install", prefix, "-"}, {"uninstall", prefix},
+            {"uninstall-all", prefix}, {"install-files", setup, prefix}, {"setup", setup, prefix, "-"}};
+        for (const std::vector<std::string>& call : calls) {
+            const THelperRun run = Helper(call);
+            EXPECT_EQ(run.code, 3) << call[0] << " " << prefix << ": " << run.out;
+            EXPECT_NE(run.out.find("refused"), std::string::npos) << run.out;
+        }
+    }
+    ExpectUntouched();
+}
+
+TEST_F(InstallerActions, RefuseAPrefixBelowAFolderOthersMayWrite) {
+    fs::create_directories(top / "open");
+    chmod((top / "open").c_str(), 0777);
+    EXPECT_EQ(Helper({"prepare", top / "open/movrafax"}).code, 3);
+    fs::create_directory_symlink(top / "setup", top / "link");
+    EXPECT_EQ(Helper({"prepare", top / "link/movrafax"}).code, 3) << "a link on the way";
+    EXPECT_FALSE(fs::exists(top / "open/movrafax"));
+}
+
+TEST_F(InstallerActions, RefuseASetupFolderWithoutItsListAndAGroupThatIsNoName) {
+    const std::string prefix = top / "prefix";
+    EXPECT_EQ(Helper({"install-files", top / "nowhere", prefix}).code, 3);
+    EXPECT_EQ(Helper({"install-files", "setup/lib/movrafax", prefix}).code, 3);
+    std::ofstream(setup + "/setup.ini", std::ios::trunc) << "[main]\r\nProductName=MovraFax\r\n";
+    EXPECT_EQ(Helper({"setup", setup, prefix, "-"}).code, 3) << "setup.ini lists no files";
+    for (const char* group : {"", "a/b", "..", "a\\\\b", "\x01", "\xff\xfe"})
+        EXPECT_EQ(Helper({"menus-install", prefix, group}).code, 3) << group;
+    EXPECT_FALSE(fs::exists(prefix));
+}
+
+TEST_F(InstallerActions, TheLibraryAndFunctionFormAndUnknownActionsAreUsageErrors) {
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+             {"kxprtstp", "PrinterReInstall"},
+             {"kxcore32", "InstallKXService", "1"},
+             {"frobnicate"},
+             {},
+             {"prepare"},
+             {"prepare", "/opt/a", "/opt/b"},
+             {"setup", setup, "/opt/movrafax"}}) {
+        const THelperRun run = Helper(call);
+        EXPECT_EQ(run.code, 2) << (call.empty() ? "" : call[0]) << ": " << run.out;
+        EXPECT_NE(run.out.find("usage: kxelevation ACTION"), std::string::npos);
+    }
+    ExpectUntouched();
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "install/kxelevation/uninstall_action.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "install/common/helper_protocol.h"
+#include "install/common/install_places.h"
+#include "install/common/prefix_files.h"
+#include "install/kxelevation/helper_files.h"
+#include "platform/ini/ini.h"
+#include "platform/registry/registry.h"
+
+namespace kxelevation {
+namespace {
+
+using kxinstall::IsInside;
+using kxinstall::THelperExit;
+
+struct TPlaces {
+    std::string prefix;
+    std::string program;
+    std::vector<std::string> files;    // the suite's own files outside the prefix
+    std::vector<std::string> folders;  // folders outside the prefix an install may have made
+};
+
+TPlaces KnownPlaces(const std::string& prefix) {
+    TPlaces places{prefix, kxinstall::ProgramFolderOf(prefix), {}, {}};
+    for (const kxinstall::TCupsLink& link :
+         {kxinstall::CupsBackendLink(places.program), kxinstall::CupsFilterLink(places.program)}) {
+        places.files.push_back(link.link);
+        places.folders.push_back(FolderOf(link.link));
+    }
+    places.folders.push_back(kxinstall::CupsServerBin());
+    for (const kxinstall::TPrefixFile& file : kxinstall::PrefixFiles()) {
+        if (file.kind == kxinstall::kPrefixFileMenu) continue;
+        const std::string folder =
+            file.kind == kxinstall::kPrefixFileAutostart ? kxinstall::SystemAutostartFolder() : kxinstall::PolkitActionsFolder();
+        places.files.push_back(folder + "/" + file.name);
+        places.folders.push_back(folder);
+    }
+    places.folders.push_back(kxinstall::MergedMenusFolder());
+    places.folders.push_back(FolderOf(kxinstall::MergedMenusFolder()));
+    places.folders.push_back(FolderOf(kxinstall::SystemRegistryFile()));
+    places.folders.push_back(platform::ServiceDataFolder());
+    return places;
+}
+
+bool Listed(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+// Undoes one kind of registration with `tool` for the entries below the prefix; the others are
+// reported. True when nothing is left.
+bool Unregister(kxinstall::TInstallLog& log, const char* section,
+                const std::function<int(const std::vector<std::string>&)>& tool, const std::vector<std::string>& keys,
+                const TPlaces& places) {
+    std::vector<std::string> ours;
+    for (const std::string& key : keys) {
+        if (IsInside(key, places.prefix)) {
+            ours.push_back(key);
+        } else {
+            Say(kxinstall::kLineLeft, key);
+            log.LogDeleteKey(section, key);
+        }
+    }
+    if (ours.empty()) return true;
+    if (tool(ours) != 0) return false;
+    for (const std::string& key : ours) log.LogDeleteKey(section, key);
+    return true;
+}
+
+// FormDestroy's rule: the key goes when it names this install (or nothing); another install's
+// stays. The file goes with its last key.
+void SettleRegistry(const std::string& program) {
+    const std::string file = kxinstall::SystemRegistryFile();
+    platform::IniFile registry(file);
+    const std::string path = registry.ReadString(platform::kMovraFaxKey, "Path", "");
+    if (!path.empty() && path != "/" && kxinstall::NormalPath(path) != program) return;
+    registry.DeleteSection(platform::kMovraFaxKey);
+    if (registry.Snapshot()->Sections().empty()) registry.Remove();
+}
+
+size_t Depth(const std::string& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '/')); }
+
+void RemoveFolderIfEmpty(const std::string& folder) {
+    if (rmdir(folder.c_str()) == 0) Say(kxinstall::kLineFolder, folder);
+}
+
+// Every empty folder of the prefix, deepest first, and the prefix itself.
+void RemoveEmptyFolders(const std::string& prefix) {
+    std::vector<std::string> folders;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(prefix, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (it->is_directory(error) && !it->is_symlink(error)) folders.push_back(it->path().string());
+    }
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    for (const std::string& folder : folders) RemoveFolderIfEmpty(folder);
+    RemoveFolderIfEmpty(prefix);
+}
+
+}  // namespace
+
+int Uninstall(const std::string& prefix, bool all) {
+    const TPlaces places = KnownPlaces(prefix);
+    kxinstall::TInstallLog log = PrefixLog(prefix);
+    if (!log.Exists()) return THelperExit::kHelperFailed;
+    bool done = Unregister(log, "menu", UninstallMenuFiles, LoggedMenuFiles(log), places);
+    done = Unregister(
+               log, "mime",
+               [](const std::vector<std::string>& packages) {
+                   std::vector<std::string> argv = {"xdg-mime", "uninstall", "--mode", "system", "--novendor"};
+                   argv.insert(argv.end(), packages.begin(), packages.end());
+                   return RunTool(argv);
+               },
+               log.Keys("mime"), places) &&
+           done;
+    SettleRegistry(places.program);
+
+    for (const std::string& key : log.Keys("file")) {
+        const std::string path = log.Resolve(key);
+        struct stat st {};
+        if (!IsInside(path, prefix) && !Listed(places.files, path)) {
+            Say(kxinstall::kLineLeft, path);
+        } else if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || unlink(path.c_str()) != 0)) {
+            Say(kxinstall::kLineDeleteFailed, path);
+            done = false;
+            continue;
+        } else {
+            Say(kxinstall::kLineDeleted, path);
+        }
+        log.LogDeleteKey("file", key);
+    }
+
+    std::vector<std::pair<std::string, bool>> folders;
+    for (const std::string& key : log.Keys("folder")) folders.emplace_back(key, log.ReadString("folder", key) == "1");
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return Depth(a.first) > Depth(b.first); });
+    if (!done) return THelperExit::kHelperFailed;
+    // Every entry is done: the log goes, and then the folders it kept from being empty.
+    log.Remove();
+    for (const auto& [folder, made] : folders)
+        if (IsInside(folder, prefix) || (made && Listed(places.folders, folder))) RemoveFolderIfEmpty(folder);
+    if (all) RemoveEmptyFolders(prefix);
+    return THelperExit::kHelperDone;
+}
+
+}  // namespace kxelevation

@@ -1,0 +1,105 @@
+// The uninstall and repair wizard's pages (TFrame1 ... TFrame5): each made when its step is shown,
+// storing its controls into the state when it is left.
+#pragma once
+
+#include <QWidget>
+
+#include "install/kxuninst/uninst_state.h"
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace kxinstall {
+class TFileTypeRows;
+class TGroupChooser;
+class TLinkBoxes;
+}  // namespace kxinstall
+
+namespace kxuninst {
+
+inline constexpr int kPageWidth = 336;
+inline constexpr int kPageHeight = 304;
+
+class TUninstPage : public QWidget {
+public:
+    // A title (Label1) and a comment (Label3) at the top.
+    TUninstPage(TUninstState& state, QWidget* parent, const QString& title, const QString& comment);
+    virtual void Store() {}
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+
+protected:
+    TUninstState& state_;
+    QVBoxLayout* column_ = nullptr;
+};
+
+// Uninstall or repair.
+class TFrame1 : public TUninstPage {
+public:
+    TFrame1(TUninstState& state, QWidget* parent);
+    void Store() override;
+    QLabel* Label2 = nullptr;
+    QRadioButton* UninstallRBtn = nullptr;
+    QRadioButton* RepairRBtn = nullptr;
+};
+
+// What the uninstall deletes.
+class TFrame2a : public TUninstPage {
+public:
+    TFrame2a(TUninstState& state, QWidget* parent);
+    void Store() override;
+    QLabel* Label4 = nullptr;
+    QRadioButton* AllDeleteRBtn = nullptr;
+    QRadioButton* CustomDeleteRBtn = nullptr;
+};
+
+// What the repair brings back.
+class TFrame2b : public TUninstPage {
+public:
+    TFrame2b(TUninstState& state, QWidget* parent);
+    void Store() override;
+    void CBxClick();
+    QLabel* Label5 = nullptr;
+    QCheckBox* AssociationsCBx = nullptr;
+    QCheckBox* LinksCBx = nullptr;
+    QCheckBox* SettingsCBx = nullptr;
+};
+
+// The uninstall done; the repair done.
+class TFrame3a : public TUninstPage {
+public:
+    TFrame3a(TUninstState& state, QWidget* parent);
+};
+class TFrame3b : public TUninstPage {
+public:
+    TFrame3b(TUninstState& state, QWidget* parent);
+};
+
+// The file types to register again.
+class TFrame3c : public TUninstPage {
+public:
+    TFrame3c(TUninstState& state, QWidget* parent);
+    void Store() override;
+    kxinstall::TFileTypeRows* Types = nullptr;
+};
+
+// The shortcuts to make again.
+class TFrame4 : public TUninstPage {
+public:
+    TFrame4(TUninstState& state, QWidget* parent);
+    void Store() override;
+    kxinstall::TLinkBoxes* Links = nullptr;
+};
+
+// The program group.
+class TFrame5 : public TUninstPage {
+public:
+    TFrame5(TUninstState& state, QWidget* parent);
+    void Store() override;
+    kxinstall::TGroupChooser* Group = nullptr;
+};
+
+}  // namespace kxuninst
