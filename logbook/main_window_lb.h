@@ -30,6 +30,7 @@
 #include "platform/shm/shared_memory.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -42,6 +43,8 @@ class QWidget;
 
 namespace logbook {
 
+class TPanelExt;
+class TQuickView;
 class TRowListModel;
 class TSearDlg;
 
@@ -75,6 +78,36 @@ class TMainWindowLB : public QMainWindow {
   void N6Click();
   void NDeleteJournalClick();
   void ActionSetupExecute();
+
+  // Commands on the current record.
+  void ActionViewExecute(bool play);
+  void ActionSendExecute();
+  void ActionDialPhoneNumberExecute();
+  void ActionEMailExecute();
+  void ActionPrintCardExecute();
+  // `fromMenu`: toggles; otherwise (the automatic clearing) clears.
+  void ActionFlagNewExecute(bool fromMenu);
+  // The pop-up of the first column: the new mark's item, checked when it applies.
+  void ShowFlagsMenu(const QPoint& global);
+  void BuildAddNumberMenu();
+  // A click on the add-number submenu: its book file and place (-1 a list, n a speed-dial place).
+  void AddNumberClick(const std::string& book, int tag, int serviceKind);
+
+  // The quick view and the details panel.
+  void ActionPreviewExecute();
+  void ActionDopExecute();
+  void RefreshQuickView();
+  void btnApply2Click();
+
+  // Erasing, export, archives, purge, file check.
+  void ActionEraseExecute(bool permanent);
+  void ActionExportExecute();
+  void BuildArchiveList();
+  void cbArchivesClick();
+  void RenameArchiveFromBox();
+  void N10Click();
+  void PurgeLogBook();
+  void CheckFileExist();
 
   // Commands.
   void ActionDeleteStringExecute();
@@ -123,6 +156,17 @@ class TMainWindowLB : public QMainWindow {
   std::vector<std::string> LibraryReports;  // the libraries that did not load
   int LoadCount = 0;                        // journal loads done (the tests count them)
   int64_t RecordCount = 0;                  // N of the last load
+
+  TQuickView* QuickView() const { return PaintBoxQView; }
+  TPanelExt* DetailsPanel() const { return PanelExt; }
+  QComboBox* Archives() const { return cbArchives; }
+  QMenu* AddNumberMenu() const { return miAddPNumber; }
+  QMenu* FlagsMenu() const { return pmFlags; }
+  // Export's chosen file (tests set it; empty: the save dialog asks).
+  std::string ExportFileOverride;
+  // The automatic clearing of the new mark.
+  bool ClearNewPending = false;
+  int ClearNewTicks = 0;
 
   QTableView* ListView1() const { return vgListView1; }
   QTableView* ListView2() const { return vgListView2; }
@@ -180,6 +224,15 @@ class TMainWindowLB : public QMainWindow {
   void ShowUsersPanel(bool show);
   void UpdateClientStatus();
 
+  // Commands (main_window_commands.cpp, main_window_files.cpp).
+  void CreateCommandActions();
+  void ApplyCommandLanguage();
+  void EnableRecordCommands(bool haveRecord, const TLogRecord& record, bool fileExists);
+  void ApplyPreviewLayout();
+  void FillDetails();
+  void QuickViewTick();
+  bool CurrentRowEntry(RowCacheEntry& row) const;
+
   uint32_t window_ = 0;
   uint32_t registered_[kRegisteredMessageCount] = {};
   bool inTick_ = false;
@@ -216,6 +269,31 @@ class TMainWindowLB : public QMainWindow {
   QLabel* lbSearchResult = nullptr;
   QLabel* statusPanels_[2] = {};
   QMenu* NLogBooks = nullptr;
+  QMenu* PopupMenuMain = nullptr;
+  QMenu* miAddPNumber = nullptr;
+  QMenu* pmFlags = nullptr;
+  QMenu* pmArchives = nullptr;
+  TQuickView* PaintBoxQView = nullptr;
+  TPanelExt* PanelExt = nullptr;
+  QComboBox* cbArchives = nullptr;
+  std::string archiveShownName_;
+  int lastShownRow_ = -1;
+  int32_t lastShownSerial_ = 0;
+  bool quickRefreshPending_ = false;
+  bool permanentErase_ = false;
+  bool flagsMenuOpen_ = false;
+  QAction* ActionView = nullptr;
+  QAction* ActionSend = nullptr;
+  QAction* ActionDialPhoneNumber = nullptr;
+  QAction* ActionEMail = nullptr;
+  QAction* ActionPrintCard = nullptr;
+  QAction* ActionFlagNew = nullptr;
+  QAction* ActionErase = nullptr;
+  QAction* ActionEraseForGood = nullptr;
+  QAction* ActionExport = nullptr;
+  QAction* ActionPreview = nullptr;
+  QAction* ActionDop = nullptr;
+  QAction* N10 = nullptr;
   QMenu* pmTree = nullptr;
   QMenu* mFile = nullptr;
   QMenu* mEdit = nullptr;
