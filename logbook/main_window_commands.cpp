@@ -315,7 +315,11 @@ void TMainWindowLB::ShowFlagsMenu(const QPoint& global) {
   if (available) {
     if (Mode.client) available = record.UserId == Mode.OwnUserId() && (Mode.Rights() & kRightsNewMark);
     else if (Mode.server) available = record.UserId == 0;
-    else available = !(record.Flags & kLogFlagSentFromHere) && (row.FilePresent || (record.Flags & kLogFlagNew));
+    else {
+      const std::string file = RecordFile(record);
+      const bool present = !file.empty() && Access.FileExistsCached(file);
+      available = !(record.Flags & kLogFlagSentFromHere) && (present || (record.Flags & kLogFlagNew));
+    }
   }
   ActionFlagNew->setEnabled(available);
   ActionFlagNew->setChecked(available && (record.Flags & kLogFlagNew));

@@ -73,7 +73,7 @@ class LogBookWindow : public ::testing::Test, public TSuiteFolder {
 
   void Start(const std::vector<std::string>& arguments = {}) {
     form = std::make_unique<TMainWindowLB>();
-    ASSERT_TRUE(form->FormCreate(arguments));
+    ASSERT_TRUE(form->FormCreate(arguments)) << platform::MessageErrorText(platform::LastMessageError());
     form->resize(1000, 600);
     form->show();
     QApplication::processEvents();
