@@ -397,14 +397,12 @@ void TMainWindowLB::ApplyPreviewLayout() {
   const bool on = ActionPreview->isChecked();
   if (on) {
     Splitter2->addWidget(PaintBoxQView);
+    Splitter2->setStretchFactor(1, 1);
     Splitter2->setStretchFactor(2, 0);
-    QList<int> sizes = Splitter2->sizes();
-    if (sizes.size() == 3) {
-      const int total = sizes[1] + sizes[2];
-      sizes[2] = std::min(Settings.panelPreviewWidth, std::max(total - 200, 100));
-      sizes[1] = total - sizes[2];
-      Splitter2->setSizes(sizes);
-    }
+    const int total = std::max(Splitter2->width(), width());
+    const int left = PanelControl->isVisibleTo(this) ? Settings.leftPanelWidth : 0;
+    const int preview = Settings.panelPreviewWidth;
+    Splitter2->setSizes({left, std::max(total - left - preview, 200), preview});
   } else {
     PaintBoxQView->setParent(PanelExt->Frame());
     PanelExt->Frame()->layout()->addWidget(PaintBoxQView);

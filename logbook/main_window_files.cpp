@@ -166,7 +166,7 @@ void TMainWindowLB::BuildArchiveList() {
   const std::vector<TArchiveEntry> archives = ListArchives(ServiceFolderOf(kx::DataPath));
   QSignalBlocker block(cbArchives);
   cbArchives->clear();
-  kx::WriteIniStringIfChanged("Report", "CurArchive", "");
+  if (!kx::ReadIniString("Report", "CurArchive", "").empty()) kx::WriteIniStringIfChanged("Report", "CurArchive", "");
   if (archives.empty()) {
     cbArchives->hide();
     return;

@@ -44,6 +44,7 @@ class QWidget;
 namespace logbook {
 
 class TPanelExt;
+class TSetupDialog;
 class TQuickView;
 class TRowListModel;
 class TSearDlg;
@@ -211,10 +212,13 @@ class TMainWindowLB : public QMainWindow {
   bool TreeEditing() const;
   void LoadColumnSettings();
   void SaveColumnLayout();
+  // The widths and the slot table as the main list's header shows them now.
+  bool TakeDisplayedLayout(std::vector<std::pair<int, int>>& widths);
   void ApplyColumns();
   void TreeView1Edited(QTreeWidgetItem* item);
   void TreeView1KeyDown(QKeyEvent* event, bool& handled);
   bool OpenSetupDialog(bool createMode);
+  void SaveGeneralSettings(TSetupDialog& dialog);
   void UpdateFolderImages();
   void CheckJournalMenu();
   void BroadcastTreeChange();

@@ -143,9 +143,7 @@ std::vector<TStateIcon> StateIcons(const TLogRecord& record, const RowCacheEntry
   if (f2 & 0x00100000)
     icons.push_back(delivered ? TStateIcon{102, GetLangConst("Уведомление о принятом сообщении передано по электронной почте",
                                                              "cMailDelivered", lsLogBook)}
-                              : TStateIcon{104, GetLangConst("Уведомление о принятом сообщении подготовлено к отправке по "
-                                                             "электронной почте",
-                                                             "cMail", lsLogBook)});
+                              : TStateIcon{104, GetLangConst("Уведомление о принятом сообщении подготовлено к отправке по электронной почте", "cMail", lsLogBook)});
   if (f2 & 0x00040000)
     icons.push_back(delivered ? TStateIcon{103, GetLangConst("Принятое сообщении передано по электронной почте",
                                                              "cMailWAttachDelivered", lsLogBook)}
@@ -153,9 +151,7 @@ std::vector<TStateIcon> StateIcons(const TLogRecord& record, const RowCacheEntry
   if (f2 & 0x00020000)
     icons.push_back(delivered ? TStateIcon{106, GetLangConst("Принятое сообщение перенаправлено на другой телефонный номер",
                                                              "cFwdDelivered", lsLogBook)}
-                              : TStateIcon{107, GetLangConst("Cформировано задание в расписании для перенаправления "
-                                                             "сообщения на другой телефонный номер",
-                                                             "cFwdCreated", lsLogBook)});
+                              : TStateIcon{107, GetLangConst("Cформировано задание в расписании для перенаправления сообщения на другой телефонный номер", "cFwdCreated", lsLogBook)});
   if (icons.size() > 10) icons.resize(10);
   return icons;
 }

@@ -118,11 +118,13 @@ TEST_F(LogBookCommands, QuickViewShowsThePageAsTheCoverLibraryRendersIt) {
   platform::DeleteBitmap(reference);
   const QRect area = view->PictureArea();
   const QImage shown = view->grab(area).toImage().convertToFormat(QImage::Format_Grayscale8);
-  const QImage expected = page.scaledToWidth(area.width(), Qt::SmoothTransformation).copy(0, 0, area.width(), area.height());
+  const QImage expected = page.scaledToWidth(area.width(), Qt::SmoothTransformation);
+  const int rows = std::min(area.height(), expected.height());
+  ASSERT_GT(rows, 100);
   double difference = 0;
-  for (int y = 0; y < area.height(); ++y)
+  for (int y = 0; y < rows; ++y)
     for (int x = 0; x < area.width(); ++x) difference += std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y)));
-  EXPECT_LT(difference / (area.width() * area.height()), 12.0);
+  EXPECT_LT(difference / (area.width() * rows), 6.0);
   SaveGrab(*form, "logbook-quick-view-ru");
 
   view->NextPage();

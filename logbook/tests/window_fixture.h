@@ -134,11 +134,11 @@ class LogBookWindow : public ::testing::Test, public TSuiteFolder {
       ASSERT_TRUE(dialog);
       ASSERT_EQ(dialog->objectName(), "TSetupDialog");
       if (!name) {
-        dialog->findChild<QPushButton*>("bbCancel")->click();
+        dialog->findChild<QPushButton*>("CancelBtn")->click();
         return;
       }
       dialog->findChild<QLineEdit*>("edJournalName")->setText(QString::fromUtf8(name));
-      dialog->findChild<QPushButton*>("bbOk")->click();
+      dialog->findChild<QPushButton*>("OKBtn")->click();
     });
   }
   void UseEnglish() {
