@@ -313,9 +313,7 @@ void TMainWindowLB::SaveGeneralSettings(TSetupDialog& dialog) {
     case TTruncation::kNone: break;
     case TTruncation::kRewrite: truncate = true; break;
     case TTruncation::kAsk:
-      truncate = LogBookAsk(GetLangConst("Установленный максимальный размер журнала меньше, чем его фактический размер. "
-                                         "Удалить лишние записи?",
-                                         "msgTruncLog", lsLogBook));
+      truncate = LogBookAsk(GetLangConst("Установленный максимальный размер журнала меньше, чем его фактический размер. Удалить лишние записи?", "msgTruncLog", lsLogBook));
       if (!truncate) general.records = oldLimit;
       break;
   }
