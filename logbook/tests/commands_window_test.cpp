@@ -20,6 +20,7 @@
 #include "client/common/page_image.h"
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
+#include "client/common/tests/private_cups.h"
 #include "client/common/tests/tool_output.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "logbook/details_panel.h"
@@ -397,6 +398,39 @@ TEST_F(LogBookCommands, ThePdfDescriptionIsWrittenByMakingTheDocumentAnew) {
   EXPECT_THAT(ToolOutput("pdfinfo '" + pdf + "'"), ::testing::HasSubstr("Pages:           3"));
   EXPECT_EQ(fs::last_write_time(pdf), time);
   EXPECT_EQ(std::distance(fs::directory_iterator(Data() + "Temp"), fs::directory_iterator()), 0) << "no work file is left";
+}
+
+TEST_F(LogBookCommands, PrintCardPrintsOnePageWithTheNumberAndResult) {
+  kx::testing::TPrivateCups cups(Root());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string jobs = cups.AddFileQueue("Card");
+  Ini().WriteString("Print", "PrintTo", "Card");
+  TLogRecord sent = MakeRecord({"+7 812 5550101", static_cast<uint16_t>(kLogFlagOutgoing | kLogFlagSentFromHere), 0,
+                                FaxFile("f0000010.tif", 1), 1});
+  sent.Pages = 1;
+  sent.Pages2 = 1;
+  WriteRecords({sent});
+  Start();
+  SelectRow(0);
+  ASSERT_TRUE(Action("ActionPrintCard")->isEnabled());
+  Action("ActionPrintCard")->trigger();
+  ASSERT_TRUE(cups.Idle()) << cups.Log();
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(jobs) && fs::file_size(jobs) > 0; }, std::chrono::seconds(30))) << cups.Log();
+  EXPECT_THAT(ToolOutput("pdfinfo '" + jobs + "'"), ::testing::HasSubstr("Pages:           1"));
+  const std::string text = ToolOutput("pdftotext '" + jobs + "' -");
+  EXPECT_THAT(text, ::testing::HasSubstr("+7 812 5550101"));
+  EXPECT_THAT(text, ::testing::HasSubstr("Нормальное завершение")) << text;
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+}
+
+TEST_F(LogBookCommands, PrintCardWithoutAPrinterNamesTheTab) {
+  TLogRecord sent = MakeRecord({"1", static_cast<uint16_t>(kLogFlagOutgoing | kLogFlagSentFromHere), 0,
+                                FaxFile("f0000011.tif", 1), 1});
+  WriteRecords({sent});
+  Start();
+  SelectRow(0);
+  Action("ActionPrintCard")->trigger();
+  EXPECT_THAT(Texts(), ::testing::Contains("Выберите принтер на вкладке \"Печать — Общие\""));
 }
 
 }  // namespace
