@@ -433,5 +433,53 @@ TEST_F(LogBookCommands, PrintCardWithoutAPrinterNamesTheTab) {
   EXPECT_THAT(Texts(), ::testing::Contains("Выберите принтер на вкладке \"Печать — Общие\""));
 }
 
+TEST_F(LogBookCommands, AddingTheNumberToABookSavesASubscriberTheSuiteFinds) {
+  platform::SharedLibrary abon, common;
+  ASSERT_TRUE(abon.Load(platform::SharedLibraryFileName("kxabon")));
+  ASSERT_TRUE(common.Load(platform::SharedLibraryFileName("kxcommon")));
+  auto* createBook = abon.Bind<int32_t(const char*, int32_t)>("Create_NewBook");
+  auto* searchAbonent = common.Bind<int32_t(const char*, char*, TAbonRecord*, int32_t)>("SearchAbonent");
+  ASSERT_TRUE(createBook && searchAbonent);
+  fs::create_directories(Data() + "PhoneBooks");
+  ASSERT_NE(createBook("Clients.bkx", 0), 0);
+  WriteRecords({Received("[84951234567]", FaxFile("f0000001.tif", 1), 1)});
+  Start();
+  SelectRow(0);
+  auto* popup = form->findChild<QMenu*>("PopupMenuMain");
+  ASSERT_NE(popup, nullptr);
+  emit popup->aboutToShow();
+  auto* books = form->findChild<QMenu*>("miAddPNumber");
+  ASSERT_TRUE(books->isEnabled());
+  QAction* clients = nullptr;
+  for (QAction* action : books->actions())
+    if (action->text() == "Clients") clients = action;
+  ASSERT_NE(clients, nullptr);
+  bool saved = false;
+  QTimer answer;
+  answer.setInterval(100);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == "TAbonDlg" && widget->isVisible()) dialog = qobject_cast<QDialog*>(widget);
+    if (!dialog) return;
+    answer.stop();
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("Fild_im")->text().toStdString(), "Петров");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("Fild_firm")->text().toStdString(), "Завод");
+    EXPECT_THAT(dialog->findChild<QLineEdit*>("Fild_fax")->text().toStdString(), ::testing::HasSubstr("1234567"));
+    SaveGrab(*dialog, "logbook-add-number-ru");
+    dialog->findChild<QPushButton*>("OKBtn")->click();
+    saved = true;
+  });
+  answer.start();
+  clients->trigger();
+  ASSERT_TRUE(saved) << "the phone book's own dialog was shown";
+  char book[512] = {};
+  TAbonRecord found {};
+  EXPECT_EQ(searchAbonent("84951234567", book, &found, 0), 10) << "an exact match in a book";
+  EXPECT_THAT(std::string(book), ::testing::EndsWith("Clients.bkx"));
+  EXPECT_EQ(platform::Cp1251ToUtf8(kx::ShortStringText(found.FirstName)), "Петров");
+  EXPECT_EQ(platform::Cp1251ToUtf8(kx::ShortStringText(found.Company)), "Завод");
+}
+
 }  // namespace
 }  // namespace logbook
