@@ -15,6 +15,7 @@
 
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/main_window.h"
@@ -37,20 +38,8 @@ using testing::ReadTiffPages;
 
 constexpr int kComPort = 9;
 
-void Click(QWidget* parent, const char* name) {
-  auto* button = parent->findChild<QAbstractButton*>(name);
-  ASSERT_TRUE(button && button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(QWidget* parent, const char* name, const QString& text) {
-  QWidget* field = parent->findChild<QWidget*>(name);
-  ASSERT_NE(field, nullptr) << name;
-  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(field, text);
-}
+using kx::testing::Click;
+using kx::testing::Type;
 
 class WizardSendOnTheLine : public ::testing::Test {
  protected:
