@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -171,6 +172,17 @@ TEST_F(SetupDialog, PicturesOfItsPagesInRussianAndEnglish) {
     form->SelectRows({0}, 0);
     form->RefreshCurrentRecord();
     SaveGrab(*form, std::string("logbook-commands-") + language);
+    // The record's menu with its phone books, and the new mark's menu, as they pop up.
+    auto* popup = form->findChild<QMenu*>("PopupMenuMain");
+    ASSERT_NE(popup, nullptr);
+    popup->popup(QPoint(200, 200));
+    QApplication::processEvents();
+    SaveGrab(*popup, std::string("logbook-record-menu-") + language);
+    popup->hide();
+    form->ShowFlagsMenu(QPoint(200, 200));
+    QApplication::processEvents();
+    SaveGrab(*form->FlagsMenu(), std::string("logbook-flags-menu-") + language);
+    form->FlagsMenu()->hide();
   }
 }
 
