@@ -659,6 +659,18 @@ KX_EXPORT uint32_t aTraslateNumber(char* dialableOut, char* displayableOut, uint
 KX_EXPORT uint32_t aTraslateNumberEx(char* dialableOut, char* displayableOut, uint32_t card, const char* number,
                                      uint32_t device, uint32_t location, uint32_t application);
 
+// ---- The lite fax viewer -------------------------------------------------------------------------
+// Opens a viewer window of one fax document (.kxf, TIFF or PDF) on the calling thread, which must
+// be the thread of the process's Qt application: the windows come from libkxlview.so of the
+// program folder, loaded on the first call. The command text names the file ("/f:name",
+// "/f:\"a name\"" or a bare word) and may give "/s<reduction>", "/w<width>", "/h<height>",
+// "/x<left>", "/y<top>". `toolbarFlags` bit 0 to 8 choose the tool bar's controls (close, open,
+// page, colour, clean-up, correction, reduction, rotation, print). A non-zero `owner` makes the
+// viewer close itself after a message box; a viewer neither owned nor with the child bit
+// (0x40000000) in `style` ends the thread's message loop when it closes. The viewer's main
+// window, or 0 when the windows cannot be made (no Qt application, another thread, no library).
+KX_EXPORT uint32_t LiteFaxViewDlg(uint32_t owner, const char* command, uint32_t style, uint32_t toolbarFlags);
+
 // ---- Mail-client helpers ------------------------------------------------------------------------
 // Hands a message to the desktop's mail composer (xdg-email): subject, text (up to 65535 bytes)
 // and attachment as given, the address as the recipient (the composer takes no name). Empty or

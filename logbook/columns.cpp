@@ -122,6 +122,14 @@ void SaveColumnLayout(int journal, const std::vector<std::pair<int, int>>& idWid
   kx::WriteIniIntIfChanged("Report", JournalKey("FieldFlags", journal), fieldFlags);
 }
 
+void SaveJournalLayout(int journal, const TColumnState& state) {
+  std::vector<std::pair<int, int>> widths;
+  for (int id = 0; id < kColumnCount; ++id) widths.emplace_back(id, state.widths[id]);
+  SaveColumnLayout(journal, widths, state.order, state.fieldFlags);
+  kx::WriteIniIntIfChanged("Report", JournalKey("Color", journal), static_cast<int32_t>(state.color));
+  kx::WriteIniIntIfChanged("Report", JournalKey("Color_", journal), static_cast<int32_t>(state.color2));
+}
+
 int ColumnIdOfCaption(const TBuiltColumns& built, const std::string& caption) {
   for (int id = 0; id < kColumnCount; ++id)
     if (built.captions[id] == caption) return id;

@@ -56,6 +56,9 @@ std::array<int, kColumnCount> RebuildSlots(const std::array<int, kColumnCount>& 
 // only when it changed.
 void SaveColumnLayout(int journal, const std::vector<std::pair<int, int>>& idWidths,
                       const std::array<int, kColumnCount>& order, int32_t fieldFlags);
+// The journal's whole layout as the settings dialog leaves it: shown mask, slot table, widths of
+// every id and the two colours.
+void SaveJournalLayout(int journal, const TColumnState& state);
 // The id a caption stands for (the settings dialog finds columns by caption); -1 for none.
 int ColumnIdOfCaption(const TBuiltColumns& built, const std::string& caption);
 

@@ -11,7 +11,7 @@ namespace {
 
 using platform::SharedLibrary;
 
-SharedLibrary gNetcl, gCore, gKxlib, gCommon, gCovpg, gUsers, gServ;
+SharedLibrary gNetcl, gCore, gKxlib, gCommon, gCovpg, gUsers, gServ, gAbon;
 
 std::string FileOf(const std::string& programFolder, const char* name) {
   return kx::IncludeTrailingBackslash(programFolder) + platform::SharedLibraryFileName(name);
@@ -71,7 +71,13 @@ std::vector<std::string> BindLogBookLibraries(const std::string& programFolder, 
 void FreeLogBookLibraries() {
   Exports = TLogBookExports();
   kx::DocumentExports = kx::TDocumentExports();
-  for (SharedLibrary* library : {&gNetcl, &gCore, &gKxlib, &gCommon, &gCovpg, &gUsers, &gServ}) library->Unload();
+  for (SharedLibrary* library : {&gNetcl, &gCore, &gKxlib, &gCommon, &gCovpg, &gUsers, &gServ, &gAbon}) library->Unload();
+}
+
+decltype(&::Set_Abonent) AbonentDialog(const std::string& programFolder) {
+  if (!Exports.Set_Abonent && !gAbon.loaded() && gAbon.Load(FileOf(programFolder, "kxabon")))
+    Exports.Set_Abonent = gAbon.Bind<decltype(::Set_Abonent)>("Set_Abonent");
+  return Exports.Set_Abonent;
 }
 
 int32_t OtherInstance(const std::string& programFolder, const std::string& ownPath) {

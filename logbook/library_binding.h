@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/kxabon/kxabon.h"
 #include "client/kxcommon/kxcommon.h"
 #include "client/kxcovpg/kxcovpg.h"
 #include "client/kxlib/kxlib.h"
@@ -65,6 +66,8 @@ struct TLogBookExports {
   KX_POINTER(TrashLogBook);
   // kxcovpg
   KX_POINTER(CoverPageToHBITMAPExEx);
+  // kxabon, loaded at its first use
+  KX_POINTER(Set_Abonent);
   // kxusers
   GetUserListFn* GetUserList = nullptr;
   GetUsersCountFn* GetUsersCount = nullptr;
@@ -83,6 +86,9 @@ extern TLogBookExports Exports;
 // Loads and binds in the window's order; the file names of the libraries that did not load.
 std::vector<std::string> BindLogBookLibraries(const std::string& programFolder, bool clientMode, bool serverMode);
 void FreeLogBookLibraries();
+// kxabon's subscriber dialog, loaded from the program folder when first asked for; null when the
+// library or its export is missing.
+decltype(&::Set_Abonent) AbonentDialog(const std::string& programFolder);
 
 // kxcore32's TestProcessExec of the program's own path, the library loaded for the one call: the
 // process id of another instance, 0 when none runs or the library or export is missing.

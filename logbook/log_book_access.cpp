@@ -60,10 +60,10 @@ bool TLogBookAccess::ReadLogRecord(TLogRecord& record, int64_t number, bool lock
   return file.Open(LogPath, kx::TRecordFile::Mode::Read) && file.Read(number, &record);
 }
 
-bool TLogBookAccess::WriteLogRecord(const TLogRecord& record, int64_t number) const {
+bool TLogBookAccess::WriteLogRecord(const TLogRecord& record, int64_t number, bool lock) const {
   if (number < 1) return false;
-  std::optional<kx::TLogBookLock> held = Lock();
-  if (!held) return false;
+  std::optional<kx::TLogBookLock> held;
+  if (lock && !(held = Lock())) return false;
   kx::TRecordFile file(kLogRecordSize);
   TLogRecord stored;
   if (!file.Open(LogPath, kx::TRecordFile::Mode::ReadWrite) || !file.Read(number, &stored)) return false;

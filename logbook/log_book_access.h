@@ -69,7 +69,8 @@ class TLogBookAccess {
   bool ReadLogRecord(TLogRecord& record, int64_t number, bool lock) const;
   // Writes the record at `number` when that slot still holds the record's serial (the ring may
   // have reused it since the record was read). False otherwise, on a lock time-out or an I/O error.
-  bool WriteLogRecord(const TLogRecord& record, int64_t number) const;
+  // `lock` false: the caller holds the lock.
+  bool WriteLogRecord(const TLogRecord& record, int64_t number, bool lock = true) const;
   // Records in the file, the header included; 0 when it cannot be had. A file that cannot be
   // opened gets its owner's read and write permission back and is tried once more.
   int64_t CountLogRecords(bool lock) const;

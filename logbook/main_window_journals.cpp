@@ -9,11 +9,17 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "client/common/date_time.h"
+#include "client/common/paths.h"
+#include "logbook/log_rewrite.h"
+#include "logbook/setup_settings.h"
+#include "platform/msg/msg.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/text_utils.h"
 #include "client/common/window_helpers.h"
+#include "logbook/journals.h"
 #include "logbook/main_window_lb.h"
 #include "logbook/message_boxes.h"
 #include "logbook/row_icons.h"
@@ -159,14 +165,13 @@ void TMainWindowLB::ApplyColumns() {
   }
 }
 
-void TMainWindowLB::SaveColumnLayout() {
+bool TMainWindowLB::TakeDisplayedLayout(std::vector<std::pair<int, int>>& widths) {
   const int journal = CurrentJournal;
   if (journal < 0 || journal >= static_cast<int>(Nodes.size()) ||
       (Nodes[journal].value != kNodeBuiltIn && Nodes[journal].value != kNodeUserJournal))
-    return;
+    return false;
   QHeaderView* header = vgListView1->horizontalHeader();
-  if (header->count() != static_cast<int>(Built.shownIds.size()) + 1) return;
-  std::vector<std::pair<int, int>> widths;
+  if (header->count() != static_cast<int>(Built.shownIds.size()) + 1) return false;
   for (int logical = 1; logical < header->count(); ++logical)
     widths.emplace_back(Built.shownIds[logical - 1], header->sectionSize(logical));
   if (header->visualIndex(0) != 0) header->moveSection(header->visualIndex(0), 0);
@@ -179,7 +184,12 @@ void TMainWindowLB::SaveColumnLayout() {
   }
   if (!identity) Columns.order = RebuildSlots(Columns.order, Columns.fieldFlags, displayed);
   for (const auto& [id, width] : widths) Columns.widths[id] = width;
-  logbook::SaveColumnLayout(journal, widths, Columns.order, Columns.fieldFlags);
+  return true;
+}
+
+void TMainWindowLB::SaveColumnLayout() {
+  std::vector<std::pair<int, int>> widths;
+  if (TakeDisplayedLayout(widths)) logbook::SaveColumnLayout(CurrentJournal, widths, Columns.order, Columns.fieldFlags);
 }
 
 void TMainWindowLB::TreeView1KeyDown(QKeyEvent* event, bool& handled) {
@@ -213,25 +223,118 @@ bool TMainWindowLB::OpenSetupDialog(bool createMode) {
                          ? Nodes[CurrentJournal].text
                          : std::string();
   if (createMode) name = NewJournalName(Nodes, k);
-  if (!createMode && Nodes[CurrentJournal].value != kNodeUserJournal) name.clear();
-  TSetupDialog dialog(this, name, createMode);
+  const bool userJournal = createMode || Nodes[CurrentJournal].value == kNodeUserJournal;
+  if (!userJournal) name.clear();
+  // The order the user dragged the headers into is the order the dialog lists.
+  std::vector<std::pair<int, int>> shownWidths;
+  TakeDisplayedLayout(shownWidths);
+  TSetupInput input;
+  input.journal = CurrentJournal;
+  input.userJournal = userJournal && k > 0;
+  input.createMode = createMode;
+  input.journalName = name;
+  input.nodeText = CurrentJournal >= 0 && CurrentJournal < static_cast<int>(Nodes.size()) ? Nodes[CurrentJournal].text : name;
+  for (const TJournalNode& node : Nodes) input.nodeTexts.push_back(node.text);
+  const TJournalFilter filter = ReadJournalFilter(CurrentJournal, Mode, kx::Now());
+  input.mask = k > 0 && !createMode ? filter.mask : (createMode ? -1 : BuiltInJournalMask(CurrentJournal));
+  input.lineMask = filter.lineMask;
+  input.hours = k > 0 ? kx::ReadIniInteger("Report", "UserJournalHours" + std::to_string(k), 24) : 24;
+  input.mailbox = filter.mailbox;
+  input.columns = Columns;
+  input.network = Mode.Network();
+  input.multiLine = Mode.multiLine;
+  input.client = Mode.client;
+  input.archive = kx::ReadIniBool("Report", "Archive", false);
+  input.lines = kx::ReadIniInteger("User", "NLines", 1);
+  input.general.sepSign = Settings.sepSign;
+  input.general.quoteSign = Settings.quoteSign;
+  input.general.firstLine = Settings.firstLine;
+  input.general.runExcel = Settings.runExcel;
+  input.general.fullErrorDescription = Settings.fullErrorDescription;
+  input.general.sendMesToManager = Settings.sendMesToManager;
+  input.general.clearNewAttr = Settings.clearNewAttr;
+  input.general.clearNewAttrTime = Settings.clearNewAttrTime;
+  input.general.records = kx::ReadIniInteger("Report", "Records", 10000);
+  input.general.runOneTime = kx::ReadIniBool("Report", "RunOneTime", true);
+  input.listFont = ListFont;
+  input.activePage = kx::ReadIniInteger("Report", "SetupActivePage", 1);
+  TSetupDialog dialog(this, input);
+  auto applyJournal = [&] {
+    const std::string chosen = dialog.JournalName();
+    if (input.userJournal && !chosen.empty()) {
+      const std::string number = std::to_string(k);
+      kx::WriteIniStringIfChanged("Report", "UserJournal" + number, chosen);
+      kx::WriteIniIntIfChanged("Report", "UserJournalMask" + number, dialog.Mask());
+      kx::WriteIniIntIfChanged("Report", "UserJournalHours" + number, dialog.Hours());
+      kx::WriteIniIntIfChanged("Report", "cUserJournalPBox" + number, dialog.Mailbox());
+      if (Mode.multiLine) kx::WriteIniIntIfChanged("Report", "UserJournalLineEx" + number, dialog.LineMask());
+      BuildTree();
+    }
+    Columns = dialog.Columns();
+    SaveJournalLayout(CurrentJournal, Columns);
+    ListFont = dialog.ListFont();
+    ApplyListFont();
+    SaveGeneralSettings(dialog);
+  };
+  dialog.Applied = [&] {
+    applyJournal();
+    ApplyColumns();
+    Load(true, true);
+  };
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   if (!confirmed) return false;
-  const std::string chosen = dialog.JournalName();
-  if (k > 0 && !chosen.empty()) {
-    const std::string number = std::to_string(k);
-    bool written = kx::WriteIniStringIfChanged("Report", "UserJournal" + number, chosen);
-    if (createMode) {
-      kx::WriteIniIntIfChanged("Report", "UserJournalMask" + number, -1);
-      kx::WriteIniIntIfChanged("Report", "UserJournalHours" + number, 24);
-      kx::WriteIniIntIfChanged("Report", "cUserJournalPBox" + number, 0);
-      if (Mode.multiLine) kx::WriteIniIntIfChanged("Report", "UserJournalLineEx" + number, -1);
-    }
-    (void)written;
-    BuildTree();
-  }
+  kx::WriteIniIntIfChanged("Report", "SetupActivePage", dialog.ActivePage());
+  applyJournal();
   if (createMode) BroadcastTreeChange();
   return true;
+}
+
+void TMainWindowLB::SaveGeneralSettings(TSetupDialog& dialog) {
+  TGeneralSettings general = dialog.General();
+  Settings.sepSign = general.sepSign;
+  Settings.quoteSign = general.quoteSign;
+  Settings.firstLine = general.firstLine;
+  Settings.runExcel = general.runExcel;
+  Settings.sendMesToManager = general.sendMesToManager;
+  Settings.clearNewAttr = general.clearNewAttr;
+  Settings.clearNewAttrTime = general.clearNewAttrTime;
+  if (Settings.fullErrorDescription != general.fullErrorDescription) {
+    Settings.fullErrorDescription = general.fullErrorDescription;
+    Results.FullErrorDescription = general.fullErrorDescription;
+    Results.ClearCache();
+  }
+  const int32_t oldLimit = kx::ReadIniInteger("Report", "Records", 10000);
+  const bool archive = kx::ReadIniBool("Report", "Archive", false);
+  bool writeRecords = !Mode.client && !archive;
+  int64_t count = 0;
+  if (writeRecords && general.records != oldLimit) count = Access.CountLogRecords(true);
+  bool truncate = false;
+  switch (TruncationFor(oldLimit, general.records, archive, Mode.client, count)) {
+    case TTruncation::kNone: break;
+    case TTruncation::kRewrite: truncate = true; break;
+    case TTruncation::kAsk:
+      truncate = LogBookAsk(GetLangConst("Установленный максимальный размер журнала меньше, чем его фактический размер. Удалить лишние записи?", "msgTruncLog", lsLogBook));
+      if (!truncate) general.records = oldLimit;
+      break;
+  }
+  if (truncate) {
+    TRewriteRequest request;
+    request.truncate = true;
+    request.newLimit = general.records;
+    request.dataPath = kx::DataPath;
+    request.ringLimit = general.records;
+    request.drainQueue = kx::SameText(Access.LogPath, MainLogBookPath(kx::DataPath));
+    platform::KillTimer(window_, 1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TRewriteResult result = RewriteLogBook(Access, Mode, request);
+    QApplication::restoreOverrideCursor();
+    platform::SetTimer(window_, 1, kTimer1Ms);
+    if (result.outcome != TRewriteOutcome::kReplaced) general.records = oldLimit;
+    dialog.ReloadNeeded = true;
+  }
+  std::string error;
+  if (!WriteGeneralSettings(kx::MainIni->FileName(), general, writeRecords, &error))
+    LogBookError("Error in SaveLBParam: " + error);
 }
 
 void TMainWindowLB::ActionSetupExecute() {
@@ -239,6 +342,7 @@ void TMainWindowLB::ActionSetupExecute() {
   const int value = Nodes[CurrentJournal].value;
   if (value == kNodeFolder || value == kNodeCreateNew) return;
   if (!OpenSetupDialog(false)) return;
+  LoadColumnSettings();
   ApplyColumns();
   Load(true, true);
   SetCaption();

@@ -30,6 +30,7 @@
 #include "logbook/library_binding.h"
 #include "logbook/message_boxes.h"
 #include "logbook/notices.h"
+#include "logbook/quick_view.h"
 #include "logbook/row_list_model.h"
 #include "logbook/search_dialog.h"
 #include "platform/msg/msg.h"
@@ -76,6 +77,7 @@ TMainWindowLB::TMainWindowLB() {
   Filler->OwnWrite = [this] { LogFileAge = Access.FileAge(); };
   CreateActions();
   CreateControls();
+  CreateCommandActions();
 }
 
 TMainWindowLB::~TMainWindowLB() {
@@ -352,6 +354,10 @@ bool TMainWindowLB::FormCreate(const std::vector<std::string>& arguments) {
                                    });
   if (!window_) return false;
   SetCaption();
+  PurgeLogBook();
+  if (!Mode.client) BuildArchiveList();
+  ActionPreview->setChecked(Settings.panelPreview);
+  ApplyPreviewLayout();
   if (Mode.client) LogFileAge = Access.FileAge();
   else if (!Mode.Network()) Load(true, true);
   platform::SetTimer(window_, kTimer1Id, kTimer1Ms);
@@ -441,6 +447,7 @@ void TMainWindowLB::ApplyLanguage() {
   NSetupJournal->setText(LangText("Настройка", "cSetup", lsCommon));
   NDeleteJournal->setText(LangText("Удалить", "cDelete", lsCommon));
   N6->setText(LangText("Переименовать", "cRename", lsCommon));
+  ApplyCommandLanguage();
   lbSearchResult->setText(LangText("Результат поиска", "cSearchResult", lsLogBook));
   sbGoTo->setText(LangText("Перейти к...", "cGoTo", lsPhoneBook));
   UpdateCountLine();
@@ -557,7 +564,9 @@ void TMainWindowLB::Timer1Timer() {
     StartSearch = false;
     ActionSearchExecute(true);
   }
+  if (CheckFilesPending) CheckFileExist();
   CheckFilesPending = false;
+  QuickViewTick();
   inTick_ = false;
 }
 
@@ -594,6 +603,8 @@ void TMainWindowLB::FormDestroy() {
     Settings.height = place.height();
   }
   Settings.showExtData = false;
+  Settings.panelPreview = ActionPreview->isChecked();
+  if (Splitter2->count() == 3 && PaintBoxQView->parent() == Splitter2) Settings.panelPreviewWidth = PaintBoxQView->width();
   Settings.showSelect = ActionType->isChecked();
   Settings.reverseLogBook = ActionReverse->isChecked();
   Settings.showGrid = NGrid->isChecked();
@@ -652,6 +663,10 @@ bool TMainWindowLB::eventFilter(QObject* watched, QEvent* event) {
     ListViewEnter(static_cast<QTableView*>(watched));
   if ((watched == vgListView1 || watched == vgListView2) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      ActionViewExecute(true);
+      return true;
+    }
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
       ActionFullScreenExecute();
       return true;

@@ -30,6 +30,7 @@
 #include "platform/shm/shared_memory.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -42,6 +43,9 @@ class QWidget;
 
 namespace logbook {
 
+class TPanelExt;
+class TSetupDialog;
+class TQuickView;
 class TRowListModel;
 class TSearDlg;
 
@@ -75,6 +79,36 @@ class TMainWindowLB : public QMainWindow {
   void N6Click();
   void NDeleteJournalClick();
   void ActionSetupExecute();
+
+  // Commands on the current record.
+  void ActionViewExecute(bool play);
+  void ActionSendExecute();
+  void ActionDialPhoneNumberExecute();
+  void ActionEMailExecute();
+  void ActionPrintCardExecute();
+  // `fromMenu`: toggles; otherwise (the automatic clearing) clears.
+  void ActionFlagNewExecute(bool fromMenu);
+  // The pop-up of the first column: the new mark's item, checked when it applies.
+  void ShowFlagsMenu(const QPoint& global);
+  void BuildAddNumberMenu();
+  // A click on the add-number submenu: its book file and place (-1 a list, n a speed-dial place).
+  void AddNumberClick(const std::string& book, int tag, int serviceKind);
+
+  // The quick view and the details panel.
+  void ActionPreviewExecute();
+  void ActionDopExecute();
+  void RefreshQuickView();
+  void btnApply2Click();
+
+  // Erasing, export, archives, purge, file check.
+  void ActionEraseExecute(bool permanent);
+  void ActionExportExecute();
+  void BuildArchiveList();
+  void cbArchivesClick();
+  void RenameArchiveFromBox();
+  void N10Click();
+  void PurgeLogBook();
+  void CheckFileExist();
 
   // Commands.
   void ActionDeleteStringExecute();
@@ -124,6 +158,17 @@ class TMainWindowLB : public QMainWindow {
   int LoadCount = 0;                        // journal loads done (the tests count them)
   int64_t RecordCount = 0;                  // N of the last load
 
+  TQuickView* QuickView() const { return PaintBoxQView; }
+  TPanelExt* DetailsPanel() const { return PanelExt; }
+  QComboBox* Archives() const { return cbArchives; }
+  QMenu* AddNumberMenu() const { return miAddPNumber; }
+  QMenu* FlagsMenu() const { return pmFlags; }
+  // Export's chosen file (tests set it; empty: the save dialog asks).
+  std::string ExportFileOverride;
+  // The automatic clearing of the new mark.
+  bool ClearNewPending = false;
+  int ClearNewTicks = 0;
+
   QTableView* ListView1() const { return vgListView1; }
   QTableView* ListView2() const { return vgListView2; }
   QTreeWidget* JournalTree() const { return TreeView1; }
@@ -167,10 +212,13 @@ class TMainWindowLB : public QMainWindow {
   bool TreeEditing() const;
   void LoadColumnSettings();
   void SaveColumnLayout();
+  // The widths and the slot table as the main list's header shows them now.
+  bool TakeDisplayedLayout(std::vector<std::pair<int, int>>& widths);
   void ApplyColumns();
   void TreeView1Edited(QTreeWidgetItem* item);
   void TreeView1KeyDown(QKeyEvent* event, bool& handled);
   bool OpenSetupDialog(bool createMode);
+  void SaveGeneralSettings(TSetupDialog& dialog);
   void UpdateFolderImages();
   void CheckJournalMenu();
   void BroadcastTreeChange();
@@ -179,6 +227,15 @@ class TMainWindowLB : public QMainWindow {
   void BuildUsersTree();
   void ShowUsersPanel(bool show);
   void UpdateClientStatus();
+
+  // Commands (main_window_commands.cpp, main_window_files.cpp).
+  void CreateCommandActions();
+  void ApplyCommandLanguage();
+  void EnableRecordCommands(bool haveRecord, const TLogRecord& record, bool fileExists);
+  void ApplyPreviewLayout();
+  void FillDetails();
+  void QuickViewTick();
+  bool CurrentRowEntry(RowCacheEntry& row) const;
 
   uint32_t window_ = 0;
   uint32_t registered_[kRegisteredMessageCount] = {};
@@ -216,6 +273,31 @@ class TMainWindowLB : public QMainWindow {
   QLabel* lbSearchResult = nullptr;
   QLabel* statusPanels_[2] = {};
   QMenu* NLogBooks = nullptr;
+  QMenu* PopupMenuMain = nullptr;
+  QMenu* miAddPNumber = nullptr;
+  QMenu* pmFlags = nullptr;
+  QMenu* pmArchives = nullptr;
+  TQuickView* PaintBoxQView = nullptr;
+  TPanelExt* PanelExt = nullptr;
+  QComboBox* cbArchives = nullptr;
+  std::string archiveShownName_;
+  int lastShownRow_ = -1;
+  int32_t lastShownSerial_ = 0;
+  bool quickRefreshPending_ = false;
+  bool permanentErase_ = false;
+  bool flagsMenuOpen_ = false;
+  QAction* ActionView = nullptr;
+  QAction* ActionSend = nullptr;
+  QAction* ActionDialPhoneNumber = nullptr;
+  QAction* ActionEMail = nullptr;
+  QAction* ActionPrintCard = nullptr;
+  QAction* ActionFlagNew = nullptr;
+  QAction* ActionErase = nullptr;
+  QAction* ActionEraseForGood = nullptr;
+  QAction* ActionExport = nullptr;
+  QAction* ActionPreview = nullptr;
+  QAction* ActionDop = nullptr;
+  QAction* N10 = nullptr;
   QMenu* pmTree = nullptr;
   QMenu* mFile = nullptr;
   QMenu* mEdit = nullptr;

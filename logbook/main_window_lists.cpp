@@ -164,10 +164,12 @@ void TMainWindowLB::UpdateCountLine(size_t shown) {
 }
 
 void TMainWindowLB::RefreshCurrentRecord() {
-  TLogRecord record;
+  TLogRecord record {};
   if (!CurrentRecord(record)) {
     statusPanels_[0]->clear();
     EnableCommands();
+    EnableRecordCommands(false, TLogRecord {}, false);
+    FillDetails();
     return;
   }
   std::string text = " ";
@@ -175,6 +177,9 @@ void TMainWindowLB::RefreshCurrentRecord() {
   text += " (" + std::to_string(record.Result) + ")";
   statusPanels_[0]->setText(QString::fromStdString(text));
   EnableCommands();
+  const std::string file = RecordFile(record);
+  EnableRecordCommands(true, record, !file.empty() && Access.FileExistsCached(file));
+  FillDetails();
 }
 
 bool TMainWindowLB::RecordChangesAllowed() {

@@ -262,6 +262,7 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       if ((wParam & 0xFFFF) != 0) TakeLastFileName();
       if (face_) face_->ShowDialNumber();
       if (OnDialNumber) OnDialNumber();
+      else if (keys_) keys_->DialNumber();
       return 0;
     case WM_REFRESH_COUNTERS:
       WT_CountNewMessages();
@@ -276,7 +277,15 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       WT_LoadVoiceLevels();
       return 0;
     case WM_OPEN_SEND_DIALOG:
+      // Opened from Qt's queue, so that the wizard's own loop does not run inside this message.
       if (OnOpenSendDialog) OnOpenSendDialog();
+      else
+        QMetaObject::invokeMethod(this, [this] {
+          // A document handed over with the request (not a phone book's recipient) is the wizard's.
+          if (EventRequests.DocumentPrepared && !EventRequests.AddressFromPhonebook) SendRequest.ForwardRequest = true;
+          EventRequests.DocumentPrepared = false;
+          ShowSendDialog(true);
+        }, Qt::QueuedConnection);
       return 0;
     case WM_MANAGER_CLOSED:
       TakeLastFileName();

@@ -1,6 +1,7 @@
 #include "client/common/record_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,93 @@ bool RenameOver(const std::string& temporary, const std::string& path, std::stri
     close(fd);
   }
   return true;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, bool* exists, std::string* error) {
+  if (exists) *exists = false;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const int code = errno;
+  if (exists) *exists = code == EEXIST;
+  if (error) *error = "cannot rename " + from + " to " + to + ": " + std::strerror(code);
+  return false;
+}
+
+bool CopyFileExclusive(const std::string& source, const std::string& target, bool* exists, std::string* error) {
+  if (exists) *exists = false;
+  auto fail = [&](const std::string& what, int in, int out) {
+    const int code = errno;
+    if (in >= 0) close(in);
+    if (out >= 0) {
+      close(out);
+      unlink(target.c_str());
+    }
+    if (error) *error = what + ": " + std::strerror(code);
+    return false;
+  };
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail("cannot open " + source, -1, -1);
+  struct stat st {};
+  const mode_t mode = fstat(in, &st) == 0 ? (st.st_mode & 0777) : platform::CreationMode(0666);
+  const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (out < 0) {
+    if (exists) *exists = errno == EEXIST;
+    return fail("cannot create " + target, in, -1);
+  }
+  std::vector<char> buffer(1 << 16);
+  int64_t offset = 0;
+  for (;;) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("cannot read " + source, in, out);
+    if (n == 0) break;
+    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n), offset)) return fail("cannot write " + target, in, out);
+    offset += n;
+  }
+  close(in);
+  if (fsync(out) != 0 || close(out) != 0) {
+    const int code = errno;
+    unlink(target.c_str());
+    if (error) *error = "cannot write " + target + ": " + std::strerror(code);
+    return false;
+  }
+  return true;
+}
+
+std::string RenameToUniqueName(const std::string& from, const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string base = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : std::string();
+  for (int n = 1; n <= 9999; ++n) {
+    const std::string candidate = n == 1 ? name : base + " (" + std::to_string(n) + ")" + extension;
+    bool exists = false;
+    if (RenameNoReplace(from, candidate, &exists)) return candidate;
+    if (!exists) return {};
+  }
+  return {};
+}
+
+std::string CreateUniqueTemporary(const std::string& folder, const std::string& prefix, const std::string& extension) {
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += prefix + "XXXXXX" + extension;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkostemps(name.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  close(fd);
+  return std::string(name.data());
+}
+
+std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix) {
+  std::string pattern = parent;
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += prefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) return {};
+  return std::string(name.data()) + "/";
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

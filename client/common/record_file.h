@@ -59,6 +59,25 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
 // survives a power cut; false (both files as they were) when the rename fails.
 bool RenameOver(const std::string& temporary, const std::string& path, std::string* error = nullptr);
 
+// Renames `from` to `to` only when `to` does not exist; the test and the rename are one step, so
+// no file that appears meanwhile is replaced. False with `exists` set when `to` was there.
+bool RenameNoReplace(const std::string& from, const std::string& to, bool* exists = nullptr,
+                     std::string* error = nullptr);
+// Copies `source` into the new file `target`, created exclusively (an existing file is never
+// opened); false with `exists` set when `target` was there. A failed copy leaves no target.
+bool CopyFileExclusive(const std::string& source, const std::string& target, bool* exists = nullptr,
+                       std::string* error = nullptr);
+// Moves `from` to the first free name of `name`, "base (2).ext", "base (3).ext" ... (no existing
+// file is ever replaced): the name taken, or empty when none could be had.
+std::string RenameToUniqueName(const std::string& from, const std::string& name);
+// A new empty file of a unique name in `folder` beginning with `prefix` and ending in `extension`,
+// created exclusively with owner-only access: its path, or empty on failure.
+std::string CreateUniqueTemporary(const std::string& folder, const std::string& prefix, const std::string& extension);
+
+// A new folder of a unique name in `parent` beginning with `prefix`, owner-only: its path with a
+// trailing "/", or empty on failure.
+std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix);
+
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // The lines of a Windows-1251 text file in UTF-8, without their CR LF or LF; false when it cannot

@@ -1,7 +1,8 @@
 // The viewer's hot paths on a log book of 10 000 records: from the start of the window to its
 // first rows drawn, the reload after the engine appended one record, the load of a journal alone
 // (both orders, and a built-in report that reads every record's flags), and the deletion of one
-// record through the rewrite of the whole file.
+// record through the rewrite of the whole file, and the quick view's page rendered by the cover
+// library when the current record changes.
 // Run by hand: build/bench/logbook_bench
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,8 @@
 #include "logbook/journal_loader.h"
 #include "logbook/log_rewrite.h"
 #include "logbook/main_window_lb.h"
+#include "logbook/quick_view.h"
+#include "kxmanager/tests/manager_fixture.h"
 #include "logbook/tests/logbook_fixture.h"
 
 namespace logbook {
@@ -150,6 +153,28 @@ void BM_DeleteOneRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeleteOneRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The current record changed to another received fax: its page 1 rendered with the record's
+// values by the cover library and shrunk to the view (two records an iteration).
+void BM_QuickViewOnRecordChange(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  const std::string first = s.Data() + "In/f0000001.tif", second = s.Data() + "In/f0000002.tif";
+  kxmanager::testing::WriteFaxTiff(first, 2, 2200, true, {200, 300, 400});
+  kxmanager::testing::WriteFaxTiff(second, 2, 2200, true, {600, 900, 400});
+  TMainWindowLB form;
+  if (!form.FormCreate({})) state.SkipWithError("no window");
+  form.resize(1000, 600);
+  form.show();
+  TLogRecord a = MakeRecord({"555", kLogFlagNew, 0, first, 1});
+  TLogRecord b = MakeRecord({"556", kLogFlagNew, 0, second, 2});
+  a.Pages = b.Pages = 2;
+  TQuickView* view = form.QuickView();
+  for (auto _ : state) {
+    if (!view->Render(first, 1, a) || !view->Render(second, 1, b)) state.SkipWithError("no page");
+  }
+  form.close();
+}
+BENCHMARK(BM_QuickViewOnRecordChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace logbook

@@ -15,6 +15,7 @@
 
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/main_window.h"

@@ -1,5 +1,5 @@
-// Driving the program's windows as a user does: a click on a named button, typing into a named
-// field (a combo box's edit line).
+// Driving the program's windows as a user does: the shared clicks and typing, and a modal dialog
+// driven while it is open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,23 +12,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "client/common/tests/widget_input.h"
+
 namespace movrafax::testing {
 
-inline void Click(QWidget* parent, const char* name) {
-  auto* button = parent->findChild<QAbstractButton*>(name);
-  ASSERT_TRUE(button && button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Selects what the field holds and types the text over it.
-inline void Type(QWidget* parent, const char* name, const QString& text) {
-  QWidget* field = parent->findChild<QWidget*>(name);
-  ASSERT_NE(field, nullptr) << name;
-  if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(field, text);
-}
+using kx::testing::Click;
+using kx::testing::Type;
 
 // Runs `drive` on the modal dialog of type Dialog once `open` has opened it; false when none
 // opened. A dialog that a failed step leaves open is closed.
