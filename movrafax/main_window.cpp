@@ -88,8 +88,16 @@ TKXForm1::TKXForm1() {
   keys_ = new TFrontKeys(*this, *face_, display_);
   face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
-  // A document handed over while the wizard is closed opens it, in the mode the user last chose.
-  OnOpenSendDialog = [this] { ShowSendDialog(Settings.UseWizard); };
+  // A document handed over while the wizard is closed opens it, in the mode the user last chose;
+  // from Qt's queue, so that the wizard's own loop does not run inside the message that asked.
+  OnOpenSendDialog = [this] {
+    QMetaObject::invokeMethod(this, [this] {
+      // A document handed over with the request (not a phone book's recipient) is the wizard's.
+      if (EventRequests.DocumentPrepared && !EventRequests.AddressFromPhonebook) SendRequest.ForwardRequest = true;
+      EventRequests.DocumentPrepared = false;
+      ShowSendDialog(Settings.UseWizard);
+    }, Qt::QueuedConnection);
+  };
 }
 
 TKXForm1::~TKXForm1() {
@@ -277,15 +285,7 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       WT_LoadVoiceLevels();
       return 0;
     case WM_OPEN_SEND_DIALOG:
-      // Opened from Qt's queue, so that the wizard's own loop does not run inside this message.
       if (OnOpenSendDialog) OnOpenSendDialog();
-      else
-        QMetaObject::invokeMethod(this, [this] {
-          // A document handed over with the request (not a phone book's recipient) is the wizard's.
-          if (EventRequests.DocumentPrepared && !EventRequests.AddressFromPhonebook) SendRequest.ForwardRequest = true;
-          EventRequests.DocumentPrepared = false;
-          ShowSendDialog(true);
-        }, Qt::QueuedConnection);
       return 0;
     case WM_MANAGER_CLOSED:
       TakeLastFileName();
