@@ -58,5 +58,6 @@ void WaitCountingLine::SetToneLength(int ms) { inner_.SetToneLength(ms); }
 int WaitCountingLine::PollKeys() { return inner_.PollKeys(); }
 void WaitCountingLine::StopPlaying() { inner_.StopPlaying(); }
 int32_t WaitCountingLine::PlayedMs() { return inner_.PlayedMs(); }
+int32_t WaitCountingLine::RecordedTenths() { return inner_.RecordedTenths(); }
 
 }  // namespace voice

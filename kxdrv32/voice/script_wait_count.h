@@ -30,6 +30,7 @@ public:
     int PollKeys() override;
     void StopPlaying() override;
     int32_t PlayedMs() override;
+    int32_t RecordedTenths() override;
 
 private:
     ScriptLine& inner_;

@@ -272,6 +272,21 @@ TEST_F(ScriptTest, AHangUpWhileRecordingRunsBreakOnceAndKeepsTheResultFromBefore
     EXPECT_TRUE(Logged(")Cmd=BREAK"));
 }
 
+TEST_F(ScriptTest, AMessageRecordGivesTheRecordingsLengthInTenthsHoweverTheRecordingEnded) {
+    for (int ending : {0, int(kEventSilence), int(kEventLineDropped), int(kEventKeyCommand)}) {
+        SCOPED_TRACE(ending);
+        Script("[Start]\n=MODE 1\n=BEGIN\nRECORD msg.wav 10\n");
+        line_.steps = {{ending, ""}};
+        line_.recordedTenths = 65 + 70000;  // more than the low half holds
+        ctx_->sessionLog.pending.clear();
+        ASSERT_EQ(StartScriptSession(ctx_), 0);
+        RunScriptProgram(ctx_);
+        ASSERT_FALSE(ctx_->sessionLog.pending.empty());
+        const TLogRecord& r = ctx_->sessionLog.pending.front().record;
+        EXPECT_EQ(r.Pages | (uint32_t(r.Pages2) << 16), 70065u);
+    }
+}
+
 TEST_F(ScriptTest, ConditionsSkipToTheirElseOrEndIfCountingNestedOnes) {
     Script("[Start]\n=MODE 1\n=BEGIN\nIF fileexist(nothere.wav)\nINFO a\nIF %1\nINFO b\nELSE\nINFO c\nENDIF\n"
            "ELSE\nINFO d\nIF equal( Yes , yes )\nINFO e\nENDIF\nENDIF\nINFO f\n");

@@ -57,6 +57,8 @@ public:
     int32_t PlayedMs() override { return playedMs; }
     std::function<void()> onPlay;
     int32_t playedMs = 0;
+    int32_t RecordedTenths() override { return recordedTenths; }
+    int32_t recordedTenths = 0;
     int Record(int, const std::string& file, int ticks, uint32_t, std::string* written) override {
         calls.push_back("record " + std::to_string(ticks));
         if (written) *written = file;
