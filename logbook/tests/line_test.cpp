@@ -155,11 +155,7 @@ TEST_F(ViewerOnTheLine, ShowsTheSentAndTheReceivedFaxAsTheirSessionsEnd) {
   // that brought no message, in the journals of sessions only.
   Pump([] { return false; }, std::chrono::seconds(2));
   std::vector<int32_t> all = {sentSerial, receivedSerial}, incoming = {receivedSerial};
-  const kx::TLogBookImage book = [&] {
-    kx::TLogBookImage image;
-    kx::ReadLogBook(LogBook(), image);
-    return image;
-  }();
+  const kx::TLogBookImage book = Book();
   for (const TLogRecord& record : book.records) {
     if (record.Serial == sentSerial || record.Serial == receivedSerial) continue;
     EXPECT_EQ(record.Result, 32) << Described();
