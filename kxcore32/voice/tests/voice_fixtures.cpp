@@ -41,7 +41,8 @@ const std::vector<int16_t>& Speech(int rate) {
              " 'The fax arrived at nine fifteen. Please call me back on extension four two seven, "
              "and leave a message after the tone. Thank you for calling.'"))
         return samples;
-    if (!Run("sox " + spoken.string() + " -r " + std::to_string(rate) + " -c 1 -b 16 -e signed -t raw " +
+    // Without dither, so that every run codes the same samples.
+    if (!Run("sox -D " + spoken.string() + " -r " + std::to_string(rate) + " -c 1 -b 16 -e signed -t raw " +
              raw.string()))
         return samples;
     samples = ReadRawSamples(raw);
