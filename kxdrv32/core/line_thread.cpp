@@ -439,7 +439,8 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     }
   }
 
-  const bool answerWanted = AutoReceive(ctx) || ctx->answerRequest;
+  // The wait takes the answer request: the call it answers must not see it again.
+  const bool answerWanted = ctx->answerRequest.exchange(0) != 0 || AutoReceive(ctx);
   int result = 0;
   if (ctx->comPortInUse != 0) {
     result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
