@@ -731,6 +731,7 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
   LogText(ctx, "Close Events");
   ctx->answered = 0;
   ctx->waitingFlag = 0;
+  ctx->softStop = 0;  // a stop asked for this job, taken or not
 
   if (ctx->requestWord == kRequestLineClosing) {
     ClosePortAndLine(ctx, kCloseAll);

@@ -193,6 +193,12 @@ void TakeGivenKeys(VoiceLine& v) {
     if (used < keys.size()) GiveDtmfKeys(v.ctx, keys.substr(used));
 }
 
+bool UserStopRequested(VoiceLine& v) {
+    if (std::exchange(v.userStop, false)) return true;
+    int32_t asked = 1;
+    return v.ctx && v.ctx->softStop.compare_exchange_strong(asked, 2);
+}
+
 int CheckKeyEvent(VoiceLine& v, uint32_t mask) {
     VoiceEvents& e = v.events;
     TakeGivenKeys(v);
@@ -435,7 +441,7 @@ int WaitHandset(VoiceLine& v, int ms, bool offHook) {
     const uint32_t start = v.link.port.Ticks();
     while (v.link.port.Ticks() - start <= ticks) {
         if (((v.events.state & kStateOffHook) != 0) == offHook) return 0;
-        if (v.userStop) return fax::kPortAbort;
+        if (UserStopRequested(v)) return fax::kPortAbort;
         std::string line;
         int r = v.link.port.ReadResponse(1, line);
         if (r == fax::kPortAbort) return r;
