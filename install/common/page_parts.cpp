@@ -54,6 +54,14 @@ QString WrappedCaption(const QString& text, const QFont& font, int width) {
     return out + line;
 }
 
+TWizardPage::TWizardPage(QWidget* parent, int width) : QWidget(parent) {
+    setFixedSize(width, kPageHeight);
+    setFont(InterfaceFont());
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(8, 12, 12, 4);
+    column_->setSpacing(8);
+}
+
 QLabel* PageTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName("Label1");

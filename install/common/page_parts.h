@@ -1,5 +1,6 @@
-// The controls the setup wizard's pages and the repair's pages share: the file type rows, the
-// shortcut boxes and the program group chooser, each with the buttons and handlers of its page.
+// What the setup wizard's pages and the repair's pages share: the page itself (its size, font and
+// column), the file type rows, the shortcut boxes and the program group chooser, each with the
+// buttons and handlers of its page.
 #pragma once
 
 #include <stdint.h>
@@ -17,8 +18,24 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kxinstall {
+
+inline constexpr int kPageHeight = 304;
+
+// A wizard page, `width` pixels wide: made when its step is shown, storing its controls into the
+// wizard's state when it is left. Its controls stand in one column.
+class TWizardPage : public QWidget {
+public:
+    TWizardPage(QWidget* parent, int width);
+    virtual void Store() {}
+
+    QLabel* Label1 = nullptr;
+
+protected:
+    QVBoxLayout* column_ = nullptr;
+};
 
 // The title label of a page (Label1) and its comment.
 QLabel* PageTitle(const QString& text, QWidget* parent);

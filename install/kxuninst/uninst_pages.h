@@ -2,38 +2,26 @@
 // storing its controls into the state when it is left.
 #pragma once
 
-#include <QWidget>
-
+#include "install/common/page_parts.h"
 #include "install/kxuninst/uninst_state.h"
 
 class QCheckBox;
 class QLabel;
 class QRadioButton;
-class QVBoxLayout;
-
-namespace kxinstall {
-class TFileTypeRows;
-class TGroupChooser;
-class TLinkBoxes;
-}  // namespace kxinstall
 
 namespace kxuninst {
 
 inline constexpr int kPageWidth = 336;
-inline constexpr int kPageHeight = 304;
 
-class TUninstPage : public QWidget {
+class TUninstPage : public kxinstall::TWizardPage {
 public:
     // A title (Label1) and a comment (Label3) at the top.
     TUninstPage(TUninstState& state, QWidget* parent, const QString& title, const QString& comment);
-    virtual void Store() {}
 
-    QLabel* Label1 = nullptr;
     QLabel* Label3 = nullptr;
 
 protected:
     TUninstState& state_;
-    QVBoxLayout* column_ = nullptr;
 };
 
 // Uninstall or repair.

@@ -2,10 +2,9 @@
 // shown and stores its controls into the setup state when it is left.
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
 
+#include "install/common/page_parts.h"
 #include "install/setup/setup_state.h"
 
 class QCheckBox;
@@ -15,30 +14,17 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
-
-namespace kxinstall {
-class TFileTypeRows;
-class TGroupChooser;
-class TLinkBoxes;
-}  // namespace kxinstall
 
 namespace kxsetup {
 
 inline constexpr int kPageWidth = 335;
-inline constexpr int kPageHeight = 304;
 
-class TSetupPage : public QWidget {
+class TSetupPage : public kxinstall::TWizardPage {
 public:
-    TSetupPage(TSetupState& state, QWidget* parent);
-    // The page's choices into the state.
-    virtual void Store() {}
-
-    QLabel* Label1 = nullptr;
+    TSetupPage(TSetupState& state, QWidget* parent) : TWizardPage(parent, kPageWidth), state_(state) {}
 
 protected:
     TSetupState& state_;
-    QVBoxLayout* column_ = nullptr;
 };
 
 // Welcome and language.

@@ -41,7 +41,7 @@
 #include "logbook/main_window_lb.h"
 #include "logbook/quick_view.h"
 #include "logbook/record_commands.h"
-#include "logbook/tests/logbook_fixture.h"
+#include "logbook/tests/line_fixture.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/state_records.h"
@@ -54,7 +54,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-using Clock = std::chrono::steady_clock;
 using kx::testing::SaveGrab;
 using kx::testing::ToolOutput;
 using movrafax::testing::OurEngines;
@@ -66,27 +65,17 @@ constexpr char kRemoteIdent[] = "5557777";
 using kx::testing::Click;
 using kx::testing::Type;
 
-class CommandsOnTheLine : public ::testing::Test, public TSuiteFolder {
+class CommandsOnTheLine : public testing::TLineSuite {
  protected:
   void SetUp() override {
-    kx::testing::App();
-    units_ = std::make_unique<kx::TDesktopUnits>();
+    TLineSuite::SetUp();
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
       return kx::mrYes;
     });
-    line_ = Root() + "/line";
     fs::create_directories(Root() + "/bin");
     fs::create_directories(Root() + "/share");
-    WriteSettings({{"Modem1", "COMPort", "9"},
-                   {"Modem1", "COMDevice", line_},
-                   {"Modem1", "Protocol", "1"},
-                   {"MovraDrv1", "FullProtocol", "1"},
-                   {"User1", "phone", "MOVRAFAX LOGBOOK"},
-                   {"Receive1", "AutoReceive", "0"},
-                   {"Receive1", "Rings", "1"},
-                   {"Receive1", "RecPath", Data() + "In/"},
-                   {"Voice1", "AnswerMode", "0"}});
+    WriteSettings({{"User1", "phone", "MOVRAFAX LOGBOOK"}});
     // xdg-email of the test's own: it writes its arguments, one a line.
     mailLog_ = Root() + "/xdg-email.args";
     const std::string mail = Root() + "/bin/xdg-email";
@@ -98,39 +87,9 @@ class CommandsOnTheLine : public ::testing::Test, public TSuiteFolder {
     form_.reset();
     if (main_) main_->close();
     main_.reset();
-    kx::SetMessageBoxDouble({});
-    for (pid_t engine : OurEngines()) kill(engine, SIGKILL);
+    TLineSuite::TearDown();
   }
 
-  struct TKey {
-    std::string section, key, value;
-  };
-  void WriteSettings(const std::vector<TKey>& keys) const {
-    platform::IniFile(Data() + "movrafax.ini").Update([&](platform::IniEditor& e) {
-      for (const TKey& k : keys) e.WriteString(k.section, k.key, k.value);
-    });
-  }
-  static bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-  }
-  kx::TLogBookImage Book() const {
-    kx::TLogBookImage image;
-    kx::ReadLogBook(LogBook(), image);
-    return image;
-  }
-  std::string Described() const {
-    std::string text;
-    for (const TLogRecord& r : Book().records)
-      text += "\n serial " + std::to_string(r.Serial) + " flags " + std::to_string(r.Flags) + " result " +
-              std::to_string(r.Result) + " phone '" + kx::FieldText(r.Phone) + "' file '" + kx::FieldText(r.FileName) + "'";
-    return text;
-  }
   std::set<int32_t> Serials() const {
     std::set<int32_t> serials;
     for (const TLogRecord& r : Book().records) serials.insert(r.Serial);
@@ -165,14 +124,10 @@ class CommandsOnTheLine : public ::testing::Test, public TSuiteFolder {
   // Waits for the engine's line to be free again: faxsim gone, no session on.
   void LineIdle() { Pump([] { return false; }, std::chrono::milliseconds(1500)); }
 
-  std::unique_ptr<kx::TDesktopUnits> units_;
   std::unique_ptr<movrafax::TKXForm1> main_;
-  std::unique_ptr<TMainWindowLB> form_, second_;
+  std::unique_ptr<TMainWindowLB> second_;
   std::vector<std::string> boxes_;
-  std::string line_, mailLog_;
-  ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  std::string mailLog_;
   ScopedEnv telephony_{"KX_TELEPHONY_FILE", Root() + "/no-telephony.ini"};
   ScopedEnv dataHome_{"XDG_DATA_HOME", Root() + "/share"};
   ScopedEnv path_{"PATH", Root() + "/bin:" + std::string(getenv("PATH") ? getenv("PATH") : "")};

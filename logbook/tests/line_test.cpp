@@ -27,7 +27,7 @@
 #include "logbook/journals.h"
 #include "logbook/main_window_lb.h"
 #include "logbook/row_list_model.h"
-#include "logbook/tests/logbook_fixture.h"
+#include "logbook/tests/line_fixture.h"
 #include "movrafax/tests/run_support.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -37,7 +37,6 @@ namespace {
 using namespace testing;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
-using Clock = std::chrono::steady_clock;
 using movrafax::testing::OurEngines;
 using movrafax::testing::WaitForAttachedWindow;
 using platform::testing::Child;
@@ -47,62 +46,14 @@ using platform::testing::WaitForExit;
 constexpr char kRemoteNumber[] = "5551234";
 constexpr double kListedWithinSeconds = 2.0;
 
-class ViewerOnTheLine : public ::testing::Test, public TSuiteFolder {
+class ViewerOnTheLine : public testing::TLineSuite {
  protected:
   void SetUp() override {
-    kx::testing::App();
-    units_ = std::make_unique<kx::TDesktopUnits>();
+    TLineSuite::SetUp();
     kx::SetMessageBoxDouble([](const kx::TMessageBoxRequest& request) {
       ADD_FAILURE() << "message box: " << request.text;
       return kx::mrOk;
     });
-    line_ = Root() + "/line";
-    WriteSettings({{"Modem1", "COMPort", "9"},
-                   {"Modem1", "COMDevice", line_},
-                   {"Modem1", "Protocol", "1"},
-                   {"MovraDrv1", "FullProtocol", "1"},
-                   {"Receive1", "AutoReceive", "0"},
-                   {"Receive1", "Rings", "1"},
-                   {"Receive1", "RecPath", Data() + "In/"},
-                   {"Voice1", "AnswerMode", "0"}});
-  }
-  void TearDown() override {
-    form_.reset();
-    kx::SetMessageBoxDouble({});
-    // A test that stopped early leaves no engine behind.
-    for (pid_t engine : OurEngines()) kill(engine, SIGKILL);
-  }
-  // The records of the log book as the failure messages show them.
-  std::string Described() const {
-    kx::TLogBookImage image;
-    if (!kx::ReadLogBook(LogBook(), image)) return "no log book";
-    std::string text;
-    for (const TLogRecord& r : image.records)
-      text += "\n serial " + std::to_string(r.Serial) + " flags " + std::to_string(r.Flags) + " result " +
-              std::to_string(r.Result) + " phone '" + kx::FieldText(r.Phone) + "' file '" + kx::FieldText(r.FileName) +
-              "' pages " + std::to_string(r.Pages) + "/" + std::to_string(r.Pages2);
-    return text;
-  }
-
-  struct TKey {
-    std::string section, key, value;
-  };
-  void WriteSettings(const std::vector<TKey>& keys) const {
-    platform::IniFile(Data() + "movrafax.ini").Update([&](platform::IniEditor& e) {
-      for (const TKey& k : keys) e.WriteString(k.section, k.key, k.value);
-    });
-  }
-  // Runs this process's loop (the viewer) until the condition holds or the time is over.
-  static bool Pump(const std::function<bool()>& condition, std::chrono::seconds limit,
-                   const std::function<void()>& each = {}) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      if (each) each();
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
   }
   size_t RecordsInFile() const {
     kx::TLogBookImage image;
@@ -133,13 +84,6 @@ class ViewerOnTheLine : public ::testing::Test, public TSuiteFolder {
     for (const RowCacheEntry& row : form_->Rows1) serials.push_back(row.Serial);
     return serials;
   }
-
-  std::unique_ptr<kx::TDesktopUnits> units_;
-  std::unique_ptr<TMainWindowLB> form_;
-  std::string line_;
-  ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
 };
 
 TEST_F(ViewerOnTheLine, ShowsTheSentAndTheReceivedFaxAsTheirSessionsEnd) {
@@ -211,11 +155,7 @@ TEST_F(ViewerOnTheLine, ShowsTheSentAndTheReceivedFaxAsTheirSessionsEnd) {
   // that brought no message, in the journals of sessions only.
   Pump([] { return false; }, std::chrono::seconds(2));
   std::vector<int32_t> all = {sentSerial, receivedSerial}, incoming = {receivedSerial};
-  const kx::TLogBookImage book = [&] {
-    kx::TLogBookImage image;
-    kx::ReadLogBook(LogBook(), image);
-    return image;
-  }();
+  const kx::TLogBookImage book = Book();
   for (const TLogRecord& record : book.records) {
     if (record.Serial == sentSerial || record.Serial == receivedSerial) continue;
     EXPECT_EQ(record.Result, 32) << Described();

@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "logbook/logbook_messages.h"
+#include "client/common/tests/program_run.h"
 #include "logbook/journals.h"
+#include "logbook/logbook_messages.h"
 #include "logbook/tests/logbook_fixture.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
@@ -21,6 +22,8 @@ namespace {
 
 using namespace testing;
 using namespace std::chrono_literals;
+using kx::testing::WaitForWindow;
+using kx::testing::WindowCount;
 using platform::testing::Child;
 using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
@@ -30,10 +33,8 @@ constexpr char kSearchDialogClass[] = "TSearDlg";
 
 class LogBookRun : public ::testing::Test, public TSuiteFolder {
  protected:
-  std::vector<std::string> Program(const std::vector<std::string>& arguments = {}) const {
-    std::vector<std::string> command = {std::string(KX_PROGRAM_DIR) + "/logbook"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
+  static std::vector<std::string> Program(const std::vector<std::string>& arguments = {}) {
+    return kx::testing::ProgramCommand("logbook", arguments);
   }
   // The settings as another program writes them while the viewer runs.
   void SetKey(const std::string& section, const std::string& key, const std::string& value) const {
@@ -42,16 +43,7 @@ class LogBookRun : public ::testing::Test, public TSuiteFolder {
   std::string Key(const std::string& section, const std::string& key) const {
     return platform::IniFile(Data() + "movrafax.ini").ReadString(section, key, "");
   }
-  static platform::WindowId WaitForWindow(const char* className, const std::string& caption = {}) {
-    platform::WindowId window = 0;
-    WaitFor([&] { return (window = platform::FindWindow(className, caption)) != 0; }, 15s);
-    return window;
-  }
-  void CloseAll() const {
-    const uint32_t closeAll = platform::RegisterWindowMessage(kRegisteredMessageNames[rmCloseAll]);
-    ASSERT_NE(closeAll, 0u);
-    platform::BroadcastMessage(closeAll, 0, 0, 3000);
-  }
+  static void CloseAll() { ASSERT_TRUE(kx::testing::BroadcastCloseAll()); }
   ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
 };
 
@@ -92,12 +84,7 @@ TEST_F(LogBookRun, ASecondStartBringsTheFirstForwardOnTheJournalShownLastAndEnds
   EXPECT_EQ(WaitForExit(second, 10s), 0) << "the second start ends";
   EXPECT_TRUE(WaitFor([&] { return platform::GetWindowText(window) == "MovraFax: Журнал [Отчет: Исходящие сессии]"; }, 5s))
       << platform::GetWindowText(window);
-  int windows = 0;
-  platform::EnumWindows([&](const platform::WindowInfo& info) {
-    windows += info.className == kLogBookWindowClass;
-    return true;
-  });
-  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(WindowCount(kLogBookWindowClass), 1u);
   CloseAll();
   EXPECT_EQ(WaitForExit(first, 10s), 0);
 }
@@ -107,18 +94,8 @@ TEST_F(LogBookRun, WithRunOneTimeOffASecondStartOpensItsOwnWindow) {
   Child first(Program());
   ASSERT_NE(WaitForWindow(kLogBookWindowClass), 0u);
   Child second(Program());
-  int windows = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        windows = 0;
-        platform::EnumWindows([&](const platform::WindowInfo& info) {
-          windows += info.className == kLogBookWindowClass;
-          return true;
-        });
-        return windows == 2;
-      },
-      15s))
-      << windows << " windows";
+  EXPECT_TRUE(WaitFor([&] { return WindowCount(kLogBookWindowClass) == 2; }, 15s))
+      << WindowCount(kLogBookWindowClass) << " windows";
   CloseAll();
   EXPECT_EQ(WaitForExit(first, 10s), 0);
   EXPECT_EQ(WaitForExit(second, 10s), 0);

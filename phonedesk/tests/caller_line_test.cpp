@@ -6,8 +6,6 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "client/common/log_book_file.h"
@@ -15,6 +13,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/process/process.h"
+#include "tests/engine_data_folder.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace phonedesk {
@@ -25,25 +24,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCaller = "5557654";
 
-std::string AllLogs(const std::string& folder) {
-  std::string text;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    text += std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return text;
-}
-
-std::string CText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 // The log-book records of calls from that number.
 std::vector<TLogRecord> RecordsFrom(const std::string& data, const std::string& number) {
-  kx::TLogBookImage image;
   std::vector<TLogRecord> found;
-  if (!kx::ReadLogBook(kx::LogBookPath(data), image)) return found;
-  for (const TLogRecord& record : image.records)
-    if (CText(record.Phone, sizeof record.Phone).find(number) != std::string::npos) found.push_back(record);
+  for (const TLogRecord& record : kxtest::LogBookRecords(data))
+    if (kx::FieldText(record.Phone).find(number) != std::string::npos) found.push_back(record);
   return found;
 }
 
@@ -81,14 +66,14 @@ class CallerFromThePhoneBook : public ::testing::Test, public FormSuite {
     int exitCode = -1;
     if (!engine.Wait(30000, &exitCode)) engine.End(3000);
     calling.Kill();
-    logs = AllLogs(data_ + "Logs");
+    logs = kxtest::EngineLogs(data_);
     ASSERT_TRUE(received) << logs;
     const std::vector<TLogRecord> records = RecordsFrom(data_, kCaller);
     ASSERT_EQ(records.size(), before + 1);
     record = records.back();
   }
   static std::string Addressee(const TLogRecord& record) {
-    return platform::Cp1251ToUtf8(CText(record.Addressee, sizeof record.Addressee));
+    return platform::Cp1251ToUtf8(kx::FieldText(record.Addressee));
   }
   // The password dialog of "Пароль" answered with `password` (typed twice when it is set).
   void ChangePassword(const char* password, bool setting) {

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "client/common/tests/program_run.h"
 #include "phonedesk/tests/book_fixture.h"
 #include "platform/msg/msg.h"
 
@@ -24,9 +25,7 @@ constexpr char kCaption[] = "MovraFax: Телефонный справочник
 class PhonedeskRun : public ::testing::Test, public PrivateSuite {
  protected:
   static std::vector<std::string> Program(const std::vector<std::string>& arguments = {}) {
-    std::vector<std::string> argv{std::string(KX_PROGRAM_DIR) + "/phonedesk"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return argv;
+    return kx::testing::ProgramCommand("phonedesk", arguments);
   }
   std::string Setting(const char* section, const char* key) const {
     return platform::IniFile(Settings()).ReadString(section, key, "");
@@ -38,9 +37,8 @@ TEST_F(PhonedeskRun, OneWindowPerUserTakesTheBookOfASecondStartAndClosesOnTheBro
   WriteBook(Books() + "Архив.bkx", Subscribers({{"Старый"}}));
   Child phonedesk(Program());
   ASSERT_TRUE(phonedesk.started());
-  platform::WindowId window = 0;
-  ASSERT_TRUE(WaitFor([&] { return (window = platform::FindWindow(kWindowClass, kCaption)) != 0; }, 15s))
-      << "no TFm1 window";
+  const platform::WindowId window = kx::testing::WaitForWindow(kWindowClass, kCaption);
+  ASSERT_NE(window, 0u) << "no TFm1 window";
   ASSERT_TRUE(WaitFor([&] { return Setting("Spr", "NameSpr") == Books() + "Архив.bkx"; }, 5s))
       << "the first book of the folder is shown: " << Setting("Spr", "NameSpr");
 
@@ -57,9 +55,7 @@ TEST_F(PhonedeskRun, OneWindowPerUserTakesTheBookOfASecondStartAndClosesOnTheBro
   EXPECT_EQ(platform::FindWindows(kWindowClass, kCaption).size(), 1u);
   EXPECT_EQ(waitpid(phonedesk.pid(), nullptr, WNOHANG), 0) << "the first window did not stay up";
 
-  const uint32_t closeAll = platform::RegisterWindowMessage("KXCloseAllApplMes");
-  ASSERT_NE(closeAll, 0u);
-  platform::BroadcastMessage(closeAll, 0, 0, 3000);
+  ASSERT_TRUE(kx::testing::BroadcastCloseAll());
   EXPECT_EQ(WaitForExit(phonedesk, 10s), 0);
   EXPECT_FALSE(platform::IsWindow(window));
   EXPECT_EQ(Setting("Spr", "NameSpr"), Books() + "Клиенты.bkx");

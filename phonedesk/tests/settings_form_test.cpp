@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "client/common/lang_unit.h"
+#include "client/common/tests/widget_input.h"
 #include "phonedesk/dialog_placement.h"
 #include "phonedesk/tests/form_fixture.h"
 
@@ -71,12 +72,7 @@ void SelectItem(QDialog& d, const char* list, const QString& text) {
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(item).center());
 }
 
-void Click(QDialog& d, const char* name) {
-  auto* button = d.findChild<QAbstractButton*>(name);
-  ASSERT_NE(button, nullptr) << name;
-  ASSERT_TRUE(button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
+void Click(QDialog& d, const char* name) { kx::testing::Click(&d, name); }
 
 void ShowPage(QDialog& d, int page) { d.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(page); }
 

@@ -3,7 +3,6 @@
 // the open wizard, and the send dials it on the faxsim bench.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -16,6 +15,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
@@ -33,15 +33,10 @@ namespace phonedesk {
 namespace {
 
 using namespace testing;
+using kx::testing::Click;
 
 constexpr int kComPort = 9;
 constexpr char kPhonedeskCaption[] = "MovraFax: Телефонный справочник";
-
-void Click(QWidget* parent, const char* name) {
-  auto* button = parent->findChild<QAbstractButton*>(name);
-  ASSERT_TRUE(button && button->isEnabled()) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
 
 QString FieldText(QWidget* parent, const char* name) {
   QWidget* field = parent->findChild<QWidget*>(name);
@@ -63,10 +58,7 @@ class WizardPickOnTheLine : public ::testing::Test {
     static kx::TDesktopUnits* units = new kx::TDesktopUnits;
     (void)units;
     fs::create_directories(data_ + "PhoneBooks");
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    movrafax::testing::RegisterSuite(registry_, data_);
     platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
       e.WriteString("Modem1", "COMPort", std::to_string(kComPort));
       e.WriteString("Modem1", "COMDevice", line_);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/common/tests/program_run.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
@@ -29,10 +30,8 @@ constexpr char kClass[] = "TScriptEdMainForm";
 
 class EditorRun : public ::testing::Test, public movrafax::testing::PrivateSuite {
  protected:
-  std::vector<std::string> Editor(const std::vector<std::string>& arguments = {}) const {
-    std::vector<std::string> all = {std::string(KX_PROGRAM_DIR) + "/scripted"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return all;
+  static std::vector<std::string> Editor(const std::vector<std::string>& arguments = {}) {
+    return kx::testing::ProgramCommand("scripted", arguments);
   }
   std::string Settings(const std::string& key) const {
     return platform::IniFile(data_ + "movrafax.ini").ReadString("ScriptEd", key, "<none>");
@@ -72,9 +71,7 @@ TEST_F(EditorRun, StaysUpHandsASecondStartsFileOverAndClosesOnTheBroadcast) {
   EXPECT_TRUE(WaitFor([&] { return Settings("ReOpen") == "<none>"; }, 5s)) << Settings("ReOpen");
   EXPECT_EQ(platform::FindWindows(kClass, "").size(), 1u);
 
-  const uint32_t closeAll = platform::RegisterWindowMessage("KXCloseAllApplMes");
-  ASSERT_NE(closeAll, 0u);
-  platform::BroadcastMessage(closeAll, 0, 0, 3000);
+  ASSERT_TRUE(kx::testing::BroadcastCloseAll());
   EXPECT_EQ(WaitForExit(editor, 10s), 0);
   EXPECT_FALSE(platform::IsWindow(window));
   EXPECT_NE(Settings("Width"), "<none>");

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "client/common/desktop_app.h"
@@ -18,11 +17,11 @@
 #include "companions/kxaview/engine_controller.h"
 #include "companions/kxaview/line_view_window.h"
 #include "companions/kxaview/tests/qt_wait.h"
-#include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace kxaview {
@@ -34,16 +33,6 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
 platform::testing::IsolatedObjects gObjects;
-
-std::string Logs(const std::string& data) {
-    std::string text;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data + "Logs", ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        text += platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    return text;
-}
 
 TEST(ControllerOnTheLine, AFaxComingToTheServiceBringsUpTheLinesWindow) {
     kx::testing::App();
@@ -61,17 +50,8 @@ TEST(ControllerOnTheLine, AFaxComingToTheServiceBringsUpTheLinesWindow) {
     ScopedEnv service("KX_SERVICE_RUNTIME_DIR", run);
     ScopedEnv noNotify("NOTIFY_SOCKET", std::nullopt);
     ScopedEnv noDisplay("DISPLAY", std::nullopt);
-    ASSERT_TRUE(platform::IniFile(data + "movrafax.ini").Update([&](platform::IniEditor& e) {
-        e.WriteString("MovraDrv", "NTService", "3");
-        e.WriteString("Modem1", "COMPort", "9");
-        e.WriteString("Modem1", "COMDevice", line);
-        e.WriteString("Modem1", "Protocol", "1");
-        e.WriteString("MovraDrv1", "FullProtocol", "1");
-        e.WriteString("Receive1", "RecPath", data + "In/");
-        e.WriteString("Receive1", "AutoReceive", "1");
-        e.WriteString("Receive1", "Rings", "1");
-        e.WriteString("LineName", "1", "Office");
-    }));
+    ASSERT_TRUE(kxtest::WriteServiceLineSettings(
+        data, line, {{"Receive1", "AutoReceive", "1"}, {"Receive1", "Rings", "1"}, {"LineName", "1", "Office"}}));
     const std::string pages = top / "pages.tif";
     ASSERT_TRUE(faxsim::WriteTestPages(pages, 2, 400));
     faxsim::BenchProcess bench;
@@ -87,7 +67,7 @@ TEST(ControllerOnTheLine, AFaxComingToTheServiceBringsUpTheLinesWindow) {
     TLineViewWindow* window = controller.LineView(1);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible()) << "nothing to show before the call";
-    EXPECT_TRUE(Until([&] { return window->isVisible(); }, 120000)) << "no page view came" << Logs(data);
+    EXPECT_TRUE(Until([&] { return window->isVisible(); }, 120000)) << "no page view came" << kxtest::EngineLogs(data);
     EXPECT_EQ(window->windowTitle(), "MovraEngine Controller - Office");
 
     std::optional<faxsim::RemoteResult> remote;
@@ -95,11 +75,11 @@ TEST(ControllerOnTheLine, AFaxComingToTheServiceBringsUpTheLinesWindow) {
     EXPECT_TRUE(Until([&] {
         shown = std::max(shown, window->Drawer()->LinesShown());
         return (remote = bench.WaitResult(10)).has_value();
-    }, 150000)) << Logs(data);
+    }, 150000)) << kxtest::EngineLogs(data);
     // Where the engine publishes the page's rows as they come, the window shows them.
     RecordProperty("lines_shown", shown);
     if (remote) {
-        EXPECT_EQ(remote->Number("pages_tx"), 2) << Logs(data);
+        EXPECT_EQ(remote->Number("pages_tx"), 2) << kxtest::EngineLogs(data);
     }
     EXPECT_FALSE(kx::testing::SaveGrab(*window, "kxaview_line_view_service").empty());
 

@@ -29,11 +29,7 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempFolder;
 
 using kxinstall::testing::Read;
-
-void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using kxinstall::testing::Write;
 
 TEST(InstallPlaces, NormalPathsAndFolders) {
     EXPECT_EQ(NormalPath("/opt//movrafax/./lib/../lib/"), "/opt/movrafax/lib");
