@@ -104,8 +104,10 @@ TEST_F(ScriptCommands, AnAnswerAtOnceLeavesLaterCommandsToTheCallItAnswered) {
     ASSERT_TRUE(Until([&] { return Sim().LinesSent().size() > 0 && ctx_->ringCount > 0; }, 10s)) << EngineLog();
     Command("/q");
     ASSERT_TRUE(Until([&] { return MenuWaits(); }, 20s)) << EngineLog();
-    // A command that asks for no answer: the call and its script go on to the wait's end.
+    // Commands while the call goes on, one of them a second answer: the call and its script go on to
+    // the wait's end.
     Command("/j:1");
+    Command("/q");
     ASSERT_TRUE(Until([&] { return CallRecorded(); }, 40s)) << EngineLog();
     EXPECT_EQ(Comment(), "/no key") << EngineLog();
     EXPECT_EQ(Records().back().Result, 0);
