@@ -226,6 +226,9 @@ struct LineContext {
   std::string messageFilePath;  // full path of the next received message
   std::string currentFile;
   std::string statusText;  // the phase shown for the line; under textsLock
+  // Touch-tone keys a command text gave the line for its call, and when; under textsLock.
+  std::string givenKeys;
+  uint32_t givenKeysMs = 0;
   std::mutex textsLock;    // the texts the line thread and the main thread both touch
 
   // --- Settings ---
@@ -244,6 +247,11 @@ auto ReadSetting(LineContext* ctx, Read read) {
 // The phase text shown for the line, set and read from any thread.
 void SetStatusText(LineContext* ctx, std::string_view text);
 std::string StatusText(LineContext* ctx);
+// Keys given to the line as if its caller had typed them (0-9, A-D, * and #; others are dropped).
+void GiveDtmfKeys(LineContext* ctx, const std::string& keys);
+// The keys given and not yet taken by the call; keys left untaken for 9 s are forgotten, as the
+// keys a caller types are.
+std::string TakeGivenDtmfKeys(LineContext* ctx);
 
 // Makes the contexts at start-up for gEngine.lineSlots and the line mask in force. Returns 0, or 1
 // when memory ran out.

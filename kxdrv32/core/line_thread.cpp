@@ -439,7 +439,8 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     }
   }
 
-  const bool answerWanted = AutoReceive(ctx) || ctx->answerRequest;
+  // The wait takes the answer request: the call it answers must not see it again.
+  const bool answerWanted = ctx->answerRequest.exchange(0) != 0 || AutoReceive(ctx);
   int result = 0;
   if (ctx->comPortInUse != 0) {
     result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
@@ -730,6 +731,7 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
   LogText(ctx, "Close Events");
   ctx->answered = 0;
   ctx->waitingFlag = 0;
+  ctx->softStop = 0;  // a stop asked for this job, taken or not
 
   if (ctx->requestWord == kRequestLineClosing) {
     ClosePortAndLine(ctx, kCloseAll);

@@ -183,6 +183,9 @@ void Answer(LineContext* ctx) {
   if (!RequestRaised(ctx) && Waiting(ctx)) {
     ctx->ringCount = ctx->ringsToAnswer.load();
     RaiseRequest(ctx, kRequestAnswerNow);
+    // The wait has the request now; left set, the next command text would answer again and
+    // break off the call this one answered.
+    ctx->answerRequest = 0;
   } else if (!RequestRaised(ctx) && Idle(ctx)) {
     Start(ctx, kCmdWaitForCalls);  // the answer request stays set for the wait
   } else {

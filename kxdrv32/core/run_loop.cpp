@@ -444,6 +444,7 @@ void InstallShellCalls() {
   gRingSound.playAsync = &PlayRingSound;
   gRingSound.stop = &StopRingSound;
   gModemLayer.closePortAndLine = &ClosePortAndLine;
+  gModemLayer.injectDtmfKeys = &GiveDtmfKeys;
   gLineJobs.modemInitialize = &ModemInitialize;
   gLineJobs.prepareWaiting = &PrepareWaiting;
   gLineJobs.modemHangUp = &ModemHangUp;

@@ -453,6 +453,11 @@ void ModemCallLine::CallStarts() {
     ctx_->sessionLog.startTickMs = EngineTickMs();
 }
 
+// A command meant for a waiting line (answer now, receive now) must not break off the call.
+void ModemCallLine::WaitEnds() {
+    if (ctx_) ctx_->waitingFlag = 0;
+}
+
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;
     ctx_->ringCount = ring;

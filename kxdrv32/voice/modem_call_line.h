@@ -50,6 +50,7 @@ public:
     void CallerProcessed(const CallerId& caller, const CallerState& state) override;
     void AnnounceRing(int ring, int limit) override;
     void CallStarts() override;
+    void WaitEnds() override;
     int AnswerCall(int answerModeFlags) override;
     int RunAnswerSession(int mode) override;
     int InterruptedState() override;

@@ -789,7 +789,8 @@ int32_t RunScriptProgram(LineContext* ctx) {
             std::snprintf(head, sizeof head, "%05d) %s", op.line, verb ? verb->name : "?");
             LogText(ctx, head);
             Log(ctx, std::string("! ") + op.source);
-            if (ModemStopRequested(ctx)) {
+            // A stop the line window left for the step in progress ends the script after it.
+            if (ModemStopRequested(ctx) || ctx->softStop != 0) {
                 LogText(ctx, "!! The script is stopped");
                 flow = run.EndWithCode(kScriptResultAborted);
                 break;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/line_context.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/fax/session_parameters.h"
@@ -155,12 +156,18 @@ bool CollectDtmfKey(VoiceLine& v, int key) {
     } else if (!IsKey(key)) {
         return false;
     }
+    TypeKey(v, key);
+    return true;
+}
+
+void TypeKey(VoiceLine& v, int key) {
+    VoiceEvents& e = v.events;
     const uint32_t now = v.link.port.Ticks();
     if (e.clearKey != 0 && key == e.clearKey) {
         e.keys.clear();
         e.lastKeyTick = now;
         e.keysHeard += static_cast<char>(key);
-        return true;
+        return;
     }
     if (!e.keys.empty() && now - e.lastKeyTick > kNewKeyInputTicks) e.keys.clear();
     e.lastKeyTick = now;
@@ -171,11 +178,30 @@ bool CollectDtmfKey(VoiceLine& v, int key) {
                                                  : e.keys.size() > 1 && e.keys.back() == e.keyTerminator;
     if (e.keyCommandLength == 0 && e.keys == std::string(1, e.keyTerminator)) e.keys.clear();
     if (complete) e.state |= kStateKeyInputComplete;
-    return true;
+}
+
+void TakeGivenKeys(VoiceLine& v) {
+    if (!v.ctx) return;
+    VoiceEvents& e = v.events;
+    // Up to the key that completes a command; the rest wait for the next look.
+    std::string keys = TakeGivenDtmfKeys(v.ctx);
+    size_t used = 0;
+    while (used < keys.size() && !(e.state & kStateKeyInputComplete)) {
+        fax::SessionLog(v.link, "Key given: %c", keys[used]);
+        TypeKey(v, keys[used++]);
+    }
+    if (used < keys.size()) GiveDtmfKeys(v.ctx, keys.substr(used));
+}
+
+bool UserStopRequested(VoiceLine& v) {
+    if (std::exchange(v.userStop, false)) return true;
+    int32_t asked = 1;
+    return v.ctx && v.ctx->softStop.compare_exchange_strong(asked, 2);
 }
 
 int CheckKeyEvent(VoiceLine& v, uint32_t mask) {
     VoiceEvents& e = v.events;
+    TakeGivenKeys(v);
     if (!e.keyFlag) return 0;
     e.keyFlag = false;
     if (!(mask & kMaskKeyCommands) || !(e.state & kStateKeyInputComplete)) return 0;
@@ -415,7 +441,7 @@ int WaitHandset(VoiceLine& v, int ms, bool offHook) {
     const uint32_t start = v.link.port.Ticks();
     while (v.link.port.Ticks() - start <= ticks) {
         if (((v.events.state & kStateOffHook) != 0) == offHook) return 0;
-        if (v.userStop) return fax::kPortAbort;
+        if (UserStopRequested(v)) return fax::kPortAbort;
         std::string line;
         int r = v.link.port.ReadResponse(1, line);
         if (r == fax::kPortAbort) return r;

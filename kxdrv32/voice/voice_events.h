@@ -116,6 +116,13 @@ int HandleRecordDleEvent(VoiceLine& v, int letter, uint32_t mask);
 int CheckKeyEvent(VoiceLine& v, uint32_t mask);
 // A DTMF key from the modem or the detector; true when it was a key.
 bool CollectDtmfKey(VoiceLine& v, int key);
+// A key the caller typed, once its modem letters are read.
+void TypeKey(VoiceLine& v, int key);
+// The keys given to the call's line by a command text, typed as the caller's.
+void TakeGivenKeys(VoiceLine& v);
+// The user's stop of the running voice function: its own, or the stop the line window leaves
+// for the step in progress (1), which is taken (2): a second stop then ends the line's job.
+bool UserStopRequested(VoiceLine& v);
 // A response line: PULSE n, TONE n, OFHK, ONHK, or the line's own (caller ID); 1 when taken.
 int ParseLineEvent(VoiceLine& v, std::string_view line);
 

@@ -240,10 +240,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     for (;;) {
         const uint32_t elapsed = Since(v, start);
         ShowVoiceSeconds(v, start);
-        if (v.userStop && !pending) {
-            v.userStop = false;
-            pending = kUserStopped;
-        }
+        if (!pending && UserStopRequested(v)) pending = kUserStopped;
         if (stops == 0 && (pending || elapsed > static_cast<uint32_t>(job.timeLimitTicks + 2))) {
             if (!pending) {
                 timeOver = true;
@@ -371,8 +368,7 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
     int16_t block[160];
     std::string bytes;
     while (!event && !result) {
-        if (v.userStop) {
-            v.userStop = false;
+        if (UserStopRequested(v)) {
             event = kUserStopped;
             break;
         }

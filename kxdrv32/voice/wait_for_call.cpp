@@ -312,6 +312,7 @@ struct Waiter {
     }
 
     int EndWait() {
+        waitLine.WaitEnds();
         if (ring.ringCount >= ring.ringLimit) line.ClearRecordFlags();
         // A substitution rule chose this call's answer settings: the ring type's no longer apply.
         if (!ring.callerState.redefined) ring.answer = AnswerSettingsOfType(settings, ring.ringType);

@@ -127,6 +127,8 @@ public:
     // The call's time starts now (its record's start and duration count from here): the wait
     // ended, or a ring that led nowhere started the wait over.
     virtual void CallStarts() {}
+    // The wait is over: the modem no longer waits for a ring, the line is busy with the call.
+    virtual void WaitEnds() {}
     // The answering machine takes a call whose answer mode asks for voice (`mode` 0 after the
     // exchange's caller-ID answer, 0x4000 otherwise): 0 when the fax receiver takes over, or its
     // result.

@@ -2,8 +2,8 @@
 // whose modem is the simulated V.253 voice modem behind a pseudo-terminal. The edited script is
 // made the line's working script, F9 turns the test run on, the far end rings and F8 makes the
 // engine answer at once; the editor follows the script through its section, command and
-// operation, the gauge counting the prompt's seconds; the far end's keys move the marks, the
-// editor's keypad keys reach the engine, and F9 off breaks the call. In Russian and in English.
+// operation, the gauge counting the prompt's seconds; the far end's keys and the editor's keypad
+// keys move the marks, and F9 off breaks the call. In Russian and in English.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -297,11 +297,12 @@ TEST_P(TestRunOnTheLine, FollowsARealCallThroughTheScript) {
   EXPECT_TRUE(Pump([&] { return Background(14) == Operation(); }, std::chrono::seconds(5))) << Shown();
   ExpectEditingOff("in the menu");
 
-  // F9 off: "/b" (RecFile "Fax"), the call ends, the editor edits its script again.
+  // F9 off: "/b" (RecFile "Fax"), the call ends at once (the Menu's wait is 30 s), the editor edits
+  // its script again.
   ASSERT_EQ(kx::ReadIniString("Receive", "RecFile", ""), "Fax");
   QTest::keyClick(&form, Qt::Key_F9);
   EXPECT_FALSE(form.TestRunOn());
-  ASSERT_TRUE(Pump([&] { return LineIdle(Record()->lineState); }, std::chrono::seconds(45))) << Shown();
+  ASSERT_TRUE(Pump([&] { return LineIdle(Record()->lineState); }, std::chrono::seconds(10))) << Shown();
   EXPECT_TRUE(Pump([&] { return EngineLog().find("CmdLine=/b") != std::string::npos; }, std::chrono::seconds(10)));
   EXPECT_TRUE(form.AcSaveAs->isEnabled());
   EXPECT_TRUE(form.OperationAction(TOperation::SendVoice)->isEnabled());
@@ -313,9 +314,9 @@ TEST_P(TestRunOnTheLine, FollowsARealCallThroughTheScript) {
 
 }
 
-// A call the line answers by its ring count: "2" twice on the editor's keypad reaches the engine as
-// two keys, in order, and F9 off ends the call.
-TEST_P(TestRunOnTheLine, KeypadKeysReachTheEngine) {
+// A call the line answers by its ring count: the editor's keypad keys are the caller's keys, in
+// order ("1" enters [Menu], "2" twice runs its command 22), and F9 off ends the call at once.
+TEST_P(TestRunOnTheLine, KeypadKeysReachTheScript) {
   TScriptEdMainForm& form = *form_;
   kx::MainIni->WriteString("Receive1", "Rings", "2");
   form.AcChangeScript->trigger();
@@ -330,33 +331,27 @@ TEST_P(TestRunOnTheLine, KeypadKeysReachTheEngine) {
   plan.intervalMs = 2000;
   plan.firstAfterMs = 200;
   modem_->Sim().Ring(plan);
-  ASSERT_TRUE(Pump([&] { return Background(4) == Operation() && form.DigitButtons[2]->isEnabled(); },
+  ASSERT_TRUE(Pump([&] { return Background(4) == Operation() && form.DigitButtons[1]->isEnabled(); },
                    std::chrono::seconds(30)))
       << Shown();
   EXPECT_TRUE(platform::IsWindow(Record()->engineWindow)) << Record()->engineWindow;
   const size_t engines = OurEngines().size();
+  form.DigitButtons[1]->click();
+  ASSERT_TRUE(Pump([&] { return Background(12) == Operation(); }, std::chrono::seconds(15)))
+      << "the Menu section's wait is not marked\n" << Shown() << "\n" << EngineLog();
   form.DigitButtons[2]->click();
   form.DigitButtons[2]->click();
   EXPECT_EQ(OurEngines().size(), engines);
-  EXPECT_EQ(form.DTMFEdit->text(), "22");
+  EXPECT_EQ(form.DTMFEdit->text(), "122");
   ExpectEditingOff("keys sent");
-  Pump([] { return false; }, std::chrono::milliseconds(1000));
+  ASSERT_TRUE(Pump([&] { return Background(13) == Section(); }, std::chrono::seconds(15))) << Shown();
+  EXPECT_TRUE(Pump([&] { return Background(14) == Operation(); }, std::chrono::seconds(5))) << Shown();
   EXPECT_EQ(Record()->lineState, kLineStateScript) << "the keys leave the call up";
+  // F9 off: the call ends without waiting for the 30 s of the Menu's wait.
   QTest::keyClick(&form, Qt::Key_F9);
   EXPECT_FALSE(form.TestRunOn());
-  // The script's call ends (the wait of [Start] is 8 s).
-  ASSERT_TRUE(Pump([&] { return LineIdle(Record()->lineState); }, std::chrono::seconds(45))) << Shown();
-  std::string keys;
-  EXPECT_TRUE(Pump([&] {
-    keys.clear();
-    const std::string log = EngineLog();
-    for (size_t at = log.find("CmdLine="); at != std::string::npos; at = log.find("CmdLine=", at + 1)) {
-      const size_t end = log.find_first_of("\r\n", at);
-      const size_t y = log.find("/y:", at);
-      if (y != std::string::npos && y < end) keys += log.substr(y + 3, log.find_first_of(" \r\n", y) - y - 3);
-    }
-    return keys == "22" && log.find("CmdLine=/b") != std::string::npos;
-  }, std::chrono::seconds(10))) << keys;
+  EXPECT_TRUE(Pump([&] { return LineIdle(Record()->lineState); }, std::chrono::seconds(10))) << Shown();
+  EXPECT_TRUE(Pump([&] { return EngineLog().find("CmdLine=/b") != std::string::npos; }, std::chrono::seconds(10)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TestRunOnTheLine, ::testing::Values("Russian", "English"));

@@ -123,4 +123,22 @@ TEST_F(ContextTest, CallerIdPrivacyRuleAfterTheRead) {
   }
 }
 
+TEST_F(ContextTest, KeysGivenToTheLineAreTakenOnceAndForgottenAfterNineSeconds) {
+  LineContext* ctx = OneLine();
+  GiveDtmfKeys(ctx, "1a2B*x#");
+  GiveDtmfKeys(ctx, "D");
+  EXPECT_EQ(TakeGivenDtmfKeys(ctx), "12B*#D") << "touch-tone keys only, in order";
+  EXPECT_EQ(TakeGivenDtmfKeys(ctx), "");
+  GiveDtmfKeys(ctx, std::string(40, '5'));
+  EXPECT_EQ(TakeGivenDtmfKeys(ctx), std::string(31, '5'));
+  GiveDtmfKeys(ctx, "7");
+  clock_.Advance(8000);
+  GiveDtmfKeys(ctx, "8");
+  clock_.Advance(8000);
+  EXPECT_EQ(TakeGivenDtmfKeys(ctx), "78") << "kept while keys keep coming";
+  GiveDtmfKeys(ctx, "9");
+  clock_.Advance(9500);
+  EXPECT_EQ(TakeGivenDtmfKeys(ctx), "");
+}
+
 }  // namespace

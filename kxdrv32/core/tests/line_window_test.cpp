@@ -149,9 +149,13 @@ TEST_F(LineWindowTest, AnswerOnAWaitingLineCountsTheRingsAsReached) {
   ctx->answerRequest = kAnswerRequested;
   LineWindowCommand(ctx, kCmdAnswer, 0);
   EXPECT_EQ(ctx->ringCount, 4);
+  EXPECT_EQ(ctx->requestWord, kRequestAnswerNow);
+  // The wait has it: a later command text does not answer again.
+  EXPECT_EQ(ctx->answerRequest, 0);
   // A busy line forgets the answer request.
   Put(ctx, State::kBusy, 2);
   ctx->requestWord = 0;
+  ctx->answerRequest = kAnswerRequested;
   LineWindowCommand(ctx, kCmdAnswer, 0);
   EXPECT_EQ(ctx->answerRequest, 0);
 }
