@@ -1,5 +1,7 @@
 #include "kxcore32/tiffpdf/lab_samples.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +57,16 @@ constexpr int32_t kABias = Fixed(-kAMin * 255.0 / kARange + 0.5, kSampleShift);
 constexpr int32_t kBPerF = Fixed(200.0 * 255 / kBRange, kSampleShift - kFractionBits);
 constexpr int32_t kBBias = Fixed(-kBMin * 255.0 / kBRange + 0.5, kSampleShift);
 
+// The f parts of the decoder are straight lines of the sample: (sample x per + bias) >> 15, the
+// product in Q30, so that the table rows and the vector rows give the same values.
+struct SampleLine {
+    int32_t per, bias;
+    constexpr int32_t At(int32_t sample) const { return (sample * per + bias) >> 15; }
+};
+constexpr SampleLine kFyLine{Fixed(kLRange / 255 / 116, 30), Fixed(16.0 / 116, 30) + (1 << 14)};
+constexpr SampleLine kFaLine{Fixed(kARange / 255 / 500, 30), Fixed(kAMin / 500, 30) + (1 << 14)};
+constexpr SampleLine kFbLine{Fixed(kBRange / 255 / 200, 30), Fixed(kBMin / 200, 30) + (1 << 14)};
+
 inline uint8_t Clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 struct Tables {
@@ -72,9 +84,9 @@ struct Tables {
             const float linear = SrgbToLinear(float(i) / 255);
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < 3; ++c) share[k][c][i] = Fixed(double(kToXyz[k][c]) * linear / kWhite[k], kShareBits);
-            fy[i] = Fixed((double(i) * kLRange / 255 + 16) / 116, kFractionBits);
-            fa[i] = Fixed((double(i) * kARange / 255 + kAMin) / 500, kFractionBits);
-            fb[i] = Fixed((double(i) * kBRange / 255 + kBMin) / 200, kFractionBits);
+            fy[i] = kFyLine.At(i);
+            fa[i] = kFaLine.At(i);
+            fb[i] = kFbLine.At(i);
             greyToL[i] = Sample((116 * LabCurve(linear) - 16) * 255 / kLRange);
         }
         for (int i = 0; i <= kCurveSteps; ++i) {
@@ -105,19 +117,24 @@ inline uint32_t ToLab(const Tables& t, uint8_t r, uint8_t g, uint8_t b) {
 constexpr int32_t kDeltaQ15 = Fixed(6.0 / 29, kFractionBits);
 constexpr int32_t kLineSlope = Fixed(3.0 * 36 / 841, kFractionBits);  // 3 delta^2
 constexpr int32_t kLineStart = Fixed(4.0 / 29, kFractionBits);
+// Above 6/29 f is positive and below 1.375 (L* 100, b* -75), so its square and cube fit 32 bits
+// unsigned: the vector rows compute them so, and this is the same arithmetic.
 inline int32_t CurveInverse(int32_t f) {
-    const auto cube = int32_t((int64_t{f} * f >> kFractionBits) * f >> kFractionBits);
+    const uint32_t u = uint32_t(f);
+    const auto cube = int32_t((u * u >> kFractionBits) * u >> kFractionBits);
     const int32_t line = (kLineSlope * (f - kLineStart)) >> kFractionBits;
     return f > kDeltaQ15 ? cube : line;
 }
 
-// The XYZ to linear sRGB matrix with the white folded in, scaled so that the products land on the
-// curve's steps.
+// The XYZ to linear sRGB matrix with the white folded in, in Q13 so that a channel's three
+// products sum within 32 bits (|sum| < 5 x 2^28 for any sample), and land on the curve's steps.
+constexpr int kMatrixBits = 13;
+constexpr int kChannelShift = kMatrixBits + kFractionBits - 14;  // to kCurveSteps = 2^14
 struct RgbMatrix {
     int32_t m[3][3];
     constexpr RgbMatrix() : m{} {
         for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 3; ++c) m[k][c] = Fixed(double(kToRgb[k][c]) * kWhite[c], 14);
+            for (int c = 0; c < 3; ++c) m[k][c] = Fixed(double(kToRgb[k][c]) * kWhite[c], kMatrixBits);
     }
 };
 constexpr RgbMatrix kRgbMatrix;
@@ -127,12 +144,82 @@ inline uint32_t FromLab(const Tables& t, const uint8_t* lab) {
     const int32_t fy = t.fy[lab[0]];
     const int32_t xyz[3] = {CurveInverse(fy + t.fa[lab[1]]), CurveInverse(fy), CurveInverse(fy - t.fb[lab[2]])};
     auto channel = [&](int k) {
-        const int64_t v = (int64_t{kRgbMatrix.m[k][0]} * xyz[0] + int64_t{kRgbMatrix.m[k][1]} * xyz[1] +
-                           int64_t{kRgbMatrix.m[k][2]} * xyz[2] + (1 << (kFractionBits - 1))) >> kFractionBits;
-        return uint32_t(t.srgb[std::clamp<int64_t>(v, 0, kCurveSteps)]);
+        const int32_t v = (kRgbMatrix.m[k][0] * xyz[0] + kRgbMatrix.m[k][1] * xyz[1] + kRgbMatrix.m[k][2] * xyz[2] +
+                           (1 << (kChannelShift - 1))) >> kChannelShift;
+        return uint32_t(t.srgb[std::clamp(v, 0, kCurveSteps)]);
     };
     return channel(0) | channel(1) << 8 | channel(2) << 16;
 }
+
+// FromLab on eight pixels at once, the same arithmetic lane by lane, but for the last look-up:
+// a colour page decodes several million samples, and the scalar form was most of the decoding's
+// time. No gathers: on processors that guard them against data sampling they cost more than the
+// scalar loads.
+#define KX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+KX_AVX2 __m256i LineEight(const SampleLine& line, __m256i sample) {
+    return _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(sample, _mm256_set1_epi32(line.per)), _mm256_set1_epi32(line.bias)), 15);
+}
+
+KX_AVX2 __m256i CurveInverseEight(__m256i f) {
+    const __m256i cube = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(f, f), kFractionBits), f), kFractionBits);
+    const __m256i line = _mm256_srai_epi32(
+        _mm256_mullo_epi32(_mm256_set1_epi32(kLineSlope), _mm256_sub_epi32(f, _mm256_set1_epi32(kLineStart))),
+        kFractionBits);
+    return _mm256_blendv_epi8(line, cube, _mm256_cmpgt_epi32(f, _mm256_set1_epi32(kDeltaQ15)));
+}
+
+// A channel's step on the sRGB curve.
+KX_AVX2 __m256i ChannelEight(int k, __m256i x, __m256i y, __m256i z) {
+    __m256i v = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(kRgbMatrix.m[k][0]), x),
+                                 _mm256_mullo_epi32(_mm256_set1_epi32(kRgbMatrix.m[k][1]), y));
+    v = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_set1_epi32(kRgbMatrix.m[k][2]), z));
+    v = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << (kChannelShift - 1))), kChannelShift);
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(kCurveSteps));
+}
+
+// Reads 28 bytes (a pixel and a third past the eight): the caller leaves two pixels after them.
+template <int kRed, int kBlue>
+KX_AVX2 void LabToRgbEight(const Tables& t, const uint8_t* lab, uint8_t* out) {
+    // Pixels 0-3 in the low half, 4-7 in the high, each channel's four samples as 32-bit lanes.
+    const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(lab + 12),
+                                           reinterpret_cast<const __m128i*>(lab));
+    const char z = -1;
+    const __m256i l = _mm256_shuffle_epi8(in, _mm256_setr_epi8(0, z, z, z, 3, z, z, z, 6, z, z, z, 9, z, z, z,  //
+                                                               0, z, z, z, 3, z, z, z, 6, z, z, z, 9, z, z, z));
+    const __m256i a = _mm256_shuffle_epi8(in, _mm256_setr_epi8(1, z, z, z, 4, z, z, z, 7, z, z, z, 10, z, z, z,  //
+                                                               1, z, z, z, 4, z, z, z, 7, z, z, z, 10, z, z, z));
+    const __m256i b = _mm256_shuffle_epi8(in, _mm256_setr_epi8(2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z,  //
+                                                               2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z));
+    const __m256i fy = LineEight(kFyLine, l);
+    const __m256i x = CurveInverseEight(_mm256_add_epi32(fy, LineEight(kFaLine, a)));
+    const __m256i y = CurveInverseEight(fy);
+    const __m256i zv = CurveInverseEight(_mm256_sub_epi32(fy, LineEight(kFbLine, b)));
+    alignas(32) int32_t steps[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[0]), ChannelEight(0, x, y, zv));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[1]), ChannelEight(1, x, y, zv));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[2]), ChannelEight(2, x, y, zv));
+    for (int i = 0; i < 8; ++i, out += 3) {
+        out[kRed] = t.srgb[steps[0][i]];
+        out[1] = t.srgb[steps[1][i]];
+        out[kBlue] = t.srgb[steps[2][i]];
+    }
+}
+
+// The pixels of a row it converted, eight at a time, leaving the last two to ten.
+template <int kRed, int kBlue>
+__attribute__((target("avx2"))) int LabRowToEights(const Tables& t, const uint8_t* lab, uint8_t* out, int width) {
+    int x = 0;
+    for (; x + 10 <= width; x += 8, lab += 24, out += 24) LabToRgbEight<kRed, kBlue>(t, lab, out);
+    return x;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 }  // namespace
 
@@ -171,7 +258,10 @@ void GreyRowToLightness(const uint8_t* grey, uint8_t* lightness, int width) {
 template <int kRed, int kBlue>
 void LabRowTo(const uint8_t* lab, uint8_t* out, int width) {
     const Tables& t = T();
-    for (int x = 0; x < width; ++x, lab += 3, out += 3) {
+    int x = kHasAvx2 ? LabRowToEights<kRed, kBlue>(t, lab, out, width) : 0;
+    lab += x * 3;
+    out += x * 3;
+    for (; x < width; ++x, lab += 3, out += 3) {
         const uint32_t rgb = FromLab(t, lab);
         out[kRed] = uint8_t(rgb);
         out[1] = uint8_t(rgb >> 8);

@@ -112,6 +112,34 @@ TEST(LabSamples, ColoursAndGreysComeBackFromTheirSamples) {
     }
 }
 
+// Rows long enough are converted eight pixels at a time where the processor can; a pixel alone
+// always goes the one-at-a-time way. Both must give every sample the same colour, in either order
+// of channels.
+TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
+    constexpr int kWidth = 256 * 256;
+    Bytes lab(kWidth * 3), rgb(kWidth * 3), bgr(kWidth * 3);
+    int differing = 0;
+    for (int l = 0; l < 256; ++l) {
+        for (int i = 0; i < kWidth; ++i) {
+            lab[size_t(i) * 3] = uint8_t(l);
+            lab[size_t(i) * 3 + 1] = uint8_t(i >> 8);
+            lab[size_t(i) * 3 + 2] = uint8_t(i);
+        }
+        LabRowToRgb(lab.data(), rgb.data(), kWidth);
+        LabRowToBgr(lab.data(), bgr.data(), kWidth);
+        for (int i = 0; i < kWidth; ++i) {
+            uint8_t one[3];
+            LabRowToRgb(&lab[size_t(i) * 3], one, 1);
+            const uint8_t* row = &rgb[size_t(i) * 3];
+            const uint8_t* swapped = &bgr[size_t(i) * 3];
+            if (std::memcmp(one, row, 3) != 0 || one[0] != swapped[2] || one[1] != swapped[1] || one[2] != swapped[0]) {
+                if (++differing <= 5) ADD_FAILURE() << "L " << l << " a " << (i >> 8) << " b " << (i & 255);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 struct LibjpegView {
     int components = 0, width = 0, height = 0;
     int sampling[3][2] = {};
