@@ -298,15 +298,18 @@ int DetectSoftTones(SoftDetector& d, std::span<const int16_t> block) {
     } else {
         ComputePowerSpectrum(d.spectrum, block);
         const auto& s = d.spectrum;
+        // In locals: stores into the detector on every bin would stay in the loop.
         int64_t sum = 0;
-        d.peak = -1;
+        int32_t peak = -1, peakBin = d.peakBin;
         for (int k = t[kDetFirstBin]; k < kTopBin; ++k) {
             sum += s[k];
-            if (s[k] > d.peak) {
-                d.peak = s[k];
-                d.peakBin = k;
+            if (s[k] > peak) {
+                peak = s[k];
+                peakBin = k;
             }
         }
+        d.peak = peak;
+        d.peakBin = peakBin;
         d.mid = static_cast<int32_t>(sum / (kTopBin - t[kDetFirstBin]));
         d.globalSum += 16 * int64_t{d.mid} - d.globalSum / t[kDetRingBurstMax];
 
