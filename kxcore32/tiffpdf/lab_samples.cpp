@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kxcore32 {
 namespace {
@@ -39,10 +40,12 @@ uint8_t Sample(float v) { return uint8_t(std::clamp(int(v + 0.5f), 0, 255)); }
 int Step(float t) { return std::clamp(int(t * kCurveSteps + 0.5f), 0, kCurveSteps); }
 
 // The conversions run on every pixel of a colour page, so they are integer arithmetic on small
-// tables: shares of X/Xn, Y/Yn, Z/Zn at 16 fraction bits (a white pixel sums to 1.0 exactly
-// enough to reach the top step), the curve f in Q15, and the samples from f by one product each.
-constexpr int kShareBits = 16;
-constexpr int kShareToStep = kShareBits - 14;  // kCurveSteps = 2^14
+// tables: each channel's linear value at 16 fraction bits, times the sRGB to X/Xn, Y/Yn, Z/Zn
+// matrix at 14 (a white pixel sums to 1.0 exactly enough to reach the top step, and a sum stays
+// within 32 bits), the curve f in Q15, and the samples from f by one product each.
+constexpr int kLinearBits = 16;
+constexpr int kXyzBits = 14;
+constexpr int kShareToStep = kLinearBits + kXyzBits - 14;  // kCurveSteps = 2^14
 static_assert(kCurveSteps == 1 << 14);
 constexpr int kFractionBits = 15;                // f and the decoder's XYZ
 constexpr int kSampleShift = 20;                 // the products that give 8-bit samples
@@ -70,9 +73,9 @@ constexpr SampleLine kFbLine{Fixed(kBRange / 255 / 200, 30), Fixed(kBMin / 200, 
 inline uint8_t Clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 struct Tables {
-    // Encoding: each 8-bit channel's share of X/Xn, Y/Yn and Z/Zn, and f over 0..1 in Q15.
-    int32_t share[3][3][256];  // [component][channel r, g, b][value]
-    uint16_t lab[kCurveSteps + 1];
+    // Encoding: each 8-bit channel's linear value, and f over 0..1 in Q15.
+    int32_t linear[256];
+    int32_t lab[kCurveSteps + 1];
     // Decoding: f(Y) of L*, the a and b samples' parts of f(X) and f(Z), all in Q15, and the sRGB
     // coding of a linear value at kCurveSteps steps.
     int32_t fy[256], fa[256], fb[256];
@@ -82,15 +85,14 @@ struct Tables {
     Tables() {
         for (int i = 0; i < 256; ++i) {
             const float linear = SrgbToLinear(float(i) / 255);
-            for (int k = 0; k < 3; ++k)
-                for (int c = 0; c < 3; ++c) share[k][c][i] = Fixed(double(kToXyz[k][c]) * linear / kWhite[k], kShareBits);
+            this->linear[i] = Fixed(linear, kLinearBits);
             fy[i] = kFyLine.At(i);
             fa[i] = kFaLine.At(i);
             fb[i] = kFbLine.At(i);
             greyToL[i] = Sample((116 * LabCurve(linear) - 16) * 255 / kLRange);
         }
         for (int i = 0; i <= kCurveSteps; ++i) {
-            lab[i] = uint16_t(Fixed(LabCurve(float(i) / kCurveSteps), kFractionBits));
+            lab[i] = Fixed(LabCurve(float(i) / kCurveSteps), kFractionBits);
             srgb[i] = Sample(LinearToSrgb(float(i) / kCurveSteps) * 255);
         }
         for (int i = 0; i < 256; ++i) lToGrey[i] = srgb[Step(LabCurveInverse(float(fy[i]) / (1 << kFractionBits)))];
@@ -102,12 +104,25 @@ const Tables& T() {
     return tables;
 }
 
+struct XyzMatrix {
+    int32_t m[3][3];
+    constexpr XyzMatrix() : m{} {
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c) m[k][c] = Fixed(double(kToXyz[k][c]) / kWhite[k], kXyzBits);
+    }
+};
+constexpr XyzMatrix kXyzMatrix;
+
 inline int CurveStep(int32_t share) { return std::clamp((share + (1 << (kShareToStep - 1))) >> kShareToStep, 0, kCurveSteps); }
 
 // L, a and b in the low three bytes.
 inline uint32_t ToLab(const Tables& t, uint8_t r, uint8_t g, uint8_t b) {
+    const int32_t rgb[3] = {t.linear[r], t.linear[g], t.linear[b]};
     int32_t f[3];
-    for (int k = 0; k < 3; ++k) f[k] = t.lab[CurveStep(t.share[k][0][r] + t.share[k][1][g] + t.share[k][2][b])];
+    for (int k = 0; k < 3; ++k) {
+        const int32_t* m = kXyzMatrix.m[k];
+        f[k] = t.lab[CurveStep(m[0] * rgb[0] + m[1] * rgb[1] + m[2] * rgb[2])];
+    }
     return uint32_t(Clamp8((kLPerF * f[1] + kLBias) >> kSampleShift)) |
            uint32_t(Clamp8((kAPerF * (f[0] - f[1]) + kABias) >> kSampleShift)) << 8 |
            uint32_t(Clamp8((kBPerF * (f[1] - f[2]) + kBBias) >> kSampleShift)) << 16;
@@ -216,6 +231,79 @@ __attribute__((target("avx2"))) int LabRowToEights(const Tables& t, const uint8_
     return x;
 }
 
+KX_AVX2 __m256i LoadEight(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// An 8-bit sample from f: (per x v + bias) >> kSampleShift, clamped.
+KX_AVX2 __m256i SampleEight(int32_t per, __m256i v, int32_t bias) {
+    const __m256i s = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(per), v), _mm256_set1_epi32(bias)), kSampleShift);
+    return _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+KX_AVX2 __m128i LoadSixteen(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// ToLab on eight pixels at once, the same arithmetic lane by lane but for the look-ups, which are
+// scalar loads. Stores 28 bytes: the caller leaves two pixels after the eight.
+KX_AVX2 void BgrToLabEight(const Tables& t, const uint8_t* bgr, uint8_t* out) {
+    alignas(32) int32_t linear[3][8], steps[3][8], f[3][8];
+    for (int i = 0; i < 8; ++i) {
+        linear[0][i] = t.linear[bgr[3 * i + 2]];
+        linear[1][i] = t.linear[bgr[3 * i + 1]];
+        linear[2][i] = t.linear[bgr[3 * i]];
+    }
+    const __m256i r = LoadEight(linear[0]), g = LoadEight(linear[1]), b = LoadEight(linear[2]);
+    for (int k = 0; k < 3; ++k) {
+        const int32_t* m = kXyzMatrix.m[k];
+        __m256i s = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(m[0]), r),
+                                     _mm256_mullo_epi32(_mm256_set1_epi32(m[1]), g));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_set1_epi32(m[2]), b));
+        s = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(1 << (kShareToStep - 1))), kShareToStep);
+        s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(kCurveSteps));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(steps[k]), s);
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 8; ++i) f[k][i] = t.lab[steps[k][i]];
+    const __m256i fx = LoadEight(f[0]), fy = LoadEight(f[1]), fz = LoadEight(f[2]);
+    const __m256i l = SampleEight(kLPerF, fy, kLBias);
+    const __m256i a = SampleEight(kAPerF, _mm256_sub_epi32(fx, fy), kABias);
+    const __m256i bb = SampleEight(kBPerF, _mm256_sub_epi32(fy, fz), kBBias);
+    const __m256i pixels = _mm256_or_si256(_mm256_or_si256(l, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(bb, 16));
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i packed = _mm256_shuffle_epi8(pixels, pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
+}
+
+// Eight pixels of one colour: their 24 bytes repeat every three.
+KX_AVX2 bool OneColourEight(const uint8_t* bgr) {
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(LoadSixteen(bgr), LoadSixteen(bgr + 3)),
+                                       _mm_cmpeq_epi8(LoadSixteen(bgr + 5), LoadSixteen(bgr + 8)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// The row's pixels it converted, eight at a time, leaving the last two to ten; runs of one colour
+// take the samples of the run's colour, as in the scalar row.
+__attribute__((target("avx2"))) int BgrRowToLabEights(const Tables& t, const uint8_t* bgr, uint8_t* lab, int width,
+                                                      uint32_t& last, uint32_t& samples) {
+    int x = 0;
+    for (; x + 10 <= width; x += 8, bgr += 24, lab += 24) {
+        if (OneColourEight(bgr)) {
+            const uint32_t pixel = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+            if (pixel != last) {
+                samples = ToLab(t, bgr[2], bgr[1], bgr[0]);
+                last = pixel;
+            }
+            for (int i = 0; i < 8; ++i) std::memcpy(lab + 3 * i, &samples, 4);  // the 4th byte overwritten next
+        } else {
+            BgrToLabEight(t, bgr, lab);
+            last = uint32_t(bgr[21]) | uint32_t(bgr[22]) << 8 | uint32_t(bgr[23]) << 16;
+            samples = uint32_t(lab[21]) | uint32_t(lab[22]) << 8 | uint32_t(lab[23]) << 16;
+        }
+    }
+    return x;
+}
+
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -235,7 +323,10 @@ void RgbToLab(uint8_t r, uint8_t g, uint8_t b, uint8_t lab[3]) {
 void BgrRowToLab(const uint8_t* bgr, uint8_t* lab, int width) {
     const Tables& t = T();
     uint32_t last = ~0u, samples = 0;
-    for (int x = 0; x < width; ++x, bgr += 3, lab += 3) {
+    int x = kHasAvx2 ? BgrRowToLabEights(t, bgr, lab, width, last, samples) : 0;
+    bgr += x * 3;
+    lab += x * 3;
+    for (; x < width; ++x, bgr += 3, lab += 3) {
         const uint32_t pixel = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
         if (pixel != last) {
             samples = ToLab(t, bgr[2], bgr[1], bgr[0]);

@@ -140,6 +140,31 @@ TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
     EXPECT_EQ(differing, 0);
 }
 
+// The same for the coding way, on every colour, alone and in runs of one colour.
+TEST(LabSamples, LongRowsCodeEveryColourAsSinglePixelsDo) {
+    constexpr int kWidth = 256 * 256;
+    Bytes bgr(kWidth * 3), lab(kWidth * 3);
+    int differing = 0;
+    for (int run : {1, 9}) {
+        for (int r = 0; r < 256; ++r) {
+            for (int i = 0; i < kWidth; ++i) {
+                const int colour = i / run * run;
+                bgr[size_t(i) * 3] = uint8_t(colour);
+                bgr[size_t(i) * 3 + 1] = uint8_t(colour >> 8);
+                bgr[size_t(i) * 3 + 2] = uint8_t(r);
+            }
+            BgrRowToLab(bgr.data(), lab.data(), kWidth);
+            for (int i = 0; i < kWidth; ++i) {
+                uint8_t one[3];
+                BgrRowToLab(&bgr[size_t(i) * 3], one, 1);
+                if (std::memcmp(one, &lab[size_t(i) * 3], 3) != 0 && ++differing <= 5)
+                    ADD_FAILURE() << "run " << run << " r " << r << " pixel " << i;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 struct LibjpegView {
     int components = 0, width = 0, height = 0;
     int sampling[3][2] = {};
