@@ -26,6 +26,7 @@
 #include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_session_params.h"
 #include "platform/lock/named_mutex.h"
+#include "platform/serial/serial_port.h"
 #include "platform/shm/shared_memory.h"
 
 // Request word values: what the line window asks of the running line thread. Any nonzero value
@@ -102,11 +103,44 @@ struct SessionState {
   TAbonRecord voiceAbon{};
 };
 
+// The line's request word (kRequest*): an atomic whose positive values also raise a breaker, so
+// that the line's waits for its modem end the moment a request comes rather than looking for one
+// every tick.
+class LineRequestWord {
+public:
+  explicit LineRequestWord(int32_t value) : value_(value) {}
+  operator int32_t() const { return value_.load(); }
+  int32_t load() const { return value_.load(); }
+  LineRequestWord& operator=(int32_t value) {
+    value_.store(value);
+    Signal(value);
+    return *this;
+  }
+  bool compare_exchange_strong(int32_t& expected, int32_t desired) {
+    if (!value_.compare_exchange_strong(expected, desired)) return false;
+    Signal(desired);
+    return true;
+  }
+  const platform::WaitBreaker& Breaker() const { return breaker_; }
+  // After a wait the breaker ended: lowered again unless a request stands.
+  void Rearm() {
+    breaker_.Clear();
+    if (value_.load() > 0) breaker_.Raise();
+  }
+
+private:
+  void Signal(int32_t value) {
+    if (value > 0) breaker_.Raise();
+  }
+  std::atomic<int32_t> value_;
+  platform::WaitBreaker breaker_;
+};
+
 struct LineContext {
   // --- Identity and requests ---
   int32_t lineNumber = 0;  // 1..32; 0 for the main context of a multi-line engine
   std::atomic<int32_t> lineThreadId{0};
-  std::atomic<int32_t> requestWord{kRequestNone};
+  LineRequestWord requestWord{kRequestNone};
   std::atomic<int32_t> softStop{0};
   std::atomic<int32_t> noAbort{0};
   std::atomic<int32_t> keepFlag{0};

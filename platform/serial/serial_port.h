@@ -25,6 +25,23 @@ inline constexpr uint32_t kSerialDsr = 0x2;
 inline constexpr uint32_t kSerialRing = 0x4;
 inline constexpr uint32_t kSerialDcd = 0x8;
 
+// A signal another thread raises to end a port's wait for input early, so that a reader waits
+// for bytes or for the signal instead of waking at intervals to look for it. Raised until cleared.
+class WaitBreaker {
+public:
+    WaitBreaker();
+    ~WaitBreaker();
+    WaitBreaker(const WaitBreaker&) = delete;
+    WaitBreaker& operator=(const WaitBreaker&) = delete;
+
+    void Raise();
+    void Clear();
+    int Fd() const { return fd_; }  // readable while raised; -1 if none could be made
+
+private:
+    int fd_;
+};
+
 struct SerialSettings {
     uint32_t speed = 19200;  // bit/s: any rate the device takes
     bool ctsFlow = false;    // hardware flow control: output waits for CTS, RTS follows the input
@@ -60,6 +77,12 @@ public:
 
     // Up to buffer.size() bytes: a count > 0, 0 when nothing came within timeoutMs (0 polls).
     virtual int Read(std::span<uint8_t> buffer, int timeoutMs) = 0;
+    // Makes Read's waits end, with 0, while `breaker` is raised (nullptr: no more). The breaker
+    // outlives its use by the port. False when this port's waits cannot be broken.
+    virtual bool SetWaitBreaker(const WaitBreaker* breaker) {
+        (void)breaker;
+        return false;
+    }
     // 1 when bytes wait to be read, 0 after timeoutMs.
     virtual int WaitReadable(int timeoutMs) = 0;
     // Writes after every pending slot write; the count accepted within timeoutMs (less than

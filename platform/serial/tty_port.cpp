@@ -65,8 +65,9 @@ public:
             }
             int left = deadline.Left();
             if (left == 0 && polled) return 0;
-            int rc = PollFor(POLLIN, left);
+            int rc = PollFor(POLLIN, left, breaker_);
             if (rc < 0) return rc;
+            if (rc & kBroken) return 0;
             polled = true;
             if (rc & (POLLIN | POLLHUP | POLLERR)) {
                 inputEmpty_ = false;
@@ -74,6 +75,11 @@ public:
                 return 0;
             }
         }
+    }
+
+    bool SetWaitBreaker(const WaitBreaker* breaker) override {
+        breaker_ = breaker && breaker->Fd() >= 0 ? breaker : nullptr;
+        return breaker_ == breaker;
     }
 
     int WaitReadable(int timeoutMs) override {
@@ -193,13 +199,17 @@ private:
         });
     }
 
-    // Waits for `events`, and for room while writes are pending, which it then uses. The events
-    // seen, or -errno.
-    int PollFor(short events, int timeoutMs) {
-        pollfd p{fd_, static_cast<short>(events | (pending_.AnyPending() ? POLLOUT : 0)), 0};
-        int rc = poll(&p, 1, timeoutMs);
+    // Waits for `events`, and for room while writes are pending, which it then uses; and ends
+    // while `breaker` is raised. The events seen (kBroken for the breaker), or -errno.
+    static constexpr int kBroken = 0x10000;
+    int PollFor(short events, int timeoutMs, const WaitBreaker* breaker = nullptr) {
+        pollfd fds[2] = {{fd_, static_cast<short>(events | (pending_.AnyPending() ? POLLOUT : 0)), 0},
+                         {breaker ? breaker->Fd() : -1, POLLIN, 0}};
+        pollfd& p = fds[0];
+        int rc = poll(fds, breaker ? 2 : 1, timeoutMs);
         if (rc < 0) return errno == EINTR ? 0 : -errno;
         if (p.revents & POLLNVAL) return -EBADF;
+        if ((fds[1].revents & POLLIN) && !(p.revents & (POLLIN | POLLHUP | POLLERR))) return p.revents | kBroken;
         if (p.revents & POLLOUT) {
             size_t before = pending_.Bytes();
             if (int pushed = Pump(); pushed < 0) return pushed;
@@ -224,6 +234,7 @@ private:
     int fd_;
     PendingWrites pending_;
     bool inputEmpty_ = false;  // the last read found nothing, and no poll has seen input since
+    const WaitBreaker* breaker_ = nullptr;
 };
 
 }  // namespace

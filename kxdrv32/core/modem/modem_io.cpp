@@ -13,6 +13,7 @@ namespace {
 // Waits on the port return as soon as it is ready, and wake once a tick to see a stop request.
 constexpr int kStopCheckMs = static_cast<int>(platform::kEngineTickMs);
 constexpr int kWritePollMs = kStopCheckMs;
+constexpr int kBrokenWaitMs = 1000;
 constexpr int kSlotWaitTicks = 72;
 constexpr int kSendBytesLimit = 135;
 constexpr int kPutByteLimit = 270;
@@ -131,14 +132,18 @@ int ModemReadByte(LineContext* ctx, int timeout) {
   if (!m.port) return ModemPortFailed(ctx, -EBADF);
 
   m.readPosition = m.readCount = 0;
-  // One call waits for the bytes and takes them: the port's wait ends the moment bytes come, and
-  // wakes only once a tick to see a stop request.
+  // One call waits for the bytes and takes them: the port's wait ends the moment bytes come or a
+  // request does, where the port's waits can break; otherwise, and while aborts are held off, it
+  // wakes once a tick to look for a request. A broken wait still looks once a second.
   const uint32_t start = ModemTickCount();
   const uint32_t endMs = (start + static_cast<uint32_t>(timeout)) * platform::kEngineTickMs;
   for (;;) {
+    const bool breaks = m.portWaitsBreak && ctx->noAbort == 0;
     const int32_t leftMs = static_cast<int32_t>(endMs - platform::TickCount());
-    const int waitMs = timeout == 0 ? 0 : std::clamp(leftMs, 1, kStopCheckMs);
+    const int waitMs = timeout == 0 ? 0 : std::clamp(leftMs, 1, breaks ? kBrokenWaitMs : kStopCheckMs);
+    if (breaks) m.port->SetWaitBreaker(&ctx->requestWord.Breaker());
     int got = m.port->Read(m.readBuffer, waitMs);
+    if (breaks) m.port->SetWaitBreaker(nullptr);
     if (got < 0) return ModemPortFailed(ctx, got);
     if (got > 0) {
       m.readCount = got;
@@ -146,6 +151,7 @@ int ModemReadByte(LineContext* ctx, int timeout) {
     }
     if (timeout == 0 || !TicksRunning(start, timeout)) return kModemTimeout;
     if (ModemStopRequested(ctx)) return ModemAbort(ctx, true);
+    if (breaks) ctx->requestWord.Rearm();
   }
   m.lastPortError = 0;
   SetModemLamp(ctx, kLampReceive, true);

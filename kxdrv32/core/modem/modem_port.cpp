@@ -123,6 +123,10 @@ int OpenModemPort(LineContext* ctx, int portNumber) {
     ModemLogf(ctx, kLogEngine, "COM%d (%s)", portNumber, std::string(m.port->Device()).c_str());
   }
 
+  // The byte reader lends the port the request breaker for its own waits alone.
+  m.portWaitsBreak = m.port->SetWaitBreaker(&ctx->requestWord.Breaker());
+  m.port->SetWaitBreaker(nullptr);
+
   // The queues are the driver's own; the engine counts with the largest it uses.
   m.inQueueSize = m.outQueueSize = kModemMaxQueue;
   const bool full = ModemFullProtocol(ctx);
@@ -167,6 +171,7 @@ void CloseModemPort(LineContext* ctx) {
     SetPortSignal(ctx, kClearRts);
   }
   m.port = nullptr;
+  m.portWaitsBreak = false;
   m.comPort.reset();
   m.tapiPort.reset();
   m.readPosition = m.readCount = 0;

@@ -172,6 +172,7 @@ struct ModemState {
   std::unique_ptr<platform::SerialPort> comPort;   // a COM port opened by the engine
   std::unique_ptr<platform::SerialPort> tapiPort;  // the port of the TAPI call
   platform::SerialPort* port = nullptr;            // in use for all reads and writes
+  bool portWaitsBreak = false;                     // its reads end at a request (requestWord)
   platform::SerialSettings portSettings;           // as last read or set
   platform::SerialQueues portStatus;               // as the last status read found it
   int32_t outQueueSize = 0, inQueueSize = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -178,6 +179,41 @@ TEST_F(PtyPortTest, AReadTimesOutWithNothing) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
     EXPECT_EQ(port_->Read(buffer, 0), 0);
     EXPECT_EQ(port_->WaitReadable(0), 0);
+}
+
+// A reader waits for bytes or for another thread's breaker, never looking in between; bytes that
+// wait go first, and a port without the breaker waits its time out.
+TEST_F(PtyPortTest, ABreakerEndsAWaitForInputTheMomentItIsRaised) {
+    WaitBreaker breaker;
+    ASSERT_GE(breaker.Fd(), 0);
+    ASSERT_TRUE(port_->SetWaitBreaker(&breaker));
+    uint8_t buffer[16];
+    auto start = std::chrono::steady_clock::now();
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        breaker.Raise();
+    });
+    EXPECT_EQ(port_->Read(buffer, 10000), 0);
+    raiser.join();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(90));
+    EXPECT_LT(waited, std::chrono::milliseconds(5000));
+
+    PeerWrite("OK");
+    ASSERT_EQ(port_->WaitReadable(2000), 1);
+    EXPECT_EQ(port_->Read(buffer, 1000), 2);  // raised still, but the bytes came first
+    EXPECT_EQ(port_->Read(buffer, 1000), 0);
+
+    breaker.Clear();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port_->Read(buffer, 150), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+
+    port_->SetWaitBreaker(nullptr);
+    breaker.Raise();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port_->Read(buffer, 150), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
 }
 
 TEST_F(PtyPortTest, AReadReturnsWhatHasArrived) {

@@ -1,5 +1,13 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
+#include "platform/serial/com_ports.h"
 
 namespace kxtest {
 namespace {
@@ -41,6 +49,37 @@ TEST_F(ModemIoTest, AStopRequestHangsUpOnceAndEndsTheRead) {
   link->Deliver("K");
   EXPECT_EQ(ModemReadByte(ctx, 10), 'K');
   EXPECT_EQ(hangUps, 1);
+}
+
+// On a real terminal the read waits for bytes or for the request alone: another thread's stop
+// request ends it at once, and a request already withdrawn costs one more look.
+TEST_F(ModemIoTest, AStopRequestFromAnotherThreadEndsAReadOnATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  char name[128];
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  platform::SetComPortOpener({});
+  ASSERT_EQ(platform::SetComPortDevice(kComPort, name), 0);
+  ASSERT_EQ(OpenModemPort(ctx, kComPort), kModemOk);
+  EXPECT_TRUE(ctx->modem.portWaitsBreak);
+
+  ctx->requestWord = kRequestStopJob;
+  ctx->requestWord = kRequestNone;  // the breaker stays raised from the withdrawn request
+  ASSERT_EQ(write(master, "K", 1), 1);
+  EXPECT_EQ(ModemReadByte(ctx, 100), 'K');
+
+  std::thread requester([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ctx->requestWord = kRequestStopJob;
+  });
+  EXPECT_EQ(ModemReadByte(ctx, 100000), kModemAborted);
+  requester.join();
+  EXPECT_EQ(hangUps, 1);
+  CloseModemPort(ctx);
+  platform::ClearComPortDevices();
+  close(master);
 }
 
 TEST_F(ModemIoTest, AVanishedPortIsAnErrorLoggedOnce) {
