@@ -42,6 +42,17 @@ bool PdfOutput::Create(const char* path, int source) {
 void PdfOutput::Drain() {
     if (!buffer_.empty() && !failed_ && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
     buffer_.clear();
+    StartWriteback();
+}
+
+// A long PDF goes to the disk while it is being written, a few megabytes at a time, so that the
+// closing fsync waits only for the last of it.
+void PdfOutput::StartWriteback() {
+    constexpr uint64_t kWritebackBytes = 8 << 20;
+    const uint64_t inFile = written_ - buffer_.size();
+    if (!regularFile_ || failed_ || inFile - writebackFrom_ < kWritebackBytes) return;
+    sync_file_range(fd_, off_t(writebackFrom_), off_t(inFile - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = inFile;
 }
 
 void PdfOutput::Write(const void* bytes, size_t size) {
@@ -126,6 +137,7 @@ bool PdfOutput::CopyFrom(int source, uint64_t offset, uint64_t size) {
             break;
         }
     }
+    if (left == 0) StartWriteback();
     while (left > 0 && !failed_) {
         const size_t chunk = size_t(std::min<uint64_t>(left, kBufferBytes));
         buffer_.resize(chunk);

@@ -54,11 +54,13 @@ public:
 private:
     void Drain();
     bool CopyFrom(int source, uint64_t offset, uint64_t size);
+    void StartWriteback();
 
     int fd_ = -1;
     bool regularFile_ = false;
     bool failed_ = false;
     uint64_t written_ = 0;
+    uint64_t writebackFrom_ = 0;  // the file's bytes before it are on their way to the disk
     std::string path_;
     std::vector<uint8_t> buffer_;
     std::vector<uint64_t> offsets_;
