@@ -492,7 +492,10 @@ QRect TMainFace::MachineRect() const { return imFax2_ ? imFax2_->geometry() : QR
 void TMainFace::LayoutAll() {
   if (!imFax2_) return;
   const int handsetWidth = handSet_ ? handSet_->width() : 0;
-  machineLeft_ = (form_->width() - imFax2_->width()) / 2 + handsetWidth / 2;
+  // The application tree's panel takes the left of the window while it is shown.
+  const QWidget* tree = form_->findChild<QWidget*>("PanelControl", Qt::FindDirectChildrenOnly);
+  const int treeWidth = tree && tree->isVisibleTo(form_) ? tree->width() : 0;
+  machineLeft_ = treeWidth + (form_->width() - treeWidth - imFax2_->width()) / 2 + handsetWidth / 2;
   // The page view is off: the machine in the middle of the height.
   machineTop_ = std::max((form_->height() - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
   imFax2_->move(machineLeft_, machineTop_);

@@ -16,6 +16,9 @@
 #include "kxdrv32/core/line_record.h"
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/application_tree.h"
+#include "movrafax/background_gradient.h"
+#include "movrafax/dropped_files.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/front_keys.h"
@@ -88,6 +91,10 @@ TKXForm1::TKXForm1() {
   keys_ = new TFrontKeys(*this, *face_, display_);
   face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
+  new TDropTarget(this, [this](std::vector<std::string> files) {
+    WT_HandleDroppedFiles(std::move(files), commandLineFiles_,
+                          [this](const std::vector<std::string>& document) { TakeArguments(document); });
+  });
   // A document handed over while the wizard is closed opens it, in the mode the user last chose;
   // from Qt's queue, so that the wizard's own loop does not run inside the message that asked.
   OnOpenSendDialog = [this] {
@@ -123,6 +130,12 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   LoadString("User", "Language", kx::LanguageName);
   // The menu's captions are texts of that language.
   if (!menuBar_) InstallMainMenu();
+  if (!tree_)
+    tree_ = new TApplicationTree(this, menuBar_, [this](const std::string& error) {
+      display_.ShowLineError(error, false);
+      RefreshFace();
+    });
+  tree_->BuildApplicationTree();
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
@@ -157,6 +170,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   fillNewListMessage_ = platform::RegisterWindowMessage("KXFillNewMessageListMes");
   treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
   OpenMainMapping(window_);
+  if (!background_) background_ = new TBackground(this);
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
   WT_CountNewMessages();
@@ -209,6 +223,7 @@ void TKXForm1::timerModemTimer() {
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
+  if (tree_) tree_->Tick();
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
@@ -239,6 +254,10 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
   if (message != 0 && message == newAttrEndMessage_) {
     HandleNewMarkChanged(wParam, display_);
     RefreshFace();
+    return 0;
+  }
+  if (message != 0 && message == treeChangedMessage_) {
+    if (tree_) tree_->BuildApplicationTree();
     return 0;
   }
   if (message != 0 && message == fillNewListMessage_) {
@@ -319,6 +338,7 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
     timerModem_->stop();
     display_.SetClosing(true);
     face_->SaveOnClose();
+    if (background_) background_->SaveOnClose();
     for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
     DetachOnClose();
