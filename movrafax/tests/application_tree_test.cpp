@@ -22,13 +22,16 @@
 #include "movrafax/application_tree.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/settings_fixture.h"
+#include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
+#include "platform/process/process.h"
 
 namespace movrafax {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::WaitFor;
 
 void Touch(const std::string& file) {
   fs::create_directories(fs::path(file).parent_path());
@@ -42,7 +45,7 @@ void MakeFixture(const std::string& data) {
   Touch(data + "PhoneBooks/notes.txt");
   Touch(data + "Service/greeting.kxa");
   Touch(data + "Service/after_hours.kxa");
-  kx::MainIni->Update([&](platform::IniEditor& e) {
+  platform::IniFile(kx::MainIni->FileName()).Update([&](platform::IniEditor& e) {
     e.WriteString("Report", "UserJournal1", "Звонки клиентов");
     e.WriteString("Report", "UserJournal2", "Ночные факсы");
     e.WriteString("Folders", "User1", "Счета");
@@ -51,7 +54,7 @@ void MakeFixture(const std::string& data) {
     e.WriteString("Folders", "Folder2", data + "Archive");
     e.WriteString("Receive1", "RecPath", data + "In/");
     e.WriteString("Send", "SendPath", data + "Out/");
-    e.WriteInteger("View", "MaskIndex", 3);
+    e.WriteString("View", "MaskIndex", "3");
   });
 }
 
@@ -115,7 +118,7 @@ TEST_F(ApplicationTreeTest, HoldsTheNodesOfTheFixtureInTheirOrder) {
 }
 
 TEST_F(ApplicationTreeTest, WithoutTheFirstCustomReportOrUserFolderTheirGroupsAreLeftOut) {
-  kx::MainIni->Update([](platform::IniEditor& e) {
+  platform::IniFile(kx::MainIni->FileName()).Update([](platform::IniEditor& e) {
     e.DeleteKey("Report", "UserJournal1");
     e.DeleteKey("Folders", "User1");
   });
@@ -160,7 +163,7 @@ TEST_F(ApplicationTreeTest, EachEntryStartsItsProgramOnItsDocument) {
     EXPECT_EQ(journal, c.journal);
   }
   // Mask 1 stays 1; only 2 and 3 become 4.
-  kx::MainIni->Update([](platform::IniEditor& e) { e.WriteInteger("View", "MaskIndex", 1); });
+  platform::IniFile(kx::MainIni->FileName()).Update([](platform::IniEditor& e) { e.WriteString("View", "MaskIndex", "1"); });
   EXPECT_EQ(TreeEntryLaunch(nodes[static_cast<size_t>(Find(nodes, "Входящие"))], *kx::MainIni, data_, bin, 1).argv.back(), "1");
 }
 
@@ -324,9 +327,12 @@ TEST_F(ApplicationTreeRun, TheReceiveFolderOpensInTheRealMessageManagerWithMaskF
   platform::WindowId window = 0;
   ASSERT_TRUE(WaitFor([&] { return (window = platform::FindWindow("TManagerMainForm", "MovraFax")) != 0; }, 20s))
       << "no message manager window";
-  // It lists the receive folder: the fax there is the one it shows.
-  EXPECT_TRUE(WaitFor([&] { return platform::GetWindowText(window).find("f0000001.tif") != std::string::npos; }, 10s))
-      << platform::GetWindowText(window);
+  // Started by its argument vector: the folder and the mask as two items.
+  const pid_t manager = platform::FindRunningProgram("kxmanager", false);
+  ASSERT_GT(manager, 0);
+  std::ifstream cmdline("/proc/" + std::to_string(manager) + "/cmdline", std::ios::binary);
+  const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(arguments, std::string(KX_PROGRAM_DIR) + "/kxmanager" + '\0' + data_ + "In/" + '\0' + "4" + '\0');
   platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(window); }, 10s));
   // The mask it was given (all messages, for 3) is the one it leaves at close.

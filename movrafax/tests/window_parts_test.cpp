@@ -204,6 +204,7 @@ class BackgroundTest : public testing::SettingsFixture {
     form_.show();
   }
   QImage Grab() { return form_.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  bool appMade_ = (kx::testing::App(), true);
   QWidget form_;
   TBackground* background_ = nullptr;
 };
