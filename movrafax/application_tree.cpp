@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kGroupData = 6;
 constexpr int kClickGuardTicks = 4;
+constexpr int kPanelWidth = 220;
 constexpr int kStartFailedSound = 3;
 // The phone book takes a book handed over this way (WM_USER+6) and comes to the front.
 constexpr uint32_t kPhoneBookOpenMessage = platform::WM_USER + 6;
@@ -223,7 +224,7 @@ TApplicationTree::TApplicationTree(QWidget* form, QMenuBar* menuBar, std::functi
   auto* layout = new QVBoxLayout(PanelControl);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(TreeView1);
-  PanelControl->resize(180, form->height());
+  PanelControl->resize(kPanelWidth, form->height());
   connect(TreeView1, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { TreeView1MouseDown(item); });
   connect(TreeView1, &QTreeWidget::itemExpanded, this, [this] { SaveRestoreTreeState(true); });
   connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this] { SaveRestoreTreeState(true); });

@@ -19,6 +19,7 @@
 #include "movrafax/application_tree.h"
 #include "movrafax/background_gradient.h"
 #include "movrafax/dropped_files.h"
+#include "movrafax/fax_paper.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/front_keys.h"
@@ -91,6 +92,7 @@ TKXForm1::TKXForm1() {
   keys_ = new TFrontKeys(*this, *face_, display_);
   face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
+  paper_ = new TFaxPaper(this);
   new TDropTarget(this, [this](std::vector<std::string> files) {
     WT_HandleDroppedFiles(std::move(files), commandLineFiles_,
                           [this](const std::vector<std::string>& document) { TakeArguments(document); });
@@ -224,6 +226,7 @@ void TKXForm1::timerModemTimer() {
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
+  if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);

@@ -23,6 +23,7 @@ namespace movrafax {
 
 class TApplicationTree;
 class TBackground;
+class TFaxPaper;
 class TFrontKeys;
 class TMainFace;
 class TSendDialog;
@@ -51,6 +52,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TFrontKeys* Keys() { return keys_; }
   TApplicationTree* AppTree() const { return tree_; }
   TBackground* Background() const { return background_; }
+  TFaxPaper* Paper() const { return paper_; }
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
@@ -89,6 +91,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TCommandLineFiles commandLineFiles_;
   TApplicationTree* tree_ = nullptr;
   TBackground* background_ = nullptr;
+  TFaxPaper* paper_ = nullptr;
 };
 
 }  // namespace movrafax

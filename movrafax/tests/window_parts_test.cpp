@@ -17,6 +17,7 @@
 #include "movrafax/background_gradient.h"
 #include "movrafax/collected_files.h"
 #include "movrafax/dropped_files.h"
+#include "movrafax/fax_paper.h"
 #include "movrafax/file_choice.h"
 #include "movrafax/header_lists.h"
 #include "movrafax/library_binding.h"
@@ -25,6 +26,9 @@
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
+#include "platform/testing/test_env.h"
+#include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/page_view_rows.h"
 
 namespace movrafax {
 namespace {
@@ -242,6 +246,109 @@ TEST_F(BackgroundTest, TheCentreAndRadiusAreKeptAtClose) {
   EXPECT_EQ(kx::MainIni->ReadInteger("Gradient", "Radius", 0), 800);
   TBackground again(new QWidget(&form_));
   EXPECT_EQ(again.Centre(), QPoint(123, 45));
+}
+
+// ---- Paper feed ----
+
+int32_t NoDrawing(HDC, HGLOBAL, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, HBRUSH, int32_t, int32_t) { return 0; }
+
+class PaperFeedTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kScale = 5, kCapacity = 601;
+  PaperFeedTest() {
+    kx::testing::App();
+    savedCore_ = Core;
+    Core.BlindDrawFaxPage = &NoDrawing;
+    rowBytes_ = ViewGreyRowBytes(kScale);
+    created_ = view_.Create(PageViewName(1, false), kPageViewHeadSize + size_t(kCapacity) * size_t(rowBytes_));
+    form_.resize(700, 500);
+    paper_ = new TFaxPaper(&form_);
+    form_.show();
+    record_.lineState = 2;
+    record_.speed = 9600;
+    record_.resolutionFlags = 0;
+  }
+  ~PaperFeedTest() override { Core = savedCore_; }
+  PageViewShared* head() { return static_cast<PageViewShared*>(view_.data()); }
+  // Display lines 1..n as the engine writes them: a black bar across lines 1-10, a black left
+  // half on lines 11-20, white below.
+  void Feed(int32_t n) {
+    head()->imageBytes = kCapacity * rowBytes_;
+    head()->scale = kScale;
+    head()->capacity = kCapacity;
+    head()->activity = kViewActivityDrawing;
+    for (int32_t line = 1; line <= n; ++line) {
+      uint8_t* row = PageViewImage(head()) + size_t(kCapacity - line) * size_t(rowBytes_);
+      std::memset(row, 0, size_t(rowBytes_));
+      if (line <= 10) std::memset(row, 0xFF, size_t(rowBytes_));
+      else if (line <= 20) std::memset(row, 0xFF, size_t(rowBytes_) / 2);
+    }
+    PageViewWord(head(), offsetof(PageViewShared, linesDrawn)).store(uint32_t(n));
+    PageViewWord(head(), offsetof(PageViewShared, creationTick)).store(777);
+  }
+  platform::testing::IsolatedObjects objects_;
+  TCoreExports savedCore_;
+  platform::SharedMemory view_;
+  bool created_ = false;
+  int rowBytes_ = 0;
+  bool appMade_ = (kx::testing::App(), true);
+  QWidget form_;
+  TFaxPaper* paper_ = nullptr;
+  LineRecord record_{};
+  const QRect machine_{60, 300, 580, 180};
+};
+
+TEST_F(PaperFeedTest, At9600TheDisplayRisesFourPixelsATickUpToTheFedRows) {
+  ASSERT_TRUE(created_);
+  Feed(101);
+  // 50 scan lines at standard resolution: 100 rows, 20 display rows at scale 5.
+  record_.pageLines = 50;
+  std::vector<int> offsets;
+  for (int tick = 0; tick < 7; ++tick) {
+    paper_->FeedPaper(1, &record_, kScale, machine_);
+    offsets.push_back(paper_->PaperOffset());
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{4, 8, 12, 16, 20, 20, 20}));
+  record_.pageLines = 500;
+  record_.speed = 2400;
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_EQ(paper_->PaperOffset(), 21);
+  record_.speed = 2399;
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_EQ(paper_->PaperOffset(), 21);
+  record_.speed = 14400;
+  for (int tick = 0; tick < 20; ++tick) paper_->FeedPaper(1, &record_, kScale, machine_);
+  // The engine has fed 101 display rows: the paper waits for more.
+  EXPECT_EQ(paper_->PaperOffset(), 101);
+  ASSERT_TRUE(paper_->isVisible());
+  EXPECT_EQ(paper_->geometry().bottom() + 1, machine_.top() + 8);
+  // The top of the page: black bar, then the half-black lines, then white.
+  const QImage shown = paper_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  kx::testing::SaveGrab(form_, "movrafax_fax_paper_rising");
+  EXPECT_EQ(QColor(shown.pixel(100, 5)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shown.pixel(20, 15)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shown.pixel(300, 15)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shown.pixel(100, 60)), QColor(Qt::white));
+}
+
+TEST_F(PaperFeedTest, WithoutThePageDrawingOrWithTheEngineGoneThereIsNoPaper) {
+  ASSERT_TRUE(created_);
+  Feed(101);
+  record_.pageLines = 500;
+  Core.BlindDrawFaxPage = nullptr;
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_FALSE(paper_->isVisible());
+  Core.BlindDrawFaxPage = &NoDrawing;
+  record_.lineState = 4;
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_FALSE(paper_->isVisible());
+  record_.lineState = 2;
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_TRUE(paper_->isVisible());
+  // A new page starts from the slot again.
+  PageViewWord(head(), offsetof(PageViewShared, creationTick)).store(778);
+  paper_->FeedPaper(1, &record_, kScale, machine_);
+  EXPECT_EQ(paper_->PaperOffset(), 4);
 }
 
 // ---- Dropped files ----
