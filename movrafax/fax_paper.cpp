@@ -29,7 +29,7 @@ TFaxPaper::TFaxPaper(QWidget* form) : QWidget(form) {
 void TFaxPaper::ReadPage(int rows) {
   const auto* view = static_cast<const PageViewShared*>(view_.data());
   ViewRows drawable;
-  if (!DrawableRows(view, view_.size(), &drawable) || drawable.bitCount != 0) return;
+  if (!FedRows(view, view_.size(), &drawable) || drawable.bitCount != 0) return;
   const int width = ViewWidth(drawable.scale), rowBytes = ViewGreyRowBytes(drawable.scale);
   rows = std::min(rows, static_cast<int>(drawable.lines));
   if (page_.width() != width || page_.height() < rows) {

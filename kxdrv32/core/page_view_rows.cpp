@@ -34,7 +34,9 @@ int ViewGreyRowBytes(int32_t scale) {
   return r ? r->greyRowBytes : 0;
 }
 
-bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows) {
+namespace {
+
+bool CheckedRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows, bool oddOnly) {
   if (!view || mappedBytes < sizeof(PageViewShared)) return false;
   ViewRows r;
   r.lines = PageViewHead(view, offsetof(PageViewShared, linesDrawn));
@@ -42,7 +44,8 @@ bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows
   r.capacity = PageViewHead(view, offsetof(PageViewShared, capacity));
   const int32_t activity = PageViewHead(view, offsetof(PageViewShared, activity));
   const int64_t imageBytes = PageViewHead(view, offsetof(PageViewShared, imageBytes));
-  if (activity != kViewActivityDrawing || r.lines <= 0 || r.lines % 2 == 0 || r.lines >= r.capacity) return false;
+  if (activity != kViewActivityDrawing || r.lines <= 0 || (oddOnly && r.lines % 2 == 0) || r.lines >= r.capacity)
+    return false;
   const Reduction* reduction = ReductionOf(r.scale);
   if (!reduction) return false;
   // The image part must hold what the head says; a view of another size draws nothing.
@@ -62,4 +65,14 @@ bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows
   }
   *rows = r;
   return true;
+}
+
+}  // namespace
+
+bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows) {
+  return CheckedRows(view, mappedBytes, rows, true);
+}
+
+bool FedRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows) {
+  return CheckedRows(view, mappedBytes, rows, false);
 }

@@ -19,6 +19,9 @@ struct ViewRows {
 // The view's state when it has a line to draw: drawing mode, an odd count below the capacity, a
 // scale the page drawing knows, and an image part that holds what the head describes.
 bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows);
+// The same for a reader that takes every line the view holds, whatever the count's parity (a
+// page that is sent is in the view whole).
+bool FedRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows);
 // The display width of a scale (0 for a scale the page drawing does not have).
 int ViewWidth(int32_t scale);
 // The bytes of one grey row of a scale (0 for a scale the page drawing does not have).

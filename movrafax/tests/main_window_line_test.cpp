@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -19,6 +23,9 @@
 #include "movrafax/main_face.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_window.h"
+#include "movrafax/application_tree.h"
+#include "movrafax/fax_paper.h"
+#include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -210,6 +217,84 @@ TEST_F(MainWindowOnTheLine, TheDialPadAndTheDialKeyDialTheNumberOnTheLine) {
                    std::chrono::seconds(60)))
       << "line state " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1);
   bench.WaitExit(20000);
+}
+
+
+TEST_F(MainWindowOnTheLine, ASentPageRisesOutOfTheMachineFourPixelsATickAt9600) {
+  const std::string received = suite_->objects_.folder().path() + "/remote.tif";
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--max-rate", "9600", "--rx", received, "--link", line_, "--timeout",
+                           "300"},
+                          &error))
+      << error;
+  StartWindow();
+  EXPECT_NE(form_->AppTree(), nullptr);
+  const std::string document = suite_->data_ + "paper.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 1100));
+  SendLineCommand(" /s:" + kx::CommandArgument(document) + " /t:" + kx::DialStringArgument("5550100"), 1);
+  TFaxPaper* paper = form_->Paper();
+  ASSERT_NE(paper, nullptr);
+  std::vector<int> offsets;
+  bool grabbed = false;
+  const bool sent = Pump([&] { return !bench.ReportLines().empty() && SawReport(bench, "RESULT"); },
+                         std::chrono::seconds(240), [&] {
+                           if (offsets.empty() || offsets.back() != paper->PaperOffset())
+                             offsets.push_back(paper->PaperOffset());
+                                                if (!grabbed && paper->isVisible() && paper->PaperOffset() >= 40 && CurrentLineRecord &&
+                               CurrentLineRecord->speed == 9600) {
+                             grabbed = !kx::testing::SaveGrab(*form_, "movrafax_main_window_paper_rising").empty();
+                             // The top of the test page: its first bars.
+                             const QImage page = paper->Page();
+                             int dark = 0;
+                             for (int y = 0; y < 40; ++y)
+                               for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+                             EXPECT_GT(dark, 0) << "the top rows of the page are blank";
+                           }
+                         });
+  EXPECT_TRUE(grabbed) << "the paper never rose at 9600 bit/s";
+  // At 9600 bit/s the paper rises by 4 pixels a tick, or less where it catches up with the rows
+  // the engine has fed.
+  int steps4 = 0;
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    if (offsets[i] < offsets[i - 1]) continue;  // a new page, or the paper gone
+    EXPECT_LE(offsets[i] - offsets[i - 1], 4) << "step " << i;
+    steps4 += offsets[i] - offsets[i - 1] == 4;
+  }
+  EXPECT_GT(steps4, 5);
+  (void)sent;
+  bench.WaitExit(60000);
+}
+
+TEST_F(MainWindowOnTheLine, AFaxDroppedOnTheWindowOpensTheWizardWithIt) {
+  StartWindow();
+  const std::string document = suite_->data_ + "dropped.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
+  std::string chosen;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (TSendDialog* dialog = form_->SendDialog(); dialog && dialog->isVisible()) {
+      // The document box of the wizard's sheet or of the send window names the chosen file.
+      for (const char* name : {"cbSendFileName", "cbSendFileName2"})
+        if (auto* box = dialog->findChild<QComboBox*>(name); box && chosen.empty())
+          chosen = box->toolTip().toStdString();
+      kx::testing::SaveGrab(*dialog, "movrafax_wizard_after_a_drop");
+      dialog->reject();
+    }
+  });
+  watch.start(100);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(document))});
+  // As a drag from a file manager arrives: it enters the window, then drops.
+  QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(form_, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(form_, &drop);
+  EXPECT_TRUE(Pump([&] { return !chosen.empty(); }, std::chrono::seconds(30))) << "no wizard opened";
+  EXPECT_EQ(chosen, document);
+  Pump([] { return false; }, std::chrono::seconds(1));
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_main_window_with_the_application_tree").empty());
 }
 
 }  // namespace
