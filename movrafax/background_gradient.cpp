@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "client/common/main_ini.h"
 #include "client/common/text_utils.h"
@@ -50,28 +51,44 @@ uint32_t ToColorRef(QRgb color) {
 
 int GrainedDistance(int dx, int dy) {
   const uint32_t x = static_cast<uint32_t>(std::abs(dx)), y = static_cast<uint32_t>(std::abs(dy));
-  const int d = static_cast<int>(std::lround(std::sqrt(double(x) * x + double(y) * y)));
+  const int d = static_cast<int>(std::sqrt(static_cast<float>(x * x + y * y)) + 0.5f);
   const int r = d / kGrainStep;
-  const int random = r > 0 ? static_cast<int>(OffsetHash(x, y) % static_cast<uint32_t>(r)) : 0;
+  // random(r): the offset's hash scaled into 0 .. r - 1.
+  const int random = static_cast<int>((uint64_t{OffsetHash(x, y)} * static_cast<uint32_t>(r)) >> 32);
   return std::abs(d + r / 2 - random);
 }
 
 void DrawGradient(QImage& bitmap, int centreX, int radius, QRgb edge, QRgb centre, int centreY) {
   if (bitmap.isNull() || radius <= 0) return;
   bitmap.fill(QColor(edge));
+  // The colour of each grained distance inside the radius, worked out once per drawing.
+  std::vector<uchar> colours(static_cast<size_t>(radius) * 3);
+  for (int m = 0; m < radius; ++m) {
+    colours[size_t(m) * 3] = static_cast<uchar>(Channel(qRed(centre), qRed(edge), m, radius));
+    colours[size_t(m) * 3 + 1] = static_cast<uchar>(Channel(qGreen(centre), qGreen(edge), m, radius));
+    colours[size_t(m) * 3 + 2] = static_cast<uchar>(Channel(qBlue(centre), qBlue(edge), m, radius));
+  }
   const int top = std::max(0, centreY - radius), bottom = std::min(bitmap.height() - 1, centreY + radius);
   const int left = std::max(0, centreX - radius), right = std::min(bitmap.width() - 1, centreX + radius);
-  const int cr = qRed(centre), cg = qGreen(centre), cb = qBlue(centre);
-  const int er = qRed(edge), eg = qGreen(edge), eb = qBlue(edge);
   for (int y = top; y <= bottom; ++y) {
     uchar* row = bitmap.scanLine(y);
-    for (int x = left; x <= right; ++x) {
-      const int m = GrainedDistance(centreX - x, centreY - y);
-      if (m >= radius) continue;
-      uchar* pixel = row + 3 * x;
-      pixel[0] = static_cast<uchar>(Channel(cr, er, m, radius));
-      pixel[1] = static_cast<uchar>(Channel(cg, eg, m, radius));
-      pixel[2] = static_cast<uchar>(Channel(cb, eb, m, radius));
+    const int dy = centreY - y;
+    // The grain of an offset is the grain of its mirror: each distance serves both sides.
+    const int reach = std::max(centreX - left, right - centreX);
+    for (int dx = 0; dx <= reach; ++dx) {
+      const int m = GrainedDistance(dx, dy);
+      if (m >= radius) {
+        if (dx > radius) break;
+        continue;
+      }
+      const uchar* colour = &colours[size_t(m) * 3];
+      for (int x : {centreX + dx, centreX - dx}) {
+        if (x < left || x > right || (dx == 0 && x != centreX + dx)) continue;
+        uchar* pixel = row + 3 * x;
+        pixel[0] = colour[0];
+        pixel[1] = colour[1];
+        pixel[2] = colour[2];
+      }
     }
   }
 }
