@@ -18,6 +18,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
+#include "client/common/text_utils.h"
 #include "client/common/program_launch.h"
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
@@ -359,6 +360,14 @@ bool TApplicationTree::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Resize) {
     const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->height() : 0;
     PanelControl->setGeometry(0, top, PanelControl->width(), form_->height() - top);
+  }
+  if (watched == form_ && event->type() == QEvent::PaletteChange) {
+    // The tree takes a lighter shade of the window's colour.
+    const QColor window = form_->palette().color(QPalette::Window);
+    const uint32_t light = kx::LightenColor(static_cast<uint32_t>(window.red()) | window.green() << 8 | window.blue() << 16);
+    QPalette palette = TreeView1->palette();
+    palette.setColor(QPalette::Base, QColor(light & 0xFF, (light >> 8) & 0xFF, (light >> 16) & 0xFF));
+    TreeView1->setPalette(palette);
   }
   if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
