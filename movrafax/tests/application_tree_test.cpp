@@ -15,14 +15,15 @@
 #include <fstream>
 #include <thread>
 
-#include <tiffio.h>
 
+#include "client/common/event_sounds.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "movrafax/application_tree.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/ini/ini.h"
+#include "tools/faxsim/faxsim_client.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
 
@@ -265,8 +266,36 @@ TEST_F(ApplicationTreeFormTest, GroupsAreSkippedByTheArrowKeysAndEnterOpensTheEn
   EXPECT_EQ(Starts("kxmanager"), std::vector<std::string>{data_ + "Service/\n4\n"});
 }
 
+// A 16-bit mono wave file of 8000 Hz holding `samples`.
+void WriteWave(const std::string& file, const std::vector<int16_t>& samples) {
+  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + data);
+  out << "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+  out << "data";
+  u32(data);
+  out.write(reinterpret_cast<const char*>(samples.data()), data);
+}
+
 TEST_F(ApplicationTreeFormTest, ALogBookThatCannotStartShowsTheLaunchersErrorAndWritesTheJournal) {
+  // The error sound (3) plays on the file audio device.
+  std::vector<int16_t> samples(1600);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i % 40) * 500 - 10000);
+  fs::create_directories(data_ + "Sounds");
+  WriteWave(data_ + "Sounds/" + std::string(kx::EventSoundName(3)) + ".wav", samples);
+  const std::string played = data_ + "played.wav";
+  platform::testing::ScopedEnv output("KX_AUDIO_OUTPUT", "file:" + played);
+  const uint32_t savedMask = kx::EventSoundMask.exchange(1u << 2);
   ClickNode("Входящие сессии");
+  EXPECT_TRUE(WaitFor([&] {
+    std::error_code error;
+    return fs::file_size(played, error) >= 44 + samples.size() * 2;
+  }, 5s)) << "the error sound was not played";
+  kx::EventSoundMask = savedMask;
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("logbook"), std::string::npos) << errors_[0];
   EXPECT_EQ(kx::MainIni->ReadInteger("Report", "LatestViewJournal", 0), 3);
@@ -292,34 +321,9 @@ class ApplicationTreeRun : public ::testing::Test, public testing::PrivateSuite 
   std::string savedData_, savedProgram_;
 };
 
-// A one-page fax of 1728 x 200 pixels, G3-coded, with a black band.
-bool WriteFax(const std::string& path) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) return false;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 200);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0);
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0);
-  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 200);
-  std::vector<uint8_t> row(216);
-  bool ok = true;
-  for (uint32_t y = 0; y < 200 && ok; ++y) {
-    std::fill(row.begin(), row.end(), y >= 80 && y < 120 ? 0xFF : 0x00);
-    ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
-  }
-  TIFFClose(tif);
-  return ok;
-}
-
 TEST_F(ApplicationTreeRun, TheReceiveFolderOpensInTheRealMessageManagerWithMaskFour) {
   fs::create_directories(data_ + "In");
-  ASSERT_TRUE(WriteFax(data_ + "In/f0000001.tif"));
+  ASSERT_TRUE(faxsim::WriteTestPages(data_ + "In/f0000001.tif", 1, 200));
   QWidget form;
   TApplicationTree tree(&form, nullptr, [](const std::string& error) { ADD_FAILURE() << error; });
   tree.BuildApplicationTree();

@@ -467,6 +467,19 @@ TEST_F(HeaderListsTest, WithoutGraphsTheListStaysEmptyAndANamelessGraphKeepsTheN
   EXPECT_EQ(list.currentIndex(), 0);
 }
 
+int32_t TimeTableCancelled(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t TimeTableEdited(int32_t, int32_t, int32_t, int32_t graph) { return graph; }
+
+TEST_F(HeaderListsTest, TheTimeTableEditorsCancelIsNoChange) {
+  QWidget form;
+  Client.Set_time_tabl = nullptr;
+  EXPECT_FALSE(WT_EditTimeTable(&form, 0));
+  Client.Set_time_tabl = &TimeTableCancelled;
+  EXPECT_FALSE(WT_EditTimeTable(&form, 0));
+  Client.Set_time_tabl = &TimeTableEdited;
+  EXPECT_TRUE(WT_EditTimeTable(&form, 0));
+}
+
 TEST_F(HeaderListsTest, HeaderLanguageWithShortHeaderTwoChoosesSlotSix) {
   EXPECT_EQ(DefaultHeaderSlot(2, true), 6);
   EXPECT_EQ(DefaultHeaderSlot(7, false), 3);
