@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -334,6 +335,13 @@ void TApplicationTree::OpenTreeEntry(int index) {
   }
 }
 
+void TApplicationTree::AttachNewMessagesLabel(QWidget* label) {
+  newMessagesLabel_ = label;
+  if (label) label->installEventFilter(this);
+}
+
+void TApplicationTree::lbNewMesClick() { OpenTreeEntry(NewMessagesNode()); }
+
 void TApplicationTree::Tick() {
   if (clickGuardTicks_ > 0) --clickGuardTicks_;
 }
@@ -361,6 +369,9 @@ bool TApplicationTree::eventFilter(QObject* watched, QEvent* event) {
     const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->height() : 0;
     PanelControl->setGeometry(0, top, PanelControl->width(), form_->height() - top);
   }
+  if (watched == newMessagesLabel_ && newMessagesLabel_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    lbNewMesClick();
   if (watched == form_ && event->type() == QEvent::PaletteChange) {
     // The tree takes a lighter shade of the window's colour.
     const QColor window = form_->palette().color(QPalette::Window);

@@ -77,6 +77,8 @@ class TApplicationTree : public QObject {
   void BuildApplicationTree();
   // The action of node `index`.
   void OpenTreeEntry(int index);
+  // A click on the machine's counter of new messages opens their report.
+  void AttachNewMessagesLabel(QWidget* label);
   // One tick of the main window: the click guard runs out after four.
   void Tick();
 
@@ -98,7 +100,10 @@ class TApplicationTree : public QObject {
   void SaveRestoreTreeState(bool save);
   int IndexOf(const QTreeWidgetItem* item) const;
 
+  void lbNewMesClick();
+
   QWidget* form_;
+  QWidget* newMessagesLabel_ = nullptr;
   QFrame* PanelControl = nullptr;
   QTreeWidget* TreeView1 = nullptr;
   QMenu* applications_ = nullptr;

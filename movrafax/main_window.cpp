@@ -90,7 +90,10 @@ TKXForm1::TKXForm1() {
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
   face_ = std::make_unique<TMainFace>(this, display_);
   keys_ = new TFrontKeys(*this, *face_, display_);
-  face_->OnControlsMade = [this] { keys_->AttachControls(); };
+  face_->OnControlsMade = [this] {
+    keys_->AttachControls();
+    if (tree_) tree_->AttachNewMessagesLabel(face_->Label("Label_NewMes"));
+  };
   InstallSendActions();
   paper_ = new TFaxPaper(this);
   new TDropTarget(this, [this](std::vector<std::string> files) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -299,6 +300,15 @@ TEST_F(ApplicationTreeFormTest, ALogBookThatCannotStartShowsTheLaunchersErrorAnd
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("logbook"), std::string::npos) << errors_[0];
   EXPECT_EQ(kx::MainIni->ReadInteger("Report", "LatestViewJournal", 0), 3);
+}
+
+TEST_F(ApplicationTreeFormTest, AClickOnTheNewMessagesCounterOpensTheReportOfNewMessages) {
+  QLabel counter(&form_);
+  tree_->AttachNewMessagesLabel(&counter);
+  QTest::mouseClick(&counter, Qt::LeftButton);
+  // No log book in this program folder: the start fails, the journal is chosen all the same.
+  EXPECT_EQ(kx::MainIni->ReadInteger("Report", "LatestViewJournal", 0), 5);
+  EXPECT_EQ(errors_.size(), 1u);
 }
 
 // The real message manager of this build, started from the tree on the receive folder.
