@@ -14,7 +14,9 @@
 #include "client/common/product_names.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
+#include "movrafax/splash_window.h"
 #include "movrafax/settings/param_dialog.h"
+#include "platform/binder/binder.h"
 #include "platform/lock/named_mutex.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kx::TDesktopUnits units;
   movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
+  auto* splash = new movrafax::TSplashAtStart(platform::ProgramFolder(), &application);
   movrafax::TKXForm1 form;
   if (!form.FormCreate(arguments)) return 1;
   form.show();
@@ -49,7 +52,11 @@ int main(int argc, char** argv) {
   static int32_t stopWord = 0;
   platform::StopOnTerminate(&stopWord);
   QTimer stopWatch;
-  QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form] {
+  QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form, &splash] {
+    if (splash && splash->Tick()) {
+      splash->deleteLater();
+      splash = nullptr;
+    }
     if (std::atomic_ref<int32_t>(stopWord).exchange(0) != 0) form.close();
   });
   stopWatch.start(kStopWatchMs);

@@ -33,6 +33,12 @@ using kx::lsMovraFax;
 
 namespace {
 
+// The application tree's panel takes the left of the window while it is shown.
+int TreePartWidth(const QWidget* form) {
+  const QWidget* tree = form->findChild<QWidget*>("PanelControl", Qt::FindDirectChildrenOnly);
+  return tree && tree->isVisibleTo(form) ? tree->width() : 0;
+}
+
 constexpr int kMinimumHeight = 478;
 constexpr int kDefaultWidth = 741;
 constexpr int kDefaultHeight = 520;
@@ -418,7 +424,7 @@ void TMainFace::LoadSkin(bool recolour) {
   if (TAnimatedImage* card = Picture("Card")) card->SetGlyphNum(CardGlyph(0));
   ShowAnswerIndicators(true);
   ShowDialNumber();
-  form_->setMinimumSize(imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
+  form_->setMinimumSize(TreePartWidth(form_) + imFax2_->width() + 16 + (handSet_ ? handSet_->width() : 0), kMinimumHeight);
   LayoutAll();
   if (OnControlsMade) OnControlsMade();
   Apply();
@@ -492,7 +498,8 @@ QRect TMainFace::MachineRect() const { return imFax2_ ? imFax2_->geometry() : QR
 void TMainFace::LayoutAll() {
   if (!imFax2_) return;
   const int handsetWidth = handSet_ ? handSet_->width() : 0;
-  machineLeft_ = (form_->width() - imFax2_->width()) / 2 + handsetWidth / 2;
+  const int treeWidth = TreePartWidth(form_);
+  machineLeft_ = treeWidth + (form_->width() - treeWidth - imFax2_->width()) / 2 + handsetWidth / 2;
   // The page view is off: the machine in the middle of the height.
   machineTop_ = std::max((form_->height() - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
   imFax2_->move(machineLeft_, machineTop_);

@@ -16,6 +16,10 @@
 #include "kxdrv32/core/line_record.h"
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/application_tree.h"
+#include "movrafax/background_gradient.h"
+#include "movrafax/dropped_files.h"
+#include "movrafax/fax_paper.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/front_keys.h"
@@ -86,8 +90,16 @@ TKXForm1::TKXForm1() {
   connect(timerModem_, &QTimer::timeout, this, &TKXForm1::timerModemTimer);
   face_ = std::make_unique<TMainFace>(this, display_);
   keys_ = new TFrontKeys(*this, *face_, display_);
-  face_->OnControlsMade = [this] { keys_->AttachControls(); };
+  face_->OnControlsMade = [this] {
+    keys_->AttachControls();
+    if (tree_) tree_->AttachNewMessagesLabel(face_->Label("Label_NewMes"));
+  };
   InstallSendActions();
+  paper_ = new TFaxPaper(this);
+  new TDropTarget(this, [this](std::vector<std::string> files) {
+    WT_HandleDroppedFiles(std::move(files), commandLineFiles_,
+                          [this](const std::vector<std::string>& document) { TakeArguments(document); });
+  });
   // A document handed over while the wizard is closed opens it, in the mode the user last chose;
   // from Qt's queue, so that the wizard's own loop does not run inside the message that asked.
   OnOpenSendDialog = [this] {
@@ -123,6 +135,12 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   LoadString("User", "Language", kx::LanguageName);
   // The menu's captions are texts of that language.
   if (!menuBar_) InstallMainMenu();
+  if (!tree_)
+    tree_ = new TApplicationTree(this, menuBar_, [this](const std::string& error) {
+      display_.ShowLineError(error, false);
+      RefreshFace();
+    });
+  tree_->BuildApplicationTree();
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
@@ -157,6 +175,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   fillNewListMessage_ = platform::RegisterWindowMessage("KXFillNewMessageListMes");
   treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
   OpenMainMapping(window_);
+  if (!background_) background_ = new TBackground(this);
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
   WT_CountNewMessages();
@@ -209,6 +228,8 @@ void TKXForm1::timerModemTimer() {
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
+  if (tree_) tree_->Tick();
+  if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
@@ -239,6 +260,10 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
   if (message != 0 && message == newAttrEndMessage_) {
     HandleNewMarkChanged(wParam, display_);
     RefreshFace();
+    return 0;
+  }
+  if (message != 0 && message == treeChangedMessage_) {
+    if (tree_) tree_->BuildApplicationTree();
     return 0;
   }
   if (message != 0 && message == fillNewListMessage_) {
@@ -319,6 +344,7 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
     timerModem_->stop();
     display_.SetClosing(true);
     face_->SaveOnClose();
+    if (background_) background_->SaveOnClose();
     for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
     DetachOnClose();

@@ -21,6 +21,9 @@ class QMenuBar;
 
 namespace movrafax {
 
+class TApplicationTree;
+class TBackground;
+class TFaxPaper;
 class TFrontKeys;
 class TMainFace;
 class TSendDialog;
@@ -47,6 +50,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TLineDisplay& Display() { return display_; }
   TMainFace* Face() { return face_.get(); }
   TFrontKeys* Keys() { return keys_; }
+  TApplicationTree* AppTree() const { return tree_; }
+  TBackground* Background() const { return background_; }
+  TFaxPaper* Paper() const { return paper_; }
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
@@ -83,6 +89,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TSendDialog* sendDialog_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   TCommandLineFiles commandLineFiles_;
+  TApplicationTree* tree_ = nullptr;
+  TBackground* background_ = nullptr;
+  TFaxPaper* paper_ = nullptr;
 };
 
 }  // namespace movrafax

@@ -21,25 +21,9 @@ constexpr int kIdleSleepMs = 200;
 constexpr int64_t kNothingNewMs = 180'000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-struct Reduction {
-    int32_t scale, width, greyRowBytes;
-};
-constexpr Reduction kReductions[] = {{3, 576, 288}, {4, 432, 216}, {5, 346, 176}, {6, 288, 144},
-                                     {8, 216, 108}, {16, 108, 56}, {24, 72, 36},  {32, 54, 28}};
-
-const Reduction* ReductionOf(int32_t scale) {
-    for (const Reduction& r : kReductions)
-        if (r.scale == scale) return &r;
-    return nullptr;
-}
-
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-int32_t HeadWord(const PageViewShared* view, size_t offset) {
-    return static_cast<int32_t>(PageViewWord(const_cast<PageViewShared*>(view), offset).load(std::memory_order_acquire));
 }
 
 void Fill(HDC dc, int width, int height, COLORREF colour) {
@@ -97,41 +81,6 @@ void DrawLevels(HDC dc, int width, int height, std::span<const int8_t> values, b
     platform::LineTo(dc, width, middle);
     platform::SelectObject(dc, old);
     platform::DeleteObject(pen);
-}
-
-int ViewWidth(int32_t scale) {
-    const Reduction* r = ReductionOf(scale);
-    return r ? r->width : 0;
-}
-
-bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows) {
-    if (!view || mappedBytes < sizeof(PageViewShared)) return false;
-    ViewRows r;
-    r.lines = HeadWord(view, offsetof(PageViewShared, linesDrawn));
-    r.scale = HeadWord(view, offsetof(PageViewShared, scale));
-    r.capacity = HeadWord(view, offsetof(PageViewShared, capacity));
-    const int32_t activity = HeadWord(view, offsetof(PageViewShared, activity));
-    const int64_t imageBytes = HeadWord(view, offsetof(PageViewShared, imageBytes));
-    if (activity != kViewActivityDrawing || r.lines <= 0 || r.lines % 2 == 0 || r.lines >= r.capacity) return false;
-    const Reduction* reduction = ReductionOf(r.scale);
-    if (!reduction) return false;
-    // The image part must hold what the head says; a view of another size draws nothing.
-    const int64_t image = std::min<int64_t>(imageBytes, int64_t(mappedBytes) - kPageViewHeadSize);
-    r.bitCount = view->dibHeader.biBitCount;
-    if (r.bitCount > 1) {
-        const BITMAPINFOHEADER& h = view->dibHeader;
-        if (h.biCompression != 0 || h.biWidth <= 0 || h.biHeight == 0 ||
-            !(h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 24))
-            return false;
-        const int64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
-        if (int64_t{platform::DibRowBytes(h.biWidth, h.biBitCount)} * height > image) return false;
-        r.lines = static_cast<int32_t>(std::min<int64_t>(r.lines, height));
-    } else {
-        r.bitCount = 0;
-        if (int64_t{r.capacity} * reduction->greyRowBytes > image) return false;
-    }
-    *rows = r;
-    return true;
 }
 
 void DrawViewRows(HDC dc, int width, int height, const PageViewShared* view, const ViewRows& rows) {
@@ -253,7 +202,7 @@ int TLineDrawer::PageViewStep() {
         lastNewLineMs_ = NowMs();
     }
     const auto* view = static_cast<const PageViewShared*>(viewMapping_.data());
-    const uint32_t tick = static_cast<uint32_t>(HeadWord(view, offsetof(PageViewShared, creationTick)));
+    const uint32_t tick = static_cast<uint32_t>(PageViewHead(view, offsetof(PageViewShared, creationTick)));
     if (tick != seenTick_) {
         if (seenTick_ != 0) {
             // A new page's view, or the old one closed: look again at what the name holds now.
@@ -264,14 +213,14 @@ int TLineDrawer::PageViewStep() {
         seenTick_ = tick;
         lastDrawn_ = 0;
         linesShown_ = 0;
-        const int width = ViewWidth(HeadWord(view, offsetof(PageViewShared, scale)));
+        const int width = ViewWidth(PageViewHead(view, offsetof(PageViewShared, scale)));
         {
             std::lock_guard lock(pictureLock_);
             MakePanel(page_, width ? width : page_.width, settings_.pageHeight, kWhite);
         }
         if (changed_) changed_(Change::kPageStarted);
     }
-    const bool drawing = HeadWord(view, offsetof(PageViewShared, activity)) == kViewActivityDrawing;
+    const bool drawing = PageViewHead(view, offsetof(PageViewShared, activity)) == kViewActivityDrawing;
     ViewRows rows;
     if (DrawableRows(view, viewMapping_.size(), &rows)) {
         if (rows.lines < lastDrawn_) lastDrawn_ = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/page_view_rows.h"
 #include "kxdrv32/core/page_view_shared.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/shm/shared_memory.h"
@@ -44,19 +45,12 @@ bool LevelsActive(const LineRecord& record);
 void DrawLevels(HDC dc, int width, int height, std::span<const int8_t> values, bool rightward,
                 const LevelColours& colours);
 
-// What the page view offers to draw now (from its head, checked against the mapped size).
-struct ViewRows {
-    int32_t lines = 0, scale = 0, capacity = 0;
-    int32_t bitCount = 0;  // 0: grey rows; above 1: the head's bitmap
-};
-// The view's state when it has a line to draw: drawing mode, an odd count below the capacity, a
-// scale the page drawing knows, and an image part that holds what the head describes.
-bool DrawableRows(const PageViewShared* view, size_t mappedBytes, ViewRows* rows);
+using ::DrawableRows;
+using ::ViewRows;
 // Draws the page rows up to `rows.lines` into a panel `width` x `height`, bottom-aligned: the
 // newest `height` lines at most.
 void DrawViewRows(HDC dc, int width, int height, const PageViewShared* view, const ViewRows& rows);
-// The display width of a scale (0 for a scale the page drawing does not have).
-int ViewWidth(int32_t scale);
+using ::ViewWidth;
 
 // --- The drawing thread of one line ------------------------------------------------------------
 

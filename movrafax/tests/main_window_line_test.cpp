@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMimeData>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
 #include <regex>
+
+#include <cups/cups.h>
+#include <tiffio.h>
 
 #include "client/common/desktop_app.h"
 #include "client/common/engine_command.h"
@@ -19,6 +27,12 @@
 #include "movrafax/main_face.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_window.h"
+#include "movrafax/handover.h"
+#include "client/common/product_names.h"
+#include "client/common/tests/private_cups.h"
+#include "movrafax/application_tree.h"
+#include "movrafax/fax_paper.h"
+#include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -30,6 +44,7 @@ namespace {
 
 using namespace testing;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 constexpr int kRedials = 3;
 constexpr int kIntervalSeconds = 60;
@@ -210,6 +225,148 @@ TEST_F(MainWindowOnTheLine, TheDialPadAndTheDialKeyDialTheNumberOnTheLine) {
                    std::chrono::seconds(60)))
       << "line state " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1);
   bench.WaitExit(20000);
+}
+
+
+TEST_F(MainWindowOnTheLine, ASentPageRisesOutOfTheMachineFourPixelsATickAt9600) {
+  const std::string received = suite_->objects_.folder().path() + "/remote.tif";
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--max-rate", "9600", "--rx", received, "--link", line_, "--timeout",
+                           "300"},
+                          &error))
+      << error;
+  StartWindow();
+  EXPECT_NE(form_->AppTree(), nullptr);
+  const std::string document = suite_->data_ + "paper.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 1100));
+  SendLineCommand(" /s:" + kx::CommandArgument(document) + " /t:" + kx::DialStringArgument("5550100"), 1);
+  TFaxPaper* paper = form_->Paper();
+  ASSERT_NE(paper, nullptr);
+  std::vector<int> offsets;
+  bool grabbed = false;
+  const bool sent = Pump([&] { return !bench.ReportLines().empty() && SawReport(bench, "RESULT"); },
+                         std::chrono::seconds(240), [&] {
+                           if (offsets.empty() || offsets.back() != paper->PaperOffset())
+                             offsets.push_back(paper->PaperOffset());
+                                                if (!grabbed && paper->isVisible() && paper->PaperOffset() >= 40 && CurrentLineRecord &&
+                               CurrentLineRecord->speed == 9600) {
+                             grabbed = !kx::testing::SaveGrab(*form_, "movrafax_main_window_paper_rising").empty();
+                             // The top of the test page: its first bars.
+                             const QImage page = paper->Page();
+                             int dark = 0;
+                             for (int y = 0; y < 40; ++y)
+                               for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+                             EXPECT_GT(dark, 0) << "the top rows of the page are blank";
+                           }
+                         });
+  EXPECT_TRUE(grabbed) << "the paper never rose at 9600 bit/s";
+  // At 9600 bit/s the paper rises by 4 pixels a tick, or less where it catches up with the rows
+  // the engine has fed.
+  int steps4 = 0;
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    if (offsets[i] < offsets[i - 1]) continue;  // a new page, or the paper gone
+    EXPECT_LE(offsets[i] - offsets[i - 1], 4) << "step " << i;
+    steps4 += offsets[i] - offsets[i - 1] == 4;
+  }
+  EXPECT_GT(steps4, 5);
+  (void)sent;
+  bench.WaitExit(60000);
+}
+
+// The document the wizard opens with once `act` has run: the wizard is closed as cancelled.
+std::string WizardDocumentAfter(TKXForm1& form, const std::function<void()>& act, std::chrono::seconds limit) {
+  std::string chosen;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (TSendDialog* dialog = form.SendDialog(); dialog && dialog->isVisible()) {
+      // The document box of the wizard's sheet names the chosen file.
+      if (auto* box = dialog->findChild<QComboBox*>("cbSendFileName")) chosen = box->toolTip().toStdString();
+      kx::testing::SaveGrab(*dialog, "movrafax_wizard_after_a_drop");
+      dialog->reject();
+    }
+  });
+  watch.start(100);
+  act();
+  const auto deadline = Clock::now() + limit;
+  while (chosen.empty() && Clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The cancelled wizard's question about a prepared file is answered by the box double.
+  return chosen;
+}
+
+// Files dragged from a file manager onto the window: the drag enters, then drops.
+void DropFiles(QWidget& form, const std::vector<std::string>& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&form, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(&form, &drop);
+}
+
+int TiffPages(const std::string& file) {
+  TIFF* tif = TIFFOpen(file.c_str(), "r");
+  if (!tif) return 0;
+  const int pages = TIFFNumberOfDirectories(tif);
+  TIFFClose(tif);
+  return pages;
+}
+
+TEST_F(MainWindowOnTheLine, AFaxDroppedOnTheWindowOpensTheWizardWithIt) {
+  StartWindow();
+  const std::string document = suite_->data_ + "dropped.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
+  EXPECT_EQ(WizardDocumentAfter(*form_, [&] { DropFiles(*form_, {document}); }, std::chrono::seconds(30)), document);
+  Pump([] { return false; }, std::chrono::seconds(1));
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "movrafax_main_window_with_the_application_tree").empty());
+}
+
+TEST_F(MainWindowOnTheLine, ElevenDroppedFaxesBecomeOneDocumentOfTheFirstTen) {
+  StartWindow();
+  std::vector<std::string> files;
+  for (int n = 1; n <= 11; ++n) {
+    files.push_back(suite_->data_ + "part" + std::to_string(n) + ".tif");
+    ASSERT_TRUE(faxsim::WriteTestPages(files.back(), 1, 100 + n));
+  }
+  const std::string joined = WizardDocumentAfter(*form_, [&] { DropFiles(*form_, files); }, std::chrono::seconds(60));
+  ASSERT_FALSE(joined.empty()) << "no wizard opened";
+  EXPECT_EQ(fs::path(joined).filename().string().rfind("mix_", 0), 0u) << joined;
+  EXPECT_EQ(TiffPages(joined), 10);
+}
+
+TEST_F(MainWindowOnTheLine, APictureDroppedOnTheWindowIsPrintedToTheFaxPrintersQueue) {
+  kx::testing::TPrivateCups cups(suite_->objects_.folder().path());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string out = cups.AddFileQueue(std::string(kx::kFaxPrinterQueue));
+  // This process may have asked another server already.
+  cupsSetServer(cups.Server().c_str());
+  StartWindow();
+  const std::string picture = suite_->data_ + "picture.png";
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter(&image).fillRect(50, 50, 200, 100, Qt::black);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+  DropFiles(*form_, {picture});
+  EXPECT_TRUE(Pump([&] { return fs::exists(out) && fs::file_size(out) > 0 && cups.Idle(); }, std::chrono::seconds(60)))
+      << cups.Log();
+  const std::string info = kx::testing::ToolOutput("pdfinfo '" + out + "' 2>&1");
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\\n"))) << info;
+  // The fax printer hands the converted fax back as "2 <file>": the wizard opens with it.
+  const std::string converted = suite_->data_ + "Spool/converted.tif";
+  fs::create_directories(suite_->data_ + "Spool");
+  ASSERT_TRUE(faxsim::WriteTestPages(converted, 1, 300));
+  EXPECT_EQ(WizardDocumentAfter(*form_, [&] {
+              ASSERT_TRUE(WriteHandover({"2", converted}));
+              platform::PostMessage(form_->WindowId(), HandoverMessage(), 0, 0);
+            }, std::chrono::seconds(30)),
+            converted);
+  cupsSetServer(nullptr);
 }
 
 }  // namespace
