@@ -41,6 +41,7 @@
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "client/common/window_helpers.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
@@ -382,6 +383,20 @@ void TManagerMainForm::CreateControls() {
   Splitter1->setSizes({221, 560, kFilmCellWidth + 8});
   Splitter2->setSizes({142, 300});
   column->addWidget(Splitter1, 1);
+  EditFrame = new TEditFrame(Viewer, this, central);
+  EditFrame->hide();
+  column->addWidget(EditFrame, 1);
+  EditFrame->ModeChanged = [this, Splitter1](bool edit) {
+    Splitter1->setVisible(!edit);
+    ToolBar->setVisible(!edit && ActionShowToolBar->isChecked());
+    PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
+    DescriptionBar->setVisible(!edit && ActionShowDescription->isChecked());
+    EditFrame->setVisible(edit);
+    for (QAction* a : {ActionErase, ActionOpen, ActionPrev, ActionNext, ActionSend, ActionSendPage, ActionMulti})
+      a->setEnabled(!edit);
+  };
+  EditFrame->DocumentWritten = [this](const std::string& path, int32_t page) { ShowDocument(path, page); };
+  ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   setCentralWidget(central);
 
   QStatusBar* bar = statusBar();
@@ -405,6 +420,8 @@ void TManagerMainForm::CreateControls() {
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
   MMFile->addSeparator();
+  for (QAction* a : {EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
+    MMFile->addAction(a);
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
   MMView->setObjectName("MMView");
@@ -726,6 +743,7 @@ void TManagerMainForm::SetLanguageTexts() {
   else FillScreenScales();
   fileListModel_->Reset();
   SyncScaleControls();
+  EditFrame->SetLanguageTexts();
 }
 
 void TManagerMainForm::FillThumbnailScales() {
@@ -1418,6 +1436,10 @@ void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
 void TManagerMainForm::closeEvent(QCloseEvent* event) {
   if (Closing) {
     event->accept();
+    return;
+  }
+  if (EditFrame->EditMode && !EditFrame->ActionEndEditExecute()) {
+    event->ignore();
     return;
   }
   Closing = true;

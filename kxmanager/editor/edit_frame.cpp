@@ -1,0 +1,682 @@
+#include "kxmanager/editor/edit_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "client/common/lang_qt.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "kxmanager/editor/edited_page_writer.h"
+#include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/manager_libraries.h"
+#include "kxmanager/page_viewer.h"
+#include "platform/gdi/bitmap.h"
+
+namespace kxmanager {
+
+using kx::LangText;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The tool buttons: object name, caption and hint keys and their defaults.
+struct TToolButton {
+  int tool;
+  const char* name;
+  const char* key;
+  const char* def;
+  const char* hintKey;
+  const char* hintDef;
+};
+constexpr TToolButton kToolButtons[] = {
+    {dtPen, "sbPen", "cPen", "Карандаш", "cPenHint", "Рисование от руки"},
+    {dtLine, "sbLine", "cLine", "Линия", "cLineHint", "Прямая линия"},
+    {dtRect, "sbRect", "cRect", "Прямоугольник", "cRectHint", "Прямоугольник"},
+    {dtRound, "sbRound", "cEllipse", "Эллипс", "cEllipseHint", "Эллипс"},
+    {dtRoundRect, "sbRoundRect", "cRoundRect", "Скругленный прямоугольник", "cRoundRectHint",
+     "Прямоугольник со скругленными углами"},
+    {dtFill, "sbFill", "cFill", "Заливка", "cFillHint", "Заливка замкнутой области"},
+    {dtEraser, "sbEraser", "cEraser", "Ластик", "cEraserHint", "Стирание части изображения"},
+    {dtSelection, "sbSelection", "cSelect", "Выделение", "cSelectHint", "Выделение части изображения"},
+    {dtInsert, "sbInsert", "cPicture", "Рисунок", "cPictureHint", "Вставить рисунок из файла"},
+};
+
+// The zoom items of ecbScale2.
+constexpr const char* kZoomItems[kEditZoomSteps] = {"100%", "50%", "25%", "12%", "6%"};
+
+// The colours of the colour page's grid: the system's 16.
+constexpr QRgb kGridColors[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                                  0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+// A square of colour that takes the left button as pen and the right as brush.
+class TColorSquare : public QFrame {
+ public:
+  TColorSquare(QRgb color, std::function<void(QRgb, bool pen)> chosen, QWidget* parent)
+      : QFrame(parent), color_(color), chosen_(std::move(chosen)) {
+    setFrameShape(QFrame::Box);
+    setFixedSize(18, 18);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(color));
+    setPalette(p);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { chosen_(color_, event->button() != Qt::RightButton); }
+
+ private:
+  QRgb color_;
+  std::function<void(QRgb, bool)> chosen_;
+};
+
+void ShowColor(QFrame* shape, QRgb color) {
+  QPalette p = shape->palette();
+  p.setColor(QPalette::Window, QColor::fromRgb(color));
+  shape->setPalette(p);
+}
+
+}  // namespace
+
+// ---- the page widget ------------------------------------------------------------------------------
+
+TEditImage::TEditImage(TPageEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+  setObjectName("EditImage");
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TEditImage::SyncSize() {
+  const QSize size = editor_.Display.isNull() ? QSize(1, 1) : editor_.Display.size();
+  if (this->size() != size) setFixedSize(size);
+  update();
+}
+
+void TEditImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!editor_.Display.isNull()) painter.drawImage(0, 0, editor_.Display);
+  editor_.PaintOverlay(painter);
+}
+
+void TEditImage::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  if (event->button() != Qt::LeftButton) return;
+  editor_.MouseDown(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
+                    event->modifiers() & Qt::ControlModifier);
+}
+
+void TEditImage::mouseMoveEvent(QMouseEvent* event) {
+  editor_.MouseMove(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
+                    event->modifiers() & Qt::ControlModifier);
+}
+
+void TEditImage::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  editor_.MouseUp(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
+                  event->modifiers() & Qt::ControlModifier);
+}
+
+void TEditImage::keyPressEvent(QKeyEvent* event) {
+  if (KeyPressed) KeyPressed(event);
+  if (!event->isAccepted()) QWidget::keyPressEvent(event);
+}
+
+void TEditImage::keyReleaseEvent(QKeyEvent* event) {
+  if (KeyReleased) KeyReleased(event);
+  QWidget::keyReleaseEvent(event);
+}
+
+// ---- the frame ------------------------------------------------------------------------------------
+
+TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : QWidget(parent), viewer_(viewer) {
+  setObjectName("EditFrame");
+  CreateActions(window);
+  CreateControls();
+  Editor.Changed = [this] {
+    if (!EditImage) return;
+    EditImage->SyncSize();
+    UpdateActions();
+  };
+  AskSaveAsName = [this](std::string& path) {
+    const QString chosen = QFileDialog::getSaveFileName(this, LangText("Сохранить как", "cSaveAs", kx::lsCommon),
+                                                        Q(path), "*.tif", nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+  };
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+  SetLanguageTexts();
+  UpdateActions();
+}
+
+void TEditFrame::CreateActions(QWidget* window) {
+  auto action = [&](const char* name, QKeySequence key = {}) {
+    auto* a = new QAction(window);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    window->addAction(a);
+    return a;
+  };
+  ActionSwitchToEdit = action("ActionSwitchToEdit", QKeySequence(Qt::Key_F4));
+  ActionEndEdit = action("ActionEndEdit", QKeySequence(Qt::Key_F3));
+  ActionUndo = action("ActionUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  ActionRedo = action("ActionRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  // The edit-mode shortcuts come with the mode (the view mode gives Ctrl+S and Del to others).
+  ActionSaveFax = action("ActionSaveFax");
+  ActionSaveAs = action("ActionSaveAs");
+  ActionImageCut = action("ActionImageCut");
+  ActionImageCopy = action("ActionImageCopy");
+  ActionImagePast = action("ActionImagePast");
+  ActionRotate = action("ActionRotate");
+  connect(ActionSwitchToEdit, &QAction::triggered, this, [this] { ActionSwitchToEditExecute(); });
+  connect(ActionEndEdit, &QAction::triggered, this, [this] { ActionEndEditExecute(); });
+  connect(ActionUndo, &QAction::triggered, this, [this] {
+    Editor.ActionUndo();
+    UpdateActions();
+  });
+  connect(ActionRedo, &QAction::triggered, this, [this] {
+    Editor.ActionRedo();
+    UpdateActions();
+  });
+  connect(ActionSaveFax, &QAction::triggered, this, [this] { ActionSaveFaxExecute(); });
+  connect(ActionSaveAs, &QAction::triggered, this, [this] { ActionSaveAsExecute(); });
+  connect(ActionImageCut, &QAction::triggered, this, &TEditFrame::ActionImageCutExecute);
+  connect(ActionImageCopy, &QAction::triggered, this, &TEditFrame::ActionImageCopyExecute);
+  connect(ActionImagePast, &QAction::triggered, this, &TEditFrame::ActionImagePastExecute);
+  connect(ActionRotate, &QAction::triggered, this, &TEditFrame::ActionRotateExecute);
+}
+
+void TEditFrame::CreateControls() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  EditToolBar = new QToolBar(this);
+  EditToolBar->setObjectName("EditToolBar");
+  for (QAction* a : {ActionSaveFax, ActionSaveAs, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy,
+                     ActionImagePast, ActionRotate, ActionEndEdit})
+    EditToolBar->addAction(a);
+  auto* Panel8 = new QWidget(EditToolBar);
+  Panel8->setObjectName("Panel8");
+  auto* zoom = new QHBoxLayout(Panel8);
+  zoom->setContentsMargins(10, 0, 5, 0);
+  auto* lbCScale2 = new QLabel(Panel8);
+  lbCScale2->setObjectName("lbCScale2");
+  zoom->addWidget(lbCScale2);
+  ecbScale2 = new QComboBox(Panel8);
+  ecbScale2->setObjectName("ecbScale2");
+  for (const char* item : kZoomItems) ecbScale2->addItem(item);
+  zoom->addWidget(ecbScale2);
+  EditToolBar->addWidget(Panel8);
+  connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
+  column->addWidget(EditToolBar);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  column->addLayout(row, 1);
+  EditPanel = new QWidget(this);
+  EditPanel->setObjectName("EditPanel");
+  EditPanel->setFixedWidth(132);
+  auto* panel = new QVBoxLayout(EditPanel);
+  panel->setContentsMargins(4, 4, 4, 4);
+  auto* ToolsPanel = new QWidget(EditPanel);
+  ToolsPanel->setObjectName("ToolsPanel");
+  auto* grid = new QGridLayout(ToolsPanel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(2);
+  tools_ = new QButtonGroup(this);
+  int i = 0;
+  for (const TToolButton& t : kToolButtons) {
+    auto* b = new QToolButton(ToolsPanel);
+    b->setObjectName(t.name);
+    b->setCheckable(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(58);
+    tools_->addButton(b, t.tool);
+    grid->addWidget(b, i / 2, i % 2);
+    ++i;
+  }
+  connect(tools_, &QButtonGroup::idClicked, this, [this](int tool) { sbToolsClick(tool); });
+  panel->addWidget(ToolsPanel);
+
+  auto styleRow = [&](const char* name, QWidget*& holder) {
+    holder = new QWidget(EditPanel);
+    holder->setObjectName(name);
+    auto* l = new QHBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    panel->addWidget(holder);
+    return l;
+  };
+  auto* line = styleRow("LinePanel", LinePanel);
+  auto* lineGroup = new QButtonGroup(this);
+  const char* lineNames[] = {"sbSolidLine", "sbDashLine", "sbDotLine", "sbDashDotLine", "sbDashDotDotLine", "sbClearLine"};
+  const char* lineMarks[] = {"—", "- -", "···", "-·", "-··", "∅"};
+  for (int s = psSolid; s <= psClear; ++s) {
+    auto* b = new QToolButton(LinePanel);
+    b->setObjectName(lineNames[s]);
+    b->setText(lineMarks[s]);
+    b->setCheckable(true);
+    b->setChecked(s == psSolid);
+    lineGroup->addButton(b, s);
+    line->addWidget(b);
+  }
+  connect(lineGroup, &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.penStyle = s; });
+  auto* brush = styleRow("BrushPanel", BrushPanel);
+  auto* brushGroup = new QButtonGroup(this);
+  const char* brushNames[] = {"sbClearFill", "sbSolidFill"};
+  const char* brushMarks[] = {"□", "■"};
+  for (int s = bsClear; s <= bsSolid; ++s) {
+    auto* b = new QToolButton(BrushPanel);
+    b->setObjectName(brushNames[s]);
+    b->setText(brushMarks[s]);
+    b->setCheckable(true);
+    b->setChecked(s == bsClear);
+    brushGroup->addButton(b, s);
+    brush->addWidget(b);
+  }
+  connect(brushGroup, &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.brushStyle = s; });
+  auto* width = styleRow("WidthPanel", WidthPanel);
+  UpDownHeightLine = new QSpinBox(WidthPanel);
+  UpDownHeightLine->setObjectName("EditHeightLine");
+  UpDownHeightLine->setRange(1, 99);
+  width->addWidget(UpDownHeightLine);
+  connect(UpDownHeightLine, &QSpinBox::valueChanged, this, [this](int v) { Editor.LineWidth = v; });
+  auto* eraser = styleRow("EraserPanel", EraserPanel);
+  auto* eraserGroup = new QButtonGroup(this);
+  for (int size : {3, 5, 9, 15}) {
+    auto* b = new QToolButton(EraserPanel);
+    b->setObjectName(QString("sbEraser%1").arg(size));
+    b->setText(QString::number(size));
+    b->setCheckable(true);
+    b->setChecked(size == 3);
+    eraserGroup->addButton(b, size);
+    eraser->addWidget(b);
+  }
+  connect(eraserGroup, &QButtonGroup::idClicked, this, [this](int size) { sbEraserClick(size); });
+  auto* transp = styleRow("TranspPanel", TranspPanel);
+  auto* transpGroup = new QButtonGroup(this);
+  for (int on = 1; on >= 0; --on) {
+    auto* b = new QToolButton(TranspPanel);
+    b->setObjectName(on ? "sbTransp" : "sbNotTransp");
+    b->setText(on ? "▣" : "■");
+    b->setCheckable(true);
+    b->setChecked(on);
+    transpGroup->addButton(b, on);
+    transp->addWidget(b);
+  }
+  connect(transpGroup, &QButtonGroup::idClicked, this, [this](int on) { Editor.Transparent = on; });
+
+  PalletePanel = new QWidget(EditPanel);
+  PalletePanel->setObjectName("PalletePanel");
+  auto* pallete = new QVBoxLayout(PalletePanel);
+  pallete->setContentsMargins(0, 4, 0, 0);
+  auto* shapes = new QHBoxLayout;
+  PenShape = new QFrame(PalletePanel);
+  PenShape->setObjectName("PenShape");
+  BrushShape = new QFrame(PalletePanel);
+  BrushShape->setObjectName("BrushShape");
+  for (QFrame* f : {PenShape, BrushShape}) {
+    f->setFrameShape(QFrame::Box);
+    f->setFixedSize(26, 26);
+    f->setAutoFillBackground(true);
+    shapes->addWidget(f);
+  }
+  shapes->addStretch();
+  pallete->addLayout(shapes);
+  const auto chosen = [this](QRgb color, bool pen) {
+    SetColors(pen ? color : Editor.Style.penColor, pen ? Editor.Style.brushColor : color);
+  };
+  MonohromePanel = new QWidget(PalletePanel);
+  MonohromePanel->setObjectName("MonohromePanel");
+  auto* mono = new QHBoxLayout(MonohromePanel);
+  mono->setContentsMargins(0, 0, 0, 0);
+  auto* BlackPanel = new TColorSquare(qRgb(0, 0, 0), chosen, MonohromePanel);
+  BlackPanel->setObjectName("BlackPanel");
+  auto* WhitePanel = new TColorSquare(qRgb(255, 255, 255), chosen, MonohromePanel);
+  WhitePanel->setObjectName("WhitePanel");
+  mono->addWidget(BlackPanel);
+  mono->addWidget(WhitePanel);
+  mono->addStretch();
+  pallete->addWidget(MonohromePanel);
+  ColorGrid = new QWidget(PalletePanel);
+  ColorGrid->setObjectName("ColorGrid");
+  auto* colors = new QGridLayout(ColorGrid);
+  colors->setContentsMargins(0, 0, 0, 0);
+  colors->setSpacing(1);
+  for (int c = 0; c < 16; ++c) colors->addWidget(new TColorSquare(kGridColors[c] | 0xFF000000u, chosen, ColorGrid), c / 8, c % 8);
+  pallete->addWidget(ColorGrid);
+  panel->addWidget(PalletePanel);
+  panel->addStretch(1);
+  row->addWidget(EditPanel);
+
+  EditScrollBox = new QScrollArea(this);
+  EditScrollBox->setObjectName("EditScrollBox");
+  EditScrollBox->setBackgroundRole(QPalette::Dark);
+  EditImage = new TEditImage(Editor, EditScrollBox);
+  EditScrollBox->setWidget(EditImage);
+  EditImage->KeyPressed = [this](QKeyEvent* e) { EditKeyDown(e); };
+  EditImage->KeyReleased = [this](QKeyEvent* e) { EditKeyUp(e); };
+  row->addWidget(EditScrollBox, 1);
+  SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
+}
+
+void TEditFrame::SetLanguageTexts() {
+  struct TActionText {
+    QAction* action;
+    const char* def;
+    const char* key;
+    int section;
+    const char* hintDef;
+    const char* hintKey;
+    int hintSection;
+    bool dialog;
+  };
+  using namespace kx;
+  const TActionText actions[] = {
+      {ActionSwitchToEdit, "Редактировать", "cEditCaption", lsManager, "Редактировать текущую страницу", "cEditHint",
+       lsManager, false},
+      {ActionEndEdit, "Закончить редактирование", "cEndEditFax", lsManager, "Вернуться к просмотру сообщений",
+       "cEndEditFaxHint", lsManager, false},
+      {ActionSaveFax, "Сохранить", "cSave", lsCommon, "Сохранить страницу в документе", "AcSaveHint", lsManager, false},
+      {ActionSaveAs, "Сохранить как", "cSaveAs", lsCommon, "Сохранить документ под другим именем", "csdSaveAs",
+       lsMovraFax, true},
+      {ActionUndo, "Отменить", "AcUndoCaption", lsScriptEd, "Отменить последнее изменение", "AcUndoHint", lsScriptEd,
+       false},
+      {ActionRedo, "Вернуть", "AcRedoCaption", lsScriptEd, "Вернуть отмененное изменение", "AcRedoHint", lsScriptEd,
+       false},
+      {ActionImageCut, "Вырезать", "AcCutCaption", lsScriptEd, "Вырезать выделенное в буфер обмена", "AcCutHint",
+       lsManager, false},
+      {ActionImageCopy, "Копировать", "cCopy", lsCommon, "Копировать выделенное в буфер обмена", "AcCopyHint",
+       lsManager, false},
+      {ActionImagePast, "Вставить", "AcPasteCaption", lsScriptEd, "Вставить рисунок из буфера обмена", "AcPasteHint",
+       lsManager, false},
+      {ActionRotate, "Повернуть/отразить", "cRotateFlip", lsManager, "Повернуть или отразить выделенное",
+       "cRotateFlipHint", lsManager, true},
+  };
+  for (const TActionText& t : actions) {
+    const QString caption = LangText(t.def, t.key, t.section);
+    t.action->setText(t.dialog ? caption + "..." : caption);
+    t.action->setToolTip(caption);
+    t.action->setStatusTip(LangText(t.hintDef, t.hintKey, t.hintSection));
+  }
+  for (const TToolButton& t : kToolButtons) {
+    QAbstractButton* b = tools_->button(t.tool);
+    b->setText(LangText(t.def, t.key, lsManager));
+    b->setToolTip(LangText(t.hintDef, t.hintKey, lsManager));
+  }
+  if (auto* l = findChild<QLabel*>("lbCScale2")) l->setText(LangText("Масштаб", "cCScale", lsManager));
+}
+
+// ---- entering and leaving -------------------------------------------------------------------------
+
+bool TEditFrame::ActionSwitchToEditExecute() {
+  if (EditMode) return true;
+  TKXDocInfo& d = viewer_.DocInfo;
+  std::error_code ec;
+  if (d.CurrentFile.empty() || !std::filesystem::exists(d.CurrentFile, ec) || !d.FaxMode || !Exports.HBitmapFaxPageLoad)
+    return false;
+  const int32_t page = std::max(d.CurrentPage, 1);
+  HBITMAP bitmap = 0;
+  const int64_t loaded = Exports.HBitmapFaxPageLoad(d.CurrentFile.c_str(), &bitmap, page, 0);
+  if (static_cast<int16_t>(loaded & 0xFFFF) < 1 || !bitmap) {
+    if (bitmap) platform::DeleteBitmap(bitmap);
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка загрузки стр.:", "cErrorLoadPage", kx::lsCommon) + " " +
+                     std::to_string(page));
+    return false;
+  }
+  EditStartFile = d.CurrentFile;
+  SavedDuringEdit = false;
+  Editor.SetPage(bitmap);
+  Editor.SetZoom(kx::ReadIniInteger("View", "EditScale", 0));
+  ecbScale2->setCurrentIndex(Editor.ZoomIndex);
+  MonohromePanel->setVisible(!Editor.ColorPage);
+  ColorGrid->setVisible(Editor.ColorPage);
+  EditMode = true;
+  ActionSaveFax->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  ActionImageCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  ActionImagePast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  ActionImageCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  if (ModeChanged) ModeChanged(true);
+  int tool = kx::ReadIniInteger("View", "DrawingTool", dtPen);
+  if (!tools_->button(tool)) tool = dtPen;
+  sbToolsClick(tool);
+  Editor.EditSaved = true;
+  EditScrollBox->horizontalScrollBar()->setValue(0);
+  EditScrollBox->verticalScrollBar()->setValue(0);
+  EditImage->setFocus();
+  UpdateActions();
+  return true;
+}
+
+bool TEditFrame::ActionEndEditExecute() {
+  if (!EditMode) return true;
+  Editor.CommitPending();
+  if (!Editor.EditSaved) {
+    kx::TMessageBoxRequest ask;
+    ask.text = kx::GetLangConst("Редактируемый файл не сохранен. Сохранить?", "cmSave", kx::lsScriptEd);
+    ask.kind = kx::mdConfirmation;
+    ask.buttons = {{kx::mrYes, kx::GetLangConst("Да", "cYes", kx::lsCommon)},
+                   {kx::mrNo, kx::GetLangConst("Нет", "cNo", kx::lsCommon)},
+                   {kx::mrCancel, kx::GetLangConst("Отмена", "cCancel", kx::lsCommon)}};
+    const int answer = kx::ShowMessageBoxEx(ask);
+    if (answer == kx::mrCancel) return false;
+    // A save that failed keeps the user in the editor with the edits.
+    if (answer == kx::mrYes && !ActionSaveFaxExecute()) return false;
+  }
+  Editor.Undo.Reset();
+  kx::WriteIniIntIfChanged("View", "EditScale", Editor.ZoomIndex);
+  kx::WriteIniIntIfChanged("View", "DrawingTool", Editor.DrawingTool == dtInsert ? dtPen : Editor.DrawingTool);
+  EditMode = false;
+  for (QAction* a : {ActionSaveFax, ActionImageCut, ActionImagePast, ActionImageCopy}) a->setShortcut(QKeySequence());
+  Editor.DropSelection();
+  if (ModeChanged) ModeChanged(false);
+  if (SavedDuringEdit && DocumentWritten) DocumentWritten(viewer_.DocInfo.CurrentFile, viewer_.DocInfo.CurrentPage);
+  UpdateActions();
+  return true;
+}
+
+bool TEditFrame::WriteTo(const std::string& target) {
+  Editor.CommitPending();
+  const TKXDocInfo& d = viewer_.DocInfo;
+  TEditedDocument document;
+  document.source = d.CurrentFile;
+  document.pageCount = d.PageCount;
+  document.page = std::max(d.CurrentPage, 1);
+  document.bitmap = Editor.PageBitmap;
+  std::string error;
+  const int32_t result = WriteEditedDocument(document, target, error);
+  if (result != 0) {
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "cErrorWriteFile", kx::lsManager) + " " + error);
+    return false;
+  }
+  // Saved only once the page writer has succeeded.
+  Editor.EditSaved = true;
+  Editor.Undo.ChangeCount = 0;
+  SavedDuringEdit = true;
+  UpdateActions();
+  return true;
+}
+
+bool TEditFrame::ActionSaveFaxExecute() {
+  if (!EditMode) return false;
+  return WriteTo(viewer_.DocInfo.CurrentFile);
+}
+
+bool TEditFrame::ActionSaveAsExecute() {
+  if (!EditMode) return false;
+  std::string target = viewer_.DocInfo.CurrentFile;
+  if (!AskSaveAsName || !AskSaveAsName(target)) return false;
+  const std::filesystem::path chosen(target);
+  if (chosen.extension().empty()) target += ".tif";
+  if (!WriteTo(target)) return false;
+  TKXDocInfo& d = viewer_.DocInfo;
+  d.CurrentFile = target;
+  d.CurrentFileName = std::filesystem::path(target).filename().string();
+  return true;
+}
+
+// ---- tools ----------------------------------------------------------------------------------------
+
+void TEditFrame::sbToolsClick(int tool) {
+  if (QAbstractButton* b = tools_->button(tool)) b->setChecked(true);
+  Editor.SelectTool(tool);
+  ArrangeToolOptions();
+  if (tool == dtInsert) {
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "Bitmaps (*.bmp)", nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (!file.isEmpty()) {
+      const QImage picture(file);
+      if (!picture.isNull()) Editor.FloatPicture(picture, Editor.ToPage(QPoint(EditScrollBox->horizontalScrollBar()->value(),
+                                                                               EditScrollBox->verticalScrollBar()->value())));
+    }
+  }
+}
+
+void TEditFrame::ArrangeToolOptions() {
+  const int tool = Editor.DrawingTool;
+  const bool shape = tool >= dtRect && tool <= dtRoundRect;
+  LinePanel->setVisible(tool == dtLine || shape);
+  BrushPanel->setVisible(shape);
+  WidthPanel->setVisible(tool == dtPen || tool == dtLine || shape);
+  EraserPanel->setVisible(tool == dtEraser);
+  TranspPanel->setVisible(tool == dtSelection || tool == dtInsert || tool == dtText);
+  PalletePanel->setVisible(tool <= dtFill);
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  if (tool == dtPen || (tool >= dtLine && tool <= dtRoundRect)) cursor = Qt::CrossCursor;
+  else if (tool == dtFill || tool == dtEraser) cursor = Qt::PointingHandCursor;
+  EditImage->setCursor(cursor);
+}
+
+void TEditFrame::sbEraserClick(int size) { Editor.EraserSize = size; }
+
+void TEditFrame::SetColors(QRgb pen, QRgb brush) {
+  Editor.Style.penColor = pen;
+  Editor.Style.brushColor = brush;
+  ShowColor(PenShape, pen);
+  ShowColor(BrushShape, brush);
+}
+
+void TEditFrame::SetZoomIndex(int index) {
+  Editor.SetZoom(index);
+  if (ecbScale2->currentIndex() != Editor.ZoomIndex) ecbScale2->setCurrentIndex(Editor.ZoomIndex);
+}
+
+void TEditFrame::UpdateActions() {
+  const bool selection = EditMode && Editor.Selection.Visible;
+  ActionSwitchToEdit->setEnabled(!EditMode);
+  ActionEndEdit->setEnabled(EditMode);
+  ActionSaveFax->setEnabled(EditMode);
+  ActionSaveAs->setEnabled(EditMode);
+  ActionUndo->setEnabled(EditMode && Editor.CanUndo());
+  ActionRedo->setEnabled(EditMode && Editor.CanRedo());
+  ActionImageCut->setEnabled(selection);
+  ActionImageCopy->setEnabled(selection);
+  ActionRotate->setEnabled(selection);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ActionImagePast->setEnabled(EditMode && data && data->hasImage());
+}
+
+// ---- clipboard and selection ----------------------------------------------------------------------
+
+void TEditFrame::ActionImageCopyExecute() {
+  if (!Editor.Selection.Visible) return;
+  QApplication::clipboard()->setImage(Editor.Selection.Content);
+}
+
+void TEditFrame::ActionImageCutExecute() {
+  if (!Editor.Selection.Visible) return;
+  const QImage cut = Editor.CutSelection();
+  QApplication::clipboard()->setImage(cut);
+}
+
+void TEditFrame::ActionImagePastExecute() {
+  const QImage picture = QApplication::clipboard()->image();
+  if (picture.isNull() || !EditMode) return;
+  Editor.FloatPicture(picture, Editor.ToPage(QPoint(EditScrollBox->horizontalScrollBar()->value(),
+                                                    EditScrollBox->verticalScrollBar()->value())));
+  if (QAbstractButton* b = tools_->button(dtInsert)) b->setChecked(true);
+  Editor.DrawingTool = dtInsert;
+  ArrangeToolOptions();
+}
+
+void TEditFrame::ActionRotateExecute() {
+  if (!Editor.Selection.Visible) return;
+  TRotateFlipFrom form(this);
+  if (form.exec() != QDialog::Accepted) return;
+  Editor.RotateSelection(form.Mode());
+}
+
+void TEditFrame::EditKeyDown(QKeyEvent* event) {
+  TSelectedRect& s = Editor.Selection;
+  if (!s.Visible) {
+    event->ignore();
+    return;
+  }
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  QPoint delta;
+  switch (event->key()) {
+    case Qt::Key_Left: delta = {-keyStep_, 0}; break;
+    case Qt::Key_Right: delta = {keyStep_, 0}; break;
+    case Qt::Key_Up: delta = {0, -keyStep_}; break;
+    case Qt::Key_Down: delta = {0, keyStep_}; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Editor.CommitPending();
+      return;
+    case Qt::Key_Escape:
+      Editor.DropSelection();
+      return;
+    case Qt::Key_Delete:
+      if (Editor.DrawingTool == dtSelection) {
+        const bool overSource = s.OverSource;
+        Editor.PushUndo();
+        if (overSource) Editor.ClearUnderSelection();
+        Editor.EditSaved = false;
+      }
+      Editor.DropSelection();
+      return;
+    case Qt::Key_Control:
+      // Ctrl alone leaves a copy on the page and keeps the selection floating (stamping).
+      if (s.CtrlReleased && s.Moved) {
+        Editor.PushUndo();
+        Editor.PasteSelection();
+        s.CtrlReleased = false;
+        UpdateActions();
+      }
+      return;
+    default:
+      event->ignore();
+      return;
+  }
+  Editor.MoveSelection(delta, ctrl);
+  keyStep_ += 2;
+}
+
+void TEditFrame::EditKeyUp(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) Editor.Selection.CtrlReleased = true;
+  if (event->key() >= Qt::Key_Left && event->key() <= Qt::Key_Down) Editor.Selection.Moved = true;
+  keyStep_ = 1;
+}
+
+}  // namespace kxmanager

@@ -1,0 +1,124 @@
+// The manager's edit mode on screen: the editor tool bar (EditToolBar with the zoom box), the
+// tool panel (EditPanel: tools, line and fill styles, width, eraser sizes, palette,
+// transparency) and the page (EditImage in EditScrollBox). Entering and leaving, the save
+// question, saving and the clipboard commands are here; the page and what is done to it is
+// TPageEditor's. The main window only switches its view panels when the mode changes.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "kxmanager/editor/page_editor.h"
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+
+namespace kxmanager {
+
+class TPageViewer;
+
+// The page, painted at the edit zoom with the rubber band and the floating selection over it.
+class TEditImage : public QWidget {
+ public:
+  TEditImage(TPageEditor& editor, QWidget* parent);
+  void SyncSize();
+  std::function<void(QKeyEvent*)> KeyPressed;
+  std::function<void(QKeyEvent*)> KeyReleased;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  TPageEditor& editor_;
+};
+
+class TEditFrame : public QWidget {
+ public:
+  // `window` carries the commands' shortcuts.
+  TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent);
+
+  TPageEditor Editor;
+  bool EditMode = false;
+  bool SavedDuringEdit = false;
+  std::string EditStartFile;
+  // The main window shows its view panels (false) or hides them (true).
+  std::function<void(bool edit)> ModeChanged;
+  // After leaving: the document was written and must be shown anew at its page.
+  std::function<void(const std::string& path, int32_t page)> DocumentWritten;
+  // The save-as name dialog (tests answer in place of the user): false when cancelled.
+  std::function<bool(std::string& path)> AskSaveAsName;
+
+  // ActionSwitchToEdit; false when the page could not be opened (the user was told).
+  bool ActionSwitchToEditExecute();
+  // ActionEndEdit; false when the user chose to stay.
+  bool ActionEndEditExecute();
+  // ActionSaveFax: the edited page into its document; false on failure (shown).
+  bool ActionSaveFaxExecute();
+  // Saving under another name: the original stays as it is.
+  bool ActionSaveAsExecute();
+  void ActionImageCutExecute();
+  void ActionImageCopyExecute();
+  void ActionImagePastExecute();
+  void ActionRotateExecute();
+  void SetZoomIndex(int index);
+  void SetLanguageTexts();
+
+  QAction* ActionSwitchToEdit = nullptr;
+  QAction* ActionEndEdit = nullptr;
+  QAction* ActionSaveFax = nullptr;
+  QAction* ActionSaveAs = nullptr;
+  QAction* ActionUndo = nullptr;
+  QAction* ActionRedo = nullptr;
+  QAction* ActionImageCut = nullptr;
+  QAction* ActionImageCopy = nullptr;
+  QAction* ActionImagePast = nullptr;
+  QAction* ActionRotate = nullptr;
+  QToolBar* EditToolBar = nullptr;
+  QWidget* EditPanel = nullptr;
+  QScrollArea* EditScrollBox = nullptr;
+  TEditImage* EditImage = nullptr;
+  QComboBox* ecbScale2 = nullptr;
+  QSpinBox* UpDownHeightLine = nullptr;
+
+ private:
+  void CreateActions(QWidget* window);
+  void CreateControls();
+  void sbToolsClick(int tool);
+  void sbEraserClick(int size);
+  void SetColors(QRgb pen, QRgb brush);
+  void UpdateActions();
+  void ArrangeToolOptions();
+  void EditKeyDown(QKeyEvent* event);
+  void EditKeyUp(QKeyEvent* event);
+  bool WriteTo(const std::string& target);
+
+  TPageViewer& viewer_;
+  QButtonGroup* tools_ = nullptr;
+  QWidget* LinePanel = nullptr;
+  QWidget* BrushPanel = nullptr;
+  QWidget* WidthPanel = nullptr;
+  QWidget* EraserPanel = nullptr;
+  QWidget* TranspPanel = nullptr;
+  QWidget* PalletePanel = nullptr;
+  QWidget* MonohromePanel = nullptr;
+  QWidget* ColorGrid = nullptr;
+  QFrame* PenShape = nullptr;
+  QFrame* BrushShape = nullptr;
+  int keyStep_ = 1;
+};
+
+}  // namespace kxmanager
