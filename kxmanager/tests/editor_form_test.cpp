@@ -1,0 +1,337 @@
+// The manager's edit mode driven as a user drives it, on fax files written by libtiff: F4 opens
+// the page, the mouse draws, Ctrl+S writes the document, which libtiff and tiffdump read back;
+// the save question, a failed save, saving under another name, fields of page 1 kept while page
+// 2 is edited, the clipboard both ways; grabs in Russian and English.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollArea>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "client/common/desktop_app.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "kxcore32/kxcore32.h"
+#include "kxmanager/editor/edit_frame.h"
+#include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/qt_app.h"
+
+namespace kxmanager {
+namespace {
+
+using namespace testing;
+
+constexpr TSquare kSquare{200, 300, 200};
+
+kx::TDesktopUnits& Units() {
+  App();
+  static kx::TDesktopUnits units;
+  return units;
+}
+
+void SaveGrab(QWidget* widget, const std::string& name) {
+  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
+  fs::create_directories(folder);
+  widget->grab().save(QString::fromStdString(folder + name + ".png"));
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int BlackCount(const TGreyPage& page) {
+  int n = 0;
+  for (uint8_t v : page.pixels) n += v < 128;
+  return n;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class EditorFormTest : public ::testing::Test, public PrivateSuite {
+ protected:
+  void SetUp() override {
+    Units();
+    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
+      boxes.push_back(box);
+      if (answers.empty()) return kx::mrOk;
+      const int answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+    docs_ = objects_.folder().path() + "/docs/";
+    fs::create_directories(docs_);
+  }
+  void TearDown() override {
+    form.reset();
+    kx::SetMessageBoxDouble(previous_);
+  }
+  void Start(const std::vector<std::string>& arguments) {
+    form = std::make_unique<TManagerMainForm>();
+    ASSERT_TRUE(form->FormCreate(arguments));
+    form->resize(1000, 760);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+    frame = form->EditFrame;
+  }
+  void Enter() {
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    ASSERT_TRUE(frame->EditMode) << (boxes.empty() ? "" : boxes.back().text);
+    ASSERT_TRUE(frame->isVisible());
+  }
+  void Tool(const char* name) {
+    auto* button = frame->findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QWidget* image = frame->EditImage;
+    QTest::mousePress(image, Qt::LeftButton, keys, from);
+    QTest::mouseMove(image, (from + to) / 2);
+    QTest::mouseMove(image, to);
+    QTest::mouseRelease(image, Qt::LeftButton, keys, to);
+  }
+  std::unique_ptr<TManagerMainForm> form;
+  TEditFrame* frame = nullptr;
+  std::vector<kx::TMessageBoxRequest> boxes;
+  std::vector<int> answers;
+  kx::TMessageBoxDouble previous_;
+  std::string docs_;
+};
+
+TEST_F(EditorFormTest, ARectangleDrawnWithTheMouseIsSavedIntoTheFaxAsLibtiffReadsIt) {
+  const std::string fax = docs_ + "two.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  const TGreyPage page2 = DecodeWithLibtiff(fax, 2);
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({800, 300}, {900, 380});
+  SaveGrab(form.get(), "editor-picture-tools");
+  EXPECT_TRUE(frame->ActionUndo->isEnabled());
+  QTest::keyClick(frame->EditImage, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  EXPECT_TRUE(frame->Editor.EditSaved);
+
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  ASSERT_EQ(saved.width, 1728);
+  ASSERT_EQ(saved.height, 2200);
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * (100 + 80) - 4);
+  for (int x = 800; x < 900; ++x) EXPECT_LT(saved.at(x, 300) + saved.at(x, 379), 1) << x;
+  EXPECT_EQ(saved.at(850, 340), 255) << "inside the outline";
+  EXPECT_EQ(saved.at(899, 340), 0);
+  EXPECT_EQ(saved.at(900, 340), 255) << "past the right edge";
+  EXPECT_EQ(DecodeWithLibtiff(fax, 2).pixels, page2.pixels) << "page 2 changed";
+  const std::string info = Shell("tiffinfo '" + fax + "' 2>&1");
+  EXPECT_NE(info.find("CCITT Group 3"), std::string::npos) << info;
+  EXPECT_NE(info.find("Resolution: 204, 196"), std::string::npos) << info;
+  // tifftopnm decodes the page the same way.
+  const std::string pbm = Shell("tifftopnm '" + fax + "' 2>/dev/null | head -c 20");
+  EXPECT_EQ(pbm.substr(0, 12), "P4\n1728 2200");
+
+  // Nothing unsaved: leaving asks nothing and the view shows the new page.
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(EditorFormTest, LeavingAsksOnlyWhileThereAreUnsavedEditsAndNoKeepsTheFile) {
+  const std::string fax = docs_ + "one.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  const std::string before = Bytes(fax);
+  Start({fax});
+  Enter();
+  Tool("sbLine");
+  Drag({600, 600}, {700, 700});
+  QTest::keyClick(frame->EditImage, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(frame->Editor.EditSaved);
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_TRUE(boxes.empty()) << "undo back to the entry state still asked";
+
+  Enter();
+  Drag({600, 600}, {700, 700});
+  answers = {kx::mrCancel};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Редактируемый файл не сохранен. Сохранить?");
+  EXPECT_TRUE(frame->EditMode) << "cancel left the editor";
+  answers = {kx::mrNo};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(Bytes(fax), before);
+}
+
+TEST_F(EditorFormTest, AFailedSaveIsShownTheDocumentStaysAndLeavingStillAsks) {
+  const std::string folder = docs_ + "gone/";
+  fs::create_directories(folder);
+  const std::string fax = folder + "one.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({600, 600}, {700, 700});
+  // The folder goes away under the editor (a read-only folder does not stop the root user the
+  // tests may run as).
+  fs::rename(folder, docs_ + "moved");
+  frame->ActionSaveFax->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("one.tif"), std::string::npos) << boxes[0].text;
+  EXPECT_FALSE(frame->Editor.EditSaved);
+  // Yes with a save that fails again keeps the user in the editor with the drawing.
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_TRUE(frame->EditMode);
+  EXPECT_TRUE(frame->Editor.CanUndo());
+  fs::rename(docs_ + "moved", folder);
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 1)), 200 * 200 + 2 * (100 + 100) - 4);
+}
+
+TEST_F(EditorFormTest, SavingUnderAnotherNameWritesTheNewFileAndLeavesTheOriginal) {
+  const std::string fax = docs_ + "original.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  const std::string before = Bytes(fax);
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({600, 600}, {700, 700});
+  frame->AskSaveAsName = [&](std::string& path) {
+    path = docs_ + "copy";
+    return true;
+  };
+  frame->ActionSaveAs->trigger();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Bytes(fax), before);
+  const std::string copy = docs_ + "copy.tif";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(copy, 1)), 200 * 200 + 2 * (100 + 100) - 4);
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(copy, 2)), 200 * 200);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, copy);
+}
+
+TEST_F(EditorFormTest, FieldsOfPageOneStayWhenOnlyPageTwoIsEditedAndSaved) {
+  const std::string plain = docs_ + "plain.tif";
+  ASSERT_TRUE(WriteFaxTiff(plain, 2, 2200, true, kSquare));
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(2), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 2;
+  for (int i = 0; i < 2; ++i) {
+    CoverTagRecord& r = tags->records[i];
+    r.kind = i ? kCoverDate : kCoverAddressee;
+    r.left = 100, r.top = 100 + 200 * i, r.width = 600, r.height = 80;
+    std::strcpy(r.faceName, "Arial");
+    r.pointSize = 14;
+  }
+  const std::string fax = docs_ + "fields.tif";
+  const char* inputs[] = {plain.c_str(), nullptr};
+  ASSERT_EQ(GlueFaxsExEx(fax.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS, tags) & 0xFFFF, 0);
+  ASSERT_EQ(GetCoverTags(fax.c_str(), 1, nullptr) & 0xFFFF, 2);
+  Start({fax, "0", "2"});
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  Enter();
+  Tool("sbRect");
+  Drag({900, 900}, {1000, 1000});
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  std::vector<uint8_t> read(COVER_TAG_BLOCK_BYTES(4), 0);
+  EXPECT_EQ(GetCoverTags(fax.c_str(), 1, reinterpret_cast<CoverTagBlock*>(read.data())) & 0xFFFF, 2);
+  EXPECT_EQ(reinterpret_cast<CoverTagBlock*>(read.data())->records[1].kind, kCoverDate);
+  const std::string dump = Shell("tiffdump '" + fax + "' 2>&1");
+  size_t tagLines = 0;
+  for (size_t at = dump.find("36000"); at != std::string::npos; at = dump.find("36000", at + 1)) ++tagLines;
+  EXPECT_EQ(tagLines, 1u) << dump;
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 2)), 200 * 200 + 2 * (100 + 100) - 4);
+}
+
+TEST_F(EditorFormTest, TheClipboardFeedsPasteAndACopyGoesOutAsAPicture) {
+  const std::string fax = docs_ + "clip.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(frame->ActionImagePast->isEnabled());
+  // Another program puts a picture there: red on white.
+  QImage picture(120, 60, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  for (int x = 10; x < 110; ++x) picture.setPixel(x, 30, qRgb(220, 0, 0));
+  QApplication::clipboard()->setImage(picture);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ActionImagePast->isEnabled(); }, 2000));
+  QTest::keyClick(frame->EditImage, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  EXPECT_EQ(frame->Editor.Selection.Content.pixel(50, 30), qRgb(0, 0, 0)) << "not made black and white";
+  EXPECT_EQ(frame->Editor.Selection.Content.pixel(50, 10), qRgb(255, 255, 255));
+  frame->Editor.DropSelection();
+
+  Tool("sbSelection");
+  Drag({190, 290}, {410, 510});
+  ASSERT_TRUE(frame->ActionImageCopy->isEnabled());
+  QTest::keyClick(frame->EditImage, Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(220, 220));
+  EXPECT_EQ(qGray(copied.pixel(100, 100)), 0);
+  EXPECT_EQ(qGray(copied.pixel(5, 5)), 255);
+
+  // The selection turned by the rotate form: 220 x 220 stays, a wide one stands up.
+  frame->Editor.DropSelection();
+  Drag({190, 290}, {490, 390});
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TRotateFlipFrom*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    EXPECT_FALSE(dialog->rb90->isEnabled());
+    dialog->rbAngle->setChecked(true);
+    EXPECT_TRUE(dialog->rb90->isEnabled());
+    SaveGrab(dialog, "editor-rotate-form");
+    dialog->accept();
+  });
+  frame->ActionRotate->trigger();
+  EXPECT_EQ(frame->Editor.Selection.Content.size(), QSize(100, 300));
+}
+
+TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
+  const std::string fax = docs_ + "english.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  Enter();
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Pen");
+  EXPECT_EQ(frame->ActionUndo->text(), "Undo");
+  frame->SetZoomIndex(2);
+  EXPECT_EQ(frame->EditImage->size(), QSize(432, 550));
+  Tool("sbRound");
+  Drag({50, 50}, {150, 120});
+  SaveGrab(form.get(), "editor-picture-tools-en");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Карандаш");
+}
+
+}  // namespace
+}  // namespace kxmanager
