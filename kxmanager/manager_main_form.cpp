@@ -387,6 +387,11 @@ void TManagerMainForm::CreateControls() {
   EditFrame->hide();
   column->addWidget(EditFrame, 1);
   EditFrame->ModeChanged = [this, Splitter1](bool edit) {
+    // The view's status texts come back when the editor is left.
+    for (int i = 0; i < 5; ++i) {
+      if (edit) viewStatusTexts_[i] = statusPanels_[i]->text();
+      else statusPanels_[i]->setText(viewStatusTexts_[i]);
+    }
     Splitter1->setVisible(!edit);
     ToolBar->setVisible(!edit && ActionShowToolBar->isChecked());
     PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
@@ -396,6 +401,7 @@ void TManagerMainForm::CreateControls() {
       a->setEnabled(!edit);
   };
   EditFrame->DocumentWritten = [this](const std::string& path, int32_t page) { ShowDocument(path, page); };
+  EditFrame->ShowStatus = [this](int panel, const QString& text) { statusPanels_[panel]->setText(text); };
   ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   setCentralWidget(central);
 

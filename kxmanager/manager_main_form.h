@@ -185,6 +185,7 @@ class TManagerMainForm : public QMainWindow {
   TFilmStrip* pbFilm = nullptr;
   QLabel* lbPage = nullptr;
   QLabel* statusPanels_[5] = {};
+  QString viewStatusTexts_[5];
   QMenu* MMScale = nullptr;
   QMenu* MMRotate = nullptr;
 

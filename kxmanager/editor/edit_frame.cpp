@@ -27,7 +27,9 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "kxmanager/editor/edited_page_writer.h"
+#include "kxmanager/editor/editor_readouts.h"
 #include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/editor/stretch_form.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/gdi/bitmap.h"
@@ -129,6 +131,7 @@ void TEditImage::mousePressEvent(QMouseEvent* event) {
 void TEditImage::mouseMoveEvent(QMouseEvent* event) {
   editor_.MouseMove(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
                     event->modifiers() & Qt::ControlModifier);
+  if (PointerMoved) PointerMoved(event->position().toPoint());
 }
 
 void TEditImage::mouseReleaseEvent(QMouseEvent* event) {
@@ -189,6 +192,8 @@ void TEditFrame::CreateActions(QWidget* window) {
   ActionImageCopy = action("ActionImageCopy");
   ActionImagePast = action("ActionImagePast");
   ActionRotate = action("ActionRotate");
+  ActionStretch = action("ActionStretch");
+  ActionCorrect = action("ActionCorrect");
   connect(ActionSwitchToEdit, &QAction::triggered, this, [this] { ActionSwitchToEditExecute(); });
   connect(ActionEndEdit, &QAction::triggered, this, [this] { ActionEndEditExecute(); });
   connect(ActionUndo, &QAction::triggered, this, [this] {
@@ -205,6 +210,8 @@ void TEditFrame::CreateActions(QWidget* window) {
   connect(ActionImageCopy, &QAction::triggered, this, &TEditFrame::ActionImageCopyExecute);
   connect(ActionImagePast, &QAction::triggered, this, &TEditFrame::ActionImagePastExecute);
   connect(ActionRotate, &QAction::triggered, this, &TEditFrame::ActionRotateExecute);
+  connect(ActionStretch, &QAction::triggered, this, &TEditFrame::ActionStretchExecute);
+  connect(ActionCorrect, &QAction::triggered, this, &TEditFrame::ActionCorrectExecute);
 }
 
 void TEditFrame::CreateControls() {
@@ -213,9 +220,6 @@ void TEditFrame::CreateControls() {
   column->setSpacing(0);
   EditToolBar = new QToolBar(this);
   EditToolBar->setObjectName("EditToolBar");
-  for (QAction* a : {ActionSaveFax, ActionSaveAs, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy,
-                     ActionImagePast, ActionRotate, ActionEndEdit})
-    EditToolBar->addAction(a);
   auto* Panel8 = new QWidget(EditToolBar);
   Panel8->setObjectName("Panel8");
   auto* zoom = new QHBoxLayout(Panel8);
@@ -227,7 +231,26 @@ void TEditFrame::CreateControls() {
   ecbScale2->setObjectName("ecbScale2");
   for (const char* item : kZoomItems) ecbScale2->addItem(item);
   zoom->addWidget(ecbScale2);
+  zoom->addSpacing(10);
+  auto* lbMetric = new QLabel(Panel8);
+  lbMetric->setObjectName("lbMetric");
+  zoom->addWidget(lbMetric);
+  Metric2CBx = new QComboBox(Panel8);
+  Metric2CBx->setObjectName("Metric2CBx");
+  for (int i = 0; i < 3; ++i) Metric2CBx->addItem(QString());
+  // The stretch form keeps percent (3) in the same key: the tool bar shows it as millimetres.
+  const int metric = kx::ReadIniInteger("View", "Metric2", ruMillimetres);
+  Metric2CBx->setCurrentIndex(metric >= 0 && metric <= 2 ? metric : ruMillimetres);
+  zoom->addWidget(Metric2CBx);
+  connect(Metric2CBx, &QComboBox::activated, this, [this] {
+    metricChosen_ = true;
+    ShowImageSize();
+    EditImage->setFocus();
+  });
   EditToolBar->addWidget(Panel8);
+  for (QAction* a : {ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
+                     ActionRotate, ActionStretch, ActionCorrect, ActionEndEdit})
+    EditToolBar->addAction(a);
   connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
   column->addWidget(EditToolBar);
 
@@ -236,7 +259,7 @@ void TEditFrame::CreateControls() {
   column->addLayout(row, 1);
   EditPanel = new QWidget(this);
   EditPanel->setObjectName("EditPanel");
-  EditPanel->setFixedWidth(132);
+  EditPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* panel = new QVBoxLayout(EditPanel);
   panel->setContentsMargins(4, 4, 4, 4);
   auto* ToolsPanel = new QWidget(EditPanel);
@@ -251,9 +274,9 @@ void TEditFrame::CreateControls() {
     b->setObjectName(t.name);
     b->setCheckable(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(58);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tools_->addButton(b, t.tool);
-    grid->addWidget(b, i / 2, i % 2);
+    grid->addWidget(b, i, 0);
     ++i;
   }
   connect(tools_, &QButtonGroup::idClicked, this, [this](int tool) { sbToolsClick(tool); });
@@ -301,7 +324,10 @@ void TEditFrame::CreateControls() {
   UpDownHeightLine->setObjectName("EditHeightLine");
   UpDownHeightLine->setRange(1, 99);
   width->addWidget(UpDownHeightLine);
-  connect(UpDownHeightLine, &QSpinBox::valueChanged, this, [this](int v) { Editor.LineWidth = v; });
+  connect(UpDownHeightLine, &QSpinBox::valueChanged, this, [this](int v) {
+    Editor.LineWidth = v;
+    UpDownHeightLineChanging(v);
+  });
   auto* eraser = styleRow("EraserPanel", EraserPanel);
   auto* eraserGroup = new QButtonGroup(this);
   for (int size : {3, 5, 9, 15}) {
@@ -377,6 +403,7 @@ void TEditFrame::CreateControls() {
   EditScrollBox->setWidget(EditImage);
   EditImage->KeyPressed = [this](QKeyEvent* e) { EditKeyDown(e); };
   EditImage->KeyReleased = [this](QKeyEvent* e) { EditKeyUp(e); };
+  EditImage->PointerMoved = [this](QPoint p) { ShowPointer(p); };
   row->addWidget(EditScrollBox, 1);
   SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
 }
@@ -413,6 +440,8 @@ void TEditFrame::SetLanguageTexts() {
        lsManager, false},
       {ActionRotate, "Повернуть/отразить", "cRotateFlip", lsManager, "Повернуть или отразить выделенное",
        "cRotateFlipHint", lsManager, true},
+      {ActionStretch, "Масштабирование", "cStretch", lsManager, "Изменить размер выделенного", "cStretchHint",
+       lsManager, true},
   };
   for (const TActionText& t : actions) {
     const QString caption = LangText(t.def, t.key, t.section);
@@ -420,12 +449,21 @@ void TEditFrame::SetLanguageTexts() {
     t.action->setToolTip(caption);
     t.action->setStatusTip(LangText(t.hintDef, t.hintKey, t.hintSection));
   }
+  // The correction's hint is its whole text.
+  const QString correct = LangText("Скорректировать разрешение по вертикали", "cCorrect", lsManager);
+  ActionCorrect->setText(correct);
+  ActionCorrect->setToolTip(correct);
+  ActionCorrect->setStatusTip(correct);
   for (const TToolButton& t : kToolButtons) {
     QAbstractButton* b = tools_->button(t.tool);
     b->setText(LangText(t.def, t.key, lsManager));
     b->setToolTip(LangText(t.hintDef, t.hintKey, lsManager));
   }
   if (auto* l = findChild<QLabel*>("lbCScale2")) l->setText(LangText("Масштаб", "cCScale", lsManager));
+  if (auto* l = findChild<QLabel*>("lbMetric")) l->setText(LangText("Единицы измерения", "cMetric", lsManager));
+  Metric2CBx->setItemText(ruPixels, LangText("точки", "cPixel", lsManager));
+  Metric2CBx->setItemText(ruInches, LangText("дюймы", "cDuim", lsManager));
+  Metric2CBx->setItemText(ruMillimetres, LangText("мм", "cMM", lsManager));
 }
 
 // ---- entering and leaving -------------------------------------------------------------------------
@@ -465,6 +503,8 @@ bool TEditFrame::ActionSwitchToEditExecute() {
   EditScrollBox->horizontalScrollBar()->setValue(0);
   EditScrollBox->verticalScrollBar()->setValue(0);
   EditImage->setFocus();
+  ShowImageSize();
+  if (ShowStatus) ShowStatus(1, QString()), ShowStatus(2, QString());
   UpdateActions();
   return true;
 }
@@ -486,6 +526,7 @@ bool TEditFrame::ActionEndEditExecute() {
   }
   Editor.Undo.Reset();
   kx::WriteIniIntIfChanged("View", "EditScale", Editor.ZoomIndex);
+  if (metricChosen_) kx::WriteIniIntIfChanged("View", "Metric2", Metric2CBx->currentIndex());
   kx::WriteIniIntIfChanged("View", "DrawingTool", Editor.DrawingTool == dtInsert ? dtPen : Editor.DrawingTool);
   EditMode = false;
   for (QAction* a : {ActionSaveFax, ActionImageCut, ActionImagePast, ActionImageCopy}) a->setShortcut(QKeySequence());
@@ -507,7 +548,7 @@ bool TEditFrame::WriteTo(const std::string& target) {
   std::string error;
   const int32_t result = WriteEditedDocument(document, target, error);
   if (result != 0) {
-    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "cErrorWriteFile", kx::lsManager) + " " + error);
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + ": " + error);
     return false;
   }
   // Saved only once the page writer has succeeded.
@@ -593,8 +634,42 @@ void TEditFrame::UpdateActions() {
   ActionImageCut->setEnabled(selection);
   ActionImageCopy->setEnabled(selection);
   ActionRotate->setEnabled(selection);
+  ActionStretch->setEnabled(selection);
+  ActionCorrect->setEnabled(EditMode && !Editor.ColorPage);
   const QMimeData* data = QApplication::clipboard()->mimeData();
   ActionImagePast->setEnabled(EditMode && data && data->hasImage());
+}
+
+void TEditFrame::ShowImageSize() {
+  if (!ShowStatus) return;
+  const QSize size = Editor.PageSizePx();
+  ShowStatus(0, QString::fromStdString(ImageSizeText(size.width(), size.height(), Metric2CBx->currentIndex())));
+}
+
+void TEditFrame::ShowPointer(QPoint point) {
+  if (!ShowStatus || !EditMode) return;
+  const int unit = Metric2CBx->currentIndex();
+  const TPageEditor& e = Editor;
+  const QRect selection = e.Selection.Visible ? e.SelectionDisplayRect() : QRect();
+  if (selection.contains(point)) {
+    ShowStatus(1, QString::fromStdString(PointerPositionText(selection.left(), selection.top(), e.ScaleX, e.ScaleY, unit)));
+    ShowStatus(2, QString::fromStdString(SelectionSizeText(selection.width(), selection.height(), e.ScaleX, e.ScaleY, unit)));
+    return;
+  }
+  ShowStatus(1, QString::fromStdString(PointerPositionText(point.x(), point.y(), e.ScaleX, e.ScaleY, unit)));
+  const QPoint size = e.CurrentPoint - e.StartPoint;
+  ShowStatus(2, e.Drawing ? QString::fromStdString(SelectionSizeText(size.x(), size.y(), e.ScaleX, e.ScaleY, unit))
+                          : QString());
+}
+
+void TEditFrame::UpDownHeightLineChanging(int width) {
+  // Wide pens draw solid lines only.
+  for (const char* name : {"sbDashLine", "sbDotLine", "sbDashDotLine", "sbDashDotDotLine"})
+    if (auto* b = findChild<QToolButton*>(name)) b->setEnabled(width < 2);
+  if (width >= 2) {
+    if (auto* b = findChild<QToolButton*>("sbSolidLine")) b->setChecked(true);
+    Editor.Style.penStyle = psSolid;
+  }
 }
 
 // ---- clipboard and selection ----------------------------------------------------------------------
@@ -625,6 +700,19 @@ void TEditFrame::ActionRotateExecute() {
   TRotateFlipFrom form(this);
   if (form.exec() != QDialog::Accepted) return;
   Editor.RotateSelection(form.Mode());
+}
+
+void TEditFrame::ActionStretchExecute() {
+  if (!Editor.Selection.Visible) return;
+  const QSize size = Editor.Selection.Content.size();
+  TStretchForm form(size.width(), size.height(), this);
+  if (form.exec() != QDialog::Accepted) return;
+  Editor.StretchSelection(form.Model.newWidth, form.Model.newHeight);
+}
+
+void TEditFrame::ActionCorrectExecute() {
+  if (!EditMode || !Editor.CorrectResolution()) return;
+  UpdateActions();
 }
 
 void TEditFrame::EditKeyDown(QKeyEvent* event) {

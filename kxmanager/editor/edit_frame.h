@@ -33,6 +33,7 @@ class TEditImage : public QWidget {
   void SyncSize();
   std::function<void(QKeyEvent*)> KeyPressed;
   std::function<void(QKeyEvent*)> KeyReleased;
+  std::function<void(QPoint)> PointerMoved;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,6 +60,8 @@ class TEditFrame : public QWidget {
   std::function<void(bool edit)> ModeChanged;
   // After leaving: the document was written and must be shown anew at its page.
   std::function<void(const std::string& path, int32_t page)> DocumentWritten;
+  // A status-bar panel's text (0 page size, 1 pointer position, 2 selection size).
+  std::function<void(int panel, const QString& text)> ShowStatus;
   // The save-as name dialog (tests answer in place of the user): false when cancelled.
   std::function<bool(std::string& path)> AskSaveAsName;
 
@@ -74,6 +77,8 @@ class TEditFrame : public QWidget {
   void ActionImageCopyExecute();
   void ActionImagePastExecute();
   void ActionRotateExecute();
+  void ActionStretchExecute();
+  void ActionCorrectExecute();
   void SetZoomIndex(int index);
   void SetLanguageTexts();
 
@@ -87,12 +92,16 @@ class TEditFrame : public QWidget {
   QAction* ActionImageCopy = nullptr;
   QAction* ActionImagePast = nullptr;
   QAction* ActionRotate = nullptr;
+  QAction* ActionStretch = nullptr;
+  QAction* ActionCorrect = nullptr;
   QToolBar* EditToolBar = nullptr;
   QWidget* EditPanel = nullptr;
   QScrollArea* EditScrollBox = nullptr;
   TEditImage* EditImage = nullptr;
   QComboBox* ecbScale2 = nullptr;
   QSpinBox* UpDownHeightLine = nullptr;
+  QComboBox* Metric2CBx = nullptr;
+  void ShowImageSize();
 
  private:
   void CreateActions(QWidget* window);
@@ -104,6 +113,8 @@ class TEditFrame : public QWidget {
   void ArrangeToolOptions();
   void EditKeyDown(QKeyEvent* event);
   void EditKeyUp(QKeyEvent* event);
+  void ShowPointer(QPoint point);
+  void UpDownHeightLineChanging(int width);
   bool WriteTo(const std::string& target);
 
   TPageViewer& viewer_;
@@ -119,6 +130,7 @@ class TEditFrame : public QWidget {
   QFrame* PenShape = nullptr;
   QFrame* BrushShape = nullptr;
   int keyStep_ = 1;
+  bool metricChosen_ = false;
 };
 
 }  // namespace kxmanager

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "kxmanager/editor/page_pixels.h"
@@ -497,6 +498,65 @@ void TPageEditor::RotateSelection(int mode) {
   Selection.OverSource = false;
   EditSaved = false;
   Notify();
+}
+
+void TPageEditor::StretchSelection(int width, int height) {
+  if (!Selection.Visible || width < 1 || height < 1) return;
+  if (Selection.LiftPending && Selection.OverSource) Lift();
+  const QImage stretched = Selection.Content.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  Selection.Content = ColorPage ? stretched : BlackAndWhite(stretched.convertToFormat(QImage::Format_Mono,
+                                                                                      Qt::ThresholdDither));
+  Selection.OverSource = false;
+  EditSaved = false;
+  Notify();
+}
+
+bool TPageEditor::CorrectResolution() {
+  if (ColorPage || !PageBitmap) return false;
+  CommitPending();
+  PushUndo();
+  BITMAP info{};
+  platform::GetBitmapObject(PageBitmap, &info);
+  BitmapSize dimension{};
+  platform::GetBitmapDimension(PageBitmap, &dimension);
+  constexpr int32_t kDoubled = 1 << 24;
+  const bool fine = !(dimension.cy & kDoubled) && (dimension.cy & 0xFFFFFF) >= 1500;
+  const int32_t dpiX10 = dimension.cx ? dimension.cx : 2040;
+  if (dimension.cy & kDoubled) {
+    // A normal page the loader shows with every row twice already has the rows of a fine one.
+    platform::SetBitmapDimension(PageBitmap, dpiX10, 1960, nullptr);
+    EditSaved = false;
+    return true;
+  }
+  RGBQUAD colors[2]{};
+  platform::GetDibColorTable(PageBitmap, 0, 2, colors);
+  const bool whiteIsOne = colors[1].rgbRed >= colors[0].rgbRed;
+  const int height = fine ? (info.bmHeight + 1) / 2 : info.bmHeight * 2;
+  void* bits = nullptr;
+  const HBITMAP made = platform::CreateDibSection(info.bmWidth, height, 1, colors, 2, &bits);
+  if (!made) return false;
+  const auto* from = static_cast<const uint8_t*>(info.bmBits);
+  auto* to = static_cast<uint8_t*>(bits);
+  const int rowBytes = info.bmWidthBytes;
+  // Rows counted from the top; the bitmaps keep them bottom-up.
+  auto source = [&](int y) { return from + static_cast<int64_t>(info.bmHeight - 1 - y) * rowBytes; };
+  auto target = [&](int y) { return to + static_cast<int64_t>(height - 1 - y) * rowBytes; };
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = target(y);
+    if (fine) {
+      const uint8_t* a = source(2 * y);
+      const uint8_t* b = source(std::min(2 * y + 1, info.bmHeight - 1));
+      for (int i = 0; i < rowBytes; ++i) out[i] = whiteIsOne ? (a[i] & b[i]) : (a[i] | b[i]);
+    } else {
+      std::memcpy(out, source(y / 2), static_cast<size_t>(rowBytes));
+    }
+  }
+  platform::SetBitmapDimension(made, dpiX10, fine ? 980 : 1960, nullptr);
+  platform::DeleteBitmap(PageBitmap);
+  PageBitmap = made;
+  EditSaved = false;
+  RebuildDisplay();
+  return true;
 }
 
 void TPageEditor::Lift() {

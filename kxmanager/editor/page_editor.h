@@ -164,6 +164,12 @@ class TPageEditor {
   QImage CutSelection();
   void DropSelection();
   void RotateSelection(int mode);
+  // The selection's pixels stretched to the new size (page pixels).
+  void StretchSelection(int width, int height);
+  // A black-and-white page's vertical resolution corrected: a fine page keeps every second pair
+  // of rows joined (black wins) at normal resolution, a normal page gets every row twice at fine
+  // resolution. False for a colour page.
+  bool CorrectResolution();
   // Moves the selection by display pixels (the arrow keys and drags), lifting it first unless
   // `copy`.
   void MoveSelection(QPoint delta, bool copy);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "kxmanager/editor/editor_readouts.h"
 #include "kxmanager/editor/page_editor.h"
 #include "kxmanager/editor/page_pixels.h"
+#include "kxmanager/editor/stretch_form.h"
 #include "kxmanager/tests/qt_app.h"
 #include "platform/gdi/bitmap.h"
 
@@ -258,6 +260,80 @@ TEST_F(EditorTest, ASelectionDragShorterThanTwoPixelsMakesNone) {
   EXPECT_FALSE(editor.Selection.Visible);
   Drag(dtSelection, {100, 100}, {102, 102});
   EXPECT_TRUE(editor.Selection.Visible);
+}
+
+// The locale's decimal separator replaced by a point, so that the cases read the same everywhere.
+std::string Pointed(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  return text;
+}
+
+TEST(Readouts, ShowPixelsInchesAndMillimetresAtTheFaxResolutions) {
+  struct TCase {
+    std::string shown, expected;
+  } cases[] = {
+      {SelectionSizeText(204, 196, 1, 1, ruInches), "1.00x1.00"},
+      {SelectionSizeText(51, 49, 4, 4, ruInches), "1.00x1.00"},  // at 25 %: display pixels times 4
+      {ImageSizeText(1728, 2200, ruMillimetres), "215.2x285.1"},
+      {ImageSizeText(1728, 2200, ruPixels), "1728x2200"},
+      {PointerPositionText(10.4, 20, 2, 2, ruPixels), "21; 40"},
+      {PointerPositionText(102, 98, 2, 2, ruMillimetres), "25.4; 25.4"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Pointed(c.shown), c.expected);
+}
+
+TEST(StretchModel, FiftyPercentWithProportionsHalvesBothAndInchesReadOneByOne) {
+  TStretchModel stretch(300, 100);
+  stretch.ShowUnit(suPercent);
+  EXPECT_EQ(stretch.horizontal, 100);
+  stretch.SetHorizontal(50);
+  EXPECT_EQ(stretch.vertical, 50);
+  EXPECT_EQ(stretch.newWidth, 150);
+  EXPECT_EQ(stretch.newHeight, 50);
+  stretch.proportional = false;
+  stretch.SetVertical(200);
+  EXPECT_EQ(stretch.newWidth, 150);
+  EXPECT_EQ(stretch.newHeight, 200);
+
+  TStretchModel inches(204, 196);
+  inches.ShowUnit(suInches);
+  EXPECT_EQ(Pointed(inches.Text(inches.horizontal)) + "x" + Pointed(inches.Text(inches.vertical)), "1.00x1.00");
+  inches.ShowUnit(suMillimetres);
+  EXPECT_EQ(Pointed(inches.Text(inches.horizontal)), "25.4");
+  double value = 0;
+  EXPECT_TRUE(TStretchModel::Parse("12,5", value));
+  EXPECT_EQ(value, 12.5);
+  EXPECT_FALSE(TStretchModel::Parse("abc", value));
+  EXPECT_EQ(value, 12.5);
+}
+
+TEST_F(EditorTest, CorrectingAFinePageHalvesItsRowsAndBackKeepingThinLines) {
+  Drag(dtLine, {100, 301}, {900, 301});  // one row: survives the halving
+  ASSERT_TRUE(editor.CorrectResolution());
+  EXPECT_EQ(PageSize(editor.PageBitmap), QSize(1728, 1100));
+  BitmapSize dimension{};
+  platform::GetBitmapDimension(editor.PageBitmap, &dimension);
+  EXPECT_EQ(dimension.cy, 980);
+  EXPECT_TRUE(IsBlack(editor.PageBitmap, 500, 150));
+  EXPECT_EQ(editor.Display.height(), 1100);
+  ASSERT_TRUE(editor.CorrectResolution());
+  EXPECT_EQ(PageSize(editor.PageBitmap), QSize(1728, 2200));
+  EXPECT_TRUE(IsBlack(editor.PageBitmap, 500, 300) && IsBlack(editor.PageBitmap, 500, 301));
+  editor.ActionUndo();
+  EXPECT_EQ(PageSize(editor.PageBitmap), QSize(1728, 1100));
+  editor.SetPage(ColourPage());
+  EXPECT_FALSE(editor.CorrectResolution());
+}
+
+TEST_F(EditorTest, AStretchedSelectionTakesItsNewSize) {
+  Drag(dtRect, {100, 100}, {400, 200});
+  Drag(dtSelection, {100, 100}, {400, 200});
+  editor.StretchSelection(150, 50);
+  EXPECT_EQ(editor.Selection.Content.size(), QSize(150, 50));
+  EXPECT_EQ(Ink(editor.PageBitmap).count, 0) << "the source was not lifted";
+  editor.CommitPending();
+  EXPECT_EQ(Ink(editor.PageBitmap).box, QRect(100, 100, 150, 50));
 }
 
 }  // namespace
