@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "client/common/lang_qt.h"
@@ -28,6 +30,7 @@
 #include "client/common/message_dialogs.h"
 #include "kxmanager/editor/edited_page_writer.h"
 #include "kxmanager/editor/editor_readouts.h"
+#include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
 #include "kxmanager/editor/stretch_form.h"
 #include "kxmanager/manager_libraries.h"
@@ -168,6 +171,7 @@ TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : 
     path = chosen.toStdString();
     return true;
   };
+  RunNewFaxForm = [](TNewFaxForm& form) { return form.exec() == QDialog::Accepted; };
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
   SetLanguageTexts();
   UpdateActions();
@@ -183,6 +187,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   };
   ActionSwitchToEdit = action("ActionSwitchToEdit", QKeySequence(Qt::Key_F4));
   ActionEndEdit = action("ActionEndEdit", QKeySequence(Qt::Key_F3));
+  ActionNewFax = action("ActionNewFax", QKeySequence(Qt::CTRL | Qt::Key_N));
   ActionUndo = action("ActionUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
   ActionRedo = action("ActionRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   // The edit-mode shortcuts come with the mode (the view mode gives Ctrl+S and Del to others).
@@ -196,6 +201,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   ActionCorrect = action("ActionCorrect");
   connect(ActionSwitchToEdit, &QAction::triggered, this, [this] { ActionSwitchToEditExecute(); });
   connect(ActionEndEdit, &QAction::triggered, this, [this] { ActionEndEditExecute(); });
+  connect(ActionNewFax, &QAction::triggered, this, [this] { ActionNewFaxExecute(); });
   connect(ActionUndo, &QAction::triggered, this, [this] {
     Editor.ActionUndo();
     UpdateActions();
@@ -248,7 +254,7 @@ void TEditFrame::CreateControls() {
     EditImage->setFocus();
   });
   EditToolBar->addWidget(Panel8);
-  for (QAction* a : {ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
+  for (QAction* a : {ActionNewFax, ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
                      ActionRotate, ActionStretch, ActionCorrect, ActionEndEdit})
     EditToolBar->addAction(a);
   connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
@@ -423,6 +429,8 @@ void TEditFrame::SetLanguageTexts() {
   const TActionText actions[] = {
       {ActionSwitchToEdit, "Редактировать", "cEditCaption", lsManager, "Редактировать текущую страницу", "cEditHint",
        lsManager, false},
+      {ActionNewFax, "Новый факс", "cNewFax", lsManager, "Создать новый факсимильный документ", "cCreateNewFax",
+       lsManager, true},
       {ActionEndEdit, "Закончить редактирование", "cEndEditFax", lsManager, "Вернуться к просмотру сообщений",
        "cEndEditFaxHint", lsManager, false},
       {ActionSaveFax, "Сохранить", "cSave", lsCommon, "Сохранить страницу в документе", "AcSaveHint", lsManager, false},
@@ -485,6 +493,12 @@ bool TEditFrame::ActionSwitchToEditExecute() {
   }
   EditStartFile = d.CurrentFile;
   SavedDuringEdit = false;
+  Untitled = false;
+  EnterWith(bitmap);
+  return true;
+}
+
+void TEditFrame::EnterWith(HBITMAP bitmap) {
   Editor.SetPage(bitmap);
   Editor.SetZoom(kx::ReadIniInteger("View", "EditScale", 0));
   ecbScale2->setCurrentIndex(Editor.ZoomIndex);
@@ -506,23 +520,51 @@ bool TEditFrame::ActionSwitchToEditExecute() {
   ShowImageSize();
   if (ShowStatus) ShowStatus(1, QString()), ShowStatus(2, QString());
   UpdateActions();
+}
+
+bool TEditFrame::ActionNewFaxExecute() {
+  TNewFaxForm form(this);
+  if (!RunNewFaxForm || !RunNewFaxForm(form)) return false;
+  if (EditMode && !AskToSave()) return true;
+  const int height = std::clamp(form.NewPageHeight, 1, 32767);
+  const RGBQUAD mono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  void* bits = nullptr;
+  const bool colour = form.Colour();
+  const HBITMAP page = platform::CreateDibSection(1728, height, colour ? 24 : 1, colour ? nullptr : mono, colour ? 0 : 2, &bits);
+  if (!page) return false;
+  std::memset(bits, 0xFF, static_cast<size_t>(platform::DibRowBytes(1728, colour ? 24 : 1)) * height);
+  platform::SetBitmapDimension(page, 2040, 1960, nullptr);
+  TKXDocInfo& d = viewer_.DocInfo;
+  if (!EditMode) {
+    EditStartFile = d.CurrentFile;
+    SavedDuringEdit = false;
+  }
+  const std::filesystem::path previous(d.CurrentFile.empty() ? EditStartFile : d.CurrentFile);
+  d.CurrentFileName = "untitled.tif";
+  d.CurrentFile = (previous.has_parent_path() ? previous.parent_path() / d.CurrentFileName
+                                              : std::filesystem::path(d.CurrentFileName)).string();
+  d.PageCount = 1;
+  d.CurrentPage = 1;
+  d.FaxMode = true;
+  NewDescription = form.Description();
+  Untitled = true;
+  EnterWith(page);
+  Editor.EditSaved = false;
+  UpdateActions();
   return true;
 }
 
 bool TEditFrame::ActionEndEditExecute() {
   if (!EditMode) return true;
   Editor.CommitPending();
-  if (!Editor.EditSaved) {
-    kx::TMessageBoxRequest ask;
-    ask.text = kx::GetLangConst("Редактируемый файл не сохранен. Сохранить?", "cmSave", kx::lsScriptEd);
-    ask.kind = kx::mdConfirmation;
-    ask.buttons = {{kx::mrYes, kx::GetLangConst("Да", "cYes", kx::lsCommon)},
-                   {kx::mrNo, kx::GetLangConst("Нет", "cNo", kx::lsCommon)},
-                   {kx::mrCancel, kx::GetLangConst("Отмена", "cCancel", kx::lsCommon)}};
-    const int answer = kx::ShowMessageBoxEx(ask);
-    if (answer == kx::mrCancel) return false;
-    // A save that failed keeps the user in the editor with the edits.
-    if (answer == kx::mrYes && !ActionSaveFaxExecute()) return false;
+  if (!AskToSave()) return false;
+  std::error_code ec;
+  if (Untitled && !std::filesystem::exists(viewer_.DocInfo.CurrentFile, ec)) {
+    // A new document never written: back to the one shown before.
+    viewer_.DocInfo.CurrentFile = EditStartFile;
+    viewer_.DocInfo.CurrentFileName = std::filesystem::path(EditStartFile).filename().string();
+    Untitled = false;
+    SavedDuringEdit = !EditStartFile.empty();
   }
   Editor.Undo.Reset();
   kx::WriteIniIntIfChanged("View", "EditScale", Editor.ZoomIndex);
@@ -532,16 +574,50 @@ bool TEditFrame::ActionEndEditExecute() {
   for (QAction* a : {ActionSaveFax, ActionImageCut, ActionImagePast, ActionImageCopy}) a->setShortcut(QKeySequence());
   Editor.DropSelection();
   if (ModeChanged) ModeChanged(false);
-  if (SavedDuringEdit && DocumentWritten) DocumentWritten(viewer_.DocInfo.CurrentFile, viewer_.DocInfo.CurrentPage);
+  if (SavedDuringEdit && DocumentWritten) {
+    // A copy: showing the document empties the viewer's record first.
+    const std::string path = viewer_.DocInfo.CurrentFile;
+    DocumentWritten(path, viewer_.DocInfo.CurrentPage);
+  }
   UpdateActions();
   return true;
+}
+
+bool TEditFrame::AskToSave() {
+  if (Editor.EditSaved) return true;
+  kx::TMessageBoxRequest ask;
+  ask.text = kx::GetLangConst("Редактируемый файл не сохранен. Сохранить?", "cmSave", kx::lsScriptEd);
+  ask.kind = kx::mdConfirmation;
+  ask.buttons = {{kx::mrYes, kx::GetLangConst("Да", "cYes", kx::lsCommon)},
+                 {kx::mrNo, kx::GetLangConst("Нет", "cNo", kx::lsCommon)},
+                 {kx::mrCancel, kx::GetLangConst("Отмена", "cCancel", kx::lsCommon)}};
+  const int answer = kx::ShowMessageBoxEx(ask);
+  if (answer == kx::mrCancel) return false;
+  // A save that failed or whose name was not given keeps the user in the editor with the edits.
+  return answer != kx::mrYes || ActionSaveFaxExecute();
+}
+
+std::string TEditFrame::SaveName(const std::string& typed) const {
+  std::filesystem::path path(typed);
+  const std::string name = path.filename().string();
+  if (name.empty() || name.find("..") != std::string::npos) return {};
+  if (path.is_relative()) {
+    // A bare name goes beside the document; a name with a folder in it is refused.
+    if (typed.find('/') != std::string::npos) return {};
+    path = std::filesystem::path(viewer_.DocInfo.CurrentFile).parent_path() / name;
+  }
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".tif") path.replace_extension(".tif");
+  return path.string();
 }
 
 bool TEditFrame::WriteTo(const std::string& target) {
   Editor.CommitPending();
   const TKXDocInfo& d = viewer_.DocInfo;
   TEditedDocument document;
-  document.source = d.CurrentFile;
+  if (!Untitled) document.source = d.CurrentFile;
+  document.description = NewDescription;
   document.pageCount = d.PageCount;
   document.page = std::max(d.CurrentPage, 1);
   document.bitmap = Editor.PageBitmap;
@@ -561,16 +637,33 @@ bool TEditFrame::WriteTo(const std::string& target) {
 
 bool TEditFrame::ActionSaveFaxExecute() {
   if (!EditMode) return false;
-  return WriteTo(viewer_.DocInfo.CurrentFile);
+  if (!Untitled) return WriteTo(viewer_.DocInfo.CurrentFile);
+  std::string typed = std::filesystem::path(viewer_.DocInfo.CurrentFile).replace_extension().string();
+  if (!AskSaveAsName || !AskSaveAsName(typed)) return false;
+  const std::string target = SaveName(typed);
+  if (target.empty()) {
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + ": " + typed);
+    return false;
+  }
+  if (!WriteTo(target)) return false;
+  TKXDocInfo& d = viewer_.DocInfo;
+  d.CurrentFile = target;
+  d.CurrentFileName = std::filesystem::path(target).filename().string();
+  Untitled = false;
+  return true;
 }
 
 bool TEditFrame::ActionSaveAsExecute() {
   if (!EditMode) return false;
-  std::string target = viewer_.DocInfo.CurrentFile;
-  if (!AskSaveAsName || !AskSaveAsName(target)) return false;
-  const std::filesystem::path chosen(target);
-  if (chosen.extension().empty()) target += ".tif";
+  std::string typed = viewer_.DocInfo.CurrentFile;
+  if (!AskSaveAsName || !AskSaveAsName(typed)) return false;
+  const std::string target = SaveName(typed);
+  if (target.empty()) {
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + ": " + typed);
+    return false;
+  }
   if (!WriteTo(target)) return false;
+  Untitled = false;
   TKXDocInfo& d = viewer_.DocInfo;
   d.CurrentFile = target;
   d.CurrentFileName = std::filesystem::path(target).filename().string();

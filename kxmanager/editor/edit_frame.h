@@ -55,6 +55,10 @@ class TEditFrame : public QWidget {
   TPageEditor Editor;
   bool EditMode = false;
   bool SavedDuringEdit = false;
+  bool Untitled = false;
+  std::string NewDescription;
+  // The new-document form (tests fill it in place of the user): false when cancelled.
+  std::function<bool(class TNewFaxForm& form)> RunNewFaxForm;
   std::string EditStartFile;
   // The main window shows its view panels (false) or hides them (true).
   std::function<void(bool edit)> ModeChanged;
@@ -67,6 +71,8 @@ class TEditFrame : public QWidget {
 
   // ActionSwitchToEdit; false when the page could not be opened (the user was told).
   bool ActionSwitchToEditExecute();
+  // ActionNewFax: a new untitled fax document of one empty page, also from the view mode.
+  bool ActionNewFaxExecute();
   // ActionEndEdit; false when the user chose to stay.
   bool ActionEndEditExecute();
   // ActionSaveFax: the edited page into its document; false on failure (shown).
@@ -84,6 +90,7 @@ class TEditFrame : public QWidget {
 
   QAction* ActionSwitchToEdit = nullptr;
   QAction* ActionEndEdit = nullptr;
+  QAction* ActionNewFax = nullptr;
   QAction* ActionSaveFax = nullptr;
   QAction* ActionSaveAs = nullptr;
   QAction* ActionUndo = nullptr;
@@ -116,6 +123,12 @@ class TEditFrame : public QWidget {
   void ShowPointer(QPoint point);
   void UpDownHeightLineChanging(int width);
   bool WriteTo(const std::string& target);
+  // The save question of leaving and of a new document: false when the user chose to stay.
+  bool AskToSave();
+  // The name a typed save name gives: the document's extension, no other folder; empty when it
+  // is refused.
+  std::string SaveName(const std::string& typed) const;
+  void EnterWith(HBITMAP page);
 
   TPageViewer& viewer_;
   QButtonGroup* tools_ = nullptr;

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QRadioButton>
 #include <QTest>
@@ -23,7 +25,9 @@
 #include "client/common/message_dialogs.h"
 #include "kxcore32/kxcore32.h"
 #include "kxmanager/editor/edit_frame.h"
+#include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/editor/stretch_form.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
@@ -312,6 +316,79 @@ TEST_F(EditorFormTest, TheClipboardFeedsPasteAndACopyGoesOutAsAPicture) {
   });
   frame->ActionRotate->trigger();
   EXPECT_EQ(frame->Editor.Selection.Content.size(), QSize(100, 300));
+}
+
+TEST_F(EditorFormTest, ANewFaxIsOneEmptyPageAndItsNameDialogCancelledKeepsTheDrawing) {
+  const std::string fax = docs_ + "shown.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.MetricCBx->setCurrentIndex(2);
+    dialog.HeightEdit->setText("100");
+    dialog.DocNameEdit->setText("Письмо");
+    SaveGrab(&dialog, "editor-new-document-form");
+    dialog.accept();
+    return true;
+  };
+  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 772));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.tif");
+  Tool("sbRect");
+  Drag({100, 100}, {300, 200});
+  // Leaving: Yes, then the name dialog cancelled: nothing written, still editing the drawing.
+  int asked = 0;
+  frame->AskSaveAsName = [&](std::string&) {
+    ++asked;
+    return false;
+  };
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(frame->EditMode);
+  EXPECT_FALSE(fs::exists(docs_ + "untitled.tif"));
+  EXPECT_EQ(frame->Editor.Selection.Visible, false);
+  // A name with a folder climb is refused; one with another extension becomes a fax.
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = "../escape";
+    return true;
+  };
+  boxes.clear();
+  frame->ActionSaveFax->trigger();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(fs::exists(objects_.folder().path() + "/escape.tif"));
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = docs_ + "fresh.bmp";
+    return true;
+  };
+  frame->ActionSaveFax->trigger();
+  ASSERT_TRUE(fs::exists(docs_ + "fresh.tif"));
+  const TGreyPage saved = DecodeWithLibtiff(docs_ + "fresh.tif", 1);
+  EXPECT_EQ(saved.height, 772);
+  EXPECT_EQ(BlackCount(saved), 2 * (200 + 100) - 4);
+  EXPECT_EQ(DocumentDescription(docs_ + "fresh.tif"), "Письмо");
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, docs_ + "fresh.tif");
+}
+
+TEST_F(EditorFormTest, LeavingAnUnwrittenNewFaxWithNoGoesBackToTheDocumentShownBefore) {
+  const std::string fax = docs_ + "shown.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.ColorRB->setChecked(true);
+    dialog.accept();
+    return true;
+  };
+  frame->ActionNewFax->trigger();
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_TRUE(frame->Editor.ColorPage);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 2338));
+  answers = {kx::mrNo};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, fax);
 }
 
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {

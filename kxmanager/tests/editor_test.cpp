@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kxmanager/editor/editor_readouts.h"
+#include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/page_editor.h"
 #include "kxmanager/editor/page_pixels.h"
 #include "kxmanager/editor/stretch_form.h"
@@ -306,6 +307,18 @@ TEST(StretchModel, FiftyPercentWithProportionsHalvesBothAndInchesReadOneByOne) {
   EXPECT_EQ(value, 12.5);
   EXPECT_FALSE(TStretchModel::Parse("abc", value));
   EXPECT_EQ(value, 12.5);
+}
+
+TEST(NewPageHeight, ReadsDotsInchesAndMillimetresAt196LinesAnInch) {
+  struct TCase {
+    std::string text;
+    int unit, lines;
+  } cases[] = {{"100", 2, 772}, {"11.93", 1, 2338}, {"11,93", 1, 2338}, {"abc", 0, 2338}, {"1100", 0, 1100},
+               {"", 1, 2338}, {"297", 2, 2292}};
+  for (const TCase& c : cases) EXPECT_EQ(PageHeightOfText(c.text, c.unit), c.lines) << c.text << " " << c.unit;
+  EXPECT_EQ(Pointed(PageHeightText(2338, 1)), "11.93");
+  EXPECT_EQ(PageHeightText(2338, 2), "303");
+  EXPECT_EQ(PageHeightText(772, 0), "772");
 }
 
 TEST_F(EditorTest, CorrectingAFinePageHalvesItsRowsAndBackKeepingThinLines) {
