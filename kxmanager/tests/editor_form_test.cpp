@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QRadioButton>
@@ -31,6 +32,7 @@
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "platform/ini/ini.h"
 
 namespace kxmanager {
 namespace {
@@ -389,6 +391,50 @@ TEST_F(EditorFormTest, LeavingAnUnwrittenNewFaxWithNoGoesBackToTheDocumentShownB
   QTest::keyClick(frame->EditImage, Qt::Key_F3);
   EXPECT_FALSE(frame->EditMode);
   EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, fax);
+}
+
+// Every key the manager looks up on the way through the editor and its forms is in English.lng:
+// a missing one would show as "?key" and be written to English.new in the data folder.
+TEST_F(EditorFormTest, EveryKeyOfTheEditorAndItsFormsIsInEnglishLng) {
+  const std::string fax = docs_ + "keys.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "English");
+  Start({fax});
+  Enter();
+  Tool("sbSelection");
+  Drag({190, 290}, {410, 510});
+  std::vector<std::string> questioned;
+  const auto collect = [&](QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      if (text.startsWith('?')) questioned.push_back(w->objectName().toStdString() + " " + text.toStdString());
+    }
+  };
+  const auto openForm = [&](QAction* action, const char* grab) {
+    QTimer::singleShot(0, [&, grab] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      collect(dialog);
+      SaveGrab(dialog, grab);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    action->trigger();
+  };
+  openForm(frame->ActionStretch, "editor-stretch-form-en");
+  openForm(frame->ActionRotate, "editor-rotate-form-en");
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    collect(&dialog);
+    SaveGrab(&dialog, "editor-new-document-form-en");
+    return false;
+  };
+  frame->ActionNewFax->trigger();
+  collect(form.get());
+  for (QAction* a : form->findChildren<QAction*>())
+    if (a->text().startsWith('?')) questioned.push_back(a->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_TRUE(questioned.empty()) << questioned.front();
+  EXPECT_FALSE(fs::exists(data_ + "English.new")) << Bytes(data_ + "English.new");
 }
 
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
