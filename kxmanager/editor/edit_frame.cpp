@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -63,6 +64,7 @@ constexpr TToolButton kToolButtons[] = {
      "Прямоугольник со скругленными углами"},
     {dtFill, "sbFill", "cFill", "Заливка", "cFillHint", "Заливка замкнутой области"},
     {dtEraser, "sbEraser", "cEraser", "Ластик", "cEraserHint", "Стирание части изображения"},
+    {dtText, "sbText", "cLabel", "Надпись", "cLabelHint", "Текстовая надпись"},
     {dtSelection, "sbSelection", "cSelect", "Выделение", "cSelectHint", "Выделение части изображения"},
     {dtInsert, "sbInsert", "cPicture", "Рисунок", "cPictureHint", "Вставить рисунок из файла"},
 };
@@ -129,6 +131,7 @@ void TEditImage::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   editor_.MouseDown(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
                     event->modifiers() & Qt::ControlModifier);
+  if (Pressed) Pressed(event->position().toPoint());
 }
 
 void TEditImage::mouseMoveEvent(QMouseEvent* event) {
@@ -410,6 +413,16 @@ void TEditFrame::CreateControls() {
   EditImage->KeyPressed = [this](QKeyEvent* e) { EditKeyDown(e); };
   EditImage->KeyReleased = [this](QKeyEvent* e) { EditKeyUp(e); };
   EditImage->PointerMoved = [this](QPoint p) { ShowPointer(p); };
+  EditImage->Pressed = [this](QPoint p) {
+    if (Editor.PictureTools && Editor.DrawingTool == dtText && !TextLabel->isVisible()) OpenTextLabel(p);
+  };
+  TextLabel = new QPlainTextEdit(EditImage);
+  TextLabel->setObjectName("TextLabel");
+  TextLabel->setFrameShape(QFrame::Box);
+  TextLabel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  TextLabel->hide();
+  TextLabel->installEventFilter(this);
+  Editor.PendingText = [this] { CommitTextLabel(); };
   row->addWidget(EditScrollBox, 1);
   SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
 }
@@ -573,6 +586,7 @@ bool TEditFrame::ActionEndEditExecute() {
   EditMode = false;
   for (QAction* a : {ActionSaveFax, ActionImageCut, ActionImagePast, ActionImageCopy}) a->setShortcut(QKeySequence());
   Editor.DropSelection();
+  TextLabel->hide();
   if (ModeChanged) ModeChanged(false);
   if (SavedDuringEdit && DocumentWritten) {
     // A copy: showing the document empties the viewer's record first.
@@ -695,6 +709,7 @@ void TEditFrame::ArrangeToolOptions() {
   WidthPanel->setVisible(tool == dtPen || tool == dtLine || shape);
   EraserPanel->setVisible(tool == dtEraser);
   TranspPanel->setVisible(tool == dtSelection || tool == dtInsert || tool == dtText);
+  if (tool != dtText) CommitTextLabel();
   PalletePanel->setVisible(tool <= dtFill);
   Qt::CursorShape cursor = Qt::ArrowCursor;
   if (tool == dtPen || (tool >= dtLine && tool <= dtRoundRect)) cursor = Qt::CrossCursor;
@@ -731,6 +746,54 @@ void TEditFrame::UpdateActions() {
   ActionCorrect->setEnabled(EditMode && !Editor.ColorPage);
   const QMimeData* data = QApplication::clipboard()->mimeData();
   ActionImagePast->setEnabled(EditMode && data && data->hasImage());
+}
+
+void TEditFrame::OpenTextLabel(QPoint at) {
+  const int size = kx::ReadIniInteger("View", "CPFontSize", 14);
+  QFont font(QString::fromStdString(kx::ReadIniString("View", "CPFontName", "Arial")));
+  // The label shows the text about as large as it will be on the page.
+  font.setPixelSize(std::max(4, static_cast<int>(size * 196.0 / 72 / Editor.ScaleY)));
+  TextLabel->setFont(font);
+  QPalette p = TextLabel->palette();
+  p.setColor(QPalette::Text, QColor::fromRgb(Editor.Style.penColor));
+  TextLabel->setPalette(p);
+  TextLabel->setGeometry(QRect(at, QSize(std::max(40, static_cast<int>(600 / Editor.ScaleX)),
+                                         std::max(20, static_cast<int>(120 / Editor.ScaleY)))));
+  TextLabel->clear();
+  TextLabel->show();
+  TextLabel->setFocus();
+}
+
+void TEditFrame::CommitTextLabel() {
+  if (!TextLabel || !TextLabel->isVisible()) return;
+  const std::string text = TextLabel->toPlainText().toStdString();
+  const QRect shown = TextLabel->geometry();
+  TextLabel->hide();
+  TextLabel->clear();
+  if (text.empty()) return;
+  const QRect area(Editor.ToPage(shown.topLeft()), Editor.ToPage(shown.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+  std::string name = kx::ReadIniString("View", "CPFontName", "Arial");
+  if (name.empty()) name = "Arial";
+  Editor.RenderTextLabel(area, text, name, kx::ReadIniInteger("View", "CPFontSize", 14),
+                         static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)));
+  EditImage->setFocus();
+  UpdateActions();
+}
+
+bool TEditFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TextLabel && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+      CommitTextLabel();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      TextLabel->hide();
+      TextLabel->clear();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TEditFrame::ShowImageSize() {

@@ -17,6 +17,7 @@ class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPlainTextEdit;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
@@ -34,6 +35,7 @@ class TEditImage : public QWidget {
   std::function<void(QKeyEvent*)> KeyPressed;
   std::function<void(QKeyEvent*)> KeyReleased;
   std::function<void(QPoint)> PointerMoved;
+  std::function<void(QPoint)> Pressed;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -108,6 +110,10 @@ class TEditFrame : public QWidget {
   QComboBox* ecbScale2 = nullptr;
   QSpinBox* UpDownHeightLine = nullptr;
   QComboBox* Metric2CBx = nullptr;
+  // The text label being typed (the text tool); Ctrl+Enter puts it into the page.
+  QPlainTextEdit* TextLabel = nullptr;
+  void OpenTextLabel(QPoint at);
+  void CommitTextLabel();
   void ShowImageSize();
 
  private:
@@ -144,6 +150,7 @@ class TEditFrame : public QWidget {
   QFrame* BrushShape = nullptr;
   int keyStep_ = 1;
   bool metricChosen_ = false;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace kxmanager

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/gdi/gdi_types.h"
 
@@ -174,6 +175,13 @@ class TPageEditor {
   // `copy`.
   void MoveSelection(QPoint delta, bool copy);
   QRect SelectionDisplayRect() const;
+
+  // Draws a text label into the page with the cover-page fields' text routine, so that it looks
+  // as a field would: `area` in page pixels, the font's size in points.
+  void RenderTextLabel(const QRect& area, const std::string& text, const std::string& fontName, int fontSize,
+                       uint32_t fontStyle);
+  // A pending text label of the window is committed first by CommitPending.
+  std::function<void()> PendingText;
 
   // The display changed (the window repaints); the undo and selection state changed.
   std::function<void()> Changed;

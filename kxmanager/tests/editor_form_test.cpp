@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QRadioButton>
 #include <QTest>
@@ -435,6 +436,36 @@ TEST_F(EditorFormTest, EveryKeyOfTheEditorAndItsFormsIsInEnglishLng) {
     if (a->text().startsWith('?')) questioned.push_back(a->objectName().toStdString() + " " + a->text().toStdString());
   EXPECT_TRUE(questioned.empty()) << questioned.front();
   EXPECT_FALSE(fs::exists(data_ + "English.new")) << Bytes(data_ + "English.new");
+}
+
+TEST_F(EditorFormTest, ATextLabelCommittedWithCtrlEnterIsBlackInTheSavedPage) {
+  const std::string fax = docs_ + "label.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbText");
+  QTest::mouseClick(frame->EditImage, Qt::LeftButton, {}, QPoint(500, 560));
+  ASSERT_TRUE(frame->TextLabel->isVisible());
+  // QTest types ASCII keys only: the Cyrillic part comes as an input method would put it.
+  frame->TextLabel->insertPlainText("Привет ");
+  QTest::keyClicks(frame->TextLabel, "MovraFax");
+  SaveGrab(form.get(), "editor-text-label");
+  QTest::keyClick(frame->TextLabel, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(frame->TextLabel->isVisible());
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < saved.height; ++y)
+    for (int x = 0; x < saved.width; ++x) {
+      if (saved.at(x, y) >= 128) continue;
+      const bool square = x >= 200 && x < 400 && y >= 300 && y < 500;
+      const bool label = x >= 500 && x < 1100 && y >= 560 && y < 680;
+      if (label) ++inside;
+      else if (!square) ++outside;
+    }
+  EXPECT_GT(inside, 200) << "the label's text is not on the page";
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
