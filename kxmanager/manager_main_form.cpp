@@ -572,6 +572,16 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     UpdateViewerControls();
   }
   LoadWindowLayout();
+  if (Start.editStart || Start.stampStart) {
+    // Started to edit (or to stamp) a page: no listing, no folder watching.
+    FirstTick = false;
+    const bool entered = kx::FileExists(startFile) ? EditFrame->ActionSwitchToEditExecute() : EditFrame->ActionNewFaxExecute();
+    if (Start.stampStart && !entered) return false;
+    if (Start.stampStart) {
+      EditFrame->StampToSelect = Start.stampFile;
+      EditFrame->SelectTool(dtStamp);
+    }
+  }
   window_ = platform::CreateWindow(kManagerWindowClass, windowTitle().toStdString(),
                                    [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
                                      return WindowProc(message, wParam, lParam);

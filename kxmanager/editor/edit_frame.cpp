@@ -33,7 +33,10 @@
 #include "kxmanager/editor/editor_readouts.h"
 #include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/editor/stamp_loader.h"
 #include "kxmanager/editor/stretch_form.h"
+#include "client/common/paths.h"
+#include "platform/paths/data_folders.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/gdi/bitmap.h"
@@ -67,6 +70,7 @@ constexpr TToolButton kToolButtons[] = {
     {dtText, "sbText", "cLabel", "Надпись", "cLabelHint", "Текстовая надпись"},
     {dtSelection, "sbSelection", "cSelect", "Выделение", "cSelectHint", "Выделение части изображения"},
     {dtInsert, "sbInsert", "cPicture", "Рисунок", "cPictureHint", "Вставить рисунок из файла"},
+    {dtStamp, "sbStamp", "cStamp", "Печать", "cStampHint", "Поставить печать или подпись"},
 };
 
 // The zoom items of ecbScale2.
@@ -180,6 +184,8 @@ TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : 
   UpdateActions();
 }
 
+TEditFrame::~TEditFrame() { StopStampLoader(); }
+
 void TEditFrame::CreateActions(QWidget* window) {
   auto action = [&](const char* name, QKeySequence key = {}) {
     auto* a = new QAction(window);
@@ -262,6 +268,19 @@ void TEditFrame::CreateControls() {
     EditToolBar->addAction(a);
   connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
   column->addWidget(EditToolBar);
+  auto* stamps = new QScrollArea(this);
+  stamps->setObjectName("StampsScroller");
+  stamps->setWidgetResizable(true);
+  stamps->setFixedHeight(92);
+  StampBar = new QWidget(stamps);
+  StampBar->setObjectName("StampBar");
+  auto* stampRow = new QHBoxLayout(StampBar);
+  stampRow->setContentsMargins(2, 2, 2, 2);
+  stampRow->addStretch(1);
+  stamps->setWidget(StampBar);
+  StampsScroller = stamps;
+  StampsScroller->hide();
+  column->addWidget(StampsScroller);
 
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
@@ -530,6 +549,7 @@ void TEditFrame::EnterWith(HBITMAP bitmap) {
   EditScrollBox->horizontalScrollBar()->setValue(0);
   EditScrollBox->verticalScrollBar()->setValue(0);
   EditImage->setFocus();
+  StartStampLoader();
   ShowImageSize();
   if (ShowStatus) ShowStatus(1, QString()), ShowStatus(2, QString());
   UpdateActions();
@@ -569,6 +589,7 @@ bool TEditFrame::ActionNewFaxExecute() {
 
 bool TEditFrame::ActionEndEditExecute() {
   if (!EditMode) return true;
+  StopStampLoader();
   Editor.CommitPending();
   if (!AskToSave()) return false;
   std::error_code ec;
@@ -587,6 +608,7 @@ bool TEditFrame::ActionEndEditExecute() {
   for (QAction* a : {ActionSaveFax, ActionImageCut, ActionImagePast, ActionImageCopy}) a->setShortcut(QKeySequence());
   Editor.DropSelection();
   TextLabel->hide();
+  StampsScroller->hide();
   if (ModeChanged) ModeChanged(false);
   if (SavedDuringEdit && DocumentWritten) {
     // A copy: showing the document empties the viewer's record first.
@@ -710,6 +732,8 @@ void TEditFrame::ArrangeToolOptions() {
   EraserPanel->setVisible(tool == dtEraser);
   TranspPanel->setVisible(tool == dtSelection || tool == dtInsert || tool == dtText);
   if (tool != dtText) CommitTextLabel();
+  StampsScroller->setVisible(tool == dtStamp);
+  if (stampLoader_) stampLoader_->Hurry = tool == dtStamp;
   PalletePanel->setVisible(tool <= dtFill);
   Qt::CursorShape cursor = Qt::ArrowCursor;
   if (tool == dtPen || (tool >= dtLine && tool <= dtRoundRect)) cursor = Qt::CrossCursor;
@@ -794,6 +818,61 @@ bool TEditFrame::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TEditFrame::StopStampLoader() {
+  // The loader never waits for this thread, so ending it here cannot hang.
+  stampLoader_.reset();
+}
+
+void TEditFrame::StartStampLoader() {
+  StopStampLoader();
+  auto* row = static_cast<QHBoxLayout*>(StampBar->layout());
+  for (QToolButton* b : StampBar->findChildren<QToolButton*>()) delete b;
+  const std::string folder = platform::SubfolderPath(kx::MessagePath, platform::kStampsFolderName);
+  stampLoader_ = std::make_unique<TLoadAllStamps>(
+      folder, this,
+      [this, row](const std::string& path, const QImage& thumbnail) {
+        auto* b = new QToolButton(StampBar);
+        b->setObjectName("StampButton");
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFixedSize(71, 70);
+        b->setIconSize(QSize(kStampThumbSize, kStampThumbSize));
+        b->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
+        b->setProperty("thumbnailSize", thumbnail.size());
+        b->setToolTip(QString::fromStdString(std::filesystem::path(path).filename().string()));
+        b->setText(QString::fromStdString(path));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        connect(b, &QToolButton::clicked, this, [this, path] { SelectStamp(path); });
+        row->insertWidget(row->count() - 1, b);
+      },
+      [this] {
+        stampLoader_.reset();
+        if (StampToSelect.empty()) return;
+        // The named stamp: the bar's first picture of that name, its extension taken as ".bmp".
+        const QString wanted = QString::fromStdString(
+            std::filesystem::path(StampToSelect).filename().replace_extension(".bmp").string());
+        StampToSelect.clear();
+        for (QToolButton* b : StampBar->findChildren<QToolButton*>())
+          if (b->toolTip().compare(wanted, Qt::CaseInsensitive) == 0) {
+            b->setChecked(true);
+            SelectStamp(b->text().toStdString());
+            break;
+          }
+      });
+  stampLoader_->Hurry = Editor.DrawingTool == dtStamp;
+}
+
+void TEditFrame::SelectStamp(const std::string& path) {
+  if (Editor.Selection.Visible) return;
+  const QImage picture(QString::fromStdString(path));
+  if (picture.isNull()) return;
+  const QPoint shown(kx::ReadIniInteger("View", "StampX", 0) + EditScrollBox->horizontalScrollBar()->value(),
+                     kx::ReadIniInteger("View", "StampY", 0) + EditScrollBox->verticalScrollBar()->value());
+  Editor.FloatPicture(picture, Editor.ToPage(shown));
+  EditImage->setFocus();
+  UpdateActions();
 }
 
 void TEditFrame::ShowImageSize() {

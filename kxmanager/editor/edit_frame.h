@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kxmanager/editor/page_editor.h"
@@ -26,6 +27,7 @@ class QToolButton;
 namespace kxmanager {
 
 class TPageViewer;
+class TLoadAllStamps;
 
 // The page, painted at the edit zoom with the rubber band and the floating selection over it.
 class TEditImage : public QWidget {
@@ -53,6 +55,7 @@ class TEditFrame : public QWidget {
  public:
   // `window` carries the commands' shortcuts.
   TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent);
+  ~TEditFrame() override;
 
   TPageEditor Editor;
   bool EditMode = false;
@@ -113,6 +116,16 @@ class TEditFrame : public QWidget {
   // The text label being typed (the text tool); Ctrl+Enter puts it into the page.
   QPlainTextEdit* TextLabel = nullptr;
   void OpenTextLabel(QPoint at);
+  // The stamp bar: filled by the loader while editing; a button puts its stamp on the page.
+  QWidget* StampsScroller = nullptr;
+  QWidget* StampBar = nullptr;
+  void StartStampLoader();
+  void SelectStamp(const std::string& path);
+  bool StampsLoading() const { return static_cast<bool>(stampLoader_); }
+  void StopStampLoader();
+  // The stamp named on the command line (/t), put on the page once the bar is loaded.
+  std::string StampToSelect;
+  void SelectTool(int tool) { sbToolsClick(tool); }
   void CommitTextLabel();
   void ShowImageSize();
 
@@ -149,6 +162,7 @@ class TEditFrame : public QWidget {
   QFrame* PenShape = nullptr;
   QFrame* BrushShape = nullptr;
   int keyStep_ = 1;
+  std::unique_ptr<TLoadAllStamps> stampLoader_;
   bool metricChosen_ = false;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -468,6 +468,63 @@ TEST_F(EditorFormTest, ATextLabelCommittedWithCtrlEnterIsBlackInTheSavedPage) {
   EXPECT_EQ(outside, 0);
 }
 
+// A stamp picture of the stamps folder: a black bar across a white 640 x 320 picture.
+void WriteStamp(const std::string& path) {
+  QImage stamp(640, 320, QImage::Format_RGB32);
+  stamp.fill(Qt::white);
+  for (int y = 150; y < 170; ++y)
+    for (int x = 20; x < 620; ++x) stamp.setPixel(x, y, qRgb(0, 0, 120));
+  ASSERT_TRUE(stamp.save(QString::fromStdString(path), "BMP"));
+}
+
+TEST_F(EditorFormTest, AStampPlacedWithCtrlStaysFloatingAndIsPlacedAgain) {
+  fs::create_directories(data_ + "Stamps");
+  WriteStamp(data_ + "Stamps/seal.bmp");
+  const std::string fax = docs_ + "stamped.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbStamp");
+  EXPECT_TRUE(frame->StampsScroller->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->StampBar->findChildren<QToolButton*>().empty(); }, 3000));
+  QToolButton* stampButton = frame->StampBar->findChildren<QToolButton*>().front();
+  EXPECT_EQ(stampButton->property("thumbnailSize").toSize(), QSize(64, 32));
+  EXPECT_EQ(stampButton->toolTip(), "seal.bmp");
+  QTest::mouseClick(stampButton, Qt::LeftButton);
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  EXPECT_EQ(frame->Editor.Selection.Content.size(), QSize(640, 320));
+  SaveGrab(form.get(), "editor-stamp");
+  // Dragged to (500, 700) and stamped with Ctrl; dragged on and stamped again.
+  Drag({100, 100}, {600, 800});
+  QTest::keyPress(frame->EditImage, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Control);
+  EXPECT_TRUE(frame->Editor.Selection.Visible);
+  Drag({600, 800}, {600, 1200});
+  QTest::keyPress(frame->EditImage, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Control);
+  frame->Editor.DropSelection();
+  frame->ActionSaveFax->trigger();
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * 600 * 20);
+  EXPECT_EQ(saved.at(700, 850), 0);
+  EXPECT_EQ(saved.at(700, 1250), 0);
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->StampsLoading());
+}
+
+TEST_F(EditorFormTest, StartedToStampAPageTheEditorOpensWithTheNamedStampFloating) {
+  fs::create_directories(data_ + "Stamps");
+  WriteStamp(data_ + "Stamps/seal.bmp");
+  WriteStamp(data_ + "Stamps/other.bmp");
+  const std::string fax = docs_ + "page2.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  Start({fax, "/t", "2", "SEAL.tif"});
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  EXPECT_EQ(frame->Editor.DrawingTool, dtStamp);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Editor.Selection.Visible; }, 3000));
+}
+
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
   const std::string fax = docs_ + "english.tif";
   ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
