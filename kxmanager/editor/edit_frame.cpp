@@ -846,6 +846,7 @@ void TEditFrame::StartStampLoader() {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(b, &QToolButton::clicked, this, [this, path] { SelectStamp(path); });
         row->insertWidget(row->count() - 1, b);
+        b->show();
       },
       [this] {
         stampLoader_.reset();

@@ -488,6 +488,7 @@ TEST_F(EditorFormTest, AStampPlacedWithCtrlStaysFloatingAndIsPlacedAgain) {
   EXPECT_TRUE(frame->StampsScroller->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->StampBar->findChildren<QToolButton*>().empty(); }, 3000));
   QToolButton* stampButton = frame->StampBar->findChildren<QToolButton*>().front();
+  EXPECT_TRUE(stampButton->isVisible());
   EXPECT_EQ(stampButton->property("thumbnailSize").toSize(), QSize(64, 32));
   EXPECT_EQ(stampButton->toolTip(), "seal.bmp");
   QTest::mouseClick(stampButton, Qt::LeftButton);
