@@ -426,7 +426,7 @@ void TManagerMainForm::CreateControls() {
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
   MMFile->addSeparator();
-  for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
+  for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionNewCoverPage, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
     MMFile->addAction(a);
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());

@@ -36,6 +36,7 @@
 #include "kxmanager/editor/stamp_loader.h"
 #include "kxmanager/editor/stretch_form.h"
 #include "client/common/paths.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
@@ -128,6 +129,7 @@ void TEditImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!editor_.Display.isNull()) painter.drawImage(0, 0, editor_.Display);
   editor_.PaintOverlay(painter);
+  if (PaintMore) PaintMore(painter);
 }
 
 void TEditImage::mousePressEvent(QMouseEvent* event) {
@@ -148,6 +150,7 @@ void TEditImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   editor_.MouseUp(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier,
                   event->modifiers() & Qt::ControlModifier);
+  if (Released) Released(event->position().toPoint());
 }
 
 void TEditImage::keyPressEvent(QKeyEvent* event) {
@@ -197,6 +200,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   ActionSwitchToEdit = action("ActionSwitchToEdit", QKeySequence(Qt::Key_F4));
   ActionEndEdit = action("ActionEndEdit", QKeySequence(Qt::Key_F3));
   ActionNewFax = action("ActionNewFax", QKeySequence(Qt::CTRL | Qt::Key_N));
+  ActionNewCoverPage = action("mmNewCoverPage");
   ActionUndo = action("ActionUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
   ActionRedo = action("ActionRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   // The edit-mode shortcuts come with the mode (the view mode gives Ctrl+S and Del to others).
@@ -211,6 +215,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   connect(ActionSwitchToEdit, &QAction::triggered, this, [this] { ActionSwitchToEditExecute(); });
   connect(ActionEndEdit, &QAction::triggered, this, [this] { ActionEndEditExecute(); });
   connect(ActionNewFax, &QAction::triggered, this, [this] { ActionNewFaxExecute(); });
+  connect(ActionNewCoverPage, &QAction::triggered, this, [this] { ActionNewCoverPageExecute(); });
   connect(ActionUndo, &QAction::triggered, this, [this] {
     Editor.ActionUndo();
     UpdateActions();
@@ -290,6 +295,56 @@ void TEditFrame::CreateControls() {
   EditPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* panel = new QVBoxLayout(EditPanel);
   panel->setContentsMargins(4, 4, 4, 4);
+  SwitchPanel = new QWidget(EditPanel);
+  SwitchPanel->setObjectName("SwitchPanel");
+  auto* switches = new QHBoxLayout(SwitchPanel);
+  switches->setContentsMargins(0, 0, 0, 4);
+  auto* switchGroup = new QButtonGroup(this);
+  for (const char* name : {"sbImage", "sbFields"}) {
+    auto* b = new QToolButton(SwitchPanel);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    switchGroup->addButton(b, name[2] == 'I');
+    switches->addWidget(b);
+  }
+  connect(switchGroup, &QButtonGroup::idClicked, this, [this](int pictures) { sbImageClick(pictures); });
+  SwitchPanel->hide();
+  panel->addWidget(SwitchPanel);
+  FiledsPanel = new QWidget(EditPanel);
+  FiledsPanel->setObjectName("FiledsPanel");
+  auto* fieldColumn = new QVBoxLayout(FiledsPanel);
+  fieldColumn->setContentsMargins(0, 0, 0, 0);
+  fieldColumn->setSpacing(2);
+  struct TFieldButton {
+    const char* name;
+    uint32_t kind;
+  };
+  const TFieldButton fieldButtons[] = {{"sbToName", kx::cfkAddressee},  {"sbToComp", kx::cfkDestination},
+                                       {"sbFrom", kx::cfkSender},       {"sbFromFax", kx::cfkOwnFaxId},
+                                       {"sbAddTel", kx::cfkFaxNumber},  {"sbDate", kx::cfkDate},
+                                       {"sbTime", kx::cfkTime},         {"sbNumPage", kx::cfkPageCount},
+                                       {"sbCurPage", kx::cfkPageNumber}, {"sbComment", kx::cfkMemo}};
+  for (const TFieldButton& f : fieldButtons) {
+    auto* b = new QToolButton(FiledsPanel);
+    b->setObjectName(f.name);
+    b->setProperty("fieldKind", f.kind);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(b, &QToolButton::clicked, this, [this, kind = f.kind] { AddFieldClick(kind); });
+    fieldColumn->addWidget(b);
+  }
+  FieldText = new QPlainTextEdit(FiledsPanel);
+  FieldText->setObjectName("FieldText");
+  FieldText->setFixedHeight(90);
+  connect(FieldText, &QPlainTextEdit::textChanged, this, [this] {
+    if (Layout.Selected < 0 || !FieldText->hasFocus()) return;
+    Layout.Fields[static_cast<size_t>(Layout.Selected)].text = FieldText->toPlainText().toStdString();
+    Editor.EditSaved = false;
+    EditImage->update();
+  });
+  fieldColumn->addWidget(FieldText);
+  FiledsPanel->hide();
+  panel->addWidget(FiledsPanel);
   auto* ToolsPanel = new QWidget(EditPanel);
   ToolsPanel->setObjectName("ToolsPanel");
   auto* grid = new QGridLayout(ToolsPanel);
@@ -431,9 +486,24 @@ void TEditFrame::CreateControls() {
   EditScrollBox->setWidget(EditImage);
   EditImage->KeyPressed = [this](QKeyEvent* e) { EditKeyDown(e); };
   EditImage->KeyReleased = [this](QKeyEvent* e) { EditKeyUp(e); };
-  EditImage->PointerMoved = [this](QPoint p) { ShowPointer(p); };
+  EditImage->PointerMoved = [this](QPoint p) {
+    if (fieldDragging_) {
+      Layout.Move(Editor.ToPage(p) - Editor.ToPage(fieldAnchor_), Editor.PageSizePx());
+      fieldAnchor_ = p;
+      Editor.EditSaved = false;
+      EditImage->update();
+    }
+    ShowPointer(p);
+  };
   EditImage->Pressed = [this](QPoint p) {
     if (Editor.PictureTools && Editor.DrawingTool == dtText && !TextLabel->isVisible()) OpenTextLabel(p);
+    if (!Editor.PictureTools) {
+      const int at = Layout.FieldAt(Editor.ToPage(p));
+      if (at >= 0) Layout.Selected = at;
+      fieldDragging_ = at >= 0;
+      fieldAnchor_ = p;
+      ShowSelectedField();
+    }
   };
   TextLabel = new QPlainTextEdit(EditImage);
   TextLabel->setObjectName("TextLabel");
@@ -442,6 +512,8 @@ void TEditFrame::CreateControls() {
   TextLabel->hide();
   TextLabel->installEventFilter(this);
   Editor.PendingText = [this] { CommitTextLabel(); };
+  EditImage->PaintMore = [this](QPainter& p) { PaintFields(p); };
+  EditImage->Released = [this](QPoint) { fieldDragging_ = false; };
   row->addWidget(EditScrollBox, 1);
   SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
 }
@@ -463,6 +535,8 @@ void TEditFrame::SetLanguageTexts() {
        lsManager, false},
       {ActionNewFax, "Новый факс", "cNewFax", lsManager, "Создать новый факсимильный документ", "cCreateNewFax",
        lsManager, true},
+      {ActionNewCoverPage, "Шаблон титульного листа", "cNewCoverPage", lsManager,
+       "Создать новый шаблон титульного листа", "cNewCoverPageHint", lsManager, true},
       {ActionEndEdit, "Закончить редактирование", "cEndEditFax", lsManager, "Вернуться к просмотру сообщений",
        "cEndEditFaxHint", lsManager, false},
       {ActionSaveFax, "Сохранить", "cSave", lsCommon, "Сохранить страницу в документе", "AcSaveHint", lsManager, false},
@@ -499,6 +573,21 @@ void TEditFrame::SetLanguageTexts() {
     b->setText(LangText(t.def, t.key, lsManager));
     b->setToolTip(LangText(t.hintDef, t.hintKey, lsManager));
   }
+  if (auto* b = findChild<QToolButton*>("sbImage")) {
+    b->setText(LangText("Рисунок", "cPicture", lsManager));
+    b->setToolTip(LangText("Инструменты рисования", "cEditImage", lsManager));
+  }
+  if (auto* b = findChild<QToolButton*>("sbFields")) {
+    b->setText(LangText("Поля", "cFieldsSetup", lsMovraFax));
+    b->setToolTip(LangText("Поля титульного листа", "cEditField", lsManager));
+  }
+  const QString fieldHint = LangText("Поле <%s>", "cField", lsManager);
+  const QString addHint = LangText("Добавить поле <%s>", "cAddField", lsManager);
+  for (QToolButton* b : FiledsPanel->findChildren<QToolButton*>()) {
+    const QString name = FieldName(b->property("fieldKind").toUInt());
+    b->setText(name);
+    b->setToolTip(QString(fieldHint).replace("%s", name) + "|" + QString(addHint).replace("%s", name));
+  }
   if (auto* l = findChild<QLabel*>("lbCScale2")) l->setText(LangText("Масштаб", "cCScale", lsManager));
   if (auto* l = findChild<QLabel*>("lbMetric")) l->setText(LangText("Единицы измерения", "cMetric", lsManager));
   Metric2CBx->setItemText(ruPixels, LangText("точки", "cPixel", lsManager));
@@ -526,6 +615,8 @@ bool TEditFrame::ActionSwitchToEditExecute() {
   EditStartFile = d.CurrentFile;
   SavedDuringEdit = false;
   Untitled = false;
+  IsCoverPage = false;
+  LoadFields();
   EnterWith(bitmap);
   return true;
 }
@@ -542,6 +633,8 @@ void TEditFrame::EnterWith(HBITMAP bitmap) {
   ActionImagePast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   ActionImageCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   if (ModeChanged) ModeChanged(true);
+  SwitchPanel->setVisible(HasFields || IsCoverPage);
+  sbImageClick(!(HasFields || IsCoverPage));
   int tool = kx::ReadIniInteger("View", "DrawingTool", dtPen);
   if (!tools_->button(tool)) tool = dtPen;
   sbToolsClick(tool);
@@ -555,7 +648,11 @@ void TEditFrame::EnterWith(HBITMAP bitmap) {
   UpdateActions();
 }
 
-bool TEditFrame::ActionNewFaxExecute() {
+bool TEditFrame::ActionNewFaxExecute() { return NewDocument(false); }
+
+bool TEditFrame::ActionNewCoverPageExecute() { return NewDocument(true); }
+
+bool TEditFrame::NewDocument(bool coverPage) {
   TNewFaxForm form(this);
   if (!RunNewFaxForm || !RunNewFaxForm(form)) return false;
   if (EditMode && !AskToSave()) return true;
@@ -573,7 +670,10 @@ bool TEditFrame::ActionNewFaxExecute() {
     SavedDuringEdit = false;
   }
   const std::filesystem::path previous(d.CurrentFile.empty() ? EditStartFile : d.CurrentFile);
-  d.CurrentFileName = "untitled.tif";
+  d.CurrentFileName = coverPage ? "untitled.kxc" : "untitled.tif";
+  IsCoverPage = coverPage;
+  HasFields = false;
+  Layout = TFieldLayout();
   d.CurrentFile = (previous.has_parent_path() ? previous.parent_path() / d.CurrentFileName
                                               : std::filesystem::path(d.CurrentFileName)).string();
   d.PageCount = 1;
@@ -644,7 +744,9 @@ std::string TEditFrame::SaveName(const std::string& typed) const {
   }
   std::string extension = path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension != ".tif") path.replace_extension(".tif");
+  // A template keeps its kind whatever was typed; a fax takes ".tif" for any other extension.
+  const std::string own = IsCoverPage ? ".kxc" : ".tif";
+  if (extension != own) path.replace_extension(own);
   return path.string();
 }
 
@@ -654,6 +756,10 @@ bool TEditFrame::WriteTo(const std::string& target) {
   TEditedDocument document;
   if (!Untitled) document.source = d.CurrentFile;
   document.description = NewDescription;
+  if (document.page == 1 && (HasFields || IsCoverPage)) {
+    document.hasFields = true;
+    document.fields = Layout.Records();
+  }
   document.pageCount = d.PageCount;
   document.page = std::max(d.CurrentPage, 1);
   document.bitmap = Editor.PageBitmap;
@@ -820,6 +926,102 @@ bool TEditFrame::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+QString TEditFrame::FieldName(uint32_t kind) const {
+  using namespace kx;
+  switch (kind) {
+    case cfkAddressee: return LangText("Кому", "cAttn", lsCommon);
+    case cfkDestination: return LangText("Куда", "cTo", lsCommon);
+    case cfkSender: return LangText("От кого", "csdFrom", lsMovraFax);
+    case cfkOwnFaxId: return LangText("Идентификатор факса", "cpdFaxID", lsMovraFax);
+    case cfkFaxNumber: return LangText("Факс", "cFax", lsCommon);
+    case cfkDate: return LangText("Дата", "cDate", lsCommon);
+    case cfkTime: return LangText("Время", "cTime", lsCommon);
+    case cfkPageCount: return LangText("Всего страниц", "cNumPageCaption", lsManager);
+    case cfkPageNumber: return LangText("Текущая страница", "cCurPageCaption", lsManager);
+    default: return LangText("Комментарий", "csdComment", lsMovraFax);
+  }
+}
+
+void TEditFrame::LoadFields() {
+  Layout = TFieldLayout();
+  const TKXDocInfo& d = viewer_.DocInfo;
+  const int32_t page = std::max(d.CurrentPage, 1);
+  const int32_t count = Exports.GetOldCPIFDCount ? Exports.GetOldCPIFDCount(d.CurrentFile.c_str(), page) : 0;
+  if (count > 0 && Exports.GetOldCPIFD) {
+    std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(count), 0);
+    auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+    tags->count = static_cast<uint32_t>(count);
+    if (Exports.GetOldCPIFD(d.CurrentFile.c_str(), page, tags) == count)
+      Layout.Load(std::vector<CoverTagRecord>(tags->records, tags->records + count));
+  }
+  std::string extension = std::filesystem::path(d.CurrentFile).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  HasFields = !Layout.Fields.empty() || extension == ".kxc";
+  IsCoverPage = IsCoverPage || extension == ".kxc";
+}
+
+void TEditFrame::sbImageClick(bool pictureTools) {
+  Editor.CommitPending();
+  Editor.PictureTools = pictureTools;
+  if (auto* b = findChild<QToolButton*>(pictureTools ? "sbImage" : "sbFields")) b->setChecked(true);
+  if (auto* tools = findChild<QWidget*>("ToolsPanel")) tools->setVisible(pictureTools);
+  FiledsPanel->setVisible(!pictureTools);
+  if (pictureTools) ArrangeToolOptions();
+  else {
+    for (QWidget* w : {LinePanel, BrushPanel, WidthPanel, EraserPanel, TranspPanel}) w->hide();
+    StampsScroller->hide();
+    PalletePanel->show();
+    EditImage->setCursor(Qt::ArrowCursor);
+  }
+  ShowSelectedField();
+  UpdateActions();
+}
+
+void TEditFrame::AddFieldClick(uint32_t kind) {
+  TFieldDefaults defaults;
+  defaults.fontName = kx::ReadIniString("View", "CPFontName", "Arial");
+  defaults.fontSize = kx::ReadIniInteger("View", "CPFontSize", 14);
+  defaults.transparent = kx::ReadIniBool("View", "CPTransp", true);
+  defaults.align = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPAlign", 16));
+  defaults.fontStyle = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0));
+  const QRgb pen = Editor.Style.penColor, brush = Editor.Style.brushColor;
+  defaults.textColour = qRed(pen) | qGreen(pen) << 8 | uint32_t(qBlue(pen)) << 16;
+  defaults.backColour = qRed(brush) | qGreen(brush) << 8 | uint32_t(qBlue(brush)) << 16;
+  Layout.Add(kind, FieldName(kind).toStdString(), defaults, Editor.PageSizePx().height());
+  HasFields = true;
+  Editor.EditSaved = false;
+  ShowSelectedField();
+  EditImage->setFocus();
+}
+
+void TEditFrame::ShowSelectedField() {
+  const bool chosen = Layout.Selected >= 0;
+  FieldText->setEnabled(chosen);
+  const QString text = chosen ? QString::fromStdString(Layout.Fields[static_cast<size_t>(Layout.Selected)].text) : QString();
+  if (FieldText->toPlainText() != text) FieldText->setPlainText(text);
+  EditImage->update();
+}
+
+void TEditFrame::PaintFields(QPainter& painter) {
+  if (Editor.PictureTools) return;
+  for (int i = 0; i < static_cast<int>(Layout.Fields.size()); ++i) {
+    const kx::TCoverField& field = Layout.Fields[static_cast<size_t>(i)];
+    const QRect shown = Editor.ToDisplay(Layout.Rect(i));
+    QFont font(QString::fromStdString(platform::Cp1251ToUtf8(field.attributes.fontName)));
+    font.setPixelSize(std::max(4, static_cast<int>(field.attributes.fontSize * 196.0 / 72 / Editor.ScaleY)));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    QString text = QString::fromStdString(field.text);
+    if (field.attributes.kind != kx::cfkText && field.attributes.kind != kx::cfkMemo)
+      text += (text.isEmpty() ? "<" : " <") + FieldName(field.attributes.kind) + ">";
+    painter.drawText(shown, Qt::TextWordWrap, text);
+    painter.setPen(QPen(i == Layout.Selected ? QColor(0, 0, 255) : QColor(128, 128, 128), 0,
+                        i == Layout.Selected ? Qt::SolidLine : Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(shown.adjusted(0, 0, -1, -1));
+  }
+}
+
 void TEditFrame::StopStampLoader() {
   // The loader never waits for this thread, so ending it here cannot hang.
   stampLoader_.reset();
@@ -952,6 +1154,31 @@ void TEditFrame::ActionCorrectExecute() {
 }
 
 void TEditFrame::EditKeyDown(QKeyEvent* event) {
+  if (!Editor.PictureTools && Layout.Selected >= 0) {
+    QPoint delta;
+    switch (event->key()) {
+      case Qt::Key_Left: delta = {-keyStep_, 0}; break;
+      case Qt::Key_Right: delta = {keyStep_, 0}; break;
+      case Qt::Key_Up: delta = {0, -keyStep_}; break;
+      case Qt::Key_Down: delta = {0, keyStep_}; break;
+      case Qt::Key_Delete:
+        Layout.Remove();
+        Editor.EditSaved = false;
+        ShowSelectedField();
+        return;
+      default:
+        event->ignore();
+        return;
+    }
+    // The step counts in display pixels; Shift sizes the field instead of moving it.
+    const QPoint page(static_cast<int>(delta.x() * Editor.ScaleX), static_cast<int>(delta.y() * Editor.ScaleY));
+    if (event->modifiers() & Qt::ShiftModifier) Layout.Resize(page);
+    else Layout.Move(page, Editor.PageSizePx());
+    keyStep_ += 2;
+    Editor.EditSaved = false;
+    EditImage->update();
+    return;
+  }
   TSelectedRect& s = Editor.Selection;
   if (!s.Visible) {
     event->ignore();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "kxmanager/editor/field_layout.h"
 #include "kxmanager/editor/page_editor.h"
 
 class QAction;
@@ -19,6 +20,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
+class QPainter;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
@@ -38,6 +40,8 @@ class TEditImage : public QWidget {
   std::function<void(QKeyEvent*)> KeyReleased;
   std::function<void(QPoint)> PointerMoved;
   std::function<void(QPoint)> Pressed;
+  std::function<void(QPoint)> Released;
+  std::function<void(QPainter&)> PaintMore;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -78,6 +82,8 @@ class TEditFrame : public QWidget {
   bool ActionSwitchToEditExecute();
   // ActionNewFax: a new untitled fax document of one empty page, also from the view mode.
   bool ActionNewFaxExecute();
+  // A new cover-page template ("untitled.kxc") whose fields the wizard fills.
+  bool ActionNewCoverPageExecute();
   // ActionEndEdit; false when the user chose to stay.
   bool ActionEndEditExecute();
   // ActionSaveFax: the edited page into its document; false on failure (shown).
@@ -96,6 +102,7 @@ class TEditFrame : public QWidget {
   QAction* ActionSwitchToEdit = nullptr;
   QAction* ActionEndEdit = nullptr;
   QAction* ActionNewFax = nullptr;
+  QAction* ActionNewCoverPage = nullptr;
   QAction* ActionSaveFax = nullptr;
   QAction* ActionSaveAs = nullptr;
   QAction* ActionUndo = nullptr;
@@ -123,6 +130,16 @@ class TEditFrame : public QWidget {
   void SelectStamp(const std::string& path);
   bool StampsLoading() const { return static_cast<bool>(stampLoader_); }
   void StopStampLoader();
+
+  // Cover-page fields: the picture tools or the fields (sbImage, sbFields of SwitchPanel).
+  TFieldLayout Layout;
+  bool HasFields = false;
+  bool IsCoverPage = false;
+  QWidget* SwitchPanel = nullptr;
+  QWidget* FiledsPanel = nullptr;
+  QPlainTextEdit* FieldText = nullptr;
+  void sbImageClick(bool pictureTools);
+  void AddFieldClick(uint32_t kind);
   // The stamp named on the command line (/t), put on the page once the bar is loaded.
   std::string StampToSelect;
   void SelectTool(int tool) { sbToolsClick(tool); }
@@ -164,6 +181,13 @@ class TEditFrame : public QWidget {
   int keyStep_ = 1;
   std::unique_ptr<TLoadAllStamps> stampLoader_;
   bool metricChosen_ = false;
+  bool fieldDragging_ = false;
+  QPoint fieldAnchor_;
+  bool NewDocument(bool coverPage);
+  void LoadFields();
+  void ShowSelectedField();
+  void PaintFields(QPainter& painter);
+  QString FieldName(uint32_t kind) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

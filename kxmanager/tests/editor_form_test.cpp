@@ -30,7 +30,10 @@
 #include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
 #include "kxmanager/editor/stretch_form.h"
+#include "client/common/page_image.h"
+#include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_main_form.h"
+#include "platform/gdi/bitmap.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "platform/ini/ini.h"
@@ -524,6 +527,73 @@ TEST_F(EditorFormTest, StartedToStampAPageTheEditorOpensWithTheNamedStampFloatin
   EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
   EXPECT_EQ(frame->Editor.DrawingTool, dtStamp);
   EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Editor.Selection.Visible; }, 3000));
+}
+
+TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces) {
+  Start({});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.accept();
+    return true;
+  };
+  frame->ActionNewCoverPage->trigger();
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.kxc");
+  ASSERT_TRUE(frame->FiledsPanel->isVisible());
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  // Field keys: held down, the right arrow moves by 1, 3, 5 pixels.
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.left, 1);
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.left, 9);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Down);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.top, 10);
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbComment"), Qt::LeftButton);
+  // The memo dragged down to (400, 1000) and given a text of 600 characters.
+  Drag({150, 25}, {550, 1025});
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.left, 400);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.top, 1000);
+  std::string memo;
+  for (int i = 0; i < 600; ++i) memo += static_cast<char>('a' + i % 26);
+  frame->FieldText->setFocus();
+  frame->FieldText->setPlainText(QString::fromStdString(memo));
+  SaveGrab(form.get(), "editor-fields");
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = docs_ + "letter";
+    return true;
+  };
+  frame->ActionSaveFax->trigger();
+  const std::string saved = docs_ + "letter.kxc";
+  ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
+  // kxcovpg reads the 600 characters back in 255 + 255 + 90 records.
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(8), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 8;
+  ASSERT_EQ(Exports.GetOldCPIFD(saved.c_str(), 1, tags), 4);
+  EXPECT_EQ(std::strlen(tags->records[3].text), 90u);
+  const kx::TCoverFields fields = kx::JoinCoverTags({tags->records, 4}, 8);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[1].text, memo);
+  // Filled as the wizard fills it: the addressee's value beside its name at the field's place.
+  TCoverFieldValues values{};
+  values.addressee = "Ivanov";
+  const HBITMAP filled = Exports.CoverPageToHBITMAPExEx(saved.c_str(), 1, &values, 0);
+  ASSERT_NE(filled, 0u);
+  const QImage page = kx::PageBitmapImage(filled);
+  page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/editor-fields-filled.png"));
+  int inFirst = 0, inMemo = 0, elsewhere = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (qGray(page.pixel(x, y)) >= 128) continue;
+      if (QRect(9, 10, 300, 50).contains(x, y)) ++inFirst;
+      else if (QRect(400, 1000, 300, 50).contains(x, y)) ++inMemo;
+      else ++elsewhere;
+    }
+  EXPECT_GT(inFirst, 100);
+  EXPECT_GT(inMemo, 100);
+  EXPECT_EQ(elsewhere, 0);
+  platform::DeleteBitmap(filled);
 }
 
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
