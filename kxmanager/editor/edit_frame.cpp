@@ -830,6 +830,12 @@ void TEditFrame::sbToolsClick(int tool) {
 }
 
 void TEditFrame::ArrangeToolOptions() {
+  if (!Editor.PictureTools) {
+    for (QWidget* w : {LinePanel, BrushPanel, WidthPanel, EraserPanel, TranspPanel, StampsScroller}) w->hide();
+    PalletePanel->show();
+    EditImage->setCursor(Qt::ArrowCursor);
+    return;
+  }
   const int tool = Editor.DrawingTool;
   const bool shape = tool >= dtRect && tool <= dtRoundRect;
   LinePanel->setVisible(tool == dtLine || shape);
@@ -966,13 +972,7 @@ void TEditFrame::sbImageClick(bool pictureTools) {
   if (auto* b = findChild<QToolButton*>(pictureTools ? "sbImage" : "sbFields")) b->setChecked(true);
   if (auto* tools = findChild<QWidget*>("ToolsPanel")) tools->setVisible(pictureTools);
   FiledsPanel->setVisible(!pictureTools);
-  if (pictureTools) ArrangeToolOptions();
-  else {
-    for (QWidget* w : {LinePanel, BrushPanel, WidthPanel, EraserPanel, TranspPanel}) w->hide();
-    StampsScroller->hide();
-    PalletePanel->show();
-    EditImage->setCursor(Qt::ArrowCursor);
-  }
+  ArrangeToolOptions();
   ShowSelectedField();
   UpdateActions();
 }
