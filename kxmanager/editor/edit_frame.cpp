@@ -54,24 +54,25 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 struct TToolButton {
   int tool;
   const char* name;
-  const char* key;
   const char* def;
-  const char* hintKey;
+  const char* key;
+  int section;
   const char* hintDef;
+  const char* hintKey;
+  int hintSection;
 };
 constexpr TToolButton kToolButtons[] = {
-    {dtPen, "sbPen", "cPen", "Карандаш", "cPenHint", "Рисование от руки"},
-    {dtLine, "sbLine", "cLine", "Линия", "cLineHint", "Прямая линия"},
-    {dtRect, "sbRect", "cRect", "Прямоугольник", "cRectHint", "Прямоугольник"},
-    {dtRound, "sbRound", "cEllipse", "Эллипс", "cEllipseHint", "Эллипс"},
-    {dtRoundRect, "sbRoundRect", "cRoundRect", "Скругленный прямоугольник", "cRoundRectHint",
-     "Прямоугольник со скругленными углами"},
-    {dtFill, "sbFill", "cFill", "Заливка", "cFillHint", "Заливка замкнутой области"},
-    {dtEraser, "sbEraser", "cEraser", "Ластик", "cEraserHint", "Стирание части изображения"},
-    {dtText, "sbText", "cLabel", "Надпись", "cLabelHint", "Текстовая надпись"},
-    {dtSelection, "sbSelection", "cSelect", "Выделение", "cSelectHint", "Выделение части изображения"},
-    {dtInsert, "sbInsert", "cPicture", "Рисунок", "cPictureHint", "Вставить рисунок из файла"},
-    {dtStamp, "sbStamp", "cStamp", "Печать", "cStampHint", "Поставить печать или подпись"},
+    {dtPen, "sbPen", "Карандаш", "cPen", kx::lsManager, "Рисование от руки", "cPenHint", kx::lsManager},
+    {dtLine, "sbLine", "Линия", "cLine", kx::lsManager, "Прямая линия", "cLineHint", kx::lsManager},
+    {dtRect, "sbRect", "Прямоугольник", "cRect", kx::lsManager, "Прямоугольник", "cRectHint", kx::lsManager},
+    {dtRound, "sbRound", "Эллипс", "cEllipse", kx::lsManager, "Эллипс", "cEllipseHint", kx::lsManager},
+    {dtRoundRect, "sbRoundRect", "Скругленный прямоугольник", "cRoundRect", kx::lsManager, "Прямоугольник со скругленными углами", "cRoundRectHint", kx::lsManager},
+    {dtFill, "sbFill", "Заливка", "cFill", kx::lsManager, "Заливка замкнутой области", "cFillHint", kx::lsManager},
+    {dtEraser, "sbEraser", "Ластик", "cEraser", kx::lsManager, "Стирание части изображения", "cEraserHint", kx::lsManager},
+    {dtText, "sbText", "Надпись", "cLabel", kx::lsManager, "Текстовая надпись", "cLabelHint", kx::lsManager},
+    {dtSelection, "sbSelection", "Выделение", "cSelect", kx::lsManager, "Выделение части изображения", "cSelectHint", kx::lsManager},
+    {dtInsert, "sbInsert", "Рисунок", "cPicture", kx::lsManager, "Вставить рисунок из файла", "cPictureHint", kx::lsManager},
+    {dtStamp, "sbStamp", "Печать", "cStamp", kx::lsManager, "Поставить печать или подпись", "cStampHint", kx::lsManager},
 };
 
 // The zoom items of ecbScale2.
@@ -175,8 +176,10 @@ TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : 
     UpdateActions();
   };
   AskSaveAsName = [this](std::string& path) {
+    const QString filter = IsCoverPage ? LangText("Шаблон титульного листа", "cNewCoverPage", kx::lsManager) + " (*.kxc)"
+                                       : LangText("Формат TIFF (LZW)", "cTiffLZW", kx::lsManager) + " (*.tif)";
     const QString chosen = QFileDialog::getSaveFileName(this, LangText("Сохранить как", "cSaveAs", kx::lsCommon),
-                                                        Q(path), "*.tif", nullptr, QFileDialog::DontUseNativeDialog);
+                                                        Q(path), filter, nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) return false;
     path = chosen.toStdString();
     return true;
@@ -570,8 +573,8 @@ void TEditFrame::SetLanguageTexts() {
   ActionCorrect->setStatusTip(correct);
   for (const TToolButton& t : kToolButtons) {
     QAbstractButton* b = tools_->button(t.tool);
-    b->setText(LangText(t.def, t.key, lsManager));
-    b->setToolTip(LangText(t.hintDef, t.hintKey, lsManager));
+    b->setText(LangText(t.def, t.key, t.section));
+    b->setToolTip(LangText(t.hintDef, t.hintKey, t.hintSection));
   }
   if (auto* b = findChild<QToolButton*>("sbImage")) {
     b->setText(LangText("Рисунок", "cPicture", lsManager));
