@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
@@ -377,34 +378,33 @@ void TEditFrame::CreateControls() {
     panel->addWidget(holder);
     return l;
   };
-  auto* line = styleRow("LinePanel", LinePanel);
-  auto* lineGroup = new QButtonGroup(this);
-  const char* lineNames[] = {"sbSolidLine", "sbDashLine", "sbDotLine", "sbDashDotLine", "sbDashDotDotLine", "sbClearLine"};
-  const char* lineMarks[] = {"—", "- -", "···", "-·", "-··", "∅"};
-  for (int s = psSolid; s <= psClear; ++s) {
-    auto* b = new QToolButton(LinePanel);
-    b->setObjectName(lineNames[s]);
-    b->setText(lineMarks[s]);
-    b->setCheckable(true);
-    b->setChecked(s == psSolid);
-    lineGroup->addButton(b, s);
-    line->addWidget(b);
-  }
-  connect(lineGroup, &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.penStyle = s; });
-  auto* brush = styleRow("BrushPanel", BrushPanel);
-  auto* brushGroup = new QButtonGroup(this);
-  const char* brushNames[] = {"sbClearFill", "sbSolidFill"};
-  const char* brushMarks[] = {"□", "■"};
-  for (int s = bsClear; s <= bsSolid; ++s) {
-    auto* b = new QToolButton(BrushPanel);
-    b->setObjectName(brushNames[s]);
-    b->setText(brushMarks[s]);
-    b->setCheckable(true);
-    b->setChecked(s == bsClear);
-    brushGroup->addButton(b, s);
-    brush->addWidget(b);
-  }
-  connect(brushGroup, &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.brushStyle = s; });
+  // A row of check buttons, one of them down: id, object name and mark of each.
+  struct TRowButton {
+    int id;
+    QString name, mark;
+  };
+  auto buttonRow = [&](const char* name, QWidget*& holder, const std::vector<TRowButton>& buttons, int down) {
+    auto* layout = styleRow(name, holder);
+    auto* group = new QButtonGroup(this);
+    for (const TRowButton& r : buttons) {
+      auto* b = new QToolButton(holder);
+      b->setObjectName(r.name);
+      b->setText(r.mark);
+      b->setCheckable(true);
+      b->setChecked(r.id == down);
+      group->addButton(b, r.id);
+      layout->addWidget(b);
+    }
+    return group;
+  };
+  connect(buttonRow("LinePanel", LinePanel,
+                    {{psSolid, "sbSolidLine", "—"}, {psDash, "sbDashLine", "- -"}, {psDot, "sbDotLine", "···"},
+                     {psDashDot, "sbDashDotLine", "-·"}, {psDashDotDot, "sbDashDotDotLine", "-··"},
+                     {psClear, "sbClearLine", "∅"}},
+                    psSolid),
+          &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.penStyle = s; });
+  connect(buttonRow("BrushPanel", BrushPanel, {{bsClear, "sbClearFill", "□"}, {bsSolid, "sbSolidFill", "■"}}, bsClear),
+          &QButtonGroup::idClicked, this, [this](int s) { Editor.Style.brushStyle = s; });
   auto* width = styleRow("WidthPanel", WidthPanel);
   UpDownHeightLine = new QSpinBox(WidthPanel);
   UpDownHeightLine->setObjectName("EditHeightLine");
@@ -414,30 +414,11 @@ void TEditFrame::CreateControls() {
     Editor.LineWidth = v;
     UpDownHeightLineChanging(v);
   });
-  auto* eraser = styleRow("EraserPanel", EraserPanel);
-  auto* eraserGroup = new QButtonGroup(this);
-  for (int size : {3, 5, 9, 15}) {
-    auto* b = new QToolButton(EraserPanel);
-    b->setObjectName(QString("sbEraser%1").arg(size));
-    b->setText(QString::number(size));
-    b->setCheckable(true);
-    b->setChecked(size == 3);
-    eraserGroup->addButton(b, size);
-    eraser->addWidget(b);
-  }
-  connect(eraserGroup, &QButtonGroup::idClicked, this, [this](int size) { sbEraserClick(size); });
-  auto* transp = styleRow("TranspPanel", TranspPanel);
-  auto* transpGroup = new QButtonGroup(this);
-  for (int on = 1; on >= 0; --on) {
-    auto* b = new QToolButton(TranspPanel);
-    b->setObjectName(on ? "sbTransp" : "sbNotTransp");
-    b->setText(on ? "▣" : "■");
-    b->setCheckable(true);
-    b->setChecked(on);
-    transpGroup->addButton(b, on);
-    transp->addWidget(b);
-  }
-  connect(transpGroup, &QButtonGroup::idClicked, this, [this](int on) { Editor.Transparent = on; });
+  connect(buttonRow("EraserPanel", EraserPanel,
+                    {{3, "sbEraser3", "3"}, {5, "sbEraser5", "5"}, {9, "sbEraser9", "9"}, {15, "sbEraser15", "15"}}, 3),
+          &QButtonGroup::idClicked, this, [this](int size) { sbEraserClick(size); });
+  connect(buttonRow("TranspPanel", TranspPanel, {{1, "sbTransp", "▣"}, {0, "sbNotTransp", "■"}}, 1),
+          &QButtonGroup::idClicked, this, [this](int on) { Editor.Transparent = on; });
 
   PalletePanel = new QWidget(EditPanel);
   PalletePanel->setObjectName("PalletePanel");
