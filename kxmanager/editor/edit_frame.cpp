@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -205,6 +207,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   ActionEndEdit = action("ActionEndEdit", QKeySequence(Qt::Key_F3));
   ActionNewFax = action("ActionNewFax", QKeySequence(Qt::CTRL | Qt::Key_N));
   ActionNewCoverPage = action("mmNewCoverPage");
+  ActionFaxOptions = action("ActionFaxOptions");
   ActionUndo = action("ActionUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
   ActionRedo = action("ActionRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   // The edit-mode shortcuts come with the mode (the view mode gives Ctrl+S and Del to others).
@@ -220,6 +223,7 @@ void TEditFrame::CreateActions(QWidget* window) {
   connect(ActionEndEdit, &QAction::triggered, this, [this] { ActionEndEditExecute(); });
   connect(ActionNewFax, &QAction::triggered, this, [this] { ActionNewFaxExecute(); });
   connect(ActionNewCoverPage, &QAction::triggered, this, [this] { ActionNewCoverPageExecute(); });
+  connect(ActionFaxOptions, &QAction::triggered, this, &TEditFrame::ActionFaxOptionsExecute);
   connect(ActionUndo, &QAction::triggered, this, [this] {
     Editor.ActionUndo();
     UpdateActions();
@@ -272,7 +276,7 @@ void TEditFrame::CreateControls() {
     EditImage->setFocus();
   });
   EditToolBar->addWidget(Panel8);
-  for (QAction* a : {ActionNewFax, ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
+  for (QAction* a : {ActionNewFax, ActionFaxOptions, ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
                      ActionRotate, ActionStretch, ActionCorrect, ActionEndEdit})
     EditToolBar->addAction(a);
   connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
@@ -521,6 +525,8 @@ void TEditFrame::SetLanguageTexts() {
        lsManager, true},
       {ActionNewCoverPage, "Шаблон титульного листа", "cNewCoverPage", lsManager,
        "Создать новый шаблон титульного листа", "cNewCoverPageHint", lsManager, true},
+      {ActionFaxOptions, "Свойства", "cFaxOptions", lsManager, "Свойства редактируемой страницы", "cFaxOptionsHint",
+       lsManager, true},
       {ActionEndEdit, "Закончить редактирование", "cEndEditFax", lsManager, "Вернуться к просмотру сообщений",
        "cEndEditFaxHint", lsManager, false},
       {ActionSaveFax, "Сохранить", "cSave", lsCommon, "Сохранить страницу в документе", "AcSaveHint", lsManager, false},
@@ -864,6 +870,11 @@ void TEditFrame::UpdateActions() {
   ActionRotate->setEnabled(selection);
   ActionStretch->setEnabled(selection);
   ActionCorrect->setEnabled(EditMode && !Editor.ColorPage);
+  ActionFaxOptions->setEnabled(EditMode);
+  if (EditMode) {
+    MonohromePanel->setVisible(!Editor.ColorPage);
+    ColorGrid->setVisible(Editor.ColorPage);
+  }
   const QMimeData* data = QApplication::clipboard()->mimeData();
   ActionImagePast->setEnabled(EditMode && data && data->hasImage());
 }
@@ -1122,6 +1133,26 @@ void TEditFrame::ActionRotateExecute() {
   TRotateFlipFrom form(this);
   if (form.exec() != QDialog::Accepted) return;
   Editor.RotateSelection(form.Mode());
+}
+
+void TEditFrame::ActionFaxOptionsExecute() {
+  if (!EditMode) return;
+  TNewFaxForm form(this, Editor.PageSizePx().height());
+  form.ColorRB->setChecked(Editor.ColorPage);
+  form.MonohromeRB->setChecked(!Editor.ColorPage);
+  // A .kxf document holds black-and-white pages only.
+  std::string extension = std::filesystem::path(viewer_.DocInfo.CurrentFile).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  form.ColorRB->setEnabled(extension != ".kxf");
+  form.DocNameEdit->setText(QString::fromStdString(Untitled ? NewDescription : viewer_.DocInfo.Description));
+  if (!RunNewFaxForm || !RunNewFaxForm(form)) return;
+  TextLabel->hide();
+  Editor.SetPageOptions(std::clamp(form.NewPageHeight, 1, 32767), form.Colour());
+  if (form.OptionsChanged) NewDescription = form.Description();
+  MonohromePanel->setVisible(!Editor.ColorPage);
+  ColorGrid->setVisible(Editor.ColorPage);
+  ShowImageSize();
+  UpdateActions();
 }
 
 void TEditFrame::ActionStretchExecute() {

@@ -84,6 +84,8 @@ class TEditFrame : public QWidget {
   bool ActionNewFaxExecute();
   // A new cover-page template ("untitled.kxc") whose fields the wizard fills.
   bool ActionNewCoverPageExecute();
+  // ActionFaxOptions: height, colour and description of the edited page.
+  void ActionFaxOptionsExecute();
   // ActionEndEdit; false when the user chose to stay.
   bool ActionEndEditExecute();
   // ActionSaveFax: the edited page into its document; false on failure (shown).
@@ -103,6 +105,7 @@ class TEditFrame : public QWidget {
   QAction* ActionEndEdit = nullptr;
   QAction* ActionNewFax = nullptr;
   QAction* ActionNewCoverPage = nullptr;
+  QAction* ActionFaxOptions = nullptr;
   QAction* ActionSaveFax = nullptr;
   QAction* ActionSaveAs = nullptr;
   QAction* ActionUndo = nullptr;

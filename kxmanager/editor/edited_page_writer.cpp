@@ -86,7 +86,8 @@ int32_t WriteEditedDocument(const TEditedDocument& document, const std::string& 
     }
   }
 
-  const std::string description = document.source.empty() ? document.description : DocumentDescription(document.source);
+  const std::string description =
+      document.source.empty() || !document.description.empty() ? document.description : DocumentDescription(document.source);
   const std::string temporary = TemporaryBeside(target);
   const int32_t glued = Exports.GlueFaxsExEx(temporary.c_str(), list.data(), description.c_str(), nullptr, nullptr,
                                              nullptr, 0, flags,

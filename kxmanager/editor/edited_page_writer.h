@@ -18,7 +18,7 @@ struct TEditedDocument {
   int32_t pageCount = 0;   // pages of the source
   int32_t page = 1;        // the page edited (from 1)
   HBITMAP bitmap = 0;      // its new picture (stays the caller's)
-  std::string description; // a new document's; else the source's stays
+  std::string description; // a new description; empty: the source's stays
   // The cover-page fields of page 1 as they are to be stored; `hasFields` false: page 1 keeps
   // what the source has there.
   bool hasFields = false;

@@ -419,6 +419,8 @@ void TPageEditor::ActionUndo() {
   }
   Undo.UndoStep(PageBitmap);
   EditSaved = Undo.ChangeCount == 0;
+  // The options may have changed the depth the snapshot has.
+  ColorPage = PageDepth(PageBitmap) > 1;
   Selection = TSelectedRect();
   RebuildDisplay();
 }
@@ -427,6 +429,7 @@ void TPageEditor::ActionRedo() {
   if (!CanRedo()) return;
   Undo.RedoStep(PageBitmap);
   EditSaved = Undo.ChangeCount == 0;
+  ColorPage = PageDepth(PageBitmap) > 1;
   RebuildDisplay();
 }
 
@@ -587,6 +590,30 @@ bool TPageEditor::CorrectResolution() {
   EditSaved = false;
   RebuildDisplay();
   return true;
+}
+
+void TPageEditor::SetPageOptions(int height, bool colour) {
+  if (!PageBitmap || height < 1) return;
+  CommitPending();
+  PushUndo();
+  const QSize size = PageSizePx();
+  const RGBQUAD mono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  void* bits = nullptr;
+  const int depth = colour ? 24 : 1;
+  const HBITMAP made = platform::CreateDibSection(size.width(), height, depth, colour ? nullptr : mono, colour ? 0 : 2, &bits);
+  if (!made) return;
+  std::memset(bits, 0xFF, static_cast<size_t>(platform::DibRowBytes(size.width(), depth)) * height);
+  BitmapSize dimension{};
+  platform::GetBitmapDimension(PageBitmap, &dimension);
+  platform::SetBitmapDimension(made, dimension.cx, dimension.cy, nullptr);
+  // The kept part goes over at the new depth: a colour turns black or white by brightness.
+  PutPagePart(made, QPoint(0, 0), PagePart(PageBitmap, QRect(0, 0, size.width(), std::min(height, size.height()))));
+  platform::DeleteBitmap(PageBitmap);
+  PageBitmap = made;
+  ColorPage = colour;
+  Selection = TSelectedRect();
+  EditSaved = false;
+  RebuildDisplay();
 }
 
 void TPageEditor::Lift() {

@@ -171,6 +171,9 @@ class TPageEditor {
   // of rows joined (black wins) at normal resolution, a normal page gets every row twice at fine
   // resolution. False for a colour page.
   bool CorrectResolution();
+  // The options of the page: a new height (white rows added at the bottom, or rows cut) and
+  // black and white or colour; one undo step.
+  void SetPageOptions(int height, bool colour);
   // Moves the selection by display pixels (the arrow keys and drags), lifting it first unless
   // `copy`.
   void MoveSelection(QPoint delta, bool copy);

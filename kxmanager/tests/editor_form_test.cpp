@@ -596,6 +596,42 @@ TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces)
   platform::DeleteBitmap(filled);
 }
 
+TEST_F(EditorFormTest, ThePageOptionsMakeAColourPageBlackAndWhiteAndTaller) {
+  const std::string fax = docs_ + "options.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    EXPECT_EQ(dialog.HeightEdit->text().toStdString(), "2200");  // unit dots from [View] Metric
+    dialog.ColorRB->setChecked(true);
+    dialog.accept();
+    return true;
+  };
+  platform::IniFile(data_ + "movrafax.ini").WriteString("View", "Metric", "0");
+  kx::MainIni->WriteString("View", "Metric", "0");
+  frame->ActionFaxOptions->trigger();
+  EXPECT_TRUE(frame->Editor.ColorPage);
+  frame->Editor.Style.penColor = qRgb(200, 0, 0);
+  Tool("sbRect");
+  Drag({800, 800}, {900, 900});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.MonohromeRB->setChecked(true);
+    dialog.HeightEdit->setText("2338");
+    dialog.accept();
+    return true;
+  };
+  frame->ActionFaxOptions->trigger();
+  EXPECT_FALSE(frame->Editor.ColorPage);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 2338));
+  frame->ActionSaveFax->trigger();
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(saved.height, 2338);
+  EXPECT_EQ(saved.at(800, 850), 0) << "the red outline is not black on the black-and-white page";
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * (100 + 100) - 4);
+  frame->ActionUndo->trigger();
+  EXPECT_TRUE(frame->Editor.ColorPage) << "undo of the options";
+}
+
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
   const std::string fax = docs_ + "english.tif";
   ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
