@@ -34,6 +34,7 @@
 #include "client/common/message_dialogs.h"
 #include "kxmanager/editor/edited_page_writer.h"
 #include "kxmanager/editor/editor_readouts.h"
+#include "kxmanager/editor/font_form.h"
 #include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
 #include "kxmanager/editor/stamp_loader.h"
@@ -188,6 +189,7 @@ TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : 
     return true;
   };
   RunNewFaxForm = [](TNewFaxForm& form) { return form.exec() == QDialog::Accepted; };
+  RunFontForm = [](TFontForm& form) { return form.exec() == QDialog::Accepted; };
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
   SetLanguageTexts();
   UpdateActions();
@@ -341,6 +343,10 @@ void TEditFrame::CreateControls() {
     connect(b, &QToolButton::clicked, this, [this, kind = f.kind] { AddFieldClick(kind); });
     fieldColumn->addWidget(b);
   }
+  auto* sbFont = new QToolButton(EditPanel);
+  sbFont->setObjectName("sbFont");
+  sbFont->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(sbFont, &QToolButton::clicked, this, &TEditFrame::sbFontClick);
   FieldText = new QPlainTextEdit(FiledsPanel);
   FieldText->setObjectName("FieldText");
   FieldText->setFixedHeight(90);
@@ -353,6 +359,7 @@ void TEditFrame::CreateControls() {
   fieldColumn->addWidget(FieldText);
   FiledsPanel->hide();
   panel->addWidget(FiledsPanel);
+  panel->addWidget(sbFont);
   auto* ToolsPanel = new QWidget(EditPanel);
   ToolsPanel->setObjectName("ToolsPanel");
   auto* grid = new QGridLayout(ToolsPanel);
@@ -563,6 +570,7 @@ void TEditFrame::SetLanguageTexts() {
     b->setText(LangText(t.def, t.key, t.section));
     b->setToolTip(LangText(t.hintDef, t.hintKey, t.hintSection));
   }
+  if (auto* b = findChild<QToolButton*>("sbFont")) b->setText(LangText("Шрифт", "cFont", lsManager) + "...");
   if (auto* b = findChild<QToolButton*>("sbImage")) {
     b->setText(LangText("Рисунок", "cPicture", lsManager));
     b->setToolTip(LangText("Инструменты рисования", "cEditImage", lsManager));
@@ -987,6 +995,28 @@ void TEditFrame::AddFieldClick(uint32_t kind) {
   Editor.EditSaved = false;
   ShowSelectedField();
   EditImage->setFocus();
+}
+
+void TEditFrame::sbFontClick() {
+  const bool field = !Editor.PictureTools && Layout.Selected >= 0;
+  kx::TCoverFieldAttributes* a = field ? &Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes : nullptr;
+  const std::string family = a ? platform::Cp1251ToUtf8(a->fontName) : kx::ReadIniString("View", "CPFontName", "Arial");
+  TFontForm form(family, a ? a->fontSize : kx::ReadIniInteger("View", "CPFontSize", 14),
+                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)), this);
+  if (!RunFontForm || !RunFontForm(form)) return;
+  if (a) {
+    const std::string face = platform::Utf8ToCp1251(form.Family());
+    std::memset(a->fontName, 0, sizeof a->fontName);
+    std::memcpy(a->fontName, face.data(), std::min(face.size(), sizeof a->fontName - 1));
+    a->fontSize = form.Size();
+    a->fontStyle = form.Style();
+    Editor.EditSaved = false;
+    EditImage->update();
+    return;
+  }
+  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
+  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
+  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
 }
 
 void TEditFrame::ShowSelectedField() {

@@ -143,6 +143,9 @@ class TEditFrame : public QWidget {
   QPlainTextEdit* FieldText = nullptr;
   void sbImageClick(bool pictureTools);
   void AddFieldClick(uint32_t kind);
+  // The font window: the selected field's font in the fields, the text labels' otherwise.
+  void sbFontClick();
+  std::function<bool(class TFontForm& form)> RunFontForm;
   // The stamp named on the command line (/t), put on the page once the bar is loaded.
   std::string StampToSelect;
   void SelectTool(int tool) { sbToolsClick(tool); }

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +29,7 @@
 #include "client/common/message_dialogs.h"
 #include "kxcore32/kxcore32.h"
 #include "kxmanager/editor/edit_frame.h"
+#include "kxmanager/editor/font_form.h"
 #include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/editor/rotate_flip_form.h"
 #include "kxmanager/editor/stretch_form.h"
@@ -434,6 +437,12 @@ TEST_F(EditorFormTest, EveryKeyOfTheEditorAndItsFormsIsInEnglishLng) {
     return false;
   };
   frame->ActionNewFax->trigger();
+  frame->RunFontForm = [&](TFontForm& font) {
+    collect(&font);
+    SaveGrab(&font, "editor-font-form-en");
+    return false;
+  };
+  frame->sbFontClick();
   collect(form.get());
   for (QAction* a : form->findChildren<QAction*>())
     if (a->text().startsWith('?')) questioned.push_back(a->objectName().toStdString() + " " + a->text().toStdString());
@@ -558,6 +567,17 @@ TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces)
   for (int i = 0; i < 600; ++i) memo += static_cast<char>('a' + i % 26);
   frame->FieldText->setFocus();
   frame->FieldText->setPlainText(QString::fromStdString(memo));
+  frame->RunFontForm = [&](TFontForm& font) {
+    EXPECT_EQ(font.Family(), "Arial");
+    EXPECT_GT(font.FontNameCBx->count(), 1) << "no fontconfig families listed";
+    SaveGrab(&font, "editor-font-form");
+    font.FontSizeEdit->setValue(18);
+    font.cbBold->setChecked(true);
+    return true;
+  };
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.fontSize, 18);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.fontStyle, 1u);
   SaveGrab(form.get(), "editor-fields");
   frame->AskSaveAsName = [&](std::string& name) {
     name = docs_ + "letter";
