@@ -163,6 +163,17 @@ void TEditImage::keyPressEvent(QKeyEvent* event) {
   if (!event->isAccepted()) QWidget::keyPressEvent(event);
 }
 
+bool TEditImage::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && !editor_.PictureTools) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
 void TEditImage::keyReleaseEvent(QKeyEvent* event) {
   if (KeyReleased) KeyReleased(event);
   QWidget::keyReleaseEvent(event);
@@ -1211,6 +1222,20 @@ void TEditFrame::EditKeyDown(QKeyEvent* event) {
         Editor.EditSaved = false;
         ShowSelectedField();
         return;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab: {
+        const int count = static_cast<int>(Layout.Fields.size());
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        Layout.Selected = (Layout.Selected + (back ? count - 1 : 1)) % count;
+        ShowSelectedField();
+        const QRect shown = Editor.ToDisplay(Layout.Rect(Layout.Selected));
+        if (ShowStatus) {
+          const int unit = Metric2CBx->currentIndex();
+          ShowStatus(1, QString::fromStdString(PointerPositionText(shown.left(), shown.top(), Editor.ScaleX, Editor.ScaleY, unit)));
+          ShowStatus(2, QString::fromStdString(SelectionSizeText(shown.width(), shown.height(), Editor.ScaleX, Editor.ScaleY, unit)));
+        }
+        return;
+      }
       default:
         event->ignore();
         return;

@@ -50,6 +50,8 @@ class TEditImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab step through the cover-page fields instead of the focus chain.
+  bool event(QEvent* event) override;
 
  private:
   TPageEditor& editor_;

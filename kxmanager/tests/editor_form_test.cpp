@@ -563,6 +563,11 @@ TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces)
   Drag({150, 25}, {550, 1025});
   EXPECT_EQ(frame->Layout.Fields[1].attributes.left, 400);
   EXPECT_EQ(frame->Layout.Fields[1].attributes.top, 1000);
+  // Tab steps through the fields, Shift+Tab back, wrapping at both ends.
+  QTest::keyClick(frame->EditImage, Qt::Key_Tab);
+  EXPECT_EQ(frame->Layout.Selected, 0);
+  QTest::keyClick(frame->EditImage, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(frame->Layout.Selected, 1);
   std::string memo;
   for (int i = 0; i < 600; ++i) memo += static_cast<char>('a' + i % 26);
   frame->FieldText->setFocus();
