@@ -158,6 +158,39 @@ QRgb PagePixel(HBITMAP page, int x, int y) {
   return rows.Colour(rows.Value(x, y));
 }
 
+namespace {
+
+// Scan-line fill of the 4-connected area of `old` values around (x, y): a run of the row is
+// filled, then the rows above and below are seeded along it; no recursion.
+template <class Get, class SetRun>
+QRect FillArea(int width, int height, int x, int y, uint32_t old, Get get, SetRun setRun) {
+  std::vector<QPoint> seeds{{x, y}};
+  int left = x, right = x, top = y, bottom = y;
+  while (!seeds.empty()) {
+    const QPoint seed = seeds.back();
+    seeds.pop_back();
+    const int sy = seed.y();
+    if (get(seed.x(), sy) != old) continue;
+    int a = seed.x(), b = seed.x();
+    while (a > 0 && get(a - 1, sy) == old) --a;
+    while (b < width - 1 && get(b + 1, sy) == old) ++b;
+    setRun(a, b, sy);
+    left = std::min(left, a), right = std::max(right, b), top = std::min(top, sy), bottom = std::max(bottom, sy);
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= height) continue;
+      bool inRun = false;
+      for (int i = a; i <= b; ++i) {
+        const bool match = get(i, ny) == old;
+        if (match && !inRun) seeds.emplace_back(i, ny);
+        inRun = match;
+      }
+    }
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
 QRect FloodFillPage(HBITMAP page, int x, int y, QRgb colour) {
   const TPageRows rows(page);
   const int width = rows.info.bmWidth, height = rows.info.bmHeight;
@@ -165,30 +198,22 @@ QRect FloodFillPage(HBITMAP page, int x, int y, QRgb colour) {
   TValueOf valueOf(rows);
   const uint32_t old = rows.Value(x, y), fill = valueOf(colour);
   if (old == fill) return {};
-  // Spans: fill a run of the row, then seed the rows above and below along it.
-  std::vector<QPoint> seeds{{x, y}};
-  int left = x, right = x, top = y, bottom = y;
-  while (!seeds.empty()) {
-    const QPoint seed = seeds.back();
-    seeds.pop_back();
-    const int sy = seed.y();
-    if (rows.Value(seed.x(), sy) != old) continue;
-    int a = seed.x(), b = seed.x();
-    while (a > 0 && rows.Value(a - 1, sy) == old) --a;
-    while (b < width - 1 && rows.Value(b + 1, sy) == old) ++b;
-    for (int i = a; i <= b; ++i) rows.SetValue(i, sy, fill);
-    left = std::min(left, a), right = std::max(right, b), top = std::min(top, sy), bottom = std::max(bottom, sy);
-    for (const int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= height) continue;
-      bool inRun = false;
-      for (int i = a; i <= b; ++i) {
-        const bool match = rows.Value(i, ny) == old;
-        if (match && !inRun) seeds.emplace_back(i, ny);
-        inRun = match;
-      }
-    }
+  if (rows.info.bmBitsPixel == 1) {
+    // Fax pages: bits read directly and runs filled a byte at a time.
+    auto get = [&](int px, int py) { return uint32_t(rows.Row(py)[px >> 3] >> (7 - (px & 7))) & 1u; };
+    auto setRun = [&](int a, int b, int py) {
+      uint8_t* row = rows.Row(py);
+      while (a <= b && (a & 7)) rows.SetValue(a++, py, fill);
+      while (b >= a && ((b + 1) & 7)) rows.SetValue(b--, py, fill);
+      if (a <= b) std::memset(row + (a >> 3), fill ? 0xFF : 0x00, static_cast<size_t>((b - a + 1) >> 3));
+    };
+    return FillArea(width, height, x, y, old, get, setRun);
   }
-  return QRect(QPoint(left, top), QPoint(right, bottom));
+  auto get = [&](int px, int py) { return rows.Value(px, py); };
+  auto setRun = [&](int a, int b, int py) {
+    for (int i = a; i <= b; ++i) rows.SetValue(i, py, fill);
+  };
+  return FillArea(width, height, x, y, old, get, setRun);
 }
 
 QImage BlackAndWhite(const QImage& picture) {
