@@ -2,15 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
+#include "kxmanager/editor/dialog_buttons.h"
 
 namespace kxmanager {
 
@@ -52,12 +51,7 @@ TFontForm::TFontForm(const std::string& family, int size, uint32_t style, QWidge
   form->addRow(styles);
   auto* column = new QVBoxLayout(this);
   column->addLayout(form);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(LangText("OK", "cOK", kx::lsCommon), QDialogButtonBox::AcceptRole)->setObjectName("OkBtn");
-  buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addWidget(buttons);
+  AddOkCancelButtons(this, column);
 }
 
 std::string TFontForm::Family() const { return FontNameCBx->currentText().toStdString(); }

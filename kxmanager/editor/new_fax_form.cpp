@@ -1,18 +1,17 @@
 #include "kxmanager/editor/new_fax_form.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "client/common/lang_qt.h"
+#include "kxmanager/editor/dialog_buttons.h"
 #include "client/common/main_ini.h"
 
 namespace kxmanager {
@@ -77,12 +76,7 @@ TNewFaxForm::TNewFaxForm(QWidget* parent, int height) : QDialog(parent), NewPage
   form->addRow(kinds);
   auto* column = new QVBoxLayout(this);
   column->addLayout(form);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(LangText("OK", "cOK", kx::lsCommon), QDialogButtonBox::AcceptRole)->setObjectName("OKBtn");
-  buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addWidget(buttons);
+  AddOkCancelButtons(this, column, "OKBtn");
 
   const int unit = kx::ReadIniInteger("View", "Metric", 2);
   MetricCBx->setCurrentIndex(unit >= 0 && unit <= 2 ? unit : 2);

@@ -1,14 +1,13 @@
 #include "kxmanager/editor/rotate_flip_form.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
+#include "kxmanager/editor/dialog_buttons.h"
 
 namespace kxmanager {
 
@@ -46,14 +45,7 @@ TRotateFlipFrom::TRotateFlipFrom(QWidget* parent) : QDialog(parent) {
   }
   choices->addLayout(angles);
   column->addWidget(GroupBox);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* OkBtn = buttons->addButton(LangText("OK", "cOK", kx::lsCommon), QDialogButtonBox::AcceptRole);
-  OkBtn->setObjectName("OkBtn");
-  QPushButton* CancelBtn = buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole);
-  CancelBtn->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addWidget(buttons);
+  AddOkCancelButtons(this, column);
   rbHorizontal->setChecked(true);
   rb90->setChecked(true);
   rbClick();

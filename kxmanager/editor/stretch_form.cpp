@@ -2,17 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "client/common/lang_qt.h"
+#include "kxmanager/editor/dialog_buttons.h"
 #include "client/common/main_ini.h"
 #include "kxmanager/editor/editor_readouts.h"
 
@@ -111,12 +110,7 @@ TStretchForm::TStretchForm(int width, int height, QWidget* parent) : QDialog(par
   grid->addWidget(cbProportional, 3, 0, 1, 2);
   auto* column = new QVBoxLayout(this);
   column->addLayout(grid);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(LangText("OK", "cOK", kx::lsCommon), QDialogButtonBox::AcceptRole)->setObjectName("OkBtn");
-  buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addWidget(buttons);
+  AddOkCancelButtons(this, column);
 
   const int unit = kx::ReadIniInteger("View", "Metric2", suPercent);
   Model.proportional = kx::ReadIniBool("View", "Proportional2", true);
