@@ -1107,6 +1107,8 @@ void TEditFrame::SelectStamp(const std::string& path) {
   if (Editor.Selection.Visible) return;
   const QImage picture(QString::fromStdString(path));
   if (picture.isNull()) return;
+  EditScrollBox->horizontalScrollBar()->setValue(kx::ReadIniInteger("View", "StampScrollX", 0));
+  EditScrollBox->verticalScrollBar()->setValue(kx::ReadIniInteger("View", "StampScrollY", 0));
   const QPoint shown(kx::ReadIniInteger("View", "StampX", 0) + EditScrollBox->horizontalScrollBar()->value(),
                      kx::ReadIniInteger("View", "StampY", 0) + EditScrollBox->verticalScrollBar()->value());
   Editor.FloatPicture(picture, Editor.ToPage(shown));
@@ -1283,6 +1285,16 @@ void TEditFrame::EditKeyDown(QKeyEvent* event) {
         Editor.PushUndo();
         Editor.PasteSelection();
         s.CtrlReleased = false;
+        if (Editor.DrawingTool == dtStamp) {
+          // The next stamp comes where this one was put.
+          const QRect shown = Editor.SelectionDisplayRect();
+          const int scrollX = EditScrollBox->horizontalScrollBar()->value();
+          const int scrollY = EditScrollBox->verticalScrollBar()->value();
+          kx::WriteIniIntIfChanged("View", "StampX", shown.left() - scrollX);
+          kx::WriteIniIntIfChanged("View", "StampY", shown.top() - scrollY);
+          kx::WriteIniIntIfChanged("View", "StampScrollX", scrollX);
+          kx::WriteIniIntIfChanged("View", "StampScrollY", scrollY);
+        }
         UpdateActions();
       }
       return;

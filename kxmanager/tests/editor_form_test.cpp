@@ -515,7 +515,9 @@ TEST_F(EditorFormTest, AStampPlacedWithCtrlStaysFloatingAndIsPlacedAgain) {
   Drag({600, 800}, {600, 1200});
   QTest::keyPress(frame->EditImage, Qt::Key_Control, Qt::ControlModifier);
   QTest::keyRelease(frame->EditImage, Qt::Key_Control);
-  frame->Editor.DropSelection();
+  QTest::keyClick(frame->EditImage, Qt::Key_Escape);
+  EXPECT_FALSE(frame->Editor.Selection.Visible) << "Escape keeps the floating stamp";
+  EXPECT_EQ(kx::ReadIniInteger("View", "StampY", -1), 1100) << "the next stamp's place";
   frame->ActionSaveFax->trigger();
   const TGreyPage saved = DecodeWithLibtiff(fax, 1);
   EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * 600 * 20);
@@ -655,6 +657,35 @@ TEST_F(EditorFormTest, ThePageOptionsMakeAColourPageBlackAndWhiteAndTaller) {
   EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * (100 + 100) - 4);
   frame->ActionUndo->trigger();
   EXPECT_TRUE(frame->Editor.ColorPage) << "undo of the options";
+}
+
+TEST_F(EditorFormTest, TheKeysMoveCommitAndDeleteTheSelection) {
+  const std::string fax = docs_ + "keys2.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbSelection");
+  Drag({200, 300}, {400, 500});
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  // Held down, the arrow moves by 1, 3, 5 display pixels; the first move lifts the source.
+  for (int i = 0; i < 3; ++i) QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Editor.Selection.PageX, 209);
+  QTest::keyClick(frame->EditImage, Qt::Key_Return);
+  EXPECT_FALSE(frame->Editor.Selection.Visible);
+  TGreyPage page;
+  frame->ActionSaveFax->trigger();
+  page = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(page.at(200, 350), 255);
+  EXPECT_EQ(page.at(408, 350), 0);
+  // Delete with the selection tool removes the selected area from the page.
+  Drag({205, 295}, {415, 505});
+  QTest::keyClick(frame->EditImage, Qt::Key_Delete);
+  EXPECT_FALSE(frame->Editor.Selection.Visible);
+  EXPECT_TRUE(frame->isVisible()) << "Delete reached the message list";
+  frame->ActionSaveFax->trigger();
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 1)), 0);
+  EXPECT_TRUE(fs::exists(fax));
 }
 
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
