@@ -397,6 +397,9 @@ void TManagerMainForm::CreateControls() {
     PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
     DescriptionBar->setVisible(!edit && ActionShowDescription->isChecked());
     EditFrame->setVisible(edit);
+    if (auto* m = findChild<QMenu*>("MMImage")) m->menuAction()->setVisible(edit);
+    if (auto* m = findChild<QMenu*>("MMView")) m->menuAction()->setVisible(!edit);
+    if (auto* m = findChild<QMenu*>("MMEdit")) m->menuAction()->setVisible(!edit);
     for (QAction* a : {ActionErase, ActionOpen, ActionPrev, ActionNext, ActionSend, ActionSendPage, ActionMulti})
       a->setEnabled(!edit);
   };
@@ -451,6 +454,14 @@ void TManagerMainForm::CreateControls() {
   QMenu* MMEdit = MainMenu1->addMenu(QString());
   MMEdit->setObjectName("MMEdit");
   MMEdit->addAction(ActionNewUser);
+  // The editor's menu, shown in edit mode only.
+  QMenu* MMImage = MainMenu1->addMenu(QString());
+  MMImage->setObjectName("MMImage");
+  for (QAction* a : {EditFrame->ActionUndo, EditFrame->ActionRedo, EditFrame->ActionImageCut, EditFrame->ActionImageCopy,
+                     EditFrame->ActionImagePast, EditFrame->ActionRotate, EditFrame->ActionStretch,
+                     EditFrame->ActionCorrect, EditFrame->ActionFaxOptions})
+    MMImage->addAction(a);
+  MMImage->menuAction()->setVisible(false);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
   MMHelp->addAction(ActionAbout);
@@ -740,6 +751,7 @@ void TManagerMainForm::SetLanguageTexts() {
   const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
                               {"MMView", "Вид", "cView", lsCommon},
                               {"MMEdit", "Правка", "cEdit", lsCommon},
+                              {"MMImage", "Изображение", "cImage", lsManager},
                               {"MMScale", "Масштаб", "cCScale", lsManager},
                               {"MMRotate", "Поворот", "cCCRotate", lsManager},
                               {"MMHelp", "Помощь", "cHelp", lsCommon}};
