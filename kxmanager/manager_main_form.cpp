@@ -405,6 +405,10 @@ void TManagerMainForm::CreateControls() {
   };
   EditFrame->DocumentWritten = [this](const std::string& path, int32_t page) { ShowDocument(path, page); };
   EditFrame->ShowStatus = [this](int panel, const QString& text) { statusPanels_[panel]->setText(text); };
+  EditFrame->PauseWatching = [this, before = false](bool writing) mutable {
+    if (writing) before = NotificationThread.WatchPaused.exchange(true);
+    else NotificationThread.WatchPaused = before;
+  };
   ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   setCentralWidget(central);
 

@@ -773,7 +773,9 @@ bool TEditFrame::WriteTo(const std::string& target) {
   document.page = std::max(d.CurrentPage, 1);
   document.bitmap = Editor.PageBitmap;
   std::string error;
+  if (PauseWatching) PauseWatching(true);
   const int32_t result = WriteEditedDocument(document, target, error);
+  if (PauseWatching) PauseWatching(false);
   if (result != 0) {
     kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + ": " + error);
     return false;

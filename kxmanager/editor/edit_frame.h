@@ -77,6 +77,8 @@ class TEditFrame : public QWidget {
   std::function<void(const std::string& path, int32_t page)> DocumentWritten;
   // A status-bar panel's text (0 page size, 1 pointer position, 2 selection size).
   std::function<void(int panel, const QString& text)> ShowStatus;
+  // The folder watcher holds still while the document is written (true) and goes on (false).
+  std::function<void(bool writing)> PauseWatching;
   // The save-as name dialog (tests answer in place of the user): false when cancelled.
   std::function<bool(std::string& path)> AskSaveAsName;
 
