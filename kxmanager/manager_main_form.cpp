@@ -41,6 +41,7 @@
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "client/common/window_helpers.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
@@ -382,6 +383,33 @@ void TManagerMainForm::CreateControls() {
   Splitter1->setSizes({221, 560, kFilmCellWidth + 8});
   Splitter2->setSizes({142, 300});
   column->addWidget(Splitter1, 1);
+  EditFrame = new TEditFrame(Viewer, this, central);
+  EditFrame->hide();
+  column->addWidget(EditFrame, 1);
+  EditFrame->ModeChanged = [this, Splitter1](bool edit) {
+    // The view's status texts come back when the editor is left.
+    for (int i = 0; i < 5; ++i) {
+      if (edit) viewStatusTexts_[i] = statusPanels_[i]->text();
+      else statusPanels_[i]->setText(viewStatusTexts_[i]);
+    }
+    Splitter1->setVisible(!edit);
+    ToolBar->setVisible(!edit && ActionShowToolBar->isChecked());
+    PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
+    DescriptionBar->setVisible(!edit && ActionShowDescription->isChecked());
+    EditFrame->setVisible(edit);
+    if (auto* m = findChild<QMenu*>("MMImage")) m->menuAction()->setVisible(edit);
+    if (auto* m = findChild<QMenu*>("MMView")) m->menuAction()->setVisible(!edit);
+    if (auto* m = findChild<QMenu*>("MMEdit")) m->menuAction()->setVisible(!edit);
+    for (QAction* a : {ActionErase, ActionOpen, ActionPrev, ActionNext, ActionSend, ActionSendPage, ActionMulti})
+      a->setEnabled(!edit);
+  };
+  EditFrame->DocumentWritten = [this](const std::string& path, int32_t page) { ShowDocument(path, page); };
+  EditFrame->ShowStatus = [this](int panel, const QString& text) { statusPanels_[panel]->setText(text); };
+  EditFrame->PauseWatching = [this, before = false](bool writing) mutable {
+    if (writing) before = NotificationThread.WatchPaused.exchange(true);
+    else NotificationThread.WatchPaused = before;
+  };
+  ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   setCentralWidget(central);
 
   QStatusBar* bar = statusBar();
@@ -405,6 +433,8 @@ void TManagerMainForm::CreateControls() {
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
   MMFile->addSeparator();
+  for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionNewCoverPage, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
+    MMFile->addAction(a);
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
   MMView->setObjectName("MMView");
@@ -428,6 +458,14 @@ void TManagerMainForm::CreateControls() {
   QMenu* MMEdit = MainMenu1->addMenu(QString());
   MMEdit->setObjectName("MMEdit");
   MMEdit->addAction(ActionNewUser);
+  // The editor's menu, shown in edit mode only.
+  QMenu* MMImage = MainMenu1->addMenu(QString());
+  MMImage->setObjectName("MMImage");
+  for (QAction* a : {EditFrame->ActionUndo, EditFrame->ActionRedo, EditFrame->ActionImageCut, EditFrame->ActionImageCopy,
+                     EditFrame->ActionImagePast, EditFrame->ActionRotate, EditFrame->ActionStretch,
+                     EditFrame->ActionCorrect, EditFrame->ActionFaxOptions})
+    MMImage->addAction(a);
+  MMImage->menuAction()->setVisible(false);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
   MMHelp->addAction(ActionAbout);
@@ -549,6 +587,16 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     UpdateViewerControls();
   }
   LoadWindowLayout();
+  if (Start.editStart || Start.stampStart) {
+    // Started to edit (or to stamp) a page: no listing, no folder watching.
+    FirstTick = false;
+    const bool entered = kx::FileExists(startFile) ? EditFrame->ActionSwitchToEditExecute() : EditFrame->ActionNewFaxExecute();
+    if (Start.stampStart && !entered) return false;
+    if (Start.stampStart) {
+      EditFrame->StampToSelect = Start.stampFile;
+      EditFrame->SelectTool(dtStamp);
+    }
+  }
   window_ = platform::CreateWindow(kManagerWindowClass, windowTitle().toStdString(),
                                    [this](platform::WindowId, uint32_t message, uint64_t wParam, int64_t lParam) {
                                      return WindowProc(message, wParam, lParam);
@@ -707,6 +755,7 @@ void TManagerMainForm::SetLanguageTexts() {
   const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
                               {"MMView", "Вид", "cView", lsCommon},
                               {"MMEdit", "Правка", "cEdit", lsCommon},
+                              {"MMImage", "Изображение", "cImage", lsManager},
                               {"MMScale", "Масштаб", "cCScale", lsManager},
                               {"MMRotate", "Поворот", "cCCRotate", lsManager},
                               {"MMHelp", "Помощь", "cHelp", lsCommon}};
@@ -726,6 +775,7 @@ void TManagerMainForm::SetLanguageTexts() {
   else FillScreenScales();
   fileListModel_->Reset();
   SyncScaleControls();
+  EditFrame->SetLanguageTexts();
 }
 
 void TManagerMainForm::FillThumbnailScales() {
@@ -1418,6 +1468,10 @@ void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
 void TManagerMainForm::closeEvent(QCloseEvent* event) {
   if (Closing) {
     event->accept();
+    return;
+  }
+  if (EditFrame->EditMode && !EditFrame->ActionEndEditExecute()) {
+    event->ignore();
     return;
   }
   Closing = true;

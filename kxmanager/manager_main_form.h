@@ -37,6 +37,7 @@ class QWidget;
 
 namespace kxmanager {
 
+class TEditFrame;
 class TFileListModel;
 class TMultiPagesModel;
 class TFilmStrip;
@@ -108,6 +109,8 @@ class TManagerMainForm : public QMainWindow {
   std::function<bool(const std::string& start, std::string& folder)> BrowseForUserFolder;
   // The film strip's thumbnail loader of the shown document; none while none is made.
   bool ThumbnailsLoading() const;
+  // The page editor of the edit mode.
+  TEditFrame* EditFrame = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -182,6 +185,7 @@ class TManagerMainForm : public QMainWindow {
   TFilmStrip* pbFilm = nullptr;
   QLabel* lbPage = nullptr;
   QLabel* statusPanels_[5] = {};
+  QString viewStatusTexts_[5];
   QMenu* MMScale = nullptr;
   QMenu* MMRotate = nullptr;
 

@@ -1,0 +1,711 @@
+// The manager's edit mode driven as a user drives it, on fax files written by libtiff: F4 opens
+// the page, the mouse draws, Ctrl+S writes the document, which libtiff and tiffdump read back;
+// the save question, a failed save, saving under another name, fields of page 1 kept while page
+// 2 is edited, the clipboard both ways; grabs in Russian and English.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "client/common/desktop_app.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "kxcore32/kxcore32.h"
+#include "kxmanager/editor/edit_frame.h"
+#include "kxmanager/editor/font_form.h"
+#include "kxmanager/editor/new_fax_form.h"
+#include "kxmanager/editor/rotate_flip_form.h"
+#include "kxmanager/editor/stretch_form.h"
+#include "client/common/page_image.h"
+#include "kxmanager/manager_libraries.h"
+#include "kxmanager/manager_main_form.h"
+#include "platform/gdi/bitmap.h"
+#include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/qt_app.h"
+#include "platform/ini/ini.h"
+
+namespace kxmanager {
+namespace {
+
+using namespace testing;
+
+constexpr TSquare kSquare{200, 300, 200};
+
+kx::TDesktopUnits& Units() {
+  App();
+  static kx::TDesktopUnits units;
+  return units;
+}
+
+void SaveGrab(QWidget* widget, const std::string& name) {
+  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
+  fs::create_directories(folder);
+  widget->grab().save(QString::fromStdString(folder + name + ".png"));
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int BlackCount(const TGreyPage& page) {
+  int n = 0;
+  for (uint8_t v : page.pixels) n += v < 128;
+  return n;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class EditorFormTest : public ::testing::Test, public PrivateSuite {
+ protected:
+  void SetUp() override {
+    Units();
+    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
+      boxes.push_back(box);
+      if (answers.empty()) return kx::mrOk;
+      const int answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+    docs_ = objects_.folder().path() + "/docs/";
+    fs::create_directories(docs_);
+  }
+  void TearDown() override {
+    form.reset();
+    kx::SetMessageBoxDouble(previous_);
+  }
+  void Start(const std::vector<std::string>& arguments) {
+    form = std::make_unique<TManagerMainForm>();
+    ASSERT_TRUE(form->FormCreate(arguments));
+    form->resize(1000, 760);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+    frame = form->EditFrame;
+  }
+  void Enter() {
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    ASSERT_TRUE(frame->EditMode) << (boxes.empty() ? "" : boxes.back().text);
+    ASSERT_TRUE(frame->isVisible());
+  }
+  void Tool(const char* name) {
+    auto* button = frame->findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QWidget* image = frame->EditImage;
+    QTest::mousePress(image, Qt::LeftButton, keys, from);
+    QTest::mouseMove(image, (from + to) / 2);
+    QTest::mouseMove(image, to);
+    QTest::mouseRelease(image, Qt::LeftButton, keys, to);
+  }
+  std::unique_ptr<TManagerMainForm> form;
+  TEditFrame* frame = nullptr;
+  std::vector<kx::TMessageBoxRequest> boxes;
+  std::vector<int> answers;
+  kx::TMessageBoxDouble previous_;
+  std::string docs_;
+};
+
+TEST_F(EditorFormTest, ARectangleDrawnWithTheMouseIsSavedIntoTheFaxAsLibtiffReadsIt) {
+  const std::string fax = docs_ + "two.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  const TGreyPage page2 = DecodeWithLibtiff(fax, 2);
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({800, 300}, {900, 380});
+  SaveGrab(form.get(), "editor-picture-tools");
+  EXPECT_TRUE(frame->ActionUndo->isEnabled());
+  QTest::keyClick(frame->EditImage, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  EXPECT_TRUE(frame->Editor.EditSaved);
+
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  ASSERT_EQ(saved.width, 1728);
+  ASSERT_EQ(saved.height, 2200);
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * (100 + 80) - 4);
+  for (int x = 800; x < 900; ++x) EXPECT_LT(saved.at(x, 300) + saved.at(x, 379), 1) << x;
+  EXPECT_EQ(saved.at(850, 340), 255) << "inside the outline";
+  EXPECT_EQ(saved.at(899, 340), 0);
+  EXPECT_EQ(saved.at(900, 340), 255) << "past the right edge";
+  EXPECT_EQ(DecodeWithLibtiff(fax, 2).pixels, page2.pixels) << "page 2 changed";
+  const std::string info = Shell("tiffinfo '" + fax + "' 2>&1");
+  EXPECT_NE(info.find("CCITT Group 3"), std::string::npos) << info;
+  EXPECT_NE(info.find("Resolution: 204, 196"), std::string::npos) << info;
+  // tifftopnm decodes the page the same way.
+  const std::string pbm = Shell("tifftopnm '" + fax + "' 2>/dev/null | head -c 20");
+  EXPECT_EQ(pbm.substr(0, 12), "P4\n1728 2200");
+
+  // Nothing unsaved: leaving asks nothing and the view shows the new page.
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(EditorFormTest, LeavingAsksOnlyWhileThereAreUnsavedEditsAndNoKeepsTheFile) {
+  const std::string fax = docs_ + "one.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  const std::string before = Bytes(fax);
+  Start({fax});
+  Enter();
+  Tool("sbLine");
+  Drag({600, 600}, {700, 700});
+  QTest::keyClick(frame->EditImage, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(frame->Editor.EditSaved);
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_TRUE(boxes.empty()) << "undo back to the entry state still asked";
+
+  Enter();
+  Drag({600, 600}, {700, 700});
+  answers = {kx::mrCancel};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Редактируемый файл не сохранен. Сохранить?");
+  EXPECT_TRUE(frame->EditMode) << "cancel left the editor";
+  answers = {kx::mrNo};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(Bytes(fax), before);
+}
+
+TEST_F(EditorFormTest, AFailedSaveIsShownTheDocumentStaysAndLeavingStillAsks) {
+  const std::string folder = docs_ + "gone/";
+  fs::create_directories(folder);
+  const std::string fax = folder + "one.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({600, 600}, {700, 700});
+  // The folder goes away under the editor (a read-only folder does not stop the root user the
+  // tests may run as).
+  fs::rename(folder, docs_ + "moved");
+  frame->ActionSaveFax->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("one.tif"), std::string::npos) << boxes[0].text;
+  EXPECT_FALSE(frame->Editor.EditSaved);
+  // Yes with a save that fails again keeps the user in the editor with the drawing.
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_TRUE(frame->EditMode);
+  EXPECT_TRUE(frame->Editor.CanUndo());
+  fs::rename(docs_ + "moved", folder);
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 1)), 200 * 200 + 2 * (100 + 100) - 4);
+}
+
+TEST_F(EditorFormTest, SavingUnderAnotherNameWritesTheNewFileAndLeavesTheOriginal) {
+  const std::string fax = docs_ + "original.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  const std::string before = Bytes(fax);
+  Start({fax});
+  Enter();
+  Tool("sbRect");
+  Drag({600, 600}, {700, 700});
+  frame->AskSaveAsName = [&](std::string& path) {
+    path = docs_ + "copy";
+    return true;
+  };
+  frame->ActionSaveAs->trigger();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Bytes(fax), before);
+  const std::string copy = docs_ + "copy.tif";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(copy, 1)), 200 * 200 + 2 * (100 + 100) - 4);
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(copy, 2)), 200 * 200);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, copy);
+}
+
+TEST_F(EditorFormTest, FieldsOfPageOneStayWhenOnlyPageTwoIsEditedAndSaved) {
+  const std::string plain = docs_ + "plain.tif";
+  ASSERT_TRUE(WriteFaxTiff(plain, 2, 2200, true, kSquare));
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(2), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 2;
+  for (int i = 0; i < 2; ++i) {
+    CoverTagRecord& r = tags->records[i];
+    r.kind = i ? kCoverDate : kCoverAddressee;
+    r.left = 100, r.top = 100 + 200 * i, r.width = 600, r.height = 80;
+    std::strcpy(r.faceName, "Arial");
+    r.pointSize = 14;
+  }
+  const std::string fax = docs_ + "fields.tif";
+  const char* inputs[] = {plain.c_str(), nullptr};
+  ASSERT_EQ(GlueFaxsExEx(fax.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS, tags) & 0xFFFF, 0);
+  ASSERT_EQ(GetCoverTags(fax.c_str(), 1, nullptr) & 0xFFFF, 2);
+  Start({fax, "0", "2"});
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  Enter();
+  Tool("sbRect");
+  Drag({900, 900}, {1000, 1000});
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  std::vector<uint8_t> read(COVER_TAG_BLOCK_BYTES(4), 0);
+  EXPECT_EQ(GetCoverTags(fax.c_str(), 1, reinterpret_cast<CoverTagBlock*>(read.data())) & 0xFFFF, 2);
+  EXPECT_EQ(reinterpret_cast<CoverTagBlock*>(read.data())->records[1].kind, kCoverDate);
+  const std::string dump = Shell("tiffdump '" + fax + "' 2>&1");
+  size_t tagLines = 0;
+  for (size_t at = dump.find("36000"); at != std::string::npos; at = dump.find("36000", at + 1)) ++tagLines;
+  EXPECT_EQ(tagLines, 1u) << dump;
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 2)), 200 * 200 + 2 * (100 + 100) - 4);
+}
+
+TEST_F(EditorFormTest, TheClipboardFeedsPasteAndACopyGoesOutAsAPicture) {
+  const std::string fax = docs_ + "clip.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(frame->ActionImagePast->isEnabled());
+  // Another program puts a picture there: red on white.
+  QImage picture(120, 60, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  for (int x = 10; x < 110; ++x) picture.setPixel(x, 30, qRgb(220, 0, 0));
+  QApplication::clipboard()->setImage(picture);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ActionImagePast->isEnabled(); }, 2000));
+  QTest::keyClick(frame->EditImage, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  EXPECT_EQ(frame->Editor.Selection.Content.pixel(50, 30), qRgb(0, 0, 0)) << "not made black and white";
+  EXPECT_EQ(frame->Editor.Selection.Content.pixel(50, 10), qRgb(255, 255, 255));
+  frame->Editor.DropSelection();
+
+  Tool("sbSelection");
+  Drag({190, 290}, {410, 510});
+  ASSERT_TRUE(frame->ActionImageCopy->isEnabled());
+  QTest::keyClick(frame->EditImage, Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(220, 220));
+  EXPECT_EQ(qGray(copied.pixel(100, 100)), 0);
+  EXPECT_EQ(qGray(copied.pixel(5, 5)), 255);
+
+  // The selection turned by the rotate form: 220 x 220 stays, a wide one stands up.
+  frame->Editor.DropSelection();
+  Drag({190, 290}, {490, 390});
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TRotateFlipFrom*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    EXPECT_FALSE(dialog->rb90->isEnabled());
+    dialog->rbAngle->setChecked(true);
+    EXPECT_TRUE(dialog->rb90->isEnabled());
+    SaveGrab(dialog, "editor-rotate-form");
+    dialog->accept();
+  });
+  frame->ActionRotate->trigger();
+  EXPECT_EQ(frame->Editor.Selection.Content.size(), QSize(100, 300));
+}
+
+TEST_F(EditorFormTest, ANewFaxIsOneEmptyPageAndItsNameDialogCancelledKeepsTheDrawing) {
+  const std::string fax = docs_ + "shown.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.MetricCBx->setCurrentIndex(2);
+    dialog.HeightEdit->setText("100");
+    dialog.DocNameEdit->setText("Письмо");
+    SaveGrab(&dialog, "editor-new-document-form");
+    dialog.accept();
+    return true;
+  };
+  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 772));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.tif");
+  Tool("sbRect");
+  Drag({100, 100}, {300, 200});
+  // Leaving: Yes, then the name dialog cancelled: nothing written, still editing the drawing.
+  int asked = 0;
+  frame->AskSaveAsName = [&](std::string&) {
+    ++asked;
+    return false;
+  };
+  answers = {kx::mrYes};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(frame->EditMode);
+  EXPECT_FALSE(fs::exists(docs_ + "untitled.tif"));
+  EXPECT_EQ(frame->Editor.Selection.Visible, false);
+  // A name with a folder climb is refused; one with another extension becomes a fax.
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = "../escape";
+    return true;
+  };
+  boxes.clear();
+  frame->ActionSaveFax->trigger();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(fs::exists(objects_.folder().path() + "/escape.tif"));
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = docs_ + "fresh.bmp";
+    return true;
+  };
+  frame->ActionSaveFax->trigger();
+  ASSERT_TRUE(fs::exists(docs_ + "fresh.tif"));
+  const TGreyPage saved = DecodeWithLibtiff(docs_ + "fresh.tif", 1);
+  EXPECT_EQ(saved.height, 772);
+  EXPECT_EQ(BlackCount(saved), 2 * (200 + 100) - 4);
+  EXPECT_EQ(DocumentDescription(docs_ + "fresh.tif"), "Письмо");
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, docs_ + "fresh.tif");
+}
+
+TEST_F(EditorFormTest, LeavingAnUnwrittenNewFaxWithNoGoesBackToTheDocumentShownBefore) {
+  const std::string fax = docs_ + "shown.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.ColorRB->setChecked(true);
+    dialog.accept();
+    return true;
+  };
+  frame->ActionNewFax->trigger();
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_TRUE(frame->Editor.ColorPage);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 2338));
+  answers = {kx::mrNo};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, fax);
+}
+
+// Every key the manager looks up on the way through the editor and its forms is in English.lng:
+// a missing one would show as "?key" and be written to English.new in the data folder.
+TEST_F(EditorFormTest, EveryKeyOfTheEditorAndItsFormsIsInEnglishLng) {
+  const std::string fax = docs_ + "keys.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "English");
+  Start({fax});
+  Enter();
+  Tool("sbSelection");
+  Drag({190, 290}, {410, 510});
+  std::vector<std::string> questioned;
+  const auto collect = [&](QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      if (text.startsWith('?')) questioned.push_back(w->objectName().toStdString() + " " + text.toStdString());
+    }
+  };
+  const auto openForm = [&](QAction* action, const char* grab) {
+    QTimer::singleShot(0, [&, grab] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      collect(dialog);
+      SaveGrab(dialog, grab);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    action->trigger();
+  };
+  openForm(frame->ActionStretch, "editor-stretch-form-en");
+  openForm(frame->ActionRotate, "editor-rotate-form-en");
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    collect(&dialog);
+    SaveGrab(&dialog, "editor-new-document-form-en");
+    return false;
+  };
+  frame->ActionNewFax->trigger();
+  frame->RunFontForm = [&](TFontForm& font) {
+    collect(&font);
+    SaveGrab(&font, "editor-font-form-en");
+    return false;
+  };
+  frame->sbFontClick();
+  collect(form.get());
+  for (QAction* a : form->findChildren<QAction*>())
+    if (a->text().startsWith('?')) questioned.push_back(a->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_TRUE(questioned.empty()) << questioned.front();
+  EXPECT_FALSE(fs::exists(data_ + "English.new")) << Bytes(data_ + "English.new");
+}
+
+TEST_F(EditorFormTest, ATextLabelCommittedWithCtrlEnterIsBlackInTheSavedPage) {
+  const std::string fax = docs_ + "label.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbText");
+  QTest::mouseClick(frame->EditImage, Qt::LeftButton, {}, QPoint(500, 560));
+  ASSERT_TRUE(frame->TextLabel->isVisible());
+  // QTest types ASCII keys only: the Cyrillic part comes as an input method would put it.
+  frame->TextLabel->insertPlainText("Привет ");
+  QTest::keyClicks(frame->TextLabel, "MovraFax");
+  SaveGrab(form.get(), "editor-text-label");
+  QTest::keyClick(frame->TextLabel, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(frame->TextLabel->isVisible());
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < saved.height; ++y)
+    for (int x = 0; x < saved.width; ++x) {
+      if (saved.at(x, y) >= 128) continue;
+      const bool square = x >= 200 && x < 400 && y >= 300 && y < 500;
+      const bool label = x >= 500 && x < 1100 && y >= 560 && y < 680;
+      if (label) ++inside;
+      else if (!square) ++outside;
+    }
+  EXPECT_GT(inside, 200) << "the label's text is not on the page";
+  EXPECT_EQ(outside, 0);
+}
+
+// A stamp picture of the stamps folder: a black bar across a white 640 x 320 picture.
+void WriteStamp(const std::string& path) {
+  QImage stamp(640, 320, QImage::Format_RGB32);
+  stamp.fill(Qt::white);
+  for (int y = 150; y < 170; ++y)
+    for (int x = 20; x < 620; ++x) stamp.setPixel(x, y, qRgb(0, 0, 120));
+  ASSERT_TRUE(stamp.save(QString::fromStdString(path), "BMP"));
+}
+
+TEST_F(EditorFormTest, AStampPlacedWithCtrlStaysFloatingAndIsPlacedAgain) {
+  fs::create_directories(data_ + "Stamps");
+  WriteStamp(data_ + "Stamps/seal.bmp");
+  const std::string fax = docs_ + "stamped.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbStamp");
+  EXPECT_TRUE(frame->StampsScroller->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->StampBar->findChildren<QToolButton*>().empty(); }, 3000));
+  QToolButton* stampButton = frame->StampBar->findChildren<QToolButton*>().front();
+  EXPECT_TRUE(stampButton->isVisible());
+  EXPECT_EQ(stampButton->property("thumbnailSize").toSize(), QSize(64, 32));
+  EXPECT_EQ(stampButton->toolTip(), "seal.bmp");
+  QTest::mouseClick(stampButton, Qt::LeftButton);
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  EXPECT_EQ(frame->Editor.Selection.Content.size(), QSize(640, 320));
+  SaveGrab(form.get(), "editor-stamp");
+  // Dragged to (500, 700) and stamped with Ctrl; dragged on and stamped again.
+  Drag({100, 100}, {600, 800});
+  QTest::keyPress(frame->EditImage, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Control);
+  EXPECT_TRUE(frame->Editor.Selection.Visible);
+  Drag({600, 800}, {600, 1200});
+  QTest::keyPress(frame->EditImage, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Control);
+  QTest::keyClick(frame->EditImage, Qt::Key_Escape);
+  EXPECT_FALSE(frame->Editor.Selection.Visible) << "Escape keeps the floating stamp";
+  EXPECT_EQ(kx::ReadIniInteger("View", "StampY", -1), 1100) << "the next stamp's place";
+  frame->ActionSaveFax->trigger();
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * 600 * 20);
+  EXPECT_EQ(saved.at(700, 850), 0);
+  EXPECT_EQ(saved.at(700, 1250), 0);
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  EXPECT_FALSE(frame->StampsLoading());
+}
+
+TEST_F(EditorFormTest, StartedToStampAPageTheEditorOpensWithTheNamedStampFloating) {
+  fs::create_directories(data_ + "Stamps");
+  WriteStamp(data_ + "Stamps/seal.bmp");
+  WriteStamp(data_ + "Stamps/other.bmp");
+  const std::string fax = docs_ + "page2.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  Start({fax, "/t", "2", "SEAL.tif"});
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  EXPECT_EQ(frame->Editor.DrawingTool, dtStamp);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Editor.Selection.Visible; }, 3000));
+}
+
+TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces) {
+  Start({});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.accept();
+    return true;
+  };
+  frame->ActionNewCoverPage->trigger();
+  ASSERT_TRUE(frame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.kxc");
+  ASSERT_TRUE(frame->FiledsPanel->isVisible());
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  // Field keys: held down, the right arrow moves by 1, 3, 5 pixels.
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.left, 1);
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.left, 9);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Down);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.top, 10);
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbComment"), Qt::LeftButton);
+  // The memo dragged down to (400, 1000) and given a text of 600 characters.
+  Drag({150, 25}, {550, 1025});
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.left, 400);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.top, 1000);
+  // Tab steps through the fields, Shift+Tab back, wrapping at both ends.
+  QTest::keyClick(frame->EditImage, Qt::Key_Tab);
+  EXPECT_EQ(frame->Layout.Selected, 0);
+  QTest::keyClick(frame->EditImage, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(frame->Layout.Selected, 1);
+  std::string memo;
+  for (int i = 0; i < 600; ++i) memo += static_cast<char>('a' + i % 26);
+  frame->FieldText->setFocus();
+  frame->FieldText->setPlainText(QString::fromStdString(memo));
+  frame->RunFontForm = [&](TFontForm& font) {
+    EXPECT_EQ(font.Family(), "Arial");
+    EXPECT_GT(font.FontNameCBx->count(), 1) << "no fontconfig families listed";
+    SaveGrab(&font, "editor-font-form");
+    font.FontSizeEdit->setValue(18);
+    font.cbBold->setChecked(true);
+    return true;
+  };
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.fontSize, 18);
+  EXPECT_EQ(frame->Layout.Fields[1].attributes.fontStyle, 1u);
+  SaveGrab(form.get(), "editor-fields");
+  frame->AskSaveAsName = [&](std::string& name) {
+    name = docs_ + "letter";
+    return true;
+  };
+  frame->ActionSaveFax->trigger();
+  const std::string saved = docs_ + "letter.kxc";
+  ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
+  // kxcovpg reads the 600 characters back in 255 + 255 + 90 records.
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(8), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 8;
+  ASSERT_EQ(Exports.GetOldCPIFD(saved.c_str(), 1, tags), 4);
+  EXPECT_EQ(std::strlen(tags->records[3].text), 90u);
+  const kx::TCoverFields fields = kx::JoinCoverTags({tags->records, 4}, 8);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[1].text, memo);
+  // Filled as the wizard fills it: the addressee's value beside its name at the field's place.
+  TCoverFieldValues values{};
+  values.addressee = "Ivanov";
+  const HBITMAP filled = Exports.CoverPageToHBITMAPExEx(saved.c_str(), 1, &values, 0);
+  ASSERT_NE(filled, 0u);
+  const QImage page = kx::PageBitmapImage(filled);
+  page.save(QString::fromStdString(std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/editor-fields-filled.png"));
+  int inFirst = 0, inMemo = 0, elsewhere = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (qGray(page.pixel(x, y)) >= 128) continue;
+      if (QRect(9, 10, 300, 50).contains(x, y)) ++inFirst;
+      else if (QRect(400, 1000, 300, 50).contains(x, y)) ++inMemo;
+      else ++elsewhere;
+    }
+  EXPECT_GT(inFirst, 100);
+  EXPECT_GT(inMemo, 100);
+  EXPECT_EQ(elsewhere, 0);
+  platform::DeleteBitmap(filled);
+}
+
+TEST_F(EditorFormTest, ThePageOptionsMakeAColourPageBlackAndWhiteAndTaller) {
+  const std::string fax = docs_ + "options.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    EXPECT_EQ(dialog.HeightEdit->text().toStdString(), "2200");  // unit dots from [View] Metric
+    dialog.ColorRB->setChecked(true);
+    dialog.accept();
+    return true;
+  };
+  platform::IniFile(data_ + "movrafax.ini").WriteString("View", "Metric", "0");
+  kx::MainIni->WriteString("View", "Metric", "0");
+  frame->ActionFaxOptions->trigger();
+  EXPECT_TRUE(frame->Editor.ColorPage);
+  frame->Editor.Style.penColor = qRgb(200, 0, 0);
+  Tool("sbRect");
+  Drag({800, 800}, {900, 900});
+  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
+    dialog.MonohromeRB->setChecked(true);
+    dialog.HeightEdit->setText("2338");
+    dialog.accept();
+    return true;
+  };
+  frame->ActionFaxOptions->trigger();
+  EXPECT_FALSE(frame->Editor.ColorPage);
+  EXPECT_EQ(frame->Editor.PageSizePx(), QSize(1728, 2338));
+  frame->ActionSaveFax->trigger();
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(saved.height, 2338);
+  EXPECT_EQ(saved.at(800, 850), 0) << "the red outline is not black on the black-and-white page";
+  EXPECT_EQ(BlackCount(saved), 200 * 200 + 2 * (100 + 100) - 4);
+  frame->ActionUndo->trigger();
+  EXPECT_TRUE(frame->Editor.ColorPage) << "undo of the options";
+}
+
+TEST_F(EditorFormTest, TheKeysMoveCommitAndDeleteTheSelection) {
+  const std::string fax = docs_ + "keys2.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  Enter();
+  Tool("sbSelection");
+  Drag({200, 300}, {400, 500});
+  ASSERT_TRUE(frame->Editor.Selection.Visible);
+  // Held down, the arrow moves by 1, 3, 5 display pixels; the first move lifts the source.
+  for (int i = 0; i < 3; ++i) QTest::keyPress(frame->EditImage, Qt::Key_Right);
+  QTest::keyRelease(frame->EditImage, Qt::Key_Right);
+  EXPECT_EQ(frame->Editor.Selection.PageX, 209);
+  QTest::keyClick(frame->EditImage, Qt::Key_Return);
+  EXPECT_FALSE(frame->Editor.Selection.Visible);
+  TGreyPage page;
+  frame->ActionSaveFax->trigger();
+  page = DecodeWithLibtiff(fax, 1);
+  EXPECT_EQ(page.at(200, 350), 255);
+  EXPECT_EQ(page.at(408, 350), 0);
+  // Delete with the selection tool removes the selected area from the page.
+  Drag({205, 295}, {415, 505});
+  QTest::keyClick(frame->EditImage, Qt::Key_Delete);
+  EXPECT_FALSE(frame->Editor.Selection.Visible);
+  EXPECT_TRUE(frame->isVisible()) << "Delete reached the message list";
+  frame->ActionSaveFax->trigger();
+  EXPECT_EQ(BlackCount(DecodeWithLibtiff(fax, 1)), 0);
+  EXPECT_TRUE(fs::exists(fax));
+}
+
+TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
+  const std::string fax = docs_ + "english.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  Enter();
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Pen");
+  EXPECT_EQ(frame->ActionUndo->text(), "Undo");
+  frame->SetZoomIndex(2);
+  EXPECT_EQ(frame->EditImage->size(), QSize(432, 550));
+  Tool("sbRound");
+  Drag({50, 50}, {150, 120});
+  SaveGrab(form.get(), "editor-picture-tools-en");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Карандаш");
+}
+
+}  // namespace
+}  // namespace kxmanager
