@@ -137,6 +137,31 @@ TEST_F(EnglishLanguageFile, IsInstalledBesideThePrograms) {
   EXPECT_EQ(bytes_.find("\n", bytes_.find_first_of('\n') + 1) - 1, bytes_.find("\r\n", bytes_.find_first_of('\n') + 1));
 }
 
+// Branches add keys side by side and the file merges by union: a key written twice would give
+// one of two texts, whichever the reader meets first.
+TEST_F(EnglishLanguageFile, HoldsEachKeyOnceASectionOnCrLfLines) {
+  std::set<TKeyName> seen;
+  std::string section;
+  size_t begin = 0;
+  for (int number = 1; begin < bytes_.size(); ++number) {
+    size_t end = bytes_.find('\n', begin);
+    if (end == std::string::npos) end = bytes_.size();
+    std::string line = bytes_.substr(begin, end - begin);
+    if (end < bytes_.size()) {
+      EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line " << number << " does not end in CR LF";
+    }
+    begin = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const std::string key = line.substr(0, line.find('='));
+    EXPECT_TRUE(seen.insert(Name(section, key)).second) << "line " << number << ": [" << section << "] " << key << " again";
+  }
+}
+
 TEST_F(EnglishLanguageFile, BothReadersFindTheEnglishTexts) {
   const std::string file = std::string(KX_PROGRAM_DIR) + "/English.lng";
   LanguageName = "English";
