@@ -30,6 +30,7 @@
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/send_wizard/voice_record_dialog.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
@@ -88,6 +89,7 @@ TKXForm1::TKXForm1() {
   keys_ = new TFrontKeys(*this, *face_, display_);
   face_->OnControlsMade = [this] { keys_->AttachControls(); };
   InstallSendActions();
+  InstallVoiceAction();
   // A document handed over while the wizard is closed opens it, in the mode the user last chose;
   // from Qt's queue, so that the wizard's own loop does not run inside the message that asked.
   OnOpenSendDialog = [this] {
@@ -282,7 +284,8 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       return 0;
     case WM_VOICE_DEVICE_CHANGED:
       // The message manager changed the playback level, format or device.
-      WT_LoadVoiceLevels();
+      if (voiceDialog_) voiceDialog_->ReloadPlaybackSettings();
+      else WT_LoadVoiceLevels();
       return 0;
     case WM_OPEN_SEND_DIALOG:
       if (OnOpenSendDialog) OnOpenSendDialog();
@@ -314,6 +317,7 @@ void TKXForm1::keyPressEvent(QKeyEvent* event) {
 void TKXForm1::closeEvent(QCloseEvent* event) {
   // The wizard goes with the window, as cancelled.
   if (sendDialog_) sendDialog_->reject();
+  if (voiceDialog_) voiceDialog_->reject();
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();
