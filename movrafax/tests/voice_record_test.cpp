@@ -30,6 +30,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/main_window.h"
+#include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/send_wizard/voice_playlist.h"
 #include "movrafax/send_wizard/voice_record_dialog.h"
@@ -138,7 +139,8 @@ class VoiceDialog : public ::testing::Test {
     kx::testing::App();
     std::filesystem::create_directories(send_);
     std::filesystem::create_directories(data_ + "Service");
-    std::ofstream(telephony_, std::ios::trunc) << "[Telephony]\nCurrentLocation=1\n";
+    std::ofstream(telephony_, std::ios::trunc)
+        << "[Telephony]\nCurrentLocation=2\n[Location2]\nName=Office\nCountryCode=7\nCityCode=812\n";
     platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
       e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
       e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
@@ -165,17 +167,20 @@ class VoiceDialog : public ::testing::Test {
     kx::SetMessageBoxDouble({});
   }
   LineRecord* Record() const { return static_cast<LineRecord*>(record_.data()); }
-  std::string Commands() const { return kx::FieldText(Record()->engineCommandText); }
+  // The waiting command text, as the command sender keeps it (without the first blank).
+  std::string Commands() const { return " " + kx::FieldText(Record()->engineCommandText); }
   std::string Ini() const {
     std::ifstream in(data_ + "movrafax.ini", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // The modem reaches the line: a chip profile with a line command and the modem list's bits.
+  // (None of the shipped list has the bit 32 the line needs.)
   void GiveTheModemALine() {
-    std::strcpy(reinterpret_cast<char*>(MainWorkBlock.ChipProfileBuffer.data()) + 486, "AT#VLS=0");
+    CurrentLineBlock.ModemChip = kV253Chip;
     ModemListLoaded = true;
     ModemFeatureFlags = 32 | 1;
   }
+  static constexpr int16_t kV253Chip = 144;
   // Presses Ctrl+V and runs `drive` on the dialog once it shows; the dialog's result.
   template <class Drive>
   void OpenDialog(Drive drive) {
@@ -203,7 +208,9 @@ class VoiceDialog : public ::testing::Test {
   static void Click(QWidget& parent, const char* name) {
     auto* button = Find<QAbstractButton>(parent, name);
     ASSERT_TRUE(button && button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A radio button takes clicks on its mark and text only, at its left.
+    const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
   }
   static bool Enabled(QWidget& parent, const char* name) { return Find<QWidget>(parent, name)->isEnabled(); }
   // The engine's side: a status with the record's file name, seen by the main window's tick.
@@ -317,7 +324,10 @@ TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamplesAndASeekPlaysTheSecondHa
   const std::string source = Tool({"sox", tone, "-t", "raw", "-"}), output = Tool({"sox", played, "-t", "raw", "-"});
   ASSERT_GE(output.size(), source.size());
   EXPECT_LT(output.size(), source.size() + 11025 * 2 * kx::kWavLevelIntervalMs / 1000 + 4);
-  EXPECT_TRUE(output.find(source) != std::string::npos) << "the tone's samples are not in what was played";
+  // kxcore32's player starts one sample late (it repeats the first): the tone is compared
+  // without its first and last sample.
+  EXPECT_TRUE(output.find(source.substr(2, source.size() - 4)) != std::string::npos)
+      << "the tone's samples are not in what was played";
 }
 
 TEST_F(VoiceDialog, MovingThePositionBarToItsMiddlePlaysTheSecondHalf) {
@@ -445,7 +455,7 @@ TEST_F(VoiceDialog, TheGreetingRoleMovesTheFileIntoServiceAndTellsTheEngine) {
     EXPECT_EQ(Find<QComboBox>(d, "cbUseAs")->currentIndex(), -1);
     d.reject();
   });
-  ASSERT_EQ(boxes_.size(), 2u);
+  ASSERT_EQ(boxes_.size(), 2u) << ::testing::PrintToString(boxes_);
   EXPECT_EQ(boxes_[0], "Использовать файл " + target + " как: Вступительная реплика автоответчика?");
   EXPECT_EQ(boxes_[1], "Файл с таким именем существует. Заменить файл?");
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -488,16 +498,19 @@ TEST_F(VoiceDialog, SendOpensTheWizardWithTheVoiceFile) {
   SaveString("History", "LastWavFile", file);
   OpenDialog([&](TPlayRecDlg& d) { Click(d, "SendBtn"); });
   EXPECT_EQ(CurrentLineBlock.LastFileName, file);
-  bool wizardSeen = false;
-  QTimer::singleShot(0, [&] {
-    (void)QTest::qWaitFor([&] { return form_->SendDialog() != nullptr; }, 5000);
-    if (TSendDialog* wizard = form_->SendDialog()) {
+  // The main window's tick opens the wizard, whose own loop then runs: the watch is a timer.
+  bool wizardSeen = false, forwarded = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (TSendDialog* wizard = form_->SendDialog(); wizard && wizard->isVisible()) {
       wizardSeen = true;
+      forwarded = SendRequest.ForwardRequest;
       wizard->reject();
     }
   });
-  (void)QTest::qWaitFor([&] { return wizardSeen; }, 6000);
-  EXPECT_TRUE(wizardSeen);
+  watch.start(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wizardSeen && !form_->SendDialog(); }, 6000));
+  EXPECT_TRUE(forwarded) << "the voice file is the wizard's document";
   EXPECT_EQ(CurrentLineBlock.LastFileName, file);
 }
 
