@@ -499,18 +499,26 @@ TEST_F(VoiceDialog, SendOpensTheWizardWithTheVoiceFile) {
   OpenDialog([&](TPlayRecDlg& d) { Click(d, "SendBtn"); });
   EXPECT_EQ(CurrentLineBlock.LastFileName, file);
   // The main window's tick opens the wizard, whose own loop then runs: the watch is a timer.
-  bool wizardSeen = false, forwarded = false;
+  bool wizardSeen = false;
+  std::string chosen;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (TSendDialog* wizard = form_->SendDialog(); wizard && wizard->isVisible()) {
       wizardSeen = true;
-      forwarded = SendRequest.ForwardRequest;
+      auto* document = wizard->findChild<QComboBox*>("cbSendFileName");
+      chosen = document ? document->currentText().toStdString() : "";
       wizard->reject();
     }
   });
   watch.start(50);
+  // The tick posts the request to the window; the program's message pump is not running here, so
+  // the message is handed in as it would.
+  EXPECT_TRUE(EventRequests.SendWizardRequested);
+  form_->timerModemTimer();
+  EXPECT_FALSE(EventRequests.SendWizardRequested);
+  form_->WindowProc(WM_OPEN_SEND_DIALOG, 0, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return wizardSeen && !form_->SendDialog(); }, 6000));
-  EXPECT_TRUE(forwarded) << "the voice file is the wizard's document";
+  EXPECT_NE(chosen.find("message"), std::string::npos) << chosen;
   EXPECT_EQ(CurrentLineBlock.LastFileName, file);
 }
 
