@@ -54,6 +54,7 @@
 #include "client/common/text_utils.h"
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -1672,10 +1673,9 @@ void TSendDialog::btnOpenFileClick() {
     SetChosenFile(chosen);
     return;
   }
-  // Pictures and office documents go through the fax printer, which is not here yet.
-  kx::ShowErrorMsg(kx::ReplacePercentS(
-      Lang("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.", "csdNotSendable", lsMovraFax),
-      {chosen}));
+  // Pictures and office documents become fax documents on the fax printer; the converted one comes
+  // back into this wizard as a hand-over.
+  WT_PrintFile(chosen);
 }
 
 void TSendDialog::cbSendFileNameClick(int index) {

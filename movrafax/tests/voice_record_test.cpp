@@ -37,6 +37,7 @@
 #include "movrafax/send_wizard/voice_record_model.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/main_window_fixture.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
@@ -132,48 +133,9 @@ TEST(VoiceRoles, EachRoleSetsItsFileAndBit) {
   ResetStateRecords();
 }
 
-class VoiceDialog : public ::testing::Test {
+class VoiceDialog : public testing::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    Objects();
-    kx::testing::App();
-    std::filesystem::create_directories(send_);
-    std::filesystem::create_directories(data_ + "Service");
-    std::ofstream(telephony_, std::ios::trunc)
-        << "[Telephony]\nCurrentLocation=2\n[Location2]\nName=Office\nCountryCode=7\nCityCode=812\n";
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
-    ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
-    Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
-    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
-      boxes_.push_back(request.text);
-      return answer_;
-    });
-    form_ = std::make_unique<TKXForm1>();
-    ASSERT_TRUE(form_->FormCreate({}));
-    ASSERT_TRUE(kx::BindWaveExports());
-    CurrentLineBlock.SendPath = send_;
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
-  }
-  void TearDown() override {
-    kx::StopWaveThreads(10000);
-    if (form_) form_->close();
-    form_.reset();
-    kx::SetMessageBoxDouble({});
-  }
-  LineRecord* Record() const { return static_cast<LineRecord*>(record_.data()); }
-  // The waiting command text, as the command sender keeps it (without the first blank).
-  std::string Commands() const { return " " + kx::FieldText(Record()->engineCommandText); }
-  std::string Ini() const {
-    std::ifstream in(data_ + "movrafax.ini", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  // The modem reaches the line: a chip profile with a line command and the modem list's bits.
+  // The modem reaches the line: a chip with a line command in its profile, and the line bit.
   // (None of the shipped list has the bit 32 the line needs.)
   void GiveTheModemALine() {
     CurrentLineBlock.ModemChip = kV253Chip;
@@ -199,20 +161,6 @@ class VoiceDialog : public ::testing::Test {
     EXPECT_TRUE(driven);
     EXPECT_EQ(form_->VoiceDialog(), nullptr);
   }
-  template <class W>
-  static W* Find(QWidget& parent, const char* name) {
-    W* widget = parent.findChild<W*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  static void Click(QWidget& parent, const char* name) {
-    auto* button = Find<QAbstractButton>(parent, name);
-    ASSERT_TRUE(button && button->isEnabled()) << name;
-    // A radio button takes clicks on its mark and text only, at its left.
-    const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
-    QTest::mouseClick(button, Qt::LeftButton, {}, at);
-  }
-  static bool Enabled(QWidget& parent, const char* name) { return Find<QWidget>(parent, name)->isEnabled(); }
   // The engine's side: a status with the record's file name, seen by the main window's tick.
   void EngineReports(int32_t mode, int32_t status, const std::string& file = {}) {
     if (!file.empty()) kx::SetFieldText(Record()->documentName, platform::Utf8ToCp1251(file));
@@ -221,22 +169,7 @@ class VoiceDialog : public ::testing::Test {
     form_->timerModemTimer();
   }
 
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
-  platform::testing::TempFolder folder_;
-  std::string data_ = folder_.path() + "/data/";
-  std::string send_ = data_ + "Send/";
-  std::string registry_ = folder_.path() + "/registry.ini";
-  std::string telephony_ = folder_.path() + "/telephony.ini";
-  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
-  ScopedEnv telephonyFile_{"KX_TELEPHONY_FILE", telephony_};
   ScopedEnv noOutput_{"KX_AUDIO_OUTPUT", "null"};
-  platform::SharedMemory record_;
-  std::unique_ptr<TKXForm1> form_;
-  std::vector<std::string> boxes_;
-  int answer_ = kx::mrYes;
 };
 
 TEST_F(VoiceDialog, ASoundCardRecordingTakesTheNextFreeNameTheLimitAndTheCardsTone) {
