@@ -199,7 +199,7 @@ void TLineDisplay::StatusReaction(int line, int32_t status, double now) {
   if (state_.StopBlinks && status != 602 && state_.Message == PromptText(1)) EndStopBlinking();
 
   if (voiceDialog_) {
-    if ((InRange(status, 0, 15) || InRange(status, 128, 143)) && voiceDialog_->Playing())
+    if ((InRange(status, 0, 15) || InRange(status, 128, 143)) && voiceDialog_->ModemPlaying())
       voiceDialog_->SetPlayingState(false);
     else if (status == 100)
       voiceDialog_->ShowPreparing();

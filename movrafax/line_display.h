@@ -62,7 +62,7 @@ class TVoiceDialogLink {
   virtual void ModemRecordStarted(const std::string& file) = 0;  // status 210, the record's file
   virtual void ShowLineError(const std::string& text) = 0;
   virtual void LineModeEnded() = 0;  // the line's mode returned to 0
-  virtual bool Playing() const = 0;
+  virtual bool ModemPlaying() const = 0;  // the engine plays a file for it
   virtual void SetPlayingState(bool on) = 0;
 };
 

@@ -64,7 +64,9 @@ class TPlayRecDlg : public QDialog, public TVoiceDialogLink {
   // A Stop of modem work pressed for the user.
   void LineModeEnded() override;
   void SetPlayingState(bool on) override;
-  bool Playing() const override { return playing_; }
+  bool Playing() const { return playing_; }
+  // The line's idle status ends only what the engine plays: the sound card is not the line's.
+  bool ModemPlaying() const override { return playing_ && !cardPlaying_; }
   bool Recording() const { return recording_; }
   bool StopEnabled() const;
 
