@@ -287,6 +287,10 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       if (voiceDialog_) voiceDialog_->ReloadPlaybackSettings();
       else WT_LoadVoiceLevels();
       return 0;
+    case WM_SEND_DIALOG_STEP:
+      // The phonebook has the recipients of a scheduled job: the open wizard goes on to its times.
+      if (sendDialog_) sendDialog_->ShowTimeTableStep();
+      return 0;
     case WM_OPEN_SEND_DIALOG:
       if (OnOpenSendDialog) OnOpenSendDialog();
       return 0;

@@ -55,6 +55,7 @@
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/document_printing.h"
+#include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -697,32 +698,16 @@ QWidget* TSendDialog::CreateExpressSheet() {
 }
 
 QWidget* TSendDialog::CreateTimeTableSheet() {
-  auto* sheet = new QWidget;
-  sheet->setObjectName("TimeTableSheet");
-  auto* column = new QVBoxLayout(sheet);
-  rbDefault = new QRadioButton(sheet);
-  rbDefault->setObjectName("rbDefault");
-  rbGraphik = new QRadioButton(sheet);
-  rbGraphik->setObjectName("rbGraphik");
-  cbGraph = new QComboBox(sheet);
-  cbGraph->setObjectName("cbGraph");
-  cbTimeLimit = new QCheckBox(sheet);
-  cbTimeLimit->setObjectName("cbTimeLimit");
-  cbTimeLimit2 = new QCheckBox(sheet);
-  cbTimeLimit2->setObjectName("cbTimeLimit2");
-  cbRecAnswer = new QCheckBox(sheet);
-  cbRecAnswer->setObjectName("cbRecAnswer");
-  seRecTime2 = new QSpinBox(sheet);
-  seRecTime2->setObjectName("seRecTime2");
-  seRecTime2->setRange(1, 3600);
-  rbDefaultPrior = new QRadioButton(sheet);
-  rbDefaultPrior->setObjectName("rbDefaultPrior");
-  rbDefaultPrior->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{rbDefault, rbGraphik, cbGraph, cbTimeLimit, cbTimeLimit2,
-                                                    cbRecAnswer, seRecTime2, rbDefaultPrior})
-    column->addWidget(w);
-  column->addStretch(1);
-  return sheet;
+  timeTable_ = new TTimeTableSheet;
+  rbDefault = timeTable_->rbDefault;
+  rbGraphik = timeTable_->rbGraphik;
+  cbGraph = timeTable_->cbGraph;
+  cbTimeLimit = timeTable_->cbTimeLimit;
+  cbTimeLimit2 = timeTable_->cbTimeLimit2;
+  cbRecAnswer = timeTable_->cbRecAnswer;
+  seRecTime2 = timeTable_->seRecTime2;
+  rbDefaultPrior = timeTable_->rbDefaultPrior;
+  return timeTable_;
 }
 
 QWidget* TSendDialog::CreateBatchSheet() {
@@ -855,12 +840,7 @@ void TSendDialog::DefNames() {
   cbUseAltPhone->setText(LangText("Использовать альтернативный телефон", "csdAltPhone", lsMovraFax));
   cbUseAltFax->setText(LangText("Использовать альтернативный факс", "csdAltFax", lsMovraFax));
   cbUsePCard3->setText(LangText("Использовать карту", "csdUsePCard", lsMovraFax));
-  rbDefault->setText(LangText("По умолчанию", "csdInt", lsMovraFax));
-  rbGraphik->setText(LangText("По графику", "csdOnTimeTable", lsMovraFax));
-  cbTimeLimit->setText(LangText("Не ранее", "csdTimeLimit", lsMovraFax));
-  cbTimeLimit2->setText(LangText("Не позже", "csdTimeLimit2", lsMovraFax));
-  cbRecAnswer->setText(LangText("Записывать ответ", "cpdRecAnswer", lsMovraFax));
-  rbDefaultPrior->setText(LangText("Приоритет", "csdPrior", lsMovraFax));
+  timeTable_->SetLanguageTexts();
   lbTips->setText(LangText("Подсказка", "csdTip", lsMovraFax));
 }
 
@@ -958,9 +938,8 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
   }
   try {
     sbSchedule->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{bbSched, sbSchedule, lbSchedule, sbEMail, lbEMail,
-                                                      cbConvertEmail2PDF})
-      w->hide();
+    // The schedule action is offered: the time-table sheet stores the job. E-mail is not built here.
+    for (QWidget* w : std::initializer_list<QWidget*>{bbSched, sbEMail, lbEMail, cbConvertEmail2PDF}) w->hide();
     Initialising = false;
     CreateFaxWithBlankLogoGign();
     cbPBooks->clear();
@@ -1190,6 +1169,50 @@ void TSendDialog::PressAction(TWizardAction action) {
 
 void TSendDialog::Finish(int result) { done(result); }
 
+void TSendDialog::ShowTimeTableStep() {
+  SetTabVisible(wsTimeTableSheet);
+  timeTable_->TimeTableSheetShow(rbSelect->isChecked());
+  NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
+  NextBtn->setEnabled(true);
+  raise();
+  activateWindow();
+}
+
+bool TSendDialog::StoreScheduleJob() {
+  const TScheduleChoice choice = timeTable_->Choice();
+  if (WindowNeverOpens(choice)) {
+    const QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    kx::ShowErrorMsg(kx::ReplacePercentS(
+        Lang("Задание не может начаться: время \"Не позже\" (%s) не позже времени \"Не ранее\" (%s).",
+             "csdSchedWindow", lsMovraFax),
+        {S(QLocale().toString(choice.latest, format)), S(QLocale().toString(choice.earliest, format))}));
+    return false;
+  }
+  ComposeDialNumber(false);
+  TScheduleAddress address;
+  address.document = FileToSend;
+  address.description = S(doc_->description->text());
+  address.dialNumber = DialNumber;
+  address.company = ComboText(rec_->company);
+  address.addressee = ComboText(rec_->title);
+  address.firstPage = rbAll->isChecked() ? 1 : sedFirstPage->value();
+  address.lastPage = rbAll->isChecked() ? 0 : sedLastPage->value();
+  address.headerOff = !cbHeader2->isChecked();
+  address.rotate = cbRotate->isChecked();
+  ScheduleJob& job = MainWorkBlock.PendingScheduleJob;
+  ScheduleJobDetail& detail = MainWorkBlock.PendingScheduleJobDetail;
+  MakeScheduleJob(choice, address, job, detail);
+  // Finished jobs are purged by the age the settings keep (-1: all are kept).
+  const int32_t purgeDays = kx::ReadIniInteger("History", "SchedPurgeCycle", -1);
+  const int32_t stored = Core.PutInSheduleEx ? Core.PutInSheduleEx(&job, &detail, 1, purgeDays) : -1;
+  if (stored != 0) {
+    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + SCHEDULE_JOB_FILE + " (" +
+                     std::to_string(stored) + ")");
+    return false;
+  }
+  return true;
+}
+
 void TSendDialog::NextBtnClick() {
   const TWizardAction action = CurrentAction();
   switch (ActiveSheet()) {
@@ -1212,19 +1235,21 @@ void TSendDialog::NextBtnClick() {
     case wsSelAbonSheet:
       if (rbSingle->isChecked()) {
         NextBtn->setEnabled(CanLeaveAddress());
-        SetTabVisible(WizardMode ? wsAddrSheet : wsTimeTableSheet);
+        if (WizardMode)
+          SetTabVisible(wsAddrSheet);
+        else
+          ShowTimeTableStep();
         return;
       }
-      SetTabVisible(wsTimeTableSheet);
-      NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
+      ShowTimeTableStep();
       return;
     case wsAddrSheet:
       if (action == waPolling) return Finish(swrPolling);
       if (action == waEMail) return Finish(swrEMail);
+      if (action == waSchedule) return ShowTimeTableStep();
       break;
     case wsTimeTableSheet:
-      // The schedule does not send a job stored from here yet: say so rather than lose it.
-      kx::ShowErrorMsg(Lang("Передача по расписанию из этого окна пока недоступна. Используйте другое действие.", "csdNoSchedule", lsMovraFax));
+      if (StoreScheduleJob()) Finish(swrSchedule);
       return;
     default:
       break;
@@ -1244,6 +1269,11 @@ void TSendDialog::NextBtnClick() {
   NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
   SetTabVisible(StepIndex);
   if (ActiveSheet() == wsAddrSheet && rec_->number->isEnabled()) NextBtn->setEnabled(!IsNumberFieldEmpty());
+  // The schedule's recipient source comes before the recipient and the delivery times.
+  if (ActiveSheet() == wsSelAbonSheet) {
+    NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
+    NextBtn->setEnabled(true);
+  }
 }
 
 void TSendDialog::BackBtnClick() {

@@ -100,6 +100,8 @@ class TSendDialog : public QDialog {
   void TakeHandedOverRecipient(bool fromPhoneBook);
   // The phonebook's step after recipients were chosen: the time-table sheet.
   void SetTabVisible(int index);
+  // The time-table sheet from any sheet, the wizard in front (also the phonebook's step back).
+  void ShowTimeTableStep();
   int ActiveSheet() const;
 
   // The open-message dialog; tests put a chooser in its place: (start file, kind) -> chosen file
@@ -130,6 +132,8 @@ class TSendDialog : public QDialog {
   QWidget* CreateActionSheet();
   QWidget* CreateExpressSheet();
   QWidget* CreateTimeTableSheet();
+  // Result 4: the job into the schedule; false (the user told why) when it was refused or not stored.
+  bool StoreScheduleJob();
   QWidget* CreateBatchSheet();
   QWidget* CreateSidePanel();
   TDocumentControls CreateDocumentControls(QWidget* parent, const QString& suffix, const QString& previewName);
@@ -296,6 +300,7 @@ class TSendDialog : public QDialog {
 
   QCheckBox* cbTimeLimit = nullptr;
   QCheckBox* cbTimeLimit2 = nullptr;
+  class TTimeTableSheet* timeTable_ = nullptr;
   QRadioButton* rbDefault = nullptr;
   QRadioButton* rbGraphik = nullptr;
   QComboBox* cbGraph = nullptr;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTimeEdit>
+#include <QSlider>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +31,8 @@
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "kxcore32/system/schedule_job.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
@@ -183,7 +189,7 @@ TEST_F(SendWizard, F5ToFinishSendsTheChosenPageToTheNumberWithItsAreaCode) {
     Click(&w, "NextBtn");
     EXPECT_EQ(sheets->currentWidget()->objectName(), "ActionSheet");
     EXPECT_TRUE(Find<QToolButton>(&w, "sbAutoTrans")->isChecked()) << "LastSendMode 0 preselects the automatic send";
-    EXPECT_FALSE(Find<QToolButton>(&w, "sbSchedule")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>(&w, "sbSchedule")->isVisible()) << "the schedule action is offered";
     kx::testing::SaveGrab(w, "send_wizard_4_action");
 
     Click(&w, "sbAutoTrans");
@@ -232,7 +238,7 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
 }
 
 // The side panel as the wizard opens, before any action is chosen: the steps of the send the action
-// sheet will offer (no schedule here), and a hint that names the button as the sheet shows it.
+// sheet will offer (the schedule's among them), and a hint that names the button as the sheet shows it.
 TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton) {
   OpenWizard([&](TSendDialog& w) {
     int shown = 0;
@@ -240,7 +246,7 @@ TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton)
       auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
       if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
     }
-    EXPECT_EQ(shown, 3) << "document, action, recipient";
+    EXPECT_EQ(shown, 5) << "document, action, recipient source, recipient, delivery times";
     const QString button = Find<QAbstractButton>(&w, "btnOpenFile")->text();
     const QString hint = Find<QLabel>(&w, "lbDescrAction")->text();
     EXPECT_TRUE(hint.contains("\"" + button + "\"")) << hint.toStdString() << " / " << button.toStdString();
@@ -394,12 +400,6 @@ TEST_F(SendWizard, TheSendWindowSchedulingAndRecipientSourceSheets) {
     EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
     w.SetTabVisible(wsSelAbonSheet);
     kx::testing::SaveGrab(w, "send_wizard_2_recipient_source");
-    w.SetTabVisible(wsTimeTableSheet);
-    kx::testing::SaveGrab(w, "send_wizard_6_time_table");
-    boxes_.clear();
-    Click(&w, "NextBtn");
-    EXPECT_EQ(boxes_.size(), 1u) << "the scheduled road is refused with a message, not lost";
-    EXPECT_TRUE(w.isVisible());
     Click(&w, "CancelBtn");
   });
 }
@@ -443,6 +443,100 @@ TEST_F(SendWizard, ARewrittenDocumentIsShownAgainAndADeletedOneDisablesViewing) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QToolButton>(&w, "BtnViewFile")->isEnabled(); }, 5000));
     Click(&w, "CancelBtn");
   });
+}
+
+// The schedule road: action, recipient source, a typed number, the delivery times; "Готово" stores
+// the job in the schedule files, as kxcore32 keeps them.
+TEST_F(SendWizard, AScheduledJobIsStoredWithTheSheetsChoices) {
+  const QDateTime earliest = QDateTime::currentDateTime().addSecs(-3600);
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet");
+    Click(&w, "rbSingle");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "AddrSheet");
+    Type(&w, "cbPhone", "5551234");
+    Type(&w, "cbToCompany", "Movra Ltd");
+    Click(&w, "NextBtn");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    EXPECT_EQ(Find<QPushButton>(&w, "NextBtn")->text(), "Готово");
+    EXPECT_FALSE(Find<QRadioButton>(&w, "rbDefault")->isEnabled()) << "a typed recipient has no phonebook graph";
+    EXPECT_FALSE(Find<QRadioButton>(&w, "rbDefaultPrior")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rbPrior")->isChecked());
+    Click(&w, "cbTimeLimit");
+    Find<QDateEdit>(&w, "DatePicker1")->setDate(earliest.date());
+    Find<QTimeEdit>(&w, "TimePicker1")->setTime(earliest.time());
+    Click(&w, "cbRepDelivery");
+    Find<QSpinBox>(&w, "seMaxOkAtt")->setValue(2);
+    Find<QSpinBox>(&w, "seHours")->setValue(1);
+    Find<QSpinBox>(&w, "seMinutes")->setValue(30);
+    Find<QSlider>(&w, "tbMinPrior")->setValue(5);
+    Find<QSlider>(&w, "tbStepPrior")->setValue(4);
+    Find<QSlider>(&w, "tbStartPrior")->setValue(3);
+    EXPECT_EQ(Find<QSlider>(&w, "tbMinPrior")->value(), 3) << "the start priority pulls the minimum down";
+    EXPECT_EQ(Find<QSlider>(&w, "tbStepPrior")->value(), 3);
+    Find<QCheckBox>(&w, "cbRecAnswer")->setChecked(true);
+    Find<QSpinBox>(&w, "seRecTime2")->setValue(40);
+    kx::testing::SaveGrab(w, "send_wizard_6_time_table");
+    Click(&w, "NextBtn");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+  std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ScheduleJobDetail detail{};
+  ASSERT_TRUE(jobs.read(reinterpret_cast<char*>(&job), sizeof job));
+  ASSERT_TRUE(details.read(reinterpret_cast<char*>(&detail), sizeof detail));
+  EXPECT_EQ(job.startTime.year, earliest.date().year());
+  EXPECT_EQ(job.startTime.day, earliest.date().day());
+  EXPECT_EQ(job.startTime.hour, earliest.time().hour());
+  EXPECT_EQ(job.startTime.minute, earliest.time().minute());
+  EXPECT_EQ(job.expiryTime.year, 0);
+  EXPECT_NE(job.queueTime.year, 0) << "stamped by kxcore32";
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.lineMask, -1);
+  EXPECT_EQ(detail.repetitions, 3);
+  EXPECT_EQ(detail.minutesBetweenRepetitions, 90);
+  EXPECT_EQ(detail.lowestPriority, 3);
+  EXPECT_EQ(detail.priorityStep, 3);
+  EXPECT_EQ(detail.voiceSeconds, 40);
+  EXPECT_EQ(std::string(detail.document), platform::Utf8ToCp1251(document_));
+  EXPECT_NE(std::string(detail.dialNumber).find("5551234"), std::string::npos) << detail.dialNumber;
+  EXPECT_EQ(std::string(detail.company), "Movra Ltd");
+  EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent now";
+}
+
+TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5551234");
+    // The phonebook's step back: the wizard goes on to the delivery times.
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    Click(&w, "cbTimeLimit");
+    Click(&w, "cbTimeLimit2");
+    const QDate today = QDate::currentDate();
+    Find<QDateEdit>(&w, "DatePicker1")->setDate(today);
+    Find<QDateEdit>(&w, "DatePicker2")->setDate(today);
+    Find<QTimeEdit>(&w, "TimePicker1")->setTime(QTime(23, 30));
+    Find<QTimeEdit>(&w, "TimePicker2")->setTime(QTime(10, 0));
+    emit Find<QTimeEdit>(&w, "TimePicker1")->editingFinished();
+    EXPECT_EQ(Find<QTimeEdit>(&w, "TimePicker2")->time(), QTime(0, 30)) << "an hour later, on the same day";
+    boxes_.clear();
+    Click(&w, "NextBtn");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("23:30"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("0:30"), std::string::npos) << boxes_[0];
+    EXPECT_TRUE(w.isVisible()) << "the wizard stays open";
+    Click(&w, "CancelBtn");
+  });
+  EXPECT_FALSE(std::filesystem::exists(data_ + "Service/" SCHEDULE_JOB_FILE));
 }
 
 }  // namespace
