@@ -152,21 +152,54 @@ void TPlayRecDlg::BuildControls() {
     return button;
   };
 
-  // Recording side.
-  auto* Panel1 = new QGroupBox(this);
-  Panel1->setObjectName("Panel1");
-  PanelRec = label("PanelRec", Panel1);
-  lbSource = label("lbSource", Panel1);
-  rbLineW = radio("rbLineW", Panel1);
-  rbPhoneW = radio("rbPhoneW", Panel1);
-  rbHeadPhoneW = radio("rbHeadPhoneW", Panel1);
-  rbCardW = radio("rbCardW", Panel1);
-  lbLevelW = label("lbLevelW", Panel1);
-  tbLevelW = levelBar("tbLevelW", Panel1);
-  PaintBoxW = diagram("PaintBoxW", Panel1);
-  lbWQuality = label("lbWQuality", Panel1);
-  cbWQuality = new QComboBox(Panel1);
-  cbWQuality->setObjectName("cbWQuality");
+  // One side of the dialog: its caption, the four sources or devices, the diagram, the level and
+  // the modem's format list.
+  struct TSide {
+    QLabel** caption;
+    QLabel** choiceLabel;
+    QRadioButton** choices[4];
+    QLabel** levelLabel;
+    QSlider** level;
+    QWidget** diagram;
+    QLabel** formatLabel;
+    QComboBox** formats;
+    const char* names[10];
+  };
+  const auto side = [&](const char* panelName, const TSide& s) {
+    auto* panel = new QGroupBox(this);
+    panel->setObjectName(panelName);
+    *s.caption = label(s.names[0], panel);
+    *s.choiceLabel = label(s.names[1], panel);
+    auto* choices = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) choices->addWidget(*s.choices[i] = radio(s.names[2 + i], panel));
+    *s.levelLabel = label(s.names[6], panel);
+    *s.level = levelBar(s.names[7], panel);
+    *s.diagram = diagram(s.names[8], panel);
+    *s.formatLabel = label(s.names[9], panel);
+    *s.formats = new QComboBox(panel);
+    (*s.formats)->setObjectName(QString(s.names[9]).replace("lb", "cb"));
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(*s.caption, 0, 0, 1, 3);
+    grid->addWidget(*s.choiceLabel, 1, 0);
+    grid->addWidget(*s.levelLabel, 1, 2);
+    grid->addLayout(choices, 2, 0);
+    grid->addWidget(*s.diagram, 2, 1);
+    grid->addWidget(*s.level, 2, 2);
+    grid->addWidget(*s.formatLabel, 3, 0, 1, 3);
+    grid->addWidget(*s.formats, 4, 0, 1, 3);
+    return std::pair{panel, grid};
+  };
+  auto [Panel1, recLayout] =
+      side("Panel1", {&PanelRec, &lbSource, {&rbLineW, &rbPhoneW, &rbHeadPhoneW, &rbCardW}, &lbLevelW, &tbLevelW,
+                      &PaintBoxW, &lbWQuality, &cbWQuality,
+                      {"PanelRec", "lbSource", "rbLineW", "rbPhoneW", "rbHeadPhoneW", "rbCardW", "lbLevelW", "tbLevelW",
+                       "PaintBoxW", "lbWQuality"}});
+  auto [Panel3, playLayout] =
+      side("Panel3", {&PanelPlay, &lbDest, {&rbLineP, &rbPhoneP, &rbHeadPhoneP, &rbCardP}, &lbLevelP, &tbLevelP,
+                      &PaintBoxP, &lbRQuality, &cbRQuality,
+                      {"PanelPlay", "lbDest", "rbLineP", "rbPhoneP", "rbHeadPhoneP", "rbCardP", "lbLevelP", "tbLevelP",
+                       "PaintBoxP", "lbRQuality"}});
+  // The sound card's sample rate takes the format list's place on the recording side.
   rgRecFr = new QWidget(Panel1);
   rgRecFr->setObjectName("rgRecFr");
   lbRecFr = label("lbRecFr", rgRecFr);
@@ -179,45 +212,7 @@ void TPlayRecDlg::BuildControls() {
   frLayout->addWidget(lbRecFr);
   frLayout->addWidget(rbRecFr8000);
   frLayout->addWidget(rbRecFr11025);
-  auto* recLayout = new QGridLayout(Panel1);
-  recLayout->addWidget(PanelRec, 0, 0, 1, 3);
-  recLayout->addWidget(lbSource, 1, 0);
-  recLayout->addWidget(lbLevelW, 1, 2);
-  auto* recSources = new QVBoxLayout;
-  for (QRadioButton* button : {rbLineW, rbPhoneW, rbHeadPhoneW, rbCardW}) recSources->addWidget(button);
-  recLayout->addLayout(recSources, 2, 0);
-  recLayout->addWidget(PaintBoxW, 2, 1);
-  recLayout->addWidget(tbLevelW, 2, 2);
-  recLayout->addWidget(lbWQuality, 3, 0, 1, 3);
-  recLayout->addWidget(cbWQuality, 4, 0, 1, 3);
   recLayout->addWidget(rgRecFr, 5, 0, 1, 3);
-
-  // Playback side.
-  auto* Panel3 = new QGroupBox(this);
-  Panel3->setObjectName("Panel3");
-  PanelPlay = label("PanelPlay", Panel3);
-  lbDest = label("lbDest", Panel3);
-  rbLineP = radio("rbLineP", Panel3);
-  rbPhoneP = radio("rbPhoneP", Panel3);
-  rbHeadPhoneP = radio("rbHeadPhoneP", Panel3);
-  rbCardP = radio("rbCardP", Panel3);
-  lbLevelP = label("lbLevelP", Panel3);
-  tbLevelP = levelBar("tbLevelP", Panel3);
-  PaintBoxP = diagram("PaintBoxP", Panel3);
-  lbRQuality = label("lbRQuality", Panel3);
-  cbRQuality = new QComboBox(Panel3);
-  cbRQuality->setObjectName("cbRQuality");
-  auto* playLayout = new QGridLayout(Panel3);
-  playLayout->addWidget(PanelPlay, 0, 0, 1, 3);
-  playLayout->addWidget(lbDest, 1, 0);
-  playLayout->addWidget(lbLevelP, 1, 2);
-  auto* playDevices = new QVBoxLayout;
-  for (QRadioButton* button : {rbLineP, rbPhoneP, rbHeadPhoneP, rbCardP}) playDevices->addWidget(button);
-  playLayout->addLayout(playDevices, 2, 0);
-  playLayout->addWidget(PaintBoxP, 2, 1);
-  playLayout->addWidget(tbLevelP, 2, 2);
-  playLayout->addWidget(lbRQuality, 3, 0, 1, 3);
-  playLayout->addWidget(cbRQuality, 4, 0, 1, 3);
   playLayout->setRowStretch(5, 1);
 
   // File and progress.

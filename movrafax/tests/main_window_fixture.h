@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -71,6 +72,24 @@ class TMainWindowFixture : public ::testing::Test {
   std::string Ini() const {
     std::ifstream in(data_ + "movrafax.ini", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Presses `key` on the main window and runs `drive` on the dialog `get` returns once it shows;
+  // a dialog that a failed step leaves open is closed.
+  template <class Get, class Drive>
+  void PressAndDrive(Qt::Key key, Qt::KeyboardModifiers modifiers, Get get, Drive drive) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = get();
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      drive(*dialog);
+      driven = true;
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::keyClick(form_.get(), key, modifiers);
+    EXPECT_TRUE(driven);
   }
   template <class W>
   static W* Find(QWidget& parent, const char* name) {

@@ -143,22 +143,10 @@ class VoiceDialog : public testing::TMainWindowFixture {
     ModemFeatureFlags = 32 | 1;
   }
   static constexpr int16_t kV253Chip = 144;
-  // Presses Ctrl+V and runs `drive` on the dialog once it shows; the dialog's result.
+  // Presses Ctrl+V and runs `drive` on the dialog once it shows.
   template <class Drive>
   void OpenDialog(Drive drive) {
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      TPlayRecDlg* dialog = form_->VoiceDialog();
-      ASSERT_NE(dialog, nullptr);
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-      drive(*dialog);
-      driven = true;
-      if (dialog->isVisible()) dialog->reject();
-    });
-    QTest::keyClick(form_.get(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(driven);
+    PressAndDrive(Qt::Key_V, Qt::ControlModifier, [this] { return form_->VoiceDialog(); }, drive);
     EXPECT_EQ(form_->VoiceDialog(), nullptr);
   }
   // The engine's side: a status with the record's file name, seen by the main window's tick.

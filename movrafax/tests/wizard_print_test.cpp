@@ -22,19 +22,7 @@ class WizardPrinting : public testing::TMainWindowFixture {
   // Presses F5 and runs `drive` on the wizard once it shows.
   template <class Drive>
   void OpenWizard(Drive drive) {
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      TSendDialog* wizard = form_->SendDialog();
-      ASSERT_NE(wizard, nullptr);
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
-      drive(*wizard);
-      driven = true;
-      if (wizard->isVisible()) wizard->reject();
-    });
-    QTest::keyClick(form_.get(), Qt::Key_F5);
-    EXPECT_TRUE(driven);
+    PressAndDrive(Qt::Key_F5, Qt::NoModifier, [this] { return form_->SendDialog(); }, drive);
   }
   std::string DefaultPrinter() const { return kx::testing::ToolOutput("LC_ALL=C lpstat -h " + cups_.Server() + " -d 2>&1"); }
 
