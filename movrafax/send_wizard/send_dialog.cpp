@@ -55,6 +55,7 @@
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/document_printing.h"
+#include "movrafax/send_wizard/batch_sheet.h"
 #include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
@@ -333,6 +334,9 @@ QWidget* TSendDialog::CreateMessSheet() {
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(c.fileBox, 1);
   fileRow->addWidget(c.openButton);
+  bbBatch = ToolButton(sheet, "bbBatch", "+");
+  connect(bbBatch, &QToolButton::clicked, this, &TSendDialog::bbBatch2Click);
+  fileRow->addWidget(bbBatch);
   fileRow->addWidget(c.viewButton);
   grid->addWidget(c.fileLabel, 0, 0);
   grid->addLayout(fileRow, 0, 1, 1, 2);
@@ -711,9 +715,11 @@ QWidget* TSendDialog::CreateTimeTableSheet() {
 }
 
 QWidget* TSendDialog::CreateBatchSheet() {
-  auto* sheet = new QWidget;
-  sheet->setObjectName("BatchSheet");
-  return sheet;
+  batch_ = new TBatchSheet([](const std::string& start, int kind) { return OpenDocumentDialog(start, kind); });
+  batch_->OnChanged = [this] {
+    if (ActiveSheet() == wsBatchSheet) NextBtn->setEnabled(batch_->HasEntries());
+  };
+  return batch_;
 }
 
 QWidget* TSendDialog::CreateSidePanel() {
@@ -841,6 +847,8 @@ void TSendDialog::DefNames() {
   cbUseAltFax->setText(LangText("Использовать альтернативный факс", "csdAltFax", lsMovraFax));
   cbUsePCard3->setText(LangText("Использовать карту", "csdUsePCard", lsMovraFax));
   timeTable_->SetLanguageTexts();
+  batch_->SetLanguageTexts();
+  bbBatch->setToolTip(LangText("Создание пакета", "csdCreateBatch", lsMovraFax));
   lbTips->setText(LangText("Подсказка", "csdTip", lsMovraFax));
 }
 
@@ -1169,6 +1177,15 @@ void TSendDialog::PressAction(TWizardAction action) {
 
 void TSendDialog::Finish(int result) { done(result); }
 
+void TSendDialog::bbBatch2Click() {
+  BatchMode = true;
+  batch_->Open(ChosenFile);
+  SetTabVisible(wsBatchSheet);
+  NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
+  NextBtn->setEnabled(batch_->HasEntries());
+  batch_->lbxBatch->setFocus();
+}
+
 void TSendDialog::ShowTimeTableStep() {
   SetTabVisible(wsTimeTableSheet);
   timeTable_->TimeTableSheetShow(rbSelect->isChecked());
@@ -1251,6 +1268,14 @@ void TSendDialog::NextBtnClick() {
     case wsTimeTableSheet:
       if (StoreScheduleJob()) Finish(swrSchedule);
       return;
+    case wsBatchSheet:
+      // The written batch is the document; the wizard goes on from it.
+      if (const std::string written = batch_->WriteBatchFile(); !written.empty()) {
+        BatchMode = false;
+        SetChosenFile(written);
+        SetTabVisible(wsMessSheet);
+      }
+      return;
     default:
       break;
   }
@@ -1282,7 +1307,11 @@ void TSendDialog::BackBtnClick() {
   NextBtn->setEnabled(true);
   NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
   switch (ActiveSheet()) {
-    case wsScanSheet: SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet); break;
+    case wsScanSheet:
+    case wsBatchSheet:
+      BatchMode = false;
+      SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet);
+      break;
     case wsActionSheet: SetTabVisible(wsMessSheet); break;
     case wsAddrSheet: SetTabVisible(wsActionSheet); break;
     case wsSelAbonSheet:

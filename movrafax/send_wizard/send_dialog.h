@@ -102,6 +102,8 @@ class TSendDialog : public QDialog {
   void SetTabVisible(int index);
   // The time-table sheet from any sheet, the wizard in front (also the phonebook's step back).
   void ShowTimeTableStep();
+  // The batch sheet, starting with the chosen file.
+  void bbBatch2Click();
   int ActiveSheet() const;
 
   // The open-message dialog; tests put a chooser in its place: (start file, kind) -> chosen file
@@ -301,6 +303,8 @@ class TSendDialog : public QDialog {
   QCheckBox* cbTimeLimit = nullptr;
   QCheckBox* cbTimeLimit2 = nullptr;
   class TTimeTableSheet* timeTable_ = nullptr;
+  class TBatchSheet* batch_ = nullptr;
+  QToolButton* bbBatch = nullptr;
   QRadioButton* rbDefault = nullptr;
   QRadioButton* rbGraphik = nullptr;
   QComboBox* cbGraph = nullptr;

@@ -36,6 +36,7 @@
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "platform/codepage/codepage.h"
@@ -537,6 +538,102 @@ TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
     Click(&w, "CancelBtn");
   });
   EXPECT_FALSE(std::filesystem::exists(data_ + "Service/" SCHEDULE_JOB_FILE));
+}
+
+// A batch of a 2-page and a 3-page fax: one TIFF of five pages in list order in the send folder,
+// which becomes the wizard's document; the next default name carries " (2)".
+TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
+  const std::string send = data_ + "Send/";
+  std::filesystem::create_directories(send);
+  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
+  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
+  std::vector<std::string> chosen = {two, three};
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
+    if (chosen.empty()) return std::string();
+    const std::string file = chosen.front();
+    chosen.erase(chosen.begin());
+    return file;
+  };
+  std::string batchName;
+  OpenWizard([&](TSendDialog& w) {
+    CurrentLineBlock.SendPath = send;
+    Click(&w, "bbBatch");
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "BatchSheet");
+    EXPECT_FALSE(Find<QPushButton>(&w, "NextBtn")->isEnabled()) << "an empty batch";
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_EQ(Find<QListWidget>(&w, "lbxBatch")->count(), 2);
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isVisible()) << "a fax batch";
+    batchName = Find<QLineEdit>(&w, "edBatchName")->text().toStdString();
+    EXPECT_EQ(batchName.rfind("Пакет ", 0), 0u) << batchName;
+    kx::testing::SaveGrab(w, "send_wizard_7_batch");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    Click(&w, "bbBatch");
+    EXPECT_EQ(Find<QListWidget>(&w, "lbxBatch")->count(), 1) << "the batch is the chosen file now";
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  const std::string batch = send + batchName + ".tif";
+  const auto pages = testing::ReadTiffPages(batch);
+  ASSERT_EQ(pages.size(), 5u) << batch;
+  auto expected = testing::ReadTiffPages(two);
+  for (const auto& page : testing::ReadTiffPages(three)) expected.push_back(page);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(pages[i] == expected[i]) << "page " << i + 1;
+  for (const auto& entry : std::filesystem::directory_iterator(send))
+    EXPECT_EQ(entry.path().filename().string().rfind(".writing-", 0), std::string::npos) << "no temporary file stays";
+  CurrentLineBlock.SendPath = send;
+  EXPECT_EQ(MakeBatchFileName(send, false), send + batchName + " (2).tif");
+}
+
+TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
+  const std::string send = data_ + "Send/";
+  std::filesystem::create_directories(send);
+  const std::string fax = data_ + "fax.tif", first = data_ + "first.wav", second = data_ + "second.wav";
+  ASSERT_TRUE(faxsim::WriteTestPages(fax, 1, 100));
+  for (const std::string& wave : {first, second})
+    ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440").c_str()), 0);
+  std::vector<std::string> chosen = {fax, first, second};
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
+    const std::string file = chosen.front();
+    chosen.erase(chosen.begin());
+    return file;
+  };
+  std::string mix;
+  OpenWizard([&](TSendDialog& w) {
+    CurrentLineBlock.SendPath = send;
+    Click(&w, "bbBatch");
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isVisible());
+    // The wave file moved to the top makes it a voice batch.
+    Click(&w, "bbUp");
+    EXPECT_TRUE(Find<QToolButton>(&w, "bbPlay")->isVisible()) << "a voice batch";
+    auto* list = Find<QListWidget>(&w, "lbxBatch");
+    list->setCurrentRow(1);
+    Click(&w, "bbRemoveBatch");
+    Click(&w, "bbAddBatch");
+    Type(&w, "edTone", "123");
+    Click(&w, "bbAddTone");
+    EXPECT_EQ(list->item(2)->text(), "DTMF: 123");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isEnabled()) << "a tone is not played on the card";
+    mix = send + Find<QLineEdit>(&w, "edBatchName")->text().toStdString() + ".mix";
+    Click(&w, "NextBtn");
+    // The playlist opens again as the same three entries.
+    Click(&w, "bbBatch");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text().toStdString(), first);
+    EXPECT_EQ(list->item(1)->text().toStdString(), second);
+    EXPECT_EQ(list->item(2)->text(), "DTMF: 123");
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  std::ifstream in(mix, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, first + "\r\n" + second + "\r\n&123\r\n");
 }
 
 }  // namespace
