@@ -946,8 +946,10 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
   }
   try {
     sbSchedule->setChecked(false);
-    // The schedule action is offered: the time-table sheet stores the job. E-mail is not built here.
-    for (QWidget* w : std::initializer_list<QWidget*>{bbSched, sbEMail, lbEMail, cbConvertEmail2PDF}) w->hide();
+    // The schedule and e-mail actions are offered: the time-table sheet stores the job, and the
+    // main window hands the mailed document to the composer.
+    bbSched->hide();
+    RemoveOldMailCopies();
     Initialising = false;
     CreateFaxWithBlankLogoGign();
     cbPBooks->clear();

@@ -102,6 +102,12 @@ class TSendDialog : public QDialog {
   void SetTabVisible(int index);
   // The time-table sheet from any sheet, the wizard in front (also the phonebook's step back).
   void ShowTimeTableStep();
+  // Result 9: the document handed to the mail composer as an attachment (a stamped copy, as PDF
+  // when asked); false when the composer cannot be reached or nothing could be attached.
+  bool PrepareEmailFile();
+  // The attachment PrepareEmailFile hands over; a failed conversion fills `error` and the stamped
+  // copy is attached.
+  std::string PrepareEmailAttachment(bool convertToPdf, std::string* error);
   // The batch sheet, starting with the chosen file.
   void bbBatch2Click();
   int ActiveSheet() const;
@@ -340,5 +346,8 @@ class TSendDialog : public QDialog {
   int spinOldValue_ = 0;
   uint32_t codesClosedTick_ = 0;
 };
+
+// The e-mail copies in Temp/ older than a day are removed (at the wizard's start).
+void RemoveOldMailCopies();
 
 }  // namespace movrafax

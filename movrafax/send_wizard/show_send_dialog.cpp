@@ -91,6 +91,7 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
     case swrAutoSend: SetParamAndSend(sjAutoSend); break;
     case swrManualSend: SetParamAndSend(sjManualSend); break;
     case swrPolling: SetParamAndSend(sjPolling); break;
+    case swrEMail: dialog->PrepareEmailFile(); break;
     default: break;
   }
   sendDialog_ = nullptr;

@@ -29,6 +29,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxcore32/system/schedule_job.h"
@@ -634,6 +635,68 @@ TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
   std::ifstream in(mix, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, first + "\r\n" + second + "\r\n&123\r\n");
+}
+
+// The e-mail road: the document, stamped with its header line in a copy in Temp/ (as a PDF when
+// asked), reaches a recording mail composer found first on PATH as one argument.
+TEST_F(SendWizard, AMailedFaxIsAStampedCopyInTempHandedToTheComposer) {
+  const std::string bin = folder_.path() + "/bin", log = folder_.path() + "/composer.log";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << ".part'\n"
+                                    << "mv '" << log << ".part' '" << log << "'\n";
+  std::filesystem::permissions(bin + "/xdg-email", std::filesystem::perms::owner_all);
+  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+  for (const bool pdf : {true, false}) {
+    std::filesystem::remove(log);
+    OpenWizard([&](TSendDialog& w) {
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      ASSERT_TRUE(Find<QToolButton>(&w, "sbEMail")->isVisible()) << "the e-mail action is offered";
+      Find<QCheckBox>(&w, "cbConvertEmail2PDF")->setChecked(pdf);
+      Click(&w, "sbEMail");
+      Click(&w, "NextBtn");  // a single recipient
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      EXPECT_EQ(w.result(), swrEMail);
+    });
+    EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+    ASSERT_TRUE(platform::testing::WaitFor([&] { return std::filesystem::exists(log); }, std::chrono::seconds(10)));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    const auto attach = std::find(args.begin(), args.end(), "--attach");
+    ASSERT_NE(attach, args.end()) << ::testing::PrintToString(args);
+    ASSERT_NE(attach + 1, args.end());
+    const std::string attached = *(attach + 1);
+    EXPECT_EQ(attached, data_ + "Temp/@five pages." + (pdf ? "pdf" : "tif"));
+    if (pdf) {
+      const std::string info = kx::testing::ToolOutput("pdfinfo '" + attached + "' 2>&1");
+      const size_t pages = info.find("Pages:");
+      ASSERT_NE(pages, std::string::npos) << info;
+      EXPECT_EQ(std::stoi(info.substr(pages + 6)), 5) << info;
+      EXPECT_FALSE(std::filesystem::exists(data_ + "Temp/@five pages.tif")) << "the stamped copy is gone";
+    } else {
+      EXPECT_EQ(testing::ReadTiffPages(attached).size(), 5u);
+    }
+    std::filesystem::remove(attached);
+  }
+}
+
+TEST_F(SendWizard, AnotherFileIsMailedAsAPlainCopyThatNeverOverwrites) {
+  const std::string text = data_ + "note.txt";
+  std::ofstream(text) << "hello";
+  OpenWizard([&](TSendDialog& w) {
+    w.SetChosenFile(text);
+    std::string error;
+    EXPECT_EQ(w.PrepareEmailAttachment(false, &error), data_ + "Temp/@note.txt");
+    EXPECT_EQ(w.PrepareEmailAttachment(false, &error), data_ + "Temp/@note (2).txt");
+    EXPECT_TRUE(error.empty()) << error;
+    Click(&w, "CancelBtn");
+  });
+  std::ifstream in(data_ + "Temp/@note (2).txt");
+  std::string copied;
+  std::getline(in, copied);
+  EXPECT_EQ(copied, "hello");
 }
 
 }  // namespace
