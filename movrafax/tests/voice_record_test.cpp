@@ -223,7 +223,7 @@ TEST_F(VoiceDialog, ALimitOfNoSecondsStopsAtOnce) {
   EXPECT_FALSE(kx::IsRecording);
 }
 
-TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamplesAndASeekPlaysTheSecondHalf) {
+TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamples) {
   const std::string tone = Sine(send_ + "tone.wav", "11025", "1", "700");
   const std::string played = folder_ / "played.wav";
   {
