@@ -74,6 +74,7 @@ bool WT_BindCore(const std::string& programFolder) {
       SharedLibrary::Slot("Tiff2Pdf", c.Tiff2Pdf),
       SharedLibrary::Slot("HBitmapRotate", c.HBitmapRotate),
       SharedLibrary::Slot("AddHeader2Fax", c.AddHeader2Fax),
+      SharedLibrary::Slot("PutInSheduleEx", c.PutInSheduleEx),
       SharedLibrary::Slot("GetCoverTags", c.GetCoverTags),
       SharedLibrary::Slot("KXOpenFileMapping", c.KXOpenFileMapping),
       SharedLibrary::Slot("KXCloseFileMapping", c.KXCloseFileMapping),

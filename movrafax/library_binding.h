@@ -47,6 +47,7 @@ struct TCoreExports {
   KX_POINTER(Tiff2Pdf);
   KX_POINTER(HBitmapRotate);
   KX_POINTER(AddHeader2Fax);
+  KX_POINTER(PutInSheduleEx);
   KX_POINTER(GetCoverTags);
   KX_POINTER(KXOpenFileMapping);
   // Its counterpart: unmapping a view is a call of the library here, not of the system.

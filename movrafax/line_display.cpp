@@ -127,6 +127,7 @@ void TLineDisplay::ModeReaction(int line, int32_t mode, double now) {
       lastPageShown_ = -1;
       state_.HandsetUp = false;
       state_.KeypadEnabled = true;
+      if (voiceDialog_) voiceDialog_->LineModeEnded();
       break;
     case 1:
       state_.HandsetUp = false;
@@ -197,6 +198,16 @@ void TLineDisplay::StatusReaction(int line, int32_t status, double now) {
   if (status != 16 && status != 20 && state_.KeypadEnabled) state_.KeypadEnabled = true;
   if (state_.StopBlinks && status != 602 && state_.Message == PromptText(1)) EndStopBlinking();
 
+  if (voiceDialog_) {
+    if ((InRange(status, 0, 15) || InRange(status, 128, 143)) && voiceDialog_->ModemPlaying())
+      voiceDialog_->SetPlayingState(false);
+    else if (status == 100)
+      voiceDialog_->ShowPreparing();
+    else if (status == 110)
+      voiceDialog_->ModemPlayStarted();
+    else if (status == 210)
+      voiceDialog_->ModemRecordStarted(platform::Cp1251ToUtf8(kx::FieldText(record.documentName)));
+  }
   if (status == 16) {
     SessionStart();
     state_.KeypadEnabled = false;
@@ -224,7 +235,7 @@ void TLineDisplay::StatusReaction(int line, int32_t status, double now) {
     ShowSessionPictures(record);
     state_.Pages = std::to_string(record.pageNumber);
     lastPageShown_ = record.pageNumber;
-  } else if (status == 210) {
+  } else if (status == 210 && !voiceDialog_) {
     sessionTimerStart_ = now;
     state_.ImgTimer = true;
   } else if (status == 212) {
@@ -322,6 +333,7 @@ void TLineDisplay::ClearSessionDisplay(int line, bool keep) {
 }
 
 void TLineDisplay::ShowLineError(const std::string& text, bool tallPaper) {
+  if (voiceDialog_) voiceDialog_->ShowLineError(text);
   TPerLineGuiRecord& gui = *PerLineGui(CurrentLine);
   state_.ErrorText = text;
   state_.PaperHeight = tallPaper ? paperFullHeight_ : kPaperStep;

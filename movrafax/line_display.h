@@ -53,6 +53,19 @@ struct TFaceState {
   bool SessionIndicators = false;
 };
 
+// The voice record and play dialog while it is open, as the line's reactions reach it.
+class TVoiceDialogLink {
+ public:
+  virtual ~TVoiceDialogLink() = default;
+  virtual void ShowPreparing() = 0;                              // status 100
+  virtual void ModemPlayStarted() = 0;                           // status 110
+  virtual void ModemRecordStarted(const std::string& file) = 0;  // status 210, the record's file
+  virtual void ShowLineError(const std::string& text) = 0;
+  virtual void LineModeEnded() = 0;  // the line's mode returned to 0
+  virtual bool ModemPlaying() const = 0;  // the engine plays a file for it
+  virtual void SetPlayingState(bool on) = 0;
+};
+
 // The session time of the display: "n:ss", from one hour "h:nn:ss" (hours above 23 count as 23).
 std::string FormatSessionTime(int64_t seconds);
 
@@ -101,6 +114,8 @@ class TLineDisplay : public TEngineEventDisplay {
     flashRequested_ = false;
     return requested;
   }
+  // The open voice dialog (null while none is open).
+  void SetVoiceDialog(TVoiceDialogLink* dialog) { voiceDialog_ = dialog; }
   const TFaceState& State() const { return state_; }
   TFaceState& MutableState() { return state_; }
 
@@ -120,6 +135,7 @@ class TLineDisplay : public TEngineEventDisplay {
   bool fullRefresh_ = true;
   double sessionTimerStart_ = 0;  // 0: no session timer of our own (voice)
   int32_t lastPageShown_ = -1;
+  TVoiceDialogLink* voiceDialog_ = nullptr;
 };
 
 }  // namespace movrafax

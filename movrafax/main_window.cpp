@@ -34,6 +34,7 @@
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/send_wizard/voice_record_dialog.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
@@ -100,6 +101,7 @@ TKXForm1::TKXForm1() {
     WT_HandleDroppedFiles(std::move(files), commandLineFiles_,
                           [this](const std::vector<std::string>& document) { TakeArguments(document); });
   });
+  InstallVoiceAction();
   // A document handed over while the wizard is closed opens it, in the mode the user last chose;
   // from Qt's queue, so that the wizard's own loop does not run inside the message that asked.
   OnOpenSendDialog = [this] {
@@ -307,7 +309,12 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       return 0;
     case WM_VOICE_DEVICE_CHANGED:
       // The message manager changed the playback level, format or device.
-      WT_LoadVoiceLevels();
+      if (voiceDialog_) voiceDialog_->ReloadPlaybackSettings();
+      else WT_LoadVoiceLevels();
+      return 0;
+    case WM_SEND_DIALOG_STEP:
+      // The phonebook has the recipients of a scheduled job: the open wizard goes on to its times.
+      if (sendDialog_) sendDialog_->ShowTimeTableStep();
       return 0;
     case WM_OPEN_SEND_DIALOG:
       if (OnOpenSendDialog) OnOpenSendDialog();
@@ -339,6 +346,7 @@ void TKXForm1::keyPressEvent(QKeyEvent* event) {
 void TKXForm1::closeEvent(QCloseEvent* event) {
   // The wizard goes with the window, as cancelled.
   if (sendDialog_) sendDialog_->reject();
+  if (voiceDialog_) voiceDialog_->reject();
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();

@@ -27,6 +27,7 @@ class TFaxPaper;
 class TFrontKeys;
 class TMainFace;
 class TSendDialog;
+class TPlayRecDlg;
 
 class TKXForm1 : public QWidget, public TSettingsHost {
  public:
@@ -62,6 +63,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // when the line is busy with a session (the user was told).
   bool SetParamAndSend(int mode);
   TSendDialog* SendDialog() const { return sendDialog_; }
+  // The voice record and play dialog (Ctrl+V) and what its result asks for.
+  void ShowVoiceDialog();
+  TPlayRecDlg* VoiceDialog() const { return voiceDialog_; }
   // The settings dialog (F2 and the menu); on OK its values are applied to the window. The dialog
   // lives in the settings library, which the program puts here at its start.
   static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
@@ -75,6 +79,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
  private:
   void RefreshFace();
   void InstallSendActions();
+  void InstallVoiceAction();
   void InstallMainMenu();
 
   TLineDisplay display_;
@@ -87,6 +92,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
   TSendDialog* sendDialog_ = nullptr;
+  TPlayRecDlg* voiceDialog_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   TCommandLineFiles commandLineFiles_;
   TApplicationTree* tree_ = nullptr;

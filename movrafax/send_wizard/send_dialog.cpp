@@ -54,6 +54,9 @@
 #include "client/common/text_utils.h"
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/document_printing.h"
+#include "movrafax/send_wizard/batch_sheet.h"
+#include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -331,6 +334,9 @@ QWidget* TSendDialog::CreateMessSheet() {
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(c.fileBox, 1);
   fileRow->addWidget(c.openButton);
+  bbBatch = ToolButton(sheet, "bbBatch", "+");
+  connect(bbBatch, &QToolButton::clicked, this, &TSendDialog::bbBatch2Click);
+  fileRow->addWidget(bbBatch);
   fileRow->addWidget(c.viewButton);
   grid->addWidget(c.fileLabel, 0, 0);
   grid->addLayout(fileRow, 0, 1, 1, 2);
@@ -696,38 +702,24 @@ QWidget* TSendDialog::CreateExpressSheet() {
 }
 
 QWidget* TSendDialog::CreateTimeTableSheet() {
-  auto* sheet = new QWidget;
-  sheet->setObjectName("TimeTableSheet");
-  auto* column = new QVBoxLayout(sheet);
-  rbDefault = new QRadioButton(sheet);
-  rbDefault->setObjectName("rbDefault");
-  rbGraphik = new QRadioButton(sheet);
-  rbGraphik->setObjectName("rbGraphik");
-  cbGraph = new QComboBox(sheet);
-  cbGraph->setObjectName("cbGraph");
-  cbTimeLimit = new QCheckBox(sheet);
-  cbTimeLimit->setObjectName("cbTimeLimit");
-  cbTimeLimit2 = new QCheckBox(sheet);
-  cbTimeLimit2->setObjectName("cbTimeLimit2");
-  cbRecAnswer = new QCheckBox(sheet);
-  cbRecAnswer->setObjectName("cbRecAnswer");
-  seRecTime2 = new QSpinBox(sheet);
-  seRecTime2->setObjectName("seRecTime2");
-  seRecTime2->setRange(1, 3600);
-  rbDefaultPrior = new QRadioButton(sheet);
-  rbDefaultPrior->setObjectName("rbDefaultPrior");
-  rbDefaultPrior->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{rbDefault, rbGraphik, cbGraph, cbTimeLimit, cbTimeLimit2,
-                                                    cbRecAnswer, seRecTime2, rbDefaultPrior})
-    column->addWidget(w);
-  column->addStretch(1);
-  return sheet;
+  timeTable_ = new TTimeTableSheet;
+  rbDefault = timeTable_->rbDefault;
+  rbGraphik = timeTable_->rbGraphik;
+  cbGraph = timeTable_->cbGraph;
+  cbTimeLimit = timeTable_->cbTimeLimit;
+  cbTimeLimit2 = timeTable_->cbTimeLimit2;
+  cbRecAnswer = timeTable_->cbRecAnswer;
+  seRecTime2 = timeTable_->seRecTime2;
+  rbDefaultPrior = timeTable_->rbDefaultPrior;
+  return timeTable_;
 }
 
 QWidget* TSendDialog::CreateBatchSheet() {
-  auto* sheet = new QWidget;
-  sheet->setObjectName("BatchSheet");
-  return sheet;
+  batch_ = new TBatchSheet([](const std::string& start, int kind) { return OpenDocumentDialog(start, kind); });
+  batch_->OnChanged = [this] {
+    if (ActiveSheet() == wsBatchSheet) NextBtn->setEnabled(batch_->HasEntries());
+  };
+  return batch_;
 }
 
 QWidget* TSendDialog::CreateSidePanel() {
@@ -854,12 +846,9 @@ void TSendDialog::DefNames() {
   cbUseAltPhone->setText(LangText("Использовать альтернативный телефон", "csdAltPhone", lsMovraFax));
   cbUseAltFax->setText(LangText("Использовать альтернативный факс", "csdAltFax", lsMovraFax));
   cbUsePCard3->setText(LangText("Использовать карту", "csdUsePCard", lsMovraFax));
-  rbDefault->setText(LangText("По умолчанию", "csdInt", lsMovraFax));
-  rbGraphik->setText(LangText("По графику", "csdOnTimeTable", lsMovraFax));
-  cbTimeLimit->setText(LangText("Не ранее", "csdTimeLimit", lsMovraFax));
-  cbTimeLimit2->setText(LangText("Не позже", "csdTimeLimit2", lsMovraFax));
-  cbRecAnswer->setText(LangText("Записывать ответ", "cpdRecAnswer", lsMovraFax));
-  rbDefaultPrior->setText(LangText("Приоритет", "csdPrior", lsMovraFax));
+  timeTable_->SetLanguageTexts();
+  batch_->SetLanguageTexts();
+  bbBatch->setToolTip(LangText("Создание пакета", "csdCreateBatch", lsMovraFax));
   lbTips->setText(LangText("Подсказка", "csdTip", lsMovraFax));
 }
 
@@ -957,9 +946,10 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
   }
   try {
     sbSchedule->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{bbSched, sbSchedule, lbSchedule, sbEMail, lbEMail,
-                                                      cbConvertEmail2PDF})
-      w->hide();
+    // The schedule and e-mail actions are offered: the time-table sheet stores the job, and the
+    // main window hands the mailed document to the composer.
+    bbSched->hide();
+    RemoveOldMailCopies();
     Initialising = false;
     CreateFaxWithBlankLogoGign();
     cbPBooks->clear();
@@ -1189,6 +1179,59 @@ void TSendDialog::PressAction(TWizardAction action) {
 
 void TSendDialog::Finish(int result) { done(result); }
 
+void TSendDialog::bbBatch2Click() {
+  BatchMode = true;
+  batch_->Open(ChosenFile);
+  SetTabVisible(wsBatchSheet);
+  NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
+  NextBtn->setEnabled(batch_->HasEntries());
+  batch_->lbxBatch->setFocus();
+}
+
+void TSendDialog::ShowTimeTableStep() {
+  SetTabVisible(wsTimeTableSheet);
+  timeTable_->TimeTableSheetShow(rbSelect->isChecked());
+  NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
+  NextBtn->setEnabled(true);
+  raise();
+  activateWindow();
+}
+
+bool TSendDialog::StoreScheduleJob() {
+  const TScheduleChoice choice = timeTable_->Choice();
+  if (WindowNeverOpens(choice)) {
+    const QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    kx::ShowErrorMsg(kx::ReplacePercentS(
+        Lang("Задание не может начаться: время \"Не позже\" (%s) не позже времени \"Не ранее\" (%s).",
+             "csdSchedWindow", lsMovraFax),
+        {S(QLocale().toString(choice.latest, format)), S(QLocale().toString(choice.earliest, format))}));
+    return false;
+  }
+  ComposeDialNumber(false);
+  TScheduleAddress address;
+  address.document = FileToSend;
+  address.description = S(doc_->description->text());
+  address.dialNumber = DialNumber;
+  address.company = ComboText(rec_->company);
+  address.addressee = ComboText(rec_->title);
+  address.firstPage = rbAll->isChecked() ? 1 : sedFirstPage->value();
+  address.lastPage = rbAll->isChecked() ? 0 : sedLastPage->value();
+  address.headerOff = !cbHeader2->isChecked();
+  address.rotate = cbRotate->isChecked();
+  ScheduleJob& job = MainWorkBlock.PendingScheduleJob;
+  ScheduleJobDetail& detail = MainWorkBlock.PendingScheduleJobDetail;
+  MakeScheduleJob(choice, address, job, detail);
+  // Finished jobs are purged by the age the settings keep (-1: all are kept).
+  const int32_t purgeDays = kx::ReadIniInteger("History", "SchedPurgeCycle", -1);
+  const int32_t stored = Core.PutInSheduleEx ? Core.PutInSheduleEx(&job, &detail, 1, purgeDays) : -1;
+  if (stored != 0) {
+    kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + SCHEDULE_JOB_FILE + " (" +
+                     std::to_string(stored) + ")");
+    return false;
+  }
+  return true;
+}
+
 void TSendDialog::NextBtnClick() {
   const TWizardAction action = CurrentAction();
   switch (ActiveSheet()) {
@@ -1211,19 +1254,29 @@ void TSendDialog::NextBtnClick() {
     case wsSelAbonSheet:
       if (rbSingle->isChecked()) {
         NextBtn->setEnabled(CanLeaveAddress());
-        SetTabVisible(WizardMode ? wsAddrSheet : wsTimeTableSheet);
+        if (WizardMode)
+          SetTabVisible(wsAddrSheet);
+        else
+          ShowTimeTableStep();
         return;
       }
-      SetTabVisible(wsTimeTableSheet);
-      NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
+      ShowTimeTableStep();
       return;
     case wsAddrSheet:
       if (action == waPolling) return Finish(swrPolling);
       if (action == waEMail) return Finish(swrEMail);
+      if (action == waSchedule) return ShowTimeTableStep();
       break;
     case wsTimeTableSheet:
-      // The schedule does not send a job stored from here yet: say so rather than lose it.
-      kx::ShowErrorMsg(Lang("Передача по расписанию из этого окна пока недоступна. Используйте другое действие.", "csdNoSchedule", lsMovraFax));
+      if (StoreScheduleJob()) Finish(swrSchedule);
+      return;
+    case wsBatchSheet:
+      // The written batch is the document; the wizard goes on from it.
+      if (const std::string written = batch_->WriteBatchFile(); !written.empty()) {
+        BatchMode = false;
+        SetChosenFile(written);
+        SetTabVisible(wsMessSheet);
+      }
       return;
     default:
       break;
@@ -1243,6 +1296,11 @@ void TSendDialog::NextBtnClick() {
   NextBtn->setText(Q(Lang("Готово", "cReady", lsCommon)));
   SetTabVisible(StepIndex);
   if (ActiveSheet() == wsAddrSheet && rec_->number->isEnabled()) NextBtn->setEnabled(!IsNumberFieldEmpty());
+  // The schedule's recipient source comes before the recipient and the delivery times.
+  if (ActiveSheet() == wsSelAbonSheet) {
+    NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
+    NextBtn->setEnabled(true);
+  }
 }
 
 void TSendDialog::BackBtnClick() {
@@ -1251,7 +1309,11 @@ void TSendDialog::BackBtnClick() {
   NextBtn->setEnabled(true);
   NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
   switch (ActiveSheet()) {
-    case wsScanSheet: SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet); break;
+    case wsScanSheet:
+    case wsBatchSheet:
+      BatchMode = false;
+      SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet);
+      break;
     case wsActionSheet: SetTabVisible(wsMessSheet); break;
     case wsAddrSheet: SetTabVisible(wsActionSheet); break;
     case wsSelAbonSheet:
@@ -1672,10 +1734,9 @@ void TSendDialog::btnOpenFileClick() {
     SetChosenFile(chosen);
     return;
   }
-  // Pictures and office documents go through the fax printer, which is not here yet.
-  kx::ShowErrorMsg(kx::ReplacePercentS(
-      Lang("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.", "csdNotSendable", lsMovraFax),
-      {chosen}));
+  // Pictures and office documents become fax documents on the fax printer; the converted one comes
+  // back into this wizard as a hand-over.
+  WT_PrintFile(chosen);
 }
 
 void TSendDialog::cbSendFileNameClick(int index) {

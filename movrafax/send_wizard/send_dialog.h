@@ -100,6 +100,16 @@ class TSendDialog : public QDialog {
   void TakeHandedOverRecipient(bool fromPhoneBook);
   // The phonebook's step after recipients were chosen: the time-table sheet.
   void SetTabVisible(int index);
+  // The time-table sheet from any sheet, the wizard in front (also the phonebook's step back).
+  void ShowTimeTableStep();
+  // Result 9: the document handed to the mail composer as an attachment (a stamped copy, as PDF
+  // when asked); false when the composer cannot be reached or nothing could be attached.
+  bool PrepareEmailFile();
+  // The attachment PrepareEmailFile hands over; a failed conversion fills `error` and the stamped
+  // copy is attached.
+  std::string PrepareEmailAttachment(bool convertToPdf, std::string* error);
+  // The batch sheet, starting with the chosen file.
+  void bbBatch2Click();
   int ActiveSheet() const;
 
   // The open-message dialog; tests put a chooser in its place: (start file, kind) -> chosen file
@@ -130,6 +140,8 @@ class TSendDialog : public QDialog {
   QWidget* CreateActionSheet();
   QWidget* CreateExpressSheet();
   QWidget* CreateTimeTableSheet();
+  // Result 4: the job into the schedule; false (the user told why) when it was refused or not stored.
+  bool StoreScheduleJob();
   QWidget* CreateBatchSheet();
   QWidget* CreateSidePanel();
   TDocumentControls CreateDocumentControls(QWidget* parent, const QString& suffix, const QString& previewName);
@@ -296,6 +308,9 @@ class TSendDialog : public QDialog {
 
   QCheckBox* cbTimeLimit = nullptr;
   QCheckBox* cbTimeLimit2 = nullptr;
+  class TTimeTableSheet* timeTable_ = nullptr;
+  class TBatchSheet* batch_ = nullptr;
+  QToolButton* bbBatch = nullptr;
   QRadioButton* rbDefault = nullptr;
   QRadioButton* rbGraphik = nullptr;
   QComboBox* cbGraph = nullptr;
@@ -331,5 +346,8 @@ class TSendDialog : public QDialog {
   int spinOldValue_ = 0;
   uint32_t codesClosedTick_ = 0;
 };
+
+// The e-mail copies in Temp/ older than a day are removed (at the wizard's start).
+void RemoveOldMailCopies();
 
 }  // namespace movrafax

@@ -9,6 +9,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/text_utils.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/main_window.h"
@@ -90,19 +91,15 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
     case swrAutoSend: SetParamAndSend(sjAutoSend); break;
     case swrManualSend: SetParamAndSend(sjManualSend); break;
     case swrPolling: SetParamAndSend(sjPolling); break;
-    case swrPrint:
-      // Pictures and office documents are converted by the fax printer, which is not here yet.
-      kx::ShowErrorMsg(kx::ReplacePercentS(
-          kx::GetLangConst("Файл %s не является документом, который можно передать. Распечатайте его на факс-принтер.",
-                           "csdNotSendable", lsMovraFax),
-          {CurrentLineBlock.LastFileName}));
-      break;
+    case swrEMail: dialog->PrepareEmailFile(); break;
     default: break;
   }
   sendDialog_ = nullptr;
   delete dialog;
   activateWindow();
   SendRequest.StartMode = 0;
+  // The document goes to the fax printer; its fax document opens the wizard again when it is back.
+  if (result == swrPrint) WT_PrintFile(CurrentLineBlock.LastFileName);
 }
 
 }  // namespace movrafax

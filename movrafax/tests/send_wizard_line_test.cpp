@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "client/common/engine_command.h"
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widget_input.h"
@@ -190,6 +194,71 @@ TEST_F(WizardSendOnTheLine, ThePagesChosenInTheWizardArriveAndNoOthers) {
   ASSERT_TRUE(faxsim::WriteTestPages(document, 5, 300));
   SendThroughTheWizard(document, 3, 3);
   ExpectReceived(document, 3, 3);
+}
+
+// A 2-page and a 3-page document joined as a batch in the wizard arrive as five pages in order.
+TEST_F(WizardSendOnTheLine, ABatchArrivesWholeInListOrder) {
+  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 200));
+  std::vector<std::string> chosen = {two, three};
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
+    const std::string file = chosen.empty() ? std::string() : chosen.front();
+    if (!chosen.empty()) chosen.erase(chosen.begin());
+    return file;
+  };
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form_->SendDialog();
+    Click(&w, "bbBatch");
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    Click(&w, "NextBtn");  // the batch is the document
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "NextBtn");
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  TSendDialog::OpenDocumentDialog = {};
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  std::vector<std::vector<std::vector<uint8_t>>> joined = ReadTiffPages(two);
+  for (const auto& page : ReadTiffPages(three)) joined.push_back(page);
+  ASSERT_TRUE(std::filesystem::exists(CurrentLineBlock.LastFileName)) << CurrentLineBlock.LastFileName;
+  ExpectReceived(CurrentLineBlock.LastFileName, 1, 5);
+  EXPECT_EQ(ReadTiffPages(CurrentLineBlock.LastFileName), joined);
+}
+
+// A job put into the schedule through the wizard, its earliest start an hour ago: the engine, with
+// scheduled sending switched on, sends it when it reads the schedule.
+TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) { e.WriteString("Send1", "ScheduleOn", "1"); });
+  kx::SendEngineCommandForLine(" /c", 1);
+  const std::string document = data_ + "two pages.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
+  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+  bool stored = false;
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form_->SendDialog();
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    Click(&w, "NextBtn");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "NextBtn");
+    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(true);
+    const QDateTime earliest = QDateTime::currentDateTime().addSecs(-3600);
+    w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest.date());
+    w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest.time());
+    Click(&w, "NextBtn");
+    stored = !w.isVisible() && w.result() == swrSchedule;
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  TSendDialog::OpenDocumentDialog = {};
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  ASSERT_TRUE(stored);
+  ExpectReceived(document, 1, 2);
 }
 
 }  // namespace

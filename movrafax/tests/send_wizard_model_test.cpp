@@ -8,6 +8,7 @@
 
 #include "client/common/main_ini.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
+#include "movrafax/send_wizard/schedule_job_model.h"
 #include "movrafax/send_wizard/send_wizard_model.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/testing/test_env.h"
@@ -144,6 +145,89 @@ TEST(CoverPageBlock, AnotherProcessReadsTheValuesOfTheDocumentNamedInTheBlock) {
   block.Close();
   second.Close();
   EXPECT_FALSE(platform::SharedMemoryInUse(kCoverPageMappingName)) << "gone once the wizard closed";
+}
+
+TEST(ScheduleSheetRules, DatesTimesAndPrioritiesKeepTheJobPossible) {
+  const QDate today(2026, 12, 18);
+  EXPECT_EQ(EarliestDateRule(today.addDays(-1), today), today) << "yesterday becomes today";
+  EXPECT_EQ(EarliestDateRule(today.addDays(3), today), today.addDays(3));
+  EXPECT_EQ(LatestDateRule(today.addDays(2), today), today.addDays(3)) << "the latest follows the earliest";
+  EXPECT_EQ(LatestDateRule(today, today), today);
+  struct Time {
+    QTime earliest, latest, result;
+  } times[] = {
+      {QTime(23, 30), QTime(10, 0), QTime(0, 30)},  // the date stays: a window that never opens
+      {QTime(9, 0), QTime(8, 0), QTime(10, 0)},
+      {QTime(9, 0), QTime(12, 0), QTime(12, 0)},
+  };
+  for (const Time& t : times) EXPECT_EQ(LatestTimeRule(today, t.earliest, today, t.latest), t.result);
+  EXPECT_EQ(LatestTimeRule(today, QTime(23, 30), today.addDays(1), QTime(10, 0)), QTime(10, 0)) << "another day";
+  struct Priority {
+    int start, minimum, step, minimumAfter, stepAfter;
+  } priorities[] = {{3, 5, 4, 3, 3}, {8, 5, 1, 5, 1}, {0, 16, 16, 0, 0}};
+  for (const Priority& p : priorities) {
+    int minimum = p.minimum, step = p.step;
+    PriorityBounds(p.start, minimum, step);
+    EXPECT_EQ(minimum, p.minimumAfter) << p.start;
+    EXPECT_EQ(step, p.stepAfter) << p.start;
+  }
+  TScheduleChoice choice;
+  choice.earliestOn = choice.latestOn = true;
+  choice.earliest = QDateTime(today, QTime(23, 30));
+  choice.latest = QDateTime(today, QTime(0, 30));
+  EXPECT_TRUE(WindowNeverOpens(choice));
+  choice.latest = choice.earliest;
+  EXPECT_TRUE(WindowNeverOpens(choice));
+  choice.latest = choice.earliest.addSecs(60);
+  EXPECT_FALSE(WindowNeverOpens(choice));
+  choice.earliestOn = false;
+  choice.latest = choice.earliest.addSecs(-60);
+  EXPECT_FALSE(WindowNeverOpens(choice)) << "one limit alone always opens";
+}
+
+TEST(ScheduleSheetRules, TheJobCarriesTheSheetsChoices) {
+  TScheduleChoice choice;
+  choice.earliestOn = true;
+  choice.earliest = QDateTime(QDate(2026, 12, 17), QTime(8, 5, 9));
+  choice.repeat = true;
+  choice.repeats = 2;
+  choice.hours = 1;
+  choice.minutes = 30;
+  choice.startPriority = 3;
+  choice.minPriority = 2;
+  choice.priorityStep = 1;
+  choice.recordAnswer = true;
+  choice.answerSeconds = 40;
+  TScheduleAddress address;
+  address.document = "/data/Out/fax.tif";
+  address.dialNumber = "5551234";
+  address.company = "Мовра";
+  address.headerOff = true;
+  ScheduleJob job;
+  ScheduleJobDetail detail;
+  MakeScheduleJob(choice, address, job, detail);
+  EXPECT_EQ(job.startTime.year, 2026);
+  EXPECT_EQ(job.startTime.day, 17);
+  EXPECT_EQ(job.startTime.minute, 5);
+  EXPECT_EQ(job.startTime.second, 9);
+  EXPECT_EQ(job.expiryTime.year, 0) << "an unticked limit stays zero";
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.initialPriority, 3);
+  EXPECT_EQ(job.lineMask, -1);
+  EXPECT_TRUE(job.flags & (1u << 20)) << "no header line";
+  EXPECT_EQ(detail.repetitions, 3) << "repeats + 1";
+  EXPECT_EQ(detail.minutesBetweenRepetitions, 90);
+  EXPECT_EQ(detail.priorityStep, 1);
+  EXPECT_EQ(detail.lowestPriority, 2);
+  EXPECT_EQ(detail.voiceSeconds, 40);
+  EXPECT_STREQ(detail.document, "/data/Out/fax.tif");
+  EXPECT_STREQ(detail.dialNumber, "5551234");
+  EXPECT_STREQ(detail.company, "\xCC\xEE\xE2\xF0\xE0") << "Windows-1251";
+  choice.repeat = choice.recordAnswer = false;
+  MakeScheduleJob(choice, address, job, detail);
+  EXPECT_EQ(detail.repetitions, 1);
+  EXPECT_EQ(detail.minutesBetweenRepetitions, 0);
+  EXPECT_EQ(detail.voiceSeconds, 0);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTimeEdit>
+#include <QSlider>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +29,15 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "kxcore32/system/schedule_job.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "platform/codepage/codepage.h"
@@ -183,7 +191,7 @@ TEST_F(SendWizard, F5ToFinishSendsTheChosenPageToTheNumberWithItsAreaCode) {
     Click(&w, "NextBtn");
     EXPECT_EQ(sheets->currentWidget()->objectName(), "ActionSheet");
     EXPECT_TRUE(Find<QToolButton>(&w, "sbAutoTrans")->isChecked()) << "LastSendMode 0 preselects the automatic send";
-    EXPECT_FALSE(Find<QToolButton>(&w, "sbSchedule")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>(&w, "sbSchedule")->isVisible()) << "the schedule action is offered";
     kx::testing::SaveGrab(w, "send_wizard_4_action");
 
     Click(&w, "sbAutoTrans");
@@ -232,7 +240,7 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
 }
 
 // The side panel as the wizard opens, before any action is chosen: the steps of the send the action
-// sheet will offer (no schedule here), and a hint that names the button as the sheet shows it.
+// sheet will offer (the schedule's among them), and a hint that names the button as the sheet shows it.
 TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton) {
   OpenWizard([&](TSendDialog& w) {
     int shown = 0;
@@ -240,7 +248,7 @@ TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton)
       auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
       if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
     }
-    EXPECT_EQ(shown, 3) << "document, action, recipient";
+    EXPECT_EQ(shown, 5) << "document, action, recipient source, recipient, delivery times";
     const QString button = Find<QAbstractButton>(&w, "btnOpenFile")->text();
     const QString hint = Find<QLabel>(&w, "lbDescrAction")->text();
     EXPECT_TRUE(hint.contains("\"" + button + "\"")) << hint.toStdString() << " / " << button.toStdString();
@@ -394,12 +402,6 @@ TEST_F(SendWizard, TheSendWindowSchedulingAndRecipientSourceSheets) {
     EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
     w.SetTabVisible(wsSelAbonSheet);
     kx::testing::SaveGrab(w, "send_wizard_2_recipient_source");
-    w.SetTabVisible(wsTimeTableSheet);
-    kx::testing::SaveGrab(w, "send_wizard_6_time_table");
-    boxes_.clear();
-    Click(&w, "NextBtn");
-    EXPECT_EQ(boxes_.size(), 1u) << "the scheduled road is refused with a message, not lost";
-    EXPECT_TRUE(w.isVisible());
     Click(&w, "CancelBtn");
   });
 }
@@ -443,6 +445,258 @@ TEST_F(SendWizard, ARewrittenDocumentIsShownAgainAndADeletedOneDisablesViewing) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Find<QToolButton>(&w, "BtnViewFile")->isEnabled(); }, 5000));
     Click(&w, "CancelBtn");
   });
+}
+
+// The schedule road: action, recipient source, a typed number, the delivery times; "Готово" stores
+// the job in the schedule files, as kxcore32 keeps them.
+TEST_F(SendWizard, AScheduledJobIsStoredWithTheSheetsChoices) {
+  const QDateTime earliest = QDateTime::currentDateTime().addSecs(-3600);
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet");
+    Click(&w, "rbSingle");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "AddrSheet");
+    Type(&w, "cbPhone", "5551234");
+    Type(&w, "cbToCompany", "Movra Ltd");
+    Click(&w, "NextBtn");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    EXPECT_EQ(Find<QPushButton>(&w, "NextBtn")->text(), "Готово");
+    EXPECT_FALSE(Find<QRadioButton>(&w, "rbDefault")->isEnabled()) << "a typed recipient has no phonebook graph";
+    EXPECT_FALSE(Find<QRadioButton>(&w, "rbDefaultPrior")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rbPrior")->isChecked());
+    Click(&w, "cbTimeLimit");
+    Find<QDateEdit>(&w, "DatePicker1")->setDate(earliest.date());
+    Find<QTimeEdit>(&w, "TimePicker1")->setTime(earliest.time());
+    Click(&w, "cbRepDelivery");
+    Find<QSpinBox>(&w, "seMaxOkAtt")->setValue(2);
+    Find<QSpinBox>(&w, "seHours")->setValue(1);
+    Find<QSpinBox>(&w, "seMinutes")->setValue(30);
+    Find<QSlider>(&w, "tbMinPrior")->setValue(5);
+    Find<QSlider>(&w, "tbStepPrior")->setValue(4);
+    Find<QSlider>(&w, "tbStartPrior")->setValue(3);
+    EXPECT_EQ(Find<QSlider>(&w, "tbMinPrior")->value(), 3) << "the start priority pulls the minimum down";
+    EXPECT_EQ(Find<QSlider>(&w, "tbStepPrior")->value(), 3);
+    Find<QCheckBox>(&w, "cbRecAnswer")->setChecked(true);
+    Find<QSpinBox>(&w, "seRecTime2")->setValue(40);
+    kx::testing::SaveGrab(w, "send_wizard_6_time_table");
+    Click(&w, "NextBtn");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+  std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ScheduleJobDetail detail{};
+  ASSERT_TRUE(jobs.read(reinterpret_cast<char*>(&job), sizeof job));
+  ASSERT_TRUE(details.read(reinterpret_cast<char*>(&detail), sizeof detail));
+  EXPECT_EQ(job.startTime.year, earliest.date().year());
+  EXPECT_EQ(job.startTime.day, earliest.date().day());
+  EXPECT_EQ(job.startTime.hour, earliest.time().hour());
+  EXPECT_EQ(job.startTime.minute, earliest.time().minute());
+  EXPECT_EQ(job.expiryTime.year, 0);
+  EXPECT_NE(job.queueTime.year, 0) << "stamped by kxcore32";
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.lineMask, -1);
+  EXPECT_EQ(detail.repetitions, 3);
+  EXPECT_EQ(detail.minutesBetweenRepetitions, 90);
+  EXPECT_EQ(detail.lowestPriority, 3);
+  EXPECT_EQ(detail.priorityStep, 3);
+  EXPECT_EQ(detail.voiceSeconds, 40);
+  EXPECT_EQ(std::string(detail.document), platform::Utf8ToCp1251(document_));
+  EXPECT_NE(std::string(detail.dialNumber).find("5551234"), std::string::npos) << detail.dialNumber;
+  EXPECT_EQ(std::string(detail.company), "Movra Ltd");
+  EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent now";
+}
+
+TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5551234");
+    // The phonebook's step back: the wizard goes on to the delivery times.
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    Click(&w, "cbTimeLimit");
+    Click(&w, "cbTimeLimit2");
+    const QDate today = QDate::currentDate();
+    Find<QDateEdit>(&w, "DatePicker1")->setDate(today);
+    Find<QDateEdit>(&w, "DatePicker2")->setDate(today);
+    Find<QTimeEdit>(&w, "TimePicker1")->setTime(QTime(23, 30));
+    Find<QTimeEdit>(&w, "TimePicker2")->setTime(QTime(10, 0));
+    emit Find<QTimeEdit>(&w, "TimePicker1")->editingFinished();
+    EXPECT_EQ(Find<QTimeEdit>(&w, "TimePicker2")->time(), QTime(0, 30)) << "an hour later, on the same day";
+    boxes_.clear();
+    Click(&w, "NextBtn");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("23:30"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("0:30"), std::string::npos) << boxes_[0];
+    EXPECT_TRUE(w.isVisible()) << "the wizard stays open";
+    Click(&w, "CancelBtn");
+  });
+  EXPECT_FALSE(std::filesystem::exists(data_ + "Service/" SCHEDULE_JOB_FILE));
+}
+
+// A batch of a 2-page and a 3-page fax: one TIFF of five pages in list order in the send folder,
+// which becomes the wizard's document; the next default name carries " (2)".
+TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
+  const std::string send = data_ + "Send/";
+  std::filesystem::create_directories(send);
+  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
+  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
+  std::vector<std::string> chosen = {two, three};
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
+    if (chosen.empty()) return std::string();
+    const std::string file = chosen.front();
+    chosen.erase(chosen.begin());
+    return file;
+  };
+  std::string batchName;
+  OpenWizard([&](TSendDialog& w) {
+    CurrentLineBlock.SendPath = send;
+    Click(&w, "bbBatch");
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "BatchSheet");
+    EXPECT_FALSE(Find<QPushButton>(&w, "NextBtn")->isEnabled()) << "an empty batch";
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_EQ(Find<QListWidget>(&w, "lbxBatch")->count(), 2);
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isVisible()) << "a fax batch";
+    batchName = Find<QLineEdit>(&w, "edBatchName")->text().toStdString();
+    EXPECT_EQ(batchName.rfind("Пакет ", 0), 0u) << batchName;
+    kx::testing::SaveGrab(w, "send_wizard_7_batch");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "MessSheet");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/5");
+    Click(&w, "bbBatch");
+    EXPECT_EQ(Find<QListWidget>(&w, "lbxBatch")->count(), 1) << "the batch is the chosen file now";
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  const std::string batch = send + batchName + ".tif";
+  const auto pages = testing::ReadTiffPages(batch);
+  ASSERT_EQ(pages.size(), 5u) << batch;
+  auto expected = testing::ReadTiffPages(two);
+  for (const auto& page : testing::ReadTiffPages(three)) expected.push_back(page);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(pages[i] == expected[i]) << "page " << i + 1;
+  for (const auto& entry : std::filesystem::directory_iterator(send))
+    EXPECT_EQ(entry.path().filename().string().rfind(".writing-", 0), std::string::npos) << "no temporary file stays";
+  CurrentLineBlock.SendPath = send;
+  EXPECT_EQ(MakeBatchFileName(send, false), send + batchName + " (2).tif");
+}
+
+TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
+  const std::string send = data_ + "Send/";
+  std::filesystem::create_directories(send);
+  const std::string fax = data_ + "fax.tif", first = data_ + "first.wav", second = data_ + "second.wav";
+  ASSERT_TRUE(faxsim::WriteTestPages(fax, 1, 100));
+  for (const std::string& wave : {first, second})
+    ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440").c_str()), 0);
+  std::vector<std::string> chosen = {fax, first, second};
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
+    const std::string file = chosen.front();
+    chosen.erase(chosen.begin());
+    return file;
+  };
+  std::string mix;
+  OpenWizard([&](TSendDialog& w) {
+    CurrentLineBlock.SendPath = send;
+    Click(&w, "bbBatch");
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isVisible());
+    // The wave file moved to the top makes it a voice batch.
+    Click(&w, "bbUp");
+    EXPECT_TRUE(Find<QToolButton>(&w, "bbPlay")->isVisible()) << "a voice batch";
+    auto* list = Find<QListWidget>(&w, "lbxBatch");
+    list->setCurrentRow(1);
+    Click(&w, "bbRemoveBatch");
+    Click(&w, "bbAddBatch");
+    Type(&w, "edTone", "123");
+    Click(&w, "bbAddTone");
+    EXPECT_EQ(list->item(2)->text(), "DTMF: 123");
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPlay")->isEnabled()) << "a tone is not played on the card";
+    mix = send + Find<QLineEdit>(&w, "edBatchName")->text().toStdString() + ".mix";
+    Click(&w, "NextBtn");
+    // The playlist opens again as the same three entries.
+    Click(&w, "bbBatch");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text().toStdString(), first);
+    EXPECT_EQ(list->item(1)->text().toStdString(), second);
+    EXPECT_EQ(list->item(2)->text(), "DTMF: 123");
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  std::ifstream in(mix, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, first + "\r\n" + second + "\r\n&123\r\n");
+}
+
+// The e-mail road: the document, stamped with its header line in a copy in Temp/ (as a PDF when
+// asked), reaches a recording mail composer found first on PATH as one argument.
+TEST_F(SendWizard, AMailedFaxIsAStampedCopyInTempHandedToTheComposer) {
+  const std::string bin = folder_.path() + "/bin", log = folder_.path() + "/composer.log";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << ".part'\n"
+                                    << "mv '" << log << ".part' '" << log << "'\n";
+  std::filesystem::permissions(bin + "/xdg-email", std::filesystem::perms::owner_all);
+  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+  for (const bool pdf : {true, false}) {
+    std::filesystem::remove(log);
+    OpenWizard([&](TSendDialog& w) {
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      ASSERT_TRUE(Find<QToolButton>(&w, "sbEMail")->isVisible()) << "the e-mail action is offered";
+      Find<QCheckBox>(&w, "cbConvertEmail2PDF")->setChecked(pdf);
+      Click(&w, "sbEMail");
+      Click(&w, "NextBtn");  // a single recipient
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      EXPECT_EQ(w.result(), swrEMail);
+    });
+    EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+    ASSERT_TRUE(platform::testing::WaitFor([&] { return std::filesystem::exists(log); }, std::chrono::seconds(10)));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    const auto attach = std::find(args.begin(), args.end(), "--attach");
+    ASSERT_NE(attach, args.end()) << ::testing::PrintToString(args);
+    ASSERT_NE(attach + 1, args.end());
+    const std::string attached = *(attach + 1);
+    EXPECT_EQ(attached, data_ + "Temp/@five pages." + (pdf ? "pdf" : "tif"));
+    if (pdf) {
+      const std::string info = kx::testing::ToolOutput("pdfinfo '" + attached + "' 2>&1");
+      const size_t pages = info.find("Pages:");
+      ASSERT_NE(pages, std::string::npos) << info;
+      EXPECT_EQ(std::stoi(info.substr(pages + 6)), 5) << info;
+      EXPECT_FALSE(std::filesystem::exists(data_ + "Temp/@five pages.tif")) << "the stamped copy is gone";
+    } else {
+      EXPECT_EQ(testing::ReadTiffPages(attached).size(), 5u);
+    }
+    std::filesystem::remove(attached);
+  }
+}
+
+TEST_F(SendWizard, AnotherFileIsMailedAsAPlainCopyThatNeverOverwrites) {
+  const std::string text = data_ + "note.txt";
+  std::ofstream(text) << "hello";
+  OpenWizard([&](TSendDialog& w) {
+    w.SetChosenFile(text);
+    std::string error;
+    EXPECT_EQ(w.PrepareEmailAttachment(false, &error), data_ + "Temp/@note.txt");
+    EXPECT_EQ(w.PrepareEmailAttachment(false, &error), data_ + "Temp/@note (2).txt");
+    EXPECT_TRUE(error.empty()) << error;
+    Click(&w, "CancelBtn");
+  });
+  std::ifstream in(data_ + "Temp/@note (2).txt");
+  std::string copied;
+  std::getline(in, copied);
+  EXPECT_EQ(copied, "hello");
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "movrafax/send_wizard/schedule_job_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "client/common/short_string.h"
+#include "platform/codepage/codepage.h"
+
+namespace movrafax {
+
+namespace {
+
+constexpr uint32_t kFlagHeaderOff = 1u << 20;
+constexpr uint32_t kFlagHeaderAbove3 = 1u << 17;
+constexpr uint32_t kFlagRotate = 1u << 21;
+
+ScheduleTime TimeOf(const QDateTime& moment) {
+  const QDate d = moment.date();
+  const QTime t = moment.time();
+  return {static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()), static_cast<uint16_t>(d.day()),
+          static_cast<uint16_t>(t.hour()), static_cast<uint16_t>(t.minute()), static_cast<uint16_t>(t.second())};
+}
+
+template <size_t N>
+void SetText(char (&field)[N], const std::string& utf8) {
+  kx::SetFieldText(field, platform::Utf8ToCp1251(utf8));
+}
+
+}  // namespace
+
+QDate EarliestDateRule(QDate date, QDate today) { return date < today ? today : date; }
+
+QDate LatestDateRule(QDate earliest, QDate latest) { return latest < earliest ? earliest.addDays(1) : latest; }
+
+QTime LatestTimeRule(QDate earliestDate, QTime earliest, QDate latestDate, QTime latest) {
+  return earliestDate == latestDate && latest < earliest ? earliest.addSecs(3600) : latest;
+}
+
+void PriorityBounds(int start, int& minimum, int& step) {
+  minimum = std::min(minimum, start);
+  step = std::min(step, start);
+}
+
+bool WindowNeverOpens(const TScheduleChoice& choice) {
+  return choice.earliestOn && choice.latestOn && choice.latest <= choice.earliest;
+}
+
+void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& address, ScheduleJob& job,
+                     ScheduleJobDetail& detail) {
+  std::memset(&job, 0, sizeof job);
+  std::memset(&detail, 0, sizeof detail);
+  if (choice.earliestOn) job.startTime = TimeOf(choice.earliest);
+  if (choice.latestOn) job.expiryTime = TimeOf(choice.latest);
+  job.timeTable = static_cast<int16_t>(choice.timeTable);
+  job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(choice.startPriority, 0, kPriorityMax));
+  job.flags = SCHEDULE_TIMED | (address.headerOff ? kFlagHeaderOff : 0) | (address.headerAbove3 ? kFlagHeaderAbove3 : 0) |
+              (address.rotate ? kFlagRotate : 0);
+  job.lineMask = -1;
+  SetText(detail.document, address.document);
+  SetText(detail.description, address.description);
+  SetText(detail.dialNumber, address.dialNumber);
+  SetText(detail.company, address.company);
+  SetText(detail.addressee, address.addressee);
+  detail.firstPage = static_cast<uint16_t>(std::max(1, address.firstPage));
+  detail.lastPage = static_cast<uint16_t>(std::max(0, address.lastPage));
+  if (choice.repeat) detail.minutesBetweenRepetitions = static_cast<uint16_t>(choice.hours * 60 + choice.minutes);
+  detail.priorityStep = static_cast<uint8_t>(std::clamp(choice.priorityStep, 0, kPriorityMax));
+  detail.lowestPriority = static_cast<int8_t>(std::clamp(choice.minPriority, 0, kPriorityMax));
+  if (choice.recordAnswer) detail.voiceSeconds = static_cast<uint16_t>(std::max(0, choice.answerSeconds));
+  detail.repetitions = static_cast<uint16_t>(choice.repeat ? std::clamp(choice.repeats, 1, 999) + 1 : 1);
+}
+
+}  // namespace movrafax

@@ -1,0 +1,52 @@
+// The delivery options of a scheduled send job as the time-table sheet shows them, the rules that
+// keep them consistent, and the schedule records they make.
+#pragma once
+
+#include <stdint.h>
+
+#include <QDateTime>
+
+#include <string>
+
+#include "kxcore32/system/schedule_job.h"
+
+namespace movrafax {
+
+inline constexpr int kPriorityMax = 16;
+
+struct TScheduleChoice {
+  bool earliestOn = false, latestOn = false;
+  QDateTime earliest, latest;
+  bool repeat = false;
+  int repeats = 1;  // further deliveries, 1..999
+  int hours = 0, minutes = 0;
+  int startPriority = 8, minPriority = 0, priorityStep = 1;
+  bool recordAnswer = false;
+  int answerSeconds = 30;
+  int timeTable = 0;  // 0 any time, else the graph
+};
+
+// What the job sends, and to whom.
+struct TScheduleAddress {
+  std::string document, description, dialNumber, company, addressee;
+  int firstPage = 1, lastPage = 0;
+  bool headerOff = false, headerAbove3 = false, rotate = false;
+};
+
+// A date before today becomes today.
+QDate EarliestDateRule(QDate date, QDate today);
+// A latest date before the earliest becomes the day after the earliest.
+QDate LatestDateRule(QDate earliest, QDate latest);
+// On one date, a latest time before the earliest becomes the earliest + 1 hour (the date stays,
+// as the sheet keeps it: 23:30 gives 00:30 of the same day).
+QTime LatestTimeRule(QDate earliestDate, QTime earliest, QDate latestDate, QTime latest);
+// The start priority bounds the minimum and the step from above.
+void PriorityBounds(int start, int& minimum, int& step);
+// Both limits ticked and the latest start not after the earliest: the job could never start.
+bool WindowNeverOpens(const TScheduleChoice& choice);
+
+// The zeroed and filled pair the schedule takes (the queue time is stamped by kxcore32).
+void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& address, ScheduleJob& job,
+                     ScheduleJobDetail& detail);
+
+}  // namespace movrafax
