@@ -408,12 +408,11 @@ void TPlayRecDlg::SetLanguageTexts() {
   SetHintText(sbStopPlay,
               kx::GetLangConst("Стоп|Прервать воспроизведение голосового сообщения", "cStopPlayHint", lsMovraFax));
   cbUseAs->clear();
-  for (auto [def, key] : {std::pair{"Вступительная реплика автоответчика", "cpdRepl1"},
-                          std::pair{"Заключительная реплика автоответчика", "cpdRepl2"},
-                          std::pair{"Реплика перед передачей факса", "cpdIntroFaxRepl"},
-                          std::pair{"Реплика перед передачей телефонограммы", "cpdIntroWavRepl"},
-                          std::pair{"Другая реплика", "cpdServWav"}})
-    cbUseAs->addItem(kx::LangText(def, key, lsMovraFax));
+  cbUseAs->addItem(kx::LangText("Вступительная реплика автоответчика", "cpdRepl1", lsMovraFax));
+  cbUseAs->addItem(kx::LangText("Заключительная реплика автоответчика", "cpdRepl2", lsMovraFax));
+  cbUseAs->addItem(kx::LangText("Реплика перед передачей факса", "cpdIntroFaxRepl", lsMovraFax));
+  cbUseAs->addItem(kx::LangText("Реплика перед передачей телефонограммы", "cpdIntroWavRepl", lsMovraFax));
+  cbUseAs->addItem(kx::LangText("Другая реплика", "cpdServWav", lsMovraFax));
   cbUseAs->setCurrentIndex(-1);
 }
 
