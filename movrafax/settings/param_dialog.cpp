@@ -34,6 +34,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/settings/pages/settings_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -266,6 +267,11 @@ void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
+  for (TSettingsPage* page : CreateSettingsPages(PageControl1)) {
+    PageControl1->addWidget(page);
+    pages_[page->objectName().toStdString()] = page;
+    ownPages_.push_back(page);
+  }
   for (QWidget* control : PageControl1->findChildren<QWidget*>())
     if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
       control->installEventFilter(this);
@@ -614,6 +620,7 @@ void TParamDialog::DefNames() {
     cbDirection->addItem(QLang("Обычный", "cpdDirection0", lsMovraFax));
     cbDirection->addItem(QLang("Как у модемов Multitech", "cpdDirection1", lsMovraFax));
     cbDirection->setCurrentIndex(direction);
+    for (TSettingsPage* page : ownPages_) page->DefNames();
     FillSetupTree();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"DefNames\": ") + error.what());
@@ -740,6 +747,8 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
+    if (DialogMode != 1)
+      for (TSettingsPage* page : ownPages_) page->LoadPage();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -1285,6 +1294,11 @@ bool TParamDialog::SaveAllParam() {
       for (const auto& key : pendingKeys_) batch.Always(key.first.first, key.first.second, key.second);
       if (ModemListLoaded && cbModemChip->currentIndex() >= 0)
         batch.Always(WT_VoiceSection(), "ModemChipF", std::to_string(ChipFlagsOf(cbModemChip->currentIndex())));
+      for (TSettingsPage* page : ownPages_)
+        if (!page->SavePage(batch)) {
+          ShowOnlyPage(page);
+          return false;
+        }
     }
     int error = 0;
     if (!batch.Commit(SettingsFileName(), &error)) {
@@ -1296,6 +1310,8 @@ bool TParamDialog::SaveAllParam() {
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();
     CopyToLineModel(current);
+    if (DialogMode != 1)
+      for (TSettingsPage* page : ownPages_) page->PageSaved();
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(current.ModemChip);
     return true;
   } catch (const std::exception& error) {
