@@ -8,6 +8,7 @@
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/pages/page_dialing.h"
 #include "movrafax/settings/pages/page_fax_header.h"
+#include "movrafax/settings/pages/page_log_book.h"
 #include "movrafax/settings/pages/page_message_rules.h"
 #include "movrafax/settings/pages/page_number_display.h"
 #include "movrafax/settings/pages/page_send_general.h"
@@ -133,6 +134,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageSendGeneral(parent));
   pages.push_back(new TPageDialing(parent));
   pages.push_back(new TPageNumberDisplay(parent));
+  pages.push_back(new TPageLogBook(parent));
   return pages;
 }
 
