@@ -6,6 +6,7 @@
 #include "client/common/lang_unit.h"
 #include "movrafax/settings/pages/page_email_delivery.h"
 #include "movrafax/settings/pages/page_file_naming.h"
+#include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_dialing.h"
 #include "movrafax/settings/pages/page_fax_header.h"
 #include "movrafax/settings/pages/page_log_book.h"
@@ -135,6 +136,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageDialing(parent));
   pages.push_back(new TPageNumberDisplay(parent));
   pages.push_back(new TPageLogBook(parent));
+  pages.push_back(new TPageHotKeys(parent));
   return pages;
 }
 

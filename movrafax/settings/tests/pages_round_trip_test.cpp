@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "movrafax/settings/pages/message_rule_file.h"
 #include "movrafax/settings/pages/page_email_delivery.h"
 #include "movrafax/settings/pages/page_fax_header.h"
+#include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
@@ -424,7 +426,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -453,6 +455,60 @@ TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   kx::LanguageName = "Russian";
   kx::SetLanguageFlags();
   kx::LangIni.reset();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// Keys held on the keyboard while "Применить" is clicked are stored at once, as the engine reads them.
+TEST_F(PagesRoundTripTest, HeldKeysAreStoredAtOnceAndResetRemovesThem) {
+  WT_LoadLineSettings();
+  TParamDialog dialog(host_);
+  dialog.Prepare(0);
+  dialog.show();
+  QWidget* page = dialog.Page("shSCut");
+  ASSERT_NE(page, nullptr);
+  for (size_t i = 0; i < dialog.Nodes().size(); ++i)
+    if (dialog.Nodes()[i].page == "shSCut") dialog.SelectNode(static_cast<int>(i));
+  auto* value = page->findChild<QLabel*>("lbShortCutVal2");
+  EXPECT_EQ(value->text(), "Нет");
+  QTest::keyPress(&dialog, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyPress(&dialog, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyPress(&dialog, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  QTest::mouseClick(page->findChild<QPushButton*>("bbApplyShortCut2"), Qt::LeftButton);
+  EXPECT_EQ(Key("MovraDrv", "KeyReception1"), "17");
+  EXPECT_EQ(Key("MovraDrv", "KeyReception2"), "18");
+  EXPECT_EQ(Key("MovraDrv", "KeyReception3"), "70");
+  EXPECT_EQ(value->text(), "Ctrl-Alt-F");
+  EngineLine();
+  EXPECT_EQ(gEngine.settings.keyReception[0], 17);
+  EXPECT_EQ(gEngine.settings.keyReception[2], 70);
+  // Two keys: the second is stored again as the third; the label names two.
+  QTest::keyRelease(&dialog, Qt::Key_Alt);  // QTest would release the modifiers it is given too
+  QTest::mouseClick(page->findChild<QPushButton*>("bbApplyShortCut1"), Qt::LeftButton);
+  EXPECT_EQ(Key("MovraDrv", "KeyMovraFax2"), "70");
+  EXPECT_EQ(Key("MovraDrv", "KeyMovraFax3"), "70");
+  EXPECT_EQ(page->findChild<QLabel*>("lbShortCutVal1")->text(), "Ctrl-F");
+  // One key is no combination.
+  QTest::keyRelease(&dialog, Qt::Key_F);
+  QTest::keyRelease(&dialog, Qt::Key_Control);
+  QTest::mouseClick(page->findChild<QPushButton*>("bbApplyShortCut3"), Qt::LeftButton);
+  EXPECT_EQ(Key("MovraDrv", "KeyAnswer1"), "<absent>");
+  QTest::mouseClick(page->findChild<QPushButton*>("bbResetShortCut2"), Qt::LeftButton);
+  EXPECT_EQ(Key("MovraDrv", "KeyReception1"), "<absent>");
+  EXPECT_EQ(value->text(), "Нет");
+  dialog.reject();
+  EXPECT_EQ(Key("MovraDrv", "KeyMovraFax1"), "17") << "written at once, not on OK";
+}
+
+TEST_F(PagesRoundTripTest, AKeyBelowTheModifiersGoesAfterIt) {
+  EXPECT_EQ(CombinationOf({0x0D, 0x10}), (std::vector<int32_t>{0x10, 0x0D, 0x0D}));
+  EXPECT_EQ(CombinationOf({0x41}), std::vector<int32_t>{});
+  EXPECT_EQ(VirtualKeyName(0x6B), "[+]");
+  EXPECT_EQ(VirtualKeyName(0x74), "F5");
 }
 
 }  // namespace
