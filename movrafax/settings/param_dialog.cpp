@@ -235,32 +235,11 @@ T* TParamDialog::Add(QWidget* page, QVBoxLayout* layout, const char* name) {
 }
 
 QSpinBox* TParamDialog::AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step) {
-  auto* row = new QHBoxLayout;
-  auto* label = new QLabel(layout->parentWidget());
-  label->setObjectName(QString("lb_") + name);
-  auto* spin = new QSpinBox(layout->parentWidget());
-  spin->setObjectName(name);
-  spin->setRange(min, max);
-  spin->setSingleStep(step);
-  // A field left empty gets its value from before back.
-  spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-  label->setBuddy(spin);
-  row->addWidget(label, 1);
-  row->addWidget(spin);
-  layout->addLayout(row);
-  return spin;
+  return AddSpinRow(layout, layout->parentWidget(), name, min, max, step);
 }
 
 QComboBox* TParamDialog::AddCombo(QVBoxLayout* layout, const char* name) {
-  auto* row = new QHBoxLayout;
-  auto* label = new QLabel(layout->parentWidget());
-  label->setObjectName(QString("lb_") + name);
-  auto* box = new QComboBox(layout->parentWidget());
-  box->setObjectName(name);
-  row->addWidget(label);
-  row->addWidget(box, 1);
-  layout->addLayout(row);
-  return box;
+  return AddComboRow(layout, layout->parentWidget(), name);
 }
 
 void TParamDialog::BuildPages() {

@@ -39,7 +39,14 @@ void TSettingsPage::ApplyTexts(std::span<const TControlText> texts) {
 }
 
 QSpinBox* TSettingsPage::AddSpin(QBoxLayout* layout, const char* name, int min, int max, int step) {
-  QWidget* owner = layout->parentWidget() ? layout->parentWidget() : this;
+  return AddSpinRow(layout, layout->parentWidget() ? layout->parentWidget() : this, name, min, max, step);
+}
+
+QComboBox* TSettingsPage::AddCombo(QBoxLayout* layout, const char* name) {
+  return AddComboRow(layout, layout->parentWidget() ? layout->parentWidget() : this, name);
+}
+
+QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step) {
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(owner);
   label->setObjectName(QString("lb_") + name);
@@ -47,6 +54,7 @@ QSpinBox* TSettingsPage::AddSpin(QBoxLayout* layout, const char* name, int min, 
   spin->setObjectName(name);
   spin->setRange(min, max);
   spin->setSingleStep(step);
+  // A field left empty gets its value from before back.
   spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   label->setBuddy(spin);
   row->addWidget(label, 1);
@@ -55,8 +63,7 @@ QSpinBox* TSettingsPage::AddSpin(QBoxLayout* layout, const char* name, int min, 
   return spin;
 }
 
-QComboBox* TSettingsPage::AddCombo(QBoxLayout* layout, const char* name) {
-  QWidget* owner = layout->parentWidget() ? layout->parentWidget() : this;
+QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name) {
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(owner);
   label->setObjectName(QString("lb_") + name);

@@ -49,6 +49,10 @@ class TSettingsPage : public QWidget {
   static void AddWidget(QBoxLayout* layout, QWidget* control);
 };
 
+// A spin or combo box with its caption label "lb_<name>" before it, in a row of `layout`.
+QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step = 1);
+QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name);
+
 // The text of a page's error, "Error in \"<routine>\": <message>", logged to error.log and shown.
 void ShowPageError(const std::string& routine, const std::string& message);
 
