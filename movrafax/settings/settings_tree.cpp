@@ -8,10 +8,12 @@
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_dialing.h"
+#include "movrafax/settings/pages/page_engine_life.h"
 #include "movrafax/settings/pages/page_fax_header.h"
 #include "movrafax/settings/pages/page_log_book.h"
 #include "movrafax/settings/pages/page_message_rules.h"
 #include "movrafax/settings/pages/page_number_display.h"
+#include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/page_send_general.h"
 
 namespace movrafax {
@@ -137,6 +139,8 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageNumberDisplay(parent));
   pages.push_back(new TPageLogBook(parent));
   pages.push_back(new TPageHotKeys(parent));
+  pages.push_back(new TPageProgramView(parent));
+  pages.push_back(new TPageEngineLife(parent));
   return pages;
 }
 

@@ -20,6 +20,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
 #include "kxcore32/system/ras_entry.h"
 #include "movrafax/library_binding.h"
 
@@ -131,6 +132,7 @@ bool SaveEmailDelivery(const TEmailDelivery& loaded, const TEmailDelivery& curre
   batch.Bool("EMail", "SMTPOption", loaded.SMTPOption, current.SMTPOption);
   batch.Bool("EMail", "SMTPSSL", loaded.SMTPSSL, current.SMTPSSL);
   for (const auto& [key, text] : stored) batch.Always("EMail", key, text);
+  batch.Always("EMail", "SMTPLogName", kx::DataPath + "Logs/kx_smtp.log");
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "client/common/window_helpers.h"
 #include "movrafax/settings/pages/edit_text_form.h"
 #include "movrafax/settings/pages/frame_exec_appl.h"
+#include "movrafax/program_settings.h"
 
 namespace movrafax {
 
@@ -275,6 +276,8 @@ bool TPageMessageRules::SavePage(TSettingsBatch& batch) {
 
 void TPageMessageRules::PageSaved() {
   loadedOption_ = kx::ReadIniInteger("EMail", "EMailOption", 0);
+  // The model writes the word again on its own saves.
+  Settings.EMailOptions = loadedOption_;
   loadedRule_ = ShownRule();
 }
 

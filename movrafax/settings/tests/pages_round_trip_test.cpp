@@ -29,9 +29,11 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/settings/pages/message_rule_file.h"
 #include "movrafax/settings/pages/page_email_delivery.h"
 #include "movrafax/settings/pages/page_fax_header.h"
+#include "movrafax/settings/pages/page_engine_life.h"
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/param_dialog.h"
@@ -426,7 +428,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -509,6 +511,35 @@ TEST_F(PagesRoundTripTest, AKeyBelowTheModifiersGoesAfterIt) {
   EXPECT_EQ(CombinationOf({0x41}), std::vector<int32_t>{});
   EXPECT_EQ(VirtualKeyName(0x6B), "[+]");
   EXPECT_EQ(VirtualKeyName(0x74), "F5");
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(PagesRoundTripTest, HintsOffKeepTheirDelayAndTheMainProgramWritesTheOffValue) {
+  folder_.Write("movrafax.ini", "[MovraDrv]\r\nNoInintRestart=0\r\n");
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    C<QCheckBox>(d, "cbHint")->setChecked(false);
+    C<QSpinBox>(d, "seHintPauseTime")->setValue(800);
+    EXPECT_FALSE(C<QCheckBox>(d, "cbNoInintRestart")->isChecked());
+    EXPECT_EQ(C<QSpinBox>(d, "seNoInintRestart")->value(), 10);
+    C<QCheckBox>(d, "cbNoInintRestart")->setChecked(true);
+  }));
+  EXPECT_EQ(Key("History", "OldHintPauseTime"), "800");
+  EXPECT_EQ(Key("MovraDrv", "NoInintRestart"), "10");
+  EXPECT_EQ(Key("MovraDrv", "MinDronDrof"), kMinDronDrof);
+  ASSERT_TRUE(WT_WriteParam());
+  EXPECT_EQ(Key("History", "HintPauseTime"), "2147483647");
+  // Written once: a value of the file's own stays.
+  platform::IniFile(IniPath()).WriteString("MovraDrv", "MinDronDrof", "1,2");
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    EXPECT_FALSE(C<QCheckBox>(d, "cbHint")->isChecked());
+    EXPECT_EQ(C<QSpinBox>(d, "seHintPauseTime")->value(), 800);
+  }));
+  EXPECT_EQ(Key("MovraDrv", "MinDronDrof"), "1,2");
 }
 
 }  // namespace
