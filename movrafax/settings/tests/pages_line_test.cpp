@@ -175,6 +175,29 @@ TEST_F(SettingsPagesLine, AFaxIsNamedAsTheSampleSaysAndMailedThroughTheTypedLogi
 namespace movrafax {
 namespace {
 
+// The station's identifier and the date, without a running number: the name the parts give.
+TEST_F(SettingsPagesLine, TheStationAndDatePartsNameTheFax) {
+  std::string sample;
+  Dialog([&](TParamDialog& d) {
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(true);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(false);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText("yyyy-MM-dd"));
+    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
+  });
+  EngineReadsTheSettings();
+  std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
+  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE7"});
+  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+  bench_.WaitExit(20000);
+  const std::string received = ctx_->session.receivedFile;
+  EXPECT_EQ(std::filesystem::path(received).filename().string(), "#REMOTE7 {" + sample + "}.tif") << received;
+  EXPECT_TRUE(std::filesystem::exists(received)) << received;
+}
+
 // The header page's switch reaches the pages the engine sends: with the header on, a band of
 // rows above the page, which follows pixel for pixel; with it off, the page alone.
 class SettingsPagesHeaderLine : public SettingsPagesLine, public ::testing::WithParamInterface<bool> {};
