@@ -8,6 +8,7 @@
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_dialing.h"
+#include "movrafax/settings/pages/page_editors.h"
 #include "movrafax/settings/pages/page_engine_life.h"
 #include "movrafax/settings/pages/page_fax_header.h"
 #include "movrafax/settings/pages/page_log_book.h"
@@ -141,6 +142,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageHotKeys(parent));
   pages.push_back(new TPageProgramView(parent));
   pages.push_back(new TPageEngineLife(parent));
+  pages.push_back(new TPageEditors(parent));
   return pages;
 }
 

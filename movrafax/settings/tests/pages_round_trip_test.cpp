@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -33,6 +34,7 @@
 #include "movrafax/settings/pages/message_rule_file.h"
 #include "movrafax/settings/pages/page_email_delivery.h"
 #include "movrafax/settings/pages/page_fax_header.h"
+#include "movrafax/settings/pages/page_editors.h"
 #include "movrafax/settings/pages/page_engine_life.h"
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_file_naming.h"
@@ -42,6 +44,7 @@
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
+#include "platform/testing/test_env.h"
 
 namespace movrafax {
 namespace {
@@ -428,7 +431,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -540,6 +543,35 @@ TEST_F(PagesRoundTripTest, HintsOffKeepTheirDelayAndTheMainProgramWritesTheOffVa
     EXPECT_EQ(C<QSpinBox>(d, "seHintPauseTime")->value(), 800);
   }));
   EXPECT_EQ(Key("MovraDrv", "MinDronDrof"), "1,2");
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(PagesRoundTripTest, AnEmptyPictureProgramIsTheDesktopsProgramForTiff) {
+  std::filesystem::create_directories(folder_.path() + "apps/applications");
+  std::filesystem::create_directories(folder_.path() + "config");
+  folder_.Write("apps/applications/viewer.desktop",
+                "[Desktop Entry]\nName=Viewer\nExec=/bin/true --view %F\nMimeType=image/tiff;\n[Desktop Action x]\nExec=no\n");
+  EXPECT_EQ(DesktopEntryCommand(folder_.path() + "apps/applications/viewer.desktop"), "/bin/true --view");
+  folder_.Write("config/mimeapps.list", "[Default Applications]\nimage/tiff=viewer.desktop\n");
+  platform::testing::ScopedEnv data("XDG_DATA_HOME", folder_.path() + "apps");
+  platform::testing::ScopedEnv dirs("XDG_DATA_DIRS", folder_.path() + "none");
+  platform::testing::ScopedEnv config("XDG_CONFIG_HOME", folder_.path() + "config");
+  if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "no xdg-mime";
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    EXPECT_EQ(C<QLineEdit>(d, "edExtProg")->text(), "/bin/true --view");
+    auto* editor = C<QLineEdit>(d, "edRed");
+    editor->setText("/no/such/editor --new");
+    Q_EMIT editor->editingFinished();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("/no/such/editor"), std::string::npos) << boxes[0];
+  }));
+  EXPECT_EQ(Key("User", "ExtProg"), "/bin/true --view");
+  EXPECT_EQ(Key("User", "NotePad"), "/no/such/editor --new");
 }
 
 }  // namespace
