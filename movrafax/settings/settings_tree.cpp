@@ -14,6 +14,7 @@
 #include "movrafax/settings/pages/page_log_book.h"
 #include "movrafax/settings/pages/page_message_rules.h"
 #include "movrafax/settings/pages/page_number_display.h"
+#include "movrafax/settings/pages/page_printing.h"
 #include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/page_send_general.h"
 
@@ -143,6 +144,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageProgramView(parent));
   pages.push_back(new TPageEngineLife(parent));
   pages.push_back(new TPageEditors(parent));
+  pages.push_back(new TPagePrinting(parent));
   return pages;
 }
 

@@ -132,6 +132,7 @@ TEST_F(PagesRoundTripTest, NonDefaultKeysComeBackUnchangedButForTheNormalisation
                 "[Send1]\r\nWaitAnswer=77\r\nOptions=7\r\nTranslateNumber=0\r\n"
                 "[User]\r\nHeaderOff=1\r\nHeaderLanguage=1\r\nShortHeader=30\r\n"
                 "[MovraDrv1]\r\nFirstLine=0\r\n"
+                "[Print]\r\nAutoPrint=7\r\nPrintCard=1\r\nQuickPrint=0\r\nAutoPrintScale=55\r\n"
                 "[EMail]\r\nInetPresent=1\r\nSMTPHostName=mail.example.org\r\nSMTPPort=465\r\nEMailOption=7\r\n"
                 "EMailRepInterval=600\r\nEMailMaxAtt=4\r\nSMTPLogin=fax@example.org\r\nSMTPPassword=" +
                     stored + "\r\nSMTPOption=1\r\nSMTPSSL=1\r\n");
@@ -162,6 +163,11 @@ TEST_F(PagesRoundTripTest, NonDefaultKeysComeBackUnchangedButForTheNormalisation
       {"User", "HeaderLanguage", "1"},
       {"User", "ShortHeader", "30"},
       {"MovraDrv1", "FirstLine", "0"},
+      {"Print", "AutoPrint", "2"},  // an unknown fitting splits into pages
+      {"Print", "PrintCard", "0"},
+      {"Print", "QuickPrint", "0"},
+      {"Print", "AutoPrintScale", "55"},
+      {"History", "SchedPurgeCycle", "-1"},
       {"EMail", "SMTPHostName", "mail.example.org"},
       {"EMail", "SMTPPort", "465"},
       {"EMail", "EMailOption", "7"},
@@ -431,7 +437,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2", "shPrint"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
