@@ -47,6 +47,13 @@ const TKeyRow kKeyRows[] = {
     {Qt::Key_ScrollLock, 0x91, "Scroll Lock"},
 };
 
+const TControlText kActionTexts[] = {
+    {"lbShortCut1", "Запустить Главное приложение. При наличии новых сообщений вместо него будет запущен Журнал",
+     "cpdShortCut1", lsMovraFax},
+    {"lbShortCut2", "Запустить Главное приложение и инициировать прием факса", "cpdShortCut2", lsMovraFax},
+    {"lbShortCut3", "Запустить Главное приложение и инициировать срабатывание автоответчика", "cpdShortCut3", lsMovraFax},
+};
+
 bool HasXDisplay() { return QGuiApplication::platformName() == "xcb"; }
 
 }  // namespace
@@ -127,14 +134,10 @@ TPageHotKeys::TPageHotKeys(QWidget* parent) : TSettingsPage("shSCut", parent) {
 TPageHotKeys::~TPageHotKeys() { qApp->removeEventFilter(this); }
 
 void TPageHotKeys::DefNames() {
-  const char* actions[3][2] = {
-      {"Запустить Главное приложение. При наличии новых сообщений вместо него будет запущен Журнал", "cpdShortCut1"},
-      {"Запустить Главное приложение и инициировать прием факса", "cpdShortCut2"},
-      {"Запустить Главное приложение и инициировать срабатывание автоответчика", "cpdShortCut3"}};
+  ApplyTexts(kActionTexts);
   const QString apply = kx::LangText("Применить", "cApply", lsCommon);
   const QString reset = kx::LangText("Сброс", "cReset", lsCommon);
   for (int i = 0; i < 3; ++i) {
-    findChild<QLabel*>(QString("lbShortCut%1").arg(i + 1))->setText(kx::LangText(actions[i][0], actions[i][1], lsMovraFax));
     findChild<QPushButton*>(QString("bbApplyShortCut%1").arg(i + 1))->setText(apply);
     findChild<QPushButton*>(QString("bbResetShortCut%1").arg(i + 1))->setText(reset);
   }
