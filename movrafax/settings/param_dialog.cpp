@@ -554,20 +554,7 @@ void TParamDialog::DefNames() {
   try {
     setWindowTitle(DialogMode == 1 ? QLang("Параметры рассылки", "cParamDialog1", lsMovraFax)
                                    : QLang("Настройка параметров", "cParamDialog", lsCommon));
-    for (const TControlText& t : ControlTexts()) {
-      QObject* control = findChild<QObject*>(t.objectName);
-      if (!control) continue;
-      const QString text = QLang(t.text, t.key, t.section);
-      if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
-      else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-      else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
-      else if (auto* sheet = qobject_cast<QWidget*>(control)) {
-        // A sub-page: its tab carries the text.
-        QWidget* stack = sheet->parentWidget();
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
-          tabs->setTabText(tabs->indexOf(sheet), text);
-      }
-    }
+    ApplyControlTexts(this, ControlTexts());
     // The error-code labels of the job limits: "<text> (код <code>)".
     const std::string code = Lang("код", "ErCode", lsMovraFax);
     const struct {

@@ -22,15 +22,18 @@ TSettingsPage::TSettingsPage(const char* objectName, QWidget* parent) : QWidget(
 
 void TSettingsPage::AddWidget(QBoxLayout* layout, QWidget* control) { layout->addWidget(control); }
 
-void TSettingsPage::ApplyTexts(std::span<const TControlText> texts) {
+void TSettingsPage::ApplyTexts(std::span<const TControlText> texts) { ApplyControlTexts(this, texts); }
+
+void ApplyControlTexts(QWidget* root, std::span<const TControlText> texts) {
   for (const TControlText& t : texts) {
-    QObject* control = findChild<QObject*>(t.objectName);
+    QObject* control = root->findChild<QObject*>(t.objectName);
     if (!control) continue;
     const QString text = kx::LangText(t.text, t.key, t.section);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
     else if (auto* sheet = qobject_cast<QWidget*>(control)) {
+      // A sub-page: its tab carries the text.
       QWidget* stack = sheet->parentWidget();
       if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
         tabs->setTabText(tabs->indexOf(sheet), text);

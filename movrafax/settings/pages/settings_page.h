@@ -49,6 +49,10 @@ class TSettingsPage : public QWidget {
   static void AddWidget(QBoxLayout* layout, QWidget* control);
 };
 
+// Captions by object name to the controls below `root`: buttons, labels, group boxes and the tabs
+// of sub-pages.
+void ApplyControlTexts(QWidget* root, std::span<const TControlText> texts);
+
 // A spin or combo box with its caption label "lb_<name>" before it, in a row of `layout`.
 QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step = 1);
 QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name);
