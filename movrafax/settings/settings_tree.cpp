@@ -15,6 +15,7 @@
 #include "movrafax/settings/pages/page_message_rules.h"
 #include "movrafax/settings/pages/page_number_display.h"
 #include "movrafax/settings/pages/page_printing.h"
+#include "movrafax/settings/pages/page_receipt.h"
 #include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/page_send_general.h"
 
@@ -145,6 +146,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageEngineLife(parent));
   pages.push_back(new TPageEditors(parent));
   pages.push_back(new TPagePrinting(parent));
+  pages.push_back(new TPageReceipt(parent));
   return pages;
 }
 

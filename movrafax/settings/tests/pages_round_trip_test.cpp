@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,6 +31,8 @@
 #include "kxdrv32/core/rules/message_rules.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "movrafax/library_binding.h"
+#include "movrafax/settings/pages/page_receipt.h"
+#include "client/common/printers.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/program_settings.h"
@@ -437,7 +442,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2", "shPrint"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2", "shPrint", "shPrintTT"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -578,6 +583,156 @@ TEST_F(PagesRoundTripTest, AnEmptyPictureProgramIsTheDesktopsProgramForTiff) {
   }));
   EXPECT_EQ(Key("User", "ExtProg"), "/bin/true --view");
   EXPECT_EQ(Key("User", "NotePad"), "/no/such/editor --new");
+}
+
+// A column as the page shows it: each item's code, negative when its box is off.
+std::string Column(QListWidget* list) {
+  std::string out;
+  for (int i = 0; i < list->count(); ++i) {
+    const int code = list->item(i)->data(Qt::UserRole).toInt();
+    out += (out.empty() ? "" : ",") + std::to_string(list->item(i)->checkState() == Qt::Checked ? code : -code);
+  }
+  return out;
+}
+
+TEST_F(PagesRoundTripTest, AnEmptyReceiptSectionShowsTheLibrarysLayout) {
+  ASSERT_TRUE(SaveThroughDialog([this](TParamDialog& d) {
+    QListWidget* left = C<QListWidget>(d, "clbPrintFields");
+    QListWidget* right = C<QListWidget>(d, "clbPrintFieldsR");
+    EXPECT_EQ(Column(left), "1,6,5,3,-8,-9,-7,-12");
+    EXPECT_EQ(Column(right), "2,11,4,15,-13,-10,-14");
+    EXPECT_EQ(left->item(0)->text().toStdString(), "Дата");
+    EXPECT_EQ(left->item(1)->text().toStdString(), "Число страниц");
+    EXPECT_EQ(left->item(2)->text().toStdString(), "Кому");
+    EXPECT_EQ(left->item(3)->text().toStdString(), "Номер получателя");
+    EXPECT_EQ(right->item(4)->text().toStdString(), "Коррекция ошибок");  // its ":" removed
+    EXPECT_EQ(right->item(6)->text().toStdString(), "Номер записи");
+    const QStringList lines = C<QPlainTextEdit>(d, "MemoTTCap")->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toStdString(), "Movra Fax & Voice (https://movrafax.example)");
+    EXPECT_EQ(lines[1].toStdString(), "Квитанция сеанса передачи");
+    EXPECT_TRUE(C<QCheckBox>(d, "cbPrinfFaxImage")->isChecked());
+    EXPECT_FALSE(C<QCheckBox>(d, "cbPrintCard")->isEnabled());
+    for (const char* name : {"sbTTUp", "sbTTDown", "sbTTRight", "sbTTLeft"})
+      EXPECT_FALSE(C<QToolButton>(d, name)->isEnabled()) << name;
+  }));
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "1,6,5,3,-8,-9,-7,-12");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "2,11,4,15,-13,-10,-14");
+  EXPECT_EQ(Key("TransTicket", "NCapLines"), "2");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption2"), "Квитанция сеанса передачи");
+  EXPECT_EQ(Key("Print", "PrintFaxImage"), "1");
+}
+
+TEST_F(PagesRoundTripTest, AFieldListEndsAtItsFirstZeroAndAfterFifteen) {
+  EXPECT_EQ(ParseTicketFields("3,0,5"), std::vector<int32_t>{3});
+  EXPECT_EQ(ParseTicketFields("3, -5 ,x,2"), (std::vector<int32_t>{3, -5}));
+  EXPECT_EQ(ParseTicketFields("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-1,-2,-3,-4,-5").size(), 15u);
+  EXPECT_EQ(TicketFieldCaption(16), "");
+  folder_.Write("movrafax.ini", "[TransTicket]\r\nTicketFieldsL=3,0,5\r\nTicketFieldsR=1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
+                                "15,-1,-2,-3,-4,-5\r\n");
+  ASSERT_TRUE(SaveThroughDialog([](TParamDialog& d) {
+    EXPECT_EQ(Column(C<QListWidget>(d, "clbPrintFields")), "3");
+    EXPECT_EQ(C<QListWidget>(d, "clbPrintFieldsR")->count(), 15);
+  }));
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "3");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+}
+
+// The only right item moved left, a left item moved up and switched off.
+TEST_F(PagesRoundTripTest, MovingTheLastRightFieldLeftTurnsItsArrowsOff) {
+  folder_.Write("movrafax.ini", "[TransTicket]\r\nTicketFieldsL=1,6\r\nTicketFieldsR=-13\r\n");
+  ASSERT_TRUE(SaveThroughDialog([](TParamDialog& d) {
+    QListWidget* left = C<QListWidget>(d, "clbPrintFields");
+    QListWidget* right = C<QListWidget>(d, "clbPrintFieldsR");
+    auto* toLeft = C<QToolButton>(d, "sbTTLeft");
+    right->setCurrentRow(0);
+    EXPECT_TRUE(toLeft->isEnabled());
+    EXPECT_TRUE(C<QToolButton>(d, "sbTTUp")->isEnabled());
+    QTest::mouseClick(toLeft, Qt::LeftButton);
+    EXPECT_EQ(Column(left), "1,6,-13");
+    EXPECT_EQ(right->count(), 0);
+    EXPECT_FALSE(toLeft->isEnabled());
+    EXPECT_FALSE(C<QToolButton>(d, "sbTTUp")->isEnabled());
+    EXPECT_FALSE(C<QToolButton>(d, "sbTTDown")->isEnabled());
+    left->setCurrentRow(1);
+    QTest::mouseClick(C<QToolButton>(d, "sbTTUp"), Qt::LeftButton);
+    QTest::mouseClick(C<QToolButton>(d, "sbTTUp"), Qt::LeftButton);  // not above the first
+    EXPECT_EQ(Column(left), "6,1,-13");
+    EXPECT_EQ(left->currentRow(), 0);
+    left->item(0)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(C<QToolButton>(d, "sbTTRight"), Qt::LeftButton);
+    EXPECT_EQ(Column(right), "-6");
+    EXPECT_EQ(left->currentRow(), 0);  // the same place selected in the source list
+  }));
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "1,-13");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "-6");
+}
+
+TEST_F(PagesRoundTripTest, TwoCaptionLinesOfFourLeaveTheOtherKeys) {
+  folder_.Write("movrafax.ini", "[TransTicket]\r\nNCapLines=4\r\nTicketCaption1=a\r\nTicketCaption2=b\r\n"
+                                "TicketCaption3=c\r\nTicketCaption4=d\r\n[Print]\r\nPrintFaxImage=1\r\n");
+  ASSERT_TRUE(SaveThroughDialog([](TParamDialog& d) {
+    auto* memo = C<QPlainTextEdit>(d, "MemoTTCap");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "a\nb\nc\nd");
+    memo->setPlainText("Офис\ny");
+    C<QCheckBox>(d, "cbPrinfFaxImage")->setChecked(false);
+  }));
+  EXPECT_EQ(Key("TransTicket", "NCapLines"), "2");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption1"), "Офис");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption2"), "y");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption3"), "c");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption4"), "d");
+  EXPECT_EQ(Key("Print", "PrintFaxImage"), "0");
+}
+
+TEST_F(PagesRoundTripTest, TheReceiptResetWritesTheDefaultLayoutAtOnce) {
+  folder_.Write("movrafax.ini", "[TransTicket]\r\nTicketFieldsL=3\r\nTicketFieldsR=4\r\nNCapLines=1\r\nTicketCaption1=a\r\n");
+  WT_LoadLineSettings();
+  TParamDialog dialog(host_);
+  dialog.Prepare(0);
+  dialog.show();
+  QTest::mouseClick(C<QPushButton>(dialog, "btnResetTT"), Qt::LeftButton);
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "1,6,5,3,-8,-9,-7,-12");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "2,11,4,15,-13,-10,-14");
+  EXPECT_EQ(Key("TransTicket", "NCapLines"), "2");
+  EXPECT_EQ(Key("TransTicket", "TicketCaption1"), "Movra Fax & Voice (https://movrafax.example)");
+  EXPECT_EQ(Column(C<QListWidget>(dialog, "clbPrintFields")), "1,6,5,3,-8,-9,-7,-12");
+  EXPECT_EQ(C<QPlainTextEdit>(dialog, "MemoTTCap")->toPlainText().split('\n').size(), 2);
+  dialog.reject();
+}
+
+// Without the common library's PrintCard the test print does nothing; with it and no printer
+// anywhere it writes the layout and names the page where a printer is chosen.
+TEST_F(PagesRoundTripTest, ATestReceiptWithoutAPrinterNamesThePrintingPage) {
+  folder_.Write("movrafax.ini", "[TransTicket]\r\nTicketFieldsL=3\r\n");
+  WT_LoadLineSettings();
+  {
+    TParamDialog dialog(host_);
+    dialog.Prepare(0);
+    dialog.show();
+    ASSERT_EQ(Client.PrintCard, nullptr);
+    QTest::mouseClick(C<QPushButton>(dialog, "btnTestPtintTT"), Qt::LeftButton);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "<absent>");
+    dialog.reject();
+  }
+  ASSERT_TRUE(WT_BindLibraries(kx::ProgramPath));
+  ASSERT_NE(Client.PrintCard, nullptr);
+  std::vector<std::string> printers;
+  kx::ListPrinters(printers);
+  if (!printers.empty()) GTEST_SKIP() << "a printer is set up: a test receipt would be printed";
+  TParamDialog dialog(host_);
+  dialog.Prepare(0);
+  dialog.show();
+  C<QListWidget>(dialog, "clbPrintFields")->item(0)->setCheckState(Qt::Unchecked);
+  QTest::mouseClick(C<QPushButton>(dialog, "btnTestPtintTT"), Qt::LeftButton);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Выберите принтер на вкладке \"Печать — Общие\"");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "-3");
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsR"), "2,11,4,15,-13,-10,-14");
+  EXPECT_EQ(Key("Print", "PrintTo"), "<absent>");
+  EXPECT_TRUE(C<QPushButton>(dialog, "btnTestPtintTT")->isEnabled());
+  dialog.reject();
 }
 
 }  // namespace
