@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/session/session_end.h"
@@ -175,6 +176,9 @@ void PipelineReceivePages::CloseDocument() {
     pages_.receivedPath.clear();
 }
 
+// MakeMessageFileName's kind of a received fax (.tif).
+constexpr int kReceivedFaxNameKind = 2;
+
 // --- LineFaxSession ---
 
 LineFaxSession::LineFaxSession(LineContext* ctx)
@@ -191,6 +195,20 @@ LineFaxSession::LineFaxSession(LineContext* ctx)
     line_.AttachPages(&pages_);
     PreparePages(pages_, *ctx);
     pages_.calls.nextReceivedFileName = [ctx] {
+        // The name the user chose on the naming page, when there is one; else the numbered name.
+        int32_t format;
+        {
+            std::lock_guard lock(gEngine.settingsLock);
+            format = gEngine.settings.inpFileNameFormat;
+        }
+        if (format != 0) {
+            std::string path;
+            MakeMessageFileName(ctx, &path, kReceivedFaxNameKind, static_cast<uint32_t>(format));
+            if (!path.empty()) {
+                ctx->messageFilePath = path;
+                return path;
+            }
+        }
         return NextFaxFileName(ctx) == 0 ? ctx->messageFilePath : std::string();
     };
     LoadCallSettings(ctx, call_, line_);

@@ -34,6 +34,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/settings/pages/settings_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -234,38 +235,22 @@ T* TParamDialog::Add(QWidget* page, QVBoxLayout* layout, const char* name) {
 }
 
 QSpinBox* TParamDialog::AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step) {
-  auto* row = new QHBoxLayout;
-  auto* label = new QLabel(layout->parentWidget());
-  label->setObjectName(QString("lb_") + name);
-  auto* spin = new QSpinBox(layout->parentWidget());
-  spin->setObjectName(name);
-  spin->setRange(min, max);
-  spin->setSingleStep(step);
-  // A field left empty gets its value from before back.
-  spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-  label->setBuddy(spin);
-  row->addWidget(label, 1);
-  row->addWidget(spin);
-  layout->addLayout(row);
-  return spin;
+  return AddSpinRow(layout, layout->parentWidget(), name, min, max, step);
 }
 
 QComboBox* TParamDialog::AddCombo(QVBoxLayout* layout, const char* name) {
-  auto* row = new QHBoxLayout;
-  auto* label = new QLabel(layout->parentWidget());
-  label->setObjectName(QString("lb_") + name);
-  auto* box = new QComboBox(layout->parentWidget());
-  box->setObjectName(name);
-  row->addWidget(label);
-  row->addWidget(box, 1);
-  layout->addLayout(row);
-  return box;
+  return AddComboRow(layout, layout->parentWidget(), name);
 }
 
 void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
+  for (TSettingsPage* page : CreateSettingsPages(PageControl1)) {
+    PageControl1->addWidget(page);
+    pages_[page->objectName().toStdString()] = page;
+    ownPages_.push_back(page);
+  }
   for (QWidget* control : PageControl1->findChildren<QWidget*>())
     if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
       control->installEventFilter(this);
@@ -569,20 +554,7 @@ void TParamDialog::DefNames() {
   try {
     setWindowTitle(DialogMode == 1 ? QLang("Параметры рассылки", "cParamDialog1", lsMovraFax)
                                    : QLang("Настройка параметров", "cParamDialog", lsCommon));
-    for (const TControlText& t : ControlTexts()) {
-      QObject* control = findChild<QObject*>(t.objectName);
-      if (!control) continue;
-      const QString text = QLang(t.text, t.key, t.section);
-      if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
-      else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-      else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
-      else if (auto* sheet = qobject_cast<QWidget*>(control)) {
-        // A sub-page: its tab carries the text.
-        QWidget* stack = sheet->parentWidget();
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
-          tabs->setTabText(tabs->indexOf(sheet), text);
-      }
-    }
+    ApplyControlTexts(this, ControlTexts());
     // The error-code labels of the job limits: "<text> (код <code>)".
     const std::string code = Lang("код", "ErCode", lsMovraFax);
     const struct {
@@ -614,6 +586,7 @@ void TParamDialog::DefNames() {
     cbDirection->addItem(QLang("Обычный", "cpdDirection0", lsMovraFax));
     cbDirection->addItem(QLang("Как у модемов Multitech", "cpdDirection1", lsMovraFax));
     cbDirection->setCurrentIndex(direction);
+    for (TSettingsPage* page : ownPages_) page->DefNames();
     FillSetupTree();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"DefNames\": ") + error.what());
@@ -740,6 +713,8 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
+    if (DialogMode != 1)
+      for (TSettingsPage* page : ownPages_) page->LoadPage();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -1285,6 +1260,11 @@ bool TParamDialog::SaveAllParam() {
       for (const auto& key : pendingKeys_) batch.Always(key.first.first, key.first.second, key.second);
       if (ModemListLoaded && cbModemChip->currentIndex() >= 0)
         batch.Always(WT_VoiceSection(), "ModemChipF", std::to_string(ChipFlagsOf(cbModemChip->currentIndex())));
+      for (TSettingsPage* page : ownPages_)
+        if (!page->SavePage(batch)) {
+          ShowOnlyPage(page);
+          return false;
+        }
     }
     int error = 0;
     if (!batch.Commit(SettingsFileName(), &error)) {
@@ -1296,6 +1276,8 @@ bool TParamDialog::SaveAllParam() {
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();
     CopyToLineModel(current);
+    if (DialogMode != 1)
+      for (TSettingsPage* page : ownPages_) page->PageSaved();
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(current.ModemChip);
     return true;
   } catch (const std::exception& error) {

@@ -36,6 +36,7 @@ class QWidget;
 namespace movrafax {
 
 class TSettingsHost;
+class TSettingsPage;
 
 // The last node that showed a page, kept while the program runs.
 extern int LastSettingsNode;
@@ -137,6 +138,7 @@ class TParamDialog : public QDialog {
   std::vector<TSettingsNode> nodes_;
   std::vector<QWidget*> NodePages;
   std::map<std::string, QWidget*> pages_;
+  std::vector<TSettingsPage*> ownPages_;  // pages that load and store their own values
   int32_t ConfirmedModemChip = -1;
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;

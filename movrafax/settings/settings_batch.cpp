@@ -7,6 +7,12 @@
 
 namespace movrafax {
 
+TSettingsBatch::TEntry* TSettingsBatch::Find(std::string_view section, std::string_view key) {
+  for (TEntry& entry : entries_)
+    if (entry.section == section && entry.key == key) return &entry;
+  return nullptr;
+}
+
 void TSettingsBatch::Int(std::string_view section, std::string_view key, int32_t loaded, int32_t current) {
   Text(section, key, std::to_string(loaded), std::to_string(current));
 }

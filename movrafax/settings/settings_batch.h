@@ -35,6 +35,9 @@ class TSettingsBatch {
     bool always = false;
   };
   const std::vector<TEntry>& entries() const { return entries_; }
+  // The entry of a key already in the batch, for a page that owns some bits of a key another page
+  // stores; null when there is none.
+  TEntry* Find(std::string_view section, std::string_view key);
 
  private:
   std::vector<TEntry> entries_;

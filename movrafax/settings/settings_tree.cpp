@@ -4,6 +4,20 @@
 
 #include "client/common/lang_sections.h"
 #include "client/common/lang_unit.h"
+#include "movrafax/settings/pages/page_email_delivery.h"
+#include "movrafax/settings/pages/page_file_naming.h"
+#include "movrafax/settings/pages/page_hot_keys.h"
+#include "movrafax/settings/pages/page_dialing.h"
+#include "movrafax/settings/pages/page_editors.h"
+#include "movrafax/settings/pages/page_engine_life.h"
+#include "movrafax/settings/pages/page_fax_header.h"
+#include "movrafax/settings/pages/page_log_book.h"
+#include "movrafax/settings/pages/page_message_rules.h"
+#include "movrafax/settings/pages/page_number_display.h"
+#include "movrafax/settings/pages/page_printing.h"
+#include "movrafax/settings/pages/page_receipt.h"
+#include "movrafax/settings/pages/page_program_view.h"
+#include "movrafax/settings/pages/page_send_general.h"
 
 namespace movrafax {
 
@@ -115,6 +129,25 @@ std::vector<TSettingsNode> BuildSettingsTree(bool standAlone, bool clockModem) {
   if (standAlone) Add(nodes, path, kStandAloneRow, clockModem ? "shMdm3" : "shMdm4");
   for (const TNodeRow& row : kRows) Add(nodes, path, row, row.page);
   return nodes;
+}
+
+std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
+  std::vector<TSettingsPage*> pages;
+  pages.push_back(new TPageFileNaming(parent));
+  pages.push_back(new TPageEmailDelivery(parent));
+  pages.push_back(new TPageMessageRules(parent));
+  pages.push_back(new TPageFaxHeader(parent));
+  pages.push_back(new TPageSendGeneral(parent));
+  pages.push_back(new TPageDialing(parent));
+  pages.push_back(new TPageNumberDisplay(parent));
+  pages.push_back(new TPageLogBook(parent));
+  pages.push_back(new TPageHotKeys(parent));
+  pages.push_back(new TPageProgramView(parent));
+  pages.push_back(new TPageEngineLife(parent));
+  pages.push_back(new TPageEditors(parent));
+  pages.push_back(new TPagePrinting(parent));
+  pages.push_back(new TPageReceipt(parent));
+  return pages;
 }
 
 std::vector<std::string> SettingsPageNames() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace movrafax {
 
 struct TSettingsNode {
@@ -20,6 +22,10 @@ inline constexpr const char* kCaptionJoint = " — ";
 // `standAlone`: the modem has a stand-alone mode; `clockModem`: it is the modem with its own clock
 // (page shMdm3), else the memory modem (shMdm4).
 std::vector<TSettingsNode> BuildSettingsTree(bool standAlone, bool clockModem);
+
+class TSettingsPage;
+// The pages that own their values, made for the dialog's page stack.
+std::vector<TSettingsPage*> CreateSettingsPages(::QWidget* parent);
 
 // Every page of the full dialog, in tree order, each once.
 std::vector<std::string> SettingsPageNames();

@@ -1,5 +1,7 @@
 #include "platform/clock/clock.h"
 
+#include <cstdio>
+
 #include <atomic>
 #include <ctime>
 
@@ -80,6 +82,31 @@ LocalTime TestClock::localTime() const {
     struct tm tm {};
     gmtime_r(&seconds, &tm);
     return FromTm(tm, static_cast<long>(ms % 1000));
+}
+
+std::string FormatDatePicture(std::string_view picture, const LocalTime& t) {
+    constexpr size_t kDateMax = 63;
+    std::string out;
+    for (size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        size_t run = 1;
+        while (i + run < picture.size() && picture[i + run] == c) ++run;
+        char part[16];
+        if (c == 'd') {
+            std::snprintf(part, sizeof part, run >= 2 ? "%02d" : "%d", t.day);
+        } else if (c == 'M' || c == 'm') {
+            std::snprintf(part, sizeof part, run >= 2 ? "%02d" : "%d", t.month);
+        } else if (c == 'y') {
+            std::snprintf(part, sizeof part, run >= 3 ? "%04d" : "%02d", run >= 3 ? t.year : t.year % 100);
+        } else {
+            out.append(run, c);
+            i += run;
+            continue;
+        }
+        out += part;
+        i += run;
+    }
+    return out.substr(0, kDateMax);
 }
 
 }  // namespace platform

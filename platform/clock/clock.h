@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -34,6 +36,12 @@ struct LocalTime {
 static_assert(sizeof(LocalTime) == 16);
 
 LocalTime LocalTimeNow();
+
+// A date in a file-name picture: d, dd, M or m, MM or mm (both cases mean the month, as the
+// settings pages' "yyyy-mm-dd" does), yy, yyyy; other characters stand as they are. At most
+// 63 characters. The engine names received messages with it and the settings pages show their
+// samples with it, so a sample is the name the engine gives.
+std::string FormatDatePicture(std::string_view picture, const LocalTime& t);
 
 // While one lives, TickCount() and LocalTimeNow() read it instead of the system clocks. One at a
 // time; thread-safe to read and advance.

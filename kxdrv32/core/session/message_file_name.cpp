@@ -10,42 +10,14 @@
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/settings_file.h"
+#include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 
 namespace {
 
 constexpr uint32_t kNameDate = 0x02, kNameDigits = 0x08, kNameStation = 0x10, kNameLine = 0x20;
 constexpr uint32_t kNameCounter = 0x40, kNameVoiceCounter = 0x80;
-constexpr size_t kStationMax = 32, kDateMax = 63;
-
-// The date in a "dd-MM-yyyy" style format: d, dd, M, MM, yy and yyyy; other characters as they are.
-std::string FormatDate(std::string_view format, const platform::LocalTime& t) {
-  std::string out;
-  for (size_t i = 0; i < format.size();) {
-    char c = format[i];
-    size_t run = 1;
-    while (i + run < format.size() && format[i + run] == c) ++run;
-    char part[16];
-    if (c == 'd') {
-      std::snprintf(part, sizeof part, run >= 2 ? "%02d" : "%d", t.day);
-    } else if (c == 'M') {
-      std::snprintf(part, sizeof part, run >= 2 ? "%02d" : "%d", t.month);
-    } else if (c == 'y') {
-      if (run >= 3) {
-        std::snprintf(part, sizeof part, "%04d", t.year);
-      } else {
-        std::snprintf(part, sizeof part, "%02d", t.year % 100);
-      }
-    } else {
-      out.append(run, c);
-      i += run;
-      continue;
-    }
-    out += part;
-    i += run;
-  }
-  return out.substr(0, kDateMax);
-}
+constexpr size_t kStationMax = 32;
 
 // The number in brackets of a name "... (n).ext": the digits after its last '('.
 uint32_t NumberInBrackets(const std::string& name) {
@@ -99,7 +71,7 @@ void MakeMessageFileName(LineContext* ctx, std::string* out, int fileKind, uint3
       format = gEngine.settings.dateFormat;
     }
     if (format.empty()) format = "dd-MM-yyyy";
-    name += "{" + ReplaceChars(FormatDate(format, EngineLocalTime()), "\\/:><*?|\"'", '-') + "}";
+    name += "{" + ReplaceChars(platform::FormatDatePicture(format, EngineLocalTime()), "\\/:><*?|\"'", '-') + "}";
   }
   name = ReplaceChars(name, "><*?|\"'", '-');
   if (!name.empty() && name.front() == ' ') name.erase(0, 1);

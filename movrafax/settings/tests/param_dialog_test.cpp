@@ -176,7 +176,19 @@ TEST_F(ParamDialogTest, ApplyStoresWhatChangedAndSendsTheApplyCommand) {
   // OK after Apply without further changes stores nothing again.
   dialog->accept();
   EXPECT_EQ(host.applied, 1) << "OK applies through the dialog's caller";
-  EXPECT_EQ(Ini().substr(0, ini.size()), ini);
+  // The keys the dialog writes when it closes (tabs, tree branches) aside.
+  const auto stored = [](const std::string& text) {
+    std::string kept;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      const std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end + 1 - pos);
+      pos = end == std::string::npos ? text.size() : end + 1;
+      if (!line.starts_with("ModemPrTab=") && !line.starts_with("FaxFrmTab=") && !line.starts_with("Expand")) kept += line;
+    }
+    return kept;
+  };
+  EXPECT_EQ(stored(Ini()), stored(ini));
   EXPECT_NE(Ini().find("ModemChip=-1"), std::string::npos) << "a chip never identified stays unset: " << Ini();
 }
 

@@ -7,7 +7,7 @@ own, made at start) and take the rest of the session over TLS.
 Writes its port to PORT_FILE, then each accepted message to OUT_DIR as N.eml, its headers as
 N.headers (name: value lines) and its attachments as N.att<k> with their file names in
 N.names; every command word it reads goes into OUT_DIR/transcript as "plain WORD" or
-"tls WORD". Exits after 60 s without a connection, so a test can never leave it behind.
+"tls WORD"; the decoded credentials of each AUTH go into OUT_DIR/auth, one line each. Exits after 60 s without a connection, so a test can never leave it behind.
 """
 import base64
 import email
@@ -81,9 +81,16 @@ def serve(conn):
             tls = True
         elif word == b"AUTH":
             parts = line.strip().split(b" ")
+            answers = parts[2:]
             if len(parts) == 2:
                 send("334 ")
-                reader.readline()
+                answers.append(reader.readline().strip())
+                if parts[1].upper() == b"LOGIN":
+                    send("334 ")
+                    answers.append(reader.readline().strip())
+            with open(os.path.join(out_dir, "auth"), "ab") as f:
+                for answer in answers:
+                    f.write(base64.b64decode(answer).replace(b"\0", b" ") + b"\n")
             send("535 5.7.8 Authentication credentials invalid" if "refuse-login" in modes else "235 2.7.0 OK")
         elif word in (b"MAIL", b"RCPT", b"RSET", b"NOOP"):
             send("250 OK")

@@ -42,6 +42,8 @@ class SmtpServer {
   int port() const { return port_; }
   // The command words it read, each as "plain WORD" or "tls WORD", one a line.
   std::string Transcript() const { return FileBytes(dir_ / "transcript"); }
+  // The decoded credentials of the logins, one line each (PLAIN: blanks for its zero bytes).
+  std::string Credentials() const { return FileBytes(dir_ / "auth"); }
   // Message n (from 1): ".headers", ".names", ".att0", ...
   std::filesystem::path Message(int n, const char* suffix) const { return dir_ / (std::to_string(n) + suffix); }
 

@@ -1,0 +1,95 @@
+#include "movrafax/settings/pages/page_engine_life.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "client/common/lang_sections.h"
+#include "client/common/main_ini.h"
+#include "movrafax/program_settings.h"
+
+namespace movrafax {
+
+namespace {
+
+using enum kx::LanguageSection;
+
+constexpr int32_t kBlink = 0x01, kRunLogBook = 0x02;
+constexpr int kRestartShown = 10;
+
+const TControlText kTexts[] = {
+    {"cbStayDrvInMemory", "Оставлять исполнительный модуль в памяти после закрытия программы", "cpdStayDrv", lsMovraFax},
+    {"cbAutoRun", "Запускать при входе в систему", "cAutoRun", lsMovraFax},
+    {"cbBlinkIcon", "Мигать значком при наличии новых сообщений", "cpdBlinkIcon", lsMovraFax},
+    {"cbRunLogBook", "Запускать Журнал по щелчку на мигающем значке", "cpdRunLogBook", lsMovraFax},
+    {"cbNoInintRestart", "Перезагружать компьютер при невозможности доступа к модему", "cpdNoInitRestart1", lsMovraFax},
+    {"lb_seNoInintRestart", "число попыток доступа", "cpdNoInitRestart2", lsMovraFax},
+};
+
+}  // namespace
+
+TPageEngineLife::TPageEngineLife(QWidget* parent) : TSettingsPage("shMisc2", parent) {
+  auto* outer = new QVBoxLayout(this);
+  cbStayDrvInMemory = Add<QCheckBox>(outer, "cbStayDrvInMemory");
+  cbAutoRun = Add<QCheckBox>(outer, "cbAutoRun");
+  cbBlinkIcon = Add<QCheckBox>(outer, "cbBlinkIcon");
+  cbRunLogBook = Add<QCheckBox>(outer, "cbRunLogBook");
+  cbNoInintRestart = Add<QCheckBox>(outer, "cbNoInintRestart");
+  seNoInintRestart = AddSpin(outer, "seNoInintRestart", 0, 99);
+  outer->addStretch(1);
+  connect(cbBlinkIcon, &QCheckBox::toggled, this, &TPageEngineLife::cbBlinkIconClick);
+  connect(cbNoInintRestart, &QCheckBox::toggled, this, &TPageEngineLife::cbNoInintRestartClick);
+}
+
+void TPageEngineLife::DefNames() { ApplyTexts(kTexts); }
+
+void TPageEngineLife::LoadPage() {
+  loaded_.AlwaysInMemory = Settings.AlwaysInMemory;
+  loaded_.AutoRun = Settings.AutoRun;
+  loaded_.BlinkIcon = kx::ReadIniInteger("MovraDrv", "BlinkIcon", 3);
+  loaded_.NoInintRestart = kx::ReadIniInteger("MovraDrv", "NoInintRestart", 0);
+  cbStayDrvInMemory->setChecked(loaded_.AlwaysInMemory);
+  cbAutoRun->setChecked(loaded_.AutoRun);
+  cbBlinkIcon->setChecked(loaded_.BlinkIcon & kBlink);
+  cbRunLogBook->setChecked((loaded_.BlinkIcon & kBlink) && (loaded_.BlinkIcon & kRunLogBook));
+  cbNoInintRestart->setChecked(loaded_.NoInintRestart != 0);
+  seNoInintRestart->setValue(loaded_.NoInintRestart != 0 ? loaded_.NoInintRestart : kRestartShown);
+  cbBlinkIconClick();
+  cbNoInintRestartClick();
+}
+
+TEngineLife TPageEngineLife::ControlValues() const {
+  TEngineLife v;
+  v.AlwaysInMemory = cbStayDrvInMemory->isChecked();
+  v.AutoRun = cbAutoRun->isChecked();
+  v.BlinkIcon = (cbBlinkIcon->isChecked() ? kBlink : 0) | (cbBlinkIcon->isChecked() && cbRunLogBook->isChecked() ? kRunLogBook : 0);
+  v.NoInintRestart = cbNoInintRestart->isChecked() ? seNoInintRestart->value() : 0;
+  return v;
+}
+
+bool TPageEngineLife::SavePage(TSettingsBatch& batch) {
+  const TEngineLife v = ControlValues();
+  batch.Bool("MovraDrv", "AlwaysInMemory", loaded_.AlwaysInMemory, v.AlwaysInMemory);
+  batch.Bool("User", "AutoRun", loaded_.AutoRun, v.AutoRun);
+  batch.Int("MovraDrv", "BlinkIcon", loaded_.BlinkIcon, v.BlinkIcon);
+  batch.Int("MovraDrv", "NoInintRestart", loaded_.NoInintRestart, v.NoInintRestart);
+  // Written when absent only: a batch value equal to what it loaded writes nothing else.
+  const std::string minimum = kx::ReadIniString("MovraDrv", "MinDronDrof", kMinDronDrof);
+  const std::string maximum = kx::ReadIniString("MovraDrv", "MaxDronDrof", kMaxDronDrof);
+  batch.Text("MovraDrv", "MinDronDrof", minimum, minimum);
+  batch.Text("MovraDrv", "MaxDronDrof", maximum, maximum);
+  return true;
+}
+
+void TPageEngineLife::PageSaved() {
+  loaded_ = ControlValues();
+  // The main program writes these from its model and applies the autostart.
+  Settings.AlwaysInMemory = loaded_.AlwaysInMemory;
+  Settings.AutoRun = loaded_.AutoRun;
+}
+
+void TPageEngineLife::cbBlinkIconClick() { cbRunLogBook->setEnabled(cbBlinkIcon->isChecked()); }
+
+void TPageEngineLife::cbNoInintRestartClick() { seNoInintRestart->setEnabled(cbNoInintRestart->isChecked()); }
+
+}  // namespace movrafax

@@ -1,0 +1,50 @@
+// "Исполнительный модуль — Общие" (shMisc2): the engine's life: staying in memory after the main
+// program, starting with the desktop session, the blinking tray icon and the restart after failed
+// modem access. The main program applies the autostart at its apply step.
+#pragma once
+
+#include <stdint.h>
+
+#include "movrafax/settings/pages/settings_page.h"
+
+class QCheckBox;
+class QSpinBox;
+
+namespace movrafax {
+
+struct TEngineLife {
+  bool AlwaysInMemory = false;
+  bool AutoRun = false;
+  int32_t BlinkIcon = 3;
+  int32_t NoInintRestart = 0;
+};
+
+// Written once, when the file lacks them: the ring cadence limits.
+inline constexpr const char* kMinDronDrof = "9,0,0,0,0,0,0,0, 4,1,4,0,0,0,0,0, 3,1,3,1,6,0,0,0, 2,1,9,1,2,0,0,0";
+inline constexpr const char* kMaxDronDrof = "25,0,0,0,0,0,0,0, 11,8,11,0,0,0,0,0, 5,3,5,3,9,0,0,0, 4,3,11,3,4,0,0,0";
+
+class TPageEngineLife : public TSettingsPage {
+  Q_OBJECT
+
+ public:
+  explicit TPageEngineLife(QWidget* parent);
+  void DefNames() override;
+  void LoadPage() override;
+  bool SavePage(TSettingsBatch& batch) override;
+  void PageSaved() override;
+  TEngineLife ControlValues() const;
+
+  void cbBlinkIconClick();
+  void cbNoInintRestartClick();
+
+ private:
+  TEngineLife loaded_;
+  QCheckBox* cbStayDrvInMemory = nullptr;
+  QCheckBox* cbAutoRun = nullptr;
+  QCheckBox* cbBlinkIcon = nullptr;
+  QCheckBox* cbRunLogBook = nullptr;
+  QCheckBox* cbNoInintRestart = nullptr;
+  QSpinBox* seNoInintRestart = nullptr;
+};
+
+}  // namespace movrafax

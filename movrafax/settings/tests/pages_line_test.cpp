@@ -1,0 +1,232 @@
+// The naming, rule and mail server pages against the engine on a real fax machine (the faxsim
+// bench, spandsp's T.30): the settings the pages store are read by the engine's own reader, the
+// received fax is named as the naming page's sample says, and the message rule mails it through
+// the server the mail page names, logging in with the typed login and password.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/engine_libraries.h"
+#include "kxdrv32/core/rules/email_tasks.h"
+#include "kxdrv32/core/rules/tests/smtp_test_server.h"
+#include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/fax/class1_sessions.h"
+#include "kxdrv32/fax/tests/line_session_fixture.h"
+#include "movrafax/library_binding.h"
+#include "movrafax/line_settings.h"
+#include "movrafax/settings/pages/message_rule_file.h"
+#include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/settings_host.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
+#include "platform/ini/ini.h"
+
+namespace movrafax {
+namespace {
+
+class NoHost : public TSettingsHost {
+ public:
+  void ApplySettings() override {}
+};
+
+void SendUnverified(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
+  // The test server's certificate is its own, vouched for by no authority.
+  MailerSettings unverified = settings;
+  unverified.verifyPeer = false;
+  SendMailsSmtp(unverified, tasks);
+}
+
+class SettingsPagesLine : public fax::test::LineSession {
+ protected:
+  void SetUp() override {
+    LineSession::SetUp();
+    kx::testing::App();
+    data_ = gEngine.dataFolder;
+    const std::string registry = data_ + "registry.ini";
+    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+    platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(gLibraries.kxlib.Load(std::string(KX_PROGRAM_DIR) + "/libkxlib.so", &error)) << error;
+    gLibraries.writeReport = gLibraries.kxlib.Bind<WriteReportFn>("WriteReport", &error);
+    ASSERT_NE(gLibraries.writeReport, nullptr) << error;
+    gEngine.programFolder = data_ + "no-programs/";
+    ResetStateRecords();
+    kx::DataPath = data_;
+    kx::MessagePath = data_;
+    kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+    kx::MainIni = std::make_unique<kx::TIniFile>(data_ + "movrafax.ini");
+    ASSERT_TRUE(WT_BindCore(kx::ProgramPath));
+    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrYes;
+    });
+  }
+  void TearDown() override {
+    kx::SetMessageBoxDouble({});
+    kx::MainIni.reset();
+    ResetStateRecords();
+    LineSession::TearDown();
+  }
+
+  // The settings dialog on the data folder's file, `edit` as a user would, then OK.
+  void Dialog(const std::function<void(TParamDialog&)>& edit) {
+    WT_LoadLineSettings();
+    ForgetAbsentDefaults();
+    NoHost host;
+    TParamDialog dialog(host);
+    dialog.Prepare(0);
+    dialog.show();
+    edit(dialog);
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes_.empty() ? "" : boxes_.back());
+  }
+  template <typename T>
+  static T* C(TParamDialog& dialog, const char* name) {
+    T* control = dialog.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  // The engine reads the file as at a line's start; the bench keeps its port and folder.
+  void EngineReadsTheSettings() {
+    ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
+    fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", folder_.Path() + "/in/");
+  }
+
+  std::string data_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(SettingsPagesLine, AFaxIsNamedAsTheSampleSaysAndMailedThroughTheTypedLogin) {
+  std::string sample;
+  Dialog([&](TParamDialog& d) {
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(false);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(true);
+    C<QCheckBox>(d, "cbRecNumSep")->setChecked(false);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText("dd-MM-yyyy"));
+    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
+    C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
+    auto* action = C<QComboBox>(d, "cbAction");
+    action->setCurrentIndex(action->findData(kRuleMail));
+    C<QCheckBox>(d, "cbAttach")->setChecked(true);
+    C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
+    C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+  });
+  ASSERT_FALSE(sample.empty());
+  EngineReadsTheSettings();
+  EXPECT_EQ(gEngine.settings.eMailOption & 2, 2);
+
+  std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 160));
+  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 7"});
+  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+  ASSERT_EQ(ctx_->session.pagesReceived, 2);
+  const std::string received = ctx_->session.receivedFile;
+  bench_.WaitExit(20000);
+  EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).tif") << received;
+  EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", folder_.Path() + "/in/");
+  ASSERT_TRUE(std::filesystem::exists(received));
+  ctx_->sessionLog.autoAnswered = 1;
+  EndSession(ctx_, 0, kSessionIncoming, 0);
+
+  kxtest::SmtpServer server("accept,starttls");
+  const std::string password = "Секретное слово 31 знак _abcdef";
+  ASSERT_EQ(QString::fromStdString(password).size(), 31);
+  Dialog([&](TParamDialog& d) {
+    C<QLineEdit>(d, "edSMTP")->setText("127.0.0.1");
+    QTest::mouseClick(C<QCheckBox>(d, "cbAut"), Qt::LeftButton);
+    EXPECT_TRUE(C<QCheckBox>(d, "cbSSL")->isChecked()) << "a login asks for an encrypted connection";
+    C<QLineEdit>(d, "edPort")->setText(QString::number(server.port()));
+    C<QLineEdit>(d, "edAutLogin")->setText("fax-user");
+    C<QLineEdit>(d, "edAutPassword")->setText(QString::fromStdString(password));
+  });
+  EngineReadsTheSettings();
+  EXPECT_EQ(SendEmailTasks(ctx_, SendUnverified), 0);
+  const std::string transcript = server.Transcript();
+  EXPECT_NE(transcript.find("tls AUTH"), std::string::npos) << transcript << EngineLog();
+  EXPECT_EQ(transcript.find("plain AUTH"), std::string::npos) << transcript;
+  EXPECT_NE(server.Credentials().find(" fax-user " + password + "\n"), std::string::npos) << server.Credentials();
+  EXPECT_EQ(kxtest::FileBytes(server.Message(1, ".att0")), kxtest::FileBytes(received));
+  EXPECT_NE(kxtest::FileBytes(server.Message(1, ".headers")).find("office@example.org"), std::string::npos)
+      << kxtest::FileBytes(server.Message(1, ".headers"));
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// The station's identifier and the date, without a running number: the name the parts give.
+TEST_F(SettingsPagesLine, TheStationAndDatePartsNameTheFax) {
+  std::string sample;
+  Dialog([&](TParamDialog& d) {
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(true);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(false);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText("yyyy-MM-dd"));
+    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
+  });
+  EngineReadsTheSettings();
+  std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
+  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE7"});
+  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+  bench_.WaitExit(20000);
+  const std::string received = ctx_->session.receivedFile;
+  EXPECT_EQ(std::filesystem::path(received).filename().string(), "#REMOTE7 {" + sample + "}.tif") << received;
+  EXPECT_TRUE(std::filesystem::exists(received)) << received;
+}
+
+// The header page's switch reaches the pages the engine sends: with the header on, a band of
+// rows above the page, which follows pixel for pixel; with it off, the page alone.
+class SettingsPagesHeaderLine : public SettingsPagesLine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsPagesHeaderLine, TheHeaderSwitchOfThePageShowsInTheSentPage) {
+  const bool on = GetParam();
+  const std::string source = folder_.File("source.tif");
+  const std::string received = folder_.File("remote.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 400));
+  Dialog([&](TParamDialog& d) {
+    C<QCheckBox>(d, "cbHeader2")->setChecked(on);
+    C<QLineEdit>(d, "edCompany2")->setText("MOVRA TEST");
+  });
+  EngineReadsTheSettings();
+  // The bench line takes the switch the page stored.
+  ctx_->settings.headerOff = platform::IniFile(data_ + "movrafax.ini").ReadInt("User", "HeaderOff", -1);
+  ctx_->session.headerOff = ctx_->settings.headerOff;
+  ASSERT_EQ(ctx_->settings.headerOff, on ? 0 : 1);
+  Start({"--rx", received, "--ident", "REMOTE 8", "--speed", "2"});
+  EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+  EXPECT_EQ(RemoteResult().Number("pages_rx"), 1);
+  bench_.WaitExit(20000);
+  const int band = fax::test::HeaderBandRows(fax::test::ReadTiffPage(received, 1), fax::test::ReadTiffPage(source, 1));
+  if (on) EXPECT_GT(band, 40) << "blank rows, the text lines and the rule above the source page";
+  else EXPECT_EQ(band, 0) << "the source page alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, SettingsPagesHeaderLine, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace movrafax
