@@ -47,6 +47,7 @@
 #include "kxmanager/multi_pages.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/properties_form.h"
+#include "kxmanager/voice_panel.h"
 #include "platform/msg/msg.h"
 
 namespace kxmanager {
@@ -331,6 +332,9 @@ void TManagerMainForm::CreateControls() {
   centreLayout->setContentsMargins(0, 0, 0, 0);
   pbScreen = new TPageScreen(Viewer, centre);
   centreLayout->addWidget(pbScreen);
+  VoicePanel = new TVoicePanel(centre);
+  VoicePanel->hide();
+  centreLayout->addWidget(VoicePanel);
   lvMultiPages = new QListView(centre);
   lvMultiPages->setObjectName("lvMultiPages");
   lvMultiPages->setViewMode(QListView::IconMode);
@@ -518,8 +522,16 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
 
   ReadSettings();
   SetLanguageTexts();
+  {
+    const int32_t lines = std::clamp(kx::ReadIniInteger("User", "NLines", 1), 1, 32);
+    int32_t line = kx::ReadIniInteger("View", "CurrentLine", 1);
+    if (line < 1 || line > lines) line = 1;
+    VoicePanel->Setup(line, lines, static_cast<uint32_t>(kx::ReadIniInteger("MovraDrv", "LinesMask", -1)));
+  }
 
   Start = ParseCommandLine(arguments, [](const std::string& path) { return kx::FileExists(path); });
+  VoicePanel->Player.PlayOnStart = Start.playOnStart;
+  VoicePanel->Player.CloseAfterPlay = Start.closeAfterPlay;
   std::string startFile = Start.file;
   int32_t startKind = kx::ReadIniInteger("View", "MaskIndex", 0);
   if (arguments.empty()) {
@@ -1171,6 +1183,9 @@ void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
   UpdateCaption();
   UpdateViewerControls();
   if (d.FaxMode && !d.LoadError && d.PageCount > 1) StartThumbnailLoad();
+  VoicePanel->DocumentShown(d);
+  VoicePanel->setVisible(!d.FaxMode);
+  pbScreen->setVisible(d.FaxMode && !d.MultiView);
   pbScreen->update();
   pbFilm->update();
   QApplication::restoreOverrideCursor();
@@ -1308,6 +1323,7 @@ void TManagerMainForm::WMLanguageChanged() {
   const int filter = FilterCmb->currentIndex(), clear = ecbClear->currentIndex(), corr = ecbCorr->currentIndex();
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   SetLanguageTexts();
+  VoicePanel->SetLanguageTexts();
   BuildFolderTreeView();
   FillFilterBox();
   FilterCmb->setCurrentIndex(filter);
@@ -1334,6 +1350,9 @@ int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t 
       return 0;
     case WM_LANGUAGE_CHANGED:
       WMLanguageChanged();
+      return 0;
+    case WM_VOICE_DEVICE_CHANGED:
+      VoicePanel->WMVoiceDeviceChanged();
       return 0;
     case platform::WM_ACTIVATE:
       showNormal();
@@ -1379,6 +1398,10 @@ void TManagerMainForm::Timer1Timer() {
     if (selected >= 0 && !startedWithFile_) ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
     NotificationThread.Resume();
   }
+  if (!VoicePanel->Tick()) {
+    close();
+    return;
+  }
   if (!Closing) Timer1->start();
 }
 
@@ -1398,6 +1421,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TManagerMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   lvFileList->setFocus();
+  VoicePanel->StartupDone = true;
   Timer1->start();
 }
 
@@ -1426,6 +1450,7 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();
+  VoicePanel->Player.StopCardPlayback();
   NotificationThread.Terminate();
   event->accept();
 }

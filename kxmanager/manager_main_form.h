@@ -43,6 +43,7 @@ class TFilmStrip;
 class TLoadAllPagesThread;
 class TPageScreen;
 class TRotImage;
+class TVoicePanel;
 
 class TManagerMainForm : public QMainWindow {
  public:
@@ -108,6 +109,8 @@ class TManagerMainForm : public QMainWindow {
   std::function<bool(const std::string& start, std::string& folder)> BrowseForUserFolder;
   // The film strip's thumbnail loader of the shown document; none while none is made.
   bool ThumbnailsLoading() const;
+  // The voice view, shown in place of the page screen for a voice document.
+  TVoicePanel* VoicePanel = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
