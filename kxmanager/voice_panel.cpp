@@ -70,18 +70,27 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
 
-  // Panel3: the device diagram and choice, the modem's level and format.
-  auto* Panel3 = new QWidget(this);
+  // Panel3: the device diagram and choice, the modem's level and format. The diagram is painted
+  // behind the device buttons: the wires run from the computer and the modem to each button.
+  auto* Panel3 = new TDiagramBox(this, [this](QWidget* box) { PaintDiagram(box); });
   Panel3->setObjectName("Panel3");
+  PaintBox = Panel3;
   auto* devices = new QGridLayout(Panel3);
   devices->setContentsMargins(0, 0, 0, 0);
-  PaintBox = new TDiagramBox(Panel3, [this](QWidget* box) { PaintDiagram(box); });
-  PaintBox->setObjectName("PaintBox");
-  PaintBox->setMinimumSize(220, 130);
-  devices->addWidget(PaintBox, 0, 0, 5, 1);
+  devices->setHorizontalSpacing(12);
+  imgComputer = new QLabel(Panel3);
+  imgComputer->setObjectName("imgComputer");
+  imgComputer->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  imgModem = new QLabel(Panel3);
+  imgModem->setObjectName("imgModem");
+  imgModem->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+  devices->setColumnMinimumWidth(1, 60);
+  devices->addWidget(imgComputer, 2, 0, 2, 1, Qt::AlignCenter);
+  devices->addWidget(imgModem, 1, 2, 2, 1, Qt::AlignCenter);
+  devices->setColumnMinimumWidth(3, 40);
   lbDest = new QLabel(Panel3);
   lbDest->setObjectName("lbDest");
-  devices->addWidget(lbDest, 0, 1);
+  devices->addWidget(lbDest, 0, 0, 1, 5);
   rbLine = new QRadioButton(Panel3);
   rbLine->setObjectName("rbLine");
   rbPhone = new QRadioButton(Panel3);
@@ -91,7 +100,8 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   rbCard = new QRadioButton(Panel3);
   rbCard->setObjectName("rbCard");
   int row = 1;
-  for (QRadioButton* b : {rbLine, rbPhone, rbHeadPhone, rbCard}) devices->addWidget(b, row++, 1);
+  for (QRadioButton* b : {rbLine, rbPhone, rbHeadPhone, rbCard}) devices->addWidget(b, row++, 4);
+  devices->setColumnStretch(5, 1);
   connect(rbLine, &QRadioButton::clicked, this, [this] { DeviceClick(pdLine); });
   connect(rbPhone, &QRadioButton::clicked, this, [this] { DeviceClick(pdPhone); });
   connect(rbHeadPhone, &QRadioButton::clicked, this, [this] { DeviceClick(pdHeadPhone); });
@@ -116,14 +126,14 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   level->addWidget(Label8, 0, Qt::AlignHCenter);
   level->addWidget(tbLevelP, 1, Qt::AlignHCenter);
   level->addWidget(Label10, 0, Qt::AlignHCenter);
-  devices->addLayout(level, 0, 2, 5, 1);
+  devices->addLayout(level, 0, 6, 5, 1);
   lbRQuality = new QLabel(Panel3);
   lbRQuality->setObjectName("lbRQuality");
   QualityCBox = new QComboBox(Panel3);
   QualityCBox->setObjectName("QualityCBox");
   lbRQuality->setBuddy(QualityCBox);
-  devices->addWidget(lbRQuality, 5, 0, 1, 3);
-  devices->addWidget(QualityCBox, 6, 0, 1, 3);
+  devices->addWidget(lbRQuality, 5, 0, 1, 7);
+  devices->addWidget(QualityCBox, 6, 0, 1, 7);
   column->addWidget(Panel3);
   connect(tbLevelP, &QSlider::valueChanged, this, [this] {
     if (loadingSettings_ || !StartupDone) return;
@@ -496,6 +506,8 @@ bool TVoicePanel::Tick() {
 void TVoicePanel::PaintSpectrum() {
   QPainter p(pbSpectr);
   p.fillRect(pbSpectr->rect(), palette().color(QPalette::Base));
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawRect(pbSpectr->rect().adjusted(0, 0, -1, -1));
   p.setPen(palette().color(QPalette::Text));
   const int h = pbSpectr->height();
   QPolygon line;
@@ -515,31 +527,19 @@ void TVoicePanel::PaintSpectrum() {
 void TVoicePanel::PaintDiagram(QWidget* box) {
   QPainter p(box);
   p.setRenderHint(QPainter::Antialiasing);
-  const int w = box->width(), h = box->height();
-  const QRect computer(8, h / 2 - 16, 44, 32), modem(w / 2 - 22, h / 4 - 12, 44, 24), card(w / 2 - 22, 3 * h / 4 - 12, 44, 24);
-  const QRect line(w - 52, 4, 44, 22), phone(w - 52, h / 2 - 22, 44, 22), headphone(w - 52, h - 48, 44, 22);
   const int device = Player.PlayDevice;
-  auto wire = [&p](const QRect& a, const QRect& b, bool used) {
+  auto wire = [&](QWidget* from, QWidget* to, bool used) {
     p.setPen(QPen(used ? QColor(128, 0, 0) : QColor(128, 128, 128), used ? 2 : 1));
-    p.drawLine(QPoint(a.right(), a.center().y()), QPoint(b.left(), b.center().y()));
+    const QRect a = from->geometry(), b = to->geometry();
+    const QPoint start(a.right() + 2, a.center().y()), end(b.left() - 2, b.center().y());
+    const int bend = (start.x() + end.x()) / 2;
+    p.drawPolyline(QPolygon({start, QPoint(bend, start.y()), QPoint(bend, end.y()), end}));
   };
-  wire(computer, modem, IsModemDevice(device));
-  wire(computer, card, !IsModemDevice(device));
-  wire(modem, line, device == pdLine);
-  wire(modem, phone, device == pdPhone);
-  wire(modem, headphone, device == pdHeadPhone);
-  p.setPen(palette().color(QPalette::WindowText));
-  const struct {
-    QRect rect;
-    const char* text;
-    QWidget* button;
-  } boxes[] = {{computer, "PC", nullptr}, {modem, "Modem", rbLine}, {card, "Audio", rbCard},
-               {line, "Line", rbLine},     {phone, "Phone", rbPhone}, {headphone, "Head", rbHeadPhone}};
-  for (const auto& b : boxes) {
-    p.setBrush(b.button && !b.button->isEnabled() ? palette().color(QPalette::Window) : palette().color(QPalette::Base));
-    p.drawRoundedRect(b.rect, 4, 4);
-    p.drawText(b.rect, Qt::AlignCenter, b.text);
-  }
+  wire(imgComputer, imgModem, IsModemDevice(device));
+  wire(imgComputer, rbCard, !IsModemDevice(device));
+  wire(imgModem, rbLine, device == pdLine);
+  wire(imgModem, rbPhone, device == pdPhone);
+  wire(imgModem, rbHeadPhone, device == pdHeadPhone);
 }
 
 }  // namespace kxmanager

@@ -92,6 +92,8 @@ class TVoicePanel : public QWidget {
   platform::SharedMemory lineMapping_;
   int32_t mappedLine_ = 0;
   QWidget* PaintBox = nullptr;
+  QLabel* imgComputer = nullptr;
+  QLabel* imgModem = nullptr;
   QLabel* lbLevelP = nullptr;
   QLabel* lbRQuality = nullptr;
   QLabel* Label8 = nullptr;
