@@ -85,7 +85,9 @@ class TFileListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(items_.size()); }
   int columnCount(const QModelIndex&) const override { return 5; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || index.row() >= static_cast<int>(items_.size())) return {};
+    if (!index.isValid() || index.row() >= static_cast<int>(items_.size())) return {};
+    if (role == Qt::EditRole && index.column() == 0) return Q(items_[index.row()].FileName);
+    if (role != Qt::DisplayRole) return {};
     const TShellItem& item = items_[index.row()];
     switch (index.column()) {
       case 0: return Q(item.FileName);
@@ -95,6 +97,18 @@ class TFileListModel : public QAbstractTableModel {
       default: return Q(AttributeText(item));
     }
   }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    const Qt::ItemFlags base = QAbstractTableModel::flags(index);
+    return index.column() == 0 ? base | Qt::ItemIsEditable : base;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || index.column() != 0 || !onRename) return false;
+    const bool renamed = onRename(index.row(), value.toString().toStdString());
+    if (renamed) emit dataChanged(index, index);
+    return renamed;
+  }
+  // The in-place rename of a file name: true when the file was renamed.
+  std::function<bool(int row, const std::string& name)> onRename;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
@@ -165,6 +179,8 @@ TManagerMainForm::TManagerMainForm() {
 }
 
 TManagerMainForm::~TManagerMainForm() {
+  // Hidden while the list's items still exist: hiding lays the list out again.
+  hide();
   Timer1->stop();
   StopThumbnailLoad();
   NotificationThread.Terminate();
@@ -202,6 +218,11 @@ void TManagerMainForm::CreateActions() {
   ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
   ActionMulti->setCheckable(true);
   connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
+  ActionCopy = action("ActionCopy");
+  ActionMove = action("ActionMove");
+  pmiRename = action("pmiRename");
+  connect(ActionCopy, &QAction::triggered, this, &TManagerMainForm::ActionCopyExecute);
+  connect(ActionMove, &QAction::triggered, this, &TManagerMainForm::ActionMoveExecute);
   ActionNewUser = action("ActionNewUser");
   ActionEditUser = action("ActionEditUser");
   ActionDeleteUser = action("ActionDeleteUser");
@@ -431,6 +452,8 @@ void TManagerMainForm::CreateControls() {
   MMView->addAction(pmiUpdate);
   QMenu* MMEdit = MainMenu1->addMenu(QString());
   MMEdit->setObjectName("MMEdit");
+  MMEdit->addAction(ActionCopy);
+  MMEdit->addAction(ActionMove);
   MMEdit->addAction(ActionNewUser);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
@@ -460,6 +483,25 @@ void TManagerMainForm::CreateControls() {
     pmTree->popup(TreeView->viewport()->mapToGlobal(at));
   });
   TreeView->installEventFilter(this);
+  TreeView->viewport()->setAcceptDrops(true);
+  TreeView->viewport()->installEventFilter(this);
+  lvFileList->viewport()->setAcceptDrops(true);
+  lvFileList->viewport()->installEventFilter(this);
+  lvFileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  fileListModel_->onRename = [this](int row, const std::string& name) { return RenameListItem(row, name); };
+  connect(pmiRename, &QAction::triggered, this, [this] {
+    const QModelIndex current = lvFileList->currentIndex();
+    if (current.isValid()) lvFileList->edit(fileListModel_->index(current.row(), 0));
+  });
+  lvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* FileListPopUp = new QMenu(lvFileList);
+  FileListPopUp->setObjectName("FileListPopUp");
+  for (QAction* a : {ActionCopy, ActionMove, ActionErase, pmiRename}) FileListPopUp->addAction(a);
+  FileListPopUp->addSeparator();
+  FileListPopUp->addAction(pmiUpdate);
+  connect(lvFileList, &QWidget::customContextMenuRequested, this, [this, FileListPopUp](const QPoint& at) {
+    FileListPopUp->popup(lvFileList->viewport()->mapToGlobal(at));
+  });
   connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
     const int row = index.row();
     if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
@@ -691,6 +733,9 @@ void TManagerMainForm::SetLanguageTexts() {
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
       {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
        "cMultiHint", lsManager, false},
+      {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},
+      {ActionMove, "Переместить", "cMove", kx::lsCommon, "Переместить сообщение в другую папку", "cMoveHint", lsManager, true},
+      {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -1406,6 +1451,14 @@ void TManagerMainForm::Timer1Timer() {
 }
 
 bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+  if (watched == TreeView->viewport() && dragging) return TreeDragEvent(event);
+  if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if (watched == lvFileList->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+      ListMouseEvent(event))
+    return true;
   if (watched == TreeView && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     // Moving through the tree with the keys lists the folder once the keys rest (300 ms).

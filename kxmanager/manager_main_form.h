@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
@@ -112,6 +113,18 @@ class TManagerMainForm : public QMainWindow {
   // The voice view, shown in place of the page screen for a voice document.
   TVoicePanel* VoicePanel = nullptr;
 
+  // Copying, moving and renaming messages.
+  void ActionCopyExecute();
+  void ActionMoveExecute();
+  bool CopyCurrentMessage(const std::string& folder, bool move);
+  bool RenameListItem(int row, const std::string& typed);
+  bool DropOnTreeNode(int node, const std::string& file, bool copy);
+  // The tree node a single dragged file may be dropped on at `at`; -1 when none.
+  int TreeDropNode(const QPoint& at, const std::string& file) const;
+  // The copy dialog's choice (mode 1 copy, 2 move); tests answer in place of the user.
+  std::function<bool(int mode, std::string& folder)> ChooseCopyFolder;
+  int LogBookWaitMs = 10000;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -120,6 +133,17 @@ class TManagerMainForm : public QMainWindow {
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  void CopyDialogRun(int mode);
+  bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
+  bool TreeDragEvent(QEvent* event);
+  bool ListDropEvent(QEvent* event);
+  bool ListMouseEvent(QEvent* event);
+  void StartListDrag(const std::string& file);
+  QPoint listDragStart_;
+  int listDragRow_ = -1;
+  QAction* ActionCopy = nullptr;
+  QAction* ActionMove = nullptr;
+  QAction* pmiRename = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();

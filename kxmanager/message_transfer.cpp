@@ -7,6 +7,7 @@
 
 #include "client/common/file_delete.h"
 #include "client/common/log_book_file.h"
+#include "client/common/file_kinds.h"
 #include "client/common/log_lock.h"
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
@@ -91,8 +92,8 @@ TFileOpResult ShellMoveFile(const std::string& source, const std::string& folder
 std::string CheckedNewName(const std::string& typed, const std::string& oldName) {
   if (typed.empty() || typed.find('/') != std::string::npos || typed.find("..") != std::string::npos) return {};
   std::string name = typed;
-  const std::string oldExt = kx::ExtractFileExt(oldName);
-  if (!SamePath(kx::ExtractFileExt(name), oldExt)) name += oldExt;
+  const std::string oldExt(kx::ExtractFileExt(oldName));
+  if (!SamePath(std::string(kx::ExtractFileExt(name)), oldExt)) name += oldExt;
   return name;
 }
 
