@@ -23,8 +23,10 @@
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/voice_panel.h"
 #include "kxmanager/voice_player.h"
+#include "platform/msg/msg.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/voice_fixture.h"
 
 namespace kxmanager {
 namespace {
@@ -85,36 +87,6 @@ TEST(VoiceTexts, TheFormatListMarksTheDefaultAndStaysEmptyWithoutAProfile) {
 }
 
 // --- Sound card ----------------------------------------------------------------------------------
-
-std::vector<int16_t> SoxSamples(const std::string& wav) {
-  std::vector<int16_t> samples;
-  FILE* pipe = popen(("sox '" + wav + "' -t raw -e signed -b 16 -c 1 -").c_str(), "r");
-  if (!pipe) return samples;
-  int16_t buffer[4096];
-  for (size_t n; (n = fread(buffer, 2, 4096, pipe)) > 0;) samples.insert(samples.end(), buffer, buffer + n);
-  pclose(pipe);
-  return samples;
-}
-
-// The device's converter passes the samples through one sample late, and the last buffer may be
-// filled up: the offset into `expected` from which `played` holds the rest of it, -1 when none.
-int TailOffset(const std::vector<int16_t>& played, const std::vector<int16_t>& expected, int from, int to) {
-  for (int offset = std::max(from, 0); offset <= to && offset < static_cast<int>(expected.size()); ++offset) {
-    const size_t rest = expected.size() - offset;
-    if (played.size() < rest + 1 || played.size() > rest + 1024) continue;
-    if (std::equal(expected.begin() + offset, expected.end() - 1, played.begin() + 1)) return offset;
-  }
-  return -1;
-}
-bool PlaysWhole(const std::vector<int16_t>& played, const std::vector<int16_t>& expected) {
-  return !played.empty() && played[0] == expected[0] && TailOffset(played, expected, 0, 0) == 0;
-}
-
-bool MakeWave(const std::string& path, double seconds, const char* tone) {
-  const std::string command = "sox -n -r 11025 -b 16 -c 1 '" + path + "' synth " + std::to_string(seconds) + " " + tone +
-                              " vol 0.5 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
 
 // The file device writes each play into the file named for it (the device truncates its file).
 std::string gOutputFolder;
@@ -383,6 +355,23 @@ TEST_F(VoiceView, AMixShowsItsSummedTimeAndTheViewInEnglish) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Player.PlayerThread() == nullptr; }, 10000));
   EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "a.wav.out"), SoxSamples(Inbox() + "a.wav")));
   EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "b.wav.out"), SoxSamples(Inbox() + "b.wav")));
+}
+
+TEST_F(VoiceView, StartedToPlayAndCloseItPlaysClosesByItselfAndTellsTheCallerNothing) {
+  const std::string wav = Inbox() + "v 0000002.wav";
+  ASSERT_TRUE(MakeWave(wav, 1, "sine 600"));
+  std::vector<uint32_t> got;
+  const platform::WindowId caller =
+      platform::CreateWindow("TCaller", "caller", [&](platform::WindowId w, uint32_t message, uint64_t wParam, int64_t lParam) {
+        if (message >= 0x400) got.push_back(message);
+        return platform::DefWindowProc(w, message, wParam, lParam);
+      });
+  Start({wav, std::to_string(caller), "/s"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
+  QTest::qWait(200);
+  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "v 0000002.wav.out"), SoxSamples(wav)));
+  platform::DestroyWindow(caller);
 }
 
 }  // namespace
