@@ -221,6 +221,8 @@ void TManagerMainForm::CreateActions() {
   ActionCopy = action("ActionCopy");
   ActionMove = action("ActionMove");
   pmiRename = action("pmiRename");
+  ActionSaveAs = action("ActionSaveAs");
+  connect(ActionSaveAs, &QAction::triggered, this, &TManagerMainForm::ActionSaveAsExecute);
   connect(ActionCopy, &QAction::triggered, this, &TManagerMainForm::ActionCopyExecute);
   connect(ActionMove, &QAction::triggered, this, &TManagerMainForm::ActionMoveExecute);
   ActionNewUser = action("ActionNewUser");
@@ -429,6 +431,7 @@ void TManagerMainForm::CreateControls() {
   MMFile->setObjectName("MMFile");
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
+  MMFile->addAction(ActionSaveAs);
   MMFile->addSeparator();
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
@@ -736,6 +739,7 @@ void TManagerMainForm::SetLanguageTexts() {
       {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},
       {ActionMove, "Переместить", "cMove", kx::lsCommon, "Переместить сообщение в другую папку", "cMoveHint", lsManager, true},
       {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
+      {ActionSaveAs, "Сохранить как", "cSaveAs", kx::lsCommon, "Сохранить как", "csdSaveAs", lsMovraFax, true},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -1263,6 +1267,7 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
   ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ecbScale->setEnabled(!d.LoadError);
   ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
   ecbCorr->setEnabled(!d.LoadError);

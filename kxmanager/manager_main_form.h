@@ -124,6 +124,9 @@ class TManagerMainForm : public QMainWindow {
   // The copy dialog's choice (mode 1 copy, 2 move); tests answer in place of the user.
   std::function<bool(int mode, std::string& folder)> ChooseCopyFolder;
   int LogBookWaitMs = 10000;
+  // Export of the shown fax document; the save dialog's choice (tests answer in its place).
+  void ActionSaveAsExecute();
+  std::function<bool(struct TSaveAsChoice& choice)> ChooseSaveAs;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -144,6 +147,7 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionCopy = nullptr;
   QAction* ActionMove = nullptr;
   QAction* pmiRename = nullptr;
+  QAction* ActionSaveAs = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();
