@@ -222,6 +222,9 @@ void TManagerMainForm::CreateActions() {
   ActionMove = action("ActionMove");
   pmiRename = action("pmiRename");
   ActionSaveAs = action("ActionSaveAs");
+  ActionPrint = action("ActionPrint");
+  ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(ActionPrint, &QAction::triggered, this, &TManagerMainForm::ActionPrintExecute);
   connect(ActionSaveAs, &QAction::triggered, this, &TManagerMainForm::ActionSaveAsExecute);
   connect(ActionCopy, &QAction::triggered, this, &TManagerMainForm::ActionCopyExecute);
   connect(ActionMove, &QAction::triggered, this, &TManagerMainForm::ActionMoveExecute);
@@ -432,6 +435,7 @@ void TManagerMainForm::CreateControls() {
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
   MMFile->addAction(ActionSaveAs);
+  MMFile->addAction(ActionPrint);
   MMFile->addSeparator();
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
@@ -740,6 +744,7 @@ void TManagerMainForm::SetLanguageTexts() {
       {ActionMove, "Переместить", "cMove", kx::lsCommon, "Переместить сообщение в другую папку", "cMoveHint", lsManager, true},
       {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
       {ActionSaveAs, "Сохранить как", "cSaveAs", kx::lsCommon, "Сохранить как", "csdSaveAs", lsMovraFax, true},
+      {ActionPrint, "Печать", "cPrint", lsManager, "Печать документа", "cPrintHint", lsManager, true},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -1268,6 +1273,7 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ecbScale->setEnabled(!d.LoadError);
   ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
   ecbCorr->setEnabled(!d.LoadError);

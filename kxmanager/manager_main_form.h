@@ -22,6 +22,7 @@
 #include "kxmanager/page_viewer.h"
 
 class QAction;
+class QPrinter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -127,6 +128,9 @@ class TManagerMainForm : public QMainWindow {
   // Export of the shown fax document; the save dialog's choice (tests answer in its place).
   void ActionSaveAsExecute();
   std::function<bool(struct TSaveAsChoice& choice)> ChooseSaveAs;
+  // Printing of the shown fax document; the print dialog's choice (tests set the printer).
+  void ActionPrintExecute();
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -148,6 +152,7 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionMove = nullptr;
   QAction* pmiRename = nullptr;
   QAction* ActionSaveAs = nullptr;
+  QAction* ActionPrint = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();
