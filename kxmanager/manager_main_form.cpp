@@ -223,6 +223,25 @@ void TManagerMainForm::CreateActions() {
   pmiRename = action("pmiRename");
   ActionSaveAs = action("ActionSaveAs");
   ActionPrint = action("ActionPrint");
+  struct TPageCommand {
+    QAction** action;
+    const char* name;
+    QKeySequence key;
+    void (TManagerMainForm::*run)();
+  };
+  const TPageCommand pageCommands[] = {
+      {&ActionDelPage, "ActionDelPage", QKeySequence(Qt::CTRL | Qt::Key_Delete), &TManagerMainForm::ActionDelPageExecute},
+      {&ActionMovePages, "ActionMovePages", QKeySequence(Qt::CTRL | Qt::Key_R), &TManagerMainForm::ActionMovePagesExecute},
+      {&ActionRotatePage, "ActionRotatePage", QKeySequence(Qt::CTRL | Qt::Key_F), &TManagerMainForm::ActionRotatePageExecute},
+      {&ActionRotateAllPages, "ActionRotateAllPages", QKeySequence(), &TManagerMainForm::ActionRotateAllPagesExecute},
+      {&ActionMergePage, "ActionMergePage", QKeySequence(Qt::CTRL | Qt::Key_W), &TManagerMainForm::ActionMergePageExecute},
+      {&ActionSplitDoc, "ActionSplitDoc", QKeySequence(), &TManagerMainForm::ActionSplitDocExecute},
+      {&ActionMergeDoc, "ActionMergeDoc", QKeySequence(Qt::CTRL | Qt::Key_B), &TManagerMainForm::ActionMergeDocExecute},
+  };
+  for (const TPageCommand& c : pageCommands) {
+    *c.action = action(c.name, c.key);
+    connect(*c.action, &QAction::triggered, this, c.run);
+  }
   ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   connect(ActionPrint, &QAction::triggered, this, &TManagerMainForm::ActionPrintExecute);
   connect(ActionSaveAs, &QAction::triggered, this, &TManagerMainForm::ActionSaveAsExecute);
@@ -459,6 +478,10 @@ void TManagerMainForm::CreateControls() {
   MMView->addAction(pmiUpdate);
   QMenu* MMEdit = MainMenu1->addMenu(QString());
   MMEdit->setObjectName("MMEdit");
+  for (QAction* a : {ActionDelPage, ActionMovePages, ActionRotatePage, ActionRotateAllPages, ActionMergePage, ActionSplitDoc,
+                     ActionMergeDoc})
+    MMEdit->addAction(a);
+  MMEdit->addSeparator();
   MMEdit->addAction(ActionCopy);
   MMEdit->addAction(ActionMove);
   MMEdit->addAction(ActionNewUser);
@@ -745,6 +768,13 @@ void TManagerMainForm::SetLanguageTexts() {
       {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
       {ActionSaveAs, "Сохранить как", "cSaveAs", kx::lsCommon, "Сохранить как", "csdSaveAs", lsMovraFax, true},
       {ActionPrint, "Печать", "cPrint", lsManager, "Печать документа", "cPrintHint", lsManager, true},
+      {ActionDelPage, "Удалить страницу", "cDelPageCaption", lsManager, "Удалить текущую страницу", "cDelPageHint", lsManager, false},
+      {ActionMovePages, "Переставить страницы", "cMovePage", lsManager, "Переставить или удалить страницы", "cMovePageHint", lsManager, true},
+      {ActionRotatePage, "Перевернуть страницу", "cRotatePage", lsManager, "Перевернуть текущую страницу", "cRotatePageHint", lsManager, false},
+      {ActionRotateAllPages, "Перевернуть все страницы", "cRotateAllPages", lsManager, "Перевернуть все страницы", "cRotateAllPagesHint", lsManager, false},
+      {ActionMergePage, "Объединить страницы", "cMergePage", lsManager, "Объединить текущую страницу со следующей", "cMergePageHint", lsManager, false},
+      {ActionSplitDoc, "Разделить документ", "cSplitDoc", lsManager, "Разделить документ на два с текущей страницы", "cSplitDocHint", lsManager, true},
+      {ActionMergeDoc, "Добавить документ", "cMergeDoc", lsManager, "Добавить в конец другой документ", "cMergeDocHint", lsManager, true},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -1274,6 +1304,16 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  {
+    const bool saving = fax && d.DocLoaded && !d.LoadError && !Viewer.PictureMode;
+    ActionDelPage->setEnabled(saving && d.PageCount > 1);
+    ActionMovePages->setEnabled(saving && d.PageCount > (d.IsCoverPage ? 2 : 1));
+    ActionRotatePage->setEnabled(saving && !d.MultiView && !d.IsCoverPage);
+    ActionRotateAllPages->setEnabled(saving && !d.IsCoverPage);
+    ActionMergePage->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage < d.PageCount);
+    ActionSplitDoc->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage > 1);
+    ActionMergeDoc->setEnabled(saving && !d.IsCoverPage);
+  }
   ecbScale->setEnabled(!d.LoadError);
   ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
   ecbCorr->setEnabled(!d.LoadError);

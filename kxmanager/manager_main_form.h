@@ -131,6 +131,18 @@ class TManagerMainForm : public QMainWindow {
   // Printing of the shown fax document; the print dialog's choice (tests set the printer).
   void ActionPrintExecute();
   std::function<bool(QPrinter& printer)> ChoosePrinter;
+  // Page and document operations; the dialogs' choices (tests answer in their place).
+  void ActionDelPageExecute();
+  void ActionMovePagesExecute();
+  void ActionRotateAllPagesExecute();
+  void ActionRotatePageExecute();
+  void ActionMergePageExecute();
+  void ActionSplitDocExecute();
+  void ActionMergeDocExecute();
+  bool SplitCurrentPage(int32_t row);
+  std::function<bool(bool coverFirst, std::vector<int32_t>& order)> ChoosePageOrder;
+  std::function<bool(std::string& file)> ChooseSplitTarget;
+  std::function<bool(std::string& file)> ChooseAppended;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -141,6 +153,8 @@ class TManagerMainForm : public QMainWindow {
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   void CopyDialogRun(int mode);
+  bool RewriteDocument(const std::vector<struct TPageSource>& pages, int32_t showPage, bool keepTime);
+  bool PageOperationsAllowed() const;
   bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
   bool TreeDragEvent(QEvent* event);
   bool ListDropEvent(QEvent* event);
@@ -153,6 +167,13 @@ class TManagerMainForm : public QMainWindow {
   QAction* pmiRename = nullptr;
   QAction* ActionSaveAs = nullptr;
   QAction* ActionPrint = nullptr;
+  QAction* ActionDelPage = nullptr;
+  QAction* ActionMovePages = nullptr;
+  QAction* ActionRotatePage = nullptr;
+  QAction* ActionRotateAllPages = nullptr;
+  QAction* ActionMergePage = nullptr;
+  QAction* ActionSplitDoc = nullptr;
+  QAction* ActionMergeDoc = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();
