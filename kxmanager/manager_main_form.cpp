@@ -237,6 +237,8 @@ void TManagerMainForm::CreateActions() {
       {&ActionMergePage, "ActionMergePage", QKeySequence(Qt::CTRL | Qt::Key_W), &TManagerMainForm::ActionMergePageExecute},
       {&ActionSplitDoc, "ActionSplitDoc", QKeySequence(), &TManagerMainForm::ActionSplitDocExecute},
       {&ActionMergeDoc, "ActionMergeDoc", QKeySequence(Qt::CTRL | Qt::Key_B), &TManagerMainForm::ActionMergeDocExecute},
+      {&ActionSendByEmail, "ActionSendByEmail", QKeySequence(Qt::CTRL | Qt::Key_E), &TManagerMainForm::ActionSendByEmailExecute},
+      {&ActionEdit, "ActionEdit", QKeySequence(Qt::CTRL | Qt::Key_F4), &TManagerMainForm::ActionEditExecute},
   };
   for (const TPageCommand& c : pageCommands) {
     *c.action = action(c.name, c.key);
@@ -455,6 +457,8 @@ void TManagerMainForm::CreateControls() {
     MMFile->addAction(a);
   MMFile->addAction(ActionSaveAs);
   MMFile->addAction(ActionPrint);
+  MMFile->addAction(ActionSendByEmail);
+  MMFile->addAction(ActionEdit);
   MMFile->addSeparator();
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
@@ -581,6 +585,7 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
   std::error_code error;
   for (const char* folder : {"temp", "Service", "CoverPages", "Out", "Stamps"})
     fs::create_directories(kx::ResolvePathNoCase(kx::DataPath, folder), error);
+  RemoveOldMailCopies(kx::ResolvePathNoCase(kx::DataPath, "temp"));
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   kx::MainForm = this;
@@ -774,6 +779,8 @@ void TManagerMainForm::SetLanguageTexts() {
       {ActionRotateAllPages, "Перевернуть все страницы", "cRotateAllPages", lsManager, "Перевернуть все страницы", "cRotateAllPagesHint", lsManager, false},
       {ActionMergePage, "Объединить страницы", "cMergePage", lsManager, "Объединить текущую страницу со следующей", "cMergePageHint", lsManager, false},
       {ActionSplitDoc, "Разделить документ", "cSplitDoc", lsManager, "Разделить документ на два с текущей страницы", "cSplitDocHint", lsManager, true},
+      {ActionSendByEmail, "Отправить по e-mail", "cSendToEmail", kx::lsCommon, nullptr, nullptr, 0, false},
+      {ActionEdit, "Графический редактор", "cRunExtEdit", lsManager, "Открыть в графическом редакторе", "cExtEditHint", lsManager, false},
       {ActionMergeDoc, "Добавить документ", "cMergeDoc", lsManager, "Добавить в конец другой документ", "cMergeDocHint", lsManager, true},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},

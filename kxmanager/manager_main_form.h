@@ -47,6 +47,15 @@ class TPageScreen;
 class TRotImage;
 class TVoicePanel;
 
+// A name "temp/@<document name>" (" (n)" before the extension when taken), the file created
+// exclusively; empty when none could be had.
+std::string ReserveMailCopyName(const std::string& tempFolder, const std::string& documentName);
+// Removes the e-mail copies of `tempFolder` older than a day.
+void RemoveOldMailCopies(const std::string& tempFolder);
+// The editor's command: the program (the setting cut before " -", then before " /"), each
+// option, and the document, one item each.
+std::vector<std::string> EditorCommand(const std::string& setting, const std::string& document);
+
 class TManagerMainForm : public QMainWindow {
  public:
   TManagerMainForm();
@@ -143,6 +152,9 @@ class TManagerMainForm : public QMainWindow {
   std::function<bool(bool coverFirst, std::vector<int32_t>& order)> ChoosePageOrder;
   std::function<bool(std::string& file)> ChooseSplitTarget;
   std::function<bool(std::string& file)> ChooseAppended;
+  // The mail composer and the user's picture editor.
+  void ActionSendByEmailExecute();
+  void ActionEditExecute();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -174,6 +186,8 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionMergePage = nullptr;
   QAction* ActionSplitDoc = nullptr;
   QAction* ActionMergeDoc = nullptr;
+  QAction* ActionSendByEmail = nullptr;
+  QAction* ActionEdit = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();

@@ -8,6 +8,7 @@
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
 #include "kxmanager/manager_libraries.h"
+#include "kxmanager/page_viewer.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kxmanager {
@@ -145,7 +146,7 @@ std::vector<TPageSource> ReorderedPages(const std::vector<int32_t>& order, bool 
 bool SplitRowAllowed(int32_t row, int32_t height) { return row >= 16 && row <= height - 16; }
 
 TWriteResult WritePages(const std::string& source, const std::vector<TPageSource>& pages, const std::string& target,
-                        const std::string& description, bool keepTime) {
+                        const std::string& description, bool keepTime, const TCoverFieldValues* coverValues) {
   TWriteResult result;
   if (kx::HasExtension(target, ".kxf")) {
     result.error = kx::GetLangConst("Операции со страницами документа этого формата недоступны", "cKxfPagesRefused",
@@ -174,7 +175,15 @@ TWriteResult WritePages(const std::string& source, const std::vector<TPageSource
     const TPageSource& p = pages[i];
     TBitmap bitmap;
     uint32_t attributes = 0;
-    if (!Load(source, p.page, bitmap, attributes)) return fail(p.page, PageError(p.page));
+    if (p.renderCover) {
+      bitmap.handle = Exports.CoverPageToHBITMAPExEx ? Exports.CoverPageToHBITMAPExEx(source.c_str(), p.page, coverValues, 0) : 0;
+      if (!bitmap.handle) return fail(p.page, PageError(p.page));
+      int32_t dpiX10 = 0, dpiY10 = 0;
+      BitmapResolution(bitmap.handle, dpiX10, dpiY10);
+      attributes = dpiY10 > 1500 ? 1 : 0;
+    } else if (!Load(source, p.page, bitmap, attributes)) {
+      return fail(p.page, PageError(p.page));
+    }
     if (p.halfTurn) {
       TBitmap turned;
       if (!Exports.HBitmapRotate || Exports.HBitmapRotate(bitmap.handle, &turned.handle, 1) < 0 || !turned.handle)
@@ -202,7 +211,7 @@ TWriteResult WritePages(const std::string& source, const std::vector<TPageSource
     }
     // Output page 1 carries the cover records of the source's page 1 when it is that page.
     std::unique_ptr<uint8_t[]> block;
-    if (i == 0 && p.page == 1 && records > 0 && Exports.GetOldCPIFD) {
+    if (i == 0 && p.page == 1 && !p.renderCover && records > 0 && Exports.GetOldCPIFD) {
       block = std::make_unique<uint8_t[]>(COVER_TAG_BLOCK_BYTES(records));
       reinterpret_cast<CoverTagBlock*>(block.get())->count = static_cast<uint32_t>(records);
       if (Exports.GetOldCPIFD(source.c_str(), 1, reinterpret_cast<CoverTagBlock*>(block.get())) <= 0) block.reset();

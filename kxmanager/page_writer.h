@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct TCoverFieldValues;
+
 namespace kxmanager {
 
 // One page of the result: page `page` of the source, turned upside down, cut at a row into two
@@ -17,6 +19,8 @@ struct TPageSource {
   bool halfTurn = false;
   int32_t splitRow = -1;
   bool joinNext = false;
+  // Rendered with the cover-page field values painted in (a plain page, without field records).
+  bool renderCover = false;
 };
 
 struct TWriteResult {
@@ -40,7 +44,7 @@ bool SplitRowAllowed(int32_t row, int32_t height);
 // Writes `pages` of `source` into `target` (which may be `source` itself). `keepTime` keeps the
 // target's modification time. Refused for a .kxf target (its pages would be TIFF data).
 TWriteResult WritePages(const std::string& source, const std::vector<TPageSource>& pages, const std::string& target,
-                        const std::string& description, bool keepTime);
+                        const std::string& description, bool keepTime, const TCoverFieldValues* coverValues = nullptr);
 
 // Appends the pages of `other` to `document` by the same safe replacement.
 TWriteResult AppendDocument(const std::string& document, const std::string& other, const std::string& description);
