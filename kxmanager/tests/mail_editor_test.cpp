@@ -14,6 +14,7 @@
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 
 namespace kxmanager {
 namespace {
@@ -33,12 +34,6 @@ TEST(EditorCommand, TheProgramItsOptionsAndTheDocumentAreOneArgumentEach) {
             (std::vector<std::string>{"/opt/My Paint/paint", "-n", "/x", "/d/a b.tif"}));
   EXPECT_EQ(EditorCommand("/usr/bin/gimp", "/d/a.tif"), (std::vector<std::string>{"/usr/bin/gimp", "/d/a.tif"}));
   EXPECT_EQ(EditorCommand("/usr/bin/edit /s", "/d/a.tif"), (std::vector<std::string>{"/usr/bin/edit", "/s", "/d/a.tif"}));
-}
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
 }
 
 class HandOver : public ::testing::Test, public PrivateSuite {

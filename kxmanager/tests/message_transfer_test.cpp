@@ -24,6 +24,7 @@
 #include "kxmanager/message_transfer.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 #include "platform/codepage/codepage.h"
 
 namespace kxmanager {
@@ -160,18 +161,6 @@ TEST(TypedNames, APathOrAParentIsRefusedAndTheExtensionKept) {
 }
 
 // --- Through the window --------------------------------------------------------------------------
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
-}
-
-void SaveGrab(QWidget* widget, const std::string& name) {
-  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
-  fs::create_directories(folder);
-  widget->grab().save(QString::fromStdString(folder + name + ".png"));
-}
 
 class TransferWindow : public ::testing::Test, public PrivateSuite {
  protected:

@@ -25,6 +25,7 @@
 #include "kxmanager/save_as_dialog.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shm/shared_memory.h"
 
@@ -70,18 +71,6 @@ TEST(ExportNames, PageFilesExtensionsAndPictureColumns) {
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(width, c.width);
   }
-}
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
-}
-
-void SaveGrab(QWidget* widget, const std::string& name) {
-  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
-  fs::create_directories(folder);
-  widget->grab().save(QString::fromStdString(folder + name + ".png"));
 }
 
 class ExportWindow : public ::testing::Test, public PrivateSuite {

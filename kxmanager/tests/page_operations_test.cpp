@@ -18,6 +18,7 @@
 #include "kxmanager/pages_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 
 namespace kxmanager {
 namespace {
@@ -58,12 +59,6 @@ TEST(PageLists, ACoverPageStaysFirstAndSplitRowsKeepSixteenRows) {
     bool allowed;
   } rows[] = {{15, false}, {16, true}, {2184, true}, {2185, false}, {0, false}};
   for (const auto& c : rows) EXPECT_EQ(SplitRowAllowed(c.row, 2200), c.allowed) << c.row;
-}
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
 }
 
 class PageOperations : public ::testing::Test, public PrivateSuite {

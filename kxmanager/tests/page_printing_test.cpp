@@ -22,6 +22,7 @@
 #include "kxmanager/set_size_dialog.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 
 namespace kxmanager {
 namespace {
@@ -50,12 +51,6 @@ TEST(PrintArithmetic, OrderCapacityBandsAndTheTurnBack) {
   EXPECT_EQ(TurnBack(shown, 3, w, h), (TPrintRect{w - 40, 10, w - 20, 30}));
   EXPECT_EQ(PrintJobName("f0000001.tif", 1, 3), "Movra Fax & Voice - f0000001.tif Стр. 1-3");
   EXPECT_EQ(PrintJobName("f0000001.tif", 2, 2), "Movra Fax & Voice - f0000001.tif Стр. 2");
-}
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
 }
 
 // The rows of the dark square on each sheet of a printed PDF, at 20 dpi.

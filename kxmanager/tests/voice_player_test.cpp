@@ -26,6 +26,7 @@
 #include "platform/msg/msg.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 #include "kxmanager/tests/voice_fixture.h"
 
 namespace kxmanager {
@@ -257,18 +258,6 @@ TEST_F(ModemPlayback, StopBeforeTheStartBreaksTheRequestAndANeverStartedRequestT
 }
 
 // --- The voice view in the window ----------------------------------------------------------------
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
-}
-
-void SaveGrab(QWidget* widget, const std::string& name) {
-  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
-  fs::create_directories(folder);
-  widget->grab().save(QString::fromStdString(folder + name + ".png"));
-}
 
 class VoiceView : public ::testing::Test, public PrivateSuite {
  protected:
