@@ -36,14 +36,10 @@ TEST(EditorCommand, TheProgramItsOptionsAndTheDocumentAreOneArgumentEach) {
   EXPECT_EQ(EditorCommand("/usr/bin/edit /s", "/d/a.tif"), (std::vector<std::string>{"/usr/bin/edit", "/s", "/d/a.tif"}));
 }
 
-class HandOver : public ::testing::Test, public PrivateSuite {
+class HandOver : public FormWindowSuite {
  protected:
   void SetUp() override {
-    Units();
-    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
-      boxes.push_back(box);
-      return kx::mrYes;
-    });
+    FormWindowSuite::SetUp();
     tools_ = objects_.folder().path() + "/my tools/";
     fs::create_directories(tools_);
     record_ = objects_.folder().path() + "/record.txt";
@@ -53,25 +49,12 @@ class HandOver : public ::testing::Test, public PrivateSuite {
       fs::permissions(tools_ + name, fs::perms::owner_all);
     }
   }
-  void TearDown() override {
-    form.reset();
-    kx::SetMessageBoxDouble(previous_);
-  }
-  void Start(const std::string& file) {
-    form = std::make_unique<TManagerMainForm>();
-    ASSERT_TRUE(form->FormCreate({file}));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
-  }
   std::vector<std::string> Recorded() {
     EXPECT_TRUE(WaitFor([&] { return fs::exists(record_); }, 10s));
     std::vector<std::string> lines = Lines(record_);
     fs::remove(record_);
     return lines;
   }
-  std::unique_ptr<TManagerMainForm> form;
-  std::vector<kx::TMessageBoxRequest> boxes;
-  kx::TMessageBoxDouble previous_;
   std::string tools_, record_;
   std::string originalPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
 };

@@ -61,29 +61,7 @@ TEST(PageLists, ACoverPageStaysFirstAndSplitRowsKeepSixteenRows) {
   for (const auto& c : rows) EXPECT_EQ(SplitRowAllowed(c.row, 2200), c.allowed) << c.row;
 }
 
-class PageOperations : public ::testing::Test, public PrivateSuite {
- protected:
-  void SetUp() override {
-    Units();
-    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
-      boxes.push_back(box);
-      return kx::mrYes;
-    });
-  }
-  void TearDown() override {
-    form.reset();
-    kx::SetMessageBoxDouble(previous_);
-  }
-  void Start(const std::string& file) {
-    form = std::make_unique<TManagerMainForm>();
-    ASSERT_TRUE(form->FormCreate({file}));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
-  }
-  std::unique_ptr<TManagerMainForm> form;
-  std::vector<kx::TMessageBoxRequest> boxes;
-  kx::TMessageBoxDouble previous_;
-};
+class PageOperations : public FormWindowSuite {};
 
 TEST_F(PageOperations, DeletingReorderingJoiningAndCuttingRewriteThePages) {
   const std::string fax = Inbox() + "f0000001.tif";

@@ -79,24 +79,11 @@ int PdfPages(const std::string& pdf) {
   return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
 }
 
-class PrintWindow : public ::testing::Test, public PrivateSuite {
+class PrintWindow : public FormWindowSuite {
  protected:
   void SetUp() override {
-    Units();
-    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
-      boxes.push_back(box);
-      return kx::mrOk;
-    });
-  }
-  void TearDown() override {
-    form.reset();
-    kx::SetMessageBoxDouble(previous_);
-  }
-  void Start(const std::string& file) {
-    form = std::make_unique<TManagerMainForm>();
-    ASSERT_TRUE(form->FormCreate({file}));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+    FormWindowSuite::SetUp();
+    answer = kx::mrOk;
   }
   // Prints through the form's command with the printer set as a user would in the dialog; the
   // job's file once the queue has written it.
@@ -115,9 +102,6 @@ class PrintWindow : public ::testing::Test, public PrivateSuite {
     EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }, std::chrono::seconds(30))) << cups.Log();
     return out;
   }
-  std::unique_ptr<TManagerMainForm> form;
-  std::vector<kx::TMessageBoxRequest> boxes;
-  kx::TMessageBoxDouble previous_;
 };
 
 TEST_F(PrintWindow, ARangeAndItsCopiesPrintInOrderUnderTheJobsName) {
