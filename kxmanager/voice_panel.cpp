@@ -311,14 +311,19 @@ void TVoicePanel::LoadVoiceSettings() {
                        static_cast<QWidget*>(rbHeadPhone), static_cast<QWidget*>(rbPhone), static_cast<QWidget*>(rbLine)})
       w->setEnabled(false);
   }
+  CheckDeviceButton();
+  UpdateDeviceControls();
+  loadingSettings_ = false;
+}
+
+// The device button of the player's device checked.
+void TVoicePanel::CheckDeviceButton() {
   switch (Player.PlayDevice) {
     case pdLine: rbLine->setChecked(true); break;
     case pdPhone: rbPhone->setChecked(true); break;
     case pdHeadPhone: rbHeadPhone->setChecked(true); break;
     default: rbCard->setChecked(true); break;
   }
-  UpdateDeviceControls();
-  loadingSettings_ = false;
 }
 
 void TVoicePanel::SaveVoiceSettings() {
@@ -336,12 +341,7 @@ void TVoicePanel::WMVoiceDeviceChanged() {
   loadingSettings_ = true;
   const TVoiceSettings v = ReadVoiceSettings(CurrentLine);
   Player.PlayDevice = v.PlayDevice;
-  switch (Player.PlayDevice) {
-    case pdLine: rbLine->setChecked(true); break;
-    case pdPhone: rbPhone->setChecked(true); break;
-    case pdHeadPhone: rbHeadPhone->setChecked(true); break;
-    default: rbCard->setChecked(true); break;
-  }
+  CheckDeviceButton();
   FillFormats();
   tbLevelP->setValue(tbLevelP->maximum() - v.Level);
   UpdateDeviceControls();

@@ -76,6 +76,7 @@ class TVoicePanel : public QWidget {
   void DeviceClick(int32_t device);
   void SetPlayingState(bool playing);
   void UpdateDeviceControls();
+  void CheckDeviceButton();
   void FillFormats();
   void AttachLineRecord();
   LineRecord* CurrentLineRecord() const;
