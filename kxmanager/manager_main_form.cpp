@@ -48,6 +48,7 @@
 #include "kxmanager/multi_pages.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/properties_form.h"
+#include "kxmanager/voice_panel.h"
 #include "platform/msg/msg.h"
 
 namespace kxmanager {
@@ -85,7 +86,9 @@ class TFileListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(items_.size()); }
   int columnCount(const QModelIndex&) const override { return 5; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || index.row() >= static_cast<int>(items_.size())) return {};
+    if (!index.isValid() || index.row() >= static_cast<int>(items_.size())) return {};
+    if (role == Qt::EditRole && index.column() == 0) return Q(items_[index.row()].FileName);
+    if (role != Qt::DisplayRole) return {};
     const TShellItem& item = items_[index.row()];
     switch (index.column()) {
       case 0: return Q(item.FileName);
@@ -95,6 +98,18 @@ class TFileListModel : public QAbstractTableModel {
       default: return Q(AttributeText(item));
     }
   }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    const Qt::ItemFlags base = QAbstractTableModel::flags(index);
+    return index.column() == 0 ? base | Qt::ItemIsEditable : base;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || index.column() != 0 || !onRename) return false;
+    const bool renamed = onRename(index.row(), value.toString().toStdString());
+    if (renamed) emit dataChanged(index, index);
+    return renamed;
+  }
+  // The in-place rename of a file name: true when the file was renamed.
+  std::function<bool(int row, const std::string& name)> onRename;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
@@ -165,6 +180,8 @@ TManagerMainForm::TManagerMainForm() {
 }
 
 TManagerMainForm::~TManagerMainForm() {
+  // Hidden while the list's items still exist: hiding lays the list out again.
+  hide();
   Timer1->stop();
   StopThumbnailLoad();
   NotificationThread.Terminate();
@@ -202,6 +219,37 @@ void TManagerMainForm::CreateActions() {
   ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
   ActionMulti->setCheckable(true);
   connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
+  ActionCopy = action("ActionCopy");
+  ActionMove = action("ActionMove");
+  pmiRename = action("pmiRename");
+  ActionSaveAs = action("ActionSaveAs");
+  ActionPrint = action("ActionPrint");
+  struct TPageCommand {
+    QAction** action;
+    const char* name;
+    QKeySequence key;
+    void (TManagerMainForm::*run)();
+  };
+  const TPageCommand pageCommands[] = {
+      {&ActionDelPage, "ActionDelPage", QKeySequence(Qt::CTRL | Qt::Key_Delete), &TManagerMainForm::ActionDelPageExecute},
+      {&ActionMovePages, "ActionMovePages", QKeySequence(Qt::CTRL | Qt::Key_R), &TManagerMainForm::ActionMovePagesExecute},
+      {&ActionRotatePage, "ActionRotatePage", QKeySequence(Qt::CTRL | Qt::Key_F), &TManagerMainForm::ActionRotatePageExecute},
+      {&ActionRotateAllPages, "ActionRotateAllPages", QKeySequence(), &TManagerMainForm::ActionRotateAllPagesExecute},
+      {&ActionMergePage, "ActionMergePage", QKeySequence(Qt::CTRL | Qt::Key_W), &TManagerMainForm::ActionMergePageExecute},
+      {&ActionSplitDoc, "ActionSplitDoc", QKeySequence(), &TManagerMainForm::ActionSplitDocExecute},
+      {&ActionMergeDoc, "ActionMergeDoc", QKeySequence(Qt::CTRL | Qt::Key_B), &TManagerMainForm::ActionMergeDocExecute},
+      {&ActionSendByEmail, "ActionSendByEmail", QKeySequence(Qt::CTRL | Qt::Key_E), &TManagerMainForm::ActionSendByEmailExecute},
+      {&ActionEdit, "ActionEdit", QKeySequence(Qt::CTRL | Qt::Key_F4), &TManagerMainForm::ActionEditExecute},
+  };
+  for (const TPageCommand& c : pageCommands) {
+    *c.action = action(c.name, c.key);
+    connect(*c.action, &QAction::triggered, this, c.run);
+  }
+  ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(ActionPrint, &QAction::triggered, this, &TManagerMainForm::ActionPrintExecute);
+  connect(ActionSaveAs, &QAction::triggered, this, &TManagerMainForm::ActionSaveAsExecute);
+  connect(ActionCopy, &QAction::triggered, this, &TManagerMainForm::ActionCopyExecute);
+  connect(ActionMove, &QAction::triggered, this, &TManagerMainForm::ActionMoveExecute);
   ActionNewUser = action("ActionNewUser");
   ActionEditUser = action("ActionEditUser");
   ActionDeleteUser = action("ActionDeleteUser");
@@ -332,6 +380,9 @@ void TManagerMainForm::CreateControls() {
   centreLayout->setContentsMargins(0, 0, 0, 0);
   pbScreen = new TPageScreen(Viewer, centre);
   centreLayout->addWidget(pbScreen);
+  VoicePanel = new TVoicePanel(centre);
+  VoicePanel->hide();
+  centreLayout->addWidget(VoicePanel);
   lvMultiPages = new QListView(centre);
   lvMultiPages->setObjectName("lvMultiPages");
   lvMultiPages->setViewMode(QListView::IconMode);
@@ -432,6 +483,10 @@ void TManagerMainForm::CreateControls() {
   MMFile->setObjectName("MMFile");
   for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
     MMFile->addAction(a);
+  MMFile->addAction(ActionSaveAs);
+  MMFile->addAction(ActionPrint);
+  MMFile->addAction(ActionSendByEmail);
+  MMFile->addAction(ActionEdit);
   MMFile->addSeparator();
   for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionNewCoverPage, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
     MMFile->addAction(a);
@@ -457,6 +512,12 @@ void TManagerMainForm::CreateControls() {
   MMView->addAction(pmiUpdate);
   QMenu* MMEdit = MainMenu1->addMenu(QString());
   MMEdit->setObjectName("MMEdit");
+  for (QAction* a : {ActionDelPage, ActionMovePages, ActionRotatePage, ActionRotateAllPages, ActionMergePage, ActionSplitDoc,
+                     ActionMergeDoc})
+    MMEdit->addAction(a);
+  MMEdit->addSeparator();
+  MMEdit->addAction(ActionCopy);
+  MMEdit->addAction(ActionMove);
   MMEdit->addAction(ActionNewUser);
   // The editor's menu, shown in edit mode only.
   QMenu* MMImage = MainMenu1->addMenu(QString());
@@ -494,6 +555,25 @@ void TManagerMainForm::CreateControls() {
     pmTree->popup(TreeView->viewport()->mapToGlobal(at));
   });
   TreeView->installEventFilter(this);
+  TreeView->viewport()->setAcceptDrops(true);
+  TreeView->viewport()->installEventFilter(this);
+  lvFileList->viewport()->setAcceptDrops(true);
+  lvFileList->viewport()->installEventFilter(this);
+  lvFileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  fileListModel_->onRename = [this](int row, const std::string& name) { return RenameListItem(row, name); };
+  connect(pmiRename, &QAction::triggered, this, [this] {
+    const QModelIndex current = lvFileList->currentIndex();
+    if (current.isValid()) lvFileList->edit(fileListModel_->index(current.row(), 0));
+  });
+  lvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* FileListPopUp = new QMenu(lvFileList);
+  FileListPopUp->setObjectName("FileListPopUp");
+  for (QAction* a : {ActionCopy, ActionMove, ActionErase, pmiRename}) FileListPopUp->addAction(a);
+  FileListPopUp->addSeparator();
+  FileListPopUp->addAction(pmiUpdate);
+  connect(lvFileList, &QWidget::customContextMenuRequested, this, [this, FileListPopUp](const QPoint& at) {
+    FileListPopUp->popup(lvFileList->viewport()->mapToGlobal(at));
+  });
   connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
     const int row = index.row();
     if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
@@ -543,6 +623,7 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
   std::error_code error;
   for (const char* folder : {"temp", "Service", "CoverPages", "Out", "Stamps"})
     fs::create_directories(kx::ResolvePathNoCase(kx::DataPath, folder), error);
+  RemoveOldMailCopies(kx::ResolvePathNoCase(kx::DataPath, "temp"));
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   kx::MainForm = this;
@@ -556,8 +637,16 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
 
   ReadSettings();
   SetLanguageTexts();
+  {
+    const int32_t lines = std::clamp(kx::ReadIniInteger("User", "NLines", 1), 1, 32);
+    int32_t line = kx::ReadIniInteger("View", "CurrentLine", 1);
+    if (line < 1 || line > lines) line = 1;
+    VoicePanel->Setup(line, lines, static_cast<uint32_t>(kx::ReadIniInteger("MovraDrv", "LinesMask", -1)));
+  }
 
   Start = ParseCommandLine(arguments, [](const std::string& path) { return kx::FileExists(path); });
+  VoicePanel->Player.PlayOnStart = Start.playOnStart;
+  VoicePanel->Player.CloseAfterPlay = Start.closeAfterPlay;
   std::string startFile = Start.file;
   int32_t startKind = kx::ReadIniInteger("View", "MaskIndex", 0);
   if (arguments.empty()) {
@@ -727,6 +816,20 @@ void TManagerMainForm::SetLanguageTexts() {
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
       {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
        "cMultiHint", lsManager, false},
+      {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},
+      {ActionMove, "Переместить", "cMove", kx::lsCommon, "Переместить сообщение в другую папку", "cMoveHint", lsManager, true},
+      {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
+      {ActionSaveAs, "Сохранить как", "cSaveAs", kx::lsCommon, "Сохранить как", "csdSaveAs", lsMovraFax, true},
+      {ActionPrint, "Печать", "cPrint", lsManager, "Печать документа", "cPrintHint", lsManager, true},
+      {ActionDelPage, "Удалить страницу", "cDelPageCaption", lsManager, "Удалить текущую страницу", "cDelPageHint", lsManager, false},
+      {ActionMovePages, "Переставить страницы", "cMovePage", lsManager, "Переставить или удалить страницы", "cMovePageHint", lsManager, true},
+      {ActionRotatePage, "Перевернуть страницу", "cRotatePage", lsManager, "Перевернуть текущую страницу", "cRotatePageHint", lsManager, false},
+      {ActionRotateAllPages, "Перевернуть все страницы", "cRotateAllPages", lsManager, "Перевернуть все страницы", "cRotateAllPagesHint", lsManager, false},
+      {ActionMergePage, "Объединить страницы", "cMergePage", lsManager, "Объединить текущую страницу со следующей", "cMergePageHint", lsManager, false},
+      {ActionSplitDoc, "Разделить документ", "cSplitDoc", lsManager, "Разделить документ на два с текущей страницы", "cSplitDocHint", lsManager, true},
+      {ActionSendByEmail, "Отправить по e-mail", "cSendToEmail", kx::lsCommon, nullptr, nullptr, 0, false},
+      {ActionEdit, "Графический редактор", "cRunExtEdit", lsManager, "Открыть в графическом редакторе", "cExtEditHint", lsManager, false},
+      {ActionMergeDoc, "Добавить документ", "cMergeDoc", lsManager, "Добавить в конец другой документ", "cMergeDocHint", lsManager, true},
       {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
@@ -1221,6 +1324,9 @@ void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
   UpdateCaption();
   UpdateViewerControls();
   if (d.FaxMode && !d.LoadError && d.PageCount > 1) StartThumbnailLoad();
+  VoicePanel->DocumentShown(d);
+  VoicePanel->setVisible(!d.FaxMode);
+  pbScreen->setVisible(d.FaxMode && !d.MultiView);
   pbScreen->update();
   pbFilm->update();
   QApplication::restoreOverrideCursor();
@@ -1253,6 +1359,18 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
   ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  {
+    const bool saving = fax && d.DocLoaded && !d.LoadError && !Viewer.PictureMode;
+    ActionDelPage->setEnabled(saving && d.PageCount > 1);
+    ActionMovePages->setEnabled(saving && d.PageCount > (d.IsCoverPage ? 2 : 1));
+    ActionRotatePage->setEnabled(saving && !d.MultiView && !d.IsCoverPage);
+    ActionRotateAllPages->setEnabled(saving && !d.IsCoverPage);
+    ActionMergePage->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage < d.PageCount);
+    ActionSplitDoc->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage > 1);
+    ActionMergeDoc->setEnabled(saving && !d.IsCoverPage);
+  }
   ecbScale->setEnabled(!d.LoadError);
   ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
   ecbCorr->setEnabled(!d.LoadError);
@@ -1358,6 +1476,7 @@ void TManagerMainForm::WMLanguageChanged() {
   const int filter = FilterCmb->currentIndex(), clear = ecbClear->currentIndex(), corr = ecbCorr->currentIndex();
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
   SetLanguageTexts();
+  VoicePanel->SetLanguageTexts();
   BuildFolderTreeView();
   FillFilterBox();
   FilterCmb->setCurrentIndex(filter);
@@ -1384,6 +1503,9 @@ int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t 
       return 0;
     case WM_LANGUAGE_CHANGED:
       WMLanguageChanged();
+      return 0;
+    case WM_VOICE_DEVICE_CHANGED:
+      VoicePanel->WMVoiceDeviceChanged();
       return 0;
     case platform::WM_ACTIVATE:
       showNormal();
@@ -1429,10 +1551,22 @@ void TManagerMainForm::Timer1Timer() {
     if (selected >= 0 && !startedWithFile_) ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
     NotificationThread.Resume();
   }
+  if (!VoicePanel->Tick()) {
+    close();
+    return;
+  }
   if (!Closing) Timer1->start();
 }
 
 bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+  if (watched == TreeView->viewport() && dragging) return TreeDragEvent(event);
+  if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if (watched == lvFileList->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+      ListMouseEvent(event))
+    return true;
   if (watched == TreeView && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     // Moving through the tree with the keys lists the folder once the keys rest (300 ms).
@@ -1448,6 +1582,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TManagerMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   lvFileList->setFocus();
+  VoicePanel->StartupDone = true;
   Timer1->start();
 }
 
@@ -1480,6 +1615,7 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();
+  VoicePanel->Player.StopCardPlayback();
   NotificationThread.Terminate();
   event->accept();
 }

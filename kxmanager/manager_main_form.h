@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "kxmanager/page_viewer.h"
 
 class QAction;
+class QPrinter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,16 @@ class TFilmStrip;
 class TLoadAllPagesThread;
 class TPageScreen;
 class TRotImage;
+class TVoicePanel;
+
+// A name "temp/@<document name>" (" (n)" before the extension when taken), the file created
+// exclusively; empty when none could be had.
+std::string ReserveMailCopyName(const std::string& tempFolder, const std::string& documentName);
+// Removes the e-mail copies of `tempFolder` older than a day.
+void RemoveOldMailCopies(const std::string& tempFolder);
+// The editor's command: the program (the setting cut before " -", then before " /"), each
+// option, and the document, one item each.
+std::vector<std::string> EditorCommand(const std::string& setting, const std::string& document);
 
 class TManagerMainForm : public QMainWindow {
  public:
@@ -111,6 +123,41 @@ class TManagerMainForm : public QMainWindow {
   bool ThumbnailsLoading() const;
   // The page editor of the edit mode.
   TEditFrame* EditFrame = nullptr;
+  // The voice view, shown in place of the page screen for a voice document.
+  TVoicePanel* VoicePanel = nullptr;
+
+  // Copying, moving and renaming messages.
+  void ActionCopyExecute();
+  void ActionMoveExecute();
+  bool CopyCurrentMessage(const std::string& folder, bool move);
+  bool RenameListItem(int row, const std::string& typed);
+  bool DropOnTreeNode(int node, const std::string& file, bool copy);
+  // The tree node a single dragged file may be dropped on at `at`; -1 when none.
+  int TreeDropNode(const QPoint& at, const std::string& file) const;
+  // The copy dialog's choice (mode 1 copy, 2 move); tests answer in place of the user.
+  std::function<bool(int mode, std::string& folder)> ChooseCopyFolder;
+  int LogBookWaitMs = 10000;
+  // Export of the shown fax document; the save dialog's choice (tests answer in its place).
+  void ActionSaveAsExecute();
+  std::function<bool(struct TSaveAsChoice& choice)> ChooseSaveAs;
+  // Printing of the shown fax document; the print dialog's choice (tests set the printer).
+  void ActionPrintExecute();
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
+  // Page and document operations; the dialogs' choices (tests answer in their place).
+  void ActionDelPageExecute();
+  void ActionMovePagesExecute();
+  void ActionRotateAllPagesExecute();
+  void ActionRotatePageExecute();
+  void ActionMergePageExecute();
+  void ActionSplitDocExecute();
+  void ActionMergeDocExecute();
+  bool SplitCurrentPage(int32_t row);
+  std::function<bool(bool coverFirst, std::vector<int32_t>& order)> ChoosePageOrder;
+  std::function<bool(std::string& file)> ChooseSplitTarget;
+  std::function<bool(std::string& file)> ChooseAppended;
+  // The mail composer and the user's picture editor.
+  void ActionSendByEmailExecute();
+  void ActionEditExecute();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -120,6 +167,30 @@ class TManagerMainForm : public QMainWindow {
 
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+  void CopyDialogRun(int mode);
+  bool RewriteDocument(const std::vector<struct TPageSource>& pages, int32_t showPage, bool keepTime);
+  bool PageOperationsAllowed() const;
+  bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
+  bool TreeDragEvent(QEvent* event);
+  bool ListDropEvent(QEvent* event);
+  bool ListMouseEvent(QEvent* event);
+  void StartListDrag(const std::string& file);
+  QPoint listDragStart_;
+  int listDragRow_ = -1;
+  QAction* ActionCopy = nullptr;
+  QAction* ActionMove = nullptr;
+  QAction* pmiRename = nullptr;
+  QAction* ActionSaveAs = nullptr;
+  QAction* ActionPrint = nullptr;
+  QAction* ActionDelPage = nullptr;
+  QAction* ActionMovePages = nullptr;
+  QAction* ActionRotatePage = nullptr;
+  QAction* ActionRotateAllPages = nullptr;
+  QAction* ActionMergePage = nullptr;
+  QAction* ActionSplitDoc = nullptr;
+  QAction* ActionMergeDoc = nullptr;
+  QAction* ActionSendByEmail = nullptr;
+  QAction* ActionEdit = nullptr;
   void CreateControls();
   void CreateActions();
   void ReadSettings();

@@ -7,6 +7,7 @@
 #include "client/common/short_string.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/voice_fixture.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
@@ -47,6 +48,19 @@ TEST_F(ManagerRun, StaysUpWithItsWindowAndABroadcastCloseAllEndsItWithItsKeysWri
   EXPECT_EQ(settings.ReadString("History", "LastViewFileName", ""), Inbox() + "f0000001.tif");
   EXPECT_EQ(settings.ReadString("View", "IndexScale", ""), "2");
   EXPECT_EQ(settings.ReadString("View", "ViewerWindowState", ""), "wsNormal");
+}
+
+TEST_F(ManagerRun, StartedToPlayAWaveItPlaysItOnTheSoundDeviceAndEndsByItself) {
+  const std::string wav = Inbox() + "v0000001.wav", played = data_ + "played.wav";
+  ASSERT_TRUE(MakeWave(wav, 3, "sine 440"));
+  platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) { e.WriteString("Voice1", "VoicePlayDirect", "10"); });
+  ScopedEnv output("KX_AUDIO_OUTPUT", "file:" + played);
+  std::vector<std::string> command = Program();
+  command.insert(command.end(), {wav, "1234", "/s"});
+  Child manager(command);
+  ASSERT_TRUE(manager.started());
+  EXPECT_EQ(WaitForExit(manager, 20s), 0);
+  EXPECT_TRUE(PlaysWhole(SoxSamples(played), SoxSamples(wav)));
 }
 
 TEST_F(ManagerRun, WithoutTheOpenDialogLibraryNoWindowComesUp) {

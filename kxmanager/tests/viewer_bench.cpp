@@ -1,14 +1,20 @@
 // The viewer's hot paths on a 20-page fine fax of text-like pages: from opening the document to
-// its first page painted on the screen, and the film strip's thumbnails made per second.
+// its first page painted on the screen, and the film strip's thumbnails made per second; and the
+// 20 pages exported to one PDF and printed (to a PDF file of Qt's, no print system).
 // Run by hand: build/bench/kxmanager_viewer_bench
 #include <benchmark/benchmark.h>
 
 #include <QPixmap>
+#include <QPrinter>
+
+#include <filesystem>
 
 #include "client/common/desktop_app.h"
 #include "client/common/lang_unit.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
+#include "kxmanager/page_export.h"
+#include "kxmanager/page_printing.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/page_viewer.h"
 #include "kxmanager/tests/manager_fixture.h"
@@ -98,6 +104,49 @@ void BM_FilmStripOfTwentyPages(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPages);
 }
 BENCHMARK(BM_FilmStripOfTwentyPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 20 pages exported to one PDF through the save-as command's writer.
+void BM_ExportTwentyPagesToPdf(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  TExportSource source;
+  source.File = s.file;
+  source.FineResolution = true;
+  source.TempFolder = s.suite.data_;
+  TSaveAsChoice choice;
+  choice.FileName = s.suite.data_ + "export.pdf";
+  choice.Type = etPDF;
+  choice.FirstPage = 1;
+  choice.LastPage = kPages;
+  for (auto _ : state) {
+    std::filesystem::remove(choice.FileName);
+    const TExportResult result = ExportDocument(source, choice, [](const std::string&) { return true; });
+    if (!result.error.empty() || !result.failedPages.empty() || result.files.size() != 1) state.SkipWithError("not exported");
+  }
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+BENCHMARK(BM_ExportTwentyPagesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 20 pages printed, each fitted to an A4 sheet, to Qt's PDF printer.
+void BM_PrintTwentyPages(benchmark::State& state) {
+  TBenchSuite& s = Suite();
+  TPrintJob job;
+  job.File = s.file;
+  job.FileName = "f0000020.tif";
+  job.PageCount = job.Last = kPages;
+  job.AskFit = [](bool, bool, TPageFit& fit) {
+    fit.height = hmShrink;
+    return true;
+  };
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(s.suite.data_ + "printed.pdf"));
+    const TPrintResult result = PrintDocument(printer, job);
+    if (!result.ok || result.sheets != kPages) state.SkipWithError("not printed");
+  }
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+BENCHMARK(BM_PrintTwentyPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kxmanager

@@ -1,0 +1,74 @@
+// The main window's print command: the print dialog (one QPrinter a run, the default printer
+// never changed), the page fit asked once a job, the pages printed by page_printing.
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "client/common/cover_page_block.h"
+#include "client/common/main_ini.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/page_printing.h"
+#include "kxmanager/set_size_dialog.h"
+
+namespace kxmanager {
+
+void TManagerMainForm::ActionPrintExecute() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  if (!d.FaxMode || !d.DocLoaded || d.LoadError) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setFromTo(d.CurrentPage, d.CurrentPage);
+  printer.setPrintRange(QPrinter::PageRange);
+  if (ChoosePrinter) {
+    if (!ChoosePrinter(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName("PrintDialog");
+    dialog.setMinMax(1, std::max(d.PageCount, 1));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  TPrintJob job;
+  job.File = d.CurrentFile;
+  job.FileName = d.CurrentFileName;
+  job.PageCount = d.PageCount;
+  if (printer.printRange() == QPrinter::AllPages) {
+    job.First = 1;
+    job.Last = d.PageCount;
+  } else {
+    job.First = std::max(printer.fromPage(), 1);
+    job.Last = std::max(std::min(printer.toPage(), d.PageCount), job.First);
+  }
+  job.Copies = printer.copyCount();
+  job.Collate = printer.collateCopies();
+  job.Scale = std::clamp(kx::ReadIniInteger("Print", "PrintScale", 100), 10, 100);
+  job.PrintFileName = kx::ReadIniBool("Print", "PrintFileName", false);
+  kx::TCoverFieldsFromBlock cover;
+  job.Values = cover.Read(d.CurrentFile) ? cover.Values(1) : nullptr;
+  if (kx::ReadIniBool("Print", "UseInManager", false)) {
+    TPageFit fit;
+    fit.height = kx::ReadIniInteger("Print", "AutoPrint", 0);
+    fit.width = kx::ReadIniInteger("Print", "AutoPrintW", 0);
+    fit.proportional = kx::ReadIniBool("Print", "Proportional", false);
+    job.AskFit = [fit](bool tall, bool, TPageFit& chosen) {
+      chosen = fit;
+      // A page that is only too wide is printed as it is.
+      if (!tall) chosen.width = wmNone;
+      return true;
+    };
+  } else {
+    job.AskFit = [this](bool tall, bool wide, TPageFit& fit) {
+      QApplication::restoreOverrideCursor();
+      TSetSizeDlg dialog(this, tall, wide);
+      const bool chosen = dialog.exec() == QDialog::Accepted;
+      if (chosen) fit = dialog.Fit();
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return chosen;
+    };
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PrintDocument(printer, job);
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace kxmanager

@@ -1,0 +1,80 @@
+#include "kxmanager/pages_form.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "client/common/lang_qt.h"
+#include "client/common/lang_unit.h"
+
+namespace kxmanager {
+
+using kx::LangText;
+
+TPagesForm::TPagesForm(QWidget* parent, int32_t pageCount, int32_t currentPage, bool coverFirst) : QDialog(parent) {
+  setObjectName("PagesForm");
+  setWindowTitle(LangText("Перестановка страниц", "cMovePageCaption", kx::lsManager));
+  auto* row = new QHBoxLayout(this);
+  lbPages = new QListWidget(this);
+  lbPages->setObjectName("lbPages");
+  lbPages->setDragDropMode(QAbstractItemView::InternalMove);
+  const QString word = LangText("Страница", "csdViewPage", kx::lsMovraFax);
+  for (int32_t page = coverFirst ? 2 : 1; page <= pageCount; ++page) {
+    auto* item = new QListWidgetItem(word + " " + QString::number(page), lbPages);
+    item->setData(Qt::UserRole, page);
+    if (page == currentPage) lbPages->setCurrentItem(item);
+  }
+  if (!lbPages->currentItem() && lbPages->count() > 0) lbPages->setCurrentRow(0);
+  row->addWidget(lbPages, 1);
+  auto* column = new QVBoxLayout;
+  auto button = [this, column](const char* name, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setIcon(style()->standardIcon(icon));
+    column->addWidget(b);
+    return b;
+  };
+  SpeedButton1 = button("SpeedButton1", QStyle::SP_ArrowUp);
+  SpeedButton2 = button("SpeedButton2", QStyle::SP_ArrowDown);
+  SpeedButton3 = button("SpeedButton3", QStyle::SP_TrashIcon);
+  column->addStretch(1);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(LangText("OK", "cOK", kx::lsCommon), QDialogButtonBox::AcceptRole)->setObjectName("OKBtn");
+  buttons->addButton(LangText("Отмена", "cCancel", kx::lsCommon), QDialogButtonBox::RejectRole)->setObjectName("CancelBtn");
+  buttons->setOrientation(Qt::Vertical);
+  column->addWidget(buttons);
+  row->addLayout(column);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveSelected(1); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { DropSelected(); });
+  resize(300, 240);
+}
+
+std::vector<int32_t> TPagesForm::Order() const {
+  std::vector<int32_t> order;
+  for (int i = 0; i < lbPages->count(); ++i) order.push_back(lbPages->item(i)->data(Qt::UserRole).toInt());
+  return order;
+}
+
+void TPagesForm::MoveSelected(int delta) {
+  const int from = lbPages->currentRow(), to = from + delta;
+  if (from < 0 || to < 0 || to >= lbPages->count()) return;
+  QListWidgetItem* item = lbPages->takeItem(from);
+  lbPages->insertItem(to, item);
+  lbPages->setCurrentRow(to);
+}
+
+void TPagesForm::DropSelected() {
+  const int at = lbPages->currentRow();
+  if (at < 0) return;
+  delete lbPages->takeItem(at);
+  if (lbPages->count() > 0) lbPages->setCurrentRow(std::min(at, lbPages->count() - 1));
+}
+
+}  // namespace kxmanager

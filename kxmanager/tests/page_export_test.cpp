@@ -1,0 +1,256 @@
+// Export of pages through the manager's save-as command, the results read by independent tools:
+// tiffinfo (pages, compression, resolution), qpdf and pdfinfo, pdftoppm, jpegtopnm and pngtopnm,
+// Qt's BMP reader; and the names and column rounding of the export as tables.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QImageReader>
+#include <QRadioButton>
+#include <QTest>
+
+#include <regex>
+
+#include "client/common/cover_page_block.h"
+#include "client/common/cover_page_mapping.h"
+#include "client/common/desktop_app.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/short_string.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "kxmanager/manager_libraries.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/page_export.h"
+#include "kxmanager/save_as_dialog.h"
+#include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
+#include "platform/codepage/codepage.h"
+#include "platform/shm/shared_memory.h"
+
+namespace kxmanager {
+namespace {
+
+using namespace testing;
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int rc = pclose(pipe);
+  if (status) *status = WEXITSTATUS(rc);
+  return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ExportNames, PageFilesExtensionsAndPictureColumns) {
+  EXPECT_EQ(PageFileName("/x/N.bmp", 2, etBMP), "/x/N (page 2).bmp");
+  EXPECT_EQ(PageFileName("/x/Счёт.tif", 12, etTIF), "/x/Счёт (page 12).tif");
+  struct {
+    const char* name;
+    int32_t type;
+    const char* result;
+  } names[] = {{"a", etTIF, "a.tif"}, {"a.TIF", etTIF, "a.TIF"}, {"a.txt", etPDF, "a.txt.pdf"}, {"b.pdf", etPNG, "b.pdf.png"}};
+  for (const auto& c : names) EXPECT_EQ(WithTypeExtension(c.name, c.type), c.result);
+  struct {
+    int32_t left, right;
+    bool ok;
+    int32_t x, width;
+  } columns[] = {{0, 12, false, 0, 16}, {5, 50, true, 0, 56}, {0, 1728, true, 0, 1728}, {9, 30, true, 8, 24}};
+  for (const auto& c : columns) {
+    int32_t x = -1, width = -1;
+    EXPECT_EQ(ExportColumns(c.left, c.right, x, width), c.ok) << c.left << ".." << c.right;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(width, c.width);
+  }
+}
+
+class ExportWindow : public ::testing::Test, public PrivateSuite {
+ protected:
+  void SetUp() override {
+    Units();
+    previous_ = kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& box) {
+      boxes.push_back(box);
+      return kx::mrYes;
+    });
+    out_ = data_ + "Export/";
+    fs::create_directories(out_);
+  }
+  void TearDown() override {
+    form.reset();
+    kx::SetMessageBoxDouble(previous_);
+  }
+  void Start(const std::string& file, const std::string& language = "") {
+    if (!language.empty())
+      platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) { e.WriteString("User", "Language", language); });
+    form = std::make_unique<TManagerMainForm>();
+    ASSERT_TRUE(form->FormCreate({file}));
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  }
+  void Export(const TSaveAsChoice& choice) {
+    form->ChooseSaveAs = [choice](TSaveAsChoice& c) {
+      c = choice;
+      return true;
+    };
+    form->ActionSaveAsExecute();
+  }
+  TSaveAsChoice Choice(const std::string& name, int32_t type, int32_t first, int32_t last) const {
+    TSaveAsChoice c;
+    c.FileName = out_ + name;
+    c.Type = type;
+    c.FirstPage = first;
+    c.LastPage = last;
+    return c;
+  }
+  std::unique_ptr<TManagerMainForm> form;
+  std::vector<kx::TMessageBoxRequest> boxes;
+  kx::TMessageBoxDouble previous_;
+  std::string out_;
+};
+
+TEST_F(ExportWindow, PagesAsBmpTiffAndPdfReadBackByTheirOwnTools) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 5, 2200, true, TSquare{100, 100, 80}));
+  Start(fax);
+
+  Export(Choice("N", etBMP, 2, 4));
+  for (int page = 2; page <= 4; ++page) {
+    const std::string file = out_ + "N (page " + std::to_string(page) + ").bmp";
+    QImageReader reader(QString::fromStdString(file));
+    EXPECT_EQ(reader.size(), QSize(1728, 2200)) << file;
+  }
+  EXPECT_FALSE(fs::exists(out_ + "N (page 1).bmp"));
+  EXPECT_FALSE(fs::exists(out_ + "N (page 5).bmp"));
+
+  Export(Choice("one", etTIF, 2, 4));
+  const std::string info = Shell("tiffinfo '" + out_ + "one.tif'");
+  EXPECT_EQ(Count(info, "TIFF Directory"), 3) << info;
+  EXPECT_EQ(Count(info, "Compression Scheme: LZW"), 3) << info;
+  EXPECT_EQ(Count(info, "Resolution: 204, 196"), 3) << info;
+
+  TSaveAsChoice perPage = Choice("each", etTIF, 2, 4);
+  perPage.OnePerPage = true;
+  Export(perPage);
+  for (int page = 2; page <= 4; ++page) {
+    const std::string each = Shell("tiffinfo '" + out_ + "each (page " + std::to_string(page) + ").tif'");
+    EXPECT_EQ(Count(each, "TIFF Directory"), 1) << each;
+    EXPECT_EQ(Count(each, "Image Width: 1728 Image Length: 2200"), 1) << each;
+  }
+
+  Export(Choice("all.txt", etPDF, 1, 5));
+  int status = -1;
+  const std::string check = Shell("qpdf --check '" + out_ + "all.txt.pdf'", &status);
+  EXPECT_EQ(status, 0) << check;
+  const std::string pdf = Shell("pdfinfo '" + out_ + "all.txt.pdf'");
+  EXPECT_TRUE(std::regex_search(pdf, std::regex("Pages: +5\n"))) << pdf;
+  // Nothing of the temporary TIFF stays.
+  EXPECT_TRUE(fs::is_empty(data_ + "temp"));
+
+  Export(Choice("pic", etJPG, 1, 1));
+  EXPECT_EQ(Shell("jpegtopnm '" + out_ + "pic.jpg' | head -c 20 | head -2 | tail -1"), "1728 2200\n");
+  Export(Choice("pic", etPNG, 3, 3));
+  EXPECT_EQ(Shell("pngtopnm '" + out_ + "pic.png' | head -c 20 | head -2 | tail -1"), "1728 2200\n");
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+
+  // The source itself is refused, by any spelling of its path.
+  const std::string before = Shell("md5sum < '" + fax + "'");
+  Export(Choice("../In/f0000001.tif", etTIF, 1, 1));
+  TSaveAsChoice itself = Choice("", etTIF, 1, 1);
+  itself.FileName = fax;
+  Export(itself);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Имя файла совпадает с исходным");
+  EXPECT_EQ(boxes[1].text, "Имя файла совпадает с исходным");
+  EXPECT_EQ(Shell("md5sum < '" + fax + "'"), before);
+}
+
+TEST_F(ExportWindow, ConvertToFineTurnsNormalPagesFineAndAnExistingTargetIsAskedFor) {
+  const std::string fax = Inbox() + "f0000002.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  Export(Choice("normal", etTIF, 1, 2));
+  EXPECT_EQ(Count(Shell("tiffinfo '" + out_ + "normal.tif'"), "Resolution: 204, 98"), 2);
+  TSaveAsChoice fine = Choice("fine", etTIF, 1, 2);
+  fine.ConvertToFine = true;
+  Export(fine);
+  const std::string info = Shell("tiffinfo '" + out_ + "fine.tif'");
+  EXPECT_EQ(Count(info, "Resolution: 204, 196"), 2) << info;
+  EXPECT_EQ(Count(info, "Image Length: 2200"), 2) << info;
+  // Again onto the same name: asked, and the old file went to the trash.
+  Export(fine);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(fs::exists(TrashFiles() + "fine.tif"));
+  EXPECT_EQ(Count(Shell("tiffinfo '" + out_ + "fine.tif'"), "TIFF Directory"), 2);
+}
+
+TEST_F(ExportWindow, AFilledCoverPageKeepsItsFieldsInTiffAndShowsItsValuesInPdf) {
+  const std::string cover = Inbox() + "offer.kxc";
+  ASSERT_GT(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 0);
+  Start(cover);
+  Export(Choice("cover", etTIF, 1, 1));
+  ASSERT_TRUE(Exports.GetOldCPIFDCount);
+  EXPECT_EQ(Exports.GetOldCPIFDCount((out_ + "cover.tif").c_str(), 1), Exports.GetOldCPIFDCount(cover.c_str(), 1));
+  EXPECT_GT(Exports.GetOldCPIFDCount((out_ + "cover.tif").c_str(), 1), 0);
+  Export(Choice("blank", etPDF, 1, 1));
+
+  platform::SharedMemory memory;
+  ASSERT_TRUE(memory.Create(kx::kCoverPageMappingName, sizeof(TCoverPageMapping)));
+  auto& block = *static_cast<TCoverPageMapping*>(memory.data());
+  kx::SetFieldText(block.documentPath, platform::Utf8ToCp1251(cover));
+  kx::SetFieldText(block.addressee, platform::Utf8ToCp1251("Иванову И. И."));
+  kx::SetFieldText(block.destination, platform::Utf8ToCp1251("ООО Север"));
+  block.pageCount = 1;
+  Export(Choice("filled", etPDF, 1, 1));
+  const std::string blank = Shell("pdftoppm -r 50 -gray '" + out_ + "blank.pdf' | md5sum");
+  const std::string filled = Shell("pdftoppm -r 50 -gray '" + out_ + "filled.pdf' | md5sum");
+  EXPECT_NE(blank, filled) << "the values are painted into the page";
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ExportWindow, TheSaveDialogOffersThePageRangeAndItsTypes) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 5, 1100, false, TSquare{100, 100, 80}));
+  for (const char* language : {"", "English"}) {
+    if (*language) kx::MainIni->WriteString("User", "Language", language);
+    if (!form) Start(fax);
+    else form->WMLanguageChanged();
+    TSaveAsDlg dialog(form.get(), 1, "f0000001", 5, 2);
+    EXPECT_EQ(dialog.Types(), (std::vector<int32_t>{etTIF, etKXC, etPDF, etBMP, etPCX, etJPG, etPNG}));
+    // The last type chosen comes first the next time.
+    EXPECT_EQ(dialog.SelectedType(), *language ? etBMP : etPDF);
+    dialog.show();
+    SaveGrab(&dialog, std::string("manager-save-dialog") + (*language ? "-en" : "-ru"));
+    dialog.rbSelected->setChecked(true);
+    dialog.seTo->setValue(4);
+    dialog.seFrom->setValue(5);
+    EXPECT_EQ(dialog.seTo->value(), 5);
+    dialog.seFrom->setValue(2);
+    dialog.seTo->setValue(4);
+    dialog.SelectType(etTIF);
+    EXPECT_TRUE(dialog.cbExtractPage->isEnabled());
+    dialog.SelectType(etKXC);
+    EXPECT_TRUE(dialog.rbCurrent->isChecked());
+    EXPECT_FALSE(dialog.rbAll->isEnabled());
+    dialog.SelectType(etBMP);
+    dialog.rbSelected->setChecked(true);
+    dialog.Confirm(out_ + "x");
+    EXPECT_EQ(dialog.Choice.FileName, out_ + "x.bmp");
+    EXPECT_EQ(dialog.Choice.Type, etBMP);
+    EXPECT_EQ(dialog.Choice.FirstPage, 2);
+    EXPECT_EQ(dialog.Choice.LastPage, 2);
+  }
+  EXPECT_EQ(kx::ReadIniInteger("View", "LastType", 0), etBMP);
+}
+
+}  // namespace
+}  // namespace kxmanager

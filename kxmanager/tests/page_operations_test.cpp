@@ -1,0 +1,182 @@
+// Page and document operations through the manager's commands on real files, read back with
+// tiffinfo, pdfinfo and qpdf: deleting, reordering, turning, cutting and joining pages, cutting
+// the document in two and appending another; the file's time kept where it must be.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <regex>
+
+#include "client/common/desktop_app.h"
+#include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
+#include "client/common/paths.h"
+#include "client/common/message_dialogs.h"
+#include "kxmanager/manager_libraries.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/page_writer.h"
+#include "kxmanager/pages_form.h"
+#include "kxmanager/tests/manager_fixture.h"
+#include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
+
+namespace kxmanager {
+namespace {
+
+using namespace testing;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The heights of the pages of a TIFF, by tiffinfo.
+std::vector<int> PageHeights(const std::string& tiff) {
+  std::vector<int> heights;
+  const std::string info = Shell("tiffinfo '" + tiff + "'");
+  const std::regex length("Image Length: ([0-9]+)");
+  for (auto it = std::sregex_iterator(info.begin(), info.end(), length); it != std::sregex_iterator(); ++it)
+    heights.push_back(std::stoi((*it)[1]));
+  return heights;
+}
+
+TEST(PageLists, ACoverPageStaysFirstAndSplitRowsKeepSixteenRows) {
+  auto pages = [](const std::vector<TPageSource>& list) {
+    std::vector<int32_t> numbers;
+    for (const TPageSource& p : list) numbers.push_back(p.page);
+    return numbers;
+  };
+  EXPECT_EQ(pages(ReorderedPages({3, 2, 4}, true)), (std::vector<int32_t>{1, 3, 2, 4}));
+  EXPECT_EQ(pages(ReorderedPages({3, 1, 2}, false)), (std::vector<int32_t>{3, 1, 2}));
+  EXPECT_EQ(pages(WithoutPage(3, 3)), (std::vector<int32_t>{1, 2}));
+  struct {
+    int32_t row;
+    bool allowed;
+  } rows[] = {{15, false}, {16, true}, {2184, true}, {2185, false}, {0, false}};
+  for (const auto& c : rows) EXPECT_EQ(SplitRowAllowed(c.row, 2200), c.allowed) << c.row;
+}
+
+class PageOperations : public FormWindowSuite {};
+
+TEST_F(PageOperations, DeletingReorderingJoiningAndCuttingRewriteThePages) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 2200, true, TSquare{100, 100, 80}));
+  Start(fax);
+  form->ShowDocument(fax, 3);
+  form->ActionDelPageExecute();
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{2200, 2200}));
+  EXPECT_EQ(form->Viewer.DocInfo.PageCount, 2);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+
+  // Cut at row 15: refused; at row 16: 16 and 2184 rows, the bottom half shown.
+  form->ShowDocument(fax, 1);
+  EXPECT_FALSE(form->SplitCurrentPage(15));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back().text, "Выделенный блок слишком мал");
+  EXPECT_TRUE(form->SplitCurrentPage(16));
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{16, 2184, 2200}));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+
+  // Joined again: the current page and the next one as one page.
+  form->ShowDocument(fax, 1);
+  form->ActionMergePageExecute();
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{2200, 2200}));
+
+  // Reordered with a page dropped.
+  ASSERT_TRUE(WriteFaxTiff(fax, 4, 1000 , true, TSquare{100, 100, 80}));
+  form->ShowDocument(fax, 1);
+  form->ChoosePageOrder = [](bool cover, std::vector<int32_t>& order) {
+    EXPECT_FALSE(cover);
+    order = {4, 2, 1};
+    return true;
+  };
+  form->ActionMovePagesExecute();
+  EXPECT_EQ(PageHeights(fax).size(), 3u);
+  // Nothing left in the folder but the document.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(Inbox())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(PageOperations, TurningAllPagesKeepsTheTimeAndAPdfStaysAPdf) {
+  const std::string fax = Inbox() + "f0000002.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, TSquare{100, 100, 80}));
+  const auto past = fs::last_write_time(fax) - std::chrono::hours(30);
+  fs::last_write_time(fax, past);
+  Start(fax);
+  const std::string before = Shell("md5sum < '" + fax + "'");
+  form->ActionRotateAllPagesExecute();
+  EXPECT_NE(Shell("md5sum < '" + fax + "'"), before);
+  EXPECT_EQ(fs::last_write_time(fax), past);
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{1100, 1100}));
+
+  const std::string pdf = Inbox() + "f0000003.pdf";
+  ASSERT_EQ(Exports.Tiff2Pdf(pdf.c_str(), fax.c_str(), "", 0, 0), 0);
+  form->ShowDocument(pdf, 2);
+  ASSERT_FALSE(form->Viewer.DocInfo.LoadError);
+  form->ActionDelPageExecute();
+  EXPECT_TRUE(std::regex_search(Shell("pdfinfo '" + pdf + "'"), std::regex("Pages: +1\n")));
+  EXPECT_NE(Shell("qpdf --check '" + pdf + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_TRUE(boxes.size() == 1u) << boxes.size();  // the question
+}
+
+TEST_F(PageOperations, TheDocumentIsCutInTwoAndAnotherAppended) {
+  const std::string fax = Inbox() + "f0000004.tif", other = Inbox() + "f0000005.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 5, 1200, true, TSquare{100, 100, 80}));
+  ASSERT_TRUE(WriteFaxTiff(other, 2, 900, true, TSquare{100, 100, 80}));
+  Start(fax);
+  form->ShowDocument(fax, 3);
+  form->ChooseSplitTarget = [&](std::string& file) {
+    file = fax;
+    return true;
+  };
+  form->ActionSplitDocExecute();
+  EXPECT_EQ(boxes.back().text, "Имя файла совпадает с исходным");
+  EXPECT_EQ(PageHeights(fax).size(), 5u);
+  form->ChooseSplitTarget = [&](std::string& file) {
+    file = Inbox() + "tail";
+    return true;
+  };
+  form->ActionSplitDocExecute();
+  EXPECT_EQ(PageHeights(Inbox() + "tail.tif").size(), 3u);
+  EXPECT_EQ(PageHeights(fax).size(), 2u);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, Inbox() + "tail.tif");
+
+  form->ShowDocument(fax, 1);
+  form->ChooseAppended = [&](std::string& file) {
+    file = other;
+    return true;
+  };
+  form->ActionMergeDocExecute();
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{1200, 1200, 900, 900}));
+}
+
+TEST_F(PageOperations, TheReorderDialogListsThePagesAfterACoverPage) {
+  const std::string fax = Inbox() + "f0000006.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 4, 500, true, TSquare{100, 100, 80}));
+  Start(fax);
+  for (const char* language : {"", "English"}) {
+    if (*language) {
+      platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) { e.WriteString("User", "Language", language); });
+      kx::InitLanguage(*kx::MainIni, kx::DataPath);
+    }
+    TPagesForm pages(form.get(), 4, 3, true);
+    EXPECT_EQ(pages.Order(), (std::vector<int32_t>{2, 3, 4}));
+    pages.MoveSelected(-1);
+    EXPECT_EQ(pages.Order(), (std::vector<int32_t>{3, 2, 4}));
+    pages.DropSelected();
+    EXPECT_EQ(pages.Order(), (std::vector<int32_t>{2, 4}));
+    pages.show();
+    const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
+    fs::create_directories(folder);
+    pages.grab().save(QString::fromStdString(folder + "manager-reorder" + (*language ? "-en" : "-ru") + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace kxmanager
