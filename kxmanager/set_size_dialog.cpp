@@ -24,8 +24,8 @@ TSetSizeDlg::TSetSizeDlg(QWidget* parent, bool heightOverflows, bool widthOverfl
   auto* lbLongPage = new QLabel(LangText("Область печати выходит за пределы листа бумаги", "clbLongPage", kx::lsManager), this);
   lbLongPage->setObjectName("lbLongPage");
   column->addWidget(lbLongPage);
-  auto radio = [this](QWidget* parent, const char* name, const char* def, const char* key, bool fallback) {
-    auto* b = new QRadioButton(LangText(def, key, kx::lsManager), parent);
+  auto radio = [this](QWidget* parent, const char* name, const QString& text, bool fallback) {
+    auto* b = new QRadioButton(text, parent);
     b->setObjectName(name);
     b->setChecked(kx::ReadIniBool("View", name, fallback));
     connect(b, &QRadioButton::clicked, this, [this] { rbClick(); });
@@ -34,15 +34,15 @@ TSetSizeDlg::TSetSizeDlg(QWidget* parent, bool heightOverflows, bool widthOverfl
   gbHeight = new QGroupBox(LangText("По высоте", "cpdHeight", kx::lsMovraFax), this);
   gbHeight->setObjectName("gbHeight");
   auto* heights = new QVBoxLayout(gbHeight);
-  rbAutoSize = radio(gbHeight, "rbAutoSize", "сжимать", "crbAutoSize", false);
-  rbTruncPage = radio(gbHeight, "rbTruncPage", "обрезать", "crbTruncPage", false);
-  rbMultiPage = radio(gbHeight, "rbMultiPage", "разбивать на страницы", "crbMultiPage", true);
+  rbAutoSize = radio(gbHeight, "rbAutoSize", LangText("сжимать", "crbAutoSize", kx::lsManager), false);
+  rbTruncPage = radio(gbHeight, "rbTruncPage", LangText("обрезать", "crbTruncPage", kx::lsManager), false);
+  rbMultiPage = radio(gbHeight, "rbMultiPage", LangText("разбивать на страницы", "crbMultiPage", kx::lsManager), true);
   for (QRadioButton* b : {rbAutoSize, rbTruncPage, rbMultiPage}) heights->addWidget(b);
   gbWidth = new QGroupBox(LangText("По ширине", "cpdWidth", kx::lsMovraFax), this);
   gbWidth->setObjectName("gbWidth");
   auto* widths = new QVBoxLayout(gbWidth);
-  rbAuto = radio(gbWidth, "rbAuto", "сжимать", "crbAutoSize", true);
-  rbTrunc = radio(gbWidth, "rbTrunc", "обрезать", "crbTruncPage", false);
+  rbAuto = radio(gbWidth, "rbAuto", LangText("сжимать", "crbAutoSize", kx::lsManager), true);
+  rbTrunc = radio(gbWidth, "rbTrunc", LangText("обрезать", "crbTruncPage", kx::lsManager), false);
   for (QRadioButton* b : {rbAuto, rbTrunc}) widths->addWidget(b);
   cbProportional = new QCheckBox(LangText("Сохранять пропорции", "cpdProportional", kx::lsMovraFax), this);
   cbProportional->setObjectName("cbProportional");
