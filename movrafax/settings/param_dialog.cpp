@@ -34,6 +34,10 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/settings/pages/adaptive_answer_page.h"
+#include "movrafax/settings/pages/auto_receive_page.h"
+#include "movrafax/settings/pages/manual_receive_page.h"
+#include "movrafax/settings/pages/subst_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -266,6 +270,7 @@ void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
+  BuildLinePages();
   for (QWidget* control : PageControl1->findChildren<QWidget*>())
     if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
       control->installEventFilter(this);
@@ -280,6 +285,25 @@ void TParamDialog::BuildPages() {
     new QVBoxLayout(frame);
     layout->addWidget(frame, 1);
   }
+}
+
+void TParamDialog::BuildLinePages() {
+  pageContext_.voiceOn = [this] { return !cbDisableVoice->isChecked(); };
+  pageContext_.throughTapi = [this] { return rbTAPI->isChecked(); };
+  linePages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
+  linePages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
+  linePages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
+  linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
+  for (TLinePage* page : linePages_) {
+    PageControl1->addWidget(page);
+    pages_[page->objectName().toStdString()] = page;
+  }
+  connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdateLinePageRules(); });
+  connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdateLinePageRules(); });
+}
+
+void TParamDialog::UpdateLinePageRules() {
+  for (TLinePage* page : linePages_) page->UpdateRules();
 }
 
 void TParamDialog::BuildModemPages() {
@@ -602,6 +626,7 @@ void TParamDialog::DefNames() {
     for (const auto& e : errors)
       if (auto* label = findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
         label->setText(QString::fromStdString(Lang(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
+    for (TLinePage* page : linePages_) page->DefTexts();
     if (DialogMode == 1) return;
     const int flow = cbFlowControl->currentIndex();
     cbFlowControl->clear();
@@ -740,6 +765,8 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
+    if (DialogMode != 1)
+      for (TLinePage* page : linePages_) page->LoadPage();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -1283,6 +1310,7 @@ bool TParamDialog::SaveAllParam() {
     SaveModemFaxSettings(loaded_, current, batch, DialogMode == 1);
     if (DialogMode != 1) {
       for (const auto& key : pendingKeys_) batch.Always(key.first.first, key.first.second, key.second);
+      for (TLinePage* page : linePages_) page->SavePage(batch);
       if (ModemListLoaded && cbModemChip->currentIndex() >= 0)
         batch.Always(WT_VoiceSection(), "ModemChipF", std::to_string(ChipFlagsOf(cbModemChip->currentIndex())));
     }
@@ -1292,6 +1320,8 @@ bool TParamDialog::SaveAllParam() {
       return false;
     }
     pendingKeys_.clear();
+    if (DialogMode != 1)
+      for (TLinePage* page : linePages_) page->PageSaved();
     loaded_ = current;
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();
