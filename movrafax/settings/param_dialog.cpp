@@ -37,6 +37,7 @@
 #include "movrafax/settings/pages/adaptive_answer_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
 #include "movrafax/settings/pages/manual_receive_page.h"
+#include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/pages/subst_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
@@ -293,6 +294,7 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
   linePages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
   linePages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
+  linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
   linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
   for (TLinePage* page : linePages_) {
     PageControl1->addWidget(page);

@@ -25,6 +25,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/line_helpers.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
@@ -66,12 +67,12 @@ class AnswerOnTheLine : public ::testing::Test {
       return kx::mrOk;
     });
     TKXForm1::OpenSettingsDialog = &ShowSettingsDialog;
-    // The line waits for calls on the bench's device and takes them as faxes.
+    // The line takes calls on the bench's device as faxes; automatic reception is switched on
+    // (Alt+A) once the bench runs.
     platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
       e.WriteString("Modem1", "COMPort", "1");
       e.WriteString("Modem1", "COMDevice", Device());
       e.WriteString("MovraDrv1", "ResetSpeed", "1");
-      e.WriteString("Receive1", "AutoReceive", "1");
       e.WriteString("Receive1", "Rings", "20");
       e.WriteString("Voice1", "AnswerMode", "0");
     });
@@ -103,7 +104,6 @@ class AnswerOnTheLine : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
                      std::chrono::seconds(30)));
-    ASSERT_TRUE(Pump([] { return CurrentLineRecord && CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)));
   }
 
   // F2, "Автоматический" of the reception branch, the rings and toll saver as given; OK.
@@ -138,9 +138,19 @@ class AnswerOnTheLine : public ::testing::Test {
     EXPECT_TRUE(remote.Start({"--mode", "call", "--tx", fax, "--rings", "8", "--link", Device(), "--timeout", "240"},
                              &error))
         << error;
+    // Automatic reception on: the line opens the modem and waits; the bench rings once it is quiet.
+    QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))
+        << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode;
     const auto result = remote.WaitResult(240000);
+    EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1 && CurrentLineRecord->statusCode >= 384; },
+                     std::chrono::seconds(60)));
+    QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+    remote.WaitExit(20000);
     EXPECT_TRUE(result.has_value());
-    if (result) EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    if (result) {
+      EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    }
     int ring = 0;
     for (const std::string& line : remote.ReportLines()) {
       if (line.rfind("CALL ringing ", 0) == 0) ring = std::stoi(line.substr(13));
