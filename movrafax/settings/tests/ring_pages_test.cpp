@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -213,6 +214,54 @@ TEST_F(RingPagesTest, ThePageAnswersTheTypesChosen) {
   d.Prepare(0);
   EXPECT_FALSE(mode->isEnabled());
   EXPECT_FALSE(mode->isChecked());
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// Each page of how the line answers in the dialog, in Russian and in English, grabbed to be looked at.
+TEST_F(RingPagesTest, ThePagesInBothLanguages) {
+  folder_.Write("movrafax.ini",
+                "[MovraDrv1]\nResetSpeed=1\nDistinctiveRingLimitations=0\n[Receive1]\nRings=5\nTollSaver=2\n"
+                "DirectAcceptRingMode=6\n");
+  folder_.Write("redefine.ini", "74951112233=REP=\"/home/user/vip.wav\",COM=директор\n222=FAX=0\n");
+  WT_LoadLineSettings();
+  for (const char* language : {"Russian", "English"}) {
+    kx::LanguageName = language;
+    kx::SetLanguageFlags();
+    if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    NoHost host;
+    TParamDialog d(host);
+    d.Prepare(0);
+    d.show();
+    for (const char* page : {"shRec0", "shRec1", "shRec1a", "shRec1b", "shAON4"}) {
+      const auto& nodes = d.Nodes();
+      for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].page == page) d.SelectNode(static_cast<int>(i));
+      ASSERT_EQ(d.ActivePage()->objectName().toStdString(), page);
+      EXPECT_FALSE(kx::testing::SaveGrab(d, std::string("movrafax_page_") + page + "_" + language).empty());
+    }
+    if (std::string(language) == "English") {
+      EXPECT_EQ(d.findChild<QCheckBox*>("cbTollSaver")->text().toStdString(), "Toll Saver mode");
+      EXPECT_EQ(d.findChild<QLabel*>("lbTollSaver")->text().toStdString(), "With no new messages the program answers on ring 5");
+      TDistRingParDlg ring;
+      ring.Prepare(0, false, true);
+      ring.show();
+      EXPECT_FALSE(kx::testing::SaveGrab(ring, "movrafax_dist_ring_dialog_English").empty());
+      TDrOnOffDlg cadence;
+      cadence.Prepare();
+      cadence.SetLastCadence({9, 9, 9, 9, 9});
+      cadence.show();
+      EXPECT_FALSE(kx::testing::SaveGrab(cadence, "movrafax_ring_cadence_dialog_English").empty());
+    }
+    d.reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 }  // namespace
