@@ -37,6 +37,7 @@
 #include "movrafax/settings/pages/adaptive_answer_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
 #include "movrafax/settings/pages/manual_receive_page.h"
+#include "movrafax/settings/pages/memory_modem_page.h"
 #include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/pages/subst_page.h"
 #include "movrafax/settings/param_texts.h"
@@ -296,6 +297,7 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
   linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
   linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
+  linePages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
   for (TLinePage* page : linePages_) {
     PageControl1->addWidget(page);
     pages_[page->objectName().toStdString()] = page;
