@@ -67,6 +67,11 @@ TEST_F(MemoryModemPageTest, TheCodeTakesOnlyKeypadCharactersWithOneError) {
   Open(0x80000001u);
   auto* code = C<QLineEdit>("edUSRPassword");
   EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+  for (size_t i = 0; i < dialog_->Nodes().size(); ++i)
+    if (dialog_->Nodes()[i].page == "shMdm4") dialog_->SelectNode(static_cast<int>(i));
+  ASSERT_EQ(dialog_->ActivePage()->objectName(), "shMdm4");
+  dialog_->show();
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "movrafax_page_shMdm4").empty());
   code->setText("1a*x");
   EXPECT_EQ(code->text(), "1A*");
   EXPECT_EQ(boxes.size(), 1u);
