@@ -36,9 +36,13 @@
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/adaptive_answer_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
+#include "movrafax/settings/pages/dial_rules_page.h"
 #include "movrafax/settings/pages/manual_receive_page.h"
 #include "movrafax/settings/pages/memory_modem_page.h"
 #include "movrafax/settings/pages/ring_mode_page.h"
+#include "movrafax/settings/pages/snoop_modem_page.h"
+#include "movrafax/settings/pages/snoop_page.h"
+#include "movrafax/settings/pages/snoop_signals_page.h"
 #include "movrafax/settings/pages/subst_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
@@ -298,6 +302,14 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
   linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
   linePages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
+  auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
+  auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
+  snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };
+  linePages_.push_back(snoopModem);
+  linePages_.push_back(snoopSignals);
+  linePages_.push_back(new TDialRulesPage(pageContext_, snoopMode_, PageControl1));
+  // Last: it stores the mode word the other registration pages add their bits to.
+  linePages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
   for (TLinePage* page : linePages_) {
     PageControl1->addWidget(page);
     pages_[page->objectName().toStdString()] = page;
