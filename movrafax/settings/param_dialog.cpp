@@ -35,6 +35,8 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/adaptive_answer_page.h"
+#include "movrafax/settings/pages/aon_signal_page.h"
+#include "movrafax/settings/pages/list_filter_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
 #include "movrafax/settings/pages/dial_rules_page.h"
 #include "movrafax/settings/pages/manual_receive_page.h"
@@ -44,6 +46,7 @@
 #include "movrafax/settings/pages/snoop_page.h"
 #include "movrafax/settings/pages/snoop_signals_page.h"
 #include "movrafax/settings/pages/subst_page.h"
+#include "movrafax/settings/pages/voice_signals_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -302,6 +305,9 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
   linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
   linePages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
+  linePages_.push_back(new TListFilterPage(pageContext_, PageControl1));
+  linePages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
   auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
   auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
   snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -58,6 +59,31 @@ QSpinBox* TLinePage::AddSpinRow(const char* name, int min, int max, int step, QV
   target->addLayout(row);
   return spin;
 }
+
+QSlider* TLinePage::AddLevelRow(const char* name, int min, int max, QVBoxLayout* into) {
+  QVBoxLayout* target = into ? into : layout_;
+  QWidget* parent = target->parentWidget();
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString("lb_") + name);
+  auto* bar = new QSlider(Qt::Vertical, parent);
+  bar->setObjectName(name);
+  bar->setRange(min, max);
+  bar->setInvertedAppearance(true);
+  bar->setFixedHeight(70);
+  auto* value = new QLabel(parent);
+  value->setObjectName(QString("lb") + name + "Val");
+  value->setMinimumWidth(60);
+  row->addWidget(label);
+  row->addWidget(bar);
+  row->addWidget(value);
+  row->addStretch(1);
+  target->addLayout(row);
+  return bar;
+}
+
+void TLinePage::SetLevel(QSlider* bar, int value) { bar->setValue(bar->maximum() + bar->minimum() - value); }
+int TLinePage::Level(const QSlider* bar) { return bar->maximum() + bar->minimum() - bar->value(); }
 
 QString PageText(const char* text, const char* key, int section) { return kx::LangText(text, key, section); }
 

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QSlider;
 class QSpinBox;
 class QVBoxLayout;
 
@@ -43,6 +44,10 @@ class TLinePage : public QWidget {
   // The enabling rules that follow other pages (voice functions, the way to the modem).
   virtual void UpdateRules() {}
 
+  // Vertical level bars show their maximum at the top: the position runs the other way.
+  static void SetLevel(QSlider* bar, int value);
+  static int Level(const QSlider* bar);
+
  protected:
   virtual std::span<const TControlText> Texts() const = 0;
 
@@ -50,6 +55,9 @@ class TLinePage : public QWidget {
   QCheckBox* AddCheck(const char* name, QVBoxLayout* into = nullptr);
   // "<label> [spin] <unit>" on one row; the labels are "lb_<name>" and "lb_<name>_unit".
   QSpinBox* AddSpinRow(const char* name, int min, int max, int step = 1, QVBoxLayout* into = nullptr);
+  // "<label> [bar] <value label>"; the bar is vertical and shows its maximum at the top, so its
+  // position is max + min - value. The value label is "lb<name>Val".
+  QSlider* AddLevelRow(const char* name, int min, int max, QVBoxLayout* into = nullptr);
 
   const TPageContext& context_;
   bool loading_ = false;
