@@ -130,6 +130,9 @@ void TSubstPage::UpdateSubstRemoveButton() { bbRemove->setEnabled(!lvSubst->sele
 void TSubstPage::ResetSubstEditor() {
   edReplNew->setText(Q(kx::ReadIniString(WT_VoiceSection(), "AnswRepl", "")));
   seSubstTime->setValue(RecTime);
+  // The fewer of the rings of the request signal page.
+  const std::string drv = WT_MovraDrvSection();
+  seSubstNCall->setValue(std::min(kx::ReadIniInteger(drv, "AONCalls", 6), kx::ReadIniInteger(drv, "IntroductoryHooters", 0)));
   bbRemove->setEnabled(false);
 }
 
