@@ -18,16 +18,11 @@
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/state_records.h"
-#include "movrafax/tests/settings_fixture.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "platform/ini/ini.h"
 
 namespace movrafax {
 namespace {
-
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
 
 // Every key of the pages, none at its default.
 constexpr const char* kFile =
@@ -35,11 +30,8 @@ constexpr const char* kFile =
     "[Receive1]\nRings=5\nTollSaver=2\nWaitRingResetTime=45\nRecTime=90\nOpenManRecFile=0\n"
     "OpenAutoRecFile=1\nhandoffparam=9\n";
 
-class AnswerPagesTest : public testing::SettingsFixture {
+class AnswerPagesTest : public testing::PagesFixture {
  protected:
-  AnswerPagesTest() { kx::testing::App(); }
-  ~AnswerPagesTest() override { ResetEngineState(); }
-
   void SaveThroughDialog(const std::function<void(TParamDialog&)>& edit) {
     WT_LoadLineSettings();
     ForgetAbsentDefaults();
@@ -50,28 +42,14 @@ class AnswerPagesTest : public testing::SettingsFixture {
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes.empty() ? "" : boxes[0]);
   }
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
-  std::string Key(const char* section, const char* key) {
-    return platform::IniFile(IniPath()).ReadString(section, key, "<none>");
-  }
+  std::string Key(const char* section, const char* key) const { return PagesFixture::Key(section, key); }
   template <typename T>
   static T* C(TParamDialog& dialog, const char* name) {
     T* control = dialog.findChild<T*>(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
-
-  NoHost host_;
+  using PagesFixture::C;
 };
 
 TEST_F(AnswerPagesTest, AFileOfOtherValuesSavesUnchangedButForTheNormalisations) {

@@ -15,6 +15,7 @@
 #include "movrafax/settings/pages/aon_signal_page.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/ini/ini.h"
@@ -22,46 +23,7 @@
 namespace movrafax {
 namespace {
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class CallerIdPagesTest : public testing::SettingsFixture {
- protected:
-  CallerIdPagesTest() { kx::testing::App(); }
-  ~CallerIdPagesTest() override { ResetEngineState(); }
-  // `file` goes on in [MovraDrv1].
-  void Open(const std::string& file) {
-    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n" + file);
-    WT_LoadLineSettings();
-    dialog_ = std::make_unique<TParamDialog>(host_);
-    dialog_->Prepare(0);
-  }
-  template <typename T>
-  T* C(const char* name) {
-    T* control = dialog_->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
-  std::string Key(const char* section, const char* key) {
-    return platform::IniFile(IniPath()).ReadString(section, key, "<none>");
-  }
-
-  NoHost host_;
-  std::unique_ptr<TParamDialog> dialog_;
-};
+class CallerIdPagesTest : public testing::PagesFixture {};
 
 TEST(SecondsText, TwoDecimalsOfTheMilliseconds) {
   const struct {

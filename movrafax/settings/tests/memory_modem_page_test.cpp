@@ -13,6 +13,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/memory_modem_page.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/settings_fixture.h"
@@ -20,11 +21,6 @@
 
 namespace movrafax {
 namespace {
-
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
 
 TEST(MemoryModemCode, OnlyKeypadCharactersStay) {
   const struct {
@@ -39,28 +35,17 @@ TEST(MemoryModemCode, OnlyKeypadCharactersStay) {
   }
 }
 
-class MemoryModemPageTest : public testing::SettingsFixture {
+class MemoryModemPageTest : public testing::PagesFixture {
  protected:
   // Bit 31: a modem with its own memory; bit 28 given or not: it has a toll saver.
   void Open(uint32_t option, const char* password = "7351") {
-    kx::testing::App();
-    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n[ModemFeatures1]\nUSROption=" + std::to_string(option) +
-                                      "\nUSRPassword=" + password + "\nUSRMaxRing=3\n");
-    WT_LoadLineSettings();
     PerLineGui(CurrentLine)->USROption = option;
-    dialog_ = std::make_unique<TParamDialog>(host_);
+    PagesFixture::Open("[ModemFeatures1]\nUSROption=" + std::to_string(option) + "\nUSRPassword=" + password +
+                       "\nUSRMaxRing=3\n");
+    PerLineGui(CurrentLine)->USROption = option;
     dialog_->Prepare(0);
   }
-  template <typename T>
-  T* C(const char* name) {
-    T* control = dialog_->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  std::string Key(const char* key) { return platform::IniFile(IniPath()).ReadString("ModemFeatures1", key, "<none>"); }
-
-  NoHost host_;
-  std::unique_ptr<TParamDialog> dialog_;
+  std::string Key(const char* key) const { return PagesFixture::Key("ModemFeatures1", key); }
 };
 
 TEST_F(MemoryModemPageTest, TheCodeTakesOnlyKeypadCharactersWithOneError) {

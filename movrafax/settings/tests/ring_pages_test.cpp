@@ -23,7 +23,7 @@
 #include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
-#include "movrafax/tests/settings_fixture.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "platform/ini/ini.h"
 
 namespace movrafax {
@@ -79,33 +79,9 @@ TEST(RingCadence, WideningNeverTakesAMinimumBelowOne) {
   EXPECT_EQ(RecognizeRing({3, 9, 12}, min, max).type, 2);
 }
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class RingPagesTest : public testing::SettingsFixture {
+class RingPagesTest : public testing::PagesFixture {
  protected:
-  RingPagesTest() { kx::testing::App(); }
-  ~RingPagesTest() override {
-    TRingModePage::DialogDouble = nullptr;
-    ResetEngineState();
-  }
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
-  bool Has(const char* section, const char* key) { return platform::IniFile(IniPath()).Snapshot()->HasKey(section, key); }
-  std::string Key(const char* section, const char* key) {
-    return platform::IniFile(IniPath()).ReadString(section, key, "<none>");
-  }
+  ~RingPagesTest() override { TRingModePage::DialogDouble = nullptr; }
 };
 
 TEST_F(RingPagesTest, TheCadenceDialogShowsTheRingAndItsType) {
@@ -182,7 +158,7 @@ TEST_F(RingPagesTest, TheAnswerOfARingTypeReachesTheEngineOnlyWithTheOverride) {
 TEST_F(RingPagesTest, ThePageAnswersTheTypesChosen) {
   folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\nDistinctiveRingLimitations=0\n[Receive1]\nAcceptRingMode=6\n");
   WT_LoadLineSettings();
-  NoHost host;
+  testing::NoHost host;
   TParamDialog d(host);
   d.Prepare(0);
   auto* mode = d.findChild<QCheckBox*>("cbRingMode");
@@ -233,7 +209,7 @@ TEST_F(RingPagesTest, ThePagesInBothLanguages) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
     if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
-    NoHost host;
+    testing::NoHost host;
     TParamDialog d(host);
     d.Prepare(0);
     d.show();

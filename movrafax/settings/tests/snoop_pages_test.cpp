@@ -21,6 +21,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/dial_rules_page.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/ini/ini.h"
@@ -28,52 +29,13 @@
 namespace movrafax {
 namespace {
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class SnoopPagesTest : public testing::SettingsFixture {
+class SnoopPagesTest : public testing::PagesFixture {
  protected:
-  SnoopPagesTest() { kx::testing::App(); }
-  ~SnoopPagesTest() override { ResetEngineState(); }
-  void Open(const std::string& file) {
-    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n" + file);
-    WT_LoadLineSettings();
-    dialog_ = std::make_unique<TParamDialog>(host_);
-    dialog_->Prepare(0);
-  }
-  template <typename T>
-  T* C(const char* name) {
-    T* control = dialog_->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  void Show(const char* page) {
-    dialog_->show();
-    for (size_t i = 0; i < dialog_->Nodes().size(); ++i)
-      if (dialog_->Nodes()[i].page == page) dialog_->SelectNode(static_cast<int>(i));
-    ASSERT_EQ(dialog_->ActivePage()->objectName().toStdString(), page);
-  }
-  std::string Key(const char* key) { return platform::IniFile(IniPath()).ReadString("Snoop1", key, "<none>"); }
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
+  std::string Key(const char* key) const { return PagesFixture::Key("Snoop1", key); }
   std::string Rules() const {
     std::string bytes;
     return kx::ReadWholeFile(DialRulesFileName(), bytes) ? bytes : "<missing>";
   }
-
-  NoHost host_;
-  std::unique_ptr<TParamDialog> dialog_;
 };
 
 TEST_F(SnoopPagesTest, ANewLineLoadsTheDefaultsAndTheEngineTakesThem) {

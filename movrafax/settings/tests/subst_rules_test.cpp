@@ -20,7 +20,7 @@
 #include "movrafax/settings/pages/subst_rules.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
-#include "movrafax/tests/settings_fixture.h"
+#include "movrafax/settings/tests/page_fixture.h"
 
 namespace movrafax {
 namespace {
@@ -63,26 +63,9 @@ TEST(SubstRules, FieldsAreReadInTheirOrder) {
   }
 }
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class SubstPageTest : public testing::SettingsFixture {
+class SubstPageTest : public testing::PagesFixture {
  protected:
-  SubstPageTest() {
-    kx::testing::App();
-    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n");
-    WT_LoadLineSettings();
-    dialog_ = std::make_unique<TParamDialog>(host_);
-    dialog_->Prepare(0);
-  }
-  template <typename T>
-  T* C(const char* name) {
-    T* control = dialog_->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
+  SubstPageTest() { Open(""); }
   // -1: no fax field; 0, 1: fax reception refused or allowed.
   void Rule(const char* number, const char* greeting, const char* comment, int fax = -1) {
     C<QPushButton>("bbAdd")->click();
@@ -98,9 +81,6 @@ class SubstPageTest : public testing::SettingsFixture {
     std::string bytes;
     return kx::ReadWholeFile(folder_.path() + "redefine.ini", bytes) ? bytes : "<missing>";
   }
-
-  NoHost host_;
-  std::unique_ptr<TParamDialog> dialog_;
 };
 
 TEST_F(SubstPageTest, AddReplaceAndRemoveWriteTheFileAtOnce) {
