@@ -35,6 +35,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/adaptive_answer_page.h"
+#include "movrafax/settings/pages/aon_display_page.h"
 #include "movrafax/settings/pages/aon_signal_page.h"
 #include "movrafax/settings/pages/list_filter_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
@@ -46,6 +47,9 @@
 #include "movrafax/settings/pages/snoop_page.h"
 #include "movrafax/settings/pages/snoop_signals_page.h"
 #include "movrafax/settings/pages/subst_page.h"
+#include "movrafax/settings/pages/snoop_display_page.h"
+#include "movrafax/settings/pages/voice_general_page.h"
+#include "movrafax/settings/pages/voice_record_page.h"
 #include "movrafax/settings/pages/voice_signals_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
@@ -308,6 +312,10 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TListFilterPage(pageContext_, PageControl1));
   linePages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
   linePages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
+  linePages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
+  linePages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
   auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
   auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
   snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };

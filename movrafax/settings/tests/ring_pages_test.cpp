@@ -213,7 +213,7 @@ TEST_F(RingPagesTest, ThePagesInBothLanguages) {
     TParamDialog d(host);
     d.Prepare(0);
     d.show();
-    for (const char* page : {"shRec0", "shRec1", "shRec1a", "shRec1b", "shAON4", "shSnoop", "shSnoop1", "shSnoop2", "shSnoop3", "shAON2", "shAON3", "shVoice1"}) {
+    for (const char* page : {"shRec0", "shRec1", "shRec1a", "shRec1b", "shAON4", "shSnoop", "shSnoop1", "shSnoop2", "shSnoop3", "shAON2", "shAON3", "shVoice1", "shVoice0", "shVoice4", "shAON5", "shSnoop4"}) {
       const auto& nodes = d.Nodes();
       for (size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].page == page) d.SelectNode(static_cast<int>(i));
