@@ -47,6 +47,8 @@
 #include "movrafax/settings/pages/snoop_page.h"
 #include "movrafax/settings/pages/snoop_signals_page.h"
 #include "movrafax/settings/pages/subst_page.h"
+#include "movrafax/settings/pages/tts_page.h"
+#include "movrafax/settings/pages/tts_phrases_page.h"
 #include "movrafax/settings/pages/snoop_display_page.h"
 #include "movrafax/settings/pages/voice_general_page.h"
 #include "movrafax/settings/pages/voice_record_page.h"
@@ -316,6 +318,8 @@ void TParamDialog::BuildLinePages() {
   linePages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
   linePages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
   linePages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
+  linePages_.push_back(new TTTSPage(pageContext_, PageControl1));
+  linePages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
   auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
   auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
   snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };

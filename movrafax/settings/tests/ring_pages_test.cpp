@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cstring>
+#include <vector>
 
 #include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
@@ -21,6 +23,7 @@
 #include "movrafax/settings/pages/ring_cadence.h"
 #include "movrafax/settings/pages/ring_cadence_dialog.h"
 #include "movrafax/settings/pages/ring_mode_page.h"
+#include "movrafax/settings/pages/tts_page.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings/tests/page_fixture.h"
@@ -205,6 +208,18 @@ TEST_F(RingPagesTest, ThePagesInBothLanguages) {
                 "DirectAcceptRingMode=6\n");
   folder_.Write("redefine.ini", "74951112233=REP=\"/home/user/vip.wav\",COM=директор\n222=FAX=0\n");
   WT_LoadLineSettings();
+  struct VoicesKept {
+    ~VoicesKept() { TTTSPage::ListVoices = nullptr; }
+  } restore;
+  TTTSPage::ListVoices = [] {
+    TtsVoiceRecord voice{};
+    voice.generation = 5;
+    std::strncpy(voice.name, "Russian", sizeof voice.name - 1);
+    voice.volume = voice.highestVolume = 100;
+    voice.lowestRate = voice.lowestPitch = -10;
+    voice.highestRate = voice.highestPitch = 10;
+    return std::vector<TtsVoiceRecord>{voice};
+  };
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -213,7 +228,7 @@ TEST_F(RingPagesTest, ThePagesInBothLanguages) {
     TParamDialog d(host);
     d.Prepare(0);
     d.show();
-    for (const char* page : {"shRec0", "shRec1", "shRec1a", "shRec1b", "shAON4", "shSnoop", "shSnoop1", "shSnoop2", "shSnoop3", "shAON2", "shAON3", "shVoice1", "shVoice0", "shVoice4", "shAON5", "shSnoop4"}) {
+    for (const char* page : {"shRec0", "shRec1", "shRec1a", "shRec1b", "shAON4", "shSnoop", "shSnoop1", "shSnoop2", "shSnoop3", "shAON2", "shAON3", "shVoice1", "shVoice0", "shVoice4", "shAON5", "shSnoop4", "shTTS0", "shTTS1"}) {
       const auto& nodes = d.Nodes();
       for (size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].page == page) d.SelectNode(static_cast<int>(i));
@@ -222,6 +237,7 @@ TEST_F(RingPagesTest, ThePagesInBothLanguages) {
     }
     if (std::string(language) == "English") {
       EXPECT_EQ(d.findChild<QCheckBox*>("cbTollSaver")->text().toStdString(), "Toll Saver mode");
+      EXPECT_EQ(d.findChild<QCheckBox*>("cbTTSModem")->text().toStdString(), "Speak through the modem");
       EXPECT_EQ(d.findChild<QLabel*>("lbTollSaver")->text().toStdString(), "With no new messages the program answers on ring 5");
       TDistRingParDlg ring;
       ring.Prepare(0, false, true);
