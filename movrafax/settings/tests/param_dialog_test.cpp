@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 
 #include "client/common/lang_unit.h"
@@ -176,7 +177,12 @@ TEST_F(ParamDialogTest, ApplyStoresWhatChangedAndSendsTheApplyCommand) {
   // OK after Apply without further changes stores nothing again.
   dialog->accept();
   EXPECT_EQ(host.applied, 1) << "OK applies through the dialog's caller";
-  EXPECT_EQ(Ini().substr(0, ini.size()), ini);
+  // Only the keys every closing writes are new (the pages' [History] keys put them mid-file).
+  std::string after = Ini();
+  for (const char* closing : {"ModemPrTab=0\n", "FaxFrmTab=1\n"})
+    if (const size_t at = after.find(closing); at != std::string::npos && ini.find(closing) == std::string::npos)
+      after.erase(at, std::strlen(closing));
+  EXPECT_EQ(after, ini);
   EXPECT_NE(Ini().find("ModemChip=-1"), std::string::npos) << "a chip never identified stays unset: " << Ini();
 }
 
