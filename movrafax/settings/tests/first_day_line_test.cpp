@@ -257,6 +257,9 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
   platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
     e.WriteString("Receive1", "Rings", "20");
     e.WriteString("Voice1", "AnswerMode", "0");
+    // The dialog stores its checked "open the received fax after reception": the engine would
+    // open the fax in the message manager (started for it), and an opened fax is no longer new.
+    e.WriteString("Receive1", "OpenManRecFile", "0");
   });
   QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
   ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))
