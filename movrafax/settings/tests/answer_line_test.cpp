@@ -30,6 +30,7 @@
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_tree.h"
+#include "movrafax/settings/tests/line_pump.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/ini/ini.h"
@@ -41,17 +42,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::ScopedEnv;
-using Clock = std::chrono::steady_clock;
 
-bool Pump(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using testing::Pump;
 
 class AnswerOnTheLine : public ::testing::Test {
  protected:
