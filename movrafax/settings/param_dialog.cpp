@@ -35,6 +35,25 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/settings_page.h"
+#include "movrafax/settings/pages/adaptive_answer_page.h"
+#include "movrafax/settings/pages/aon_display_page.h"
+#include "movrafax/settings/pages/aon_signal_page.h"
+#include "movrafax/settings/pages/list_filter_page.h"
+#include "movrafax/settings/pages/auto_receive_page.h"
+#include "movrafax/settings/pages/dial_rules_page.h"
+#include "movrafax/settings/pages/manual_receive_page.h"
+#include "movrafax/settings/pages/memory_modem_page.h"
+#include "movrafax/settings/pages/ring_mode_page.h"
+#include "movrafax/settings/pages/snoop_modem_page.h"
+#include "movrafax/settings/pages/snoop_page.h"
+#include "movrafax/settings/pages/snoop_signals_page.h"
+#include "movrafax/settings/pages/subst_page.h"
+#include "movrafax/settings/pages/tts_page.h"
+#include "movrafax/settings/pages/tts_phrases_page.h"
+#include "movrafax/settings/pages/snoop_display_page.h"
+#include "movrafax/settings/pages/voice_general_page.h"
+#include "movrafax/settings/pages/voice_record_page.h"
+#include "movrafax/settings/pages/voice_signals_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -251,6 +270,7 @@ void TParamDialog::BuildPages() {
     pages_[page->objectName().toStdString()] = page;
     ownPages_.push_back(page);
   }
+  BuildLinePages();
   for (QWidget* control : PageControl1->findChildren<QWidget*>())
     if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
       control->installEventFilter(this);
@@ -265,6 +285,44 @@ void TParamDialog::BuildPages() {
     new QVBoxLayout(frame);
     layout->addWidget(frame, 1);
   }
+}
+
+void TParamDialog::BuildLinePages() {
+  pageContext_.voiceOn = [this] { return !cbDisableVoice->isChecked(); };
+  pageContext_.throughTapi = [this] { return rbTAPI->isChecked(); };
+  linePages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
+  linePages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
+  linePages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
+  linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
+  linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
+  linePages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
+  linePages_.push_back(new TListFilterPage(pageContext_, PageControl1));
+  linePages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
+  linePages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
+  linePages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
+  linePages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
+  linePages_.push_back(new TTTSPage(pageContext_, PageControl1));
+  linePages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
+  auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
+  auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
+  snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };
+  linePages_.push_back(snoopModem);
+  linePages_.push_back(snoopSignals);
+  linePages_.push_back(new TDialRulesPage(pageContext_, snoopMode_, PageControl1));
+  // Last: it stores the mode word the other registration pages add their bits to.
+  linePages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
+  for (TLinePage* page : linePages_) {
+    PageControl1->addWidget(page);
+    pages_[page->objectName().toStdString()] = page;
+  }
+  connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdateLinePageRules(); });
+  connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdateLinePageRules(); });
+}
+
+void TParamDialog::UpdateLinePageRules() {
+  for (TLinePage* page : linePages_) page->UpdateRules();
 }
 
 void TParamDialog::BuildModemPages() {
@@ -574,6 +632,7 @@ void TParamDialog::DefNames() {
     for (const auto& e : errors)
       if (auto* label = findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
         label->setText(QString::fromStdString(Lang(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
+    for (TLinePage* page : linePages_) page->DefTexts();
     if (DialogMode == 1) return;
     const int flow = cbFlowControl->currentIndex();
     cbFlowControl->clear();
@@ -713,8 +772,10 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
-    if (DialogMode != 1)
+    if (DialogMode != 1) {
       for (TSettingsPage* page : ownPages_) page->LoadPage();
+      for (TLinePage* page : linePages_) page->LoadPage();
+    }
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -1258,6 +1319,7 @@ bool TParamDialog::SaveAllParam() {
     SaveModemFaxSettings(loaded_, current, batch, DialogMode == 1);
     if (DialogMode != 1) {
       for (const auto& key : pendingKeys_) batch.Always(key.first.first, key.first.second, key.second);
+      for (TLinePage* page : linePages_) page->SavePage(batch);
       if (ModemListLoaded && cbModemChip->currentIndex() >= 0)
         batch.Always(WT_VoiceSection(), "ModemChipF", std::to_string(ChipFlagsOf(cbModemChip->currentIndex())));
       for (TSettingsPage* page : ownPages_)
@@ -1272,6 +1334,8 @@ bool TParamDialog::SaveAllParam() {
       return false;
     }
     pendingKeys_.clear();
+    if (DialogMode != 1)
+      for (TLinePage* page : linePages_) page->PageSaved();
     loaded_ = current;
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();

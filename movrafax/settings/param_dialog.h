@@ -13,6 +13,8 @@
 
 #include "movrafax/settings/modem_detection.h"
 #include "movrafax/settings/modem_fax_settings.h"
+#include "movrafax/settings/pages/line_page.h"
+#include "movrafax/settings/pages/snoop_mode.h"
 #include "movrafax/settings/settings_tree.h"
 
 class QAbstractButton;
@@ -132,6 +134,12 @@ class TParamDialog : public QDialog {
   QComboBox* AddCombo(QVBoxLayout* layout, const char* name);
 
   TSettingsHost& host_;
+  // The pages of how the line answers, each a class of its own.
+  TPageContext pageContext_;
+  std::vector<TLinePage*> linePages_;
+  TSnoopMode snoopMode_;
+  void BuildLinePages();
+  void UpdateLinePageRules();
   int DialogMode = 0;
   bool firstRun_ = false;
   TModemFaxSettings loaded_;

@@ -34,6 +34,7 @@
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/line_pump.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/widget_driving.h"
@@ -50,15 +51,7 @@ using Clock = std::chrono::steady_clock;
 using testing::Click;
 using testing::Type;
 
-bool Pump(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using testing::Pump;
 
 class FirstDayOnTheLine : public ::testing::Test {
  protected:
@@ -257,6 +250,9 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
   platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
     e.WriteString("Receive1", "Rings", "20");
     e.WriteString("Voice1", "AnswerMode", "0");
+    // The dialog stores its checked "open the received fax after reception": the engine would
+    // open the fax in the message manager (started for it), and an opened fax is no longer new.
+    e.WriteString("Receive1", "OpenManRecFile", "0");
   });
   QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
   ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 
 #include "client/common/lang_unit.h"

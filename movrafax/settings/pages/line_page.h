@@ -1,0 +1,72 @@
+// A page of the settings dialog for how the current line answers: its controls under their own
+// object names, its load from movrafax.ini (read again at each load, so that keys the engine wrote
+// are current), its save into the dialog's one batch against the values it loaded, and its rules.
+// The dialog owns the pages, shows them in its stack and calls them at load, texts and save.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "movrafax/settings/param_texts.h"
+#include "movrafax/settings/settings_batch.h"
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace movrafax {
+
+// What a page's rules need of the rest of the dialog.
+struct TPageContext {
+  std::function<bool()> voiceOn;       // the modem's voice functions are used
+  std::function<bool()> throughTapi;   // the line works through the telephony layer
+};
+
+class TLinePage : public QWidget {
+ public:
+  TLinePage(const char* name, const TPageContext& context, QWidget* parent);
+
+  // The values of the file into the controls; the page's rules run after.
+  virtual void LoadPage() = 0;
+  // Every value of the page into the batch against the value it loaded.
+  virtual void SavePage(TSettingsBatch& batch) = 0;
+  // The save succeeded: what was stored becomes what was loaded, and the main window's copy of
+  // the values it holds takes them, so that it never writes a stale one back.
+  virtual void PageSaved() = 0;
+  // The captions of the page's controls in the program's language.
+  virtual void DefTexts();
+  // The enabling rules that follow other pages (voice functions, the way to the modem).
+  virtual void UpdateRules() {}
+
+  // Vertical level bars show their maximum at the top: the position runs the other way.
+  static void SetLevel(QSlider* bar, int value);
+  static int Level(const QSlider* bar);
+
+ protected:
+  virtual std::span<const TControlText> Texts() const = 0;
+
+  QVBoxLayout* pageLayout() const { return layout_; }
+  QCheckBox* AddCheck(const char* name, QVBoxLayout* into = nullptr);
+  // "<label> [spin] <unit>" on one row; the labels are "lb_<name>" and "lb_<name>_unit".
+  QSpinBox* AddSpinRow(const char* name, int min, int max, int step = 1, QVBoxLayout* into = nullptr);
+  // "<label> [bar] <value label>"; the bar is vertical and shows its maximum at the top, so its
+  // position is max + min - value. The value label is "lb<name>Val".
+  QSlider* AddLevelRow(const char* name, int min, int max, QVBoxLayout* into = nullptr);
+
+  const TPageContext& context_;
+  bool loading_ = false;
+
+ private:
+  QVBoxLayout* layout_;
+};
+
+// The language text of a built-in text under its key.
+QString PageText(const char* text, const char* key, int section);
+
+}  // namespace movrafax

@@ -1,0 +1,49 @@
+#include "movrafax/settings/pages/list_filter_page.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "client/common/lang_sections.h"
+#include "client/common/main_ini.h"
+
+namespace movrafax {
+
+namespace {
+
+using enum kx::LanguageSection;
+
+const TControlText kTexts[] = {
+    {"rbFilterMode0", "Не фильтровать", "cpdFilterMode0", lsMovraFax},
+    {"rbFilterMode1", "Не отвечать на звонки из черного списка", "cpdFilterMode1", lsMovraFax},
+    {"rbFilterMode2", "Отвечать только на звонки из белого списка", "cpdFilterMode2", lsMovraFax},
+};
+
+}  // namespace
+
+TListFilterPage::TListFilterPage(const TPageContext& context, QWidget* parent) : TLinePage("shAON3", context, parent) {
+  for (int i = 0; i < 3; ++i) {
+    modes_[i] = new QRadioButton(this);
+    modes_[i]->setObjectName(QString("rbFilterMode%1").arg(i));
+    pageLayout()->addWidget(modes_[i]);
+  }
+  pageLayout()->addStretch(1);
+}
+
+std::span<const TControlText> TListFilterPage::Texts() const { return kTexts; }
+
+void TListFilterPage::LoadPage() {
+  loaded_ = kx::ReadIniInteger("Voice", "FilterMode", 0);
+  modes_[loaded_ >= 0 && loaded_ <= 2 ? loaded_ : 0]->setChecked(true);
+}
+
+int32_t TListFilterPage::FilterMode() const {
+  for (int i = 0; i < 3; ++i)
+    if (modes_[i]->isChecked()) return i;
+  return 0;
+}
+
+void TListFilterPage::SavePage(TSettingsBatch& batch) { batch.Int("Voice", "FilterMode", loaded_, FilterMode()); }
+
+void TListFilterPage::PageSaved() { loaded_ = FilterMode(); }
+
+}  // namespace movrafax

@@ -1,0 +1,38 @@
+// "Голос — Общие" (shVoice0): the recording, playback and input levels of the modem's voice mode
+// and the wave format recordings are kept in. The modem's own voice data format, which needs the
+// chip's format list, is not offered here.
+#pragma once
+
+#include "movrafax/settings/pages/line_page.h"
+
+class QComboBox;
+
+namespace movrafax {
+
+class TVoiceGeneralPage : public TLinePage {
+ public:
+  TVoiceGeneralPage(const TPageContext& context, QWidget* parent);
+
+  void LoadPage() override;
+  void SavePage(TSettingsBatch& batch) override;
+  void PageSaved() override;
+  void UpdateRules() override;
+
+ protected:
+  std::span<const TControlText> Texts() const override;
+
+ private:
+  struct TValues {
+    int32_t WLevel = 51, RLevel = 51, WavFormat = 2, InputLevel = -1;
+  };
+  TValues Current() const;
+
+  TValues loaded_;
+  QSlider* tbLevelW = nullptr;
+  QSlider* tbLevelP = nullptr;
+  QCheckBox* cbInputLevel = nullptr;
+  QSlider* tbInputLevel = nullptr;
+  QComboBox* cmbWavFormat = nullptr;
+};
+
+}  // namespace movrafax

@@ -1,0 +1,195 @@
+// The rings set on the answering page on the real engine, whose line is tools/faxsim ringing with
+// a fax: the line answers on the ring the page shows, and with the toll saver on it answers two
+// rings later while the log book holds no new message and on the ring shown once it holds one.
+// The page is set in the main window's settings dialog (F2) and OK, as a user does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/common/desktop_app.h"
+#include "client/common/lang_unit.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/line_helpers.h"
+#include "movrafax/main_window.h"
+#include "movrafax/settings/modem_fax_settings.h"
+#include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/settings_tree.h"
+#include "movrafax/settings/tests/line_pump.h"
+#include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
+#include "platform/ini/ini.h"
+#include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace movrafax {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+
+using testing::Pump;
+
+class AnswerOnTheLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Objects();
+    kx::testing::App();
+    static kx::TDesktopUnits* units = new kx::TDesktopUnits();
+    (void)units;
+    fs::create_directories(data_);
+    testing::RegisterSuite(registry_, data_);
+    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
+      boxes_.push_back(request.text);
+      return kx::mrOk;
+    });
+    TKXForm1::OpenSettingsDialog = &ShowSettingsDialog;
+    // The line takes calls on the bench's device as faxes; automatic reception is switched on
+    // (Alt+A) once the bench runs.
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+      e.WriteString("Modem1", "COMPort", "1");
+      e.WriteString("Modem1", "COMDevice", Device());
+      e.WriteString("MovraDrv1", "ResetSpeed", "1");
+      e.WriteString("Receive1", "Rings", "20");
+      e.WriteString("Voice1", "AnswerMode", "0");
+    });
+  }
+  void TearDown() override {
+    if (form_) form_->close();
+    form_.reset();
+    TKXForm1::OpenSettingsDialog = nullptr;
+    kx::SetMessageBoxDouble({});
+    EXPECT_TRUE(testing::WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)));
+    if (HasFailure()) {
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(data_ + "Logs", error)) {
+        std::ifstream log(entry.path());
+        std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
+      }
+    }
+    kx::LanguageName = "Russian";
+    kx::SetLanguageFlags();
+    kx::LangIni.reset();
+  }
+  std::string Device() const { return folder_.path() + "/ttyUSB0"; }
+
+  void StartProgram() {
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
+                     std::chrono::seconds(30)));
+  }
+
+  // F2, "Автоматический" of the reception branch, the rings and toll saver as given; OK.
+  void SetRings(int rings, bool tollSaver, const std::string& grab) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      const auto& nodes = dialog->Nodes();
+      for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].page == "shRec1") dialog->SelectNode(static_cast<int>(i));
+      ASSERT_EQ(dialog->ActivePage()->objectName(), "shRec1");
+      dialog->findChild<QSpinBox*>("edRings")->setValue(rings);
+      dialog->findChild<QCheckBox*>("cbTollSaver")->setChecked(tollSaver);
+      EXPECT_FALSE(kx::testing::SaveGrab(*dialog, grab).empty());
+      driven = true;
+      dialog->accept();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F2);
+    ASSERT_TRUE(driven);
+  }
+
+  // A fax call from the bench; the ring it was answered on.
+  int RingAnswered(const std::string& name) {
+    const std::string fax = data_ + name + ".tif";
+    EXPECT_TRUE(faxsim::WriteTestPages(fax, 1, 100));
+    faxsim::BenchProcess remote;
+    std::string error;
+    EXPECT_TRUE(remote.Start({"--mode", "call", "--tx", fax, "--rings", "8", "--link", Device(), "--timeout", "240"},
+                             &error))
+        << error;
+    // Automatic reception on: the line opens the modem and waits; the bench rings once it is quiet.
+    QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))
+        << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode;
+    const auto result = remote.WaitResult(240000);
+    // Automatic reception off again once the call is over.
+    QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+    remote.WaitExit(20000);
+    EXPECT_TRUE(Pump([] { return CurrentLineRecord->lineState == 0; }, std::chrono::seconds(60)))
+        << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode;
+    EXPECT_TRUE(result.has_value());
+    if (result) {
+      EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+    }
+    int ring = 0;
+    for (const std::string& line : remote.ReportLines()) {
+      if (line.rfind("CALL ringing ", 0) == 0) ring = std::stoi(line.substr(13));
+      if (line == "CALL answered") return ring;
+    }
+    for (const std::string& line : remote.ReportLines()) ADD_FAILURE() << line;
+    return -1;
+  }
+
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
+  platform::testing::TempFolder folder_;
+  std::string data_ = folder_.path() + "/data/";
+  std::string registry_ = folder_.path() + "/registry.ini";
+  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  ScopedEnv telephony_{"KX_TELEPHONY_FILE", folder_.path() + "/no-telephony.ini"};
+  ScopedEnv display_{"DISPLAY", std::nullopt};
+  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnv all_{"LC_ALL", std::nullopt};
+  ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
+  ScopedEnv lang_{"LANG", "en_US.UTF-8"};
+  std::unique_ptr<TKXForm1> form_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(AnswerOnTheLine, TheLineAnswersOnTheRingsOfThePageAndTheTollSaverWaitsTwoMoreWithoutNewMessages) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const auto key = [&](const char* name) { return platform::IniFile(data_ + "movrafax.ini").ReadString("Receive1", name, ""); };
+
+  // Toll saver on with 3 rings shown: no new message yet, so the fifth ring.
+  ASSERT_NO_FATAL_FAILURE(SetRings(3, true, "movrafax_answer_page_toll_saver"));
+  EXPECT_EQ(key("Rings"), "5");
+  EXPECT_EQ(key("TollSaver"), "2");
+  EXPECT_EQ(RingAnswered("first"), 5);
+  EXPECT_TRUE(Pump([] { return MessageCounters.NewFaxCount == 1; }, std::chrono::seconds(60)))
+      << MessageCounters.NewFaxCount;
+
+  // Toll saver off, 4 rings: the fourth.
+  ASSERT_NO_FATAL_FAILURE(SetRings(4, false, "movrafax_answer_page_rings"));
+  EXPECT_EQ(key("Rings"), "4");
+  EXPECT_EQ(key("TollSaver"), "0");
+  EXPECT_EQ(RingAnswered("second"), 4);
+  for (const std::string& box : boxes_) ADD_FAILURE() << "message box: " << box;
+}
+
+}  // namespace
+}  // namespace movrafax

@@ -1,0 +1,76 @@
+// The settings pages' tests: a data folder with movrafax.ini, the dialog opened on it, and the
+// engine's own settings reader on the same file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_settings.h"
+#include "movrafax/line_settings.h"
+#include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/settings_host.h"
+#include "movrafax/tests/settings_fixture.h"
+#include "platform/ini/ini.h"
+
+namespace movrafax::testing {
+
+class NoHost : public TSettingsHost {
+ public:
+  void ApplySettings() override {}
+};
+
+class PagesFixture : public SettingsFixture {
+ protected:
+  PagesFixture() { kx::testing::App(); }
+  ~PagesFixture() override { ResetEngineState(); }
+
+  // movrafax.ini holding `file` after "[MovraDrv1] ResetSpeed=1" (no fresh file), so that `file`
+  // may go on in [MovraDrv1]; the line loaded and the dialog prepared on it.
+  void Open(const std::string& file) {
+    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n" + file);
+    WT_LoadLineSettings();
+    dialog_ = std::make_unique<TParamDialog>(host_);
+    dialog_->Prepare(0);
+  }
+  template <typename T>
+  T* C(const char* name) {
+    T* control = dialog_->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  // The dialog shown on `page`.
+  void Show(const char* page) {
+    dialog_->show();
+    for (size_t i = 0; i < dialog_->Nodes().size(); ++i)
+      if (dialog_->Nodes()[i].page == page) dialog_->SelectNode(static_cast<int>(i));
+    ASSERT_EQ(dialog_->ActivePage()->objectName().toStdString(), page);
+  }
+  std::string Key(const char* section, const char* key) const {
+    return platform::IniFile(IniPath()).ReadString(section, key, "<none>");
+  }
+  bool Has(const char* section, const char* key) const {
+    return platform::IniFile(IniPath()).Snapshot()->HasKey(section, key);
+  }
+  // The engine's reader on the file, as the engine reads it for line 1.
+  LineContext* EngineLine() {
+    ResetEngineState();
+    gEngine.dataFolder = folder_.path();
+    gEngine.programFolder = folder_.path();
+    gEngine.lineSlots = 1;
+    gEngine.lineMask = 1;
+    EXPECT_EQ(AllocLineContexts(), 0);
+    LineContext* ctx = gEngine.contexts[1];
+    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
+    return ctx;
+  }
+
+  NoHost host_;
+  std::unique_ptr<TParamDialog> dialog_;
+};
+
+}  // namespace movrafax::testing
