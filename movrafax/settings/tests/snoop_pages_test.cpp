@@ -113,7 +113,8 @@ TEST_F(SnoopPagesTest, DialRulesAreWrittenOnlyWhenTheirPageWasShownAndEdited) {
 TEST_F(SnoopPagesTest, AFailedDialRulesWriteIsShown) {
   Open("");
   ASSERT_NO_FATAL_FAILURE(Show("shSnoop2"));
-  // No Service folder to write into.
+  // A folder stands where the rules file goes, whatever else the dialog writes into Service.
+  std::filesystem::create_directories(DialRulesFileName());
   C<QPlainTextEdit>("MemoSNOOP_DialRules")->setPlainText("8??????????");
   dialog_->accept();
   ASSERT_EQ(boxes.size(), 1u);
