@@ -248,11 +248,11 @@ void TKXForm1::SaveWindowState() {
   if (face_) face_->SaveOnClose();
 }
 
-bool TKXForm1::StopEngineOnClose(bool enginePresent) {
+bool TKXForm1::StopEngineOnClose(bool enginePresent, bool breakFirst) {
   TCurrentLineBlock& b = CurrentLineBlock;
   if (b.FaxClass == -1 && CurrentLineRecord && CurrentLineRecord->faxClass >= 1 && CurrentLineRecord->faxClass <= 4)
     b.FaxClass = static_cast<int16_t>(CurrentLineRecord->faxClass);
-  std::string command;
+  std::string command = breakFirst ? " /b" : "";
   if (enginePresent) {
     for (int line = 1; line <= LineCount && command.empty(); ++line)
       if (const LineRecord* record = PerLineGui(line)->LineView)
@@ -306,11 +306,9 @@ bool TKXForm1::FormCloseQuery() {
       breakSession = true;
     }
     // Only once the close can no longer be refused does the recording or the session end.
-    if (!StopEngineOnClose(true)) return false;
-    if (breakSession || gui.RecordingFromLine) SendCommand(" /b");
+    if (!StopEngineOnClose(true, breakSession || gui.RecordingFromLine)) return false;
   } else {
-    StopEngineOnClose(false);
-    if (gui.RecordingFromLine) SendCommand(" /b");
+    StopEngineOnClose(false, gui.RecordingFromLine);
   }
   WT_ClearConfirmFlags(CurrentLineRecord);
   if (!EventRequests.ShutDownAfterJob && !exitSwitch) {

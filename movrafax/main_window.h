@@ -78,7 +78,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   std::function<std::string()> ProfileFileToSave, ProfileFileToRestore;
   // Closing: the query with its questions (false keeps the window), the engine's end, the state.
   bool FormCloseQuery();
-  bool StopEngineOnClose(bool enginePresent);
+  // `breakFirst`: the session or the recording is broken off (" /b") before the engine is told.
+  bool StopEngineOnClose(bool enginePresent, bool breakFirst = false);
   void SaveWindowState();
   void FormClose();
   bool WaitingForExitSound() const { return waitingExitSound_; }

@@ -51,7 +51,7 @@ class SwitchesOnTheLine : public ::testing::Test {
     });
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
-      return kx::mrOk;
+      return answer_;
     });
     SendRequest = TSendRequestState();
     // This process is the first instance: a started movrafax hands over to it.
@@ -89,6 +89,7 @@ class SwitchesOnTheLine : public ::testing::Test {
   faxsim::BenchProcess remote_;
   std::unique_ptr<TKXForm1> form_;
   std::vector<std::string> boxes_;
+  int answer_ = kx::mrOk;
 };
 
 TEST_F(SwitchesOnTheLine, ASecondInstancesAutomaticSendArrivesWhole) {
@@ -115,7 +116,37 @@ TEST_F(SwitchesOnTheLine, ASecondInstancesAutomaticSendArrivesWhole) {
     for (size_t row = 0; row < sent[page].size(); ++row) ASSERT_EQ(got[page][row], sent[page][row]) << page << "/" << row;
   }
   EXPECT_EQ(CurrentLineBlock.LastPhoneNumber, "555");
+  // The line is idle again before the window closes: no session to ask about.
+  EXPECT_TRUE(QTest::qWaitFor([] {
+    return CurrentLineRecord && CurrentLineRecord->lineState != kLineStateSending &&
+           CurrentLineRecord->lineState != kLineStateReceiving;
+  }, 30000)) << CurrentLineRecord->lineState;
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
+}
+
+// Closing while a session runs asks first: No keeps the window and the call, Yes breaks the call
+// off and closes, and the engine ends.
+TEST_F(SwitchesOnTheLine, ClosingDuringASessionAsksWhetherToBreakItOff) {
+  const std::string document = folder_.path() + "/long.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 6, 1100));
+  form_->TakeHandoverSwitches({"/SA", "/T:555", "/F:" + document});
+  ASSERT_TRUE(QTest::qWaitFor([] { return CurrentLineRecord && CurrentLineRecord->lineState == kLineStateSending; },
+                              60000));
+  QTest::qWait(3000);
+  answer_ = kx::mrNo;
+  form_->close();
+  EXPECT_TRUE(form_->isVisible()) << "No keeps the window";
+  ASSERT_EQ(boxes_, std::vector<std::string>{"Прервать текущий сеанс связи?"});
+  EXPECT_EQ(CurrentLineRecord->lineState, kLineStateSending) << "and the call";
+  answer_ = kx::mrYes;
+  form_->close();
+  EXPECT_FALSE(form_->isVisible());
+  std::optional<faxsim::RemoteResult> result;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (result = remote_.WaitResult(1)).has_value(); }, 60000))
+      << "the remote reported nothing";
+  EXPECT_NE(result->Number("completion"), 0) << "the call was broken off";
+  EXPECT_LT(ReadTiffPages(received_).size(), 6u);
+  boxes_.clear();
 }
 
 }  // namespace
