@@ -160,7 +160,9 @@ void TKXForm1::InstallProgramActions() {
          kx::PlayEventSound(kAppliedSound);
        }},
   };
-  QMenu* menu = menuBar_ ? menuBar_->findChild<QMenu*>("NFile") : nullptr;
+  QMenu* menu = ToolsMenu();
+  QMenu* help = menuBar_ ? menuBar_->addMenu(kx::LangText("Справка", "cHelp", kx::lsCommon)) : nullptr;
+  if (help) help->setObjectName("NHelp");
   for (const TProgramAction& a : actions) {
     auto* action = new QAction(kx::LangText(a.caption, a.captionKey, a.section), this);
     action->setObjectName(a.name);
@@ -168,7 +170,8 @@ void TKXForm1::InstallProgramActions() {
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, a.run);
     addAction(action);
-    if (menu) menu->insertAction(findChild<QAction*>("ActionSetup"), action);
+    QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
+    if (into) into->addAction(action);
   }
   if (auto* email = findChild<QAction*>("ActionEmail")) {
     email->setCheckable(true);
@@ -183,8 +186,16 @@ void TKXForm1::InstallProgramActions() {
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [address] { kx::ExecuteProgram("xdg-open", {address}, true, nullptr); });
     addAction(action);
-    if (menu) menu->insertAction(findChild<QAction*>("ActionSetup"), action);
+    if (help) help->addAction(action);
   }
+}
+
+QMenu* TKXForm1::ToolsMenu() {
+  if (!menuBar_) return nullptr;
+  if (auto* tools = menuBar_->findChild<QMenu*>("NTools")) return tools;
+  QMenu* tools = menuBar_->addMenu(kx::LangText("Сервис", "cmTools", lsMovraFax));
+  tools->setObjectName("NTools");
+  return tools;
 }
 
 }  // namespace movrafax

@@ -167,10 +167,10 @@ void TKXForm1::InstallProfileActions() {
   connect(restoreProfile_, &QAction::triggered, this, &TKXForm1::ActionRestoreProfileExecute);
   addAction(save);
   addAction(restoreProfile_);
-  if (QMenu* file = menuBar_ ? menuBar_->findChild<QMenu*>("NFile") : nullptr) {
-    QAction* setup = findChild<QAction*>("ActionSetup");
-    file->insertAction(setup, save);
-    file->insertAction(setup, restoreProfile_);
+  if (QMenu* tools = ToolsMenu()) {
+    tools->addAction(save);
+    tools->addAction(restoreProfile_);
+    tools->addSeparator();
   }
   UpdateRestoreProfileAction();
 }

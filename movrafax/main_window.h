@@ -19,6 +19,7 @@
 #include "movrafax/switches.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
 
 namespace movrafax {
@@ -113,6 +114,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TSwitchHost SwitchHost();
   void InstallProfileActions();
   void InstallProgramActions();
+  QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;
   QAction* restoreProfile_ = nullptr;
   bool closeFromOutside_ = false;
