@@ -332,9 +332,10 @@ class TSwitchRun {
     int32_t rings = 0;
     const bool number = ParseWholeNumber(argument, rings);
     if (answerOn) {
+      // Answering goes on in the file as well: the engine answers by the file, not by the lamp.
       if (number && rings > 0 && rings <= 100 && rings != CurrentLineBlock.Rings) {
         SetRings(rings);
-        SetAutoReceiveSwitch(true, false);
+        SetAutoReceiveSwitch(true, true);
       }
       return EngineNotice();
     }

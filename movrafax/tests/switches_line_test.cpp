@@ -12,6 +12,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/settings_profiles.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/wizard_test_support.h"
@@ -47,6 +48,10 @@ class SwitchesOnTheLine : public ::testing::Test {
       e.WriteString("Modem1", "Protocol", "1");
       e.WriteString("User1", "phone", "MOVRAFAX SWITCHES");
       e.WriteString("Receive1", "AutoReceive", "0");
+      e.WriteString("Voice1", "AnswerMode", "0");  // no answering machine: the fax receiver answers
+      // The close with automatic answering on: the hidden tip's last answer No ends the engine.
+      e.WriteString("Tips", "HideTips2", "1");
+      e.WriteString("Tips", "LastRes2", "7");
       e.WriteString("User", "HeaderOff", "1");  // the remote's pages are compared with the source's
     });
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
@@ -57,10 +62,12 @@ class SwitchesOnTheLine : public ::testing::Test {
     // This process is the first instance: a started movrafax hands over to it.
     ASSERT_TRUE(instance_.Acquire("movrafax"));
     std::string error;
-    ASSERT_TRUE(remote_.Start({"--mode", "answer", "--rx", received_, "--ident", "FAXSIM REMOTE", "--link", line_,
-                               "--timeout", "300"},
-                              &error))
-        << error;
+    if (startRemote_) {
+      ASSERT_TRUE(remote_.Start({"--mode", "answer", "--rx", received_, "--ident", "FAXSIM REMOTE", "--link", line_,
+                                 "--timeout", "300"},
+                                &error))
+          << error;
+    }
     form_ = std::make_unique<TKXForm1>();
     ASSERT_TRUE(form_->FormCreate({}));
     form_->show();
@@ -90,6 +97,13 @@ class SwitchesOnTheLine : public ::testing::Test {
   std::unique_ptr<TKXForm1> form_;
   std::vector<std::string> boxes_;
   int answer_ = kx::mrOk;
+  bool startRemote_ = true;
+};
+
+// The line of a remote that calls in once the test starts it.
+class SwitchesOnACallingLine : public SwitchesOnTheLine {
+ protected:
+  SwitchesOnACallingLine() { startRemote_ = false; }
 };
 
 TEST_F(SwitchesOnTheLine, ASecondInstancesAutomaticSendArrivesWhole) {
@@ -147,6 +161,50 @@ TEST_F(SwitchesOnTheLine, ClosingDuringASessionAsksWhetherToBreakItOff) {
   EXPECT_NE(result->Number("completion"), 0) << "the call was broken off";
   EXPECT_LT(ReadTiffPages(received_).size(), 6u);
   boxes_.clear();
+}
+
+// /A1:3 makes the line answer on the third ring; a profile saved then and restored by /PFL: after
+// the rings were changed brings the third ring back, and the received fax takes a new number.
+TEST_F(SwitchesOnACallingLine, RingsFromASwitchAndFromARestoredProfile) {
+  const auto runSwitches = [this](const std::string& text) {
+    form_->TakeHandoverSwitches({text});
+    ASSERT_TRUE(QTest::qWaitFor([] { return SwitchRequests.CloseMode == 0; }, 1000));
+    QTest::qWait(300);
+  };
+  runSwitches("/A1:3");
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Receive1", "Rings", ""), "3");
+  ASSERT_TRUE(SaveSettingsProfile(ProfileFolder() + "three.pfl"));
+  runSwitches("/A1:5");
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Receive1", "Rings", ""), "5");
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+    e.WriteString("Receive", "RecFile", "f0000007.tif");
+  });
+  runSwitches("/PFL:three");
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Receive1", "Rings", ""), "3");
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Receive", "RecFile", ""), "f0000007.tif")
+      << "the restore keeps the number of the next received fax";
+
+  const std::string document = folder_.path() + "/incoming.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
+  faxsim::BenchProcess caller;
+  std::string error;
+  ASSERT_TRUE(caller.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
+  std::optional<std::string> answered;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (answered = caller.WaitReport("CALL answered", 1)).has_value(); }, 120000));
+  std::string lastRing;
+  for (const std::string& line : caller.ReportLines()) {
+    if (line.rfind("CALL answered", 0) == 0) break;
+    if (line.rfind("CALL ringing ", 0) == 0) lastRing = line;
+  }
+  EXPECT_EQ(lastRing, "CALL ringing 3");
+  std::optional<faxsim::RemoteResult> result;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (result = caller.WaitResult(1)).has_value(); }, 120000));
+  EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(data_ + "In/f0000007.tif"); }, 10000))
+      << "the fax took the number the restore kept";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return CurrentLineRecord && CurrentLineRecord->lineState != kLineStateReceiving; }, 30000));
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(SwitchesTest, RingsKeepTheTimeTableGraph) {
   Run("/A1:3");
   EXPECT_EQ(Key("Receive1", "Rings"), "5:5;4:0");
   EXPECT_TRUE(CurrentLineBlock.AutoReceive);
-  EXPECT_EQ(Key("Receive1", "AutoReceive"), "<absent>") << "/A1:<k> answers without writing AutoReceive";
+  EXPECT_EQ(Key("Receive1", "AutoReceive"), "1") << "the engine answers by the file";
   EXPECT_TRUE(SwitchRequests.RingsChanged);
 }
 
