@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -246,6 +249,16 @@ void TKXForm1::RestoreProfile(const std::string& file) {
 
 void TKXForm1::SaveWindowState() {
   if (face_) face_->SaveOnClose();
+  // A window dragged past the screen's edge comes back where it can be reached.
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  Guarded("SaveWindowState", [&] {
+    SaveInt("History", "MainWindowTop",
+            std::clamp(kx::ReadIniInteger("History", "MainWindowTop", 0), 0, std::max(0, area.height() - 520)));
+    SaveInt("History", "MainWindowLeft",
+            std::clamp(kx::ReadIniInteger("History", "MainWindowLeft", 0), 0, std::max(0, area.width() - 741)));
+  });
 }
 
 bool TKXForm1::StopEngineOnClose(bool enginePresent, bool breakFirst) {

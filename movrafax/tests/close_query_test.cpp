@@ -127,6 +127,15 @@ TEST_F(CloseQueryTest, SiblingProgramsCloseOnlyWhenAskedAndOnlyOnceTheCloseGoesT
   platform::DestroyWindow(manager);
 }
 
+TEST_F(CloseQueryTest, AWindowAboveTheScreenIsSavedAtItsTopEdge) {
+  TKXForm1 form;
+  form.resize(760, 560);
+  form.move(-40, -300);
+  form.SaveWindowState();
+  EXPECT_EQ(kx::ReadIniInteger("History", "MainWindowTop", -1), 0);
+  EXPECT_EQ(kx::ReadIniInteger("History", "MainWindowLeft", -1), 0);
+}
+
 // A print job that comes back with no collected file waiting for it: the send the switches asked
 // for goes at once, otherwise the wizard opens with the printed fax as its prepared document.
 TEST_F(CloseQueryTest, APrintJobGoesToTheRequestedSendOrToTheWizard) {
