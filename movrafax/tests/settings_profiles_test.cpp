@@ -11,6 +11,7 @@
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
 #include "movrafax/engine_autostart.h"
+#include "movrafax/main_program_actions.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/redefine_rules.h"
@@ -18,6 +19,7 @@
 #include "movrafax/state_records.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/ini/ini.h"
+#include "platform/lock/file_lock.h"
 
 namespace movrafax {
 namespace {
@@ -197,6 +199,23 @@ TEST_F(ProfilesTest, SubstRulesMoveWithoutLosingAny) {
   fs::create_directory(redefine);
   EXPECT_FALSE(WT_MoveSubstRules(IniPath(), redefine));
   EXPECT_EQ(kx::ReadIniString("Subst", "111", ""), "FAX=1");
+}
+
+TEST_F(ProfilesTest, OnlyTheEmailTasksNobodyHoldsAreDeleted) {
+  const std::string spool = folder_.path() + "Spool/";
+  fs::create_directories(spool);
+  std::ofstream(spool + "a.kxj") << "task";
+  std::ofstream(spool + "b.kxj") << "task";
+  std::ofstream(spool + "c.txt") << "other";
+  // The engine holds b.kxj while it delivers it.
+  platform::FileLock engine;
+  ASSERT_TRUE(platform::IsAcquired(engine.Acquire(spool + "b.kxj", 0)));
+  LockedEmailTasks tasks = LockedEmailTasks::Take(spool);
+  EXPECT_EQ(tasks.Count(), 2);
+  EXPECT_EQ(tasks.DeleteAll(), 1);
+  EXPECT_FALSE(fs::exists(spool + "a.kxj"));
+  EXPECT_TRUE(fs::exists(spool + "b.kxj"));
+  EXPECT_TRUE(fs::exists(spool + "c.txt"));
 }
 
 TEST(AppPathTest, ProgramsAreFoundOnPath) {
