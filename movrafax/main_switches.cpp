@@ -49,7 +49,7 @@ namespace {
 
 constexpr int kQuestionSound = 6;
 constexpr int kExitSound = 2;
-constexpr int kAnswerYes = 6, kAnswerNo = 7, kAnswerCancel = 2;
+constexpr int kAnswerNo = 7, kAnswerCancel = 2;
 constexpr int32_t kStatusReady = 500, kStatusReadyAfterSession = 502;
 
 void SendCommand(const std::string& command) { SendLineCommand(command, CurrentLine); }
@@ -314,7 +314,8 @@ bool TKXForm1::FormCloseQuery() {
     bool breakSession = false;
     if ((mode == 2 || mode == 3) && !Settings.AlwaysInMemory && !exitSwitch) {
       kx::PlayEventSound(kQuestionSound);
-      if (kx::AskYesNo(kx::GetLangConst("Прервать текущий сеанс связи?", "cBreakSess", lsMovraFax)) != kAnswerYes)
+      // The box answers Yes or No; only No keeps the session and the window.
+      if (kx::AskYesNo(kx::GetLangConst("Прервать текущий сеанс связи?", "cBreakSess", lsMovraFax)) == kAnswerNo)
         return false;
       breakSession = true;
     }
