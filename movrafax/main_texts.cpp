@@ -10,6 +10,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
 #include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
@@ -20,7 +21,20 @@ namespace movrafax {
 using kx::lsCommon;
 using kx::lsMovraFax;
 
-TTipHooks TipHooks{kx::CallShowWarningTipEx, kx::PlayEventSound};
+namespace {
+
+// Where a test answers the message boxes for the user, it answers the tip box too.
+int32_t ShowTipBox(int32_t tip, int32_t x, int32_t y, const std::string& text) {
+  kx::TMessageBoxDouble answering = kx::SetMessageBoxDouble({});
+  kx::SetMessageBoxDouble(answering);
+  if (!answering) return kx::CallShowWarningTipEx(tip, x, y, text);
+  const int result = answering({"", text, kx::mdConfirmation, {{6, "Yes"}, {7, "No"}, {2, "Cancel"}}});
+  return result == 2 || result == 6 ? result : 7;
+}
+
+}  // namespace
+
+TTipHooks TipHooks{ShowTipBox, kx::PlayEventSound};
 
 namespace {
 
