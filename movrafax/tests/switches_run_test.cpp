@@ -32,6 +32,8 @@ TEST_F(SwitchesRun, ASecondInstanceSetsTheRingsAndClosesTheProgramWithItsEngine)
   ASSERT_TRUE(first.started());
   platform::SharedMemory record;
   ASSERT_NE(WaitForAttachedWindow(record, 15s), 0u);
+  // The close tells the engine to end once the engine has put its window into the record.
+  ASSERT_TRUE(WaitFor([&] { return static_cast<const LineRecord*>(record.data())->engineWindow != 0; }, 15s));
 
   Child rings(WithArguments({"/A1:3"}));
   EXPECT_EQ(WaitForExit(rings, 10s), 0);
@@ -39,6 +41,8 @@ TEST_F(SwitchesRun, ASecondInstanceSetsTheRingsAndClosesTheProgramWithItsEngine)
   EXPECT_TRUE(WaitFor([&] { return settings.ReadString("Receive1", "Rings", "") == "3"; }, 10s))
       << settings.ReadString("Receive1", "Rings", "");
 
+  // The engine has taken the settings notice of /A1:3 before the close's command comes.
+  EXPECT_TRUE(WaitFor([&] { return static_cast<const LineRecord*>(record.data())->commandPending == 0; }, 10s));
   Child closing(WithArguments({"/CLOSE"}));
   EXPECT_EQ(WaitForExit(closing, 10s), 0);
   EXPECT_EQ(WaitForExit(first, 15s), 0) << "/CLOSE ends the program";
@@ -63,6 +67,8 @@ TEST_F(SwitchesRun, AHandedOverUIsIgnored) {
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(platform::FindWindows("TKXForm1", "MovraFax").size(), 1u) << "a hand-over's /U does not close";
+  // The engine has taken the settings notice of /A1:3 before the close's command comes.
+  EXPECT_TRUE(WaitFor([&] { return static_cast<const LineRecord*>(record.data())->commandPending == 0; }, 10s));
   Child closing(WithArguments({"/CLOSE"}));
   EXPECT_EQ(WaitForExit(closing, 10s), 0);
   EXPECT_EQ(WaitForExit(first, 15s), 0);
