@@ -24,13 +24,13 @@ constexpr std::string_view kSuffix = ".tsk";
 
 std::string SpoolFolder() { return kx::DataPath + "Spool/"; }
 
-bool IsOurPrivateFile(const fs::path& file) {
+}  // namespace
+
+bool IsUsersPrivateFile(const std::string& file) {
   struct stat st {};
   return lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
-
-}  // namespace
 
 unsigned HandoverMessage() { return platform::RegisterWindowMessage("MovraFax_Handover"); }
 
@@ -93,7 +93,7 @@ std::vector<std::vector<std::string>> TakeHandovers() {
   std::vector<std::vector<std::string>> lists;
   for (const auto& [time, path] : files) {
     std::string bytes;
-    const bool ours = IsOurPrivateFile(path) && kx::ReadWholeFile(path.string(), bytes);
+    const bool ours = IsUsersPrivateFile(path.string()) && kx::ReadWholeFile(path.string(), bytes);
     fs::remove(path, error);
     if (!ours) continue;
     std::vector<std::string> arguments;

@@ -18,6 +18,9 @@ bool WriteHandover(const std::vector<std::string>& arguments, std::string* file 
 // The argument lists of every waiting hand-over file, oldest first; each file is removed. A file
 // that is not the user's own, or that others may write, is removed unread.
 std::vector<std::vector<std::string>> TakeHandovers();
+// A regular file (not a link) of this user that nobody else may write: only such files carry the
+// user's own switch texts.
+bool IsUsersPrivateFile(const std::string& file);
 // The items that name an existing regular file: the documents. Switches from outside are not taken
 // yet: they could dial, rewrite settings or run other files.
 std::vector<std::string> HandoverDocuments(const std::vector<std::string>& arguments);

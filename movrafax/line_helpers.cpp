@@ -1,4 +1,5 @@
 #include "movrafax/line_helpers.h"
+#include "movrafax/main_texts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,17 +48,6 @@ constexpr uint32_t kConfirmBits = kRecordFlagConfirmStart | kRecordFlagConfirmBr
 
 std::string RecordText(const char* field, size_t size) {
   return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
-}
-
-std::string RingTypeName(int type) {
-  switch (type) {
-    case 0: return kx::GetLangConst("Не определен", "cpdRingMode0", lsMovraFax);
-    case 1: return kx::GetLangConst("Тип 1 (A)", "cpdRingMode1_1", lsMovraFax);
-    case 2: return kx::GetLangConst("Тип 2 (B)", "cpdRingMode1_2", lsMovraFax);
-    case 3: return kx::GetLangConst("Тип 3 (C)", "cpdRingMode1_3", lsMovraFax);
-    case 4: return kx::GetLangConst("Тип 4 (D)", "cpdRingMode1_4", lsMovraFax);
-    default: return {};
-  }
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -111,7 +101,7 @@ std::string WT_RingText(int line) {
     if (status >= kStatusNoRing + 1) {
       // The recognised type sits in the byte after the eight cadence bytes.
       const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-      text += ": " + RingTypeName(bytes[876]);
+      text += ": " + WT_RingTypeName(bytes[876]);
     }
     text += "]";
   }

@@ -1,5 +1,6 @@
 #include "movrafax/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
+#include "client/common/wave_threads.h"
 #include "kxdrv32/core/line_record.h"
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
@@ -21,6 +23,7 @@
 #include "movrafax/dropped_files.h"
 #include "movrafax/fax_paper.h"
 #include "movrafax/document_printing.h"
+#include "movrafax/engine_autostart.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
@@ -32,6 +35,7 @@
 #include "movrafax/modem_list.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/redefine_rules.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/send_wizard/voice_record_dialog.h"
@@ -119,6 +123,7 @@ TKXForm1::~TKXForm1() {
   delete keys_;
   keys_ = nullptr;
   face_.reset();
+  if (window_) WT_ApplyEngineAutostart();
   if (window_) platform::DestroyWindow(window_);
   WT_CloseTapi();
   WT_FreeLibraries();
@@ -143,6 +148,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
       RefreshFace();
     });
   tree_->BuildApplicationTree();
+  if (!restoreProfile_) InstallProfileActions();
+  if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
@@ -162,6 +169,9 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
     return false;
   }
+  // Rules an older version kept in [Subst] go where the engine reads them.
+  if (!WT_MoveSubstRules(kx::MainIni->FileName(), kx::DataPath + "redefine.ini"))
+    kx::ShowErrorMsg("Error in FormCreate: " + kx::DataPath + "redefine.ini cannot be written");
   // The engine is started by the first command; without its program there is no point going on.
   if (!kx::FileExists(kx::ProgramPath + "kxdrv32")) {
     ShowFileNotFound(kx::ProgramPath + "kxdrv32");
@@ -182,7 +192,9 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   FaxPrinterAvailable = FaxPrinterInstalled();
   WT_CountNewMessages();
   display_.ShowMessageCounters();
-  if (!commandLineFiles_.TakeCommandLineFiles(arguments)) TakeArguments(arguments);
+  ResetSwitchRequests();
+  if (!commandLineFiles_.TakeCommandLineFiles(arguments)) TakeStartupParams(arguments);
+  if (!commandLineFiles_.Collecting()) TakeArguments(arguments);
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(GetViewScale());
   face_->PlaceWindow(firstRun);
@@ -198,6 +210,8 @@ int TKXForm1::GetViewScale() const {
 void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
   // A print job of the collected files came back from the fax printer.
   if (arguments.size() == 2 && arguments[0] == "2" && commandLineFiles_.TakeConvertedFile(arguments[1])) return;
+  // Any other print job: a send the switches asked for, or the wizard with the printed fax.
+  if (arguments.size() == 2 && arguments[0] == "2" && TakePrintJob(arguments[1])) return;
   for (const std::string& document : HandoverDocuments(arguments)) {
     // A document of another kind goes to the fax printer; its fax document is handed over later.
     if (WT_PrintFile(document) != TPrintFileResult::NoConversion) continue;
@@ -214,7 +228,10 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
 
 void TKXForm1::timerModemTimer() {
   if (++ticks_ % kHandoverPollTicks == 0)
-    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+    for (const std::vector<std::string>& arguments : TakeHandovers()) {
+      TakeHandoverSwitches(arguments);
+      TakeArguments(arguments);
+    }
   if (commandLineFiles_.Collecting())
     if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
         !joined.empty())
@@ -232,6 +249,11 @@ void TKXForm1::timerModemTimer() {
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
+  ServeSwitchRequests();
+  if (waitingExitSound_ && !closed_ && !kx::IsPlaying.load()) {
+    close();
+    return;
+  }
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
@@ -251,11 +273,15 @@ void TKXForm1::RefreshFace() {
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   if (message == handoverMessage_ && handoverMessage_ != 0) {
-    for (const std::vector<std::string>& arguments : TakeHandovers()) TakeArguments(arguments);
+    for (const std::vector<std::string>& arguments : TakeHandovers()) {
+      TakeHandoverSwitches(arguments);
+      TakeArguments(arguments);
+    }
     return 0;
   }
   if (message != 0 && message == closeAllMessage_) {
     // Asked by the installer: no question, the close goes through at once.
+    closeFromOutside_ = true;
     close();
     return 0;
   }
@@ -344,6 +370,10 @@ void TKXForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TKXForm1::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
   // The wizard goes with the window, as cancelled.
   if (sendDialog_) sendDialog_->reject();
   if (voiceDialog_) voiceDialog_->reject();
@@ -351,11 +381,11 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
     closed_ = true;
     timerModem_->stop();
     display_.SetClosing(true);
-    face_->SaveOnClose();
-    if (background_) background_->SaveOnClose();
+    FormClose();
     for (int line = 1; line <= LineCount; ++line) WT_ClearConfirmFlags(PerLineGui(line)->LineView);
     WT_WriteParam();
-    DetachOnClose();
+    // The close query told the engine whether to end.
+    StopEngineAndDetach(false);
     CloseMainMapping();
   }
   event->accept();

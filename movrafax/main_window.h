@@ -16,7 +16,10 @@
 
 #include "movrafax/line_display.h"
 #include "movrafax/settings/settings_host.h"
+#include "movrafax/switches.h"
 
+class QAction;
+class QMenu;
 class QMenuBar;
 
 namespace movrafax {
@@ -72,6 +75,31 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void ShowSettingsDialog();
   void ApplySettings() override;
 
+  // The command line's start forms and switch texts (switches.h), and the print jobs that come
+  // back from the fax printer as "2 <file>".
+  void TakeStartupParams(const std::vector<std::string>& arguments);
+  void TakeHandoverSwitches(const std::vector<std::string>& arguments);
+  void ServeSwitchRequests();
+  bool TakePrintJob(const std::string& file);
+  // Settings profiles; tests choose the file in place of the file dialogs.
+  void ActionSaveProfileExecute();
+  void ActionRestoreProfileExecute();
+  void RestoreProfile(const std::string& file);
+  void UpdateRestoreProfileAction();
+  std::function<std::string()> ProfileFileToSave, ProfileFileToRestore;
+  // Closing: the query with its questions (false keeps the window), the engine's end, the state.
+  bool FormCloseQuery();
+  // `breakFirst`: the session or the recording is broken off (" /b") before the engine is told.
+  bool StopEngineOnClose(bool enginePresent, bool breakFirst = false);
+  void SaveWindowState();
+  void FormClose();
+  bool WaitingForExitSound() const { return waitingExitSound_; }
+  // The other programs of the suite (F3, F6, F7, F9): false after event sound 3 and the launcher's
+  // error on the error paper.
+  bool StartSiblingProgram(const std::string& program, const std::vector<std::string>& parameters);
+  void ActionEmailExecute();
+  void ActionOpenExecute();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -98,6 +126,15 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TApplicationTree* tree_ = nullptr;
   TBackground* background_ = nullptr;
   TFaxPaper* paper_ = nullptr;
+  TSwitchHost SwitchHost();
+  void InstallProfileActions();
+  void InstallProgramActions();
+  QMenu* ToolsMenu();
+  TSwitchLineQueue switchQueue_;
+  QAction* restoreProfile_ = nullptr;
+  bool closeFromOutside_ = false;
+  bool waitingExitSound_ = false;
+  bool dialOnStart_ = false;
 };
 
 }  // namespace movrafax

@@ -9,6 +9,7 @@
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/settings_profiles.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 
@@ -205,24 +206,7 @@ void WT_LoadLastAddressee(bool documentMode) {
 }
 
 bool WT_RestoreIniFile(const std::string& file) {
-  if (!kx::MainIni || !kx::FileExists(file)) return false;
-  std::string recFile = kx::ReadIniString("Receive", "RecFile", "f0000001.tif");
-  std::string wavFile = kx::ReadIniString("Receive", "WavFile", "v0000001.wav");
-  int32_t recordNumber = kx::ReadIniInteger("Receive", "RecordNumber", 1);
-  // Copied beside the settings file and renamed over it, so no reader sees half a file.
-  const std::string target = kx::MainIni->FileName();
-  const std::string temporary = target + ".restore";
-  std::error_code error;
-  std::filesystem::copy_file(file, temporary, std::filesystem::copy_options::overwrite_existing, error);
-  if (!error) std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  kx::MainIni->WriteString("Receive", "RecFile", recFile);
-  kx::MainIni->WriteString("Receive", "WavFile", wavFile);
-  kx::MainIni->WriteInteger("Receive", "RecordNumber", recordNumber);
-  return true;
+  return kx::MainIni && kx::FileExists(file) && RestoreSettingsProfile(file);
 }
 
 }  // namespace movrafax

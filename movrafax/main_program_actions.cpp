@@ -1,0 +1,201 @@
+// The main window's actions that start the other programs of the suite, open a document or the
+// data folder, switch e-mail forwarding, and show help, the About box and the web pages.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "client/common/event_sounds.h"
+#include "client/common/lang_qt.h"
+#include "client/common/lang_unit.h"
+#include "client/common/library_calls.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/message_files.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
+#include "client/common/text_utils.h"
+#include "movrafax/document_printing.h"
+#include "movrafax/engine_events.h"
+#include "movrafax/main_help.h"
+#include "movrafax/main_program_actions.h"
+#include "movrafax/main_window.h"
+#include "movrafax/program_settings.h"
+#include "movrafax/send_handover.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
+#include "platform/lock/file_lock.h"
+#include "platform/paths/data_folders.h"
+
+namespace movrafax {
+
+using kx::lsMovraFax;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStartFailedSound = 3;
+constexpr int kAppliedSound = 7;
+constexpr int kHelpContents = 500, kHelpAboutBus = 171;
+constexpr int kAboutKind = 8;
+constexpr int32_t kEmailForwardBit = 1;
+
+}  // namespace
+
+std::vector<std::string> LockedEmailTasks::Files() const {
+  std::vector<std::string> files;
+  for (const auto& task : tasks_) files.push_back(task.file);
+  return files;
+}
+
+LockedEmailTasks LockedEmailTasks::Take(const std::string& spoolFolder) {
+  LockedEmailTasks taken;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(spoolFolder, error)) {
+    if (kx::LowerAscii(entry.path().extension().string()) != ".kxj" || !entry.is_regular_file(error)) continue;
+    ++taken.count_;
+    const int fd = platform::OpenLockFile(entry.path().string(), 0600);
+    if (fd < 0) continue;
+    // A task the engine is delivering is locked by it, and stays.
+    if (platform::LockFileRange(fd, F_WRLCK, 0, 0, 0) != platform::LockResult::kAcquired) {
+      ::close(fd);
+      continue;
+    }
+    taken.tasks_.push_back({entry.path().string(), fd});
+  }
+  return taken;
+}
+
+int LockedEmailTasks::DeleteAll() {
+  int deleted = 0;
+  for (auto& task : tasks_) {
+    std::error_code error;
+    if (fs::remove(task.file, error)) ++deleted;
+    ::close(task.fd);
+    task.fd = -1;
+  }
+  tasks_.clear();
+  return deleted;
+}
+
+LockedEmailTasks::~LockedEmailTasks() {
+  for (auto& task : tasks_)
+    if (task.fd >= 0) ::close(task.fd);
+}
+
+bool TKXForm1::StartSiblingProgram(const std::string& program, const std::vector<std::string>& parameters) {
+  std::string error;
+  if (kx::ExecuteProgram(kx::ProgramPath + program, parameters, true, &error) == 0) return true;
+  kx::PlayEventSound(kStartFailedSound);
+  display_.ShowLineError(error, false);
+  RefreshFace();
+  return false;
+}
+
+void TKXForm1::ActionEmailExecute() {
+  int32_t options = kx::ReadIniInteger("EMail", "EMailOption", Settings.EMailOptions);
+  const bool on = !(options & kEmailForwardBit);
+  if (on && kx::ReadIniString("EMail", "SMTPHostName", "").empty()) {
+    kx::ShowWarningMsg(kx::GetLangConst("SMTP-сеpвеp не указан в настройках программы", "mesSMTPNotDef", lsMovraFax));
+    return;
+  }
+  options ^= kEmailForwardBit;
+  if (auto* action = findChild<QAction*>("ActionEmail")) action->setChecked(on);
+  if (on) {
+    LockedEmailTasks tasks = LockedEmailTasks::Take(platform::SubfolderPath(kx::DataPath, platform::kSpoolFolderName));
+    if (tasks.Count() > 0 &&
+        kx::AskYesNo(kx::ReplacePercentS(kx::GetLangConst("Обнаружено недоставленных писем: %s. Удалить старые письма?",
+                                                          "cFRemOldTasks", lsMovraFax),
+                                         {std::to_string(tasks.Count())})) == kx::mrYes)
+      tasks.DeleteAll();
+  }
+  Settings.EMailOptions = options;
+  Guarded("ActionEmailExecute", [options] { SaveInt("EMail", "EMailOption", options); });
+  SendLineCommand(" /c", CurrentLine);
+}
+
+void TKXForm1::ActionOpenExecute() {
+  std::string file = MainWorkBlock.LastOpenPath;
+  if (kx::CallExecuteOpenDlg(window_, file, kPathChars, 4) == 0 || file.empty()) return;
+  CurrentLineBlock.LastFileName = CutText(file, kPathChars);
+  if (WT_PrintFile(file) != TPrintFileResult::NoConversion) return;
+  SendRequest.ForwardRequest = true;
+  EventRequests.DocumentPrepared = true;
+  EventRequests.SendWizardRequested = true;
+}
+
+void TKXForm1::InstallProgramActions() {
+  struct TProgramAction {
+    const char* name;
+    QKeySequence key;
+    const char* caption;
+    const char* captionKey;
+    int section;
+    std::function<void()> run;
+  };
+  const TProgramAction actions[] = {
+      {"ActionView", QKeySequence(Qt::Key_F3), "Диспетчер сообщений", "cApplication3", kx::lsCommon,
+       [this] { StartSiblingProgram("kxmanager", {}); }},
+      {"ActionLogBook", QKeySequence(Qt::Key_F6), "Журнал", "cApplication1", kx::lsCommon,
+       [this] { StartSiblingProgram("logbook", {}); }},
+      {"ActionPhoneBook", QKeySequence(Qt::Key_F7), "Телефонный справочник", "cApplication2", kx::lsCommon,
+       [this] { StartSiblingProgram("phonedesk", {}); }},
+      {"ActionScriptEd", QKeySequence(Qt::Key_F9), "Редактор сценариев", "cApplication5", kx::lsCommon,
+       [this] { StartSiblingProgram("scripted", {}); }},
+      {"ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), "Открыть", "cOpen", kx::lsCommon, [this] { ActionOpenExecute(); }},
+      {"ActionOpenFolder", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), "Открыть папку", "cOpenFolder", lsMovraFax,
+       [] { kx::ExecuteProgram("xdg-open", {kx::DataPath}, true, nullptr); }},
+      {"ActionEmail", QKeySequence(Qt::Key_F12), "Пересылка по e-mail", "cEmailFwd", lsMovraFax,
+       [this] { ActionEmailExecute(); }},
+      {"ActionHelp", QKeySequence(Qt::Key_F1), "Справка", "cHelp", kx::lsCommon, [] { ApplicationHelp(0, kHelpContents); }},
+      {"ActionAboutBus", QKeySequence(), "Как купить", "cAboutBus", lsMovraFax, [] { ApplicationHelp(0, kHelpAboutBus); }},
+      {"ActionAbout", QKeySequence(), "О программе", "cAbout", kx::lsCommon,
+       [this] {
+         const QPoint centre = geometry().center();
+         kx::CallAboutC(kAboutKind, centre.x(), centre.y());
+         kx::PlayEventSound(kAppliedSound);
+       }},
+  };
+  QMenu* menu = ToolsMenu();
+  QMenu* help = menuBar_ ? menuBar_->addMenu(kx::LangText("Справка", "cHelp", kx::lsCommon)) : nullptr;
+  if (help) help->setObjectName("NHelp");
+  for (const TProgramAction& a : actions) {
+    auto* action = new QAction(kx::LangText(a.caption, a.captionKey, a.section), this);
+    action->setObjectName(a.name);
+    action->setShortcut(a.key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, a.run);
+    addAction(action);
+    QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
+    if (into) into->addAction(action);
+  }
+  if (auto* email = findChild<QAction*>("ActionEmail")) {
+    email->setCheckable(true);
+    email->setChecked(Settings.EMailOptions & kEmailForwardBit);
+  }
+  // The web pages take their addresses from the settings; without one the action is not offered.
+  for (const auto& [name, key] : {std::pair{"ActionVerOnline", "VersionPage"}, std::pair{"ActionFAQOnline", "FAQPage"},
+                                  std::pair{"ActionTutorialOnline", "TutorialPage"}}) {
+    const std::string address = kx::ReadIniString("WebPages", key, "");
+    if (address.empty()) continue;
+    auto* action = new QAction(QString::fromStdString(address), this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [address] { kx::ExecuteProgram("xdg-open", {address}, true, nullptr); });
+    addAction(action);
+    if (help) help->addAction(action);
+  }
+}
+
+QMenu* TKXForm1::ToolsMenu() {
+  if (!menuBar_) return nullptr;
+  if (auto* tools = menuBar_->findChild<QMenu*>("NTools")) return tools;
+  QMenu* tools = menuBar_->addMenu(kx::LangText("Сервис", "cmTools", lsMovraFax));
+  tools->setObjectName("NTools");
+  return tools;
+}
+
+}  // namespace movrafax
