@@ -58,16 +58,6 @@ class AnswerOnTheLine : public testing::ProgramOnTheLine {
   }
   std::string Device() const { return folder_.path() + "/ttyUSB0"; }
 
-  void StartProgram() {
-    form_ = std::make_unique<TKXForm1>();
-    ASSERT_TRUE(form_->FormCreate({}));
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
-                     std::chrono::seconds(30)));
-  }
-
   // F2, "Автоматический" of the reception branch, the rings and toll saver as given; OK.
   void SetRings(int rings, bool tollSaver, const std::string& grab) {
     EditSettings([&](TParamDialog& dialog) {

@@ -144,13 +144,7 @@ class FirstDayOnTheLine : public testing::ProgramOnTheLine {
 };
 
 TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutARestart) {
-  form_ = std::make_unique<TKXForm1>();
-  ASSERT_TRUE(form_->FormCreate({}));
-  form_->show();
-  form_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-  ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
-                   std::chrono::seconds(30)));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   ExpectNoBoxes();
   EXPECT_EQ(kx::LanguageName, "English");
   for (const char* folder : {"In", "Out"}) EXPECT_TRUE(fs::is_directory(data_ + folder)) << folder;

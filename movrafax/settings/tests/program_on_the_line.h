@@ -22,9 +22,11 @@
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "movrafax/line_helpers.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/line_pump.h"
+#include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/testing/test_env.h"
 
@@ -65,6 +67,16 @@ class ProgramOnTheLine : public ::testing::Test {
     kx::LangIni.reset();
   }
 
+  // The main window shown and active, its line attached to the engine.
+  void StartProgram() {
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
+                     std::chrono::seconds(30)));
+  }
   // F2 in the main window; `edit` on the settings dialog, then OK.
   void EditSettings(const std::function<void(TParamDialog&)>& edit) {
     form_->activateWindow();
