@@ -41,6 +41,7 @@
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "client/common/window_helpers.h"
+#include "kxmanager/action_texts.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
@@ -786,17 +787,7 @@ void TManagerMainForm::SaveWindowLayout() {
 }
 
 void TManagerMainForm::SetLanguageTexts() {
-  struct TActionText {
-    QAction* action;
-    const char* def;
-    const char* key;
-    int section;
-    const char* hintDef;
-    const char* hintKey;
-    int hintSection;
-    bool dialog;  // the command opens a dialog: "..." after its caption
-  };
-  const TActionText actions[] = {
+  const kx::TActionText actions[] = {
       {ActionOpen, "Открыть", "cOpen", lsCommon, "Открыть сообщение", "cOpenHint", lsCommon, true},
       {ActionPrev, "Предыдущее", "cPrevMes", lsManager, "Предыдущее сообщение", "cPrevHint", lsManager, false},
       {ActionNext, "Следующее", "cNextMes", lsManager, "Следующее сообщение", "cNextHint", lsManager, false},
@@ -835,13 +826,7 @@ void TManagerMainForm::SetLanguageTexts() {
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
       {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
   };
-  for (const TActionText& t : actions) {
-    const QString caption = LangText(t.def, t.key, t.section);
-    t.action->setText(t.dialog ? caption + "..." : caption);
-    // Hints are "short|long": the tool tip and the status bar's text.
-    t.action->setToolTip(caption);
-    t.action->setStatusTip(t.hintKey ? LangText(t.hintDef, t.hintKey, t.hintSection) : caption);
-  }
+  kx::ApplyActionTexts(actions);
   struct TLabelText {
     const char* name;
     const char* def;

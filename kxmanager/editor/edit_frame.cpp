@@ -32,6 +32,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "kxmanager/action_texts.h"
 #include "kxmanager/editor/edited_page_writer.h"
 #include "kxmanager/editor/editor_readouts.h"
 #include "kxmanager/editor/font_form.h"
@@ -525,16 +526,6 @@ void TEditFrame::CreateControls() {
 }
 
 void TEditFrame::SetLanguageTexts() {
-  struct TActionText {
-    QAction* action;
-    const char* def;
-    const char* key;
-    int section;
-    const char* hintDef;
-    const char* hintKey;
-    int hintSection;
-    bool dialog;
-  };
   using namespace kx;
   const TActionText actions[] = {
       {ActionSwitchToEdit, "Редактировать", "cEditCaption", lsManager, "Редактировать текущую страницу", "cEditHint",
@@ -565,12 +556,7 @@ void TEditFrame::SetLanguageTexts() {
       {ActionStretch, "Масштабирование", "cStretch", lsManager, "Изменить размер выделенного", "cStretchHint",
        lsManager, true},
   };
-  for (const TActionText& t : actions) {
-    const QString caption = LangText(t.def, t.key, t.section);
-    t.action->setText(t.dialog ? caption + "..." : caption);
-    t.action->setToolTip(caption);
-    t.action->setStatusTip(LangText(t.hintDef, t.hintKey, t.hintSection));
-  }
+  ApplyActionTexts(actions);
   // The correction's hint is its whole text.
   const QString correct = LangText("Скорректировать разрешение по вертикали", "cCorrect", lsManager);
   ActionCorrect->setText(correct);

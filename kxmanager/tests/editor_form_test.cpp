@@ -39,6 +39,7 @@
 #include "platform/gdi/bitmap.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 #include "platform/ini/ini.h"
 
 namespace kxmanager {
@@ -47,18 +48,6 @@ namespace {
 using namespace testing;
 
 constexpr TSquare kSquare{200, 300, 200};
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
-}
-
-void SaveGrab(QWidget* widget, const std::string& name) {
-  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
-  fs::create_directories(folder);
-  widget->grab().save(QString::fromStdString(folder + name + ".png"));
-}
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

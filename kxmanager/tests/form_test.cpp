@@ -23,6 +23,7 @@
 #include "kxmanager/page_screen.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/window_fixture.h"
 #include "platform/lock/write_mark.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
@@ -33,18 +34,6 @@ namespace {
 using namespace testing;
 
 constexpr TSquare kSquare{200, 300, 200};
-
-kx::TDesktopUnits& Units() {
-  App();
-  static kx::TDesktopUnits units;
-  return units;
-}
-
-void SaveGrab(QWidget* widget, const std::string& name) {
-  const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
-  fs::create_directories(folder);
-  widget->grab().save(QString::fromStdString(folder + name + ".png"));
-}
 
 std::vector<std::string> ListedNames(const TManagerMainForm& form) {
   std::vector<std::string> names;

@@ -265,12 +265,12 @@ void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
   BuildSendPages();
-  for (TSettingsPage* page : CreateSettingsPages(PageControl1)) {
+  settingsPages_ = CreateSettingsPages(PageControl1);
+  BuildLinePages();
+  for (TSettingsPage* page : settingsPages_) {
     PageControl1->addWidget(page);
     pages_[page->objectName().toStdString()] = page;
-    ownPages_.push_back(page);
   }
-  BuildLinePages();
   for (QWidget* control : PageControl1->findChildren<QWidget*>())
     if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QGroupBox*>(control))
       control->installEventFilter(this);
@@ -290,39 +290,35 @@ void TParamDialog::BuildPages() {
 void TParamDialog::BuildLinePages() {
   pageContext_.voiceOn = [this] { return !cbDisableVoice->isChecked(); };
   pageContext_.throughTapi = [this] { return rbTAPI->isChecked(); };
-  linePages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
-  linePages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
-  linePages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
-  linePages_.push_back(new TRingModePage(pageContext_, PageControl1));
-  linePages_.push_back(new TSubstPage(pageContext_, PageControl1));
-  linePages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
-  linePages_.push_back(new TListFilterPage(pageContext_, PageControl1));
-  linePages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
-  linePages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
-  linePages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
-  linePages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
-  linePages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
-  linePages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
-  linePages_.push_back(new TTTSPage(pageContext_, PageControl1));
-  linePages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TRingModePage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TSubstPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TListFilterPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TTTSPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
   auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
   auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
   snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };
-  linePages_.push_back(snoopModem);
-  linePages_.push_back(snoopSignals);
-  linePages_.push_back(new TDialRulesPage(pageContext_, snoopMode_, PageControl1));
+  settingsPages_.push_back(snoopModem);
+  settingsPages_.push_back(snoopSignals);
+  settingsPages_.push_back(new TDialRulesPage(pageContext_, snoopMode_, PageControl1));
   // Last: it stores the mode word the other registration pages add their bits to.
-  linePages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
-  for (TLinePage* page : linePages_) {
-    PageControl1->addWidget(page);
-    pages_[page->objectName().toStdString()] = page;
-  }
-  connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdateLinePageRules(); });
-  connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdateLinePageRules(); });
+  settingsPages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
+  connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
+  connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdatePageRules(); });
 }
 
-void TParamDialog::UpdateLinePageRules() {
-  for (TLinePage* page : linePages_) page->UpdateRules();
+void TParamDialog::UpdatePageRules() {
+  for (TSettingsPage* page : settingsPages_) page->UpdateRules();
 }
 
 void TParamDialog::BuildModemPages() {
@@ -632,7 +628,6 @@ void TParamDialog::DefNames() {
     for (const auto& e : errors)
       if (auto* label = findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
         label->setText(QString::fromStdString(Lang(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
-    for (TLinePage* page : linePages_) page->DefTexts();
     if (DialogMode == 1) return;
     const int flow = cbFlowControl->currentIndex();
     cbFlowControl->clear();
@@ -645,7 +640,7 @@ void TParamDialog::DefNames() {
     cbDirection->addItem(QLang("Обычный", "cpdDirection0", lsMovraFax));
     cbDirection->addItem(QLang("Как у модемов Multitech", "cpdDirection1", lsMovraFax));
     cbDirection->setCurrentIndex(direction);
-    for (TSettingsPage* page : ownPages_) page->DefNames();
+    for (TSettingsPage* page : settingsPages_) page->DefNames();
     FillSetupTree();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"DefNames\": ") + error.what());
@@ -772,10 +767,8 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
-    if (DialogMode != 1) {
-      for (TSettingsPage* page : ownPages_) page->LoadPage();
-      for (TLinePage* page : linePages_) page->LoadPage();
-    }
+    if (DialogMode != 1)
+      for (TSettingsPage* page : settingsPages_) page->LoadPage();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -1319,10 +1312,9 @@ bool TParamDialog::SaveAllParam() {
     SaveModemFaxSettings(loaded_, current, batch, DialogMode == 1);
     if (DialogMode != 1) {
       for (const auto& key : pendingKeys_) batch.Always(key.first.first, key.first.second, key.second);
-      for (TLinePage* page : linePages_) page->SavePage(batch);
       if (ModemListLoaded && cbModemChip->currentIndex() >= 0)
         batch.Always(WT_VoiceSection(), "ModemChipF", std::to_string(ChipFlagsOf(cbModemChip->currentIndex())));
-      for (TSettingsPage* page : ownPages_)
+      for (TSettingsPage* page : settingsPages_)
         if (!page->SavePage(batch)) {
           ShowOnlyPage(page);
           return false;
@@ -1334,14 +1326,12 @@ bool TParamDialog::SaveAllParam() {
       return false;
     }
     pendingKeys_.clear();
-    if (DialogMode != 1)
-      for (TLinePage* page : linePages_) page->PageSaved();
     loaded_ = current;
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();
     CopyToLineModel(current);
     if (DialogMode != 1)
-      for (TSettingsPage* page : ownPages_) page->PageSaved();
+      for (TSettingsPage* page : settingsPages_) page->PageSaved();
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(current.ModemChip);
     return true;
   } catch (const std::exception& error) {

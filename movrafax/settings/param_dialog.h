@@ -136,17 +136,18 @@ class TParamDialog : public QDialog {
   TSettingsHost& host_;
   // The pages of how the line answers, each a class of its own.
   TPageContext pageContext_;
-  std::vector<TLinePage*> linePages_;
   TSnoopMode snoopMode_;
   void BuildLinePages();
-  void UpdateLinePageRules();
+  void UpdatePageRules();
   int DialogMode = 0;
   bool firstRun_ = false;
   TModemFaxSettings loaded_;
   std::vector<TSettingsNode> nodes_;
   std::vector<QWidget*> NodePages;
   std::map<std::string, QWidget*> pages_;
-  std::vector<TSettingsPage*> ownPages_;  // pages that load and store their own values
+  // The pages that load, store and name their own values: the other settings' pages, then how the
+  // line answers.
+  std::vector<TSettingsPage*> settingsPages_;
   int32_t ConfirmedModemChip = -1;
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;

@@ -55,8 +55,9 @@ int32_t TAdaptiveAnswerPage::HandoffValue() const {
   return rbAModem1->isChecked() ? 17 : rbAModem2->isChecked() ? 33 : 3;
 }
 
-void TAdaptiveAnswerPage::SavePage(TSettingsBatch& batch) {
+bool TAdaptiveAnswerPage::SavePage(TSettingsBatch& batch) {
   batch.Int(WT_ReceiveSection(), "handoffparam", loaded_, HandoffValue());
+  return true;
 }
 
 void TAdaptiveAnswerPage::PageSaved() { loaded_ = HandoffValue(); }

@@ -13,7 +13,7 @@ class TAdaptiveAnswerPage : public TLinePage {
   TAdaptiveAnswerPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

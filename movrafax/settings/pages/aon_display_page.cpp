@@ -105,7 +105,7 @@ TAonDisplayPage::TValues TAonDisplayPage::Current() const {
   return v;
 }
 
-void TAonDisplayPage::SavePage(TSettingsBatch& batch) {
+bool TAonDisplayPage::SavePage(TSettingsBatch& batch) {
   const std::string voice = WT_VoiceSection();
   const std::string drv = WT_MovraDrvSection();
   const TValues v = Current();
@@ -118,6 +118,7 @@ void TAonDisplayPage::SavePage(TSettingsBatch& batch) {
   batch.Text(drv, "AONDGroup2", loaded_.Group2, v.Group2);
   batch.Int("History", "ShowAonInt", loaded_.ShowInterval, v.ShowInterval);
   batch.Int("History", "AonDlgShowStyle", loaded_.ShowStyle, v.ShowStyle);
+  return true;
 }
 
 void TAonDisplayPage::PageSaved() { loaded_ = Current(); }

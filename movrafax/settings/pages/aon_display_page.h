@@ -16,7 +16,7 @@ class TAonDisplayPage : public TLinePage {
   TAonDisplayPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

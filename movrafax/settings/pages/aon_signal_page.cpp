@@ -65,7 +65,7 @@ TAonSignalPage::TValues TAonSignalPage::Current() const {
   return {Level(tbFreq), Level(tbLength), Level(tbSigPause), seHoldTime->value(), seHoldTime2->value()};
 }
 
-void TAonSignalPage::SavePage(TSettingsBatch& batch) {
+bool TAonSignalPage::SavePage(TSettingsBatch& batch) {
   const std::string drv = WT_MovraDrvSection();
   const TValues v = Current();
   batch.Int(drv, "AONFreq", loaded_.Freq, v.Freq);
@@ -73,6 +73,7 @@ void TAonSignalPage::SavePage(TSettingsBatch& batch) {
   batch.Int(drv, "AONPause", loaded_.Pause, v.Pause);
   batch.Int(drv, "AONCalls", loaded_.Calls, v.Calls);
   batch.Int(drv, "IntroductoryHooters", loaded_.Hooters, v.Hooters);
+  return true;
 }
 
 void TAonSignalPage::PageSaved() {

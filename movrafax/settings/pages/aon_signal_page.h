@@ -14,7 +14,7 @@ class TAonSignalPage : public TLinePage {
   TAonSignalPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateLabels();
 

@@ -115,7 +115,7 @@ TAutoReceivePage::TValues TAutoReceivePage::Current() const {
   return v;
 }
 
-void TAutoReceivePage::SavePage(TSettingsBatch& batch) {
+bool TAutoReceivePage::SavePage(TSettingsBatch& batch) {
   const TValues v = Current();
   const std::string receive = WT_ReceiveSection();
   const std::string drv = WT_MovraDrvSection();
@@ -127,6 +127,7 @@ void TAutoReceivePage::SavePage(TSettingsBatch& batch) {
   batch.Int(drv, "MinRecTime", loaded_.MinRecTime, v.MinRecTime);
   batch.Bool(drv, "SyncReplOff", loaded_.SyncReplOff, v.SyncReplOff);
   batch.Int(drv, "WithoutAonPause", loaded_.WithoutAonPause, v.WithoutAonPause);
+  return true;
 }
 
 void TAutoReceivePage::PageSaved() {
@@ -136,8 +137,8 @@ void TAutoReceivePage::PageSaved() {
   RecTime = loaded_.RecTime;
 }
 
-void TAutoReceivePage::DefTexts() {
-  TLinePage::DefTexts();
+void TAutoReceivePage::DefNames() {
+  TLinePage::DefNames();
   UpdateTollSaverCaption();
 }
 

@@ -12,9 +12,9 @@ class TAutoReceivePage : public TLinePage {
   TAutoReceivePage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
-  void DefTexts() override;
+  void DefNames() override;
   void UpdateRules() override;
 
   // Handlers named as the controls' events.

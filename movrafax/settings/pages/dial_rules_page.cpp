@@ -77,18 +77,20 @@ void TDialRulesPage::shSnoop2Show() {
   changed_ = false;
 }
 
-void TDialRulesPage::SavePage(TSettingsBatch&) {
-  if (!changed_) return;
+bool TDialRulesPage::SavePage(TSettingsBatch&) {
+  if (!changed_) return true;
   std::string bytes;
   for (const QString& line : MemoSNOOP_DialRules->toPlainText().split('\n'))
     bytes += platform::Utf8ToCp1251(line.toStdString()) + "\r\n";
   std::string error;
   if (!kx::ReplaceFileAtomically(DialRulesFileName(), bytes, &error, S_IRUSR | S_IWUSR)) {
-    // Shown; the text stays edited, so the next save writes it again.
+    // Shown; the other pages' values are still stored, and the text stays edited, so the next
+    // save writes it again.
     kx::ShowErrorMsg("Error in \"WriteSnoopParam\": " + error);
-    return;
+    return true;
   }
   changed_ = false;
+  return true;
 }
 
 }  // namespace movrafax

@@ -16,7 +16,7 @@ class TDialRulesPage : public TLinePage {
   TDialRulesPage(const TPageContext& context, TSnoopMode& mode, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override {}
 
   void shSnoop2Show();

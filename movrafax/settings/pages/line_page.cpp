@@ -1,8 +1,6 @@
 #include "movrafax/settings/pages/line_page.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -14,20 +12,9 @@
 namespace movrafax {
 
 TLinePage::TLinePage(const char* name, const TPageContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), layout_(new QVBoxLayout(this)) {
-  setObjectName(name);
-}
+    : TSettingsPage(name, parent), context_(context), layout_(new QVBoxLayout(this)) {}
 
-void TLinePage::DefTexts() {
-  for (const TControlText& t : Texts()) {
-    QObject* control = objectName() == t.objectName ? this : findChild<QObject*>(t.objectName);
-    if (!control) continue;
-    const QString text = PageText(t.text, t.key, t.section);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
-  }
-}
+void TLinePage::DefNames() { ApplyTexts(Texts()); }
 
 QCheckBox* TLinePage::AddCheck(const char* name, QVBoxLayout* into) {
   QVBoxLayout* target = into ? into : layout_;
@@ -41,17 +28,10 @@ QSpinBox* TLinePage::AddSpinRow(const char* name, int min, int max, int step, QV
   QVBoxLayout* target = into ? into : layout_;
   QWidget* parent = target->parentWidget();
   auto* row = new QHBoxLayout;
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString("lb_") + name);
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(name);
-  spin->setRange(min, max);
-  spin->setSingleStep(step);
-  // A field left empty gets its value from before back.
-  spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  QLabel* label = nullptr;
+  QSpinBox* spin = NewCaptionedSpin(parent, name, min, max, step, &label);
   auto* unit = new QLabel(parent);
   unit->setObjectName(QString("lb_") + name + "_unit");
-  label->setBuddy(spin);
   row->addWidget(label);
   row->addWidget(spin);
   row->addWidget(unit);

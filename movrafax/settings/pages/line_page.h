@@ -4,14 +4,10 @@
 // The dialog owns the pages, shows them in its stack and calls them at load, texts and save.
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
 #include <span>
-#include <string>
 
-#include "movrafax/settings/param_texts.h"
-#include "movrafax/settings/settings_batch.h"
+#include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -28,21 +24,16 @@ struct TPageContext {
   std::function<bool()> throughTapi;   // the line works through the telephony layer
 };
 
-class TLinePage : public QWidget {
+// LoadPage runs the page's rules after the values are in; SavePage puts every value against the
+// one it loaded; PageSaved makes what was stored what was loaded, and gives the main window's copy
+// of the values it holds the new ones, so that it never writes a stale one back.
+class TLinePage : public TSettingsPage {
  public:
   TLinePage(const char* name, const TPageContext& context, QWidget* parent);
 
-  // The values of the file into the controls; the page's rules run after.
-  virtual void LoadPage() = 0;
-  // Every value of the page into the batch against the value it loaded.
-  virtual void SavePage(TSettingsBatch& batch) = 0;
-  // The save succeeded: what was stored becomes what was loaded, and the main window's copy of
-  // the values it holds takes them, so that it never writes a stale one back.
-  virtual void PageSaved() = 0;
+  void PageSaved() override = 0;
   // The captions of the page's controls in the program's language.
-  virtual void DefTexts();
-  // The enabling rules that follow other pages (voice functions, the way to the modem).
-  virtual void UpdateRules() {}
+  void DefNames() override;
 
   // Vertical level bars show their maximum at the top: the position runs the other way.
   static void SetLevel(QSlider* bar, int value);

@@ -42,7 +42,10 @@ int32_t TListFilterPage::FilterMode() const {
   return 0;
 }
 
-void TListFilterPage::SavePage(TSettingsBatch& batch) { batch.Int("Voice", "FilterMode", loaded_, FilterMode()); }
+bool TListFilterPage::SavePage(TSettingsBatch& batch) {
+  batch.Int("Voice", "FilterMode", loaded_, FilterMode());
+  return true;
+}
 
 void TListFilterPage::PageSaved() { loaded_ = FilterMode(); }
 

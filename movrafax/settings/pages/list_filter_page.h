@@ -15,7 +15,7 @@ class TListFilterPage : public TLinePage {
   TListFilterPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   int32_t FilterMode() const;
 

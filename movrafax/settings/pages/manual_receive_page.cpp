@@ -37,9 +37,10 @@ void TManualReceivePage::LoadPage() {
   UpdateRules();
 }
 
-void TManualReceivePage::SavePage(TSettingsBatch& batch) {
+bool TManualReceivePage::SavePage(TSettingsBatch& batch) {
   batch.Bool(WT_ReceiveSection(), "OpenManRecFile", loadedOpenManRecFile_, cbOpenManRecFile->isChecked());
   batch.Bool(WT_MovraDrvSection(), "AONManual", loadedAonManual_, cbAONManual->isChecked());
+  return true;
 }
 
 void TManualReceivePage::PageSaved() {

@@ -183,8 +183,9 @@ void TMemoryModemPage::WriteUSRParam(TSettingsBatch& batch) const {
   batch.Text(features, "USRFullMessage", loadedFullMessage_, edUSR_A_FULLMESS->text().toStdString());
 }
 
-void TMemoryModemPage::SavePage(TSettingsBatch& batch) {
+bool TMemoryModemPage::SavePage(TSettingsBatch& batch) {
   if (WT_LineHasUSRMemory()) WriteUSRParam(batch);
+  return true;
 }
 
 void TMemoryModemPage::PageSaved() {

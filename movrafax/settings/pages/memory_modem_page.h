@@ -23,7 +23,7 @@ class TMemoryModemPage : public TLinePage {
   TMemoryModemPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override { UpdateUSRControls(); }
 

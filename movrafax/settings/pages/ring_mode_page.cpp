@@ -120,11 +120,12 @@ int32_t TRingModePage::DirectAcceptRingMode() const {
   return bits;
 }
 
-void TRingModePage::SavePage(TSettingsBatch& batch) {
+bool TRingModePage::SavePage(TSettingsBatch& batch) {
   const std::string receive = WT_ReceiveSection();
   // The telephony layer's distinction is never enabled here, so its key is 0.
   batch.Int(receive, "AcceptRingMode", loadedAccept_, 0);
   batch.Int(receive, "DirectAcceptRingMode", loadedDirect_, DirectAcceptRingMode());
+  return true;
 }
 
 void TRingModePage::PageSaved() {

@@ -18,7 +18,7 @@ class TRingModePage : public TLinePage {
   TRingModePage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

@@ -49,8 +49,7 @@ QComboBox* TSettingsPage::AddCombo(QBoxLayout* layout, const char* name) {
   return AddComboRow(layout, layout->parentWidget() ? layout->parentWidget() : this, name);
 }
 
-QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step) {
-  auto* row = new QHBoxLayout;
+QSpinBox* NewCaptionedSpin(QWidget* owner, const char* name, int min, int max, int step, QLabel** caption) {
   auto* label = new QLabel(owner);
   label->setObjectName(QString("lb_") + name);
   auto* spin = new QSpinBox(owner);
@@ -60,6 +59,14 @@ QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int m
   // A field left empty gets its value from before back.
   spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   label->setBuddy(spin);
+  *caption = label;
+  return spin;
+}
+
+QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step) {
+  auto* row = new QHBoxLayout;
+  QLabel* label = nullptr;
+  QSpinBox* spin = NewCaptionedSpin(owner, name, min, max, step, &label);
   row->addWidget(label, 1);
   row->addWidget(spin);
   layout->addLayout(row);

@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QLabel;
 class QSpinBox;
 
 namespace movrafax {
@@ -24,6 +25,8 @@ class TSettingsPage : public QWidget {
   TSettingsPage(const char* objectName, QWidget* parent);
 
   virtual void DefNames() {}
+  // The enabling rules that follow other pages (voice functions, the way to the modem).
+  virtual void UpdateRules() {}
   virtual void LoadPage() = 0;
   // False when a value cannot be stored; the page has said why.
   virtual bool SavePage(TSettingsBatch& batch) = 0;
@@ -53,6 +56,8 @@ class TSettingsPage : public QWidget {
 // of sub-pages.
 void ApplyControlTexts(QWidget* root, std::span<const TControlText> texts);
 
+// A spin box "<name>" of `owner` and its caption label "lb_<name>", for a row to lay out.
+QSpinBox* NewCaptionedSpin(QWidget* owner, const char* name, int min, int max, int step, QLabel** caption);
 // A spin or combo box with its caption label "lb_<name>" before it, in a row of `layout`.
 QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int min, int max, int step = 1);
 QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name);

@@ -45,9 +45,10 @@ int32_t TSnoopDisplayPage::Bits(QCheckBox* in, QCheckBox* out) const {
   return (in->isChecked() ? 1 : 0) + (out->isChecked() ? 2 : 0);
 }
 
-void TSnoopDisplayPage::SavePage(TSettingsBatch& batch) {
+bool TSnoopDisplayPage::SavePage(TSettingsBatch& batch) {
   batch.Int(WT_SnoopSection(), "ShowAonPanel", loadedShow_, Bits(cbShowAONPanelIn, cbShowAONPanelOut));
   batch.Int(WT_SnoopSection(), "SpeakAon", loadedSpeak_, Bits(cbSpeakAONIn, cbSpeakAONOut));
+  return true;
 }
 
 void TSnoopDisplayPage::PageSaved() {

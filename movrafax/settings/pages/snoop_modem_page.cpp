@@ -86,9 +86,10 @@ void TSnoopModemPage::LoadPage() {
   UpdateRules();
 }
 
-void TSnoopModemPage::SavePage(TSettingsBatch& batch) {
+bool TSnoopModemPage::SavePage(TSettingsBatch& batch) {
   static const char* const kKeys[] = {"BlockingT1", "BlockingT2", "BlockingT3"};
   for (int i = 0; i < 3; ++i) batch.Int(WT_SnoopSection(), kKeys[i], loadedT_[i], seBlocking_[i]->value());
+  return true;
 }
 
 void TSnoopModemPage::PageSaved() {

@@ -14,7 +14,7 @@ class TSnoopModemPage : public TLinePage {
   TSnoopModemPage(const TPageContext& context, TSnoopMode& mode, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

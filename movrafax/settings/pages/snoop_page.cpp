@@ -116,7 +116,7 @@ TSnoopPage::TValues TSnoopPage::Current() const {
   return v;
 }
 
-void TSnoopPage::SavePage(TSettingsBatch& batch) {
+bool TSnoopPage::SavePage(TSettingsBatch& batch) {
   const std::string snoop = WT_SnoopSection();
   const TValues v = Current();
   batch.Bool(snoop, "CutNumber", loaded_.CutNumber, v.CutNumber);
@@ -127,6 +127,7 @@ void TSnoopPage::SavePage(TSettingsBatch& batch) {
   batch.Text(snoop, "Warning", loaded_.Warning, v.Warning);
   batch.Int(snoop, "RecTime", loaded_.RecTime, v.RecTime);
   batch.Int(snoop, "OutPause", loaded_.OutPause, v.OutPause);
+  return true;
 }
 
 void TSnoopPage::PageSaved() {

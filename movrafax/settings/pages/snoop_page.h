@@ -15,7 +15,7 @@ class TSnoopPage : public TLinePage {
   TSnoopPage(const TPageContext& context, TSnoopMode& mode, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

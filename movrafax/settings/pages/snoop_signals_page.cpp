@@ -83,7 +83,7 @@ TSnoopSignalsPage::TValues TSnoopSignalsPage::Current() const {
   return v;
 }
 
-void TSnoopSignalsPage::SavePage(TSettingsBatch& batch) {
+bool TSnoopSignalsPage::SavePage(TSettingsBatch& batch) {
   const std::string snoop = WT_SnoopSection();
   const TValues v = Current();
   batch.Int(snoop, "SilenceLen", loaded_.SilenceLen, v.SilenceLen);
@@ -92,6 +92,7 @@ void TSnoopSignalsPage::SavePage(TSettingsBatch& batch) {
   batch.Int(snoop, "MaxSilenceVar", loaded_.MaxSilenceVar, v.MaxSilenceVar);
   batch.Int(snoop, "DialSoftDetect", loaded_.DialSoftDetect, v.DialSoftDetect);
   batch.Int(snoop, "PulseVol", loaded_.PulseVol, v.PulseVol);
+  return true;
 }
 
 void TSnoopSignalsPage::PageSaved() {

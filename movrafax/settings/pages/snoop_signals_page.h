@@ -14,7 +14,7 @@ class TSnoopSignalsPage : public TLinePage {
   TSnoopSignalsPage(const TPageContext& context, std::function<bool()> hiddenConnection, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

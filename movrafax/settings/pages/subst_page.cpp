@@ -95,8 +95,8 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
 
 std::span<const TControlText> TSubstPage::Texts() const { return kTexts; }
 
-void TSubstPage::DefTexts() {
-  TLinePage::DefTexts();
+void TSubstPage::DefNames() {
+  TLinePage::DefNames();
   lvSubst->setHeaderLabels({PageText("Номер", "cpdSubstNumber", lsMovraFax), PageText("Примечание", "cpdSubstNote", lsMovraFax)});
 }
 

@@ -20,9 +20,9 @@ class TSubstPage : public TLinePage {
   TSubstPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch&) override {}
+  bool SavePage(TSettingsBatch&) override { return true; }
   void PageSaved() override {}
-  void DefTexts() override;
+  void DefNames() override;
   void UpdateRules() override;
 
   // Handlers named as the controls' events.

@@ -232,7 +232,10 @@ void TTTSPage::WriteTTSParam(TSettingsBatch& batch, bool absentOnly) const {
     batch.Text(tts, key, absentOnly ? value : kx::ReadIniString(tts, key, "\x01"), value);
 }
 
-void TTTSPage::SavePage(TSettingsBatch& batch) { WriteTTSParam(batch, false); }
+bool TTTSPage::SavePage(TSettingsBatch& batch) {
+  WriteTTSParam(batch, false);
+  return true;
+}
 
 void TTTSPage::UpdateTTSControls() {
   const bool chosen = cbTTS->currentIndex() >= 0 && listLoaded_;

@@ -30,7 +30,7 @@ class TTTSPage : public TLinePage {
   ~TTTSPage() override;
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override {}
   void UpdateRules() override { UpdateTTSControls(); }
 

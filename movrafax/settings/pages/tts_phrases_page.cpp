@@ -76,9 +76,10 @@ void TTTSPhrasesPage::LoadPage() {
   for (size_t i = loaded_.size(); i < edits_.size(); ++i) edits_[i]->setText(kPhrases[i].text);
 }
 
-void TTTSPhrasesPage::SavePage(TSettingsBatch& batch) {
+bool TTTSPhrasesPage::SavePage(TSettingsBatch& batch) {
   for (size_t i = 0; i < loaded_.size(); ++i)
     batch.Text(WT_TTSSection(), kPhrases[i].key, loaded_[i], edits_[i]->text().toStdString());
+  return true;
 }
 
 void TTTSPhrasesPage::PageSaved() {

@@ -15,7 +15,7 @@ class TTTSPhrasesPage : public TLinePage {
   TTTSPhrasesPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void SetDefaultTTSPhrases();
 

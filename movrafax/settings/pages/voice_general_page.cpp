@@ -87,13 +87,14 @@ TVoiceGeneralPage::TValues TVoiceGeneralPage::Current() const {
   return v;
 }
 
-void TVoiceGeneralPage::SavePage(TSettingsBatch& batch) {
+bool TVoiceGeneralPage::SavePage(TSettingsBatch& batch) {
   const std::string voice = WT_VoiceSection();
   const TValues v = Current();
   batch.Int(voice, "WLevelM", loaded_.WLevel, v.WLevel);
   batch.Int(voice, "RLevelM", loaded_.RLevel, v.RLevel);
   batch.Int(voice, "WavFormat", loaded_.WavFormat, v.WavFormat);
   batch.Int(WT_MovraDrvSection(), "InputLevel", loaded_.InputLevel, v.InputLevel);
+  return true;
 }
 
 void TVoiceGeneralPage::PageSaved() {

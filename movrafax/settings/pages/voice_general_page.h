@@ -14,7 +14,7 @@ class TVoiceGeneralPage : public TLinePage {
   TVoiceGeneralPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
 

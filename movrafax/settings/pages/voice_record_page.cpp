@@ -42,10 +42,11 @@ void TVoiceRecordPage::LoadPage() {
   cbRecordAfterDial->setChecked(loadedAfterDial_);
 }
 
-void TVoiceRecordPage::SavePage(TSettingsBatch& batch) {
+bool TVoiceRecordPage::SavePage(TSettingsBatch& batch) {
   batch.Int("Voice", "Hours", loadedHours_, seHour->value());
   batch.Int("Voice", "Minutes", loadedMinutes_, seMinutes->value());
   batch.Bool(WT_MovraDrvSection(), "RecordAfterDial", loadedAfterDial_, cbRecordAfterDial->isChecked());
+  return true;
 }
 
 void TVoiceRecordPage::PageSaved() {

@@ -114,7 +114,7 @@ TVoiceSignalsPage::TValues TVoiceSignalsPage::Current() const {
   return v;
 }
 
-void TVoiceSignalsPage::SavePage(TSettingsBatch& batch) {
+bool TVoiceSignalsPage::SavePage(TSettingsBatch& batch) {
   const std::string drv = WT_MovraDrvSection();
   const TValues v = Current();
   batch.Int("Voice", "RecTone", loaded_.RecTone, v.RecTone);
@@ -125,6 +125,7 @@ void TVoiceSignalsPage::SavePage(TSettingsBatch& batch) {
   batch.Int(drv, "ToneDigitLen", loaded_.ToneDigitLen, v.ToneDigitLen);
   batch.Int(drv, "HookFlashLen", loaded_.HookFlashLen, v.HookFlashLen);
   batch.Int(drv, "AONLevel2", loaded_.SigLevel, v.SigLevel);
+  return true;
 }
 
 void TVoiceSignalsPage::PageSaved() { loaded_ = Current(); }

@@ -14,7 +14,7 @@ class TVoiceSignalsPage : public TLinePage {
   TVoiceSignalsPage(const TPageContext& context, QWidget* parent);
 
   void LoadPage() override;
-  void SavePage(TSettingsBatch& batch) override;
+  bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
   void UpdateLabels();

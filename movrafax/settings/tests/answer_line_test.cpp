@@ -30,7 +30,7 @@
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_tree.h"
-#include "movrafax/settings/tests/line_pump.h"
+#include "movrafax/settings/tests/program_on_the_line.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/ini/ini.h"
@@ -40,25 +40,12 @@
 namespace movrafax {
 namespace {
 
-namespace fs = std::filesystem;
-using platform::testing::ScopedEnv;
-
 using testing::Pump;
 
-class AnswerOnTheLine : public ::testing::Test {
+class AnswerOnTheLine : public testing::ProgramOnTheLine {
  protected:
   void SetUp() override {
-    Objects();
-    kx::testing::App();
-    static kx::TDesktopUnits* units = new kx::TDesktopUnits();
-    (void)units;
-    fs::create_directories(data_);
-    testing::RegisterSuite(registry_, data_);
-    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
-      boxes_.push_back(request.text);
-      return kx::mrOk;
-    });
-    TKXForm1::OpenSettingsDialog = &ShowSettingsDialog;
+    ProgramOnTheLine::SetUp();
     // The line takes calls on the bench's device as faxes; automatic reception is switched on
     // (Alt+A) once the bench runs.
     platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
@@ -69,56 +56,19 @@ class AnswerOnTheLine : public ::testing::Test {
       e.WriteString("Voice1", "AnswerMode", "0");
     });
   }
-  void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-    TKXForm1::OpenSettingsDialog = nullptr;
-    kx::SetMessageBoxDouble({});
-    EXPECT_TRUE(testing::WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)));
-    if (HasFailure()) {
-      std::error_code error;
-      for (const auto& entry : fs::recursive_directory_iterator(data_ + "Logs", error)) {
-        std::ifstream log(entry.path());
-        std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
-      }
-    }
-    kx::LanguageName = "Russian";
-    kx::SetLanguageFlags();
-    kx::LangIni.reset();
-  }
   std::string Device() const { return folder_.path() + "/ttyUSB0"; }
-
-  void StartProgram() {
-    form_ = std::make_unique<TKXForm1>();
-    ASSERT_TRUE(form_->FormCreate({}));
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
-                     std::chrono::seconds(30)));
-  }
 
   // F2, "Автоматический" of the reception branch, the rings and toll saver as given; OK.
   void SetRings(int rings, bool tollSaver, const std::string& grab) {
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      const auto& nodes = dialog->Nodes();
+    EditSettings([&](TParamDialog& dialog) {
+      const auto& nodes = dialog.Nodes();
       for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].page == "shRec1") dialog->SelectNode(static_cast<int>(i));
-      ASSERT_EQ(dialog->ActivePage()->objectName(), "shRec1");
-      dialog->findChild<QSpinBox*>("edRings")->setValue(rings);
-      dialog->findChild<QCheckBox*>("cbTollSaver")->setChecked(tollSaver);
-      EXPECT_FALSE(kx::testing::SaveGrab(*dialog, grab).empty());
-      driven = true;
-      dialog->accept();
-      if (dialog->isVisible()) dialog->reject();
+        if (nodes[i].page == "shRec1") dialog.SelectNode(static_cast<int>(i));
+      ASSERT_EQ(dialog.ActivePage()->objectName(), "shRec1");
+      dialog.findChild<QSpinBox*>("edRings")->setValue(rings);
+      dialog.findChild<QCheckBox*>("cbTollSaver")->setChecked(tollSaver);
+      EXPECT_FALSE(kx::testing::SaveGrab(dialog, grab).empty());
     });
-    QTest::keyClick(form_.get(), Qt::Key_F2);
-    ASSERT_TRUE(driven);
   }
 
   // A fax call from the bench; the ring it was answered on.
@@ -152,23 +102,6 @@ class AnswerOnTheLine : public ::testing::Test {
     for (const std::string& line : remote.ReportLines()) ADD_FAILURE() << line;
     return -1;
   }
-
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
-  platform::testing::TempFolder folder_;
-  std::string data_ = folder_.path() + "/data/";
-  std::string registry_ = folder_.path() + "/registry.ini";
-  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
-  ScopedEnv telephony_{"KX_TELEPHONY_FILE", folder_.path() + "/no-telephony.ini"};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
-  ScopedEnv all_{"LC_ALL", std::nullopt};
-  ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
-  ScopedEnv lang_{"LANG", "en_US.UTF-8"};
-  std::unique_ptr<TKXForm1> form_;
-  std::vector<std::string> boxes_;
 };
 
 TEST_F(AnswerOnTheLine, TheLineAnswersOnTheRingsOfThePageAndTheTollSaverWaitsTwoMoreWithoutNewMessages) {

@@ -30,31 +30,11 @@ constexpr const char* kFile =
     "[Receive1]\nRings=5\nTollSaver=2\nWaitRingResetTime=45\nRecTime=90\nOpenManRecFile=0\n"
     "OpenAutoRecFile=1\nhandoffparam=9\n";
 
-class AnswerPagesTest : public testing::PagesFixture {
- protected:
-  void SaveThroughDialog(const std::function<void(TParamDialog&)>& edit) {
-    WT_LoadLineSettings();
-    ForgetAbsentDefaults();
-    TParamDialog dialog(host_);
-    dialog.Prepare(0);
-    dialog.show();
-    edit(dialog);
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes.empty() ? "" : boxes[0]);
-  }
-  std::string Key(const char* section, const char* key) const { return PagesFixture::Key(section, key); }
-  template <typename T>
-  static T* C(TParamDialog& dialog, const char* name) {
-    T* control = dialog.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  using PagesFixture::C;
-};
+using AnswerPagesTest = testing::PagesFixture;
 
 TEST_F(AnswerPagesTest, AFileOfOtherValuesSavesUnchangedButForTheNormalisations) {
   folder_.Write("movrafax.ini", kFile);
-  SaveThroughDialog([](TParamDialog& d) {
+  Save([](TParamDialog& d) {
     // Toll saver on with 5 rings stored: the line answers on the third ring when messages wait.
     EXPECT_EQ(C<QSpinBox>(d, "edRings")->value(), 3);
     EXPECT_TRUE(C<QCheckBox>(d, "cbTollSaver")->isChecked());
@@ -140,7 +120,7 @@ TEST_F(AnswerPagesTest, TheEngineHoldsWhatThePagesSet) {
   };
   for (const Row& row : rows) {
     folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n");
-    SaveThroughDialog(row.action);
+    Save(row.action);
     EXPECT_EQ(row.get(*EngineLine()), row.value) << row.what;
     // The main window's copy holds what was stored, so its own save puts nothing stale back.
     if (std::string(row.what) == "3 rings") {

@@ -12,64 +12,16 @@
 
 #include <functional>
 
-#include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/settings/engine_settings.h"
-#include "movrafax/line_settings.h"
-#include "movrafax/modem_list.h"
 #include "movrafax/settings/param_dialog.h"
-#include "movrafax/settings/settings_host.h"
-#include "movrafax/tests/settings_fixture.h"
+#include "movrafax/settings/tests/page_fixture.h"
 
 namespace movrafax {
 namespace {
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class EngineRoundTripTest : public testing::SettingsFixture {
+class EngineRoundTripTest : public testing::PagesFixture {
  protected:
-  EngineRoundTripTest() {
-    kx::testing::App();
-    folder_.Write("modems.ini", "[Modem]\nModem1=Rockwell voice modem,48,87\n");
-    WT_LoadModemList(folder_.path() + "modems.ini");
-  }
-  ~EngineRoundTripTest() override { ResetEngineState(); }
-
-  // The dialog opened on the file, `edit` done as a user would, then OK.
-  void SaveThroughDialog(const std::function<void(TParamDialog&)>& edit) {
-    WT_LoadLineSettings();
-    ForgetAbsentDefaults();
-    TParamDialog dialog(host_);
-    dialog.Prepare(0);
-    dialog.show();
-    edit(dialog);
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes.empty() ? "" : boxes[0]);
-  }
-  // The engine's reader on the same file.
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
-  template <typename T>
-  static T* C(TParamDialog& dialog, const char* name) {
-    T* control = dialog.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-
-  NoHost host_;
+  EngineRoundTripTest() { LoadModems(); }
 };
 
 struct Expect {
@@ -81,7 +33,7 @@ struct Expect {
 #define W(field) [](const LineContext&) -> int64_t { return gEngine.settings.field; }
 
 TEST_F(EngineRoundTripTest, UntouchedDialogGivesTheEngineTheDialogsDefaults) {
-  SaveThroughDialog([](TParamDialog&) {});
+  Save([](TParamDialog&) {});
   LineContext* ctx = EngineLine();
   const Expect rows[] = {
       {"COMPort", S(comPort), 0},
@@ -121,7 +73,7 @@ TEST_F(EngineRoundTripTest, UntouchedDialogGivesTheEngineTheDialogsDefaults) {
 }
 
 TEST_F(EngineRoundTripTest, EveryChangedValueReachesTheEngine) {
-  SaveThroughDialog([](TParamDialog& d) {
+  Save([](TParamDialog& d) {
     C<QRadioButton>(d, "rbCOM")->setChecked(true);
     auto* port = C<QComboBox>(d, "cbCOM");
     port->addItem("COM 3");
@@ -245,7 +197,7 @@ TEST_F(EngineRoundTripTest, EveryChangedValueReachesTheEngine) {
 }
 
 TEST_F(EngineRoundTripTest, PdfReceptionReachesTheEngine) {
-  SaveThroughDialog([](TParamDialog& d) { C<QRadioButton>(d, "rbPDF")->setChecked(true); });
+  Save([](TParamDialog& d) { C<QRadioButton>(d, "rbPDF")->setChecked(true); });
   LineContext* ctx = EngineLine();
   EXPECT_EQ(ctx->settings.convert2Pdf, 1);
 }

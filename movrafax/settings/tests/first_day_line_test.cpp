@@ -34,7 +34,7 @@
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
-#include "movrafax/settings/tests/line_pump.h"
+#include "movrafax/settings/tests/program_on_the_line.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
 #include "movrafax/tests/widget_driving.h"
@@ -46,50 +46,23 @@ namespace movrafax {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::ScopedEnv;
 using Clock = std::chrono::steady_clock;
 using testing::Click;
 using testing::Type;
 
 using testing::Pump;
 
-class FirstDayOnTheLine : public ::testing::Test {
+class FirstDayOnTheLine : public testing::ProgramOnTheLine {
  protected:
   void SetUp() override {
-    Objects();
-    kx::testing::App();
-    // The window's messages (the engine's events among them) are read by the program's pump.
-    static kx::TDesktopUnits* units = new kx::TDesktopUnits();
-    (void)units;
-    fs::create_directories(data_);
-    fs::create_directories(dev_);
-    testing::RegisterSuite(registry_, data_);
+    ProgramOnTheLine::SetUp();
+    std::filesystem::create_directories(dev_);
     SetModemDeviceFolders(dev_, folder_.path() + "/tty");
-    kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
-      boxes_.push_back(request.text);
-      return kx::mrOk;
-    });
-    TKXForm1::OpenSettingsDialog = &ShowSettingsDialog;
     SendRequest = TSendRequestState();
   }
   void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-    TKXForm1::OpenSettingsDialog = nullptr;
+    ProgramOnTheLine::TearDown();
     SetModemDeviceFolders("", "");
-    kx::SetMessageBoxDouble({});
-    EXPECT_TRUE(testing::WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)))
-        << "the engine ends with the main program";
-    if (HasFailure()) {
-      std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(data_ + "Logs", error)) {
-        std::ifstream log(entry.path());
-        std::cout << "---- " << entry.path() << "\n" << log.rdbuf() << "\n";
-      }
-    }
-    kx::LanguageName = "Russian";
-    kx::SetLanguageFlags();
-    kx::LangIni.reset();
   }
 
   // The far end of the line for the next call: faxsim behind the device the settings name.
@@ -103,24 +76,14 @@ class FirstDayOnTheLine : public ::testing::Test {
 
   // F2, the modem page: the port device; OK.
   void SetUpTheLine() {
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      dialog->SelectNode(1);
-      auto* devices = dialog->findChild<QComboBox*>("cbCOMDevice");
+    EditSettings([&](TParamDialog& dialog) {
+      dialog.SelectNode(1);
+      auto* devices = dialog.findChild<QComboBox*>("cbCOMDevice");
       ASSERT_NE(devices, nullptr);
-      dialog->findChild<QRadioButton*>("rbCOM")->setChecked(true);
+      dialog.findChild<QRadioButton*>("rbCOM")->setChecked(true);
       devices->setCurrentText(QString::fromStdString(Device()));
-      EXPECT_FALSE(kx::testing::SaveGrab(*dialog, "movrafax_first_day_settings").empty());
-      driven = true;
-      dialog->accept();
-      if (dialog->isVisible()) dialog->reject();
+      EXPECT_FALSE(kx::testing::SaveGrab(dialog, "movrafax_first_day_settings").empty());
     });
-    QTest::keyClick(form_.get(), Qt::Key_F2);
-    ASSERT_TRUE(driven);
   }
 
   // F5, the document, the number, Finish.
@@ -176,34 +139,12 @@ class FirstDayOnTheLine : public ::testing::Test {
     boxes_.clear();
   }
 
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
-  platform::testing::TempFolder folder_;
-  std::string data_ = folder_.path() + "/data/";
   std::string dev_ = folder_.path() + "/dev";
-  std::string registry_ = folder_.path() + "/registry.ini";
-  ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
-  ScopedEnv telephony_{"KX_TELEPHONY_FILE", folder_.path() + "/no-telephony.ini"};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
-  ScopedEnv all_{"LC_ALL", std::nullopt};
-  ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
-  ScopedEnv lang_{"LANG", "en_US.UTF-8"};
   std::unique_ptr<faxsim::BenchProcess> remote_;
-  std::unique_ptr<TKXForm1> form_;
-  std::vector<std::string> boxes_;
 };
 
 TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutARestart) {
-  form_ = std::make_unique<TKXForm1>();
-  ASSERT_TRUE(form_->FormCreate({}));
-  form_->show();
-  form_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-  ASSERT_TRUE(Pump([] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; },
-                   std::chrono::seconds(30)));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   ExpectNoBoxes();
   EXPECT_EQ(kx::LanguageName, "English");
   for (const char* folder : {"In", "Out"}) EXPECT_TRUE(fs::is_directory(data_ + folder)) << folder;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/modem_list.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/tests/settings_fixture.h"
@@ -37,11 +39,37 @@ class PagesFixture : public SettingsFixture {
     dialog_ = std::make_unique<TParamDialog>(host_);
     dialog_->Prepare(0);
   }
+  // The modem list of one voice modem, for the pages that offer the modem's functions.
+  void LoadModems() {
+    folder_.Write("modems.ini", "[Modem]\nModem1=Rockwell voice modem,48,87\n");
+    WT_LoadModemList(folder_.path() + "modems.ini");
+  }
+  // The dialog opened on the file, `edit` done as a user would, then OK; false when OK left the
+  // dialog open, on the page shownPage_ names.
+  bool SaveThroughDialog(const std::function<void(TParamDialog&)>& edit) {
+    WT_LoadLineSettings();
+    ForgetAbsentDefaults();
+    TParamDialog dialog(host_);
+    dialog.Prepare(0);
+    dialog.show();
+    edit(dialog);
+    dialog.accept();
+    shownPage_ = dialog.ActivePage() ? dialog.ActivePage()->objectName().toStdString() : "";
+    return dialog.result() == QDialog::Accepted;
+  }
+  // The same, and OK closed the dialog.
+  void Save(const std::function<void(TParamDialog&)>& edit) {
+    ASSERT_TRUE(SaveThroughDialog(edit)) << (boxes.empty() ? "" : boxes[0]);
+  }
   template <typename T>
-  T* C(const char* name) {
-    T* control = dialog_->findChild<T*>(name);
+  static T* C(TParamDialog& dialog, const char* name) {
+    T* control = dialog.findChild<T*>(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
+  }
+  template <typename T>
+  T* C(const char* name) {
+    return C<T>(*dialog_, name);
   }
   // The dialog shown on `page`.
   void Show(const char* page) {
@@ -51,7 +79,7 @@ class PagesFixture : public SettingsFixture {
     ASSERT_EQ(dialog_->ActivePage()->objectName().toStdString(), page);
   }
   std::string Key(const char* section, const char* key) const {
-    return platform::IniFile(IniPath()).ReadString(section, key, "<none>");
+    return platform::IniFile(IniPath()).ReadString(section, key, "<absent>", 1024);
   }
   bool Has(const char* section, const char* key) const {
     return platform::IniFile(IniPath()).Snapshot()->HasKey(section, key);
@@ -71,6 +99,7 @@ class PagesFixture : public SettingsFixture {
 
   NoHost host_;
   std::unique_ptr<TParamDialog> dialog_;
+  std::string shownPage_;
 };
 
 }  // namespace movrafax::testing

@@ -44,6 +44,7 @@
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/clock/clock.h"
@@ -54,55 +55,14 @@
 namespace movrafax {
 namespace {
 
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
-
-class PagesRoundTripTest : public testing::SettingsFixture {
+class PagesRoundTripTest : public testing::PagesFixture {
  protected:
   PagesRoundTripTest() {
-    kx::testing::App();
-    folder_.Write("modems.ini", "[Modem]\nModem1=Rockwell voice modem,48,87\n");
-    WT_LoadModemList(folder_.path() + "modems.ini");
+    LoadModems();
     kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
     bound_ = WT_BindCore(kx::ProgramPath);
   }
-  ~PagesRoundTripTest() override { ResetEngineState(); }
 
-  // The dialog opened on the file, `edit` done as a user would, then OK; false when OK left the
-  // dialog open.
-  bool SaveThroughDialog(const std::function<void(TParamDialog&)>& edit) {
-    WT_LoadLineSettings();
-    ForgetAbsentDefaults();
-    TParamDialog dialog(host_);
-    dialog.Prepare(0);
-    dialog.show();
-    edit(dialog);
-    dialog.accept();
-    shownPage_ = dialog.ActivePage() ? dialog.ActivePage()->objectName().toStdString() : "";
-    return dialog.result() == QDialog::Accepted;
-  }
-  template <typename T>
-  static T* C(TParamDialog& dialog, const char* name) {
-    T* control = dialog.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  std::string Key(const char* section, const char* key) {
-    return platform::IniFile(IniPath()).ReadString(section, key, "<absent>", 1024);
-  }
-  LineContext* EngineLine() {
-    ResetEngineState();
-    gEngine.dataFolder = folder_.path();
-    gEngine.programFolder = folder_.path();
-    gEngine.lineSlots = 1;
-    gEngine.lineMask = 1;
-    EXPECT_EQ(AllocLineContexts(), 0);
-    LineContext* ctx = gEngine.contexts[1];
-    EXPECT_EQ(ReadLineSettingsProfile(ctx), 0);
-    return ctx;
-  }
   std::string RulePath() const { return folder_.path() + "Service/incalls.kxt"; }
   void WriteRules(const std::string& text) {
     std::filesystem::create_directories(folder_.path() + "Service");
@@ -115,9 +75,7 @@ class PagesRoundTripTest : public testing::SettingsFixture {
     return bytes.str();
   }
 
-  NoHost host_;
   bool bound_ = false;
-  std::string shownPage_;
 };
 
 constexpr const char* kMailRule =
