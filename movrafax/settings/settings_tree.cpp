@@ -18,6 +18,7 @@
 #include "movrafax/settings/pages/page_receipt.h"
 #include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/page_send_general.h"
+#include "movrafax/settings/pages/page_sounds.h"
 
 namespace movrafax {
 
@@ -143,6 +144,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageLogBook(parent));
   pages.push_back(new TPageHotKeys(parent));
   pages.push_back(new TPageProgramView(parent));
+  pages.push_back(new TPageSounds(parent));
   pages.push_back(new TPageEngineLife(parent));
   pages.push_back(new TPageEditors(parent));
   pages.push_back(new TPagePrinting(parent));

@@ -43,6 +43,7 @@
 #include "movrafax/settings/pages/page_engine_life.h"
 #include "movrafax/settings/pages/page_hot_keys.h"
 #include "movrafax/settings/pages/page_file_naming.h"
+#include "movrafax/settings/pages/page_sounds.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
@@ -400,7 +401,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shMisc2", "shFol2", "shPrint", "shPrintTT"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shSnd0", "shMisc2", "shFol2", "shPrint", "shPrintTT"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -691,6 +692,68 @@ TEST_F(PagesRoundTripTest, ATestReceiptWithoutAPrinterNamesThePrintingPage) {
   EXPECT_EQ(Key("Print", "PrintTo"), "<absent>");
   EXPECT_TRUE(C<QPushButton>(dialog, "btnTestPtintTT")->isEnabled());
   dialog.reject();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// The list's row of an event.
+int SoundRow(int event) {
+  for (size_t i = 0; i < kSoundEventOrder.size(); ++i)
+    if (kSoundEventOrder[i] == event) return static_cast<int>(i);
+  return -1;
+}
+
+TEST_F(PagesRoundTripTest, TheSoundsPageStoresItsSwitchMaskAndAFileForEveryEvent) {
+  const std::string mine = folder_.path() + "mine.wav";
+  folder_.Write("mine.wav", "RIFF");
+  folder_.Write("movrafax.ini", "[Send1]\r\nBeepAfterSend=0\r\n[History]\r\nSoundMask=5\r\n"
+                                "[Sounds]\r\nSound2=/no/such/sound.wav\r\nSound3=" + mine + "\r\nSound26=" + mine + "\r\n");
+  WT_ReadParam();
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    auto* list = C<QListWidget>(d, "CheckListBox1");
+    ASSERT_EQ(list->count(), kx::kEventSoundCount);
+    EXPECT_FALSE(C<QCheckBox>(d, "cbAllowBeep")->isChecked());
+    EXPECT_FALSE(list->isEnabled()) << "the list follows the switch";
+    C<QCheckBox>(d, "cbAllowBeep")->setChecked(true);
+    EXPECT_TRUE(list->isEnabled());
+    const struct {
+      int event;
+      Qt::CheckState loaded;
+      Qt::CheckState set;
+    } rows[] = {{1, Qt::Checked, Qt::Unchecked}, {2, Qt::Unchecked, Qt::Unchecked}, {3, Qt::Checked, Qt::Checked},
+                {26, Qt::Unchecked, Qt::Checked}};
+    for (const auto& row : rows) {
+      QListWidgetItem* item = list->item(SoundRow(row.event));
+      EXPECT_EQ(item->data(Qt::UserRole).toInt(), row.event);
+      EXPECT_EQ(item->checkState(), row.loaded) << row.event;
+      item->setCheckState(row.set);
+    }
+    // The event box shows the file of the event chosen.
+    auto* events = C<QComboBox>(d, "cbSound");
+    events->setCurrentIndex(SoundRow(3));
+    Q_EMIT events->activated(SoundRow(3));
+    auto* file = C<QLineEdit>(d, "edSound");
+    EXPECT_TRUE(file->isEnabled());
+    EXPECT_TRUE((file->toolTip().isEmpty() ? file->text() : file->toolTip()).endsWith("mine.wav")) << file->text().toStdString();
+  }));
+  EXPECT_EQ(Key("Send1", "BeepAfterSend"), "1");
+  EXPECT_EQ(Key("History", "SoundMask"), std::to_string(4 | (1 << 25)));
+  EXPECT_EQ(Key("Sounds", "Sound3"), mine);
+  // A missing file and an absent key store the event's own sound of the data folder.
+  for (int event : {2, 1, 24}) {
+    const std::string stored = Key("Sounds", ("Sound" + std::to_string(event)).c_str());
+    EXPECT_TRUE(stored.ends_with("/" + std::string(kx::EventSoundName(event)) + ".wav")) << event << " " << stored;
+    EXPECT_TRUE(stored.starts_with(folder_.path())) << stored;
+  }
+  // The engine plays the incoming-call sounds that are on: 26, not 24.
+  LineContext* ctx = EngineLine();
+  EXPECT_EQ(ctx->settings.beepAfterSend, 1);
+  EXPECT_EQ(ctx->settings.sound[0], "");
+  EXPECT_EQ(ctx->settings.sound[2], mine);
 }
 
 }  // namespace

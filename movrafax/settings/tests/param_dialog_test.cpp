@@ -89,9 +89,10 @@ TEST_F(ParamDialogTest, FullDialogShowsEveryNodeWithItsPageAndCaption) {
   dialog->SelectNode(0);
   EXPECT_EQ(dialog->ActivePage()->objectName(), "shMdm0b");
   // Pages of other settings show their frame, their controls disabled.
-  dialog->SelectNode(52);
-  EXPECT_EQ(dialog->ActivePage()->objectName(), "shSnd0");
-  EXPECT_FALSE(Find<QWidget>(*dialog, "gb_shSnd0")->isEnabled());
+  for (size_t i = 0; i < dialog->Nodes().size(); ++i)
+    if (dialog->Nodes()[i].page == "shFol0") dialog->SelectNode(static_cast<int>(i));
+  EXPECT_EQ(dialog->ActivePage()->objectName(), "shFol0");
+  EXPECT_FALSE(Find<QWidget>(*dialog, "gb_shFol0")->isEnabled());
   EXPECT_EQ(dialog->windowTitle().toStdString(), "Настройка параметров");
 
   dialog->SelectNode(4);
