@@ -13,6 +13,7 @@
 #include "movrafax/settings/pages/page_fax_header.h"
 #include "movrafax/settings/pages/page_log_book.h"
 #include "movrafax/settings/pages/page_message_rules.h"
+#include "movrafax/settings/pages/page_misc.h"
 #include "movrafax/settings/pages/page_number_display.h"
 #include "movrafax/settings/pages/page_printing.h"
 #include "movrafax/settings/pages/page_receipt.h"
@@ -146,6 +147,7 @@ std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   pages.push_back(new TPageProgramView(parent));
   pages.push_back(new TPageSounds(parent));
   pages.push_back(new TPageEngineLife(parent));
+  pages.push_back(new TPageMisc(parent));
   pages.push_back(new TPageEditors(parent));
   pages.push_back(new TPagePrinting(parent));
   pages.push_back(new TPageReceipt(parent));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -401,7 +402,7 @@ namespace {
 // Each page in both languages, grabbed for a look; no text of a page is left as its key.
 TEST_F(PagesRoundTripTest, ThePagesShowInBothLanguages) {
   WriteRules(kThreeRules);
-  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shSnd0", "shMisc2", "shFol2", "shPrint", "shPrintTT"};
+  const char* pages[] = {"shTr0", "shTr1", "shTr1a", "shFol3", "shHeader2", "shFwd0b", "shFwd0a", "shPurge", "shSCut", "shMisc0", "shSnd0", "shMisc2", "shMisc1", "shFol2", "shPrint", "shPrintTT"};
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -754,6 +755,48 @@ TEST_F(PagesRoundTripTest, TheSoundsPageStoresItsSwitchMaskAndAFileForEveryEvent
   EXPECT_EQ(ctx->settings.beepAfterSend, 1);
   EXPECT_EQ(ctx->settings.sound[0], "");
   EXPECT_EQ(ctx->settings.sound[2], mine);
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(PagesRoundTripTest, TheMiscellaneousPageKeepsOneWindowAndAsksOnlyWhenTheEngineLeaves) {
+  folder_.Write("movrafax.ini", "[History]\r\nUseRecycleBin=0\r\nCloseAllAppl=1\r\nShowTips1=0\r\nActivateMainWindow=2\r\n"
+                                "[Tips]\r\nHideTips2=1\r\n");
+  WT_ReadParam();
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    EXPECT_FALSE(C<QCheckBox>(d, "cbUseRecycleBin")->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(d, "cbCloseAll")->isChecked());
+    EXPECT_FALSE(C<QCheckBox>(d, "cbUseTips")->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(d, "cbActivateDrvWindow")->isChecked());
+    EXPECT_FALSE(C<QCheckBox>(d, "cbConfirm1")->isChecked()) << "the box shows the negation";
+    EXPECT_TRUE(C<QCheckBox>(d, "cbConfirm2")->isChecked());
+    C<QCheckBox>(d, "cbActivateMainWindow")->setChecked(true);
+    EXPECT_FALSE(C<QCheckBox>(d, "cbActivateDrvWindow")->isChecked());
+    auto* stay = C<QCheckBox>(d, "cbStayDrvInMemory");
+    auto* confirm = C<QGroupBox>(d, "gbConfirm");
+    EXPECT_EQ(confirm->isEnabled(), !stay->isChecked());
+    stay->setChecked(true);
+    EXPECT_FALSE(confirm->isEnabled());
+    stay->setChecked(false);
+    EXPECT_TRUE(confirm->isEnabled());
+    C<QCheckBox>(d, "cbUseRecycleBin")->setChecked(true);
+    C<QCheckBox>(d, "cbConfirm1")->setChecked(true);
+    C<QCheckBox>(d, "cbConfirm2")->setChecked(false);
+  }));
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } rows[] = {
+      {"History", "UseRecycleBin", "1"}, {"History", "CloseAllAppl", "1"}, {"History", "ShowTips1", "0"},
+      {"History", "ActivateMainWindow", "1"}, {"Tips", "HideTips2", "0"}, {"Tips", "HideTips3", "1"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Key(row.section, row.key), row.value) << row.section << " " << row.key;
+  EXPECT_EQ(Settings.ActivateMainWindow, 1);
 }
 
 }  // namespace
