@@ -36,12 +36,8 @@ TPageMisc::TPageMisc(QWidget* parent) : TSettingsPage("shMisc1", parent) {
   cbUseTips = Add<QCheckBox>(outer, "cbUseTips");
   gbConfirm = Add<QGroupBox>(outer, "gbConfirm");
   auto* confirm = new QVBoxLayout(gbConfirm);
-  cbConfirm1 = new QCheckBox(gbConfirm);
-  cbConfirm1->setObjectName("cbConfirm1");
-  cbConfirm2 = new QCheckBox(gbConfirm);
-  cbConfirm2->setObjectName("cbConfirm2");
-  confirm->addWidget(cbConfirm1);
-  confirm->addWidget(cbConfirm2);
+  cbConfirm1 = Add<QCheckBox>(confirm, "cbConfirm1");
+  cbConfirm2 = Add<QCheckBox>(confirm, "cbConfirm2");
   outer->addStretch(1);
   // Ticking one window unticks the other.
   connect(cbActivateMainWindow, &QCheckBox::toggled, this, [this](bool on) {
