@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/common/event_sounds.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
@@ -51,6 +52,8 @@ void WT_ReadParam() {
   s.SaveAddress = LoadBool("History", "SaveAddr", true);
   s.AutoRun = LoadBool("User", "AutoRun", false);
   s.EventSoundMask = LoadInt("History", "SoundMask", 67108349);
+  // The player of the event sounds plays only the events the mask lets through.
+  kx::EventSoundMask = static_cast<uint32_t>(s.EventSoundMask);
   s.TabIndex = LoadInt("History", "TabIndex", 1);
   MainWorkBlock.LastOpenPath =
       CutText(LoadString("History", "LastOpenPath", kx::ReadIniString("Send", "SendPath", "")), kPathChars);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/common/event_sounds.h"
 #include "client/common/lang_unit.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/tests/settings_fixture.h"
@@ -17,6 +18,15 @@ TEST_F(ProgramSettingsTest, RecentNumbersSkipEmptyLookingAndRepeatedValues) {
     kx::MainIni->WriteString("History", "OldAbonent" + std::to_string(k + 1), stored[k]);
   WT_ReadParam();
   EXPECT_EQ(Settings.RecentNumbers, (std::vector<std::string>{"123", "456", "789"}));
+}
+
+TEST_F(ProgramSettingsTest, TheEventSoundsPlayedAreTheOnesTheSettingsLetThrough) {
+  kx::EventSoundMask = 0;
+  WT_ReadParam();
+  EXPECT_EQ(kx::EventSoundMask.load(), 67108349u) << "a fresh file lets every event but 2 and 10 through";
+  kx::MainIni->WriteString("History", "SoundMask", "4");
+  WT_ReadParam();
+  EXPECT_EQ(kx::EventSoundMask.load(), 4u);
 }
 
 TEST_F(ProgramSettingsTest, HiddenDesignElementsDefaultFollowsTheLinesFiles) {
