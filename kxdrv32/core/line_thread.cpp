@@ -19,6 +19,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
+#include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
@@ -432,9 +433,9 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
 
   const int32_t tollSaver = ctx->session.tollSaver;
   if (tollSaver != 0 && ctx->ringsToAnswer > 1) {
-    const int fresh = std::max(0, CountLogMessages(ctx, 0)) + std::max(0, CountLogMessages(ctx, 1));
+    const int fresh = CountTollSaverMessages(ctx);
     if (fresh > 0) {
-      ctx->ringsToAnswer = std::max(1, ctx->ringsToAnswer - tollSaver);
+      ctx->ringsToAnswer = TollSaverRings(ctx->ringsToAnswer, tollSaver, fresh);
       if (LineRecord* record = ctx->statusRecord) record->callValues[kCallValueRingsToAnswer] = ctx->ringsToAnswer;
     }
   }

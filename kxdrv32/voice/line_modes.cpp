@@ -15,6 +15,7 @@
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_line.h"
+#include "kxdrv32/voice/voice_messages.h"
 #include "kxdrv32/voice/voice_profile.h"
 #include "kxdrv32/voice/voice_stream.h"
 
@@ -398,6 +399,21 @@ int RunListenLineMode(LineModes& m) {
 
 namespace {
 
+// The line's sound into a new received message, the file and its length noted for the session's
+// record.
+constexpr int kRecordFromLine = kModeSelectDevice | kModePortSpeed | kModeRecordFormat | kModeStartRecord;
+
+int RecordFromLine(LineContext* ctx, VoiceLine& v, int ticks) {
+    std::string file;
+    int32_t tenths = 0;
+    const int r = RecordVoice(v, kRecordFromLine, std::string(), ticks, 0, &file, &tenths);
+    if (!file.empty()) {
+        ctx->session.receivedFile = file;
+        ctx->session.pagesReceived = tenths;  // tenths of a second, for a voice message
+    }
+    return r;
+}
+
 // A mode on an engine line: the line's port, modem and voice functions, and its session end.
 template <typename Run>
 int OnEngineLine(LineContext* ctx, Run&& run) {
@@ -475,6 +491,20 @@ void InstallLineModeCalls() {
         return OnEngineLine(ctx, [](LineModes& m) {
             RunGoOnlineMode(m);
             return 0;
+        });
+    };
+    // The line's own default devices; a chosen device (a recording during a call) is not taken.
+    gLineJobs.recordVoice = [](LineContext* ctx, int) {
+        return OnEngineLine(ctx, [ctx](LineModes& m) {
+            if (!m.voice) {
+                m.link.sessionResult = kResultNoVoiceFunctions;
+                return 1;
+            }
+            int r = EnterVoiceFor(m, true);
+            if (r == 0) r = RecordFromLine(ctx, *m.voice, m.messageTicks);
+            // The line goes back on hook, unless a queued command takes it over (the job hangs up then).
+            if (!ctx->nextCommand) m.hangUp();
+            return r;
         });
     };
     gLineJobs.runListenLineMode = [](LineContext* ctx) {

@@ -458,6 +458,22 @@ void ModemCallLine::WaitEnds() {
     if (ctx_) ctx_->waitingFlag = 0;
 }
 
+int ModemCallLine::RingLimit(int limit, bool firstRing) {
+    if (!ctx_) return limit;
+    int32_t tollSaver = 0;
+    {
+        std::lock_guard lock(ctx_->settingsLock);
+        tollSaver = ctx_->settings.tollSaver;
+    }
+    if (tollSaver == 0) return limit;
+    // Counted as the call starts ringing, so a message taken since the wait began counts too.
+    if (firstRing) {
+        gEngine.newVoiceMessages = CountTollSaverMessages(ctx_);
+        ctx_->session.ringsNow = ctx_->session.ringsWaiting = RingsForRingType(ctx_);
+    }
+    return TollSaverRings(limit, tollSaver, gEngine.newVoiceMessages);
+}
+
 void ModemCallLine::AnnounceRing(int ring, int limit) {
     if (!ctx_) return;
     ctx_->ringCount = ring;

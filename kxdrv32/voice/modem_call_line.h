@@ -48,6 +48,7 @@ public:
     void ClearRecordFlags() override;
     void CallerIdentified(const CallerId& caller) override;
     void CallerProcessed(const CallerId& caller, const CallerState& state) override;
+    int RingLimit(int limit, bool firstRing) override;
     void AnnounceRing(int ring, int limit) override;
     void CallStarts() override;
     void WaitEnds() override;

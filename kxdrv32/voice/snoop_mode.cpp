@@ -287,9 +287,11 @@ struct Snooper {
         return Step::kRingLoop;
     }
 
-    int LimitOfRing() const {
+    int LimitOfRing() {
         if (ring.callerState.rejected || ring.callerState.neverAnswer) return kRingNever;
-        return w.ringLimitOfType[std::clamp(ring.ringType, 0, 4)];
+        // A line whose sessions are its own counts the messages for the toll saver on the first ring.
+        return waitLine.RingLimit(w.ringLimitOfType[std::clamp(ring.ringType, 0, 4)],
+                                  ring.ringCount == 0 && OwnSessions());
     }
 
     Step RingLoop() {

@@ -74,9 +74,9 @@ struct Waiter {
         waitLine.CallerProcessed(ring.caller, ring.callerState);
     }
 
-    int LimitOfRing() const {
+    int LimitOfRing() {
         if (ring.callerState.rejected || ring.callerState.neverAnswer) return kRingNever;
-        return settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)];
+        return waitLine.RingLimit(settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)], ring.ringCount == 0);
     }
 
     int EnableDistinctiveRing() {

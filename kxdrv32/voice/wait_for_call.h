@@ -122,6 +122,9 @@ public:
     virtual void CallerIdentified(const CallerId& /*caller*/) {}
     // The caller processing ran: its names, record and verdict are the call's.
     virtual void CallerProcessed(const CallerId& /*caller*/, const CallerState& /*state*/) {}
+    // The rings to answer of a ring whose settings say `limit` (the toll saver may lower it);
+    // on the first ring of a call the line first counts the messages waiting.
+    virtual int RingLimit(int limit, bool /*firstRing*/) { return limit; }
     // A ring was counted; the status shows it.
     virtual void AnnounceRing(int /*ring*/, int /*limit*/) {}
     // The call's time starts now (its record's start and duration count from here): the wait

@@ -1,11 +1,13 @@
 #include "kxdrv32/core/settings/message_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
+#include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 
@@ -135,11 +137,17 @@ int RingsToAnswer(LineContext* ctx, int ringType) {
       }
     }
   }
-  if (s.tollSaver && count >= 2 && count <= 98 && gEngine.newVoiceMessages > 0) {
-    count -= s.tollSaver;
-    if (count < 1) count = 1;
-  }
-  return count;
+  return TollSaverRings(count, s.tollSaver, gEngine.newVoiceMessages);
+}
+
+int TollSaverRings(int rings, int tollSaver, int newMessages) {
+  if (tollSaver == 0 || rings < 2 || rings > 98 || newMessages <= 0) return rings;
+  return std::max(1, rings - tollSaver);
+}
+
+int CountTollSaverMessages(LineContext* ctx) {
+  // A new fax is a new message too: the owner calling in hears early that something waits.
+  return std::max(0, CountLogMessages(ctx, 0)) + std::max(0, CountLogMessages(ctx, 1));
 }
 
 int RingsForRingType(LineContext* ctx) {

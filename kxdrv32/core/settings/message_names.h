@@ -29,6 +29,10 @@ uint32_t MaxNumberInFolder(std::string_view pattern);
 
 // Rings to wait before answering: ringType 0 none, 1..4 = A..D, -1 = as DirectAcceptRingMode says.
 int RingsToAnswer(LineContext* ctx, int ringType);
+// `rings` lowered by the toll saver while new messages wait: at least 1; 1 and 99 (never) stay.
+int TollSaverRings(int rings, int tollSaver, int newMessages);
+// The new messages the toll saver answers early for, counted from the log book; 0 without one.
+int CountTollSaverMessages(LineContext* ctx);
 // The count of the ring type DirectAcceptRingMode selects.
 int RingsForRingType(LineContext* ctx);
 void AnnounceRing(LineContext* ctx, LineRecord* record, int ringNumber);

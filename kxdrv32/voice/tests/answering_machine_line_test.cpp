@@ -336,6 +336,23 @@ TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
 }
 
+// The main program's record command: the line's sound goes into a new message of the log book,
+// for the message length.
+TEST_F(AnsweringMachine, TheRecordCommandRecordsTheLineIntoANewMessage) {
+    Line(0x1 | 0x2 | 0x1000, {{"Receive1", "RecTime", "2"}});
+    Sim().SetCallerAudio(voice_test::Speech(8000));
+    StartLineThread(ctx_, kCmdRecord);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(60))) << EngineLog();
+    const std::string log = EngineLog();
+    EXPECT_TRUE(Sim().WaitForCommand("AT+VRX", 10)) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+    const std::string file = Text(records[0].FileName, sizeof records[0].FileName);
+    EXPECT_EQ(file.rfind(received_, 0), 0u) << file;
+    EXPECT_NEAR(SoxSeconds(file), 2.0, 0.6) << log;
+}
+
 // A script as a voice message: it runs on the called party once a voice answers.
 TEST_F(AnsweringMachine, AScriptSentAsAVoiceMessageRunsOnTheCalledParty) {
     const std::string service = gEngine.dataFolder + "Service/";

@@ -35,11 +35,12 @@ protected:
             ++current_->receives;
             return 0;
         };
+        voice::InstallLineModeCalls();
+        // The conversation's recording is counted, not made.
         gLineJobs.recordVoice = [](LineContext*, int) {
             ++current_->recordings;
             return current_->recordResult;
         };
-        voice::InstallLineModeCalls();
         ctx->settings.qualityM = 7;
         ctx->settings.wLevelM = ctx->settings.rLevelM = 50;
         ctx->settings.waitAnswer = 20;

@@ -26,6 +26,10 @@ class WatchedLine : public ModemCallLine {
 public:
     using ModemCallLine::ModemCallLine;
     void AnnounceRing(int ring, int) override { announced.push_back(ring); }
+    int RingLimit(int limit, bool firstRing) override {
+        if (firstRing) ++counts;
+        return limit - lowerBy;
+    }
     void CallerIdentified(const CallerId& caller) override { callers.push_back(caller.number); }
     bool AnswerNowRequested() override { return answerNow; }
     int InterruptedState() override { return state; }
@@ -41,6 +45,8 @@ public:
     std::vector<int> announced;
     std::vector<std::string> callers;
     bool answerNow = false;
+    int lowerBy = 0;  // the toll saver of the line with new messages
+    int counts = 0;   // the first rings that counted the messages
 };
 
 class Waiting : public ::testing::Test {
@@ -152,6 +158,17 @@ TEST_F(Waiting, ClipLinesGiveTheNumberAndOnlyFaxCringsCount) {
     EXPECT_EQ(line.ringState.caller.number, "[1234567]");
     EXPECT_EQ(line.ringState.ringCount, 2);
     EXPECT_TRUE(port.input.empty());
+}
+
+// The line's toll saver lowers the limit of every ring; the messages are counted on the first.
+TEST_F(Waiting, TheLineCanLowerTheRingsToAnswer) {
+    line.waitSettings.ringLimitOfType[0] = 5;
+    line.lowerBy = 2;
+    Rings(5);
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.ringCount, 3);
+    EXPECT_EQ(line.ringState.ringLimit, 3);
+    EXPECT_EQ(line.counts, 1);
 }
 
 TEST_F(Waiting, TheAnswerKeyTakesTheCallWithTheCountsAsTheyAre) {

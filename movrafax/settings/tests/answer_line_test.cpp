@@ -1,6 +1,7 @@
 // The rings set on the answering page on the real engine, whose line is tools/faxsim ringing with
 // a fax: the line answers on the ring the page shows, and with the toll saver on it answers two
-// rings later while the log book holds no new message and on the ring shown once it holds one.
+// rings later while the log book holds no new message and on the ring shown once it holds one
+// (the fax the first call left).
 // The page is set in the main window's settings dialog (F2) and OK, as a user does.
 #include <gtest/gtest.h>
 
@@ -116,11 +117,14 @@ TEST_F(AnswerOnTheLine, TheLineAnswersOnTheRingsOfThePageAndTheTollSaverWaitsTwo
   EXPECT_TRUE(Pump([] { return MessageCounters.NewFaxCount == 1; }, std::chrono::seconds(60)))
       << MessageCounters.NewFaxCount;
 
-  // Toll saver off, 4 rings: the fourth.
+  // That fax is still new: the next call is taken on the third ring, the one the page shows.
+  EXPECT_EQ(RingAnswered("second"), 3);
+
+  // Toll saver off, 4 rings: the fourth, new messages or not.
   ASSERT_NO_FATAL_FAILURE(SetRings(4, false, "movrafax_answer_page_rings"));
   EXPECT_EQ(key("Rings"), "4");
   EXPECT_EQ(key("TollSaver"), "0");
-  EXPECT_EQ(RingAnswered("second"), 4);
+  EXPECT_EQ(RingAnswered("third"), 4);
   for (const std::string& box : boxes_) ADD_FAILURE() << "message box: " << box;
 }
 
