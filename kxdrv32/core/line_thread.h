@@ -26,6 +26,9 @@ int StartLineThread(LineContext* ctx, int startCode);
 // The result detail of a fax job the line has no protocol for.
 constexpr int32_t kDetailFaxNotAvailable = 6;
 
+// The voice value of the record job for a conversation in progress, which the idle-line record job refuses.
+constexpr int kRecordConversation = -2;
+
 struct LineJobCalls {
   // Modem initialisation and waiting: the class code (0..5) or a negative result.
   int (*modemInitialize)(LineContext* ctx, int faxClass, int chip) = nullptr;
@@ -49,6 +52,7 @@ struct LineJobCalls {
   int (*runDialMode)(LineContext* ctx, std::string_view number) = nullptr;
   int (*runGoOnlineMode)(LineContext* ctx) = nullptr;
   int (*runListenLineMode)(LineContext* ctx) = nullptr;
+  // voiceValue: the devices of " /v:n" (-1 the line's own), or kRecordConversation for a call in progress.
   int (*recordVoice)(LineContext* ctx, int voiceValue) = nullptr;
   void (*stopLineMonitoring)(LineContext* ctx) = nullptr;
   int (*memoryModemJob)(LineContext* ctx, int subCommand) = nullptr;  // 0 done

@@ -445,7 +445,7 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
     if (gLineJobs.playIntoLine)
         m.playFile = [ctx](const std::string& file) { return gLineJobs.playIntoLine(ctx, file); };
     if (gLineJobs.recordVoice)
-        m.recordConversation = [ctx](int32_t) { return gLineJobs.recordVoice(ctx, -1); };
+        m.recordConversation = [ctx](int32_t) { return gLineJobs.recordVoice(ctx, kRecordConversation); };
     m.takePendingDtmf = [&line] { return line.TakePendingDtmf(); };
     m.speakerphone = ctx->settings.lineDirectOut == kDeviceSpeakerphone;
     m.volumes = [ctx](int32_t& speaker, int32_t& microphone) {
@@ -494,9 +494,11 @@ void InstallLineModeCalls() {
         });
     };
     // The line's own default devices; a chosen device (a recording during a call) is not taken.
-    gLineJobs.recordVoice = [](LineContext* ctx, int) {
-        return OnEngineLine(ctx, [ctx](LineModes& m) {
-            if (!m.voice) {
+    gLineJobs.recordVoice = [](LineContext* ctx, int voiceValue) {
+        return OnEngineLine(ctx, [ctx, voiceValue](LineModes& m) {
+            // This job takes an idle line and hangs up after it; a conversation in progress
+            // is not recorded by it.
+            if (!m.voice || voiceValue == kRecordConversation) {
                 m.link.sessionResult = kResultNoVoiceFunctions;
                 return 1;
             }
