@@ -98,7 +98,7 @@ class TLineDisplay : public TEngineEventDisplay {
   void ShowStopPrompt(int kind, double now);
   void EndStopBlinking();
   void EndStartBlinking();
-  // ClearSessionDisplay of the Part: `keep` keeps the session time.
+  // ClearSessionDisplay: `keep` keeps the session time.
   void ClearSessionDisplay(int line, bool keep);
 
   // TEngineEventDisplay

@@ -114,7 +114,7 @@ void WT_SetAnswerBit(bool on, uint16_t mask);
 void WT_SetAutoReceive(int code);
 // `rings` plus "Receive<n>" TollSaver.
 int32_t WT_AddTollSaver(int32_t rings);
-// Part 2/100 greeting, 4/102 record message, 5/103 caller ID, in memory only; whether it is set now.
+// Answer part `part`: 2/100 greeting, 4/102 record message, 5/103 caller ID, in memory only; whether it is set now.
 bool WT_ToggleAnswerBit(int part);
 // The synchronous replay bit of AnswerMode and VoiceSend, written and told to the engine.
 void WT_ToggleReply();

@@ -36,23 +36,23 @@ constexpr int kIdentityRole = Qt::UserRole;
 QString Text(const char* def, const char* key, int section) { return kx::LangText(def, key, section); }
 QString Colon(const char* def, const char* key, int section) { return Text(def, key, section) + ":"; }
 
-QFont QFontOf(const kx::TFontSpec& spec) {
-  QFont font(QString::fromStdString(spec.name));
-  font.setPointSize(spec.size > 0 && spec.size < 200 ? spec.size : 8);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strikeout);
+QFont QFontOf(const kx::TFontSpec& stored) {
+  QFont font(QString::fromStdString(stored.name));
+  font.setPointSize(stored.size > 0 && stored.size < 200 ? stored.size : 8);
+  font.setBold(stored.bold);
+  font.setItalic(stored.italic);
+  font.setUnderline(stored.underline);
+  font.setStrikeOut(stored.strikeout);
   return font;
 }
 
-void TakeQFont(const QFont& font, kx::TFontSpec& spec) {
-  spec.name = font.family().toStdString();
-  spec.size = font.pointSize() > 0 ? font.pointSize() : spec.size;
-  spec.bold = font.bold();
-  spec.italic = font.italic();
-  spec.underline = font.underline();
-  spec.strikeout = font.strikeOut();
+void TakeQFont(const QFont& font, kx::TFontSpec& stored) {
+  stored.name = font.family().toStdString();
+  stored.size = font.pointSize() > 0 ? font.pointSize() : stored.size;
+  stored.bold = font.bold();
+  stored.italic = font.italic();
+  stored.underline = font.underline();
+  stored.strikeout = font.strikeOut();
 }
 
 // A list colour (COLORREF); the system colours show as white, as the lists show them.

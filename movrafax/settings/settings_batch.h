@@ -18,7 +18,7 @@ class TSettingsBatch {
   void Int(std::string_view section, std::string_view key, int32_t loaded, int32_t current);
   void Bool(std::string_view section, std::string_view key, bool loaded, bool current);
   void Text(std::string_view section, std::string_view key, std::string_view loaded, std::string_view current);
-  // Written whatever was loaded (keys the Parts write at every save).
+  // Written whatever was loaded (keys every save writes).
   void Always(std::string_view section, std::string_view key, std::string_view value);
 
   // One locked rewrite of `file`. False with the errno in `error` when the file could not be

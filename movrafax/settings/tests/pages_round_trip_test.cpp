@@ -246,7 +246,7 @@ TEST_F(PagesRoundTripTest, TheNamingSamplesAreTheEnginesDates) {
   const platform::LocalTime t = platform::LocalTimeNow();
   char expected[32];
   std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", t.year, t.month, t.day);
-  // "yyyy-mm-dd" of the Part's default means the month, as the page's list entry does.
+  // "yyyy-mm-dd" of the default pattern means the month, as the page's list entry does.
   EXPECT_EQ(platform::FormatDatePicture("yyyy-mm-dd", t), expected);
 }
 
