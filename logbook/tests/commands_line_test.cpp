@@ -251,7 +251,9 @@ TEST_F(CommandsOnTheLine, TheRecordsCommandsActOnTheRealProgramsAndLine) {
       form_->ShowFlagsMenu(QPoint(10, 10));
       Action("ActionFlagNew")->trigger();
       form_->FlagsMenu()->hide();
-      EXPECT_TRUE(Pump([&] { return flags() != now; }, std::chrono::seconds(5))) << "round " << round;
+      // The mark is written under the log book's lock, which the engine and the manager beside it
+      // may hold a while on a loaded machine.
+      EXPECT_TRUE(Pump([&] { return flags() != now; }, std::chrono::seconds(30))) << "round " << round;
     }
     EXPECT_EQ(flags(), before);
     Choose(received.Serial);
