@@ -1,5 +1,7 @@
 #include "client/common/text_utils.h"
 
+#include <charconv>
+
 #include "client/common/product_names.h"
 
 namespace kx {
@@ -122,6 +124,23 @@ uint32_t LightenColor(uint32_t color) {
 
 uint32_t DarkenColor(uint32_t color) {
   return EachPart(color, [](uint32_t c) { return c - c / 16; });
+}
+
+std::vector<int32_t> ParseNumberList(std::string_view list, size_t most) {
+  std::vector<int32_t> numbers;
+  while (numbers.size() < most && !list.empty()) {
+    const size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    int32_t number = 0;
+    auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
+    if (error != std::errc() || end != item.data() + item.size() || number == 0) break;
+    numbers.push_back(number);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return numbers;
 }
 
 }  // namespace kx

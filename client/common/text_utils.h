@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -30,6 +31,9 @@ std::string ReplacePercentS(std::string_view text, std::initializer_list<std::st
 std::string EscapeAmpersand(std::string_view text);
 // The text after the first "[", cut before the next "]"; the text itself without "[".
 std::string ExtractBracketed(std::string_view text);
+// A comma-separated list of numbers: at most `most` entries, ended early by 0, the end or a
+// non-number (spaces around an entry allowed).
+std::vector<int32_t> ParseNumberList(std::string_view list, size_t most);
 // "ModemName" for version classes 0 and 1, "ModemName_NT" for 2, "ModemName_2k" above.
 std::string GetModemNameKey(uint16_t winVersion);
 inline std::string GetTifExt() { return ".tif"; }

@@ -1,12 +1,12 @@
 #include "client/kxcommon/report_card.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
 #include "client/common/log_texts.h"
+#include "client/common/text_utils.h"
 #include "platform/codepage/codepage.h"
 
 namespace kx {
@@ -125,20 +125,7 @@ class TCardWriter {
 }  // namespace
 
 std::vector<int32_t> ParseCardFields(std::string_view list) {
-  std::vector<int32_t> fields;
-  while (fields.size() < static_cast<size_t>(kCardMaxColumnFields) && !list.empty()) {
-    const size_t comma = list.find(',');
-    std::string_view item = list.substr(0, comma);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    int32_t number = 0;
-    auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
-    if (error != std::errc() || end != item.data() + item.size() || number == 0) break;
-    fields.push_back(number);
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return fields;
+  return ParseNumberList(list, kCardMaxColumnFields);
 }
 
 TCardSettings ReadCardSettings(const TIniFile& settings, const TLogRecord& record, std::string title,

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <cstdlib>
@@ -97,20 +96,7 @@ std::string JoinFields(const QListWidget* list) {
 }  // namespace
 
 std::vector<int32_t> ParseTicketFields(std::string_view list) {
-  std::vector<int32_t> fields;
-  while (fields.size() < kMaxColumnFields && !list.empty()) {
-    const size_t comma = list.find(',');
-    std::string_view item = list.substr(0, comma);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    int32_t number = 0;
-    auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
-    if (error != std::errc() || end != item.data() + item.size() || number == 0) break;
-    fields.push_back(number);
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return fields;
+  return kx::ParseNumberList(list, kMaxColumnFields);
 }
 
 std::string TicketFieldCaption(int32_t code) {
