@@ -2,8 +2,12 @@
 // tools and fields, the field buttons, the font window, and the fields drawn over the page.
 #include "kxmanager/editor/edit_frame.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 
 #include <algorithm>
@@ -85,26 +89,79 @@ void TEditFrame::AddFieldClick(uint32_t kind) {
   EditImage->setFocus();
 }
 
+uint32_t TEditFrame::TextLabelFormat() {
+  const int across = kx::ReadIniInteger("View", "HAlignCBxFontDlg", 0);
+  const int down = kx::ReadIniInteger("View", "VAlignCBxFontDlg", 0);
+  return TFontForm::FormatOf(across, down, kx::ReadIniBool("View", "WordWrap", true));
+}
+
 void TEditFrame::sbFontClick() {
   const bool field = !Editor.PictureTools && Layout.Selected >= 0;
   kx::TCoverFieldAttributes* a = field ? &Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes : nullptr;
   const std::string family = a ? platform::Cp1251ToUtf8(a->fontName) : kx::ReadIniString("View", "CPFontName", "Arial");
   TFontForm form(family, a ? a->fontSize : kx::ReadIniInteger("View", "CPFontSize", 14),
-                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)), this);
+                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)),
+                 a ? a->format : TextLabelFormat(), this);
   if (!RunFontForm || !RunFontForm(form)) return;
+  // The choices become the defaults of new fields and text labels.
+  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
+  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
+  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
   if (a) {
     const std::string face = platform::Utf8ToCp1251(form.Family());
     std::memset(a->fontName, 0, sizeof a->fontName);
     std::memcpy(a->fontName, face.data(), std::min(face.size(), sizeof a->fontName - 1));
     a->fontSize = form.Size();
     a->fontStyle = form.Style();
+    a->format = form.Format();
+    kx::WriteIniIntIfChanged("View", "CPAlign", static_cast<int32_t>(a->format));
     Editor.EditSaved = false;
     EditImage->update();
     return;
   }
-  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
-  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
-  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
+  kx::WriteIniIntIfChanged("View", "HAlignCBxFontDlg", form.HAlignCBx->currentIndex());
+  kx::WriteIniIntIfChanged("View", "VAlignCBxFontDlg", form.VAlignCBx->currentIndex());
+  kx::WriteIniBoolIfChanged("View", "WordWrap", form.WordBreakCBx->isChecked());
+  ApplyTextLabelFormat();
+}
+
+void TEditFrame::ApplyTextLabelFormat() {
+  const uint32_t format = TextLabelFormat();
+  QTextOption option = TextLabel->document()->defaultTextOption();
+  option.setAlignment(Qt::Alignment(QtTextFlags(format) & Qt::AlignHorizontal_Mask));
+  TextLabel->document()->setDefaultTextOption(option);
+  TextLabel->setLineWrapMode((format & 16) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TEditFrame::ShowFrameCursor(QPoint at) {
+  const int index = Layout.FieldAt(Editor.ToPage(at));
+  TResizeKind zone = rkNone;
+  if (index >= 0) {
+    const QRect shown = Editor.ToDisplay(Layout.Rect(index));
+    zone = FrameZone(at - shown.topLeft(), shown.size());
+  }
+  static const Qt::CursorShape kCursors[] = {Qt::ArrowCursor,     Qt::SizeVerCursor,   Qt::SizeVerCursor,
+                                             Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeFDiagCursor,
+                                             Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeBDiagCursor};
+  EditImage->setCursor(kCursors[zone]);
+}
+
+void TEditFrame::ResizeField(QPoint at) {
+  if (Layout.Selected < 0) return;
+  const QRect page = Layout.Rect(Layout.Selected);
+  const QRect shown = Editor.ToDisplay(page);
+  const QRect pulled = ResizeStep(shown, fieldResize_, fieldAnchor_, at - shown.topLeft(), EditImage->size());
+  if (pulled == shown) return;
+  // Only the sides that moved take new page places, so a zoomed view does not shift the others.
+  QRect placed = page;
+  if (pulled.left() != shown.left()) placed.setLeft(static_cast<int>(pulled.left() * Editor.ScaleX));
+  if (pulled.top() != shown.top()) placed.setTop(static_cast<int>(pulled.top() * Editor.ScaleY));
+  if (pulled.right() != shown.right()) placed.setRight(static_cast<int>((pulled.right() + 1) * Editor.ScaleX) - 1);
+  if (pulled.bottom() != shown.bottom()) placed.setBottom(static_cast<int>((pulled.bottom() + 1) * Editor.ScaleY) - 1);
+  Layout.Place(placed);
+  Editor.EditSaved = false;
+  if (ShowStatus) ShowStatus(2, QString("%1x%2").arg(placed.width()).arg(placed.height()));
+  EditImage->update();
 }
 
 void TEditFrame::ShowSelectedField() {
@@ -127,7 +184,7 @@ void TEditFrame::PaintFields(QPainter& painter) {
     QString text = QString::fromStdString(field.text);
     if (field.attributes.kind != kx::cfkText && field.attributes.kind != kx::cfkMemo)
       text += (text.isEmpty() ? "<" : " <") + FieldName(field.attributes.kind) + ">";
-    painter.drawText(shown, Qt::TextWordWrap, text);
+    painter.drawText(shown, QtTextFlags(field.attributes.format), text);
     painter.setPen(QPen(i == Layout.Selected ? QColor(0, 0, 255) : QColor(128, 128, 128), 0,
                         i == Layout.Selected ? Qt::SolidLine : Qt::DashLine));
     painter.setBrush(Qt::NoBrush);

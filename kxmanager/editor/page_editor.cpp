@@ -436,13 +436,14 @@ void TPageEditor::ActionRedo() {
 QRect TPageEditor::SelectionDisplayRect() const { return ToDisplay(Selection.PageRect()); }
 
 void TPageEditor::RenderTextLabel(const QRect& area, const std::string& text, const std::string& fontName,
-                                  int fontSize, uint32_t fontStyle) {
+                                  int fontSize, uint32_t fontStyle, uint32_t format) {
   if (text.empty() || !PageBitmap) return;
   kx::TCoverField field;
   kx::TCoverFieldAttributes& a = field.attributes;
   a.kind = kx::cfkText;
   a.left = area.left(), a.top = area.top(), a.width = area.width(), a.height = area.height();
   a.transparent = Transparent ? 1 : 0;
+  a.format = format;
   const std::string face = platform::Utf8ToCp1251(fontName);
   std::memcpy(a.fontName, face.data(), std::min(face.size(), sizeof a.fontName - 1));
   a.fontSize = fontSize;
