@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -472,6 +473,43 @@ TEST_F(EditorFormTest, ATextLabelCommittedWithCtrlEnterIsBlackInTheSavedPage) {
 }
 
 // A stamp picture of the stamps folder: a black bar across a white 640 x 320 picture.
+TEST_F(EditorFormTest, ATextLabelIsPlacedAsTheFontWindowSaysAndTheChoiceIsKept) {
+  const std::string fax = docs_ + "placed-label.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, {0, 0, 0}));
+  Start({fax});
+  Enter();
+  Tool("sbText");
+  frame->RunFontForm = [&](TFontForm& font) {
+    font.HAlignCBx->setCurrentIndex(2);
+    font.VAlignCBx->setCurrentIndex(2);
+    return true;
+  };
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
+  EXPECT_EQ(kx::ReadIniInteger("View", "HAlignCBxFontDlg", 0), 2);
+  EXPECT_EQ(kx::ReadIniInteger("View", "VAlignCBxFontDlg", 0), 2);
+  EXPECT_TRUE(kx::ReadIniBool("View", "WordWrap", false));
+  QTest::mouseClick(frame->EditImage, Qt::LeftButton, {}, QPoint(200, 300));
+  ASSERT_TRUE(frame->TextLabel->isVisible());
+  QTest::keyClicks(frame->TextLabel, "MovraFax");
+  EXPECT_EQ(frame->TextLabel->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  SaveGrab(form.get(), "editor-text-label-right");
+  QTest::keyClick(frame->TextLabel, Qt::Key_Return, Qt::ControlModifier);
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  // Drawn by the fields' routine at the bottom right of the label's 600 x 120 box.
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  QRect ink;
+  for (int y = 0; y < saved.height; ++y)
+    for (int x = 0; x < saved.width; ++x)
+      if (saved.at(x, y) < 128) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GT(ink.left(), 500);
+  EXPECT_GT(ink.right(), 780);
+  EXPECT_LT(ink.right(), 800);
+  EXPECT_GT(ink.top(), 340);
+  EXPECT_LT(ink.bottom(), 420);
+}
+
 void WriteStamp(const std::string& path) {
   QImage stamp(640, 320, QImage::Format_RGB32);
   stamp.fill(Qt::white);
