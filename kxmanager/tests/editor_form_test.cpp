@@ -118,6 +118,32 @@ class EditorFormTest : public ::testing::Test, public PrivateSuite {
     QTest::mouseMove(image, to);
     QTest::mouseRelease(image, Qt::LeftButton, keys, to);
   }
+  // A new cover-page template, its form accepted as it comes.
+  void NewTemplate() {
+    frame->RunNewFaxForm = [](TNewFaxForm& dialog) {
+      dialog.accept();
+      return true;
+    };
+    frame->ActionNewCoverPage->trigger();
+    ASSERT_TRUE(frame->EditMode);
+  }
+  // The untitled template saved under `name` (in the documents' folder): its path.
+  std::string SaveTemplate(const std::string& name) {
+    frame->AskSaveAsName = [&](std::string& typed) {
+      typed = docs_ + name;
+      return true;
+    };
+    frame->ActionSaveFax->trigger();
+    return docs_ + name + ".kxc";
+  }
+  // The cover-field records kxcovpg reads from page 1 (room for `room`).
+  static std::vector<CoverTagRecord> CoverRecords(const std::string& path, uint32_t room) {
+    std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(room), 0);
+    auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+    tags->count = room;
+    const int32_t n = Exports.GetOldCPIFD(path.c_str(), 1, tags);
+    return n > 0 ? std::vector<CoverTagRecord>(tags->records, tags->records + n) : std::vector<CoverTagRecord>{};
+  }
   std::unique_ptr<TManagerMainForm> form;
   TEditFrame* frame = nullptr;
   std::vector<kx::TMessageBoxRequest> boxes;
@@ -571,12 +597,7 @@ TEST_F(EditorFormTest, StartedToStampAPageTheEditorOpensWithTheNamedStampFloatin
 
 TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces) {
   Start({});
-  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
-    dialog.accept();
-    return true;
-  };
-  frame->ActionNewCoverPage->trigger();
-  ASSERT_TRUE(frame->EditMode);
+  NewTemplate();
   EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.kxc");
   ASSERT_TRUE(frame->FiledsPanel->isVisible());
   QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
@@ -615,20 +636,13 @@ TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces)
   EXPECT_EQ(frame->Layout.Fields[1].attributes.fontSize, 18);
   EXPECT_EQ(frame->Layout.Fields[1].attributes.fontStyle, 1u);
   SaveGrab(form.get(), "editor-fields");
-  frame->AskSaveAsName = [&](std::string& name) {
-    name = docs_ + "letter";
-    return true;
-  };
-  frame->ActionSaveFax->trigger();
-  const std::string saved = docs_ + "letter.kxc";
+  const std::string saved = SaveTemplate("letter");
   ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
   // kxcovpg reads the 600 characters back in 255 + 255 + 90 records.
-  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(8), 0);
-  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
-  tags->count = 8;
-  ASSERT_EQ(Exports.GetOldCPIFD(saved.c_str(), 1, tags), 4);
-  EXPECT_EQ(std::strlen(tags->records[3].text), 90u);
-  const kx::TCoverFields fields = kx::JoinCoverTags({tags->records, 4}, 8);
+  const std::vector<CoverTagRecord> records = CoverRecords(saved, 8);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(std::strlen(records[3].text), 90u);
+  const kx::TCoverFields fields = kx::JoinCoverTags(records, 8);
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[1].text, memo);
   // Filled as the wizard fills it: the addressee's value beside its name at the field's place.
@@ -838,12 +852,7 @@ TEST_F(EditorFormTest, AnEditedPageOfAPdfDocumentIsSavedBackAsPdf) {
 
 TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByThem) {
   Start({});
-  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
-    dialog.accept();
-    return true;
-  };
-  frame->ActionNewCoverPage->trigger();
-  ASSERT_TRUE(frame->EditMode);
+  NewTemplate();
   QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
   // The field is made taller by its bottom edge, pulled with the mouse, to 200 rows.
   Drag({150, 48}, {150, 200});
@@ -860,18 +869,11 @@ TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByT
   EXPECT_EQ(frame->Layout.Fields[0].attributes.format, 1u + 8u);
   EXPECT_EQ(kx::ReadIniInteger("View", "CPAlign", 16), 9) << "the default of new fields";
   SaveGrab(form.get(), "editor-field-bottom-centre");
-  frame->AskSaveAsName = [&](std::string& name) {
-    name = docs_ + "placed";
-    return true;
-  };
-  frame->ActionSaveFax->trigger();
-  const std::string saved = docs_ + "placed.kxc";
+  const std::string saved = SaveTemplate("placed");
   ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
-  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(2), 0);
-  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
-  tags->count = 2;
-  ASSERT_EQ(Exports.GetOldCPIFD(saved.c_str(), 1, tags), 1);
-  EXPECT_EQ(tags->records[0].format, 9u);
+  const std::vector<CoverTagRecord> records = CoverRecords(saved, 2);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].format, 9u);
   // Filled by kxcovpg the text sits at the bottom of the 300 x 200 box, in its middle across.
   TCoverFieldValues values{};
   values.addressee = "Ivanov";
@@ -891,11 +893,7 @@ TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByT
 
 TEST_F(EditorFormTest, AFieldIsResizedByTheZonesOfItsFrame) {
   Start({});
-  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
-    dialog.accept();
-    return true;
-  };
-  frame->ActionNewCoverPage->trigger();
+  NewTemplate();
   QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
   const auto& a = frame->Layout.Fields[0].attributes;
   for (int i = 0; i < 100; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Right);
