@@ -116,7 +116,7 @@ void TEditFrame::sbFontClick() {
     a->format = form.Format();
     kx::WriteIniIntIfChanged("View", "CPAlign", static_cast<int32_t>(a->format));
     Editor.EditSaved = false;
-    EditImage->update();
+    ShowSelectedField();
     return;
   }
   kx::WriteIniIntIfChanged("View", "HAlignCBxFontDlg", form.HAlignCBx->currentIndex());
@@ -169,6 +169,9 @@ void TEditFrame::ShowSelectedField() {
   FieldText->setEnabled(chosen);
   const QString text = chosen ? QString::fromStdString(Layout.Fields[static_cast<size_t>(Layout.Selected)].text) : QString();
   if (FieldText->toPlainText() != text) FieldText->setPlainText(text);
+  // The memo wraps as the field's text does.
+  const bool wrap = !chosen || (Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes.format & 16);
+  FieldText->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   EditImage->update();
 }
 

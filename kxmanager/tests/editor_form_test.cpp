@@ -867,6 +867,7 @@ TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByT
   };
   QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
   EXPECT_EQ(frame->Layout.Fields[0].attributes.format, 1u + 8u);
+  EXPECT_EQ(frame->FieldText->lineWrapMode(), QPlainTextEdit::NoWrap) << "the memo wraps as the field";
   EXPECT_EQ(kx::ReadIniInteger("View", "CPAlign", 16), 9) << "the default of new fields";
   SaveGrab(form.get(), "editor-field-bottom-centre");
   const std::string saved = SaveTemplate("placed");
