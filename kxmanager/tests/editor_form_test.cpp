@@ -731,43 +731,6 @@ TEST_F(EditorFormTest, TheKeysMoveCommitAndDeleteTheSelection) {
   EXPECT_TRUE(fs::exists(fax));
 }
 
-// A colour TIFF of `pages` JPEG pages (each strip a whole JPEG stream, quality `quality`), a grey
-// band across each page moved down by 100 rows a page.
-bool WriteJpegTiff(const std::string& path, int pages, int quality) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) return false;
-  constexpr int kWidth = 1728, kRows = 1000;
-  bool written = true;
-  for (int page = 0; page < pages && written; ++page) {
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kRows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
-    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, quality);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRows);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kRows * 3, 255);
-    for (int y = 200 + 100 * page; y < 400 + 100 * page; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        uint8_t* rgb = &pixels[(static_cast<size_t>(y) * kWidth + x) * 3];
-        rgb[0] = static_cast<uint8_t>(x % 256), rgb[1] = 120, rgb[2] = 30;
-      }
-    written = TIFFWriteEncodedStrip(tif, 0, pixels.data(), static_cast<tmsize_t>(pixels.size())) > 0 &&
-              TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  return written;
-}
-
 // The coded bytes of a page's single strip as libtiff reads them.
 std::string RawStrip(const std::string& path, int page, uint16_t* compression = nullptr) {
   std::string data;
