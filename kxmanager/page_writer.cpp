@@ -47,13 +47,16 @@ bool Load(const std::string& file, int32_t page, TBitmap& bitmap, uint32_t& attr
   return static_cast<int32_t>(loaded) >= 0 && bitmap.handle;
 }
 
-// The joiner's coding of a grey or colour page coded anew: the coding it was loaded from (the
-// loader's coding class, bits 16-23 of the attributes) and, for JPEG, the quality it had.
+// The joiner's coding of a page coded anew: the coding it was loaded from (the loader's coding
+// class, bits 16-23 of the attributes: black-and-white in bits 12-15, grey and colour in bits
+// 16-19) and, for JPEG, the quality it had.
 int32_t CodingFlags(uint32_t attributes) {
   const int32_t quality = (static_cast<int32_t>((attributes >> 8) & 0xFF) / 5) << 20;
   switch ((attributes >> 16) & 0xFF) {
-    case 1: return 0x10000;            // PackBits
-    case 2: return 0x20000;            // LZW
+    case 1: return 0x11000;            // PackBits
+    case 2: return 0x22000;            // LZW
+    case 3: return 0x3000;             // Group 3, one-dimensional
+    case 4: return 0x4000;             // Group 3, two-dimensional
     case 5: return 0x50000 | quality;  // JPEG in CIE L*a*b*
     case 6: return 0x60000 | quality;  // JPEG
     default: return 0;
