@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "client/kxcovpg/cover_render.h"
 #include "kxmanager/editor/field_layout.h"
 #include "kxmanager/editor/page_editor.h"
 
@@ -214,6 +215,8 @@ class TEditFrame : public QWidget {
   void ShowSelectedField();
   void PaintFields(QPainter& painter);
   QString FieldName(uint32_t kind) const;
+  // What the fields show in place of their values: the bracketed names, the date and time now.
+  kx::TCoverValueTexts Placeholders() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

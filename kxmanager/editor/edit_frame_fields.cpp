@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "client/common/lang_qt.h"
+#include "client/common/date_time.h"
 #include "client/common/main_ini.h"
 #include "kxmanager/editor/font_form.h"
+#include "client/common/page_image.h"
+#include "client/kxcovpg/cover_render.h"
+#include "platform/gdi/bitmap.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/codepage/codepage.h"
@@ -175,19 +179,57 @@ void TEditFrame::ShowSelectedField() {
   EditImage->update();
 }
 
+// A field as kxcovpg draws it, in a picture of its own size: white where it leaves the page as it
+// is (a transparent field), so that it can be laid over the page. The picture has the page's
+// depth: on a black-and-white page the text is thresholded as it is there.
+static HBITMAP FieldPicture(const kx::TCoverField& field, const kx::TCoverValueTexts& values, int dpiY, bool colour) {
+  const kx::TCoverFieldAttributes& a = field.attributes;
+  if (a.width <= 0 || a.height <= 0 || a.width > 20000 || a.height > 20000) return 0;
+  const RGBQUAD mono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  const int depth = colour ? 24 : 1;
+  void* bits = nullptr;
+  const HBITMAP box = platform::CreateDibSection(a.width, a.height, depth, colour ? nullptr : mono, colour ? 0 : 2, &bits);
+  if (!box) return 0;
+  std::memset(bits, 0xFF, static_cast<size_t>(platform::DibRowBytes(a.width, depth)) * static_cast<size_t>(a.height));
+  kx::TCoverField shown = field;
+  shown.attributes.left = 0, shown.attributes.top = 0;
+  kx::DrawCoverFields(box, dpiY, {shown}, values);
+  return box;
+}
+
+kx::TCoverValueTexts TEditFrame::Placeholders() const {
+  using namespace kx;
+  const auto bracketed = [](const QString& name) { return "<" + name.toStdString() + ">"; };
+  TCoverPlaceholders p;
+  p.addressee = bracketed(FieldName(cfkAddressee));
+  p.destination = bracketed(FieldName(cfkDestination));
+  p.sender = bracketed(FieldName(cfkSender));
+  p.ownFaxId = bracketed(FieldName(cfkOwnFaxId));
+  p.faxNumber = bracketed(FieldName(cfkFaxNumber));
+  p.pageCount = bracketed(LangText("Всего", "cNumPage", lsManager));
+  p.pageNumber = bracketed(LangText("Стр.", "cCurPage", lsManager));
+  // The date and time as the wizard's fill writes them.
+  TFormatSettings formats = UserFormats();
+  formats.ShortDateFormat = ReadIniString("Send", "HeaderDateFormat", formats.ShortDateFormat);
+  formats.TimeFormat = ReadIniString("Send", "HeaderTimeFormat", formats.TimeFormat);
+  return TCoverValueTexts(nullptr, p, formats, Now());
+}
+
 void TEditFrame::PaintFields(QPainter& painter) {
   if (Editor.PictureTools) return;
+  const kx::TCoverValueTexts values = Placeholders();
   for (int i = 0; i < static_cast<int>(Layout.Fields.size()); ++i) {
     const kx::TCoverField& field = Layout.Fields[static_cast<size_t>(i)];
     const QRect shown = Editor.ToDisplay(Layout.Rect(i));
-    QFont font(QString::fromStdString(platform::Cp1251ToUtf8(field.attributes.fontName)));
-    font.setPixelSize(std::max(4, static_cast<int>(field.attributes.fontSize * 196.0 / 72 / Editor.ScaleY)));
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    QString text = QString::fromStdString(field.text);
-    if (field.attributes.kind != kx::cfkText && field.attributes.kind != kx::cfkMemo)
-      text += (text.isEmpty() ? "<" : " <") + FieldName(field.attributes.kind) + ">";
-    painter.drawText(shown, QtTextFlags(field.attributes.format), text);
+    // The field shows its own text and the placeholder of its value, drawn as the wizard's fill
+    // will draw it (font, placement, wrapping).
+    if (const HBITMAP picture = FieldPicture(field, values, Editor.PageDpiY(), Editor.ColorPage)) {
+      painter.save();
+      if (field.attributes.transparent != 0) painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+      kx::DrawPageBitmap(painter, shown, picture);
+      painter.restore();
+      platform::DeleteBitmap(picture);
+    }
     painter.setPen(QPen(i == Layout.Selected ? QColor(0, 0, 255) : QColor(128, 128, 128), 0,
                         i == Layout.Selected ? Qt::SolidLine : Qt::DashLine));
     painter.setBrush(Qt::NoBrush);

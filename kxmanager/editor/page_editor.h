@@ -179,6 +179,8 @@ class TPageEditor {
   void MoveSelection(QPoint delta, bool copy);
   QRect SelectionDisplayRect() const;
 
+  // The page's vertical resolution in dots per inch, which sizes field and label fonts.
+  int PageDpiY() const;
   // Draws a text label into the page with the cover-page fields' text routine, so that it looks
   // as a field would: `area` in page pixels, the font's size in points, `format` the fields' text
   // flags (placement across and down, word wrap).

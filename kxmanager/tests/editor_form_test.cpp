@@ -838,6 +838,25 @@ TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByT
   const std::vector<CoverTagRecord> records = CoverRecords(saved, 2);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].format, 9u);
+  // The editor shows the field as kxcovpg fills it with its placeholders, pixel for pixel.
+  {
+    const HBITMAP placeholders = Exports.CoverPageToHBITMAPExEx(saved.c_str(), 1, nullptr, 0);
+    ASSERT_NE(placeholders, 0u);
+    const QImage filled = kx::PageBitmapImage(placeholders);
+    platform::DeleteBitmap(placeholders);
+    const QImage shown = frame->EditImage->grab().toImage();
+    int same = 0, inked = 0, shownInk = 0;
+    for (int y = 2; y < 198; ++y)
+      for (int x = 2; x < 298; ++x) {
+        const bool a = qGray(filled.pixel(x, y)) < 128, b = qGray(shown.pixel(x, y)) < 128;
+        inked += a;
+        shownInk += b;
+        same += a && b;
+      }
+    EXPECT_GT(inked, 500);
+    EXPECT_GE(same, inked * 98 / 100);
+    EXPECT_GE(same, shownInk * 98 / 100);
+  }
   // Filled by kxcovpg the text sits at the bottom of the 300 x 200 box, in its middle across.
   TCoverFieldValues values{};
   values.addressee = "Ivanov";
