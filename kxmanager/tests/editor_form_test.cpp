@@ -30,6 +30,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/kxcore32.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/editor/font_form.h"
@@ -811,6 +812,36 @@ TEST_F(EditorFormTest, AnEditedPageOfAPdfDocumentIsSavedBackAsPdf) {
   Drag({600, 600}, {700, 700});
   frame->ActionSaveAs->trigger();
   EXPECT_EQ(Bytes(docs_ + "copy.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(EditorFormTest, AnEditedKxfPageIsNotWrittenIntoItAsTiffAndGoesOutUnderAnotherName) {
+  using namespace kxcore32::testing;
+  Raster square = BlankRaster(1100);
+  for (int row = 150; row < 250; ++row)
+    for (int x = 200; x < 400; ++x) square.Set(row, x);
+  const std::string kxf = docs_ + "received.kxf";
+  WriteFile(kxf, MakeKxf({{CodePage(square), 1100}}, false));
+  const std::string before = Bytes(kxf);
+  Start({kxf});
+  Enter();
+  Tool("sbRect");
+  Drag({800, 300}, {900, 380});
+  // The engine's own format cannot hold the result: the save is refused and the file stays.
+  frame->ActionSaveFax->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Bytes(kxf), before);
+  EXPECT_FALSE(frame->Editor.EditSaved);
+  frame->AskSaveAsName = [&](std::string& path) {
+    path = docs_ + "received-copy";
+    return true;
+  };
+  frame->ActionSaveAs->trigger();
+  const std::string copy = docs_ + "received-copy.tif";
+  ASSERT_TRUE(fs::exists(copy)) << boxes.back().text;
+  EXPECT_EQ(boxes.size(), 1u);
+  const TGreyPage saved = DecodeWithLibtiff(copy, 1);
+  EXPECT_GT(BlackCount(saved), 200 * 100);
+  EXPECT_EQ(Bytes(kxf), before);
 }
 
 TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByThem) {
