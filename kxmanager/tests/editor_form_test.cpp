@@ -1024,6 +1024,11 @@ TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
   Tool("sbRound");
   Drag({50, 50}, {150, 120});
   SaveGrab(form.get(), "editor-picture-tools-en");
+  answers = {kx::mrNo};
+  NewTemplate();
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbFields")->text(), "Fields");
+  SaveGrab(form.get(), "editor-fields-en");
   kx::MainIni->WriteString("User", "Language", "Russian");
   form->WMLanguageChanged();
   EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Карандаш");
