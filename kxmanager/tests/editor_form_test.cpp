@@ -756,8 +756,20 @@ int QualityOf(const std::string& path, int page) {
 }
 
 TEST_F(EditorFormTest, SavingAnEditedPagePassesTheOthersThroughAndKeepsTheJpegQuality) {
+  // Three JPEG pages, the first with two cover-page fields.
+  const std::string plain = docs_ + "plain-colour.tif";
+  ASSERT_TRUE(WriteJpegTiff(plain, 3, 40));
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(2), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 2;
+  for (int i = 0; i < 2; ++i) {
+    tags->records[i].kind = i ? kCoverDate : kCoverAddressee;
+    tags->records[i].left = 100, tags->records[i].top = 100 + 200 * i;
+    tags->records[i].width = 600, tags->records[i].height = 80;
+  }
   const std::string fax = docs_ + "colour.tif";
-  ASSERT_TRUE(WriteJpegTiff(fax, 3, 40));
+  const char* inputs[] = {plain.c_str(), nullptr};
+  ASSERT_EQ(GlueFaxsExEx(fax.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS, tags) & 0xFFFF, 0);
   const std::string page1 = RawStrip(fax, 1), page3 = RawStrip(fax, 3);
   ASSERT_FALSE(page1.empty());
   const int quality = QualityOf(fax, 2);
@@ -772,6 +784,7 @@ TEST_F(EditorFormTest, SavingAnEditedPagePassesTheOthersThroughAndKeepsTheJpegQu
   // The pages not edited carry the very bytes they had; the edited one is coded again as JPEG at
   // about its own quality.
   EXPECT_TRUE(RawStrip(fax, 1) == page1) << "page 1 was coded anew";
+  EXPECT_EQ(CoverRecords(fax, 4).size(), 2u) << "page 1 lost its fields";
   EXPECT_TRUE(RawStrip(fax, 3) == page3) << "page 3 was coded anew";
   uint16_t compression = 0;
   EXPECT_NE(RawStrip(fax, 2, &compression), "");
