@@ -1,4 +1,5 @@
 #include "kxmanager/manager_main_form.h"
+#include "kxmanager/edit_menus.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -439,6 +440,7 @@ void TManagerMainForm::CreateControls() {
   EditFrame->hide();
   column->addWidget(EditFrame, 1);
   EditFrame->ModeChanged = [this, Splitter1](bool edit) {
+    SetEditMenus(*this, edit);
     // The view's status texts come back when the editor is left.
     for (int i = 0; i < 5; ++i) {
       if (edit) viewStatusTexts_[i] = statusPanels_[i]->text();
@@ -528,6 +530,7 @@ void TManagerMainForm::CreateControls() {
                      EditFrame->ActionCorrect, EditFrame->ActionFaxOptions})
     MMImage->addAction(a);
   MMImage->menuAction()->setVisible(false);
+  SetEditMenus(*this, false);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
   MMHelp->addAction(ActionAbout);

@@ -7,6 +7,8 @@
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
+#include "kxcore32/documents/packed_fax_info.h"
+#include "kxmanager/coded_page_copy.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/gdi/bitmap.h"
@@ -43,6 +45,22 @@ bool Load(const std::string& file, int32_t page, TBitmap& bitmap, uint32_t& attr
   const int64_t loaded = Exports.HBitmapFaxPageLoad(file.c_str(), &bitmap.handle, page, 0);
   attributes = static_cast<uint32_t>(static_cast<uint64_t>(loaded) >> 32);
   return static_cast<int32_t>(loaded) >= 0 && bitmap.handle;
+}
+
+// The joiner's coding of a page coded anew: the coding it was loaded from (the loader's coding
+// class, bits 16-23 of the attributes: black-and-white in bits 12-15, grey and colour in bits
+// 16-19) and, for JPEG, the quality it had.
+int32_t CodingFlags(uint32_t attributes) {
+  const int32_t quality = (static_cast<int32_t>((attributes >> 8) & 0xFF) / 5) << 20;
+  switch ((attributes >> 16) & 0xFF) {
+    case 1: return 0x11000;            // PackBits
+    case 2: return 0x22000;            // LZW
+    case 3: return 0x3000;             // Group 3, one-dimensional
+    case 4: return 0x4000;             // Group 3, two-dimensional
+    case 5: return 0x50000 | quality;  // JPEG in CIE L*a*b*
+    case 6: return 0x60000 | quality;  // JPEG
+    default: return 0;
+  }
 }
 
 // The rows [top, top + rows) of a bitmap as a bitmap of their own, with its dimension.
@@ -173,9 +191,48 @@ TWriteResult WritePages(const std::string& source, const std::vector<TPageSource
   };
   for (size_t i = 0; i < pages.size(); ++i) {
     const TPageSource& p = pages[i];
+    // Output page 1 carries the cover records given for it, or those of the source's page 1 when
+    // it is that page.
+    std::unique_ptr<uint8_t[]> block;
+    if (i == 0 && p.coverTags) {
+      if (!p.coverTags->empty()) {
+        block = std::make_unique<uint8_t[]>(COVER_TAG_BLOCK_BYTES(p.coverTags->size()));
+        auto* tags = reinterpret_cast<CoverTagBlock*>(block.get());
+        tags->count = static_cast<uint32_t>(p.coverTags->size());
+        std::copy(p.coverTags->begin(), p.coverTags->end(), tags->records);
+      }
+    } else if (i == 0 && p.page == 1 && !p.renderCover && records > 0 && Exports.GetOldCPIFD) {
+      block = std::make_unique<uint8_t[]>(COVER_TAG_BLOCK_BYTES(records));
+      reinterpret_cast<CoverTagBlock*>(block.get())->count = static_cast<uint32_t>(records);
+      if (Exports.GetOldCPIFD(source.c_str(), 1, reinterpret_cast<CoverTagBlock*>(block.get())) <= 0) block.reset();
+    }
+    auto* tagBlock = reinterpret_cast<CoverTagBlock*>(block.get());
+    const bool asItIs = !p.bitmap && !p.renderCover && !p.halfTurn && !p.joinNext && p.splitRow < 0;
+    // Only coded data the joiner takes as it stands passes through (a grey or colour page, JPEG
+    // among them); a black-and-white page is coded anew without loss either way.
+    FaxPageInfo info{};
+    if (asItIs && Exports.GlueFaxsExEx && Exports.GetTiffPageInfo &&
+        !PACKED_FAX_IS_ERROR(Exports.GetTiffPageInfo(source.c_str(), &info, p.page)) && info.dataOffset > 0) {
+      // Its own name ends in .tif, so the joiner never takes it for a cover-page template.
+      const std::string single = MakeTempName(temp + ".tif");
+      if (!single.empty() && CopyCodedPage(source, p.page, single)) {
+        const char* inputs[] = {single.c_str(), nullptr};
+        const int32_t glued = Exports.GlueFaxsExEx(temp.c_str(), inputs, description.c_str(), nullptr, nullptr, nullptr,
+                                                   0, block ? GLUE_COVER_TAGS : 0, tagBlock);
+        std::error_code removal;
+        fs::remove(single, removal);
+        if ((glued & 0xFFFF) == 0) continue;
+        // The joiner left the result as it was: the page goes the bitmap way.
+      }
+    }
     TBitmap bitmap;
-    uint32_t attributes = 0;
-    if (p.renderCover) {
+    uint32_t attributes = p.attributes;
+    HBITMAP picture = p.bitmap;
+    if (picture) {
+      int32_t dpiX10 = 0, dpiY10 = 0;
+      BitmapResolution(picture, dpiX10, dpiY10);
+      attributes = (attributes & ~1u) | (dpiY10 > 1500 ? 1u : 0u);
+    } else if (p.renderCover) {
       bitmap.handle = Exports.CoverPageToHBITMAPExEx ? Exports.CoverPageToHBITMAPExEx(source.c_str(), p.page, coverValues, 0) : 0;
       if (!bitmap.handle) return fail(p.page, PageError(p.page));
       int32_t dpiX10 = 0, dpiY10 = 0;
@@ -184,47 +241,43 @@ TWriteResult WritePages(const std::string& source, const std::vector<TPageSource
     } else if (!Load(source, p.page, bitmap, attributes)) {
       return fail(p.page, PageError(p.page));
     }
+    if (!picture) picture = bitmap.handle;
     if (p.halfTurn) {
       TBitmap turned;
-      if (!Exports.HBitmapRotate || Exports.HBitmapRotate(bitmap.handle, &turned.handle, 1) < 0 || !turned.handle)
+      if (!Exports.HBitmapRotate || Exports.HBitmapRotate(picture, &turned.handle, 1) < 0 || !turned.handle)
         return fail(p.page, PageError(p.page));
       std::swap(bitmap.handle, turned.handle);
+      picture = bitmap.handle;
     }
     if (p.joinNext) {
       TBitmap next;
       uint32_t nextAttributes = 0;
       if (!Load(source, p.page + 1, next, nextAttributes)) return fail(p.page + 1, PageError(p.page + 1));
-      TBitmap both(Joined(bitmap.handle, next.handle));
+      TBitmap both(Joined(picture, next.handle));
       if (!both.handle) return fail(p.page, PageError(p.page));
       std::swap(bitmap.handle, both.handle);
+      picture = bitmap.handle;
     }
     std::vector<std::unique_ptr<TBitmap>> parts;
     if (p.splitRow >= 0) {
       BITMAP info{};
-      platform::GetBitmapObject(bitmap.handle, &info);
+      platform::GetBitmapObject(picture, &info);
       const int32_t height = std::abs(info.bmHeight);
       if (!SplitRowAllowed(p.splitRow, height))
         return fail(p.page, kx::GetLangConst("Выделенный блок слишком мал", "cSmallBlock", kx::lsManager));
-      parts.push_back(std::make_unique<TBitmap>(Rows(bitmap.handle, 0, p.splitRow)));
-      parts.push_back(std::make_unique<TBitmap>(Rows(bitmap.handle, p.splitRow, height - p.splitRow)));
+      parts.push_back(std::make_unique<TBitmap>(Rows(picture, 0, p.splitRow)));
+      parts.push_back(std::make_unique<TBitmap>(Rows(picture, p.splitRow, height - p.splitRow)));
       if (!parts[0]->handle || !parts[1]->handle) return fail(p.page, PageError(p.page));
     }
-    // Output page 1 carries the cover records of the source's page 1 when it is that page.
-    std::unique_ptr<uint8_t[]> block;
-    if (i == 0 && p.page == 1 && !p.renderCover && records > 0 && Exports.GetOldCPIFD) {
-      block = std::make_unique<uint8_t[]>(COVER_TAG_BLOCK_BYTES(records));
-      reinterpret_cast<CoverTagBlock*>(block.get())->count = static_cast<uint32_t>(records);
-      if (Exports.GetOldCPIFD(source.c_str(), 1, reinterpret_cast<CoverTagBlock*>(block.get())) <= 0) block.reset();
-    }
-    const int32_t flags = GLUE_BITMAP_LIST | ((attributes & 1) ? GLUE_FINE_BITMAPS : 0) |
-                          ((((attributes >> 8) & 0xFF) / 5) << 20) | (block ? GLUE_COVER_TAGS : 0);
+    const int32_t flags = GLUE_BITMAP_LIST | ((attributes & 1) ? GLUE_FINE_BITMAPS : 0) | CodingFlags(attributes) |
+                          (block ? GLUE_COVER_TAGS : 0);
     std::vector<HBITMAP> list;
-    if (parts.empty()) list.push_back(bitmap.handle);
+    if (parts.empty()) list.push_back(picture);
     for (const auto& part : parts) list.push_back(part->handle);
     list.push_back(0);
     const int32_t glued = Exports.GlueFaxsExEx
                               ? Exports.GlueFaxsExEx(temp.c_str(), list.data(), description.c_str(), nullptr, nullptr,
-                                                     nullptr, 0, flags, reinterpret_cast<CoverTagBlock*>(block.get()))
+                                                     nullptr, 0, flags, tagBlock)
                               : -1;
     if ((glued & 0xFFFF) != 0) return fail(p.page, WriteError(std::to_string(static_cast<int16_t>(glued & 0xFFFF))));
   }

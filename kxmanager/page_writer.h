@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kxcore32/documents/cover_tags.h"
+#include "platform/gdi/gdi_types.h"
+
 struct TCoverFieldValues;
 
 namespace kxmanager {
@@ -21,6 +24,13 @@ struct TPageSource {
   bool joinNext = false;
   // Rendered with the cover-page field values painted in (a plain page, without field records).
   bool renderCover = false;
+  // An edited picture in place of the source's page (it stays the caller's), and the attributes
+  // its page was loaded with (byte 1 the JPEG quality it is coded with again).
+  HBITMAP bitmap = 0;
+  uint32_t attributes = 0;
+  // As the result's first page: these cover-page field records in place of the source's page 1
+  // records (an empty list stores none).
+  const std::vector<CoverTagRecord>* coverTags = nullptr;
 };
 
 struct TWriteResult {
@@ -41,7 +51,9 @@ std::vector<TPageSource> ReorderedPages(const std::vector<int32_t>& order, bool 
 // True when a page of `height` rows may be cut at `row` (16 rows at least on each side).
 bool SplitRowAllowed(int32_t row, int32_t height);
 
-// Writes `pages` of `source` into `target` (which may be `source` itself). `keepTime` keeps the
+// Writes `pages` of `source` into `target` (which may be `source` itself; `source` may be empty
+// when every page comes as a bitmap). A page taken as it is passes its coded data through unchanged
+// where the source is a TIFF; the others are coded anew, keeping their resolution and JPEG quality. `keepTime` keeps the
 // target's modification time. Refused for a .kxf target (its pages would be TIFF data).
 TWriteResult WritePages(const std::string& source, const std::vector<TPageSource>& pages, const std::string& target,
                         const std::string& description, bool keepTime, const TCoverFieldValues* coverValues = nullptr);

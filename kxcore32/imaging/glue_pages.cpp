@@ -31,7 +31,8 @@ bool CopiesAsItStands(const std::string& path, int32_t page) {
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PREDICTOR, &predictor);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    if (predictor != 1 || planar != 1) return false;
+    // A coder without a predictor (JPEG) reports 0: no predictor either.
+    if (predictor > 1 || planar != 1) return false;
     if (photometric == PHOTOMETRIC_YCBCR) {
         uint16_t h = 2, v = 2;
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_YCBCRSUBSAMPLING, &h, &v);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -33,7 +34,6 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "kxmanager/action_texts.h"
-#include "kxmanager/editor/edited_page_writer.h"
 #include "kxmanager/editor/editor_readouts.h"
 #include "kxmanager/editor/font_form.h"
 #include "kxmanager/editor/new_fax_form.h"
@@ -45,6 +45,7 @@
 #include "platform/paths/data_folders.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
+#include "kxmanager/page_writer.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kxmanager {
@@ -202,6 +203,12 @@ TEditFrame::TEditFrame(TPageViewer& viewer, QWidget* window, QWidget* parent) : 
   };
   RunNewFaxForm = [](TNewFaxForm& form) { return form.exec() == QDialog::Accepted; };
   RunFontForm = [](TFontForm& form) { return form.exec() == QDialog::Accepted; };
+  RunColorDialog = [this](QColor& colour) {
+    const QColor chosen = QColorDialog::getColor(colour, this);
+    if (!chosen.isValid()) return false;
+    colour = chosen;
+    return true;
+  };
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
   SetLanguageTexts();
   UpdateActions();
@@ -447,10 +454,15 @@ void TEditFrame::CreateControls() {
   PalletePanel->setObjectName("PalletePanel");
   auto* pallete = new QVBoxLayout(PalletePanel);
   pallete->setContentsMargins(0, 4, 0, 0);
-  auto* shapes = new QHBoxLayout;
-  PenShape = new QFrame(PalletePanel);
+  // Label1 lies over the two colour shapes: on a colour page a click opens the colour dialog.
+  auto* Label1 = new QWidget(PalletePanel);
+  Label1->setObjectName("Label1");
+  Label1->installEventFilter(this);
+  auto* shapes = new QHBoxLayout(Label1);
+  shapes->setContentsMargins(0, 0, 0, 0);
+  PenShape = new QFrame(Label1);
   PenShape->setObjectName("PenShape");
-  BrushShape = new QFrame(PalletePanel);
+  BrushShape = new QFrame(Label1);
   BrushShape->setObjectName("BrushShape");
   for (QFrame* f : {PenShape, BrushShape}) {
     f->setFrameShape(QFrame::Box);
@@ -459,7 +471,7 @@ void TEditFrame::CreateControls() {
     shapes->addWidget(f);
   }
   shapes->addStretch();
-  pallete->addLayout(shapes);
+  pallete->addWidget(Label1);
   const auto chosen = [this](QRgb color, bool pen) {
     SetColors(pen ? color : Editor.Style.penColor, pen ? Editor.Style.brushColor : color);
   };
@@ -499,6 +511,10 @@ void TEditFrame::CreateControls() {
       fieldAnchor_ = p;
       Editor.EditSaved = false;
       EditImage->update();
+    } else if (fieldResize_ != rkNone) {
+      ResizeField(p);
+    } else if (!Editor.PictureTools) {
+      ShowFrameCursor(p);
     }
     ShowPointer(p);
   };
@@ -506,9 +522,16 @@ void TEditFrame::CreateControls() {
     if (Editor.PictureTools && Editor.DrawingTool == dtText && !TextLabel->isVisible()) OpenTextLabel(p);
     if (!Editor.PictureTools) {
       const int at = Layout.FieldAt(Editor.ToPage(p));
-      if (at >= 0) Layout.Selected = at;
-      fieldDragging_ = at >= 0;
+      fieldResize_ = rkNone;
       fieldAnchor_ = p;
+      if (at >= 0) {
+        Layout.Selected = at;
+        // A press on the frame pulls that edge or corner; inside it the field moves.
+        const QRect shown = Editor.ToDisplay(Layout.Rect(at));
+        fieldResize_ = FrameZone(p - shown.topLeft(), shown.size());
+        if (fieldResize_ != rkNone) fieldAnchor_ = p - shown.topLeft();
+      }
+      fieldDragging_ = at >= 0 && fieldResize_ == rkNone;
       ShowSelectedField();
     }
   };
@@ -520,7 +543,10 @@ void TEditFrame::CreateControls() {
   TextLabel->installEventFilter(this);
   Editor.PendingText = [this] { CommitTextLabel(); };
   EditImage->PaintMore = [this](QPainter& p) { PaintFields(p); };
-  EditImage->Released = [this](QPoint) { fieldDragging_ = false; };
+  EditImage->Released = [this](QPoint) {
+    fieldDragging_ = false;
+    fieldResize_ = rkNone;
+  };
   row->addWidget(EditScrollBox, 1);
   SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
 }
@@ -611,6 +637,7 @@ bool TEditFrame::ActionSwitchToEditExecute() {
   SavedDuringEdit = false;
   Untitled = false;
   IsCoverPage = false;
+  pageAttributes_ = static_cast<uint32_t>(static_cast<uint64_t>(loaded) >> 32);
   LoadFields();
   EnterWith(bitmap);
   return true;
@@ -666,6 +693,7 @@ bool TEditFrame::NewDocument(bool coverPage) {
   }
   const std::filesystem::path previous(d.CurrentFile.empty() ? EditStartFile : d.CurrentFile);
   d.CurrentFileName = coverPage ? "untitled.kxc" : "untitled.tif";
+  pageAttributes_ = 0;
   IsCoverPage = coverPage;
   HasFields = false;
   Layout = TFieldLayout();
@@ -739,8 +767,11 @@ std::string TEditFrame::SaveName(const std::string& typed) const {
   }
   std::string extension = path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // A template keeps its kind whatever was typed; a fax takes ".tif" for any other extension.
-  const std::string own = IsCoverPage ? ".kxc" : ".tif";
+  // A template keeps its kind whatever was typed; a fax takes ".tif" for any other extension, a
+  // PDF document stays PDF.
+  std::string current = std::filesystem::path(viewer_.DocInfo.CurrentFile).extension().string();
+  for (char& c : current) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string own = IsCoverPage ? ".kxc" : current == ".pdf" ? ".pdf" : ".tif";
   if (extension != own) path.replace_extension(own);
   return path.string();
 }
@@ -748,22 +779,25 @@ std::string TEditFrame::SaveName(const std::string& typed) const {
 bool TEditFrame::WriteTo(const std::string& target) {
   Editor.CommitPending();
   const TKXDocInfo& d = viewer_.DocInfo;
-  TEditedDocument document;
-  if (!Untitled) document.source = d.CurrentFile;
-  document.description = NewDescription;
-  if (document.page == 1 && (HasFields || IsCoverPage)) {
-    document.hasFields = true;
-    document.fields = Layout.Records();
+  const int32_t edited = std::max(d.CurrentPage, 1);
+  // Only the edited page is coded anew; the others pass through as they are.
+  std::vector<TPageSource> pages = AllPages(Untitled ? 1 : std::max(d.PageCount, edited));
+  TPageSource& page = pages[static_cast<size_t>(edited - 1)];
+  page.bitmap = Editor.PageBitmap;
+  page.attributes = pageAttributes_;
+  // The fields edited are those of page 1; another page edited leaves page 1's records alone.
+  std::vector<CoverTagRecord> fields;
+  if (edited == 1 && (HasFields || IsCoverPage)) {
+    fields = Layout.Records();
+    page.coverTags = &fields;
   }
-  document.pageCount = d.PageCount;
-  document.page = std::max(d.CurrentPage, 1);
-  document.bitmap = Editor.PageBitmap;
-  std::string error;
+  const std::string source = Untitled ? std::string() : d.CurrentFile;
+  const std::string description = Untitled || !NewDescription.empty() ? NewDescription : DocumentDescription(source);
   if (PauseWatching) PauseWatching(true);
-  const int32_t result = WriteEditedDocument(document, target, error);
+  const TWriteResult result = WritePages(source, pages, target, description, false);
   if (PauseWatching) PauseWatching(false);
-  if (result != 0) {
-    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + ": " + error);
+  if (!result.ok) {
+    kx::ShowErrorMsg(result.error + " (" + target + ")");
     return false;
   }
   // Saved only once the page writer has succeeded.
@@ -898,6 +932,7 @@ void TEditFrame::OpenTextLabel(QPoint at) {
   TextLabel->setGeometry(QRect(at, QSize(std::max(40, static_cast<int>(600 / Editor.ScaleX)),
                                          std::max(20, static_cast<int>(120 / Editor.ScaleY)))));
   TextLabel->clear();
+  ApplyTextLabelFormat();
   TextLabel->show();
   TextLabel->setFocus();
 }
@@ -913,12 +948,25 @@ void TEditFrame::CommitTextLabel() {
   std::string name = kx::ReadIniString("View", "CPFontName", "Arial");
   if (name.empty()) name = "Arial";
   Editor.RenderTextLabel(area, text, name, kx::ReadIniInteger("View", "CPFontSize", 14),
-                         static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)));
+                         static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)), TextLabelFormat());
   EditImage->setFocus();
   UpdateActions();
 }
 
+void TEditFrame::Label1MouseUp(Qt::MouseButton button) {
+  if (!EditMode || !Editor.ColorPage || !RunColorDialog) return;
+  const bool pen = button == Qt::LeftButton;
+  if (!pen && button != Qt::RightButton) return;
+  QColor colour = QColor::fromRgb(pen ? Editor.Style.penColor : Editor.Style.brushColor);
+  if (!RunColorDialog(colour) || !colour.isValid()) return;
+  SetColors(pen ? colour.rgb() : Editor.Style.penColor, pen ? Editor.Style.brushColor : colour.rgb());
+}
+
 bool TEditFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched->objectName() == "Label1" && event->type() == QEvent::MouseButtonRelease) {
+    Label1MouseUp(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
   if (watched == TextLabel && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {

@@ -11,10 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "client/kxcovpg/cover_render.h"
 #include "kxmanager/editor/field_layout.h"
 #include "kxmanager/editor/page_editor.h"
 
 class QAction;
+class QColor;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -150,10 +152,19 @@ class TEditFrame : public QWidget {
   // The font window: the selected field's font in the fields, the text labels' otherwise.
   void sbFontClick();
   std::function<bool(class TFontForm& form)> RunFontForm;
+  // The colour dialog of the palette label (tests answer in place of the user): false when
+  // cancelled.
+  std::function<bool(QColor& colour)> RunColorDialog;
+  // A click on the palette label: the left button chooses the pen colour, the right the brush's.
+  void Label1MouseUp(Qt::MouseButton button);
   // The stamp named on the command line (/t), put on the page once the bar is loaded.
   std::string StampToSelect;
   void SelectTool(int tool) { sbToolsClick(tool); }
   void CommitTextLabel();
+  // The text flags the text labels are drawn with ([View] HAlignCBxFontDlg, VAlignCBxFontDlg,
+  // WordWrap), shown on the open label too.
+  static uint32_t TextLabelFormat();
+  void ApplyTextLabelFormat();
   void ShowImageSize();
 
  private:
@@ -189,15 +200,23 @@ class TEditFrame : public QWidget {
   QFrame* PenShape = nullptr;
   QFrame* BrushShape = nullptr;
   int keyStep_ = 1;
+  // The loader's attributes of the edited page (fine, JPEG quality), kept when it is written.
+  uint32_t pageAttributes_ = 0;
   std::unique_ptr<TLoadAllStamps> stampLoader_;
   bool metricChosen_ = false;
   bool fieldDragging_ = false;
+  // The frame zone pulled while a field is resized with the mouse; the press point inside it.
+  TResizeKind fieldResize_ = rkNone;
   QPoint fieldAnchor_;
+  void ShowFrameCursor(QPoint at);
+  void ResizeField(QPoint at);
   bool NewDocument(bool coverPage);
   void LoadFields();
   void ShowSelectedField();
   void PaintFields(QPainter& painter);
   QString FieldName(uint32_t kind) const;
+  // What the fields show in place of their values: the bracketed names, the date and time now.
+  kx::TCoverValueTexts Placeholders() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -2,8 +2,12 @@
 // tools and fields, the field buttons, the font window, and the fields drawn over the page.
 #include "kxmanager/editor/edit_frame.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 
 #include <algorithm>
@@ -13,8 +17,12 @@
 #include <vector>
 
 #include "client/common/lang_qt.h"
+#include "client/common/date_time.h"
 #include "client/common/main_ini.h"
 #include "kxmanager/editor/font_form.h"
+#include "client/common/page_image.h"
+#include "client/kxcovpg/cover_render.h"
+#include "platform/gdi/bitmap.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/codepage/codepage.h"
@@ -85,26 +93,79 @@ void TEditFrame::AddFieldClick(uint32_t kind) {
   EditImage->setFocus();
 }
 
+uint32_t TEditFrame::TextLabelFormat() {
+  const int across = kx::ReadIniInteger("View", "HAlignCBxFontDlg", 0);
+  const int down = kx::ReadIniInteger("View", "VAlignCBxFontDlg", 0);
+  return TFontForm::FormatOf(across, down, kx::ReadIniBool("View", "WordWrap", true));
+}
+
 void TEditFrame::sbFontClick() {
   const bool field = !Editor.PictureTools && Layout.Selected >= 0;
   kx::TCoverFieldAttributes* a = field ? &Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes : nullptr;
   const std::string family = a ? platform::Cp1251ToUtf8(a->fontName) : kx::ReadIniString("View", "CPFontName", "Arial");
   TFontForm form(family, a ? a->fontSize : kx::ReadIniInteger("View", "CPFontSize", 14),
-                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)), this);
+                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)),
+                 a ? a->format : TextLabelFormat(), this);
   if (!RunFontForm || !RunFontForm(form)) return;
+  // The choices become the defaults of new fields and text labels.
+  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
+  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
+  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
   if (a) {
     const std::string face = platform::Utf8ToCp1251(form.Family());
     std::memset(a->fontName, 0, sizeof a->fontName);
     std::memcpy(a->fontName, face.data(), std::min(face.size(), sizeof a->fontName - 1));
     a->fontSize = form.Size();
     a->fontStyle = form.Style();
+    a->format = form.Format();
+    kx::WriteIniIntIfChanged("View", "CPAlign", static_cast<int32_t>(a->format));
     Editor.EditSaved = false;
-    EditImage->update();
+    ShowSelectedField();
     return;
   }
-  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
-  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
-  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
+  kx::WriteIniIntIfChanged("View", "HAlignCBxFontDlg", form.HAlignCBx->currentIndex());
+  kx::WriteIniIntIfChanged("View", "VAlignCBxFontDlg", form.VAlignCBx->currentIndex());
+  kx::WriteIniBoolIfChanged("View", "WordWrap", form.WordBreakCBx->isChecked());
+  ApplyTextLabelFormat();
+}
+
+void TEditFrame::ApplyTextLabelFormat() {
+  const uint32_t format = TextLabelFormat();
+  QTextOption option = TextLabel->document()->defaultTextOption();
+  option.setAlignment(Qt::Alignment(QtTextFlags(format) & Qt::AlignHorizontal_Mask));
+  TextLabel->document()->setDefaultTextOption(option);
+  TextLabel->setLineWrapMode((format & 16) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TEditFrame::ShowFrameCursor(QPoint at) {
+  const int index = Layout.FieldAt(Editor.ToPage(at));
+  TResizeKind zone = rkNone;
+  if (index >= 0) {
+    const QRect shown = Editor.ToDisplay(Layout.Rect(index));
+    zone = FrameZone(at - shown.topLeft(), shown.size());
+  }
+  static const Qt::CursorShape kCursors[] = {Qt::ArrowCursor,     Qt::SizeVerCursor,   Qt::SizeVerCursor,
+                                             Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeFDiagCursor,
+                                             Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeBDiagCursor};
+  EditImage->setCursor(kCursors[zone]);
+}
+
+void TEditFrame::ResizeField(QPoint at) {
+  if (Layout.Selected < 0) return;
+  const QRect page = Layout.Rect(Layout.Selected);
+  const QRect shown = Editor.ToDisplay(page);
+  const QRect pulled = ResizeStep(shown, fieldResize_, fieldAnchor_, at - shown.topLeft(), EditImage->size());
+  if (pulled == shown) return;
+  // Only the sides that moved take new page places, so a zoomed view does not shift the others.
+  QRect placed = page;
+  if (pulled.left() != shown.left()) placed.setLeft(static_cast<int>(pulled.left() * Editor.ScaleX));
+  if (pulled.top() != shown.top()) placed.setTop(static_cast<int>(pulled.top() * Editor.ScaleY));
+  if (pulled.right() != shown.right()) placed.setRight(static_cast<int>((pulled.right() + 1) * Editor.ScaleX) - 1);
+  if (pulled.bottom() != shown.bottom()) placed.setBottom(static_cast<int>((pulled.bottom() + 1) * Editor.ScaleY) - 1);
+  Layout.Place(placed);
+  Editor.EditSaved = false;
+  if (ShowStatus) ShowStatus(2, QString("%1x%2").arg(placed.width()).arg(placed.height()));
+  EditImage->update();
 }
 
 void TEditFrame::ShowSelectedField() {
@@ -112,22 +173,63 @@ void TEditFrame::ShowSelectedField() {
   FieldText->setEnabled(chosen);
   const QString text = chosen ? QString::fromStdString(Layout.Fields[static_cast<size_t>(Layout.Selected)].text) : QString();
   if (FieldText->toPlainText() != text) FieldText->setPlainText(text);
+  // The memo wraps as the field's text does.
+  const bool wrap = !chosen || (Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes.format & 16);
+  FieldText->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   EditImage->update();
+}
+
+// A field as kxcovpg draws it, in a picture of its own size: white where it leaves the page as it
+// is (a transparent field), so that it can be laid over the page. The picture has the page's
+// depth: on a black-and-white page the text is thresholded as it is there.
+static HBITMAP FieldPicture(const kx::TCoverField& field, const kx::TCoverValueTexts& values, int dpiY, bool colour) {
+  const kx::TCoverFieldAttributes& a = field.attributes;
+  if (a.width <= 0 || a.height <= 0 || a.width > 20000 || a.height > 20000) return 0;
+  const RGBQUAD mono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  const int depth = colour ? 24 : 1;
+  void* bits = nullptr;
+  const HBITMAP box = platform::CreateDibSection(a.width, a.height, depth, colour ? nullptr : mono, colour ? 0 : 2, &bits);
+  if (!box) return 0;
+  std::memset(bits, 0xFF, static_cast<size_t>(platform::DibRowBytes(a.width, depth)) * static_cast<size_t>(a.height));
+  kx::TCoverField shown = field;
+  shown.attributes.left = 0, shown.attributes.top = 0;
+  kx::DrawCoverFields(box, dpiY, {shown}, values);
+  return box;
+}
+
+kx::TCoverValueTexts TEditFrame::Placeholders() const {
+  using namespace kx;
+  const auto bracketed = [](const QString& name) { return "<" + name.toStdString() + ">"; };
+  TCoverPlaceholders p;
+  p.addressee = bracketed(FieldName(cfkAddressee));
+  p.destination = bracketed(FieldName(cfkDestination));
+  p.sender = bracketed(FieldName(cfkSender));
+  p.ownFaxId = bracketed(FieldName(cfkOwnFaxId));
+  p.faxNumber = bracketed(FieldName(cfkFaxNumber));
+  p.pageCount = bracketed(LangText("Всего", "cNumPage", lsManager));
+  p.pageNumber = bracketed(LangText("Стр.", "cCurPage", lsManager));
+  // The date and time as the wizard's fill writes them.
+  TFormatSettings formats = UserFormats();
+  formats.ShortDateFormat = ReadIniString("Send", "HeaderDateFormat", formats.ShortDateFormat);
+  formats.TimeFormat = ReadIniString("Send", "HeaderTimeFormat", formats.TimeFormat);
+  return TCoverValueTexts(nullptr, p, formats, Now());
 }
 
 void TEditFrame::PaintFields(QPainter& painter) {
   if (Editor.PictureTools) return;
+  const kx::TCoverValueTexts values = Placeholders();
   for (int i = 0; i < static_cast<int>(Layout.Fields.size()); ++i) {
     const kx::TCoverField& field = Layout.Fields[static_cast<size_t>(i)];
     const QRect shown = Editor.ToDisplay(Layout.Rect(i));
-    QFont font(QString::fromStdString(platform::Cp1251ToUtf8(field.attributes.fontName)));
-    font.setPixelSize(std::max(4, static_cast<int>(field.attributes.fontSize * 196.0 / 72 / Editor.ScaleY)));
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    QString text = QString::fromStdString(field.text);
-    if (field.attributes.kind != kx::cfkText && field.attributes.kind != kx::cfkMemo)
-      text += (text.isEmpty() ? "<" : " <") + FieldName(field.attributes.kind) + ">";
-    painter.drawText(shown, Qt::TextWordWrap, text);
+    // The field shows its own text and the placeholder of its value, drawn as the wizard's fill
+    // will draw it (font, placement, wrapping).
+    if (const HBITMAP picture = FieldPicture(field, values, Editor.PageDpiY(), Editor.ColorPage)) {
+      painter.save();
+      if (field.attributes.transparent != 0) painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+      kx::DrawPageBitmap(painter, shown, picture);
+      painter.restore();
+      platform::DeleteBitmap(picture);
+    }
     painter.setPen(QPen(i == Layout.Selected ? QColor(0, 0, 255) : QColor(128, 128, 128), 0,
                         i == Layout.Selected ? Qt::SolidLine : Qt::DashLine));
     painter.setBrush(Qt::NoBrush);

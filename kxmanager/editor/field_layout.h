@@ -26,6 +26,20 @@ struct TFieldDefaults {
   uint32_t backColour = 0xFFFFFF;
 };
 
+// The Qt text flags that place a text as a field's text flags do (kxcovpg's drawing).
+int QtTextFlags(uint32_t format);
+
+// What a press on a field's frame does: move it, or pull an edge or a corner.
+enum TResizeKind { rkNone, rkTop, rkBottom, rkLeft, rkRight, rkTopLeft, rkBottomRight, rkTopRight, rkBottomLeft };
+// The zone of a point `at` inside a field shown `size` large: within 5 pixels of a corner that
+// corner, else of an edge that edge, else rkNone (the field moves).
+TResizeKind FrameZone(QPoint at, QSize size);
+// One step of pulling zone `kind` of the shown rectangle `rect`: `anchor` is where the press was
+// inside it, `at` the pointer inside it now. A side changes only while the field stays above 10
+// pixels that way; a step that would push the field off the top or left of `bounds` is refused,
+// a size past its right or bottom is cut.
+QRect ResizeStep(const QRect& rect, TResizeKind kind, QPoint anchor, QPoint at, QSize bounds);
+
 class TFieldLayout {
  public:
   kx::TCoverFields Fields;
@@ -43,6 +57,8 @@ class TFieldLayout {
   // at least 10 pixels wide and high.
   void Move(QPoint delta, const QSize& page);
   void Resize(QPoint delta);
+  // The selected field takes a rectangle in page pixels.
+  void Place(const QRect& page);
 };
 
 }  // namespace kxmanager

@@ -5,8 +5,11 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "client/common/lang_qt.h"
 #include "kxmanager/editor/dialog_buttons.h"
@@ -15,7 +18,19 @@ namespace kxmanager {
 
 using kx::LangText;
 
-TFontForm::TFontForm(const std::string& family, int size, uint32_t style, QWidget* parent) : QDialog(parent) {
+uint32_t TFontForm::FormatOf(int across, int down, bool wrap) {
+  static const uint32_t kAcross[] = {0, 1, 2}, kDown[] = {0, 4, 8};
+  return kAcross[std::clamp(across, 0, 2)] + kDown[std::clamp(down, 0, 2)] + (wrap ? 16u : 0u);
+}
+
+void TFontForm::ChoicesOf(uint32_t format, int& across, int& down, bool& wrap) {
+  across = (format & 1) ? 1 : (format & 2) ? 2 : 0;
+  down = (format & 4) ? 1 : (format & 8) ? 2 : 0;
+  wrap = format & 16;
+}
+
+TFontForm::TFontForm(const std::string& family, int size, uint32_t style, uint32_t format, QWidget* parent)
+    : QDialog(parent) {
   setObjectName("FontForm");
   setWindowTitle(LangText("Шрифт", "cFont", kx::lsManager));
   auto* form = new QFormLayout;
@@ -49,14 +64,43 @@ TFontForm::TFontForm(const std::string& family, int size, uint32_t style, QWidge
     styles->addWidget(boxes[bit], bit / 2, bit % 2);
   }
   form->addRow(styles);
+  auto* fonts = new QGroupBox(LangText("Шрифты", "cFonts", kx::lsManager), this);
+  fonts->setLayout(form);
+  auto* align = new QGroupBox(LangText("Выравнивание", "cAlign", kx::lsManager), this);
+  auto* alignRows = new QFormLayout(align);
+  HAlignCBx = new QComboBox(align);
+  HAlignCBx->setObjectName("HAlignCBx");
+  HAlignCBx->addItems({LangText("По левому краю", "cLeftAlign", kx::lsManager),
+                       LangText("По центру", "cCenterAlign", kx::lsManager),
+                       LangText("По правому краю", "cRightAlign", kx::lsManager)});
+  VAlignCBx = new QComboBox(align);
+  VAlignCBx->setObjectName("VAlignCBx");
+  VAlignCBx->addItems({LangText("По верху", "cTopAlign", kx::lsManager), LangText("По центру", "cCenterAlign", kx::lsManager),
+                       LangText("По низу", "cBottomAlign", kx::lsManager)});
+  WordBreakCBx = new QCheckBox(LangText("Переносить слова", "cWordWrap", kx::lsManager), align);
+  WordBreakCBx->setObjectName("WordBreakCBx");
+  int across = 0, down = 0;
+  bool wrap = true;
+  ChoicesOf(format, across, down, wrap);
+  HAlignCBx->setCurrentIndex(across);
+  VAlignCBx->setCurrentIndex(down);
+  WordBreakCBx->setChecked(wrap);
+  alignRows->addRow(LangText("По горизонтали", "cHorizontal", kx::lsManager), HAlignCBx);
+  alignRows->addRow(LangText("По вертикали", "cVertical", kx::lsManager), VAlignCBx);
+  alignRows->addRow(WordBreakCBx);
   auto* column = new QVBoxLayout(this);
-  column->addLayout(form);
+  column->addWidget(fonts);
+  column->addWidget(align);
   AddOkCancelButtons(this, column);
 }
 
 std::string TFontForm::Family() const { return FontNameCBx->currentText().toStdString(); }
 
 int TFontForm::Size() const { return FontSizeEdit->value(); }
+
+uint32_t TFontForm::Format() const {
+  return FormatOf(HAlignCBx->currentIndex(), VAlignCBx->currentIndex(), WordBreakCBx->isChecked());
+}
 
 uint32_t TFontForm::Style() const {
   const QCheckBox* boxes[] = {cbBold, cbItalic, cbUnderline, cbStrikeOut};

@@ -435,14 +435,24 @@ void TPageEditor::ActionRedo() {
 
 QRect TPageEditor::SelectionDisplayRect() const { return ToDisplay(Selection.PageRect()); }
 
+int TPageEditor::PageDpiY() const {
+  BitmapSize dimension{};
+  if (PageBitmap) platform::GetBitmapDimension(PageBitmap, &dimension);
+  int dpiY = (dimension.cy & 0xFFFFFF) / 10;
+  // A normal page whose rows are stored twice counts at its own resolution.
+  if (dimension.cy & (1 << 24)) dpiY /= 2;
+  return dpiY > 0 ? dpiY : 196;
+}
+
 void TPageEditor::RenderTextLabel(const QRect& area, const std::string& text, const std::string& fontName,
-                                  int fontSize, uint32_t fontStyle) {
+                                  int fontSize, uint32_t fontStyle, uint32_t format) {
   if (text.empty() || !PageBitmap) return;
   kx::TCoverField field;
   kx::TCoverFieldAttributes& a = field.attributes;
   a.kind = kx::cfkText;
   a.left = area.left(), a.top = area.top(), a.width = area.width(), a.height = area.height();
   a.transparent = Transparent ? 1 : 0;
+  a.format = format;
   const std::string face = platform::Utf8ToCp1251(fontName);
   std::memcpy(a.fontName, face.data(), std::min(face.size(), sizeof a.fontName - 1));
   a.fontSize = fontSize;
@@ -451,12 +461,8 @@ void TPageEditor::RenderTextLabel(const QRect& area, const std::string& text, co
   field.text = text;
   field.textColour = qRed(Style.penColor) | qGreen(Style.penColor) << 8 | uint32_t(qBlue(Style.penColor)) << 16;
   field.backColour = qRed(Style.brushColor) | qGreen(Style.brushColor) << 8 | uint32_t(qBlue(Style.brushColor)) << 16;
-  BitmapSize dimension{};
-  platform::GetBitmapDimension(PageBitmap, &dimension);
-  int dpiY = (dimension.cy & 0xFFFFFF) / 10;
-  if (dimension.cy & (1 << 24)) dpiY /= 2;
   const kx::TCoverValueTexts values(nullptr, kx::TCoverPlaceholders{}, kx::TFormatSettings{}, kx::TDateTime{});
-  kx::DrawCoverFields(PageBitmap, dpiY > 0 ? dpiY : 196, {field}, values);
+  kx::DrawCoverFields(PageBitmap, PageDpiY(), {field}, values);
   EditSaved = false;
   RefreshDisplay(area);
   Notify();

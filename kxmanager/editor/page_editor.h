@@ -179,10 +179,13 @@ class TPageEditor {
   void MoveSelection(QPoint delta, bool copy);
   QRect SelectionDisplayRect() const;
 
+  // The page's vertical resolution in dots per inch, which sizes field and label fonts.
+  int PageDpiY() const;
   // Draws a text label into the page with the cover-page fields' text routine, so that it looks
-  // as a field would: `area` in page pixels, the font's size in points.
+  // as a field would: `area` in page pixels, the font's size in points, `format` the fields' text
+  // flags (placement across and down, word wrap).
   void RenderTextLabel(const QRect& area, const std::string& text, const std::string& fontName, int fontSize,
-                       uint32_t fontStyle);
+                       uint32_t fontStyle, uint32_t format = 16);
   // A pending text label of the window is committed first by CommitPending.
   std::function<void()> PendingText;
 

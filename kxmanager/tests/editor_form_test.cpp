@@ -12,10 +12,12 @@
 #include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,10 +25,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "client/common/desktop_app.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/kxcore32.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/editor/font_form.h"
@@ -114,6 +118,32 @@ class EditorFormTest : public ::testing::Test, public PrivateSuite {
     QTest::mouseMove(image, (from + to) / 2);
     QTest::mouseMove(image, to);
     QTest::mouseRelease(image, Qt::LeftButton, keys, to);
+  }
+  // A new cover-page template, its form accepted as it comes.
+  void NewTemplate() {
+    frame->RunNewFaxForm = [](TNewFaxForm& dialog) {
+      dialog.accept();
+      return true;
+    };
+    frame->ActionNewCoverPage->trigger();
+    ASSERT_TRUE(frame->EditMode);
+  }
+  // The untitled template saved under `name` (in the documents' folder): its path.
+  std::string SaveTemplate(const std::string& name) {
+    frame->AskSaveAsName = [&](std::string& typed) {
+      typed = docs_ + name;
+      return true;
+    };
+    frame->ActionSaveFax->trigger();
+    return docs_ + name + ".kxc";
+  }
+  // The cover-field records kxcovpg reads from page 1 (room for `room`).
+  static std::vector<CoverTagRecord> CoverRecords(const std::string& path, uint32_t room) {
+    std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(room), 0);
+    auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+    tags->count = room;
+    const int32_t n = Exports.GetOldCPIFD(path.c_str(), 1, tags);
+    return n > 0 ? std::vector<CoverTagRecord>(tags->records, tags->records + n) : std::vector<CoverTagRecord>{};
   }
   std::unique_ptr<TManagerMainForm> form;
   TEditFrame* frame = nullptr;
@@ -470,6 +500,43 @@ TEST_F(EditorFormTest, ATextLabelCommittedWithCtrlEnterIsBlackInTheSavedPage) {
 }
 
 // A stamp picture of the stamps folder: a black bar across a white 640 x 320 picture.
+TEST_F(EditorFormTest, ATextLabelIsPlacedAsTheFontWindowSaysAndTheChoiceIsKept) {
+  const std::string fax = docs_ + "placed-label.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, {0, 0, 0}));
+  Start({fax});
+  Enter();
+  Tool("sbText");
+  frame->RunFontForm = [&](TFontForm& font) {
+    font.HAlignCBx->setCurrentIndex(2);
+    font.VAlignCBx->setCurrentIndex(2);
+    return true;
+  };
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
+  EXPECT_EQ(kx::ReadIniInteger("View", "HAlignCBxFontDlg", 0), 2);
+  EXPECT_EQ(kx::ReadIniInteger("View", "VAlignCBxFontDlg", 0), 2);
+  EXPECT_TRUE(kx::ReadIniBool("View", "WordWrap", false));
+  QTest::mouseClick(frame->EditImage, Qt::LeftButton, {}, QPoint(200, 300));
+  ASSERT_TRUE(frame->TextLabel->isVisible());
+  QTest::keyClicks(frame->TextLabel, "MovraFax");
+  EXPECT_EQ(frame->TextLabel->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  SaveGrab(form.get(), "editor-text-label-right");
+  QTest::keyClick(frame->TextLabel, Qt::Key_Return, Qt::ControlModifier);
+  frame->ActionSaveFax->trigger();
+  EXPECT_TRUE(boxes.empty());
+  // Drawn by the fields' routine at the bottom right of the label's 600 x 120 box.
+  const TGreyPage saved = DecodeWithLibtiff(fax, 1);
+  QRect ink;
+  for (int y = 0; y < saved.height; ++y)
+    for (int x = 0; x < saved.width; ++x)
+      if (saved.at(x, y) < 128) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GT(ink.left(), 500);
+  EXPECT_GT(ink.right(), 780);
+  EXPECT_LT(ink.right(), 800);
+  EXPECT_GT(ink.top(), 340);
+  EXPECT_LT(ink.bottom(), 420);
+}
+
 void WriteStamp(const std::string& path) {
   QImage stamp(640, 320, QImage::Format_RGB32);
   stamp.fill(Qt::white);
@@ -531,12 +598,7 @@ TEST_F(EditorFormTest, StartedToStampAPageTheEditorOpensWithTheNamedStampFloatin
 
 TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces) {
   Start({});
-  frame->RunNewFaxForm = [&](TNewFaxForm& dialog) {
-    dialog.accept();
-    return true;
-  };
-  frame->ActionNewCoverPage->trigger();
-  ASSERT_TRUE(frame->EditMode);
+  NewTemplate();
   EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.kxc");
   ASSERT_TRUE(frame->FiledsPanel->isVisible());
   QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
@@ -575,20 +637,13 @@ TEST_F(EditorFormTest, ANewTemplateWithFieldsIsFilledByKxcovpgAtTheFieldsPlaces)
   EXPECT_EQ(frame->Layout.Fields[1].attributes.fontSize, 18);
   EXPECT_EQ(frame->Layout.Fields[1].attributes.fontStyle, 1u);
   SaveGrab(form.get(), "editor-fields");
-  frame->AskSaveAsName = [&](std::string& name) {
-    name = docs_ + "letter";
-    return true;
-  };
-  frame->ActionSaveFax->trigger();
-  const std::string saved = docs_ + "letter.kxc";
+  const std::string saved = SaveTemplate("letter");
   ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
   // kxcovpg reads the 600 characters back in 255 + 255 + 90 records.
-  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(8), 0);
-  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
-  tags->count = 8;
-  ASSERT_EQ(Exports.GetOldCPIFD(saved.c_str(), 1, tags), 4);
-  EXPECT_EQ(std::strlen(tags->records[3].text), 90u);
-  const kx::TCoverFields fields = kx::JoinCoverTags({tags->records, 4}, 8);
+  const std::vector<CoverTagRecord> records = CoverRecords(saved, 8);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(std::strlen(records[3].text), 90u);
+  const kx::TCoverFields fields = kx::JoinCoverTags(records, 8);
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[1].text, memo);
   // Filled as the wizard fills it: the addressee's value beside its name at the field's place.
@@ -677,6 +732,297 @@ TEST_F(EditorFormTest, TheKeysMoveCommitAndDeleteTheSelection) {
   EXPECT_TRUE(fs::exists(fax));
 }
 
+// The coded bytes of a page's single strip as libtiff reads them.
+std::string RawStrip(const std::string& path, int page, uint16_t* compression = nullptr) {
+  std::string data;
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return data;
+  if (TIFFSetDirectory(tif, static_cast<tdir_t>(page - 1)) && TIFFNumberOfStrips(tif) == 1) {
+    if (compression) TIFFGetField(tif, TIFFTAG_COMPRESSION, compression);
+    data.resize(static_cast<size_t>(TIFFRawStripSize(tif, 0)));
+    if (TIFFReadRawStrip(tif, 0, data.data(), static_cast<tmsize_t>(data.size())) != static_cast<tmsize_t>(data.size()))
+      data.clear();
+  }
+  TIFFClose(tif);
+  return data;
+}
+
+// The JPEG quality the page loader estimates for a page.
+int QualityOf(const std::string& path, int page) {
+  HBITMAP bitmap = 0;
+  const int64_t loaded = HBitmapFaxPageLoad(path.c_str(), &bitmap, page, 0);
+  if (bitmap) platform::DeleteBitmap(bitmap);
+  return static_cast<int>((static_cast<uint64_t>(loaded) >> 40) & 0xFF);
+}
+
+TEST_F(EditorFormTest, SavingAnEditedPagePassesTheOthersThroughAndKeepsTheJpegQuality) {
+  // Three JPEG pages, the first with two cover-page fields.
+  const std::string plain = docs_ + "plain-colour.tif";
+  ASSERT_TRUE(WriteJpegTiff(plain, 3, 40));
+  std::vector<uint8_t> block(COVER_TAG_BLOCK_BYTES(2), 0);
+  auto* tags = reinterpret_cast<CoverTagBlock*>(block.data());
+  tags->count = 2;
+  for (int i = 0; i < 2; ++i) {
+    tags->records[i].kind = i ? kCoverDate : kCoverAddressee;
+    tags->records[i].left = 100, tags->records[i].top = 100 + 200 * i;
+    tags->records[i].width = 600, tags->records[i].height = 80;
+  }
+  const std::string fax = docs_ + "colour.tif";
+  const char* inputs[] = {plain.c_str(), nullptr};
+  ASSERT_EQ(GlueFaxsExEx(fax.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS, tags) & 0xFFFF, 0);
+  const std::string page1 = RawStrip(fax, 1), page3 = RawStrip(fax, 3);
+  ASSERT_FALSE(page1.empty());
+  const int quality = QualityOf(fax, 2);
+  ASSERT_GT(quality, 20);
+  Start({fax, "0", "2"});
+  Enter();
+  ASSERT_TRUE(frame->Editor.ColorPage);
+  Tool("sbRect");
+  Drag({800, 600}, {900, 700});
+  QTest::keyClick(frame->EditImage, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  // The pages not edited carry the very bytes they had; the edited one is coded again as JPEG at
+  // about its own quality.
+  EXPECT_TRUE(RawStrip(fax, 1) == page1) << "page 1 was coded anew";
+  EXPECT_EQ(CoverRecords(fax, 4).size(), 2u) << "page 1 lost its fields";
+  EXPECT_TRUE(RawStrip(fax, 3) == page3) << "page 3 was coded anew";
+  uint16_t compression = 0;
+  EXPECT_NE(RawStrip(fax, 2, &compression), "");
+  EXPECT_EQ(compression, COMPRESSION_JPEG);
+  EXPECT_NEAR(QualityOf(fax, 2), quality, 10);
+  const TGreyPage saved = DecodeWithLibtiff(fax, 2);
+  EXPECT_LT(saved.at(850, 600), 80) << "the rectangle's outline";
+  EXPECT_GT(saved.at(850, 650), 200) << "inside the outline";
+}
+
+TEST_F(EditorFormTest, AnEditedPageOfAPdfDocumentIsSavedBackAsPdf) {
+  const std::string fax = docs_ + "pages.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
+  const std::string pdf = docs_ + "pages.pdf";
+  ASSERT_EQ(Tiff2Pdf(pdf.c_str(), fax.c_str(), "", 0, 0), 0);
+  Start({pdf});
+  Enter();
+  Tool("sbRect");
+  Drag({800, 300}, {900, 380});
+  QTest::keyClick(frame->EditImage, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  EXPECT_EQ(Bytes(pdf).substr(0, 5), "%PDF-");
+  const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1");
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+  HBITMAP page = 0;
+  ASSERT_GT(static_cast<int32_t>(HBitmapFaxPageLoad(pdf.c_str(), &page, 1, 0)), 0);
+  const QImage image = kx::PageBitmapImage(page);
+  platform::DeleteBitmap(page);
+  int black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) black += qGray(image.pixel(x, y)) < 128;
+  EXPECT_EQ(black, 200 * 200 + 2 * (100 + 80) - 4);
+  // Under another name it stays a PDF document.
+  frame->AskSaveAsName = [&](std::string& path) {
+    path = docs_ + "copy.tif";
+    return true;
+  };
+  Drag({600, 600}, {700, 700});
+  frame->ActionSaveAs->trigger();
+  EXPECT_EQ(Bytes(docs_ + "copy.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(EditorFormTest, AnEditedKxfPageIsNotWrittenIntoItAsTiffAndGoesOutUnderAnotherName) {
+  using namespace kxcore32::testing;
+  Raster square = BlankRaster(1100);
+  for (int row = 150; row < 250; ++row)
+    for (int x = 200; x < 400; ++x) square.Set(row, x);
+  const std::string kxf = docs_ + "received.kxf";
+  WriteFile(kxf, MakeKxf({{CodePage(square), 1100}}, false));
+  const std::string before = Bytes(kxf);
+  Start({kxf});
+  Enter();
+  Tool("sbRect");
+  Drag({800, 300}, {900, 380});
+  // The engine's own format cannot hold the result: the save is refused and the file stays.
+  frame->ActionSaveFax->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Bytes(kxf), before);
+  EXPECT_FALSE(frame->Editor.EditSaved);
+  frame->AskSaveAsName = [&](std::string& path) {
+    path = docs_ + "received-copy";
+    return true;
+  };
+  frame->ActionSaveAs->trigger();
+  const std::string copy = docs_ + "received-copy.tif";
+  ASSERT_TRUE(fs::exists(copy)) << boxes.back().text;
+  EXPECT_EQ(boxes.size(), 1u);
+  const TGreyPage saved = DecodeWithLibtiff(copy, 1);
+  EXPECT_GT(BlackCount(saved), 200 * 100);
+  EXPECT_EQ(Bytes(kxf), before);
+}
+
+TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByThem) {
+  Start({});
+  NewTemplate();
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  // The field is made taller by its bottom edge, pulled with the mouse, to 200 rows.
+  Drag({150, 48}, {150, 200});
+  ASSERT_EQ(frame->Layout.Fields[0].attributes.height, 200);
+  frame->RunFontForm = [&](TFontForm& font) {
+    EXPECT_TRUE(font.WordBreakCBx->isChecked()) << "new fields wrap";
+    font.HAlignCBx->setCurrentIndex(1);
+    font.VAlignCBx->setCurrentIndex(2);
+    font.WordBreakCBx->setChecked(false);
+    SaveGrab(&font, "editor-font-form-align");
+    return true;
+  };
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbFont"), Qt::LeftButton);
+  EXPECT_EQ(frame->Layout.Fields[0].attributes.format, 1u + 8u);
+  EXPECT_EQ(frame->FieldText->lineWrapMode(), QPlainTextEdit::NoWrap) << "the memo wraps as the field";
+  EXPECT_EQ(kx::ReadIniInteger("View", "CPAlign", 16), 9) << "the default of new fields";
+  SaveGrab(form.get(), "editor-field-bottom-centre");
+  const std::string saved = SaveTemplate("placed");
+  ASSERT_TRUE(fs::exists(saved)) << (boxes.empty() ? "" : boxes.back().text);
+  const std::vector<CoverTagRecord> records = CoverRecords(saved, 2);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].format, 9u);
+  // The editor shows the field as kxcovpg fills it with its placeholders, pixel for pixel.
+  {
+    const HBITMAP placeholders = Exports.CoverPageToHBITMAPExEx(saved.c_str(), 1, nullptr, 0);
+    ASSERT_NE(placeholders, 0u);
+    const QImage filled = kx::PageBitmapImage(placeholders);
+    platform::DeleteBitmap(placeholders);
+    const QImage shown = frame->EditImage->grab().toImage();
+    int same = 0, inked = 0, shownInk = 0;
+    for (int y = 2; y < 198; ++y)
+      for (int x = 2; x < 298; ++x) {
+        const bool a = qGray(filled.pixel(x, y)) < 128, b = qGray(shown.pixel(x, y)) < 128;
+        inked += a;
+        shownInk += b;
+        same += a && b;
+      }
+    EXPECT_GT(inked, 500);
+    EXPECT_GE(same, inked * 98 / 100);
+    EXPECT_GE(same, shownInk * 98 / 100);
+  }
+  // Filled by kxcovpg the text sits at the bottom of the 300 x 200 box, in its middle across.
+  TCoverFieldValues values{};
+  values.addressee = "Ivanov";
+  const HBITMAP filled = Exports.CoverPageToHBITMAPExEx(saved.c_str(), 1, &values, 0);
+  ASSERT_NE(filled, 0u);
+  const QImage page = kx::PageBitmapImage(filled);
+  platform::DeleteBitmap(filled);
+  QRect ink;
+  for (int y = 0; y < 260; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (qGray(page.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GT(ink.top(), 140) << "not at the bottom";
+  EXPECT_LT(ink.bottom(), 200);
+  EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 150, 8) << "not centred across";
+}
+
+TEST_F(EditorFormTest, AFieldIsResizedByTheZonesOfItsFrame) {
+  Start({});
+  NewTemplate();
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  const auto& a = frame->Layout.Fields[0].attributes;
+  for (int i = 0; i < 100; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Right);
+  for (int i = 0; i < 100; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Down);
+  ASSERT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(100, 100, 300, 50));
+  // The pointer over the frame shows what a press pulls.
+  const struct {
+    QPoint at;
+    Qt::CursorShape cursor;
+  } hovers[] = {{{250, 125}, Qt::ArrowCursor},     {{102, 125}, Qt::SizeHorCursor},  {{397, 125}, Qt::SizeHorCursor},
+                {{250, 102}, Qt::SizeVerCursor},   {{250, 148}, Qt::SizeVerCursor},  {{101, 101}, Qt::SizeFDiagCursor},
+                {{398, 148}, Qt::SizeFDiagCursor}, {{398, 101}, Qt::SizeBDiagCursor}, {{101, 148}, Qt::SizeBDiagCursor}};
+  for (const auto& h : hovers) {
+    QTest::mouseMove(frame->EditImage, h.at);
+    EXPECT_EQ(frame->EditImage->cursor().shape(), h.cursor) << h.at.x() << "," << h.at.y();
+  }
+  // The right edge goes to the pointer; a left edge or a corner keeps the pointer where it was
+  // pressed inside the frame.
+  Drag({398, 125}, {448, 125});
+  EXPECT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(100, 100, 348, 50));
+  Drag({102, 125}, {142, 125});
+  EXPECT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(140, 100, 308, 50));
+  Drag({142, 102}, {122, 82});
+  EXPECT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(120, 80, 328, 70));
+  // Below 11 pixels a side stays as it is; the other still follows.
+  QTest::mousePress(frame->EditImage, Qt::LeftButton, {}, {446, 148});
+  QTest::mouseMove(frame->EditImage, {130, 138});
+  QTest::mouseRelease(frame->EditImage, Qt::LeftButton, {}, {130, 138});
+  EXPECT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(120, 80, 328, 58));
+  EXPECT_FALSE(frame->Editor.EditSaved);
+  // At 50 % a display pixel pulls two page pixels and the sides not pulled stay.
+  frame->SetZoomIndex(1);
+  const QRect shown = frame->Editor.ToDisplay(QRect(a.left, a.top, a.width, a.height));
+  const QPoint right(shown.right() - 1, shown.center().y());
+  Drag(right, right + QPoint(25, 0));
+  EXPECT_EQ(QRect(a.left, a.top, a.width, a.height), QRect(120, 80, (right.x() + 25) * 2 - 120, 58));
+}
+
+TEST_F(EditorFormTest, ThePaletteLabelOpensTheColourDialogOnAColourPageOnly) {
+  const std::string fax = docs_ + "palette.tif";
+  ASSERT_TRUE(WriteJpegTiff(fax, 1, 75));
+  const std::string mono = docs_ + "mono.tif";
+  ASSERT_TRUE(WriteFaxTiff(mono, 1, 2200, true, kSquare));
+  Start({mono});
+  Enter();
+  int asked = 0;
+  frame->RunColorDialog = [&](QColor& colour) {
+    ++asked;
+    colour = asked == 1 ? QColor(200, 0, 0) : QColor(0, 0, 180);
+    return true;
+  };
+  QWidget* label = frame->findChild<QWidget*>("Label1");
+  ASSERT_NE(label, nullptr);
+  QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_EQ(asked, 0) << "a black-and-white page has no colour dialog";
+  answers = {kx::mrNo};
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  form->ShowDocument(fax, 1);
+  Enter();
+  ASSERT_TRUE(frame->Editor.ColorPage);
+  QTest::mouseClick(label, Qt::LeftButton);
+  QTest::mouseClick(label, Qt::RightButton);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(frame->Editor.Style.penColor, qRgb(200, 0, 0));
+  EXPECT_EQ(frame->Editor.Style.brushColor, qRgb(0, 0, 180));
+}
+
+TEST_F(EditorFormTest, EditModeShowsItsOwnCommandsAndLeavingGivesTheViewItsOwnBack) {
+  const std::string fax = docs_ + "menus.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
+  Start({fax});
+  auto action = [&](const char* name) { return form->findChild<QAction*>(name); };
+  auto menu = [&](const char* name) { return form->findChild<QMenu*>(name)->menuAction(); };
+  ASSERT_NE(action("ActionPrint"), nullptr);
+  EXPECT_FALSE(action("ActionUndo")->isVisible());
+  EXPECT_FALSE(menu("MMImage")->isVisible());
+  ASSERT_FALSE(action("ActionDelPage")->isEnabled()) << "a single page cannot be deleted";
+  const bool printEnabled = action("ActionPrint")->isEnabled();
+  Enter();
+  for (const char* shown : {"ActionUndo", "ActionRedo", "ActionSaveFax", "ActionImageCut", "ActionEndEdit"})
+    EXPECT_TRUE(action(shown)->isVisible()) << shown;
+  EXPECT_TRUE(menu("MMImage")->isVisible());
+  EXPECT_FALSE(menu("MMView")->isVisible());
+  for (const char* hidden : {"ActionPrint", "ActionCopy", "ActionMove", "ActionErase", "ActionDelPage", "ActionSplitDoc",
+                             "ActionShowProperties", "ActionSwitchToEdit"})
+    EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
+  for (const char* disabled : {"ActionPrint", "ActionMovePages", "ActionShowFiler", "ActionMulti"})
+    EXPECT_FALSE(action(disabled)->isEnabled()) << disabled;
+  // Del in edit mode never reaches the message list.
+  QTest::keyClick(frame->EditImage, Qt::Key_Delete);
+  EXPECT_TRUE(fs::exists(fax));
+  QTest::keyClick(frame->EditImage, Qt::Key_F3);
+  ASSERT_FALSE(frame->EditMode);
+  EXPECT_FALSE(action("ActionUndo")->isVisible());
+  EXPECT_FALSE(menu("MMImage")->isVisible());
+  EXPECT_TRUE(menu("MMView")->isVisible());
+  EXPECT_TRUE(action("ActionPrint")->isVisible());
+  EXPECT_EQ(action("ActionPrint")->isEnabled(), printEnabled);
+  EXPECT_FALSE(action("ActionDelPage")->isEnabled()) << "the view's own state came back";
+  EXPECT_TRUE(action("ActionShowFiler")->isEnabled());
+}
+
 TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
   const std::string fax = docs_ + "english.tif";
   ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, kSquare));
@@ -691,6 +1037,11 @@ TEST_F(EditorFormTest, TheEditorShowsItsTextsInEnglish) {
   Tool("sbRound");
   Drag({50, 50}, {150, 120});
   SaveGrab(form.get(), "editor-picture-tools-en");
+  answers = {kx::mrNo};
+  NewTemplate();
+  QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbFields")->text(), "Fields");
+  SaveGrab(form.get(), "editor-fields-en");
   kx::MainIni->WriteString("User", "Language", "Russian");
   form->WMLanguageChanged();
   EXPECT_EQ(frame->findChild<QToolButton*>("sbPen")->text(), "Карандаш");

@@ -5,6 +5,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,43 @@ inline TGreyPage Reduced(const TGreyPage& page, double scale) {
       out.pixels[static_cast<size_t>(y) * out.width + x] = static_cast<uint8_t>(sum / ((x1 - x0) * (y1 - y0)));
     }
   return out;
+}
+
+// A colour TIFF of `pages` JPEG pages (each strip a whole JPEG stream, quality `quality`), a
+// coloured band across each page moved down by 100 rows a page (cut at the page's 1000 rows).
+inline bool WriteJpegTiff(const std::string& path, int pages, int quality) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (!tif) return false;
+  constexpr int kWidth = 1728, kRows = 1000;
+  bool written = true;
+  for (int page = 0; page < pages && written; ++page) {
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kRows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
+    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, quality);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRows);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kRows * 3, 255);
+    for (int y = 200 + 100 * page; y < std::min(400 + 100 * page, kRows); ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint8_t* rgb = &pixels[(static_cast<size_t>(y) * kWidth + x) * 3];
+        rgb[0] = static_cast<uint8_t>(x % 256), rgb[1] = 120, rgb[2] = 30;
+      }
+    written = TIFFWriteEncodedStrip(tif, 0, pixels.data(), static_cast<tmsize_t>(pixels.size())) > 0 &&
+              TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  return written;
 }
 
 }  // namespace kxmanager::testing

@@ -215,6 +215,43 @@ TEST_F(DocumentJoiningTest, CopiedColourPagesKeepWidthAndResolutionAndTiledOnesA
     EXPECT_GT(again.height, 0u);
 }
 
+TEST_F(DocumentJoiningTest, AJpegPageHoldingItsOwnTablesJoinsWithItsCodedDataAsItStands) {
+    const fs::path source = folder_ / "jpeg.tif";
+    {
+        TIFF* tif = TIFFOpen(source.c_str(), "w");
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 640);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 200);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 40);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 200);
+        std::vector<uint8_t> rgb(640 * 200 * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 / 3);
+        ASSERT_GT(TIFFWriteEncodedStrip(tif, 0, rgb.data(), tmsize_t(rgb.size())), 0);
+        TIFFClose(tif);
+    }
+    auto raw = [](const std::string& path) {
+        std::vector<uint8_t> data;
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        if (!tif) return data;
+        data.resize(size_t(TIFFRawStripSize(tif, 0)));
+        if (TIFFReadRawStrip(tif, 0, data.data(), tmsize_t(data.size())) != tmsize_t(data.size())) data.clear();
+        TIFFClose(tif);
+        return data;
+    };
+    const std::string out = (folder_ / "out.tif").string();
+    ASSERT_EQ(Glue(out, {source.string()}, 0), 1 << 16);
+    // A JPEG coder has no predictor: that is no reason to code the page again.
+    const std::vector<uint8_t> before = raw(source.string()), after = raw(out);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(after == before) << before.size() << " bytes became " << after.size();
+}
+
 TEST_F(DocumentJoiningTest, OtherWritersFaxPagesJoinAsTheyDecodeWhateverTheirCodingAndBitOrder) {
     struct Case {
         const char* name;
