@@ -12,24 +12,42 @@
 #include "client/common/text_utils.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/page_export.h"
+#include "kxmanager/page_screen.h"
 #include "kxmanager/save_as_dialog.h"
 
 namespace kxmanager {
 
 using kx::GetLangConst;
 
-void TManagerMainForm::ActionSaveAsExecute() {
+void TManagerMainForm::ActionSaveAsExecute() { SaveAs(-1); }
+
+void TManagerMainForm::SaveAs(int mode) {
   const TKXDocInfo& d = Viewer.DocInfo;
   if (!d.FaxMode || !d.DocLoaded || d.LoadError) return;
+  const bool fragment = FragmentMode();
+  if (mode < 0) mode = fragment || Viewer.PictureMode ? 2 : 1;
+  const std::string stamps = kx::IncludeTrailingBackslash(kx::ResolvePathNoCase(kx::DataPath, "Stamps"));
   TSaveAsChoice choice;
   if (ChooseSaveAs) {
     if (!ChooseSaveAs(choice)) return;
   } else {
     const std::string name(kx::ExtractFileName(d.CurrentFile));
-    TSaveAsDlg dialog(this, Viewer.PictureMode ? 2 : 1, name.substr(0, name.size() - kx::ExtractFileExt(name).size()),
-                      d.PageCount, d.CurrentPage);
+    TSaveAsDlg dialog(this, mode, name.substr(0, name.size() - kx::ExtractFileExt(name).size()), d.PageCount,
+                      d.CurrentPage, fragment, stamps);
+    dialog.DepthFlags = d.DepthFlags;
+    dialog.FineDocument = d.FineResolution;
     if (dialog.exec() != QDialog::Accepted) return;
     choice = dialog.Choice;
+  }
+  if (mode == 0) choice.Type = etBMP;
+  if (fragment) {
+    // The block drawn is saved from the current page only.
+    choice.FirstPage = choice.LastPage = d.CurrentPage;
+    const auto& block = pbScreen->Fragment();
+    if (!block || !UsableFragment(*block)) {
+      kx::ShowErrorMsg(GetLangConst("Выделенный блок слишком мал", "cSmallBlock", kx::lsManager));
+      return;
+    }
   }
   std::error_code error;
   const bool itself = kx::SameText(choice.FileName, d.CurrentFile) ||
@@ -46,6 +64,10 @@ void TManagerMainForm::ActionSaveAsExecute() {
   source.FineResolution = d.FineResolution;
   source.Values = cover.Read(d.CurrentFile) ? cover.Values(1) : nullptr;
   source.TempFolder = kx::IncludeTrailingBackslash(kx::ResolvePathNoCase(kx::DataPath, "temp"));
+  if (fragment) {
+    source.Fragment = pbScreen->Fragment();
+    source.RotationIndex = d.RotationIndex;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TExportResult result = ExportDocument(source, choice, [](const std::string& target) {
     return kx::AskYesNo(GetLangConst("Файл с таким именем существует. Заместить?", "mesFileExists", kx::lsManager) +
@@ -58,6 +80,7 @@ void TManagerMainForm::ActionSaveAsExecute() {
   if (!result.failedPages.empty())
     kx::ShowErrorMsg(GetLangConst("Некоторые страницы содержат ошибки и они не были сохранены", "cSaveAsError",
                                   kx::lsManager));
+  SetFragmentMode(false);
 }
 
 }  // namespace kxmanager

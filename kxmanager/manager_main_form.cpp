@@ -226,6 +226,7 @@ void TManagerMainForm::CreateActions() {
   pmiRename = action("pmiRename");
   ActionSaveAs = action("ActionSaveAs");
   ActionPrint = action("ActionPrint");
+  CreateFragmentActions();
   struct TPageCommand {
     QAction** action;
     const char* name;
@@ -518,6 +519,7 @@ void TManagerMainForm::CreateControls() {
   for (QAction* a : {ActionDelPage, ActionMovePages, ActionRotatePage, ActionRotateAllPages, ActionMergePage, ActionSplitDoc,
                      ActionMergeDoc})
     MMEdit->addAction(a);
+  AddFragmentMenus(MMFile);
   MMEdit->addSeparator();
   MMEdit->addAction(ActionCopy);
   MMEdit->addAction(ActionMove);
@@ -830,6 +832,7 @@ void TManagerMainForm::SetLanguageTexts() {
       {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
   };
   kx::ApplyActionTexts(actions);
+  SetFragmentTexts();
   struct TLabelText {
     const char* name;
     const char* def;
@@ -981,6 +984,7 @@ void TManagerMainForm::SetScaleIndex(int32_t index) {
 
 void TManagerMainForm::SetRotationIndex(int32_t index) {
   Viewer.DocInfo.RotationIndex = index;
+  if (index % 2) SetSplitMode(false);
   Viewer.PrepareView(ScreenWidth());
   SyncScaleControls();
   pbScreen->update();
@@ -1333,6 +1337,11 @@ void TManagerMainForm::FilmPageChosen(int32_t page) {
 
 void TManagerMainForm::UpdateViewerControls() {
   const TKXDocInfo& d = Viewer.DocInfo;
+  // A page or document change ends the block drawn on the page and the split line.
+  if (d.FaxMode) {
+    SetFragmentMode(false);
+    SetSplitMode(false);
+  }
   const bool exists = kx::FileExists(d.CurrentFile);
   statusPanels_[0]->setText(exists ? Q(TimeText(d.FileAge)) : QString());
   statusPanels_[1]->setText(exists ? Q(DateText(d.FileAge)) : QString());
@@ -1405,6 +1414,7 @@ void TManagerMainForm::ActionNextExecute() {
 void TManagerMainForm::ActionEraseExecute() {
   const std::string file = Viewer.DocInfo.CurrentFile;
   if (file.empty()) return;
+  SetFragmentMode(false);
   NotificationThread.WatchPaused = true;
   // The document is let go first: its thumbnail loader reads the file.
   StopThumbnailLoad();
@@ -1575,6 +1585,10 @@ void TManagerMainForm::showEvent(QShowEvent* event) {
 }
 
 void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && (SplitMode() || FragmentMode())) {
+    SplitMode() ? SetSplitMode(false) : SetFragmentMode(false);
+    return;
+  }
   if (event->key() == Qt::Key_Space && Viewer.DocInfo.FaxMode && !EditDescription->hasFocus()) {
     const bool full = !isFullScreen();
     ToolBar->setVisible(!full && ActionShowToolBar->isChecked());

@@ -140,6 +140,12 @@ class TManagerMainForm : public QMainWindow {
   // Export of the shown fax document; the save dialog's choice (tests answer in its place).
   void ActionSaveAsExecute();
   std::function<bool(struct TSaveAsChoice& choice)> ChooseSaveAs;
+  // Fragment mode: printing and saving take the block drawn on the page screen.
+  void SetFragmentMode(bool on);
+  bool FragmentMode() const;
+  // Split mode: a click on the page cuts it in two at that row.
+  void SetSplitMode(bool on);
+  bool SplitMode() const;
   // Printing of the shown fax document; the print dialog's choice (tests set the printer).
   void ActionPrintExecute();
   std::function<bool(QPrinter& printer)> ChoosePrinter;
@@ -168,6 +174,15 @@ class TManagerMainForm : public QMainWindow {
  private:
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   void CopyDialogRun(int mode);
+  // Save as in the save dialog's mode: 0 a stamp, -1 as the view asks (pictures in fragment mode).
+  void SaveAs(int mode);
+  void CreateFragmentActions();
+  void AddFragmentMenus(QMenu* fileMenu);
+  void SetFragmentTexts();
+  QAction* ActionCut = nullptr;
+  QAction* ActionSaveAsStamp = nullptr;
+  QAction* ActionSplitPage = nullptr;
+  class TWaitPrint* WaitPrint = nullptr;
   bool RewriteDocument(const std::vector<struct TPageSource>& pages, int32_t showPage, bool keepTime);
   bool PageOperationsAllowed() const;
   bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);

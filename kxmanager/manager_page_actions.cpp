@@ -64,7 +64,7 @@ void TManagerMainForm::ActionMovePagesExecute() {
   if (ChoosePageOrder) {
     if (!ChoosePageOrder(cover, order)) return;
   } else {
-    TPagesForm form(this, d.PageCount, d.CurrentPage, cover);
+    TPagesForm form(this, d.PageCount, d.CurrentPage, cover, d.CurrentFile);
     if (form.exec() != QDialog::Accepted) return;
     order = form.Order();
   }

@@ -2,7 +2,9 @@
 
 #include <QImageWriter>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 #include "client/common/file_delete.h"
@@ -12,7 +14,9 @@
 #include "client/common/page_image.h"
 #include "client/common/record_file.h"
 #include "client/common/text_utils.h"
+#include "kxmanager/gif_writer.h"
 #include "kxmanager/manager_libraries.h"
+#include "kxmanager/page_printing.h"
 #include "kxmanager/page_viewer.h"
 #include "platform/gdi/bitmap.h"
 
@@ -64,29 +68,48 @@ void MakeFine(HBITMAP bitmap) {
   platform::SetBitmapDimension(bitmap, dimension.cx, 1960, nullptr);
 }
 
-bool WritePicture(const std::string& target, HBITMAP bitmap, int32_t type, int32_t quality, std::string& error) {
-  if (type == etJPG || type == etPNG) {
-    QImageWriter writer(QString::fromStdString(target), type == etJPG ? "jpeg" : "png");
-    if (type == etJPG) writer.setQuality(quality);
-    QImage image = kx::PageBitmapImage(bitmap);
-    // JPEG has no 1-bit pictures.
-    if (type == etJPG && image.depth() == 1) image = image.convertToFormat(QImage::Format_Grayscale8);
-    if (!writer.write(image)) {
-      error = WriteErrorText(writer.errorString().toStdString());
-      return false;
-    }
-    return true;
+std::string SmallBlockText() { return kx::GetLangConst("Выделенный блок слишком мал", "cSmallBlock", kx::lsManager); }
+
+// JPEG, GIF and PNG of a whole page.
+bool WriteConverted(const std::string& target, HBITMAP bitmap, int32_t type, int32_t quality, std::string& error) {
+  QImage image = kx::PageBitmapImage(bitmap);
+  if (type == etGIF) {
+    std::string detail;
+    if (WriteGif(target, image, detail)) return true;
+    error = WriteErrorText(detail);
+    return false;
   }
+  QImageWriter writer(QString::fromStdString(target), type == etJPG ? "jpeg" : "png");
+  if (type == etJPG) writer.setQuality(quality);
+  // JPEG has no 1-bit pictures.
+  if (type == etJPG && image.depth() == 1) image = image.convertToFormat(QImage::Format_Grayscale8);
+  if (!writer.write(image)) {
+    error = WriteErrorText(writer.errorString().toStdString());
+    return false;
+  }
+  return true;
+}
+
+// BMP, PCX and uncompressed TIFF of the page, or of the block of it in `block`.
+bool WriteBlock(const std::string& target, HBITMAP bitmap, int32_t type, const TPrintRect* block, std::string& error) {
   BITMAP info{};
   if (!platform::GetBitmapObject(bitmap, &info) || !Exports.ExportGrp) return false;
+  TPrintRect r{0, 0, info.bmWidth, info.bmHeight};
+  if (block) {
+    r = *block;
+    r.left = std::clamp(r.left, 0, static_cast<int32_t>(info.bmWidth));
+    r.right = std::clamp(r.right, 0, static_cast<int32_t>(info.bmWidth));
+    r.top = std::clamp(r.top, 0, static_cast<int32_t>(info.bmHeight));
+    r.bottom = std::clamp(r.bottom, 0, static_cast<int32_t>(info.bmHeight));
+  }
   int32_t x = 0, width = 0;
-  if (!ExportColumns(0, info.bmWidth, x, width) || info.bmHeight == 0) {
-    error = kx::GetLangConst("Выделенный блок слишком мал", "cSmallBlock", kx::lsManager);
+  if (!ExportColumns(r.left, r.right, x, width) || r.bottom - r.top <= 0) {
+    error = SmallBlockText();
     return false;
   }
   const int32_t format = EXPORT_REVERSE_POLARITY | (type == etPCX ? EXPORT_PCX : type == etTIF ? EXPORT_TIFF : EXPORT_BMP);
-  const int32_t written = Exports.ExportGrp(target.c_str(), x, 0, std::min(width, static_cast<int32_t>(info.bmWidth) - x),
-                                            info.bmHeight, static_cast<uint32_t>(bitmap), 0, format);
+  const int32_t written = Exports.ExportGrp(target.c_str(), x, r.top, std::min(width, static_cast<int32_t>(info.bmWidth) - x),
+                                            r.bottom - r.top, static_cast<uint32_t>(bitmap), 0, format);
   if (written != 0) {
     error = WriteErrorText(std::to_string(written));
     return false;
@@ -119,9 +142,14 @@ TExportResult ExportDocument(const TExportSource& source, const TSaveAsChoice& c
   TExportResult result;
   const std::string target = WithTypeExtension(choice.FileName, choice.Type);
   const int32_t pages = choice.LastPage - choice.FirstPage + 1;
-  const bool perPage = pages > 1 && (IsPictureType(choice.Type) || (choice.Type == etTIF && choice.OnePerPage));
+  const bool perPage =
+      pages > 1 && (IsPictureType(choice.Type) || source.Fragment || (choice.Type == etTIF && choice.OnePerPage));
   if (!perPage && !MayWrite(target, ask)) {
     result.cancelled = true;
+    return result;
+  }
+  if (source.Fragment && choice.Type != etTIF && choice.Type != etBMP && choice.Type != etPCX) {
+    result.error = SmallBlockText();
     return result;
   }
   if (choice.Type == etKXC && kx::HasExtension(source.File, ".kxc")) {
@@ -133,7 +161,7 @@ TExportResult ExportDocument(const TExportSource& source, const TSaveAsChoice& c
 
   // A PDF is made of a TIFF written beside it in the temporary folder.
   std::string glueTarget = target;
-  if (choice.Type == etPDF) {
+  if (choice.Type == etPDF && !source.Fragment) {
     glueTarget = kx::CreateUniqueTemporary(source.TempFolder, kx::ExtractFileName(target), ".tif");
     if (glueTarget.empty()) {
       result.error = WriteErrorText(source.TempFolder);
@@ -161,8 +189,17 @@ TExportResult ExportDocument(const TExportSource& source, const TSaveAsChoice& c
       result.failedPages.push_back(page);
       continue;
     }
-    if (IsPictureType(choice.Type)) {
-      if (!WritePicture(file, bitmap.handle, choice.Type, choice.Quality, result.error)) break;
+    if (IsPictureType(choice.Type) || source.Fragment) {
+      std::optional<TPrintRect> block;
+      if (source.Fragment) {
+        BITMAP info{};
+        platform::GetBitmapObject(bitmap.handle, &info);
+        block = TurnBack(*source.Fragment, source.RotationIndex, info.bmWidth, info.bmHeight);
+      }
+      const bool converted = !source.Fragment && (choice.Type == etJPG || choice.Type == etGIF || choice.Type == etPNG);
+      if (!(converted ? WriteConverted(file, bitmap.handle, choice.Type, choice.Quality, result.error)
+                      : WriteBlock(file, bitmap.handle, choice.Type, block ? &*block : nullptr, result.error)))
+        break;
       result.files.push_back(file);
       continue;
     }

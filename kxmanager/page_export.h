@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "kxmanager/page_printing.h"
 
 struct TCoverFieldValues;
 
@@ -44,6 +47,10 @@ struct TExportSource {
   bool FineResolution = false;
   const TCoverFieldValues* Values = nullptr;  // the published field values of the document, if any
   std::string TempFolder;
+  // In fragment mode: the block of each page in page pixels of the view turned by
+  // `RotationIndex`; the pages then go out as pictures of that block (TIFF uncompressed).
+  std::optional<TPrintRect> Fragment;
+  int32_t RotationIndex = 0;
 };
 
 struct TExportResult {

@@ -68,6 +68,19 @@ TPrintRect TurnBack(const TPrintRect& s, int32_t rotationIndex, int32_t w, int32
   }
 }
 
+TPrintRect FragmentInPage(const TPrintRect& s, int32_t scrollX, int32_t scrollY, double scale) {
+  if (scale <= 0) return {};
+  auto page = [scale](int32_t scroll, int32_t edge) { return static_cast<int32_t>((scroll + edge) * 100.0 / scale); };
+  const int32_t a = page(scrollX, s.left), b = page(scrollX, s.right);
+  const int32_t c = page(scrollY, s.top), d = page(scrollY, s.bottom);
+  return {std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+}
+
+TPrintRect FragmentOnScreen(const TPrintRect& p, int32_t scrollX, int32_t scrollY, double scale) {
+  auto screen = [scale](int32_t edge, int32_t scroll) { return static_cast<int32_t>(std::lround(edge * scale / 100)) - scroll; };
+  return {screen(p.left, scrollX), screen(p.top, scrollY), screen(p.right, scrollX), screen(p.bottom, scrollY)};
+}
+
 TPrintResult PrintDocument(QPrinter& printer, const TPrintJob& job) {
   TPrintResult result;
   // The program makes the copies; the service gets one of each sheet.
@@ -93,12 +106,23 @@ TPrintResult PrintDocument(QPrinter& printer, const TPrintJob& job) {
     }
     int32_t dpiX = 204, dpiY = 196;
     PageResolution(bitmap, dpiX, dpiY);
-    const int32_t width = info.bmWidth, height = std::abs(info.bmHeight);
+    const int32_t pageWidth = info.bmWidth, pageHeight = std::abs(info.bmHeight);
     const int32_t rows = SheetCapacity(paper.height(), dpiY, job.Scale);
     const int32_t columns = SheetCapacity(paper.width(), dpiX, job.Scale);
-    TPrintRect rect{0, 0, width, height};
+    TPrintRect rect{0, 0, pageWidth, pageHeight};
+    if (job.Fragment) {
+      rect = TurnBack(*job.Fragment, job.RotationIndex, pageWidth, pageHeight);
+      rect = {std::clamp(rect.left, 0, pageWidth), std::clamp(rect.top, 0, pageHeight), std::clamp(rect.right, 0, pageWidth),
+              std::clamp(rect.bottom, 0, pageHeight)};
+    }
+    const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) {
+      platform::DeleteBitmap(bitmap);
+      result.skippedPages.push_back(page);
+      continue;
+    }
     const bool tall = height > rows, wide = width > columns;
-    std::vector<std::pair<int32_t, int32_t>> bands = {{0, height}};
+    std::vector<std::pair<int32_t, int32_t>> bands = {{rect.top, height}};
     if (tall || wide) {
       if (!fitChosen) {
         fitChosen = true;
@@ -114,16 +138,16 @@ TPrintResult PrintDocument(QPrinter& printer, const TPrintJob& job) {
         hScale = std::min(hScale, widthFit);
         if (fit.proportional) hScale = vScale = std::min({hScale, vScale, heightFit});
       } else if (wide && fit.width == wmCut) {
-        rect.right = std::min(rect.right, columns);
+        rect.right = std::min(rect.right, rect.left + columns);
       }
       if (tall && fit.height == hmShrink) {
         vScale = std::min(vScale, heightFit);
         if (fit.proportional) hScale = vScale = std::min({hScale, vScale, widthFit});
       } else if (tall && fit.height == hmCut) {
-        rect.bottom = std::min(rect.bottom, rows);
-        bands = {{0, rect.bottom}};
+        bands = {{rect.top, rows}};
       } else if (tall && fit.height == hmSplit) {
         bands = SplitBands(height, rows);
+        for (auto& band : bands) band.first += rect.top;
       }
     }
     const QImage image = kx::PageBitmapImage(bitmap);

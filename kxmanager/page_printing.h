@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct TPrintRect {
 // for 0, 90, 180, 270 degrees).
 TPrintRect TurnBack(const TPrintRect& shown, int32_t rotationIndex, int32_t width, int32_t height);
 
+// A rectangle drawn on the screen (either corner first) in pixels of the shown page, the view
+// turned as it is shown: trunc((scroll + edge) x 100 / scale), edges in ascending order.
+TPrintRect FragmentInPage(const TPrintRect& screen, int32_t scrollX, int32_t scrollY, double scale);
+// Back onto the screen: edge x scale / 100 - scroll, rounded.
+TPrintRect FragmentOnScreen(const TPrintRect& page, int32_t scrollX, int32_t scrollY, double scale);
+// A fragment worth printing: a height above 0 and at least 8 columns.
+inline bool UsableFragment(const TPrintRect& r) { return r.bottom - r.top > 0 && r.right - r.left >= 8; }
+
 // How a page too large for the sheet is fitted.
 enum THeightMode : int32_t { hmShrink = 0, hmCut = 1, hmSplit = 2, hmNone = 3 };
 enum TWidthMode : int32_t { wmShrink = 0, wmCut = 1, wmNone = 2 };
@@ -52,6 +61,10 @@ struct TPrintJob {
   int32_t Scale = 100;
   bool PrintFileName = false;
   const TCoverFieldValues* Values = nullptr;
+  // In fragment mode the block of every page printed, in pixels of the view turned by
+  // `RotationIndex`.
+  std::optional<TPrintRect> Fragment;
+  int32_t RotationIndex = 0;
   // The fit of the job: asked once when a page overflows (false cancels the job); fixed when set.
   std::function<bool(bool heightOverflows, bool widthOverflows, TPageFit& fit)> AskFit;
 };

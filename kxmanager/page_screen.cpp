@@ -34,6 +34,41 @@ void TPageScreen::SetBackground(const QColor& color) {
   update();
 }
 
+void TPageScreen::SetFragmentMode(bool on) {
+  fragmentMode_ = on;
+  fragment_.reset();
+  lastFragment_.reset();
+  dragging_ = false;
+  if (on) setCursor(Qt::CrossCursor);
+  else unsetCursor();
+  update();
+}
+
+void TPageScreen::SetSplitMode(bool on) {
+  splitMode_ = on;
+  splitLineY_ = -1;
+  dragging_ = false;
+  setMouseTracking(on);
+  if (on) setCursor(Qt::SplitVCursor);
+  else if (fragmentMode_) setCursor(Qt::CrossCursor);
+  else unsetCursor();
+  update();
+}
+
+int32_t TPageScreen::PageRowAt(int32_t y) const {
+  const TKXDocInfo& d = viewer_.DocInfo;
+  const double scale = ShownScale();
+  if (scale <= 0) return -1;
+  const int32_t row = static_cast<int32_t>((d.ScrollY + y) * 100.0 / scale);
+  return d.RotationIndex == 2 ? d.PageHeight - row : row;
+}
+
+double TPageScreen::ShownScale() const {
+  const TKXDocInfo& d = viewer_.DocInfo;
+  if (viewer_.IsPageWidthMode() && d.ViewWidth > 0) return 100.0 * std::min(width(), d.ViewWidth) / d.ViewWidth;
+  return d.ViewScale;
+}
+
 void TPageScreen::LimitScroll() {
   TKXDocInfo& d = viewer_.DocInfo;
   if (viewer_.IsPageWidthMode()) {
@@ -72,24 +107,72 @@ void TPageScreen::paintEvent(QPaintEvent*) {
     const double k = m / view.width();
     const QRectF source(0, d.ScrollY / k, view.width(), std::min<double>(view.height() - d.ScrollY / k, height() / k));
     kx::DrawPageBitmap(painter, QRectF(0, 0, m, source.height() * k), d.ViewBitmap, source);
+    PaintFragment(painter);
     return;
   }
   const int32_t w = std::min(width(), view.width() - d.ScrollX);
   const int32_t h = std::min(height(), view.height() - d.ScrollY);
   if (w > 0 && h > 0) kx::DrawPageBitmap(painter, QRectF(0, 0, w, h), d.ViewBitmap, QRectF(d.ScrollX, d.ScrollY, w, h));
+  PaintFragment(painter);
+}
+
+void TPageScreen::PaintFragment(QPainter& painter) {
+  if (splitMode_ && splitLineY_ >= 0) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(0, splitLineY_, width(), 1), Qt::white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  if (!fragmentMode_ || !fragment_) return;
+  const TKXDocInfo& d = viewer_.DocInfo;
+  const TPrintRect r = FragmentOnScreen(*fragment_, viewer_.IsPageWidthMode() ? 0 : d.ScrollX, d.ScrollY, ShownScale());
+  // The block shows inverted.
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), Qt::white);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QPoint TPageScreen::LimitedToView(const QPoint& at) const {
+  const TKXDocInfo& d = viewer_.DocInfo;
+  return {std::clamp(at.x(), 0, std::max(d.ViewWidth, 0)), std::clamp(at.y(), 0, std::max(d.ViewHeight, 0))};
 }
 
 void TPageScreen::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (splitMode_) {
+    const int32_t y = static_cast<int32_t>(event->position().y());
+    if (viewer_.DocInfo.ViewBitmap && onSplitRow) onSplitRow(PageRowAt(y));
+    return;
+  }
   dragging_ = true;
   dragStart_ = event->position().toPoint();
+  if (fragmentMode_) {
+    const QPoint at = LimitedToView(dragStart_);
+    drawn_ = {at.x(), at.y(), at.x(), at.y()};
+    fragmentMoved_ = false;
+    return;
+  }
   setCursor(Qt::ClosedHandCursor);
 }
 
 void TPageScreen::mouseMoveEvent(QMouseEvent* event) {
+  if (splitMode_) {
+    splitLineY_ = static_cast<int32_t>(event->position().y());
+    update();
+    return;
+  }
   if (!dragging_ || !(event->buttons() & Qt::LeftButton) || !viewer_.DocInfo.ViewBitmap) return;
   TKXDocInfo& d = viewer_.DocInfo;
   const QPoint at = event->position().toPoint();
+  if (fragmentMode_) {
+    const QPoint corner = LimitedToView(at);
+    drawn_.right = corner.x();
+    drawn_.bottom = corner.y();
+    fragment_ = FragmentInPage(drawn_, viewer_.IsPageWidthMode() ? 0 : d.ScrollX, d.ScrollY, ShownScale());
+    lastFragment_ = fragment_;
+    fragmentMoved_ = true;
+    update();
+    return;
+  }
   const bool wider = !viewer_.IsPageWidthMode() && d.ViewWidth > width();
   const bool higher = d.ViewHeight > height();
   if (wider) d.ScrollX += dragStart_.x() - at.x();
@@ -102,12 +185,19 @@ void TPageScreen::mouseMoveEvent(QMouseEvent* event) {
 
 void TPageScreen::mouseReleaseEvent(QMouseEvent*) {
   dragging_ = false;
+  if (splitMode_) return;
+  if (fragmentMode_) {
+    // A click that drew nothing keeps the block drawn last.
+    if (!fragmentMoved_) fragment_ = lastFragment_;
+    update();
+    return;
+  }
   unsetCursor();
 }
 
 void TPageScreen::wheelEvent(QWheelEvent* event) {
   TKXDocInfo& d = viewer_.DocInfo;
-  if (!d.ViewBitmap || !d.FaxMode || d.MultiView) return;
+  if (!d.ViewBitmap || !d.FaxMode || d.MultiView || fragmentMode_) return;
   event->accept();
   if (d.ViewHeight <= height()) return;
   d.ScrollY -= event->angleDelta().y();

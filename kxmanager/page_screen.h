@@ -5,8 +5,12 @@
 
 #include <QWidget>
 
-#include <functional>
+class QPainter;
 
+#include <functional>
+#include <optional>
+
+#include "kxmanager/page_printing.h"
 #include "kxmanager/page_viewer.h"
 
 namespace kxmanager {
@@ -16,6 +20,25 @@ class TPageScreen : public QWidget {
   TPageScreen(TPageViewer& viewer, QWidget* parent);
   // The colour around the page (WM_SET_BACKGROUND_COLOR, FormColor).
   void SetBackground(const QColor& color);
+
+  // Fragment mode: the mouse draws a rectangle (shown inverted) in place of dragging the page.
+  // Switching it on empties the rectangle.
+  void SetFragmentMode(bool on);
+  bool FragmentMode() const { return fragmentMode_; }
+  // The rectangle in pixels of the page as shown (turned); none before one is drawn.
+  const std::optional<TPrintRect>& Fragment() const { return fragment_; }
+  // The scale the page is shown at (percent); page width stretches the page to the screen.
+  double ShownScale() const;
+
+  // Split mode: a line follows the mouse across the page, and a click chooses the page row
+  // there as the cut (onSplitRow).
+  void SetSplitMode(bool on);
+  bool SplitMode() const { return splitMode_; }
+  std::function<void(int32_t row)> onSplitRow;
+  // The page row of screen row `y` in the view shown (turned by half a turn or not at all).
+  int32_t PageRowAt(int32_t y) const;
+  // The screen row of the line; -1 when none is drawn.
+  int32_t SplitLineY() const { return splitLineY_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,10 +50,19 @@ class TPageScreen : public QWidget {
  private:
   // Keeps the scroll offsets inside the view.
   void LimitScroll();
+  void PaintFragment(QPainter& painter);
+  QPoint LimitedToView(const QPoint& at) const;
   TPageViewer& viewer_;
   QColor background_;
   bool dragging_ = false;
   QPoint dragStart_;
+  bool fragmentMode_ = false;
+  bool fragmentMoved_ = false;
+  TPrintRect drawn_;  // screen pixels while drawing
+  std::optional<TPrintRect> fragment_;
+  std::optional<TPrintRect> lastFragment_;
+  bool splitMode_ = false;
+  int32_t splitLineY_ = -1;
 };
 
 inline constexpr int32_t kFilmCellWidth = 72;

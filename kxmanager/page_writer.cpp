@@ -237,7 +237,12 @@ TWriteResult WritePages(const std::string& source, const std::vector<TPageSource
       if (!bitmap.handle) return fail(p.page, PageError(p.page));
       int32_t dpiX10 = 0, dpiY10 = 0;
       BitmapResolution(bitmap.handle, dpiX10, dpiY10);
-      attributes = dpiY10 > 1500 ? 1 : 0;
+      // The painted page is stored with the coding (and JPEG quality) its page has in the
+      // document, as every other page written again.
+      TBitmap plain;
+      uint32_t coding = 0;
+      if (!Load(source, p.page, plain, coding)) coding = 0;
+      attributes = (coding & ~1u) | (dpiY10 > 1500 ? 1u : 0u);
     } else if (!Load(source, p.page, bitmap, attributes)) {
       return fail(p.page, PageError(p.page));
     }

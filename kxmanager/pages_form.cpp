@@ -2,6 +2,8 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -10,12 +12,28 @@
 
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
+#include "client/common/page_image.h"
+#include "kxmanager/manager_libraries.h"
+#include "platform/gdi/bitmap.h"
 
 namespace kxmanager {
 
 using kx::LangText;
 
-TPagesForm::TPagesForm(QWidget* parent, int32_t pageCount, int32_t currentPage, bool coverFirst) : QDialog(parent) {
+void PreviewSize(int32_t pageWidth, int32_t pageHeight, int32_t& width, int32_t& height) {
+  // Whole steps as the list's preview always had them; a page smaller than the image keeps step 1.
+  const int32_t down = std::max(pageHeight / kPreviewHeight, 1), across = std::max(pageWidth / kPreviewWidth, 1);
+  if (down > across) {
+    width = pageWidth / down;
+    height = kPreviewHeight;
+  } else {
+    width = kPreviewWidth;
+    height = pageHeight / across;
+  }
+}
+
+TPagesForm::TPagesForm(QWidget* parent, int32_t pageCount, int32_t currentPage, bool coverFirst, const std::string& file)
+    : QDialog(parent), file_(file) {
   setObjectName("PagesForm");
   setWindowTitle(LangText("Перестановка страниц", "cMovePageCaption", kx::lsManager));
   auto* row = new QHBoxLayout(this);
@@ -30,6 +48,12 @@ TPagesForm::TPagesForm(QWidget* parent, int32_t pageCount, int32_t currentPage, 
   }
   if (!lbPages->currentItem() && lbPages->count() > 0) lbPages->setCurrentRow(0);
   row->addWidget(lbPages, 1);
+  Image = new QLabel(this);
+  Image->setObjectName("Image");
+  Image->setFixedSize(kPreviewWidth, kPreviewHeight);
+  Image->setAlignment(Qt::AlignCenter);
+  Image->setFrameShape(QFrame::Box);
+  row->addWidget(Image);
   auto* column = new QVBoxLayout;
   auto button = [this, column](const char* name, QStyle::StandardPixmap icon) {
     auto* b = new QToolButton(this);
@@ -53,7 +77,28 @@ TPagesForm::TPagesForm(QWidget* parent, int32_t pageCount, int32_t currentPage, 
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveSelected(1); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { DropSelected(); });
-  resize(300, 240);
+  connect(lbPages, &QListWidget::currentRowChanged, this, [this] { ShowPreview(); });
+  ShowPreview();
+  resize(380, 240);
+}
+
+void TPagesForm::ShowPreview() {
+  Image->clear();
+  const QListWidgetItem* item = lbPages->currentItem();
+  if (!item || file_.empty() || !Exports.CoverPageToHBITMAPExEx || !Exports.HBitmapMash) return;
+  const HBITMAP page = Exports.CoverPageToHBITMAPExEx(file_.c_str(), item->data(Qt::UserRole).toInt(), nullptr, 0);
+  BITMAP info{};
+  if (!page) return;
+  if (platform::GetBitmapObject(page, &info) && info.bmWidth > 0 && info.bmHeight != 0) {
+    int32_t width = 0, height = 0;
+    PreviewSize(info.bmWidth, std::abs(info.bmHeight), width, height);
+    HBITMAP reduced = 0;
+    if (Exports.HBitmapMash(width, height, page, &reduced, 2) >= 0 && reduced) {
+      Image->setPixmap(QPixmap::fromImage(kx::PageBitmapImage(reduced).copy()));
+      platform::DeleteBitmap(reduced);
+    }
+  }
+  platform::DeleteBitmap(page);
 }
 
 std::vector<int32_t> TPagesForm::Order() const {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
+#include "kxmanager/export_property_forms.h"
+#include "kxmanager/gif_writer.h"
 
 namespace kxmanager {
 
@@ -46,16 +49,24 @@ bool CanWrite(const char* format) { return QImageWriter::supportedImageFormats()
 
 }  // namespace
 
-TSaveAsDlg::TSaveAsDlg(QWidget* parent, int mode, const std::string& fileName, int32_t pageCount, int32_t currentPage)
-    : QDialog(parent), mode_(mode), pageCount_(std::max(pageCount, 1)), currentPage_(std::clamp(currentPage, 1, pageCount_)) {
+TSaveAsDlg::TSaveAsDlg(QWidget* parent, int mode, const std::string& fileName, int32_t pageCount, int32_t currentPage,
+                       bool fragment, const std::string& startFolder)
+    : QDialog(parent),
+      mode_(mode),
+      fragment_(fragment || mode == 0),
+      pageCount_(std::max(pageCount, 1)),
+      currentPage_(std::clamp(currentPage, 1, pageCount_)) {
   setObjectName("SaveAsDlg");
   setWindowTitle(LangText("Сохранить как...", "cSaveAs", kx::lsCommon));
-  if (mode == 2) {
+  if (mode == 0) {
+    types_ = {etBMP};
+  } else if (mode == 2) {
     types_ = {etTIF, etBMP, etPCX};
   } else {
     types_ = {etTIF, etKXC, etPDF, etBMP, etPCX};
-    // Pictures Qt's writers can make; GIF has no writer here and is not offered.
+    // Pictures the writers here can make; a type without one is not offered.
     if (CanWrite("jpeg")) types_.push_back(etJPG);
+    if (GifWriterAvailable()) types_.push_back(etGIF);
     if (CanWrite("png")) types_.push_back(etPNG);
   }
   auto* row = new QHBoxLayout(this);
@@ -69,7 +80,7 @@ TSaveAsDlg::TSaveAsDlg(QWidget* parent, int mode, const std::string& fileName, i
   QStringList filters;
   for (int32_t type : types_) filters << FilterText(type, mode);
   FileDialog->setNameFilters(filters);
-  const std::string folder = kx::ReadIniString("View", "LastExportPath", "");
+  const std::string folder = mode == 0 ? startFolder : kx::ReadIniString("View", "LastExportPath", "");
   if (!folder.empty() && kx::FolderExists(folder)) FileDialog->setDirectory(QString::fromStdString(folder));
   FileDialog->selectFile(QString::fromStdString(fileName));
   row->addWidget(FileDialog, 1);
@@ -102,8 +113,12 @@ TSaveAsDlg::TSaveAsDlg(QWidget* parent, int mode, const std::string& fileName, i
   grid->addWidget(seTo, 3, 3);
   grid->addWidget(cbExtractPage, 4, 0, 1, 4);
   grid->setRowStretch(5, 1);
+  btnOptions = new QPushButton(LangText("Параметры", "cParam", kx::lsCommon), Panel);
+  btnOptions->setObjectName("btnOptions");
+  grid->addWidget(btnOptions, 6, 0, 1, 4);
+  connect(btnOptions, &QPushButton::clicked, this, [this] { OptionsClick(); });
   row->addWidget(Panel);
-  (pageCount_ >= 2 ? rbAll : rbCurrent)->setChecked(true);
+  (pageCount_ >= 2 && !fragment_ ? rbAll : rbCurrent)->setChecked(true);
   cbExtractPage->setChecked(kx::ReadIniBool("View", "PageCheckBox", false));
 
   for (QRadioButton* b : {rbAll, rbCurrent, rbSelected}) connect(b, &QRadioButton::toggled, this, [this] { UpdatePagePanel(); });
@@ -140,7 +155,7 @@ int32_t TSaveAsDlg::SelectedType() const {
 
 void TSaveAsDlg::UpdatePagePanel() {
   const int32_t type = SelectedType();
-  const bool several = pageCount_ >= 2 && type != etKXC;
+  const bool several = pageCount_ >= 2 && type != etKXC && !fragment_;
   rbAll->setEnabled(several);
   rbCurrent->setEnabled(several);
   rbSelected->setEnabled(several);
@@ -153,7 +168,38 @@ void TSaveAsDlg::UpdatePagePanel() {
   seFrom->setEnabled(rbSelected->isChecked());
   seTo->setEnabled(rbSelected->isChecked());
   const bool range = rbAll->isChecked() || (rbSelected->isChecked() && seTo->value() > seFrom->value());
-  cbExtractPage->setEnabled(type == etTIF && pageCount_ >= 2 && range);
+  cbExtractPage->setEnabled(type == etTIF && pageCount_ >= 2 && range && !fragment_);
+  btnOptions->setVisible(!fragment_ && (type == etTIF || type == etJPG || type == etPDF));
+}
+
+void TSaveAsDlg::OptionsClick() {
+  const int32_t type = SelectedType();
+  if (type == etJPG) {
+    TJPEGPropertyForm form(this);
+    form.Quality = kx::ReadIniInteger("View", "JPEGQuality", 75);
+    if (form.exec() == QDialog::Accepted) kx::WriteIniIntIfChanged("View", "JPEGQuality", form.Quality);
+    return;
+  }
+  if (type != etTIF && type != etPDF) return;
+  const bool pdf = type == etPDF;
+  const char* qualityKey = pdf ? "PDFQuality" : "TIFFQuality";
+  const char* bwKey = pdf ? "PDFCompBWFormat" : "TIFFCompBWFormat";
+  const char* colorKey = pdf ? "PDFCompCLFormat" : "TIFFCompCLFormat";
+  TTIFFPropertyForm form(this);
+  form.PdfMode = pdf;
+  form.PageKinds = DepthFlags;
+  form.Quality = kx::ReadIniInteger("View", qualityKey, 75);
+  form.BWFormat = kx::ReadIniInteger("View", bwKey, pdf ? kx::kTiffPackBitsBW : kx::kTiffLzwBW);
+  form.ColorFormat = kx::ReadIniInteger("View", colorKey, kx::kTiffLzwColor);
+  // A fine document has nothing to convert to a TIFF; a PDF's box starts as the document is.
+  form.ConvertToFine = pdf ? FineDocument : kx::ReadIniBool("View", "ConvertToFine", false);
+  form.ConvertEnabled = pdf || !FineDocument;
+  if (form.exec() == QDialog::Accepted) {
+    kx::WriteIniIntIfChanged("View", qualityKey, form.Quality);
+    kx::WriteIniIntIfChanged("View", bwKey, form.BWFormat);
+    kx::WriteIniIntIfChanged("View", colorKey, form.ColorFormat);
+  }
+  kx::WriteIniBoolIfChanged("View", "ConvertToFine", form.ConvertToFine);
 }
 
 void TSaveAsDlg::Confirm(const std::string& file) {
@@ -176,7 +222,7 @@ void TSaveAsDlg::Confirm(const std::string& file) {
   Choice.ConvertToFine = kx::ReadIniBool("View", "ConvertToFine", false);
   Choice.OnePerPage = cbExtractPage->isEnabled() && cbExtractPage->isChecked();
   if (mode_ == 1) kx::WriteIniIntIfChanged("View", "LastType", type);
-  kx::WriteIniStringIfChanged("View", "LastExportPath", kx::ExtractFilePath(Choice.FileName));
+  if (!fragment_) kx::WriteIniStringIfChanged("View", "LastExportPath", kx::ExtractFilePath(Choice.FileName));
   kx::WriteIniBoolIfChanged("View", "PageCheckBox", cbExtractPage->isChecked());
   accept();
 }

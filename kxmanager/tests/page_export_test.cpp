@@ -6,7 +6,11 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QSpinBox>
+#include <QComboBox>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -19,7 +23,9 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/short_string.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "kxmanager/export_property_forms.h"
 #include "kxmanager/manager_libraries.h"
+#include "kxmanager/page_screen.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/page_export.h"
 #include "kxmanager/save_as_dialog.h"
@@ -160,6 +166,13 @@ TEST_F(ExportWindow, PagesAsBmpTiffAndPdfReadBackByTheirOwnTools) {
   EXPECT_EQ(Shell("jpegtopnm '" + out_ + "pic.jpg' | head -c 20 | head -2 | tail -1"), "1728 2200\n");
   Export(Choice("pic", etPNG, 3, 3));
   EXPECT_EQ(Shell("pngtopnm '" + out_ + "pic.png' | head -c 20 | head -2 | tail -1"), "1728 2200\n");
+  Export(Choice("pic", etGIF, 2, 2));
+  EXPECT_EQ(Shell("giftopnm '" + out_ + "pic.gif' | head -c 20 | head -2 | tail -1"), "1728 2200\n");
+  // The square of page 2 (rows 200..280) is black in the GIF, the paper around it white.
+  const QImage gif = QImage(QString::fromStdString(out_ + "pic.gif")).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_EQ(gif.size(), QSize(1728, 2200));
+  EXPECT_LT(qGray(gif.pixel(140, 240)), 50);
+  EXPECT_GT(qGray(gif.pixel(140, 40)), 200);
   EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 
   // The source itself is refused, by any spelling of its path.
@@ -225,7 +238,7 @@ TEST_F(ExportWindow, TheSaveDialogOffersThePageRangeAndItsTypes) {
     if (!form) Start(fax);
     else form->WMLanguageChanged();
     TSaveAsDlg dialog(form.get(), 1, "f0000001", 5, 2);
-    EXPECT_EQ(dialog.Types(), (std::vector<int32_t>{etTIF, etKXC, etPDF, etBMP, etPCX, etJPG, etPNG}));
+    EXPECT_EQ(dialog.Types(), (std::vector<int32_t>{etTIF, etKXC, etPDF, etBMP, etPCX, etJPG, etGIF, etPNG}));
     // The last type chosen comes first the next time.
     EXPECT_EQ(dialog.SelectedType(), *language ? etBMP : etPDF);
     dialog.show();
@@ -250,6 +263,171 @@ TEST_F(ExportWindow, TheSaveDialogOffersThePageRangeAndItsTypes) {
     EXPECT_EQ(dialog.Choice.LastPage, 2);
   }
   EXPECT_EQ(kx::ReadIniInteger("View", "LastType", 0), etBMP);
+}
+
+TEST_F(ExportWindow, TheOptionsSetTheCompressionAndQualityOfTheTypeChosen) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  TSaveAsDlg dialog(form.get(), 1, "f0000001", 3, 1);
+  dialog.DepthFlags = 1;
+  dialog.FineDocument = false;
+  dialog.show();
+  dialog.SelectType(etBMP);
+  EXPECT_FALSE(dialog.btnOptions->isVisible());
+  dialog.SelectType(etTIF);
+  EXPECT_TRUE(dialog.btnOptions->isVisible());
+
+  // PDF pages have no CIELab; a cancelled form changes nothing but the convert box.
+  dialog.SelectType(etPDF);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* options = dynamic_cast<TTIFFPropertyForm*>(QApplication::activeModalWidget());
+    if (!options) return;
+    seen = true;
+    EXPECT_EQ(options->FormatCLCmb->count(), 3);
+    EXPECT_EQ(options->FormatBWCmb->currentText(), "PACKBITS");
+    EXPECT_FALSE(options->DemCBx->isChecked());
+    options->FormatBWCmb->setCurrentIndex(3);
+    QTest::mouseClick(options->CancelBtn, Qt::LeftButton);
+  });
+  dialog.OptionsClick();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(kx::ReadIniInteger("View", "PDFCompBWFormat", 0x1000), 0x1000);
+  EXPECT_FALSE(kx::ReadIniBool("View", "ConvertToFine", true));
+
+  // JPEG: only digits change the quality.
+  dialog.SelectType(etJPG);
+  EXPECT_TRUE(dialog.btnOptions->isVisible());
+  seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* options = dynamic_cast<TJPEGPropertyForm*>(QApplication::activeModalWidget());
+    if (!options) return;
+    seen = true;
+    EXPECT_EQ(options->TrackBar->value(), 75);
+    QLineEdit* edit = options->QualityEdit->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, "4x");
+    QTest::keyClick(edit, Qt::Key_5, Qt::ShiftModifier);
+    QTest::keyClicks(edit, "0");
+    EXPECT_EQ(options->TrackBar->value(), 40);
+    SaveGrab(options, "manager-jpeg-options-ru");
+    QTest::mouseClick(options->OkBtn, Qt::LeftButton);
+  });
+  dialog.OptionsClick();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(kx::ReadIniInteger("View", "JPEGQuality", 0), 40);
+
+  dialog.SelectType(etTIF);
+  seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* options = dynamic_cast<TTIFFPropertyForm*>(QApplication::activeModalWidget());
+    if (!options) return;
+    seen = true;
+    // A black-and-white document: the colour list is off; TIFF offers both JPEG kinds.
+    EXPECT_TRUE(options->FormatBWCmb->isEnabled());
+    EXPECT_FALSE(options->FormatCLCmb->isEnabled());
+    EXPECT_EQ(options->FormatCLCmb->count(), 4);
+    EXPECT_EQ(options->FormatBWCmb->currentText(), "LZW");
+    EXPECT_TRUE(options->DemCBx->isEnabled());
+    options->FormatBWCmb->setCurrentIndex(2);
+    QTest::mouseClick(options->DemCBx, Qt::LeftButton);
+    SaveGrab(options, "manager-tiff-options-ru");
+    QTest::mouseClick(options->OkBtn, Qt::LeftButton);
+  });
+  dialog.OptionsClick();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(kx::ReadIniInteger("View", "TIFFCompBWFormat", 0), 0x3000);
+  EXPECT_TRUE(kx::ReadIniBool("View", "ConvertToFine", false));
+
+  // The TIFF options chosen above make the file: Group 3 pages turned fine.
+  dialog.SelectType(etTIF);
+  dialog.rbAll->setChecked(true);
+  dialog.Confirm(out_ + "options");
+  EXPECT_EQ(dialog.Choice.BWBits, 0x3000);
+  EXPECT_TRUE(dialog.Choice.ConvertToFine);
+  Export(dialog.Choice);
+  const std::string info = Shell("tiffinfo '" + out_ + "options.tif'");
+  EXPECT_EQ(Count(info, "Compression Scheme: CCITT Group 3"), 3) << info;
+  EXPECT_EQ(Count(info, "Resolution: 204, 196"), 3) << info;
+  EXPECT_TRUE(boxes.empty());
+
+  // Both forms in English, a colour document in PDF mode.
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  TTIFFPropertyForm tiff(form.get());
+  tiff.PageKinds = 3;
+  tiff.PdfMode = true;
+  tiff.show();
+  EXPECT_TRUE(tiff.FormatCLCmb->isEnabled());
+  EXPECT_EQ(tiff.windowTitle(), "TIFF properties");
+  SaveGrab(&tiff, "manager-tiff-options-en");
+  TJPEGPropertyForm jpeg(form.get());
+  jpeg.show();
+  SaveGrab(&jpeg, "manager-jpeg-options-en");
+}
+
+TEST(QualityKeys, OnlyDigitsBackspaceAndDeleteWithoutShift) {
+  struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool allowed;
+  } keys[] = {{Qt::Key_0, Qt::NoModifier, true},         {Qt::Key_9, Qt::KeypadModifier, true},
+              {Qt::Key_Backspace, Qt::NoModifier, true}, {Qt::Key_Delete, Qt::NoModifier, true},
+              {Qt::Key_5, Qt::ShiftModifier, false},     {Qt::Key_A, Qt::NoModifier, false},
+              {Qt::Key_Minus, Qt::NoModifier, false}};
+  for (const auto& k : keys) EXPECT_EQ(QualityKeyAllowed(k.key, k.modifiers), k.allowed) << k.key;
+}
+
+TEST_F(ExportWindow, AFragmentGoesOutAsAPictureOfItsBlock) {
+  const std::string fax = Inbox() + "f0000003.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, TSquare{100, 100, 80}));
+  fs::create_directories(data_ + "Stamps");
+  Start(fax);
+  form->SetScaleIndex(0);
+  auto* screen = form->findChild<TPageScreen*>("pbScreen");
+  ASSERT_TRUE(screen);
+  auto drawn = [&](QPoint from, QPoint to) {
+    form->SetFragmentMode(true);
+    DragOn(screen, from, to);
+  };
+  // Columns 0..12 round to 16: too small.
+  drawn({0, 10}, {12, 60});
+  Export(Choice("small", etBMP, 1, 1));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Выделенный блок слишком мал");
+  EXPECT_FALSE(fs::exists(out_ + "small.bmp"));
+  boxes.clear();
+  // Columns 5..50 go out as 0..56; the mode ends with the saving.
+  drawn({50, 60}, {5, 10});
+  EXPECT_EQ(screen->Fragment(), (TPrintRect{5, 10, 50, 60}));
+  Export(Choice("block", etBMP, 1, 2));
+  EXPECT_EQ(QImageReader(QString::fromStdString(out_ + "block.bmp")).size(), QSize(56, 50));
+  EXPECT_FALSE(fs::exists(out_ + "block (page 2).bmp"));
+  EXPECT_FALSE(form->FragmentMode());
+  // TIFF of a block is uncompressed.
+  drawn({96, 96}, {184, 184});
+  Export(Choice("block", etTIF, 1, 1));
+  const std::string info = Shell("tiffinfo '" + out_ + "block.tif'");
+  EXPECT_EQ(Count(info, "Compression Scheme: None"), 1) << info;
+  EXPECT_EQ(Count(info, "Image Width: 88 Image Length: 88"), 1) << info;
+  // A stamp: the square itself, black inside.
+  drawn({100, 100}, {180, 180});
+  form->ChooseSaveAs = [&](TSaveAsChoice& c) {
+    c.FileName = data_ + "Stamps/square";
+    return true;
+  };
+  form->findChild<QAction*>("ActionSaveAsStamp")->trigger();
+  const QImage stamp(QString::fromStdString(data_ + "Stamps/square.bmp"));
+  ASSERT_EQ(stamp.size(), QSize(88, 80));
+  EXPECT_LT(qGray(stamp.pixel(40, 40)), 50);
+  // In a turned view the block is taken back onto the page: 90 degrees, view rows 10..60 are
+  // page columns 10..60, view columns 5..50 page rows 2200-50..2200-5.
+  form->SetRotationIndex(1);
+  drawn({5, 10}, {50, 60});
+  Export(Choice("turned", etBMP, 1, 1));
+  EXPECT_EQ(QImageReader(QString::fromStdString(out_ + "turned.bmp")).size(), QSize(56, 45));
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // the document in two and appending another; the file's time kept where it must be.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 #include <regex>
@@ -156,6 +159,58 @@ TEST_F(PageOperations, TheDocumentIsCutInTwoAndAnotherAppended) {
   EXPECT_EQ(PageHeights(fax), (std::vector<int>{1200, 1200, 900, 900}));
 }
 
+TEST(PagePreview, ReducedByWholeStepsKeepingProportions) {
+  struct {
+    int32_t pageWidth, pageHeight, width, height;
+  } sizes[] = {{1728, 2200, 108, 137}, {1728, 4000, 64, 145}, {1728, 1100, 108, 68}, {50, 50, 108, 50}};
+  for (const auto& c : sizes) {
+    int32_t width = 0, height = 0;
+    PreviewSize(c.pageWidth, c.pageHeight, width, height);
+    EXPECT_EQ(width, c.width) << c.pageWidth << "x" << c.pageHeight;
+    EXPECT_EQ(height, c.height) << c.pageWidth << "x" << c.pageHeight;
+  }
+}
+
+TEST_F(PageOperations, AClickInSplitModeCutsThePageAtItsRow) {
+  const std::string fax = Inbox() + "f0000007.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 2200, true, TSquare{100, 100, 80}));
+  Start(fax);
+  form->resize(900, 700);
+  form->SetScaleIndex(0);
+  auto* screen = form->findChild<QWidget*>("pbScreen");
+  ASSERT_TRUE(screen);
+  auto* action = form->findChild<QAction*>("ActionSplitPage");
+  ASSERT_TRUE(action);
+  action->trigger();
+  ASSERT_TRUE(form->SplitMode());
+  // The line follows the mouse; a row of 15 leaves too small a page.
+  QTest::mouseMove(screen, QPoint(200, 15));
+  QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(200, 15));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Выделенный блок слишком мал");
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{2200}));
+  // Scrolled down by 100 rows, a click at screen row 16 cuts at page row 116.
+  form->Viewer.DocInfo.ScrollY = 100;
+  QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Разрезать страницу на две?");
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{116, 2084}));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 2);
+  // The new page shown ends the mode.
+  EXPECT_FALSE(form->SplitMode());
+  EXPECT_FALSE(action->isChecked());
+  // Half turned, the rows count from the other edge; a quarter turn allows no cut.
+  form->SetRotationIndex(2);
+  action->trigger();
+  ASSERT_TRUE(form->SplitMode());
+  form->Viewer.DocInfo.ScrollY = 0;
+  QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(200, 84));
+  EXPECT_EQ(PageHeights(fax), (std::vector<int>{116, 2000, 84}));
+  form->SetRotationIndex(1);
+  action->trigger();
+  EXPECT_FALSE(form->SplitMode());
+}
+
 TEST_F(PageOperations, TheReorderDialogListsThePagesAfterACoverPage) {
   const std::string fax = Inbox() + "f0000006.tif";
   ASSERT_TRUE(WriteFaxTiff(fax, 4, 500, true, TSquare{100, 100, 80}));
@@ -165,8 +220,16 @@ TEST_F(PageOperations, TheReorderDialogListsThePagesAfterACoverPage) {
       platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) { e.WriteString("User", "Language", language); });
       kx::InitLanguage(*kx::MainIni, kx::DataPath);
     }
-    TPagesForm pages(form.get(), 4, 3, true);
+    TPagesForm pages(form.get(), 4, 3, true, fax);
     EXPECT_EQ(pages.Order(), (std::vector<int32_t>{2, 3, 4}));
+    // The selected page shown reduced: 1728 x 500 by whole steps of 16.
+    ASSERT_FALSE(pages.Image->pixmap().isNull());
+    EXPECT_EQ(pages.Image->pixmap().size(), QSize(108, 500 / 16));
+    const QImage page3 = pages.Image->pixmap().toImage();
+    pages.lbPages->setCurrentRow(0);
+    EXPECT_NE(pages.Image->pixmap().toImage(), page3) << "the square stands lower on page 3";
+    pages.lbPages->setCurrentRow(1);
+    EXPECT_EQ(pages.Image->pixmap().toImage(), page3);
     pages.MoveSelected(-1);
     EXPECT_EQ(pages.Order(), (std::vector<int32_t>{3, 2, 4}));
     pages.DropSelected();

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QRadioButton>
 #include <QPrinter>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/page_printing.h"
 #include "kxmanager/set_size_dialog.h"
+#include "kxmanager/wait_print_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "kxmanager/tests/window_fixture.h"
@@ -49,6 +51,25 @@ TEST(PrintArithmetic, OrderCapacityBandsAndTheTurnBack) {
   EXPECT_EQ(TurnBack(shown, 1, w, h), (TPrintRect{20, h - 30, 40, h - 10}));
   EXPECT_EQ(TurnBack(shown, 2, w, h), (TPrintRect{w - 30, h - 40, w - 10, h - 20}));
   EXPECT_EQ(TurnBack(shown, 3, w, h), (TPrintRect{w - 40, 10, w - 20, 30}));
+  // A block drawn on the screen in page pixels: either corner first, scrolled, scaled.
+  struct {
+    TPrintRect screen;
+    int32_t scrollX, scrollY;
+    double scale;
+    TPrintRect page;
+  } fragments[] = {{{10, 20, 30, 40}, 0, 0, 100, {10, 20, 30, 40}},
+                   {{30, 40, 10, 20}, 0, 0, 100, {10, 20, 30, 40}},
+                   {{10, 20, 30, 40}, 100, 50, 50, {220, 140, 260, 180}},
+                   {{1, 1, 2, 2}, 0, 0, 33, {3, 3, 6, 6}}};
+  for (const auto& f : fragments) {
+    EXPECT_EQ(FragmentInPage(f.screen, f.scrollX, f.scrollY, f.scale), f.page) << f.scale;
+    const TPrintRect back = FragmentOnScreen(f.page, f.scrollX, f.scrollY, f.scale);
+    EXPECT_NEAR(back.left, std::min(f.screen.left, f.screen.right), 1);
+    EXPECT_NEAR(back.bottom, std::max(f.screen.top, f.screen.bottom), 1);
+  }
+  EXPECT_FALSE(UsableFragment({0, 10, 7, 20}));
+  EXPECT_FALSE(UsableFragment({0, 10, 8, 10}));
+  EXPECT_TRUE(UsableFragment({0, 10, 8, 11}));
   EXPECT_EQ(PrintJobName("f0000001.tif", 1, 3), "Movra Fax & Voice - f0000001.tif Стр. 1-3");
   EXPECT_EQ(PrintJobName("f0000001.tif", 2, 2), "Movra Fax & Voice - f0000001.tif Стр. 2");
 }
@@ -157,6 +178,62 @@ TEST_F(PrintWindow, ALongPageIsSplitIntoWholeSheets) {
   EXPECT_NEAR(rows[1], (3000 - 2291 + 100) * 20 / 196.0, 3);
   form->ShowDocument(Inbox() + "twice.tif", 1);
   EXPECT_EQ(PdfPages(Print(cups, "Twice", 1, 1, 1, false)), 2);
+}
+
+TEST_F(PrintWindow, AFragmentPrintsItsBlockOfEveryPageWhileTheWaitingWindowShows) {
+  kx::testing::TPrivateCups cups(objects_.folder().path());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, TSquare{700, 300, 200}));
+  Start(fax);
+  form->resize(900, 700);
+  form->SetScaleIndex(2);
+  auto* screen = form->findChild<QWidget*>("pbScreen");
+  // Nothing drawn yet: refused, no job.
+  form->SetFragmentMode(true);
+  form->ChoosePrinter = [](QPrinter&) { return true; };
+  form->ActionPrintExecute();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Выделенный блок слишком мал");
+  boxes.clear();
+  // At 50 % the screen block 300..500 x 100..300 is page block 600..1000 x 200..600: the
+  // square (rows 300..500 on page 1, 400..600 on page 2) lies 100 and 200 rows into it.
+  DragOn(screen, {300, 100}, {500, 300});
+  const std::string out = cups.AddFileQueue("Block");
+  form->ChoosePrinter = [&](QPrinter& printer) {
+    EXPECT_EQ(printer.printRange(), QPrinter::Selection);
+    printer.setPrinterName("Block");
+    printer.setPrintRange(QPrinter::AllPages);
+    return true;
+  };
+  form->ActionPrintExecute();
+  // The waiting window was made for the job and is gone with it.
+  auto* waiting = form->findChild<QWidget*>("WaitPrint");
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(waiting->isHidden());
+  EXPECT_TRUE(cups.Idle()) << cups.Log();
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }, std::chrono::seconds(30))) << cups.Log();
+  EXPECT_EQ(PdfPages(out), 2);
+  const std::vector<int> rows = SquareRows(out, data_);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0], 200 * 20 / 196.0, 2);
+  EXPECT_NEAR(rows[1], 300 * 20 / 196.0, 2);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PrintWindow, TheWaitingWindowTellsTheScale) {
+  Start("");
+  for (const char* language : {"", "English"}) {
+    if (*language) {
+      kx::MainIni->WriteString("User", "Language", language);
+      form->WMLanguageChanged();
+    }
+    TWaitPrint waiting(form.get());
+    waiting.ShowScale(50);
+    EXPECT_EQ(waiting.lbPScale->text(), *language ? "Scale : 50%" : "Масштаб : 50%");
+    EXPECT_EQ(waiting.windowTitle(), *language ? "Print" : "Печать");
+    SaveGrab(&waiting, std::string("manager-wait-print") + (*language ? "-en" : "-ru"));
+  }
 }
 
 TEST_F(PrintWindow, TheFitDialogAsksOnlyForTheSideThatOverflows) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -30,6 +32,18 @@ inline void SaveGrab(QWidget* widget, const std::string& name) {
   const std::string folder = std::string(KX_BINARY_DIR) + "/tests/kxmanager-grabs/";
   std::filesystem::create_directories(folder);
   widget->grab().save(QString::fromStdString(folder + name + ".png"));
+}
+
+// A drag with the left button held from `from` to `to`, as the mouse makes it.
+inline void DragOn(QWidget* widget, const QPoint& from, const QPoint& to) {
+  auto send = [widget](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 // A private suite with the manager's window: message boxes are recorded and answered with

@@ -1,0 +1,93 @@
+// The page screen's modes in the main window: fragment mode, where a block drawn on the page is
+// what printing and saving take (ActionCut) and may be kept as a stamp (ActionSaveAsStamp); and
+// split mode, where a click on the page cuts it in two at that row (ActionSplitPage).
+#include <QMenu>
+
+#include "client/common/lang_qt.h"
+#include "kxmanager/action_texts.h"
+#include "kxmanager/manager_main_form.h"
+#include "kxmanager/page_screen.h"
+
+namespace kxmanager {
+
+void TManagerMainForm::CreateFragmentActions() {
+  ActionCut = new QAction(this);
+  ActionCut->setObjectName("ActionCut");
+  ActionCut->setCheckable(true);
+  ActionCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  addAction(ActionCut);
+  connect(ActionCut, &QAction::triggered, this, [this] { SetFragmentMode(ActionCut->isChecked()); });
+  ActionSaveAsStamp = new QAction(this);
+  ActionSaveAsStamp->setObjectName("ActionSaveAsStamp");
+  ActionSaveAsStamp->setEnabled(false);
+  addAction(ActionSaveAsStamp);
+  connect(ActionSaveAsStamp, &QAction::triggered, this, [this] { SaveAs(0); });
+  ActionSplitPage = new QAction(this);
+  ActionSplitPage->setObjectName("ActionSplitPage");
+  ActionSplitPage->setCheckable(true);
+  ActionSplitPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  addAction(ActionSplitPage);
+  connect(ActionSplitPage, &QAction::triggered, this, [this] { SetSplitMode(ActionSplitPage->isChecked()); });
+}
+
+void TManagerMainForm::AddFragmentMenus(QMenu* fileMenu) {
+  // After saving and printing, which they serve.
+  fileMenu->insertActions(ActionSendByEmail, {ActionCut, ActionSaveAsStamp});
+  if (auto* editMenu = findChild<QMenu*>("MMEdit")) editMenu->addAction(ActionSplitPage);
+  pbScreen->onSplitRow = [this](int32_t row) { SplitCurrentPage(row); };
+  // The page screen's menu in fragment mode.
+  auto* pmSelectStamp = new QMenu(this);
+  pmSelectStamp->setObjectName("pmSelectStamp");
+  pmSelectStamp->addAction(ActionSaveAs);
+  pmSelectStamp->addAction(ActionSaveAsStamp);
+  pmSelectStamp->addAction(ActionPrint);
+  pbScreen->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(pbScreen, &QWidget::customContextMenuRequested, this, [this, pmSelectStamp](const QPoint& at) {
+    if (pbScreen->FragmentMode()) pmSelectStamp->popup(pbScreen->mapToGlobal(at));
+  });
+}
+
+void TManagerMainForm::SetFragmentTexts() {
+  using kx::lsManager;
+  const kx::TActionText actions[] = {
+      {ActionCut, "Выделить фрагмент", "cCut", lsManager, "Выделить фрагмент страницы для печати или сохранения", "cCutHint",
+       lsManager, false},
+      {ActionSaveAsStamp, "Сохранить как печать", "cSaveAsStamp", lsManager, nullptr, nullptr, 0, true},
+      {ActionSplitPage, "Разрезать страницу", "cSplitPage", lsManager, "Разрезать текущую страницу на две", "cSplitPageHint",
+       lsManager, false},
+  };
+  kx::ApplyActionTexts(actions);
+}
+
+bool TManagerMainForm::FragmentMode() const { return pbScreen->FragmentMode(); }
+bool TManagerMainForm::SplitMode() const { return pbScreen->SplitMode(); }
+
+void TManagerMainForm::SetSplitMode(bool on) {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  // Rows of a view turned by a quarter are no rows of the page.
+  if (on && !(d.FaxMode && d.DocLoaded && !d.LoadError && !d.MultiView && !Viewer.PictureMode && !d.IsCoverPage &&
+              d.RotationIndex % 2 == 0))
+    on = false;
+  if (on == pbScreen->SplitMode() && on == ActionSplitPage->isChecked()) return;
+  if (on) SetFragmentMode(false);
+  ActionSplitPage->setChecked(on);
+  pbScreen->SetSplitMode(on);
+  ActionCut->setEnabled(!on);
+}
+
+void TManagerMainForm::SetFragmentMode(bool on) {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  if (on && !(d.FaxMode && d.DocLoaded && !d.LoadError)) on = false;
+  if (on == pbScreen->FragmentMode() && on == ActionCut->isChecked()) return;
+  if (on) SetSplitMode(false);
+  ActionCut->setChecked(on);
+  pbScreen->SetFragmentMode(on);
+  ActionSaveAsStamp->setEnabled(on);
+  const bool loaded = d.DocLoaded && !d.LoadError;
+  ActionSend->setEnabled(loaded && !Viewer.PictureMode && !on);
+  ActionSendPage->setEnabled(ActionSend->isEnabled() && d.FaxMode && !d.MultiView);
+  ActionSendByEmail->setEnabled(loaded && !on);
+  ActionMulti->setEnabled(!on);
+}
+
+}  // namespace kxmanager
