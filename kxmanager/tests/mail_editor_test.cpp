@@ -10,6 +10,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "client/common/tests/tool_output.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/tests/manager_fixture.h"
@@ -66,8 +67,10 @@ TEST_F(HandOver, AFilledCoverPageIsMailedAsAPlainCopyAndOtherDocumentsAsTheyAre)
   // A .tif whose page 1 carries the field records: the template saved as TIFF with its records.
   const char* inputs[] = {kxc.c_str(), nullptr};
   Start(kxc);
-  ASSERT_GT(Exports.GlueFaxsExEx(cover.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS, nullptr), 0);
+  // Its page stored in LZW, which the plain copy keeps.
+  ASSERT_GT(Exports.GlueFaxsExEx(cover.c_str(), inputs, "", nullptr, nullptr, nullptr, 0, GLUE_COVER_TAGS | 0x2000, nullptr), 0);
   ASSERT_GT(Exports.GetOldCPIFDCount(cover.c_str(), 1), 0);
+  ASSERT_NE(kx::testing::ToolOutput("tiffinfo '" + cover + "' 2>&1").find("Compression Scheme: LZW"), std::string::npos);
   form->ShowDocument(cover, 1);
   const std::string temp = data_ + "temp/";
   for (const char* expected : {"@offer.tif", "@offer (2).tif"}) {
@@ -77,6 +80,8 @@ TEST_F(HandOver, AFilledCoverPageIsMailedAsAPlainCopyAndOtherDocumentsAsTheyAre)
     EXPECT_EQ(args.back(), temp + expected);
     EXPECT_TRUE(fs::exists(temp + expected));
     EXPECT_LE(Exports.GetOldCPIFDCount((temp + expected).c_str(), 1), 0) << "plain pages";
+    const std::string info = kx::testing::ToolOutput("tiffinfo '" + temp + expected + "' 2>&1");
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
   }
   const std::string fax = Inbox() + "f0000001.tif";
   ASSERT_TRUE(WriteFaxTiff(fax, 1, 500, false, TSquare{10, 10, 10}));
