@@ -11,23 +11,23 @@
 namespace kxmanager {
 
 void TManagerMainForm::CreateFragmentActions() {
-  ActionCut = new QAction(this);
-  ActionCut->setObjectName("ActionCut");
-  ActionCut->setCheckable(true);
-  ActionCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  addAction(ActionCut);
-  connect(ActionCut, &QAction::triggered, this, [this] { SetFragmentMode(ActionCut->isChecked()); });
+  // A screen mode is the checked state of its action.
+  auto action = [this](const char* name, QKeySequence key, void (TManagerMainForm::*run)(bool on)) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    a->setCheckable(true);
+    a->setShortcut(key);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this, a, run] { (this->*run)(a->isChecked()); });
+    return a;
+  };
+  ActionCut = action("ActionCut", QKeySequence(Qt::CTRL | Qt::Key_S), &TManagerMainForm::SetFragmentMode);
+  ActionSplitPage = action("ActionSplitPage", QKeySequence(Qt::CTRL | Qt::Key_Q), &TManagerMainForm::SetSplitMode);
   ActionSaveAsStamp = new QAction(this);
   ActionSaveAsStamp->setObjectName("ActionSaveAsStamp");
   ActionSaveAsStamp->setEnabled(false);
   addAction(ActionSaveAsStamp);
   connect(ActionSaveAsStamp, &QAction::triggered, this, [this] { SaveAs(0); });
-  ActionSplitPage = new QAction(this);
-  ActionSplitPage->setObjectName("ActionSplitPage");
-  ActionSplitPage->setCheckable(true);
-  ActionSplitPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  addAction(ActionSplitPage);
-  connect(ActionSplitPage, &QAction::triggered, this, [this] { SetSplitMode(ActionSplitPage->isChecked()); });
 }
 
 void TManagerMainForm::AddFragmentMenus(QMenu* fileMenu) {

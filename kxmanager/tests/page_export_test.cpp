@@ -411,6 +411,14 @@ TEST_F(ExportWindow, AFragmentGoesOutAsAPictureOfItsBlock) {
   const std::string info = Shell("tiffinfo '" + out_ + "block.tif'");
   EXPECT_EQ(Count(info, "Compression Scheme: None"), 1) << info;
   EXPECT_EQ(Count(info, "Image Width: 88 Image Length: 88"), 1) << info;
+  // The block shows inverted on the page.
+  drawn({60, 60}, {260, 160});
+  SaveGrab(form.get(), "manager-fragment-ru");
+  const QImage shown = screen->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  EXPECT_GT(qGray(shown.pixel(140, 120)), 200) << "the black square shows white";
+  EXPECT_LT(qGray(shown.pixel(80, 80)), 50) << "the paper in the block shows black";
+  EXPECT_GT(qGray(shown.pixel(120, 190)), 200) << "the paper outside the block stays white";
+  form->SetFragmentMode(false);
   // A stamp: the square itself, black inside.
   drawn({100, 100}, {180, 180});
   form->ChooseSaveAs = [&](TSaveAsChoice& c) {
@@ -428,6 +436,11 @@ TEST_F(ExportWindow, AFragmentGoesOutAsAPictureOfItsBlock) {
   Export(Choice("turned", etBMP, 1, 1));
   EXPECT_EQ(QImageReader(QString::fromStdString(out_ + "turned.bmp")).size(), QSize(56, 45));
   EXPECT_TRUE(boxes.empty());
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  drawn({40, 40}, {300, 200});
+  SaveGrab(form.get(), "manager-fragment-en");
+  EXPECT_EQ(form->findChild<QAction*>("ActionCut")->text(), "Select a fragment");
 }
 
 }  // namespace
