@@ -73,6 +73,9 @@ void TManagerMainForm::SetSplitMode(bool on) {
   ActionSplitPage->setChecked(on);
   pbScreen->SetSplitMode(on);
   ActionCut->setEnabled(!on);
+  // The film strip shows the page beside the screen while a cut is chosen.
+  FilmPanel->setVisible(on || (d.PageCount >= 2 && d.FaxMode && !d.MultiView));
+  if (on && d.Thumbnails.empty() && !ThumbnailsLoading()) StartThumbnailLoad();
 }
 
 void TManagerMainForm::SetFragmentMode(bool on) {

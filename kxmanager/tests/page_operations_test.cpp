@@ -183,7 +183,14 @@ TEST_F(PageOperations, AClickInSplitModeCutsThePageAtItsRow) {
   ASSERT_TRUE(action);
   action->trigger();
   ASSERT_TRUE(form->SplitMode());
+  // The film strip shows the single page while a cut is chosen.
+  EXPECT_TRUE(form->findChild<QWidget*>("FilmPanel")->isVisible());
   // The line follows the mouse; a row of 15 leaves too small a page.
+  QTest::mouseMove(screen, QPoint(200, 150));
+  SaveGrab(form.get(), "manager-split-line");
+  const QImage shown = screen->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  EXPECT_LT(qGray(shown.pixel(400, 150)), 50) << "the line across the page";
+  EXPECT_GT(qGray(shown.pixel(400, 152)), 200);
   QTest::mouseMove(screen, QPoint(200, 15));
   QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(200, 15));
   ASSERT_EQ(boxes.size(), 1u);
