@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "client/common/file_delete.h"
 #include "client/common/file_kinds.h"
@@ -144,12 +144,13 @@ TExportResult ExportDocument(const TExportSource& source, const TSaveAsChoice& c
   const int32_t pages = choice.LastPage - choice.FirstPage + 1;
   const bool perPage =
       pages > 1 && (IsPictureType(choice.Type) || source.Fragment || (choice.Type == etTIF && choice.OnePerPage));
-  if (!perPage && !MayWrite(target, ask)) {
-    result.cancelled = true;
+  // A block goes out as a BMP, PCX or uncompressed TIFF picture only.
+  if (source.Fragment && choice.Type != etTIF && choice.Type != etBMP && choice.Type != etPCX) {
+    result.error = WriteErrorText(ExportExtension(choice.Type));
     return result;
   }
-  if (source.Fragment && choice.Type != etTIF && choice.Type != etBMP && choice.Type != etPCX) {
-    result.error = SmallBlockText();
+  if (!perPage && !MayWrite(target, ask)) {
+    result.cancelled = true;
     return result;
   }
   if (choice.Type == etKXC && kx::HasExtension(source.File, ".kxc")) {

@@ -1,7 +1,8 @@
 // Saving pages of a fax document into another file: a fax TIFF (one file, or one a page), a
 // cover-page template, a PDF (through a temporary TIFF), or pictures (BMP, PCX and uncompressed
-// TIFF by kxcore32's ExportGrp; JPEG and PNG by Qt's image writers). The page on page 1 of a
-// filled cover page keeps its field records in a TIFF and shows the values painted in a PDF.
+// TIFF by kxcore32's ExportGrp; JPEG and PNG by Qt's image writers, GIF by giflib). Page 1 of a
+// filled cover page keeps its field records in a TIFF and shows the values painted in a PDF. In
+// fragment mode the block drawn on the page goes out as a picture.
 #pragma once
 
 #include <cstdint>
