@@ -126,8 +126,10 @@ void TJPEGPropertyForm::done(int result) {
 bool TJPEGPropertyForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    // Only the text-changing keys are filtered; moving about and the up-down keys stay.
-    if (!key->text().isEmpty() && !QualityKeyAllowed(key->key(), key->modifiers())) return true;
+    // Only the keys that would type are filtered; Enter, Escape, moving about and the up-down
+    // keys keep their work.
+    const bool types = !key->text().isEmpty() && key->text().front().isPrint();
+    if (types && !QualityKeyAllowed(key->key(), key->modifiers())) return true;
   }
   return QDialog::eventFilter(watched, event);
 }

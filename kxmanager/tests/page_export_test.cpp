@@ -312,7 +312,8 @@ TEST_F(ExportWindow, TheOptionsSetTheCompressionAndQualityOfTheTypeChosen) {
     QTest::keyClicks(edit, "0");
     EXPECT_EQ(options->TrackBar->value(), 40);
     SaveGrab(options, "manager-jpeg-options-ru");
-    QTest::mouseClick(options->OkBtn, Qt::LeftButton);
+    // Enter still takes the form's default button.
+    QTest::keyClick(edit, Qt::Key_Return);
   });
   dialog.OptionsClick();
   EXPECT_TRUE(seen);
