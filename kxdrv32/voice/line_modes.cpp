@@ -512,6 +512,22 @@ void InstallLineModeCalls() {
     gLineJobs.runListenLineMode = [](LineContext* ctx) {
         return OnEngineLine(ctx, [](LineModes& m) { return RunListenLineMode(m); });
     };
+    // A voice file played by hand (a send without a number, the message manager's play, a send
+    // asked during a call), through the device the line's play setting names.
+    gLineJobs.playIntoLine = [](LineContext* ctx, std::string_view file) {
+        return OnEngineLine(ctx, [ctx, path = std::string(file)](LineModes& m) {
+            if (!HasVoiceFunctions(m)) {
+                m.link.sessionResult = kResultNoVoiceFunctions;
+                return 1;
+            }
+            VoiceLine& v = *m.voice;
+            LoadVoiceProfile(v, ctx->voicePlayDirectInUse, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
+            // The voice class first: a send without a number comes from the fax class.
+            constexpr int kManualPlay =
+                kModeEnterVoice | kModeSelectDevice | kModeStopAtEnd | kModeStartPlay | kModePlayFormat | kModePortSpeed;
+            return PlayVoiceOrMix(v, kManualPlay, path, 0);
+        });
+    };
 }
 
 }  // namespace voice
