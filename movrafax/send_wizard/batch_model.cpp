@@ -59,6 +59,13 @@ std::string PlaylistText(const std::vector<std::string>& entries) {
   return text;
 }
 
+namespace {
+
+// kxcore32's joining flag: four pages reduced onto one.
+constexpr int32_t kGlueFourOnOne = 0x2;
+
+}  // namespace
+
 bool WriteBatchFile(const std::string& target, const std::vector<std::string>& entries, bool voice, bool fourToOne,
                     std::string* error) {
   const std::string temporary = kx::ExtractFilePath(target) + ".writing-" + kx::ExtractFileName(target);
@@ -74,7 +81,7 @@ bool WriteBatchFile(const std::string& target, const std::vector<std::string>& e
     std::vector<const char*> list;
     for (const std::string& entry : entries) list.push_back(entry.c_str());
     list.push_back(nullptr);
-    const int result = Core.GlueFaxs(temporary.c_str(), list.data(), fourToOne ? 1 : 0) & 0xFFFF;
+    const int result = Core.GlueFaxs(temporary.c_str(), list.data(), fourToOne ? kGlueFourOnOne : 0) & 0xFFFF;
     written = result == 0 && kx::FileExists(temporary);
     if (!written && error) *error = std::to_string(result);
   }
