@@ -324,6 +324,7 @@ void TTimeTableSheet::TimeTableSheetShow(bool fromPhonebook) {
   }
   cbReplace->setEnabled(fromPhonebook);
   lbReplace->setEnabled(fromPhonebook);
+  seRecTime2->setEnabled(cbRecAnswer->isChecked());
   cbPostponed->hide();
 }
 

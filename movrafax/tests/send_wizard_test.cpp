@@ -32,6 +32,7 @@
 #include "client/common/paths.h"
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
@@ -547,7 +548,14 @@ TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
 // The sheet's options that need a phonebook or a graph are off for a typed recipient with the
 // graphless time tables; the job takes the default job's limits and the chosen header's language.
 TEST_F(SendWizard, AScheduledJobTakesTheDefaultLimitsAndTheHeaderLanguage) {
-  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+  // The sixth slot (the second language's second header) has a template with the sender's field.
+  const std::string header = data_ + "Headers/second language.kxc";
+  std::filesystem::create_directories(data_ + "Headers");
+  ASSERT_EQ(kx::testing::WriteTemplate(header, {kx::testing::TemplateField(kx::cfkSender, "From:", 60, 20, 900, 50)}, 300) &
+                0xFFFF,
+            0);
+  platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+    e.WriteString("User", "CoverHeaderFile1E", header);
     e.WriteString("Send", "Repeat", "4");
     e.WriteString("Send", "Interval", "120");
     e.WriteString("Send", "NEr16", "2");
@@ -566,6 +574,14 @@ TEST_F(SendWizard, AScheduledJobTakesTheDefaultLimitsAndTheHeaderLanguage) {
     ASSERT_EQ(headers->count(), 8) << "the eight header slots";
     headers->setFocus();
     while (headers->currentIndex() < 5) QTest::keyClick(headers, Qt::Key_Down);
+    auto* preview = Find<QLabel>(&w, "pbHeader");
+    EXPECT_TRUE(preview->isVisible()) << "the chosen template is drawn";
+    const QImage band = preview->pixmap().toImage();
+    int dark = 0;
+    for (int y = 0; y < band.height(); ++y)
+      for (int x = 0; x < band.width(); ++x) dark += qGray(band.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 20) << "the template's frame and field";
+    kx::testing::SaveGrab(w, "send_wizard_0_document_header");
     Click(&w, "cbHeader2");
     EXPECT_FALSE(headers->isEnabled()) << "no header line, no header to choose";
     Click(&w, "cbHeader2");
