@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -258,6 +259,21 @@ TEST_F(VoiceDialog, ThePicturesSelectAsTheirButtonsAndTheDiagramFollows) {
     kx::testing::SaveGrab(d, "voice_dialog_pictures");
     d.reject();
   });
+}
+
+TEST_F(VoiceDialog, TheDialogInEnglish) {
+  GiveTheModemALine();
+  kx::LanguageName = "English";
+  kx::SetLanguageFlags();
+  kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  OpenDialog([&](TPlayRecDlg& d) {
+    EXPECT_EQ(Find<QComboBox>(d, "cbUseAs")->itemText(0), "Answering machine greeting");
+    kx::testing::SaveGrab(d, "voice_dialog_pictures_en");
+    d.reject();
+  });
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamples) {
