@@ -327,6 +327,24 @@ void TSendDialog::ConnectDocumentControls(TDocumentControls& c) {
   c.fileBox->installEventFilter(this);
 }
 
+namespace {
+
+// The page preview over its page keys, the page label between them, and the size below.
+QVBoxLayout* PreviewColumn(const TDocumentControls& c) {
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(c.preview, 1);
+  auto* pageRow = new QHBoxLayout;
+  pageRow->addWidget(c.prevPage);
+  pageRow->addWidget(c.pagesLabel, 1, Qt::AlignCenter);
+  pageRow->addWidget(c.nextPage);
+  column->addLayout(pageRow);
+  column->addWidget(c.sizeLabel);
+  return column;
+}
+
+}  // namespace
+
 QWidget* TSendDialog::CreateMessSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName("MessSheet");
@@ -349,15 +367,7 @@ QWidget* TSendDialog::CreateMessSheet() {
 
   auto* panel3 = new QFrame(sheet);
   panel3->setObjectName("Panel3");
-  auto* previewColumn = new QVBoxLayout(panel3);
-  previewColumn->setContentsMargins(0, 0, 0, 0);
-  previewColumn->addWidget(c.preview, 1);
-  auto* pageRow = new QHBoxLayout;
-  pageRow->addWidget(c.prevPage);
-  pageRow->addWidget(c.pagesLabel, 1, Qt::AlignCenter);
-  pageRow->addWidget(c.nextPage);
-  previewColumn->addLayout(pageRow);
-  previewColumn->addWidget(c.sizeLabel);
+  panel3->setLayout(PreviewColumn(c));
   grid->addWidget(panel3, 3, 0, 1, 2);
 
   // The page range and the boxes of the hidden design area that act from here.
@@ -675,15 +685,7 @@ QWidget* TSendDialog::CreateExpressSheet() {
   grid->addWidget(d.description, 1, 1);
   grid->addWidget(d.resultFileLabel, 2, 0);
   grid->addWidget(d.resultFile, 2, 1);
-  auto* previewColumn = new QVBoxLayout;
-  previewColumn->addWidget(d.preview, 1);
-  auto* pageRow = new QHBoxLayout;
-  pageRow->addWidget(d.prevPage);
-  pageRow->addWidget(d.pagesLabel, 1, Qt::AlignCenter);
-  pageRow->addWidget(d.nextPage);
-  previewColumn->addLayout(pageRow);
-  previewColumn->addWidget(d.sizeLabel);
-  grid->addLayout(previewColumn, 0, 2, 5, 1);
+  grid->addLayout(PreviewColumn(d), 0, 2, 5, 1);
   recExpress_ = CreateRecipientControls(sheet, "2");
   LayOutRecipient(recExpress_);
   grid->addWidget(recExpress_.group, 3, 0, 1, 2);
@@ -738,15 +740,7 @@ QWidget* TSendDialog::CreateBatchSheet() {
   c.nextPage = ToolButton(panel, "bbNextPage3", ">");
   c.pagesLabel = Label(panel, "lbPages3");
   c.sizeLabel = Label(panel, "lbTrTime3");
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(c.preview, 1);
-  auto* pageRow = new QHBoxLayout;
-  pageRow->addWidget(c.prevPage);
-  pageRow->addWidget(c.pagesLabel, 1, Qt::AlignCenter);
-  pageRow->addWidget(c.nextPage);
-  column->addLayout(pageRow);
-  column->addWidget(c.sizeLabel);
+  panel->setLayout(PreviewColumn(c));
   connect(c.prevPage, &QToolButton::clicked, this, &TSendDialog::bbPrevPageClick);
   connect(c.nextPage, &QToolButton::clicked, this, &TSendDialog::bbNextPageClick);
   c.preview->clicked = [this] { BtnViewFileClick(0); };

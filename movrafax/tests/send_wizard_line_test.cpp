@@ -121,6 +121,31 @@ class WizardSendOnTheLine : public ::testing::Test {
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 
+  // F5, the documents joined as a batch (with "4 -> 1" when asked), the number, and Finish; the
+  // batch is the line's last file afterwards.
+  void SendABatchThroughTheWizard(std::vector<std::string> documents, bool fourToOne) {
+    TSendDialog::OpenDocumentDialog = [&documents](const std::string&, int) {
+      const std::string file = documents.empty() ? std::string() : documents.front();
+      if (!documents.empty()) documents.erase(documents.begin());
+      return file;
+    };
+    QTimer::singleShot(0, [&] {
+      TSendDialog& w = *form_->SendDialog();
+      Click(&w, "bbBatch");
+      for (size_t k = documents.size(); k > 0; --k) Click(&w, "bbAddBatch");
+      if (fourToOne) Click(&w, "cb4to1");
+      Click(&w, "NextBtn");  // the batch is the document
+      Click(&w, "NextBtn");
+      Click(&w, "sbAutoTrans");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      if (w.isVisible()) w.reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    TSendDialog::OpenDocumentDialog = {};
+    for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  }
+
   // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.
   void ExpectReceived(const std::string& source, int from, int to) {
     auto result = remote_.WaitResult(240000);
@@ -202,27 +227,7 @@ TEST_F(WizardSendOnTheLine, ABatchArrivesWholeInListOrder) {
   const std::string two = data_ + "two.tif", three = data_ + "three.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 300));
   ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 200));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.empty() ? std::string() : chosen.front();
-    if (!chosen.empty()) chosen.erase(chosen.begin());
-    return file;
-  };
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "bbBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "NextBtn");  // the batch is the document
-    Click(&w, "NextBtn");
-    Click(&w, "sbAutoTrans");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
-  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  SendABatchThroughTheWizard({two, three}, false);
   std::vector<std::vector<std::vector<uint8_t>>> joined = ReadTiffPages(two);
   for (const auto& page : ReadTiffPages(three)) joined.push_back(page);
   ASSERT_TRUE(std::filesystem::exists(CurrentLineBlock.LastFileName)) << CurrentLineBlock.LastFileName;
@@ -235,28 +240,7 @@ TEST_F(WizardSendOnTheLine, AFourToOneBatchArrivesAsItsReducedPages) {
   const std::string two = data_ + "two.tif", three = data_ + "three.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 300));
   ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 200));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.empty() ? std::string() : chosen.front();
-    if (!chosen.empty()) chosen.erase(chosen.begin());
-    return file;
-  };
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "bbBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "cb4to1");
-    Click(&w, "NextBtn");
-    Click(&w, "NextBtn");
-    Click(&w, "sbAutoTrans");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
-  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  SendABatchThroughTheWizard({two, three}, true);
   const auto reduced = ReadTiffPages(CurrentLineBlock.LastFileName);
   ASSERT_EQ(reduced.size(), 2u) << CurrentLineBlock.LastFileName;
   ExpectReceived(CurrentLineBlock.LastFileName, 1, 2);

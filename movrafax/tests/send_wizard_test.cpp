@@ -151,6 +151,24 @@ class SendWizard : public ::testing::Test {
     EXPECT_EQ(form_->SendDialog(), nullptr);
   }
 
+  // A 2-page and a 3-page fax for a batch in the send folder, offered in this order.
+  void OfferTwoAndThreePages(const std::string& send, const std::string& two, const std::string& three) {
+    std::filesystem::create_directories(send);
+    ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
+    ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
+    ChooseInTurn({two, three});
+  }
+
+  // The open dialog hands out these files in turn, then nothing.
+  void ChooseInTurn(std::vector<std::string> files) {
+    TSendDialog::OpenDocumentDialog = [files = std::move(files)](const std::string&, int) mutable {
+      if (files.empty()) return std::string();
+      const std::string file = files.front();
+      files.erase(files.begin());
+      return file;
+    };
+  }
+
   // One runtime folder and namespace for the process: the window layer keeps the first it saw.
   static platform::testing::IsolatedObjects& Objects() {
     static auto* objects = new platform::testing::IsolatedObjects;
@@ -689,18 +707,8 @@ TEST_F(SendWizard, Tip1OffersScheduledSendingAfterAStoredJob) {
 // A batch of a 2-page and a 3-page fax: one TIFF of five pages in list order in the send folder,
 // which becomes the wizard's document; the next default name carries " (2)".
 TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
-  const std::string send = data_ + "Send/";
-  std::filesystem::create_directories(send);
-  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
-  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    if (chosen.empty()) return std::string();
-    const std::string file = chosen.front();
-    chosen.erase(chosen.begin());
-    return file;
-  };
+  const std::string send = data_ + "Send/", two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_NO_FATAL_FAILURE(OfferTwoAndThreePages(send, two, three));
   std::string batchName;
   OpenWizard([&](TSendDialog& w) {
     CurrentLineBlock.SendPath = send;
@@ -738,17 +746,8 @@ TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
 // The batch sheet previews the selected document with its own page keys; "4 -> 1" joins four
 // pages reduced onto one.
 TEST_F(SendWizard, TheBatchPreviewShowsTheSelectedDocumentAndFourToOneReducesThePages) {
-  const std::string send = data_ + "Send/";
-  std::filesystem::create_directories(send);
-  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
-  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.empty() ? std::string() : chosen.front();
-    if (!chosen.empty()) chosen.erase(chosen.begin());
-    return file;
-  };
+  const std::string send = data_ + "Send/", two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_NO_FATAL_FAILURE(OfferTwoAndThreePages(send, two, three));
   std::string batch;
   OpenWizard([&](TSendDialog& w) {
     CurrentLineBlock.SendPath = send;
@@ -786,12 +785,7 @@ TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
   ASSERT_TRUE(faxsim::WriteTestPages(fax, 1, 100));
   for (const std::string& wave : {first, second})
     ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440").c_str()), 0);
-  std::vector<std::string> chosen = {fax, first, second};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.front();
-    chosen.erase(chosen.begin());
-    return file;
-  };
+  ChooseInTurn({fax, first, second});
   std::string mix;
   OpenWizard([&](TSendDialog& w) {
     CurrentLineBlock.SendPath = send;
