@@ -36,6 +36,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
@@ -635,6 +636,62 @@ TEST_F(SendWizard, AScheduledJobTakesTheDefaultLimitsAndTheHeaderLanguage) {
   const auto ini = IniValues(Ini());
   EXPECT_EQ(ini.at("User.HeaderLanguage"), "1");
   EXPECT_EQ(ini.at("User.ShortHeader"), std::to_string(0x10 | 1));
+}
+
+// A time-table library with two graphs; the editor reports each graph it opens as changed.
+int32_t TwoGraphs() { return 2; }
+int32_t GraphNames(uint8_t** names) {
+  const char* texts[] = {"Круглосуточный", "Ночь"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string cp = platform::Utf8ToCp1251(texts[i]);
+    names[i][0] = static_cast<uint8_t>(cp.size());
+    std::copy(cp.begin(), cp.end(), names[i] + 1);
+  }
+  return 2;
+}
+std::vector<int32_t> editedGraphs;
+int32_t EditGraph(int32_t, int32_t, int32_t, int32_t graph) {
+  editedGraphs.push_back(graph);
+  return graph;
+}
+
+// The remembered graph is chosen; only the graphs after the first can be edited, and an edit
+// keeps the choice; the job runs by the graph chosen.
+TEST_F(SendWizard, TheRememberedGraphIsChosenAndOnlyLaterGraphsAreEdited) {
+  const TClientExports saved = Client;
+  Client.Get_size_spis = &TwoGraphs;
+  Client.get_spis_graph = &GraphNames;
+  Client.Set_time_tabl = &EditGraph;
+  editedGraphs.clear();
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+    e.WriteString("History", "LastGraphName", "Ночь");
+    e.WriteString("History", "LastTimeSchedMode", "1");
+  });
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5551234");
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    auto* graphs = Find<QComboBox>(&w, "cbGraph");
+    ASSERT_EQ(graphs->count(), 2);
+    EXPECT_TRUE(graphs->isEnabled());
+    EXPECT_EQ(graphs->currentText(), "Ночь");
+    Click(&w, "btnTTSEtup");
+    EXPECT_EQ(editedGraphs, std::vector<int32_t>{1});
+    EXPECT_EQ(graphs->currentIndex(), 1) << "the choice stays after the edit";
+    graphs->setFocus();
+    QTest::keyClick(graphs, Qt::Key_Up);
+    EXPECT_EQ(graphs->currentIndex(), 0);
+    EXPECT_FALSE(Find<QPushButton>(&w, "btnTTSEtup")->isEnabled()) << "the first graph is not edited here";
+    QTest::keyClick(graphs, Qt::Key_Down);
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  Client = saved;
+  std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ASSERT_TRUE(jobs.read(reinterpret_cast<char*>(&job), sizeof job));
+  EXPECT_EQ(job.timeTable, 1);
+  EXPECT_EQ(IniValues(Ini()).at("History.LastGraphName"), platform::Utf8ToCp1251("Ночь"));
 }
 
 // The time-table and batch sheets in English, from the shipped language file.
