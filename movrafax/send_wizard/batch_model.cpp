@@ -59,13 +59,6 @@ std::string PlaylistText(const std::vector<std::string>& entries) {
   return text;
 }
 
-namespace {
-
-// kxcore32's joining flag: four pages reduced onto one.
-constexpr int32_t kGlueFourOnOne = 0x2;
-
-}  // namespace
-
 bool WriteBatchFile(const std::string& target, const std::vector<std::string>& entries, bool voice, bool fourToOne,
                     std::string* error) {
   const std::string temporary = kx::ExtractFilePath(target) + ".writing-" + kx::ExtractFileName(target);

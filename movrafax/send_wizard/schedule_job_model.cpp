@@ -65,7 +65,7 @@ void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& addr
   job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(choice.startPriority, 0, kPriorityMax));
   job.flags = SCHEDULE_TIMED | (address.headerOff ? kFlagHeaderOff : 0) | (address.headerAbove3 ? kFlagHeaderAbove3 : 0) |
               (address.rotate ? kFlagRotate : 0) | (choice.replaceGreeting ? kFlagReplaceGreeting : 0);
-  job.lineMask = -1;
+  job.lineMask = choice.lines;
   SetText(detail.document, address.document);
   SetText(detail.description, address.description);
   SetText(detail.dialNumber, address.dialNumber);

@@ -25,6 +25,7 @@ struct TScheduleChoice {
   bool recordAnswer = false;
   int answerSeconds = 30;
   int timeTable = 0;  // 0 any time, else the graph
+  int lines = -1;  // bit n-1 for line n; -1 any line
   bool replaceGreeting = false;  // the phonebook's associated file instead of the greeting
   // The default job's limits of the settings: attempts in all, seconds between them, and the
   // attempts after each kind of failure (no answer, busy, connection error, disconnection error,

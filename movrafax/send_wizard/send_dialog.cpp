@@ -55,6 +55,7 @@
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/document_printing.h"
+#include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/batch_sheet.h"
 #include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
@@ -1941,7 +1942,8 @@ int TSendDialog::SaveFileAs() {
       std::filesystem::remove(temporary, error);
       const std::string joined = (std::filesystem::path(name).parent_path() / ("@tempfax" + ext)).string();
       const char* inputs[] = {name.c_str(), FileToSend.c_str(), nullptr};
-      if (!Core.GlueFaxs || (Core.GlueFaxs(joined.c_str(), inputs, 0) & 0xFFFF) != 0 || !FileExists(joined)) {
+      const int flags = batch_->cb4to1->isChecked() ? kGlueFourOnOne : 0;
+      if (!Core.GlueFaxs || (Core.GlueFaxs(joined.c_str(), inputs, flags) & 0xFFFF) != 0 || !FileExists(joined)) {
         kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + name);
         return 2;
       }

@@ -385,6 +385,7 @@ TScheduleChoice TTimeTableSheet::Choice() const {
   choice.answerSeconds = seRecTime2->value();
   choice.timeTable = rbDefault->isChecked() ? 0xFFFF : std::max(0, cbGraph->currentData().toInt());
   choice.replaceGreeting = cbReplace->isEnabled() && cbReplace->isChecked();
+  choice.lines = GetJobLines();
   return choice;
 }
 

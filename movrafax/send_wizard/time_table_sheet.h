@@ -39,11 +39,6 @@ class TTimeTableSheet : public QWidget {
   // The settings dialog on its default-job page (btnSchSetup).
   std::function<void()> OnDefaultJobSettings;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- public:
-
   // Handlers.
   void DatePicker1CloseUp();
   void TimePicker1Change();
@@ -74,6 +69,9 @@ class TTimeTableSheet : public QWidget {
   QCheckBox* cbAllLines = nullptr;
   QListWidget* clbLines = nullptr;
   QCheckBox *cbReplace = nullptr, *cbPostponed = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* lbReplace = nullptr;
