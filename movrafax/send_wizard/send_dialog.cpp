@@ -1436,7 +1436,7 @@ void TSendDialog::cbHeadersClick() {
     pbHeader->hide();
     return;
   }
-  // The header band at the width of the box, its start shown.
+  // The whole header band, scaled to the width of the list above it.
   const QImage band = kx::PageBitmapImage(headerBitmap_);
   const int width = std::max(120, cbHeaders->width());
   pbHeader->setPixmap(QPixmap::fromImage(band.scaledToWidth(width, Qt::SmoothTransformation)));
