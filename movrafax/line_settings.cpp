@@ -10,6 +10,7 @@
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/paths/data_folders.h"
@@ -292,7 +293,7 @@ void WT_SaveLineSettings() {
   SaveString(send, "SignatureFile", b.SignatureFile);
   SaveString(send, "Title", b.Title);
   SaveInt(send, "Pause", b.Pause);
-  SaveBool(send, "ScheduleOn", false);
+  SaveBool(send, "ScheduleOn", Settings.ScheduleSendOn);
   SaveBool(send, "PollingOn", b.PollingOn);
   SaveString(send, "PollingFile", b.PollingFile);
   SaveInt(send, "AnswerDetect", b.AnswerDetect);

@@ -15,6 +15,7 @@
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/splash_window.h"
+#include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/settings/param_dialog.h"
 #include "platform/binder/binder.h"
 #include "platform/lock/named_mutex.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
   auto* splash = new movrafax::TSplashAtStart(platform::ProgramFolder(), &application);
   movrafax::TKXForm1 form;
+  movrafax::TSendDialog::OpenDefaultJobSettings = [&form](QWidget* wizard) {
+    movrafax::TParamDialog dialog(form, wizard);
+    dialog.Execute(1);
+  };
   if (!form.FormCreate(arguments)) return 1;
   form.show();
   // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:

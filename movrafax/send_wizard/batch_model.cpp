@@ -74,7 +74,7 @@ bool WriteBatchFile(const std::string& target, const std::vector<std::string>& e
     std::vector<const char*> list;
     for (const std::string& entry : entries) list.push_back(entry.c_str());
     list.push_back(nullptr);
-    const int result = Core.GlueFaxs(temporary.c_str(), list.data(), fourToOne ? 1 : 0) & 0xFFFF;
+    const int result = Core.GlueFaxs(temporary.c_str(), list.data(), fourToOne ? kGlueFourOnOne : 0) & 0xFFFF;
     written = result == 0 && kx::FileExists(temporary);
     if (!written && error) *error = std::to_string(result);
   }

@@ -10,6 +10,8 @@
 namespace movrafax {
 
 inline constexpr std::string_view kToneEntry = "DTMF: ";
+// kxcore32's joining flag: four pages reduced onto one ("4 -> 1").
+inline constexpr int kGlueFourOnOne = 0x2;
 
 // The first entry decides: a wave file, a playlist or a tone makes a voice batch.
 bool IsVoiceBatch(const std::vector<std::string>& entries);

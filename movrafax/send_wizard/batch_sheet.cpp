@@ -1,5 +1,7 @@
 #include "movrafax/send_wizard/batch_sheet.h"
 
+#include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,10 +67,32 @@ TBatchSheet::TBatchSheet(TChooser chooser, QWidget* parent) : QWidget(parent), c
   auto* tools = new QVBoxLayout;
   for (QToolButton* b : {bbAddBatch, bbRemoveBatch, bbUp, bbDown, bbPlay, bbStop}) tools->addWidget(b);
   tools->addStretch(1);
+  Panel4 = new QFrame(this);
+  Panel4->setObjectName("Panel4");
+  Panel4->setMinimumWidth(190);
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+  Image2 = new QLabel(this);
+  Image2->setObjectName("Image2");
+  Image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+  cb4to1 = new QCheckBox("4 -> 1", this);
+  cb4to1->setObjectName("cb4to1");
   auto* grid = new QGridLayout(this);
   grid->addWidget(lbBatch, 0, 0, 1, 2);
   grid->addWidget(lbxBatch, 1, 0);
   grid->addLayout(tools, 1, 1);
+  auto* previewColumn = new QVBoxLayout;
+  previewColumn->addWidget(Panel4, 1);
+  auto* pictures = new QHBoxLayout;
+  pictures->addWidget(Image1);
+  pictures->addWidget(Image2);
+  pictures->addStretch(1);
+  pictures->addWidget(cb4to1);
+  previewColumn->addLayout(pictures);
+  grid->addLayout(previewColumn, 0, 2, 4, 1);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(2, 2);
   auto* toneRow = new QHBoxLayout;
   toneRow->addWidget(lbTone);
   toneRow->addWidget(edTone, 1);
@@ -96,6 +120,13 @@ void TBatchSheet::SetLanguageTexts() {
   lbBatchName->setText(kx::LangText("Имя пакета", "lbBatchName", lsMovraFax));
   bbAddBatch->setToolTip(kx::LangText("Добавить", "cAdd", kx::lsCommon));
   bbRemoveBatch->setToolTip(kx::LangText("Удалить", "cDelete", kx::lsCommon));
+}
+
+std::string TBatchSheet::SelectedFile() const {
+  const int row = lbxBatch->currentRow();
+  if (row < 0 || row >= static_cast<int>(entries_.size())) return {};
+  const std::string& entry = entries_[static_cast<size_t>(row)];
+  return entry.starts_with(kToneEntry) ? std::string() : entry;
 }
 
 std::string TBatchSheet::SendPath() const {
@@ -137,6 +168,9 @@ void TBatchSheet::UpdateBatchButtons() {
   // The sound card plays files; a tone is no file.
   bbPlay->setEnabled(row >= 0 && !entries_[static_cast<size_t>(row)].starts_with(kToneEntry));
   for (QWidget* w : std::initializer_list<QWidget*>{edTone, lbTone, bbAddTone}) w->setVisible(voice || count == 0);
+  // A fax batch shows its pages.
+  const bool fax = count > 0 && !voice;
+  for (QWidget* w : std::initializer_list<QWidget*>{Panel4, Image1, Image2, cb4to1}) w->setVisible(fax);
   if (count == 0)
     edBatchName->clear();
   else if (edBatchName->text().isEmpty())
@@ -223,7 +257,7 @@ std::string TBatchSheet::WriteBatchFile() {
                    kx::GetLangConst("Заменить файл?", "cRenameExistFile", lsMovraFax)) != kx::mrYes)
     return {};
   std::string error;
-  if (!movrafax::WriteBatchFile(target, entries_, voice, false, &error)) {
+  if (!movrafax::WriteBatchFile(target, entries_, voice, cb4to1->isChecked(), &error)) {
     kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи", "ErWrite", lsMovraFax) + " " + error);
     return {};
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,6 +31,8 @@ class TBatchSheet : public QWidget {
   bool HasEntries() const { return !entries_.empty(); }
   bool IsVoice() const;
   const std::vector<std::string>& Entries() const { return entries_; }
+  // The path of the selected entry; empty for a tone or without a selection.
+  std::string SelectedFile() const;
   std::function<void()> OnChanged;
 
   void bbAddBatchClick();
@@ -43,6 +47,11 @@ class TBatchSheet : public QWidget {
   QToolButton *bbAddBatch = nullptr, *bbRemoveBatch = nullptr, *bbUp = nullptr, *bbDown = nullptr,
               *bbAddTone = nullptr, *bbPlay = nullptr, *bbStop = nullptr;
   QLineEdit *edTone = nullptr, *edBatchName = nullptr;
+  // The page preview of a fax batch: the wizard puts its preview and page keys into Panel4.
+  QFrame* Panel4 = nullptr;
+  QLabel *Image1 = nullptr, *Image2 = nullptr;
+  // Four pages reduced onto one when the batch is joined.
+  QCheckBox* cb4to1 = nullptr;
 
  private:
   void Append(const std::string& entry, const std::string& shown);

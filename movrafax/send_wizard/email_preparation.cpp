@@ -66,6 +66,8 @@ std::string TSendDialog::PrepareEmailAttachment(bool convertToPdf, std::string* 
     const bool pdfSource = kx::HasExtension(file, ".pdf");
     bool stamped = false;
     if (Core.AddHeader2Fax) {
+      // The library takes the header slot from the settings.
+      StoreHeaderChoice();
       HeaderParams header;
       std::memset(&header, 0, sizeof header);
       header.kind = 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/common/short_string.h"
+#include "movrafax/program_settings.h"
 #include "platform/codepage/codepage.h"
 
 namespace movrafax {
@@ -13,6 +14,7 @@ namespace {
 constexpr uint32_t kFlagHeaderOff = 1u << 20;
 constexpr uint32_t kFlagHeaderAbove3 = 1u << 17;
 constexpr uint32_t kFlagRotate = 1u << 21;
+constexpr uint32_t kFlagReplaceGreeting = 1u << 29;
 
 ScheduleTime TimeOf(const QDateTime& moment) {
   const QDate d = moment.date();
@@ -41,6 +43,14 @@ void PriorityBounds(int start, int& minimum, int& step) {
   step = std::min(step, start);
 }
 
+void TakeDefaultJobLimits(TScheduleChoice& choice) {
+  choice.mostAttempts = Settings.RepeatCount;
+  choice.secondsBetweenAttempts = Settings.RetryInterval;
+  // In the order of the schedule's failure counters.
+  choice.failureLimits = {Settings.NEr15, Settings.NEr16, Settings.NEr18, Settings.NEr20,
+                          Settings.NErXX, Settings.NEr66, Settings.NEr76};
+}
+
 bool WindowNeverOpens(const TScheduleChoice& choice) {
   return choice.earliestOn && choice.latestOn && choice.latest <= choice.earliest;
 }
@@ -54,8 +64,8 @@ void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& addr
   job.timeTable = static_cast<int16_t>(choice.timeTable);
   job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(choice.startPriority, 0, kPriorityMax));
   job.flags = SCHEDULE_TIMED | (address.headerOff ? kFlagHeaderOff : 0) | (address.headerAbove3 ? kFlagHeaderAbove3 : 0) |
-              (address.rotate ? kFlagRotate : 0);
-  job.lineMask = -1;
+              (address.rotate ? kFlagRotate : 0) | (choice.replaceGreeting ? kFlagReplaceGreeting : 0);
+  job.lineMask = choice.lines;
   SetText(detail.document, address.document);
   SetText(detail.description, address.description);
   SetText(detail.dialNumber, address.dialNumber);
@@ -67,6 +77,10 @@ void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& addr
   detail.priorityStep = static_cast<uint8_t>(std::clamp(choice.priorityStep, 0, kPriorityMax));
   detail.lowestPriority = static_cast<int8_t>(std::clamp(choice.minPriority, 0, kPriorityMax));
   if (choice.recordAnswer) detail.voiceSeconds = static_cast<uint16_t>(std::max(0, choice.answerSeconds));
+  const auto count = [](int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); };
+  detail.mostAttempts = count(choice.mostAttempts);
+  detail.secondsBetweenAttempts = count(choice.secondsBetweenAttempts);
+  for (size_t c = 0; c < choice.failureLimits.size(); ++c) detail.failureLimits[c] = count(choice.failureLimits[c]);
   detail.repetitions = static_cast<uint16_t>(choice.repeat ? std::clamp(choice.repeats, 1, 999) + 1 : 1);
 }
 

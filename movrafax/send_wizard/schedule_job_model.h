@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <array>
 #include <string>
 
 #include "kxcore32/system/schedule_job.h"
@@ -24,6 +25,13 @@ struct TScheduleChoice {
   bool recordAnswer = false;
   int answerSeconds = 30;
   int timeTable = 0;  // 0 any time, else the graph
+  int lines = -1;  // bit n-1 for line n; -1 any line
+  bool replaceGreeting = false;  // the phonebook's associated file instead of the greeting
+  // The default job's limits of the settings: attempts in all, seconds between them, and the
+  // attempts after each kind of failure (no answer, busy, connection error, disconnection error,
+  // any other, voice message not delivered, fax not started); 0 sets no limit.
+  int mostAttempts = 0, secondsBetweenAttempts = 0;
+  std::array<int, SCHEDULE_FAILURE_CLASSES> failureLimits{};
 };
 
 // What the job sends, and to whom.
@@ -42,6 +50,8 @@ QDate LatestDateRule(QDate earliest, QDate latest);
 QTime LatestTimeRule(QDate earliestDate, QTime earliest, QDate latestDate, QTime latest);
 // The start priority bounds the minimum and the step from above.
 void PriorityBounds(int start, int& minimum, int& step);
+// The default job's limits as the settings keep them ([Send] Repeat, Interval, NEr...).
+void TakeDefaultJobLimits(TScheduleChoice& choice);
 // Both limits ticked and the latest start not after the earliest: the job could never start.
 bool WindowNeverOpens(const TScheduleChoice& choice);
 

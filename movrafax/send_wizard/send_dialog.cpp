@@ -55,9 +55,11 @@
 #include "kxcore32/imaging/header_params.h"
 #include "kxdrv32/core/line_record.h"
 #include "movrafax/document_printing.h"
+#include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/batch_sheet.h"
 #include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/header_lists.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"
@@ -218,6 +220,7 @@ TSendDialog::TSendDialog(QWidget* parent) : QDialog(parent) {
 
 TSendDialog::~TSendDialog() {
   FreePreviewBitmaps();
+  if (headerBitmap_) platform::DeleteBitmap(headerBitmap_);
   cover_.Close();
 }
 
@@ -325,6 +328,24 @@ void TSendDialog::ConnectDocumentControls(TDocumentControls& c) {
   c.fileBox->installEventFilter(this);
 }
 
+namespace {
+
+// The page preview over its page keys, the page label between them, and the size below.
+QVBoxLayout* PreviewColumn(const TDocumentControls& c) {
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(c.preview, 1);
+  auto* pageRow = new QHBoxLayout;
+  pageRow->addWidget(c.prevPage);
+  pageRow->addWidget(c.pagesLabel, 1, Qt::AlignCenter);
+  pageRow->addWidget(c.nextPage);
+  column->addLayout(pageRow);
+  column->addWidget(c.sizeLabel);
+  return column;
+}
+
+}  // namespace
+
 QWidget* TSendDialog::CreateMessSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName("MessSheet");
@@ -347,15 +368,7 @@ QWidget* TSendDialog::CreateMessSheet() {
 
   auto* panel3 = new QFrame(sheet);
   panel3->setObjectName("Panel3");
-  auto* previewColumn = new QVBoxLayout(panel3);
-  previewColumn->setContentsMargins(0, 0, 0, 0);
-  previewColumn->addWidget(c.preview, 1);
-  auto* pageRow = new QHBoxLayout;
-  pageRow->addWidget(c.prevPage);
-  pageRow->addWidget(c.pagesLabel, 1, Qt::AlignCenter);
-  pageRow->addWidget(c.nextPage);
-  previewColumn->addLayout(pageRow);
-  previewColumn->addWidget(c.sizeLabel);
+  panel3->setLayout(PreviewColumn(c));
   grid->addWidget(panel3, 3, 0, 1, 2);
 
   // The page range and the boxes of the hidden design area that act from here.
@@ -393,7 +406,19 @@ QWidget* TSendDialog::CreateMessSheet() {
   cbRotate = new QCheckBox(sheet);
   cbRotate->setObjectName("cbRotate");
   connect(cbRotate, &QCheckBox::toggled, this, [this](bool on) { rotate_ = on; });
+  cbHeaders = new QComboBox(sheet);
+  cbHeaders->setObjectName("cbHeaders");
+  cbHeaders->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbHeaders->setMinimumContentsLength(14);
+  connect(cbHeaders, qOverload<int>(&QComboBox::activated), this, &TSendDialog::cbHeadersClick);
+  pbHeader = Label(sheet, "pbHeader");
+  pbHeader->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pbHeader->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pbHeader->setFixedHeight(36);
+  pbHeader->hide();
   options->addWidget(cbHeader2);
+  options->addWidget(cbHeaders);
+  options->addWidget(pbHeader);
   options->addWidget(cbRotate);
   options->addStretch(1);
   grid->addLayout(options, 3, 2);
@@ -661,15 +686,7 @@ QWidget* TSendDialog::CreateExpressSheet() {
   grid->addWidget(d.description, 1, 1);
   grid->addWidget(d.resultFileLabel, 2, 0);
   grid->addWidget(d.resultFile, 2, 1);
-  auto* previewColumn = new QVBoxLayout;
-  previewColumn->addWidget(d.preview, 1);
-  auto* pageRow = new QHBoxLayout;
-  pageRow->addWidget(d.prevPage);
-  pageRow->addWidget(d.pagesLabel, 1, Qt::AlignCenter);
-  pageRow->addWidget(d.nextPage);
-  previewColumn->addLayout(pageRow);
-  previewColumn->addWidget(d.sizeLabel);
-  grid->addLayout(previewColumn, 0, 2, 5, 1);
+  grid->addLayout(PreviewColumn(d), 0, 2, 5, 1);
   recExpress_ = CreateRecipientControls(sheet, "2");
   LayOutRecipient(recExpress_);
   grid->addWidget(recExpress_.group, 3, 0, 1, 2);
@@ -716,8 +733,21 @@ QWidget* TSendDialog::CreateTimeTableSheet() {
 
 QWidget* TSendDialog::CreateBatchSheet() {
   batch_ = new TBatchSheet([](const std::string& start, int kind) { return OpenDocumentDialog(start, kind); });
+  // The preview of the selected fax document with its own page keys and labels.
+  TDocumentControls& c = docBatch_;
+  QFrame* panel = batch_->Panel4;
+  c.preview = new TPagePreview(panel, "pbPage3");
+  c.prevPage = ToolButton(panel, "bbPrevPage3", "<");
+  c.nextPage = ToolButton(panel, "bbNextPage3", ">");
+  c.pagesLabel = Label(panel, "lbPages3");
+  c.sizeLabel = Label(panel, "lbTrTime3");
+  panel->setLayout(PreviewColumn(c));
+  connect(c.prevPage, &QToolButton::clicked, this, &TSendDialog::bbPrevPageClick);
+  connect(c.nextPage, &QToolButton::clicked, this, &TSendDialog::bbNextPageClick);
+  c.preview->clicked = [this] { BtnViewFileClick(0); };
   batch_->OnChanged = [this] {
     if (ActiveSheet() == wsBatchSheet) NextBtn->setEnabled(batch_->HasEntries());
+    if (BatchMode) EvaluateTransmissionTime(true);
   };
   return batch_;
 }
@@ -874,6 +904,8 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     rbSendWindow->setChecked(!wizardMode);
     BatchMode = false;
     BindModeControls();
+    WT_FillHeadersLists(cbHeaders, HeaderFiles);
+    cbHeadersClick();
     FillRecentFileCombo();
     cbCoverPage->clear();
 
@@ -973,6 +1005,18 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     (kx::ReadIniInteger("History", "LastTimeSchedMode", 0) ? rbGraphik : rbDefault)->setChecked(true);
     cbTimeLimit->setChecked(kx::ReadIniBool("History", "UseTimeLimit", false));
     cbTimeLimit2->setChecked(kx::ReadIniBool("History", "UseTimeLimit2", false));
+    (Settings.LastPriorSchedMode ? rbDefaultPrior : timeTable_->rbPrior)->setChecked(true);
+    timeTable_->FillDeliveryGraphs();
+    // Jobs are stored for any line.
+    timeTable_->FillLines(std::max(1, LineCount));
+    timeTable_->gbLines->hide();
+    timeTable_->OnDefaultJobSettings = [this] {
+      if (!OpenDefaultJobSettings) return;
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      WT_LoadTapiInfo();
+      QApplication::restoreOverrideCursor();
+      OpenDefaultJobSettings(this);
+    };
     rbSingle->setChecked(true);
     rbSelect->setEnabled(false);
     cbPBooks->setEnabled(false);
@@ -1033,6 +1077,7 @@ bool TSendDialog::StoreAfterClose(int result) {
         const bool all = rbAll->isChecked();
         CurrentLineBlock.FirstPage = static_cast<uint8_t>(all ? 1 : sedFirstPage->value());
         CurrentLineBlock.LastPage = static_cast<uint8_t>(all ? 0 : sedLastPage->value());
+        StoreHeaderChoice();
       } catch (const std::exception& e) {
         kx::ShowErrorMsg(std::string("Error in SendDlg (12): ") + e.what());
       }
@@ -1040,7 +1085,6 @@ bool TSendDialog::StoreAfterClose(int result) {
         Settings.RecordAnswer = cbRecAnswer->isChecked();
         kx::WriteIniIntIfChanged("Send", "LogoMode", 0);
         kx::WriteIniIntIfChanged("Send", "SignMode", 0);
-        kx::WriteIniBoolIfChanged("User", "HeaderOff", !cbHeader2->isChecked());
         kx::WriteIniIntIfChanged("History", "LastTimeSchedMode", rbGraphik->isChecked() ? 1 : 0);
         kx::WriteIniBoolIfChanged("History", "UseTimeLimit", cbTimeLimit->isChecked());
         kx::WriteIniBoolIfChanged("History", "UseTimeLimit2", cbTimeLimit2->isChecked());
@@ -1186,6 +1230,7 @@ void TSendDialog::bbBatch2Click() {
   NextBtn->setText(LangText("Далее >>", "cNext", lsCommon));
   NextBtn->setEnabled(batch_->HasEntries());
   batch_->lbxBatch->setFocus();
+  EvaluateTransmissionTime(true);
 }
 
 void TSendDialog::ShowTimeTableStep() {
@@ -1198,7 +1243,8 @@ void TSendDialog::ShowTimeTableStep() {
 }
 
 bool TSendDialog::StoreScheduleJob() {
-  const TScheduleChoice choice = timeTable_->Choice();
+  TScheduleChoice choice = timeTable_->Choice();
+  TakeDefaultJobLimits(choice);
   if (WindowNeverOpens(choice)) {
     const QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
     kx::ShowErrorMsg(kx::ReplacePercentS(
@@ -1217,6 +1263,7 @@ bool TSendDialog::StoreScheduleJob() {
   address.firstPage = rbAll->isChecked() ? 1 : sedFirstPage->value();
   address.lastPage = rbAll->isChecked() ? 0 : sedLastPage->value();
   address.headerOff = !cbHeader2->isChecked();
+  address.headerAbove3 = cbHeaders->currentIndex() > 3;
   address.rotate = cbRotate->isChecked();
   ScheduleJob& job = MainWorkBlock.PendingScheduleJob;
   ScheduleJobDetail& detail = MainWorkBlock.PendingScheduleJobDetail;
@@ -1313,6 +1360,8 @@ void TSendDialog::BackBtnClick() {
     case wsBatchSheet:
       BatchMode = false;
       SetTabVisible(WizardMode ? wsMessSheet : wsExpressSheet);
+      // The pages shown are the document's again.
+      EvaluateTransmissionTime(true);
       break;
     case wsActionSheet: SetTabVisible(wsMessSheet); break;
     case wsAddrSheet: SetTabVisible(wsActionSheet); break;
@@ -1379,8 +1428,34 @@ void TSendDialog::AddrSheetShow() {
     if (w) w->setEnabled(enabled);
 }
 
+void TSendDialog::cbHeadersClick() {
+  const int index = cbHeaders->currentIndex();
+  const bool drawn = index >= 0 && index < static_cast<int>(HeaderFiles.size()) &&
+                     WT_DrawHeader(HeaderFiles[static_cast<size_t>(index)], headerBitmap_, pbHeader);
+  if (!drawn) {
+    pbHeader->hide();
+    return;
+  }
+  // The whole header band, scaled to the width of the list above it.
+  const QImage band = kx::PageBitmapImage(headerBitmap_);
+  const int width = std::max(120, cbHeaders->width());
+  pbHeader->setPixmap(QPixmap::fromImage(band.scaledToWidth(width, Qt::SmoothTransformation)));
+}
+
+void TSendDialog::StoreHeaderChoice() {
+  const int index = cbHeaders->currentIndex();
+  if (index >= 0) {
+    ShortHeader = (ShortHeader & ~3) | (index & 3) | 0x10;
+    kx::WriteIniBoolIfChanged("User", "HeaderLanguage", index > 3);
+  }
+  kx::WriteIniIntIfChanged("User", "ShortHeader", ShortHeader);
+  kx::WriteIniBoolIfChanged("User", "HeaderOff", !cbHeader2->isChecked());
+}
+
 void TSendDialog::cbHeader2Click() {
   const bool on = cbHeader2->isChecked();
+  cbHeaders->setEnabled(on);
+  pbHeader->setEnabled(on);
   for (QWidget* w : std::initializer_list<QWidget*>{recWizard_.title, lbToAbonent, lbFrom, edOwnCompany, lbPhoneS,
                                                     edOwnPhone})
     if (w) w->setEnabled(on);
@@ -1580,13 +1655,15 @@ void TSendDialog::CreateFaxWithBlankLogoGign() {
   }
 }
 
-std::string TSendDialog::GetCurrentFile() const { return FileToSend; }
+std::string TSendDialog::GetCurrentFile() const { return BatchMode ? batch_->SelectedFile() : FileToSend; }
+
+const TDocumentControls& TSendDialog::PageControls() const { return BatchMode ? docBatch_ : *doc_; }
 
 void TSendDialog::EvaluateTransmissionTime(bool resetRange) {
   try {
     const std::string f = GetCurrentFile();
     const bool paged = FileExists(f) && !kx::IsWaveFile(f) && !kx::IsTextFile(f) && !kx::IsScriptFile(f);
-    for (const TDocumentControls* d : {&docWizard_, &docExpress_})
+    for (const TDocumentControls* d : {&docWizard_, &docExpress_, &docBatch_})
       for (QWidget* w : std::initializer_list<QWidget*>{d->sizeLabel, d->prevPage, d->nextPage, d->pagesLabel})
         w->setVisible(paged);
     cbRotate->setVisible(paged);
@@ -1599,14 +1676,14 @@ void TSendDialog::EvaluateTransmissionTime(bool resetRange) {
     uint16_t info = 0;
     if (paged && kx::IsMessageFile(f)) {
       if (!kx::GetFaxPageCountEx(f, info)) {
-        for (const TDocumentControls* d : {&docWizard_, &docExpress_}) d->sizeLabel->clear();
+        for (const TDocumentControls* d : {&docWizard_, &docExpress_, &docBatch_}) d->sizeLabel->clear();
         return;
       }
       PageCount = static_cast<uint8_t>(info & 0xFF);
       CurrentLineBlock.DocumentPages = PageCount;
       std::error_code error;
       const QString size = Q(FileSizeText(std::filesystem::file_size(f, error)));
-      for (const TDocumentControls* d : {&docWizard_, &docExpress_}) d->sizeLabel->setText(size);
+      for (const TDocumentControls* d : {&docWizard_, &docExpress_, &docBatch_}) d->sizeLabel->setText(size);
       sedFirstPage->setMaximum(std::max<int>(1, PageCount));
       sedLastPage->setMaximum(std::max<int>(1, PageCount));
       if (SendRequest.ForwardPage > 0) {
@@ -1624,7 +1701,7 @@ void TSendDialog::EvaluateTransmissionTime(bool resetRange) {
       rbAll->setEnabled(PageCount > 1);
       rbSelected->setEnabled(PageCount > 1);
     } else {
-      for (const TDocumentControls* d : {&docWizard_, &docExpress_}) d->sizeLabel->clear();
+      for (const TDocumentControls* d : {&docWizard_, &docExpress_, &docBatch_}) d->sizeLabel->clear();
       PreviewPage = 0;
       PageCount = 0;
     }
@@ -1642,6 +1719,7 @@ void TSendDialog::FreePreviewBitmaps() {
   }
   docWizard_.preview->SetBitmap(0);
   docExpress_.preview->SetBitmap(0);
+  docBatch_.preview->SetBitmap(0);
 }
 
 TCoverFieldTexts TSendDialog::CoverTexts() const {
@@ -1686,8 +1764,8 @@ void TSendDialog::DrawPage() {
     BITMAP info{};
     if (rendered && platform::GetBitmapObject(rendered, &info) && info.bmWidth > 0) {
       FreePreviewBitmaps();
-      TPagePreview* previews[2] = {docExpress_.preview, docWizard_.preview};
-      for (size_t k = 0; k < 2; ++k) {
+      TPagePreview* previews[3] = {docExpress_.preview, docWizard_.preview, docBatch_.preview};
+      for (size_t k = 0; k < 3; ++k) {
         const int width = std::max(previews[k]->contentsRect().width(), 150);
         const int height = static_cast<int>(int64_t(width) * info.bmHeight / info.bmWidth);
         HBITMAP scaled = 0;
@@ -1705,9 +1783,10 @@ void TSendDialog::DrawPage() {
 }
 
 void TSendDialog::UpdatePageNavigation() {
-  doc_->prevPage->setEnabled(PageCount > 1 && PreviewPage > 1);
-  doc_->nextPage->setEnabled(PageCount > 1 && PreviewPage < PageCount);
-  doc_->pagesLabel->setText(
+  const TDocumentControls& pages = PageControls();
+  pages.prevPage->setEnabled(PageCount > 1 && PreviewPage > 1);
+  pages.nextPage->setEnabled(PageCount > 1 && PreviewPage < PageCount);
+  pages.pagesLabel->setText(
       Q(PageLabelText(PreviewPage, PageCount, 0, renderTime_, Lang("с", "cSec", lsCommon))));
 }
 
@@ -1863,7 +1942,8 @@ int TSendDialog::SaveFileAs() {
       std::filesystem::remove(temporary, error);
       const std::string joined = (std::filesystem::path(name).parent_path() / ("@tempfax" + ext)).string();
       const char* inputs[] = {name.c_str(), FileToSend.c_str(), nullptr};
-      if (!Core.GlueFaxs || (Core.GlueFaxs(joined.c_str(), inputs, 0) & 0xFFFF) != 0 || !FileExists(joined)) {
+      const int flags = batch_->cb4to1->isChecked() ? kGlueFourOnOne : 0;
+      if (!Core.GlueFaxs || (Core.GlueFaxs(joined.c_str(), inputs, flags) & 0xFFFF) != 0 || !FileExists(joined)) {
         kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + name);
         return 2;
       }

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
@@ -116,6 +117,8 @@ class TSendDialog : public QDialog {
   // or empty.
   using TOpenDialog = std::function<std::string(const std::string& start, int kind)>;
   static TOpenDialog OpenDocumentDialog;
+  // The settings dialog on its default-job page; the main program binds it.
+  static inline std::function<void(QWidget* wizard)> OpenDefaultJobSettings;
   // The main window's id, passed to the message manager that views a document.
   uint32_t MainWindowId = 0;
   // The send window's Dial (0) and Stop (1) keys, handled by the main window.
@@ -166,6 +169,11 @@ class TSendDialog : public QDialog {
   void ActionSheetShow();
   void AddrSheetShow();
   void cbHeader2Click();
+  void cbHeadersClick();
+  // The chosen header slot into ShortHeader and [User] ShortHeader, HeaderLanguage and HeaderOff.
+  void StoreHeaderChoice();
+  // The page controls that show the current file: the batch sheet's while it is open.
+  const TDocumentControls& PageControls() const;
   TWizardAction CurrentAction() const;
   void PressAction(TWizardAction action);
 
@@ -249,12 +257,16 @@ class TSendDialog : public QDialog {
   QPushButton* NextBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
 
-  TDocumentControls docWizard_, docExpress_;
+  TDocumentControls docWizard_, docExpress_, docBatch_;
   TRecipientControls recWizard_, recExpress_;
   const TDocumentControls* doc_ = &docWizard_;
   const TRecipientControls* rec_ = &recWizard_;
 
   QCheckBox* cbHeader2 = nullptr;
+  QComboBox* cbHeaders = nullptr;
+  QLabel* pbHeader = nullptr;
+  std::vector<std::string> HeaderFiles;
+  HBITMAP headerBitmap_ = 0;
   QCheckBox* cbRotate = nullptr;
   QRadioButton* rbAll = nullptr;
   QRadioButton* rbSelected = nullptr;
@@ -332,7 +344,7 @@ class TSendDialog : public QDialog {
   TCoverPageBlock cover_;
   TRecentFiles RecentFiles;
   TRecentRecipients recipients_;
-  std::array<HBITMAP, 2> previewBitmaps_{};
+  std::array<HBITMAP, 3> previewBitmaps_{};
   int32_t renderTime_ = 0;
   bool WizardMode = true;
   bool BatchMode = false;

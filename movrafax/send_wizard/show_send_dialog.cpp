@@ -15,6 +15,7 @@
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/scheduled_sending.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/state_records.h"
 
@@ -92,6 +93,7 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
     case swrManualSend: SetParamAndSend(sjManualSend); break;
     case swrPolling: SetParamAndSend(sjPolling); break;
     case swrEMail: dialog->PrepareEmailFile(); break;
+    case swrSchedule: WT_OfferScheduledSending(this); break;
     default: break;
   }
   sendDialog_ = nullptr;

@@ -4,16 +4,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
+#include "client/common/main_ini.h"
+#include "movrafax/header_lists.h"
 
 namespace movrafax {
 
@@ -47,10 +53,13 @@ TTimeTableSheet::TTimeTableSheet(QWidget* parent) : QWidget(parent) {
   rbDefault = Make<QRadioButton>("rbDefault", gbInt);
   rbGraphik = Make<QRadioButton>("rbGraphik", gbInt);
   cbGraph = Make<QComboBox>("cbGraph", gbInt);
+  btnTTSEtup = Make<QPushButton>("btnTTSEtup", gbInt);
   auto* intLayout = new QGridLayout(gbInt);
   intLayout->addWidget(rbDefault, 0, 0);
   intLayout->addWidget(rbGraphik, 1, 0);
   intLayout->addWidget(cbGraph, 1, 1);
+  intLayout->addWidget(btnTTSEtup, 1, 2);
+  intLayout->setColumnStretch(1, 1);
 
   gbTimeLimit = Make<QGroupBox>("gbTimeLimit", this);
   cbTimeLimit = Make<QCheckBox>("cbTimeLimit", gbTimeLimit);
@@ -130,15 +139,45 @@ TTimeTableSheet::TTimeTableSheet(QWidget* parent) : QWidget(parent) {
   answerLayout->addWidget(lbRecTime, 1, 0);
   answerLayout->addWidget(seRecTime2, 1, 1);
 
+  gbSchedPar = Make<QGroupBox>("gbSchedPar", this);
+  btnSchSetup = Make<QPushButton>("btnSchSetup", gbSchedPar);
+  auto* parLayout = new QHBoxLayout(gbSchedPar);
+  parLayout->addWidget(btnSchSetup);
+  parLayout->addStretch(1);
+
+  gbLines = Make<QGroupBox>("gbLines", this);
+  cbAllLines = Make<QCheckBox>("cbAllLines", gbLines);
+  clbLines = Make<QListWidget>("clbLines", gbLines);
+  clbLines->setMaximumHeight(72);
+  auto* linesLayout = new QVBoxLayout(gbLines);
+  linesLayout->addWidget(cbAllLines);
+  linesLayout->addWidget(clbLines);
+  // The long caption wraps beside its box instead of widening the wizard; it ticks the box too.
+  cbReplace = Make<QCheckBox>("cbReplace", this);
+  lbReplace = Make<QLabel>("lbReplace", this);
+  lbReplace->setWordWrap(true);
+  lbReplace->setBuddy(cbReplace);
+  lbReplace->installEventFilter(this);
+  cbPostponed = Make<QCheckBox>("cbPostponed", this);
+  cbPostponed->hide();
+  auto* replaceRow = new QHBoxLayout;
+  replaceRow->addWidget(cbReplace, 0, Qt::AlignTop);
+  replaceRow->addWidget(lbReplace, 1);
+
   auto* left = new QVBoxLayout;
   left->addWidget(gbInt);
   left->addWidget(gbTimeLimit);
   left->addWidget(gbRepDelivery);
   left->addWidget(gbRecAnswer);
+  left->addLayout(replaceRow);
   left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(gbPrior, 1);
+  right->addWidget(gbSchedPar);
+  right->addWidget(gbLines);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left, 3);
-  layout->addWidget(gbPrior, 2);
+  layout->addLayout(right, 2);
 
   auto* graphs = new QButtonGroup(this);
   graphs->addButton(rbDefault);
@@ -146,7 +185,14 @@ TTimeTableSheet::TTimeTableSheet(QWidget* parent) : QWidget(parent) {
   auto* priorities = new QButtonGroup(this);
   priorities->addButton(rbDefaultPrior);
   priorities->addButton(rbPrior);
-  connect(rbGraphik, &QRadioButton::toggled, cbGraph, &QWidget::setEnabled);
+  connect(rbGraphik, &QRadioButton::toggled, this, &TTimeTableSheet::rbGraphikClick);
+  connect(cbGraph, qOverload<int>(&QComboBox::activated), this, &TTimeTableSheet::cbGraphClick);
+  connect(btnTTSEtup, &QPushButton::clicked, this, &TTimeTableSheet::btnTTSEtupClick);
+  connect(btnSchSetup, &QPushButton::clicked, this, [this] {
+    if (OnDefaultJobSettings) OnDefaultJobSettings();
+  });
+  connect(cbAllLines, &QCheckBox::clicked, this, &TTimeTableSheet::cbAllLinesClick);
+  connect(clbLines, &QListWidget::itemChanged, this, &TTimeTableSheet::clbLinesClickCheck);
   connect(cbTimeLimit, &QCheckBox::toggled, this, &TTimeTableSheet::cbTimeLimitClick);
   connect(cbTimeLimit2, &QCheckBox::toggled, this, &TTimeTableSheet::cbTimeLimitClick);
   connect(DatePicker1, &QDateEdit::editingFinished, this, &TTimeTableSheet::DatePicker1CloseUp);
@@ -159,6 +205,7 @@ TTimeTableSheet::TTimeTableSheet(QWidget* parent) : QWidget(parent) {
     connect(bar, &QSlider::valueChanged, this, &TTimeTableSheet::tbStartPriorChange);
   connect(cbRecAnswer, &QCheckBox::toggled, seRecTime2, &QWidget::setEnabled);
   rbGraphik->setChecked(true);
+  rbGraphikClick();
   rbPrior->setChecked(true);
   tbStartPrior->setValue(8);
   tbMinPrior->setValue(0);
@@ -191,6 +238,78 @@ void TTimeTableSheet::SetLanguageTexts() {
   gbRecAnswer->setTitle(kx::LangText("Запись ответа", "csdGbRecAnswer", lsMovraFax));
   cbRecAnswer->setText(kx::LangText("Записывать ответ", "cpdRecAnswer", lsMovraFax));
   lbRecTime->setText(kx::LangText("Время записи ответа, с", "csdRecTime", lsMovraFax));
+  const QString setup = kx::LangText("Настроить", "cSetupC", kx::lsCommon);
+  btnTTSEtup->setText(setup);
+  btnSchSetup->setText(setup);
+  gbSchedPar->setTitle(kx::LangText("Параметры по умолчанию", "csdGbSchedPar", lsMovraFax));
+  gbLines->setTitle(kx::LangText("Использовать линии", "csdGbLines", lsMovraFax));
+  cbAllLines->setText(kx::LangText("любую", "csdAnyLine", lsMovraFax));
+  lbReplace->setText(kx::LangText("Использовать ассоциированный файл из справочника вместо вступительной реплики",
+                                   "csdReplace", lsMovraFax));
+}
+
+bool TTimeTableSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbReplace && event->type() == QEvent::MouseButtonRelease && cbReplace->isEnabled()) {
+    cbReplace->toggle();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TTimeTableSheet::FillDeliveryGraphs() {
+  WT_FillGraph(cbGraph);
+  const QString remembered = QString::fromStdString(kx::ReadIniString(
+      "History", "LastGraphName", kx::GetLangConst("Круглосуточный", "csdAllways", lsMovraFax)));
+  if (!remembered.isEmpty()) {
+    const int index = cbGraph->findText(remembered);
+    cbGraph->setCurrentIndex(index >= 0 ? index : cbGraph->count() > 0 ? 0 : -1);
+  }
+  rbGraphikClick();
+}
+
+void TTimeTableSheet::rbGraphikClick() {
+  // Without graphs there is nothing to choose or to edit.
+  cbGraph->setEnabled(rbGraphik->isChecked() && cbGraph->count() > 0);
+  cbGraphClick();
+}
+
+void TTimeTableSheet::cbGraphClick() { btnTTSEtup->setEnabled(cbGraph->currentIndex() > 0); }
+
+void TTimeTableSheet::btnTTSEtupClick() {
+  const int index = cbGraph->currentIndex();
+  if (!WT_EditTimeTable(window(), index >= 0 ? cbGraph->currentData().toInt() : -1)) return;
+  FillDeliveryGraphs();
+  if (index < cbGraph->count()) cbGraph->setCurrentIndex(index);
+  cbGraphClick();
+}
+
+void TTimeTableSheet::FillLines(int lineCount) {
+  const QSignalBlocker blocker(clbLines);
+  clbLines->clear();
+  const QString line = kx::LangText("Линия", "csdLine", lsMovraFax);
+  for (int n = 1; n <= lineCount; ++n) {
+    auto* item = new QListWidgetItem(line + " " + QString::number(n), clbLines);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+  }
+  cbAllLines->setChecked(true);
+  clbLines->setEnabled(false);
+}
+
+void TTimeTableSheet::cbAllLinesClick() {
+  const QSignalBlocker blocker(clbLines);
+  clbLines->setEnabled(!cbAllLines->isChecked());
+  for (int k = 0; k < clbLines->count(); ++k) clbLines->item(k)->setCheckState(Qt::Checked);
+}
+
+void TTimeTableSheet::clbLinesClickCheck(QListWidgetItem*) {
+  for (int k = 0; k < clbLines->count(); ++k)
+    if (clbLines->item(k)->checkState() == Qt::Checked) return;
+  // At least one line stays ticked.
+  if (clbLines->count() > 0) {
+    const QSignalBlocker blocker(clbLines);
+    clbLines->item(0)->setCheckState(Qt::Checked);
+  }
 }
 
 void TTimeTableSheet::TimeTableSheetShow(bool fromPhonebook) {
@@ -203,6 +322,10 @@ void TTimeTableSheet::TimeTableSheetShow(bool fromPhonebook) {
     inBook->setEnabled(fromPhonebook);
     if (!fromPhonebook && inBook->isChecked()) other->setChecked(true);
   }
+  cbReplace->setEnabled(fromPhonebook);
+  lbReplace->setEnabled(fromPhonebook);
+  seRecTime2->setEnabled(cbRecAnswer->isChecked());
+  cbPostponed->hide();
 }
 
 void TTimeTableSheet::DatePicker1CloseUp() {
@@ -261,6 +384,8 @@ TScheduleChoice TTimeTableSheet::Choice() const {
   choice.recordAnswer = cbRecAnswer->isChecked();
   choice.answerSeconds = seRecTime2->value();
   choice.timeTable = rbDefault->isChecked() ? 0xFFFF : std::max(0, cbGraph->currentData().toInt());
+  choice.replaceGreeting = cbReplace->isEnabled() && cbReplace->isChecked();
+  choice.lines = GetJobLines();
   return choice;
 }
 

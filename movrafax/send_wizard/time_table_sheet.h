@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "movrafax/send_wizard/schedule_job_model.h"
 
 class QCheckBox;
@@ -11,6 +13,9 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -25,6 +30,14 @@ class TTimeTableSheet : public QWidget {
   // TimeTableSheetShow: today and now, the phonebook choices only for phonebook recipients.
   void TimeTableSheetShow(bool fromPhonebook);
   TScheduleChoice Choice() const;
+  // The graphs of kxttable, the remembered one ([History] LastGraphName) selected.
+  void FillDeliveryGraphs();
+  // The lines a new job may use: any (-1).
+  static int GetJobLines() { return -1; }
+  // One check box per line of the lines group, every one ticked.
+  void FillLines(int lineCount);
+  // The settings dialog on its default-job page (btnSchSetup).
+  std::function<void()> OnDefaultJobSettings;
 
   // Handlers.
   void DatePicker1CloseUp();
@@ -33,6 +46,11 @@ class TTimeTableSheet : public QWidget {
   void cbRepDeliveryClick();
   void rbDefaultPriorClick();
   void tbStartPriorChange();
+  void rbGraphikClick();
+  void cbGraphClick();
+  void btnTTSEtupClick();
+  void cbAllLinesClick();
+  void clbLinesClickCheck(QListWidgetItem* item);
 
   QRadioButton *rbDefault = nullptr, *rbGraphik = nullptr;
   QComboBox* cbGraph = nullptr;
@@ -46,8 +64,17 @@ class TTimeTableSheet : public QWidget {
   QLabel *lbStartPriorVal = nullptr, *lbMinPriorVal = nullptr, *lbStepPriorVal = nullptr;
   QCheckBox* cbRecAnswer = nullptr;
   QSpinBox* seRecTime2 = nullptr;
+  QPushButton *btnTTSEtup = nullptr, *btnSchSetup = nullptr;
+  QGroupBox *gbSchedPar = nullptr, *gbLines = nullptr;
+  QCheckBox* cbAllLines = nullptr;
+  QListWidget* clbLines = nullptr;
+  QCheckBox *cbReplace = nullptr, *cbPostponed = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QLabel* lbReplace = nullptr;
   QLabel *lbTimes = nullptr, *lbHours = nullptr, *lbMinutes = nullptr, *lbAfter = nullptr, *lbStartPrior = nullptr,
          *lbMinPrior = nullptr, *lbStepPrior = nullptr, *lbRecTime = nullptr;
   QGroupBox *gbInt = nullptr, *gbTimeLimit = nullptr, *gbRepDelivery = nullptr, *gbPrior = nullptr,

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <vector>
@@ -45,6 +47,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/send_wizard/voice_pictures.h"
 #include "movrafax/send_wizard/voice_playlist.h"
 #include "movrafax/send_wizard/voice_record_model.h"
 #include "movrafax/settings_store.h"
@@ -64,6 +67,8 @@ constexpr int kTickMs = 55;
 constexpr int kLevelMax = 100;
 constexpr int kLineCommandOffset = 486;  // the chip profile's command text for the line direction
 constexpr int kModemFeatureLine = 32;
+constexpr int kChoicePictureSize = 22;
+constexpr int kRolePictureSize = 16;
 
 double SteadySeconds() {
   using namespace std::chrono;
@@ -164,14 +169,25 @@ void TPlayRecDlg::BuildControls() {
     QLabel** formatLabel;
     QComboBox** formats;
     const char* names[10];
+    TVoicePicture pictures[4];
   };
   const auto side = [&](const char* panelName, const TSide& s) {
     auto* panel = new QGroupBox(this);
     panel->setObjectName(panelName);
     *s.caption = label(s.names[0], panel);
     *s.choiceLabel = label(s.names[1], panel);
-    auto* choices = new QVBoxLayout;
-    for (int i = 0; i < 4; ++i) choices->addWidget(*s.choices[i] = radio(s.names[2 + i], panel));
+    auto* choices = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+      QRadioButton* choice = *s.choices[i] = radio(s.names[2 + i], panel);
+      // The picture selects as its button does and follows its state.
+      auto* picture = label(("img" + std::string(s.names[2 + i]).substr(2)).c_str(), panel);
+      picture->setPixmap(VoicePicture(s.pictures[i], kChoicePictureSize));
+      picture->installEventFilter(this);
+      choice->installEventFilter(this);
+      choicePictures_[choice] = picture;
+      choices->addWidget(picture, i, 0);
+      choices->addWidget(choice, i, 1);
+    }
     *s.levelLabel = label(s.names[6], panel);
     *s.level = levelBar(s.names[7], panel);
     *s.diagram = diagram(s.names[8], panel);
@@ -193,12 +209,14 @@ void TPlayRecDlg::BuildControls() {
       side("Panel1", {&PanelRec, &lbSource, {&rbLineW, &rbPhoneW, &rbHeadPhoneW, &rbCardW}, &lbLevelW, &tbLevelW,
                       &PaintBoxW, &lbWQuality, &cbWQuality,
                       {"PanelRec", "lbSource", "rbLineW", "rbPhoneW", "rbHeadPhoneW", "rbCardW", "lbLevelW", "tbLevelW",
-                       "PaintBoxW", "lbWQuality"}});
+                       "PaintBoxW", "lbWQuality"},
+                      {TVoicePicture::Line, TVoicePicture::Handset, TVoicePicture::Microphone, TVoicePicture::SoundCard}});
   auto [Panel3, playLayout] =
       side("Panel3", {&PanelPlay, &lbDest, {&rbLineP, &rbPhoneP, &rbHeadPhoneP, &rbCardP}, &lbLevelP, &tbLevelP,
                       &PaintBoxP, &lbRQuality, &cbRQuality,
                       {"PanelPlay", "lbDest", "rbLineP", "rbPhoneP", "rbHeadPhoneP", "rbCardP", "lbLevelP", "tbLevelP",
-                       "PaintBoxP", "lbRQuality"}});
+                       "PaintBoxP", "lbRQuality"},
+                      {TVoicePicture::Line, TVoicePicture::Handset, TVoicePicture::Headphones, TVoicePicture::SoundCard}});
   // The sound card's sample rate takes the format list's place on the recording side.
   rgRecFr = new QWidget(Panel1);
   rgRecFr->setObjectName("rgRecFr");
@@ -264,6 +282,7 @@ void TPlayRecDlg::BuildControls() {
   lbUseAs = label("lbUseAs", Panel2);
   cbUseAs = new QComboBox(Panel2);
   cbUseAs->setObjectName("cbUseAs");
+  cbUseAs->setIconSize(QSize(kRolePictureSize, kRolePictureSize));
   lbError = label("lbError", Panel2);
   lbError->setStyleSheet("color: #b00000");
   lbError->hide();
@@ -408,11 +427,16 @@ void TPlayRecDlg::SetLanguageTexts() {
   SetHintText(sbStopPlay,
               kx::GetLangConst("Стоп|Прервать воспроизведение голосового сообщения", "cStopPlayHint", lsMovraFax));
   cbUseAs->clear();
-  cbUseAs->addItem(kx::LangText("Вступительная реплика автоответчика", "cpdRepl1", lsMovraFax));
-  cbUseAs->addItem(kx::LangText("Заключительная реплика автоответчика", "cpdRepl2", lsMovraFax));
-  cbUseAs->addItem(kx::LangText("Реплика перед передачей факса", "cpdIntroFaxRepl", lsMovraFax));
-  cbUseAs->addItem(kx::LangText("Реплика перед передачей телефонограммы", "cpdIntroWavRepl", lsMovraFax));
-  cbUseAs->addItem(kx::LangText("Другая реплика", "cpdServWav", lsMovraFax));
+  // Each role with the picture of where it is heard: answering, before a fax, before a voice
+  // message, anywhere else.
+  const auto role = [this](TVoicePicture picture, const QString& text) {
+    cbUseAs->addItem(QIcon(VoicePicture(picture, kRolePictureSize)), text);
+  };
+  role(TVoicePicture::Handset, kx::LangText("Вступительная реплика автоответчика", "cpdRepl1", lsMovraFax));
+  role(TVoicePicture::Handset, kx::LangText("Заключительная реплика автоответчика", "cpdRepl2", lsMovraFax));
+  role(TVoicePicture::Modem, kx::LangText("Реплика перед передачей факса", "cpdIntroFaxRepl", lsMovraFax));
+  role(TVoicePicture::Line, kx::LangText("Реплика перед передачей телефонограммы", "cpdIntroWavRepl", lsMovraFax));
+  role(TVoicePicture::File, kx::LangText("Другая реплика", "cpdServWav", lsMovraFax));
   cbUseAs->setCurrentIndex(-1);
 }
 
@@ -486,6 +510,19 @@ bool TPlayRecDlg::eventFilter(QObject* watched, QEvent* event) {
     PaintDiagram(static_cast<QWidget*>(watched), watched == PaintBoxW);
     return true;
   }
+  if (auto* choice = qobject_cast<QRadioButton*>(watched); choice && event->type() == QEvent::EnabledChange) {
+    if (QLabel* picture = choicePictures_.value(choice)) picture->setEnabled(choice->isEnabled());
+  }
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (auto it = choicePictures_.cbegin(); it != choicePictures_.cend(); ++it) {
+      QRadioButton* choice = it.key();
+      if (it.value() != watched || !choice->isEnabled()) continue;
+      // imgLineWClick / imgLinePClick: as a click on the button.
+      if (choice->focusPolicy() != Qt::NoFocus) choice->setFocus();
+      choice->click();
+      return true;
+    }
+  }
   if (watched == seMaxRecTime && event->type() == QEvent::FocusIn) rememberedLimit_ = seMaxRecTime->value();
   return QDialog::eventFilter(watched, event);
 }
@@ -498,7 +535,9 @@ void TPlayRecDlg::PaintDiagram(QWidget* box, bool recording) {
   const int w = box->width(), h = box->height();
   const int selected = recording ? CurrentLineBlock.VoiceRecDirect : CurrentLineBlock.VoicePlayDirect;
   const bool viaModem = recording ? selected <= 3 : selected <= 2;
-  const QRect computer(4, h / 2 - 14, 34, 28), modem(w / 2 - 17, 6, 34, 24), soundCard(w / 2 - 17, h - 30, 34, 24);
+  const int unit = std::clamp(std::min(w / 5, h / 3), 16, 34);
+  const QRect computer(2, h / 2 - unit / 2, unit, unit), modem(w / 2 - unit / 2, 2, unit, unit),
+      soundCard(w / 2 - unit / 2, h - unit - 2, unit, unit);
   const QColor active(28, 71, 136);
   auto connect = [&](QPoint from, QPoint to, bool inUse) {
     painter.setPen(QPen(inUse ? active : QColor(Qt::gray), inUse ? 2 : 1));
@@ -507,16 +546,18 @@ void TPlayRecDlg::PaintDiagram(QWidget* box, bool recording) {
   connect(computer.center(), modem.center(), viaModem);
   connect(computer.center(), soundCard.center(), !viaModem);
   const int ends[3] = {kVoiceDirectLine, kVoiceDirectHandset, recording ? kVoiceRecMicrophone : kVoicePlayHeadphones};
+  const TVoicePicture endPictures[3] = {TVoicePicture::Line, TVoicePicture::Handset,
+                                        recording ? TVoicePicture::Microphone : TVoicePicture::Headphones};
+  const int endSize = std::clamp(h / 3 - 2, 12, 26);
   for (int i = 0; i < 3; ++i) {
-    const QPoint end(w - 12, 8 + i * 18);
-    connect(modem.center(), end, viaModem && selected == ends[i]);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(viaModem && selected == ends[i] ? active : QColor(Qt::gray));
-    painter.drawEllipse(end, 4, 4);
+    const QRect end(w - endSize - 2, 1 + i * (h / 3), endSize, endSize);
+    const bool inUse = viaModem && selected == ends[i];
+    connect(modem.center(), end.center(), inUse);
+    DrawVoicePicture(painter, end, endPictures[i], inUse);
   }
-  painter.setPen(QPen(palette().color(QPalette::WindowText)));
-  painter.setBrush(palette().color(QPalette::Base));
-  for (const QRect& rect : {computer, modem, soundCard}) painter.drawRoundedRect(rect, 3, 3);
+  DrawVoicePicture(painter, computer, TVoicePicture::Computer, true);
+  DrawVoicePicture(painter, modem, TVoicePicture::Modem, viaModem);
+  DrawVoicePicture(painter, soundCard, TVoicePicture::SoundCard, !viaModem);
 }
 
 void TPlayRecDlg::ReloadPlaybackSettings() {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 
 #include <string>
@@ -167,6 +168,8 @@ class TPlayRecDlg : public QDialog, public TVoiceDialogLink {
   double startTime_ = 0;
   std::string cardRecordTemp_, cardRecordTarget_;
   QImage waveform_;
+  // The picture beside each source and device button.
+  QHash<QRadioButton*, QLabel*> choicePictures_;
   bool filling_ = false;
 };
 

@@ -22,6 +22,7 @@
 #include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
@@ -120,6 +121,31 @@ class WizardSendOnTheLine : public ::testing::Test {
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 
+  // F5, the documents joined as a batch (with "4 -> 1" when asked), the number, and Finish; the
+  // batch is the line's last file afterwards.
+  void SendABatchThroughTheWizard(std::vector<std::string> documents, bool fourToOne) {
+    TSendDialog::OpenDocumentDialog = [&documents](const std::string&, int) {
+      const std::string file = documents.empty() ? std::string() : documents.front();
+      if (!documents.empty()) documents.erase(documents.begin());
+      return file;
+    };
+    QTimer::singleShot(0, [&] {
+      TSendDialog& w = *form_->SendDialog();
+      Click(&w, "bbBatch");
+      for (size_t k = documents.size(); k > 0; --k) Click(&w, "bbAddBatch");
+      if (fourToOne) Click(&w, "cb4to1");
+      Click(&w, "NextBtn");  // the batch is the document
+      Click(&w, "NextBtn");
+      Click(&w, "sbAutoTrans");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      if (w.isVisible()) w.reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    TSendDialog::OpenDocumentDialog = {};
+    for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  }
+
   // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.
   void ExpectReceived(const std::string& source, int from, int to) {
     auto result = remote_.WaitResult(240000);
@@ -201,27 +227,7 @@ TEST_F(WizardSendOnTheLine, ABatchArrivesWholeInListOrder) {
   const std::string two = data_ + "two.tif", three = data_ + "three.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 300));
   ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 200));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.empty() ? std::string() : chosen.front();
-    if (!chosen.empty()) chosen.erase(chosen.begin());
-    return file;
-  };
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "bbBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "bbAddBatch");
-    Click(&w, "NextBtn");  // the batch is the document
-    Click(&w, "NextBtn");
-    Click(&w, "sbAutoTrans");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
-  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  SendABatchThroughTheWizard({two, three}, false);
   std::vector<std::vector<std::vector<uint8_t>>> joined = ReadTiffPages(two);
   for (const auto& page : ReadTiffPages(three)) joined.push_back(page);
   ASSERT_TRUE(std::filesystem::exists(CurrentLineBlock.LastFileName)) << CurrentLineBlock.LastFileName;
@@ -229,11 +235,25 @@ TEST_F(WizardSendOnTheLine, ABatchArrivesWholeInListOrder) {
   EXPECT_EQ(ReadTiffPages(CurrentLineBlock.LastFileName), joined);
 }
 
-// A job put into the schedule through the wizard, its earliest start an hour ago: the engine, with
-// scheduled sending switched on, sends it when it reads the schedule.
+// With "4 -> 1" ticked the batch of five pages goes out as the two pages it was reduced to.
+TEST_F(WizardSendOnTheLine, AFourToOneBatchArrivesAsItsReducedPages) {
+  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 200));
+  SendABatchThroughTheWizard({two, three}, true);
+  const auto reduced = ReadTiffPages(CurrentLineBlock.LastFileName);
+  ASSERT_EQ(reduced.size(), 2u) << CurrentLineBlock.LastFileName;
+  ExpectReceived(CurrentLineBlock.LastFileName, 1, 2);
+}
+
+// A job put into the schedule through the wizard, its earliest start an hour ago, while scheduled
+// sending is off: tip 1 asks, Yes switches it on, and the engine sends the job.
 TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
-  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) { e.WriteString("Send1", "ScheduleOn", "1"); });
-  kx::SendEngineCommandForLine(" /c", 1);
+  std::vector<int> tips;
+  TipHooks.box = [&](int32_t tip, int32_t, int32_t, const std::string&) {
+    tips.push_back(tip);
+    return 6;
+  };
   const std::string document = data_ + "two pages.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
   TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
@@ -256,8 +276,10 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
   });
   QTest::keyClick(form_.get(), Qt::Key_F5);
   TSendDialog::OpenDocumentDialog = {};
+  TipHooks.box = {};
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   ASSERT_TRUE(stored);
+  EXPECT_EQ(tips, std::vector<int>{1});
   ExpectReceived(document, 1, 2);
 }
 

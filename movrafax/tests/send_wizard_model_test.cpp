@@ -228,6 +228,20 @@ TEST(ScheduleSheetRules, TheJobCarriesTheSheetsChoices) {
   EXPECT_EQ(detail.repetitions, 1);
   EXPECT_EQ(detail.minutesBetweenRepetitions, 0);
   EXPECT_EQ(detail.voiceSeconds, 0);
+  EXPECT_EQ(detail.mostAttempts, 0) << "no limits asked for";
+  EXPECT_FALSE(job.flags & SCHEDULE_INTRODUCTION);
+  // The phonebook's file instead of the greeting; the lines and the limits as given.
+  choice.replaceGreeting = true;
+  choice.lines = 0x5;
+  choice.mostAttempts = 70000;
+  choice.secondsBetweenAttempts = 30;
+  choice.failureLimits = {1, 2, 3, 4, 5, 6, 7};
+  MakeScheduleJob(choice, address, job, detail);
+  EXPECT_TRUE(job.flags & SCHEDULE_INTRODUCTION);
+  EXPECT_EQ(job.lineMask, 0x5);
+  EXPECT_EQ(detail.mostAttempts, 0xFFFF) << "kept within its field";
+  EXPECT_EQ(detail.secondsBetweenAttempts, 30);
+  for (int c = 0; c < SCHEDULE_FAILURE_CLASSES; ++c) EXPECT_EQ(detail.failureLimits[c], c + 1);
 }
 
 }  // namespace

@@ -26,14 +26,18 @@
 #include <map>
 #include <sstream>
 
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/library_binding.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
@@ -146,6 +150,24 @@ class SendWizard : public ::testing::Test {
     QTest::keyClick(form_.get(), Qt::Key_F5);
     EXPECT_TRUE(driven);
     EXPECT_EQ(form_->SendDialog(), nullptr);
+  }
+
+  // A 2-page and a 3-page fax for a batch in the send folder, offered in this order.
+  void OfferTwoAndThreePages(const std::string& send, const std::string& two, const std::string& three) {
+    std::filesystem::create_directories(send);
+    ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
+    ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
+    ChooseInTurn({two, three});
+  }
+
+  // The open dialog hands out these files in turn, then nothing.
+  void ChooseInTurn(std::vector<std::string> files) {
+    TSendDialog::OpenDocumentDialog = [files = std::move(files)](const std::string&, int) mutable {
+      if (files.empty()) return std::string();
+      const std::string file = files.front();
+      files.erase(files.begin());
+      return file;
+    };
   }
 
   // One runtime folder and namespace for the process: the window layer keeps the first it saw.
@@ -487,7 +509,8 @@ TEST_F(SendWizard, AScheduledJobIsStoredWithTheSheetsChoices) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), swrSchedule);
   });
-  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+  // Only the question whether scheduled sending goes on.
+  EXPECT_EQ(boxes_, std::vector<std::string>{WT_TipText(1)});
   std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
   std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
   ScheduleJob job{};
@@ -541,21 +564,208 @@ TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
   EXPECT_FALSE(std::filesystem::exists(data_ + "Service/" SCHEDULE_JOB_FILE));
 }
 
+// The sheet's options that need a phonebook or a graph are off for a typed recipient with the
+// graphless time tables; the job takes the default job's limits and the chosen header's language.
+TEST_F(SendWizard, AScheduledJobTakesTheDefaultLimitsAndTheHeaderLanguage) {
+  // The sixth slot (the second language's second header) has a template with the sender's field.
+  const std::string header = data_ + "Headers/second language.kxc";
+  std::filesystem::create_directories(data_ + "Headers");
+  ASSERT_EQ(kx::testing::WriteTemplate(header, {kx::testing::TemplateField(kx::cfkSender, "From:", 60, 20, 900, 50)}, 300) &
+                0xFFFF,
+            0);
+  platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+    e.WriteString("User", "CoverHeaderFile1E", header);
+    e.WriteString("Send", "Repeat", "4");
+    e.WriteString("Send", "Interval", "120");
+    e.WriteString("Send", "NEr16", "2");
+  });
+  Settings.RepeatCount = 4;
+  Settings.RetryInterval = 120;
+  Settings.NEr16 = 2;
+  int jobSettingsOpened = 0;
+  TSendDialog::OpenDefaultJobSettings = [&](QWidget* wizard) {
+    EXPECT_NE(wizard, nullptr);
+    ++jobSettingsOpened;
+  };
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    auto* headers = Find<QComboBox>(&w, "cbHeaders");
+    ASSERT_EQ(headers->count(), 8) << "the eight header slots";
+    headers->setFocus();
+    while (headers->currentIndex() < 5) QTest::keyClick(headers, Qt::Key_Down);
+    auto* preview = Find<QLabel>(&w, "pbHeader");
+    EXPECT_TRUE(preview->isVisible()) << "the chosen template is drawn";
+    const QImage band = preview->pixmap().toImage();
+    int dark = 0;
+    for (int y = 0; y < band.height(); ++y)
+      for (int x = 0; x < band.width(); ++x) dark += qGray(band.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 20) << "the template's frame and field";
+    kx::testing::SaveGrab(w, "send_wizard_0_document_header");
+    Click(&w, "cbHeader2");
+    EXPECT_FALSE(headers->isEnabled()) << "no header line, no header to choose";
+    Click(&w, "cbHeader2");
+    EXPECT_TRUE(headers->isEnabled());
+    Type(&w, "cbPhone", "5551234");
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    ASSERT_EQ(Find<QStackedWidget>(&w, "PageControl1")->currentWidget()->objectName(), "TimeTableSheet");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbGraph")->count(), 0) << "kxttable here has no graphs";
+    EXPECT_FALSE(Find<QComboBox>(&w, "cbGraph")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "btnTTSEtup")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>(&w, "cbReplace")->isEnabled()) << "no phonebook recipients";
+    EXPECT_FALSE(Find<QCheckBox>(&w, "cbPostponed")->isVisibleTo(&w));
+    EXPECT_FALSE(Find<QWidget>(&w, "gbLines")->isVisibleTo(&w)) << "jobs go to any line";
+    Click(&w, "btnSchSetup");
+    EXPECT_EQ(jobSettingsOpened, 1);
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  TSendDialog::OpenDefaultJobSettings = {};
+  std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ScheduleJobDetail detail{};
+  ASSERT_TRUE(jobs.read(reinterpret_cast<char*>(&job), sizeof job));
+  ASSERT_TRUE(details.read(reinterpret_cast<char*>(&detail), sizeof detail));
+  EXPECT_EQ(detail.mostAttempts, 4);
+  EXPECT_EQ(detail.secondsBetweenAttempts, 120);
+  const uint16_t limits[SCHEDULE_FAILURE_CLASSES] = {3, 2, 10, 2, 3, 0, 1};
+  for (int c = 0; c < SCHEDULE_FAILURE_CLASSES; ++c) EXPECT_EQ(detail.failureLimits[c], limits[c]) << "class " << c;
+  EXPECT_TRUE(job.flags & SCHEDULE_SEND_OPTION_2) << "a header of the second language";
+  EXPECT_FALSE(job.flags & SCHEDULE_SEND_OPTION_1) << "with the header line";
+  EXPECT_FALSE(job.flags & SCHEDULE_INTRODUCTION);
+  const auto ini = IniValues(Ini());
+  EXPECT_EQ(ini.at("User.HeaderLanguage"), "1");
+  EXPECT_EQ(ini.at("User.ShortHeader"), std::to_string(0x10 | 1));
+}
+
+// A time-table library with two graphs; the editor reports each graph it opens as changed.
+int32_t TwoGraphs() { return 2; }
+int32_t GraphNames(uint8_t** names) {
+  const char* texts[] = {"Круглосуточный", "Ночь"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string cp = platform::Utf8ToCp1251(texts[i]);
+    names[i][0] = static_cast<uint8_t>(cp.size());
+    std::copy(cp.begin(), cp.end(), names[i] + 1);
+  }
+  return 2;
+}
+std::vector<int32_t> editedGraphs;
+int32_t EditGraph(int32_t, int32_t, int32_t, int32_t graph) {
+  editedGraphs.push_back(graph);
+  return graph;
+}
+
+// The remembered graph is chosen; only the graphs after the first can be edited, and an edit
+// keeps the choice; the job runs by the graph chosen.
+TEST_F(SendWizard, TheRememberedGraphIsChosenAndOnlyLaterGraphsAreEdited) {
+  const TClientExports saved = Client;
+  Client.Get_size_spis = &TwoGraphs;
+  Client.get_spis_graph = &GraphNames;
+  Client.Set_time_tabl = &EditGraph;
+  editedGraphs.clear();
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+    e.WriteString("History", "LastGraphName", "Ночь");
+    e.WriteString("History", "LastTimeSchedMode", "1");
+  });
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5551234");
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    auto* graphs = Find<QComboBox>(&w, "cbGraph");
+    ASSERT_EQ(graphs->count(), 2);
+    EXPECT_TRUE(graphs->isEnabled());
+    EXPECT_EQ(graphs->currentText(), "Ночь");
+    Click(&w, "btnTTSEtup");
+    EXPECT_EQ(editedGraphs, std::vector<int32_t>{1});
+    EXPECT_EQ(graphs->currentIndex(), 1) << "the choice stays after the edit";
+    graphs->setFocus();
+    QTest::keyClick(graphs, Qt::Key_Up);
+    EXPECT_EQ(graphs->currentIndex(), 0);
+    EXPECT_FALSE(Find<QPushButton>(&w, "btnTTSEtup")->isEnabled()) << "the first graph is not edited here";
+    QTest::keyClick(graphs, Qt::Key_Down);
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  Client = saved;
+  std::ifstream jobs(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ASSERT_TRUE(jobs.read(reinterpret_cast<char*>(&job), sizeof job));
+  EXPECT_EQ(job.timeTable, 1);
+  EXPECT_EQ(IniValues(Ini()).at("History.LastGraphName"), platform::Utf8ToCp1251("Ночь"));
+}
+
+// The time-table and batch sheets in English, from the shipped language file.
+TEST_F(SendWizard, TheTimeTableAndBatchSheetsInEnglish) {
+  kx::LanguageName = "English";
+  kx::SetLanguageFlags();
+  kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  const std::string two = data_ + "two.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) { return two; };
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "btnOpenFile");
+    Type(&w, "cbPhone", "5551234");
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    EXPECT_EQ(Find<QWidget>(&w, "gbSchedPar")->property("title").toString(), "Default settings");
+    EXPECT_EQ(Find<QPushButton>(&w, "btnSchSetup")->text(), "Set up");
+    kx::testing::SaveGrab(w, "send_wizard_6_time_table_en");
+    Click(&w, "CancelBtn");
+  });
+  OpenWizard([&](TSendDialog& w) {
+    Click(&w, "bbBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages3")->text(), "1/2");
+    kx::testing::SaveGrab(w, "send_wizard_7_batch_en");
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
+// After a stored job tip 1 asks whether scheduled sending goes on while it is off: No leaves it
+// off, Yes switches it for the line's engine, and once on nothing is asked.
+TEST_F(SendWizard, Tip1OffersScheduledSendingAfterAStoredJob) {
+  std::vector<int> tips;
+  int answer = 7;
+  TipHooks.box = [&](int32_t tip, int32_t, int32_t, const std::string& text) {
+    tips.push_back(tip);
+    EXPECT_NE(text.find("рассылк"), std::string::npos) << text;
+    return answer;
+  };
+  const auto storeAJob = [&] {
+    OpenWizard([&](TSendDialog& w) {
+      Click(&w, "btnOpenFile");
+      Type(&w, "cbPhone", "5551234");
+      form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+      Click(&w, "NextBtn");
+      EXPECT_EQ(w.result(), swrSchedule);
+    });
+  };
+  struct Case {
+    int answer;
+    size_t tipsShown;
+    const char* on;
+  };
+  for (const Case& c : {Case{7, 1, "0"}, Case{6, 2, "1"}, Case{7, 2, "1"}}) {
+    answer = c.answer;
+    std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
+    storeAJob();
+    EXPECT_EQ(tips.size(), c.tipsShown);
+    const auto ini = IniValues(Ini());
+    EXPECT_EQ(ini.count("Send1.ScheduleOn") ? ini.at("Send1.ScheduleOn") : "0", c.on) << "answer " << c.answer;
+    EXPECT_EQ(ini.count("Send.SchedSendOn") ? ini.at("Send.SchedSendOn") : "0", c.on);
+  }
+  for (int tip : tips) EXPECT_EQ(tip, 1);
+  TipHooks.box = {};
+}
+
 // A batch of a 2-page and a 3-page fax: one TIFF of five pages in list order in the send folder,
 // which becomes the wizard's document; the next default name carries " (2)".
 TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
-  const std::string send = data_ + "Send/";
-  std::filesystem::create_directories(send);
-  const std::string two = data_ + "two.tif", three = data_ + "three.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(two, 2, 200));
-  ASSERT_TRUE(faxsim::WriteTestPages(three, 3, 100));
-  std::vector<std::string> chosen = {two, three};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    if (chosen.empty()) return std::string();
-    const std::string file = chosen.front();
-    chosen.erase(chosen.begin());
-    return file;
-  };
+  const std::string send = data_ + "Send/", two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_NO_FATAL_FAILURE(OfferTwoAndThreePages(send, two, three));
   std::string batchName;
   OpenWizard([&](TSendDialog& w) {
     CurrentLineBlock.SendPath = send;
@@ -590,6 +800,41 @@ TEST_F(SendWizard, AFaxBatchJoinsItsDocumentsInListOrder) {
   EXPECT_EQ(MakeBatchFileName(send, false), send + batchName + " (2).tif");
 }
 
+// The batch sheet previews the selected document with its own page keys; "4 -> 1" joins four
+// pages reduced onto one.
+TEST_F(SendWizard, TheBatchPreviewShowsTheSelectedDocumentAndFourToOneReducesThePages) {
+  const std::string send = data_ + "Send/", two = data_ + "two.tif", three = data_ + "three.tif";
+  ASSERT_NO_FATAL_FAILURE(OfferTwoAndThreePages(send, two, three));
+  std::string batch;
+  OpenWizard([&](TSendDialog& w) {
+    CurrentLineBlock.SendPath = send;
+    Click(&w, "bbBatch");
+    EXPECT_FALSE(Find<QWidget>(&w, "Panel4")->isVisible()) << "nothing to preview";
+    Click(&w, "bbAddBatch");
+    Click(&w, "bbAddBatch");
+    EXPECT_TRUE(Find<QWidget>(&w, "Panel4")->isVisible());
+    auto* pages = Find<QLabel>(&w, "lbPages3");
+    EXPECT_EQ(pages->text(), "1/3") << "the added document is selected";
+    EXPECT_FALSE(Find<QToolButton>(&w, "bbPrevPage3")->isEnabled());
+    Click(&w, "bbNextPage3");
+    EXPECT_EQ(pages->text(), "2/3");
+    EXPECT_FALSE(Find<QLabel>(&w, "lbTrTime3")->text().isEmpty()) << "the size is shown";
+    QTest::keyClick(Find<QListWidget>(&w, "lbxBatch"), Qt::Key_Up);
+    EXPECT_EQ(pages->text(), "1/2");
+    EXPECT_TRUE(ShowsAPage(Find<QWidget>(&w, "pbPage3")));
+    kx::testing::SaveGrab(w, "send_wizard_7_batch_preview");
+    Click(&w, "cb4to1");
+    batch = send + Find<QLineEdit>(&w, "edBatchName")->text().toStdString() + ".tif";
+    Click(&w, "NextBtn");
+    EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), "1/2") << "the message sheet shows the batch";
+    Click(&w, "CancelBtn");
+  });
+  TSendDialog::OpenDocumentDialog = {};
+  // libtiff's own count: five pages in quarters give two.
+  const std::string info = kx::testing::ToolOutput("tiffinfo '" + batch + "' 2>/dev/null | grep -c 'Image Width'");
+  EXPECT_EQ(std::stoi(info), 2) << batch;
+}
+
 TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
   const std::string send = data_ + "Send/";
   std::filesystem::create_directories(send);
@@ -597,12 +842,7 @@ TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
   ASSERT_TRUE(faxsim::WriteTestPages(fax, 1, 100));
   for (const std::string& wave : {first, second})
     ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440").c_str()), 0);
-  std::vector<std::string> chosen = {fax, first, second};
-  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) {
-    const std::string file = chosen.front();
-    chosen.erase(chosen.begin());
-    return file;
-  };
+  ChooseInTurn({fax, first, second});
   std::string mix;
   OpenWizard([&](TSendDialog& w) {
     CurrentLineBlock.SendPath = send;
@@ -613,6 +853,7 @@ TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
     // The wave file moved to the top makes it a voice batch.
     Click(&w, "bbUp");
     EXPECT_TRUE(Find<QToolButton>(&w, "bbPlay")->isVisible()) << "a voice batch";
+    EXPECT_FALSE(Find<QWidget>(&w, "Panel4")->isVisible()) << "no pages to preview";
     auto* list = Find<QListWidget>(&w, "lbxBatch");
     list->setCurrentRow(1);
     Click(&w, "bbRemoveBatch");

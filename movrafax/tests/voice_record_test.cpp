@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -221,6 +222,58 @@ TEST_F(VoiceDialog, ALimitOfNoSecondsStopsAtOnce) {
     d.reject();
   });
   EXPECT_FALSE(kx::IsRecording);
+}
+
+// The pictures beside the sources and devices select as their buttons do and are greyed with
+// them; the diagram draws the connection in use in blue; each role shows its picture.
+TEST_F(VoiceDialog, ThePicturesSelectAsTheirButtonsAndTheDiagramFollows) {
+  GiveTheModemALine();
+  ModemFeatureFlags = 32;  // no handset, microphone or headphones
+  const auto blueIn = [](QWidget* box, bool leftHalf) {
+    const QImage image = box->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = leftHalf ? 0 : image.width() / 2; x < (leftHalf ? image.width() / 2 : image.width()); ++x)
+        if (image.pixelColor(x, y) == QColor(28, 71, 136)) ++blue;
+    return blue;
+  };
+  OpenDialog([&](TPlayRecDlg& d) {
+    auto* picture = Find<QLabel>(d, "imgCardW");
+    ASSERT_FALSE(picture->pixmap().isNull());
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(d, "rbCardW")->isChecked()) << "the picture selects the sound card";
+    EXPECT_TRUE(Find<QWidget>(d, "rgRecFr")->isVisible());
+    QWidget* diagram = Find<QWidget>(d, "PaintBoxW");
+    const int cardWay = blueIn(diagram, true);
+    QTest::mouseClick(Find<QLabel>(d, "imgLineW"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(d, "rbLineW")->isChecked());
+    EXPECT_GT(blueIn(diagram, false), 0) << "modem to line in use";
+    EXPECT_GT(cardWay, 0);
+    EXPECT_FALSE(Find<QRadioButton>(d, "rbPhoneW")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>(d, "imgPhoneW")->isEnabled()) << "the picture follows its button";
+    QTest::mouseClick(Find<QLabel>(d, "imgPhoneW"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(d, "rbLineW")->isChecked()) << "a greyed picture selects nothing";
+    auto* roles = Find<QComboBox>(d, "cbUseAs");
+    ASSERT_EQ(roles->count(), 5);
+    for (int i = 0; i < roles->count(); ++i) EXPECT_FALSE(roles->itemIcon(i).isNull()) << i;
+    kx::testing::SaveGrab(d, "voice_dialog_pictures");
+    d.reject();
+  });
+}
+
+TEST_F(VoiceDialog, TheDialogInEnglish) {
+  GiveTheModemALine();
+  kx::LanguageName = "English";
+  kx::SetLanguageFlags();
+  kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  OpenDialog([&](TPlayRecDlg& d) {
+    EXPECT_EQ(Find<QComboBox>(d, "cbUseAs")->itemText(0), "Answering machine greeting");
+    kx::testing::SaveGrab(d, "voice_dialog_pictures_en");
+    d.reject();
+  });
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamples) {
