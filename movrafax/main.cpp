@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
   auto* splash = new movrafax::TSplashAtStart(platform::ProgramFolder(), &application);
   movrafax::TKXForm1 form;
+  form.Splash = splash->Box();
   if (!form.FormCreate(arguments)) return 1;
   form.show();
   // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:

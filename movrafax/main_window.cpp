@@ -28,10 +28,12 @@
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/splash_window.h"
 #include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/mode_label.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
@@ -129,6 +131,12 @@ TKXForm1::~TKXForm1() {
   WT_FreeLibraries();
 }
 
+void TKXForm1::SetSplashText(const std::string& text) {
+  if (!Splash) return;
+  Splash->SetStatusText(text);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   ResetStateRecords();
   kx::InitSuitePaths();
@@ -150,9 +158,11 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   tree_->BuildApplicationTree();
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
+  if (!findChild<QAction*>("ActionType")) InstallViewActions();
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
+  SetSplashText(kx::GetLangConst("Подготовка...", "cTLState1", lsMovraFax));
   if (!WT_BindCore(kx::ProgramPath)) {
     ShowLoadError(CoreLibraryFile());
     return false;
@@ -164,6 +174,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   CreateDataFolders();
   WT_ReadParam();
   WT_LoadLineSettings();
+  SetSplashText(kx::GetLangConst("Инициализация TAPI...", "cTLState4", lsMovraFax));
   WT_OpenTapi();
   if (!WriteAbsentDefaults()) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
@@ -188,8 +199,11 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
   OpenMainMapping(window_);
   if (!background_) background_ = new TBackground(this);
+  if (!modeLabel_) modeLabel_ = std::make_unique<TModeLabel>(this);
+  SetSplashText(kx::GetLangConst("Загрузка скина...", "cTLState3", lsMovraFax));
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
+  SetSplashText(kx::GetLangConst("Почти все готово...", "cTLState5", lsMovraFax));
   WT_CountNewMessages();
   display_.ShowMessageCounters();
   ResetSwitchRequests();
@@ -198,6 +212,13 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(GetViewScale());
   face_->PlaceWindow(firstRun);
+  SetSplashText("");
+  // An older version's switch of the tips gives way to the tip index.
+  if (kx::MainIni->ValueExists("History", "ShowTips")) {
+    kx::MainIni->DeleteKey("History", "ShowTips");
+    Guarded("FormShow", [] { SaveInt("History", "TipIndex", 0); });
+  }
+  tipOfTheDayPending_ = kx::ReadIniBool("History", "ShowTips1", true) && !firstRun;
   timerModem_->start();
   return window_ != 0;
 }
@@ -226,12 +247,16 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
   }
 }
 
+void TKXForm1::TakeWaitingHandovers() {
+  for (const std::vector<std::string>& arguments : TakeHandovers()) {
+    handoverArrived_ = true;
+    TakeHandoverSwitches(arguments);
+    TakeArguments(arguments);
+  }
+}
+
 void TKXForm1::timerModemTimer() {
-  if (++ticks_ % kHandoverPollTicks == 0)
-    for (const std::vector<std::string>& arguments : TakeHandovers()) {
-      TakeHandoverSwitches(arguments);
-      TakeArguments(arguments);
-    }
+  if (++ticks_ % kHandoverPollTicks == 0) TakeWaitingHandovers();
   if (commandLineFiles_.Collecting())
     if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
         !joined.empty())
@@ -250,6 +275,11 @@ void TKXForm1::timerModemTimer() {
   if (tree_) tree_->Tick();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   ServeSwitchRequests();
+  if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
+  if (modeLabel_) {
+    modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);
+    modeLabel_->Serve(SwitchRequests, kx::ReadIniBool("MovraDrv" + std::to_string(CurrentLine), "Demo", false));
+  }
   if (waitingExitSound_ && !closed_ && !kx::IsPlaying.load()) {
     close();
     return;
@@ -273,10 +303,7 @@ void TKXForm1::RefreshFace() {
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   if (message == handoverMessage_ && handoverMessage_ != 0) {
-    for (const std::vector<std::string>& arguments : TakeHandovers()) {
-      TakeHandoverSwitches(arguments);
-      TakeArguments(arguments);
-    }
+    TakeWaitingHandovers();
     return 0;
   }
   if (message != 0 && message == closeAllMessage_) {
