@@ -174,6 +174,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   CreateDataFolders();
   WT_ReadParam();
   WT_LoadLineSettings();
+  UpdateEditorAction();
+  if (auto* autoReceive = findChild<QAction*>("ActionAuto")) autoReceive->setChecked(CurrentLineBlock.AutoReceive);
   SetSplashText(kx::GetLangConst("Инициализация TAPI...", "cTLState4", lsMovraFax));
   WT_OpenTapi();
   if (!WriteAbsentDefaults()) {

@@ -136,13 +136,15 @@ class PrintedJobsOnTheLine : public ::testing::Test {
                               &error))
         << error;
     form_ = std::make_unique<TKXForm1>();
-    ASSERT_TRUE(form_->FormCreate({}));
+    ASSERT_TRUE(form_->FormCreate({})) << ::testing::PrintToString(boxes_);
     form_->show();
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; }, 30000));
   }
 
   void TearDown() override {
+    // The engine has taken the last command: the close's end command is not written over it.
+    (void)QTest::qWaitFor([] { return !CurrentLineRecord || CurrentLineRecord->commandPending == 0; }, 10000);
     if (form_) form_->close();
     form_.reset();
     kx::SetMessageBoxDouble({});
@@ -153,6 +155,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
       EXPECT_EQ(setresgid(0, 0, 0), 0);
       dropped_ = false;
     }
+    // The server's log is its own user's.
+    if (HasFailure() && cups_) std::printf("%s\n", cups_->Log().c_str());
     for (const auto& [name, picture] : grabs_) {
       const QString folder = QString(KX_BINARY_DIR) + "/test-artifacts";
       QDir().mkpath(folder);
@@ -175,8 +179,10 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   void MakeUserFolders() {
     fs::create_directories(data_ + "Spool");
     fs::create_directories(data_ + "Out");
-    fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
+    if (asRoot_) {
+      ASSERT_EQ(chown(runtime_.c_str(), uid_, gid_), 0);
+    }
     platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
       e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
       e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
@@ -258,7 +264,12 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   std::string home_ = root_.path() + "/home/";
   std::string data_ = home_ + "data/";
   std::string registry_ = home_ + "registry.ini";
-  std::string runtime_ = home_ + "run";
+  // One runtime folder for the process: the window layer keeps the one it started with.
+  static const std::string& RuntimeFolder() {
+    static auto* folder = new platform::testing::TempFolder;
+    return folder->path();
+  }
+  std::string runtime_ = RuntimeFolder();
   std::string line_ = home_ + "line";
   std::string received_ = home_ + "remote.tif";
   std::string programs_ = root_.path() + "/programs/";
@@ -292,10 +303,12 @@ class PrintedJobsOnTheLine : public ::testing::Test {
 
 TEST_F(PrintedJobsOnTheLine, APrintedPdfOpensTheWizardWithItsFaxAndCancelOffersToDeleteIt) {
   std::string shown;
+  bool wizardSeen = false;
   TPages fax;
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
     TSendDialog* wizard = form_->SendDialog();
+    wizardSeen |= wizard != nullptr;
     if (!wizard || !wizard->isVisible() || !shown.empty()) return;
     // The document box of the wizard's sheet names the chosen file, as the user sees it.
     const auto* box = wizard->findChild<QComboBox*>("cbSendFileName");
@@ -307,7 +320,9 @@ TEST_F(PrintedJobsOnTheLine, APrintedPdfOpensTheWizardWithItsFaxAndCancelOffersT
   });
   user.start(100);
   const std::string document = Print("Quarterly report");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && !form_->SendDialog(); }, 180000)) << cups_->Log();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && !form_->SendDialog(); }, 180000))
+      << "wizard " << wizardSeen << ", start mode " << SendRequest.StartMode << ", prepared "
+      << MainWorkBlock.CommandLineDocument << ", current " << CurrentLineBlock.LastFileName;
   user.stop();
   EXPECT_EQ(shown, document);
   ExpectPagesOfThePdf(fax);

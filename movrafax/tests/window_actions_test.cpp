@@ -35,19 +35,33 @@ using testing::WaitFor;
 
 class WindowActions : public ::testing::Test {
  protected:
+  // One runtime folder and namespace for the process: the window's layer keeps them.
+  static platform::testing::IsolatedObjects& Objects() {
+    static auto* objects = new platform::testing::IsolatedObjects;
+    return *objects;
+  }
   void SetUp() override {
+    Objects();
     kx::testing::App();
-    editorLog_ = suite_.data_ + "editor.log";
-    editor_ = suite_.data_ + "editor.sh";
+    fs::create_directories(data_);
+    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
+      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
+    });
+    editorLog_ = data_ + "editor.log";
+    editor_ = data_ + "editor.sh";
     std::ofstream(editor_) << "#!/bin/sh\necho started >> '" << editorLog_ << "'\n";
     fs::permissions(editor_, fs::perms::owner_all);
-    platform::IniFile(suite_.data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
       e.WriteString("Receive1", "AutoReceive", "0");
       e.WriteString("User", "NotePad", editor_);
       e.WriteString("User", "Language", language_);
       e.WriteString("History", "MainWindowWidth", "741");  // not the first run: no settings dialog
+      // The close with automatic answering on: the hidden tip's last answer No ends the engine.
+      e.WriteString("Tips", "HideTips2", "1");
+      e.WriteString("Tips", "LastRes2", "7");
     });
-    if (language_ == "English") fs::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", suite_.data_ + "English.lng");
+    if (language_ == "English") fs::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng");
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
       return kx::mrNo;
@@ -59,21 +73,33 @@ class WindowActions : public ::testing::Test {
     };
     TipHooks.sound = [this](int sound) { sounds_.push_back(sound); };
     form_ = std::make_unique<TKXForm1>();
-    ASSERT_TRUE(form_->FormCreate({}));
+    ASSERT_TRUE(form_->FormCreate({})) << ::testing::PrintToString(boxes_);
     form_->show();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // The engine has taken the line: the close's end command reaches it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->engineWindow != 0; }, 30000));
   }
   void TearDown() override {
+    // The engine has taken the last command: the close's end command is not written over it.
+    (void)QTest::qWaitFor([] { return !CurrentLineRecord || CurrentLineRecord->commandPending == 0; }, 10000);
     if (form_) form_->close();
     form_.reset();
     TipHooks = saved_;
     kx::SetMessageBoxDouble({});
-    EXPECT_TRUE(WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)))
+        << "the engine ends with the window; " << ::testing::PrintToString(boxes_);
   }
 
-  testing::PrivateSuite suite_;
-  kx::TDesktopUnits units_;
+  platform::testing::TempFolder folder_;
+  std::string data_ = folder_.path() + "/data/";
+  std::string registry_ = folder_.path() + "/registry.ini";
+  platform::testing::ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
+  platform::testing::ScopedEnv telephony_{"KX_TELEPHONY_FILE", folder_.path() + "/no-telephony.ini"};
+  platform::testing::ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
+  platform::testing::ScopedEnv display_{"DISPLAY", std::nullopt};
+  platform::testing::ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
   std::string language_ = "Russian";
   std::string editor_, editorLog_;
   std::unique_ptr<TKXForm1> form_;
@@ -100,7 +126,7 @@ TEST_F(WindowActions, AltAShowsTipOneHundredTwoWhenAnsweringGoesOnAndTheCheckFol
   EXPECT_EQ(tips_.size(), 1u) << "switching off shows no tip";
 
   // The user asked never to see it again: the last answer, no box and no sound.
-  platform::IniFile(suite_.data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
     e.WriteString("Tips", "HideTips102", "1");
     e.WriteString("Tips", "LastRes102", "6");
   });
@@ -124,7 +150,7 @@ TEST_F(WindowActions, CtrlTHidesAndShowsTheApplicationTreeAndTheCloseKeepsTheCho
   EXPECT_LT(machine->x(), machineLeft) << "the machine moves into the room the tree left";
   kx::testing::SaveGrab(*form_, "movrafax_tree_hidden");
   form_->close();
-  EXPECT_EQ(platform::IniFile(suite_.data_ + "movrafax.ini").ReadString("History", "ShowKXLeftPanel", ""), "0");
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("History", "ShowKXLeftPanel", ""), "0");
 }
 
 TEST_F(WindowActions, F4StartsTheEditorOfTheSettingsOnlyWhileItExists) {
@@ -140,7 +166,7 @@ TEST_F(WindowActions, F4StartsTheEditorOfTheSettingsOnlyWhileItExists) {
 }
 
 TEST_F(WindowActions, TheTipOfTheDayOpensOnceARunWhenTheLanguageHasATipFile) {
-  const std::string programs = suite_.data_ + "programs/";
+  const std::string programs = data_ + "programs/";
   fs::create_directories(programs);
   std::ofstream(programs + "russian.tip") << "First tip\r\nSecond tip\r\n";
   const std::string kept = kx::ProgramPath;
@@ -149,6 +175,8 @@ TEST_F(WindowActions, TheTipOfTheDayOpensOnceARunWhenTheLanguageHasATipFile) {
   kx::TGenTipsBox* box = kx::TGenTipsBox::Current();
   ASSERT_NE(box, nullptr);
   box->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(kx::TGenTipsBox::Current(), nullptr);
   form_->ShowTipOfTheDay();
   EXPECT_EQ(kx::TGenTipsBox::Current(), nullptr) << "shown already in this run";
   kx::ProgramPath = kept;
