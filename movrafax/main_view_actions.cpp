@@ -89,8 +89,14 @@ void TKXForm1::InstallViewActions() {
   addAction(tip);
 
   if (menuBar_) {
-    QMenu* view = menuBar_->addMenu(kx::LangText("Вид", "cView", lsCommon));
+    // File, View, Applications: the view's menu goes before the applications'.
+    auto* view = new QMenu(kx::LangText("Вид", "cView", lsCommon), menuBar_);
     view->setObjectName("NView");
+    const auto* applications = menuBar_->findChild<QMenu*>("NApplications");
+    if (applications)
+      menuBar_->insertMenu(applications->menuAction(), view);
+    else
+      menuBar_->addMenu(view);
     view->addAction(type);
     if (QMenu* tools = ToolsMenu()) tools->addAction(editor);
     if (auto* help = menuBar_->findChild<QMenu*>("NHelp")) help->addAction(tip);

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 
+#include "client/common/desktop_app.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "install/common/tests/install_test_support.h"
@@ -124,6 +125,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     }
 
     kx::testing::App();
+    // The window's messages (the hand-overs, the wizard's opening) come through the pump.
+    units_ = std::make_unique<kx::TDesktopUnits>();
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
       return kx::mrYes;
@@ -147,6 +150,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     (void)QTest::qWaitFor([] { return !CurrentLineRecord || CurrentLineRecord->commandPending == 0; }, 10000);
     if (form_) form_->close();
     form_.reset();
+    units_.reset();
     kx::SetMessageBoxDouble({});
     EXPECT_TRUE(testing::WaitFor([] { return testing::OurEngines().empty(); }, std::chrono::seconds(30)))
         << "the engine ends with the main program";
@@ -197,6 +201,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
       e.WriteString("Send", "PrintFileNameFormat", "17");  // the job's title names the fax document
       e.WriteString("History", "ConfirmStart", "0");
       e.WriteString("History", "ShowTips1", "0");
+      e.WriteString("User", "Language", "Russian");
       e.WriteString("User", "HeaderOff", "1");  // the remote's pages are compared with the printed fax
     });
     fs::permissions(home_, fs::perms::owner_all);
@@ -296,6 +301,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   std::unique_ptr<ScopedEnv> client_;
   platform::SingleInstanceLock instance_;
   faxsim::BenchProcess remote_;
+  std::unique_ptr<kx::TDesktopUnits> units_;
   std::unique_ptr<TKXForm1> form_;
   std::vector<std::string> boxes_;
   std::vector<std::pair<std::string, QImage>> grabs_;
@@ -368,7 +374,7 @@ TEST_F(PrintedJobsOnTheLine, AfterManualSendModeTheNextPrintedJobGoesToTheLineWi
   EXPECT_TRUE(QTest::qWaitFor([] {
     return CurrentLineRecord && CurrentLineRecord->lineState != kLineStateSending &&
            CurrentLineRecord->lineState != kLineStateReceiving;
-  }, 30000));
+  }, 30000)) << "state " << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
 }
 
