@@ -362,8 +362,11 @@ TEST_F(PrintedJobsOnTheLine, AfterManualSendModeTheNextPrintedJobGoesToTheLineWi
   watcher.start(50);
   const std::string document = Print("Sent at once");
   std::optional<faxsim::RemoteResult> result;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (result = remote_.WaitResult(1)).has_value(); }, 240000))
-      << "the remote reported nothing\n" << cups_->Log();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (result = remote_.WaitResult(1)).has_value(); }, 150000))
+      << "the remote reported nothing; " << ::testing::PrintToString(boxes_) << " state "
+      << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode << ", prepared "
+      << MainWorkBlock.CommandLineDocument << ", current " << CurrentLineBlock.LastFileName << ", start mode "
+      << SendRequest.StartMode;
   watcher.stop();
   EXPECT_FALSE(wizardSeen);
   EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
@@ -371,10 +374,9 @@ TEST_F(PrintedJobsOnTheLine, AfterManualSendModeTheNextPrintedJobGoesToTheLineWi
   ExpectPagesOfThePdf(sent);
   EXPECT_EQ(ReadTiffPages(received_), sent) << "the remote received the printed fax";
   EXPECT_TRUE(SwitchRequests.ManualSendMode) << "the mode stays on";
-  EXPECT_TRUE(QTest::qWaitFor([] {
-    return CurrentLineRecord && CurrentLineRecord->lineState != kLineStateSending &&
-           CurrentLineRecord->lineState != kLineStateReceiving;
-  }, 30000)) << "state " << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
+  // The session is over; the connection the user set up stays his (ready to break).
+  EXPECT_TRUE(QTest::qWaitFor([] { return !WT_LineBusyWithSession(); }, 30000))
+      << "state " << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
 }
 
