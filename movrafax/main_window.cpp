@@ -28,7 +28,6 @@
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
-#include "movrafax/splash_window.h"
 #include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
@@ -132,8 +131,8 @@ TKXForm1::~TKXForm1() {
 }
 
 void TKXForm1::SetSplashText(const std::string& text) {
-  if (!Splash) return;
-  Splash->SetStatusText(text);
+  if (!OnSplashText) return;
+  OnSplashText(text);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

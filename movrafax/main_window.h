@@ -31,7 +31,6 @@ class TFrontKeys;
 class TMainFace;
 class TModeLabel;
 class TSendDialog;
-class TTitleBox;
 class TPlayRecDlg;
 
 class TKXForm1 : public QWidget, public TSettingsHost {
@@ -62,8 +61,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
-  // The splash of the program's start, when one is shown: start-up writes its steps on it.
-  TTitleBox* Splash = nullptr;
+  // Where start-up writes its steps: the splash of the program's start, when one is shown.
+  std::function<void(const std::string& text)> OnSplashText;
   void SetSplashText(const std::string& text);
 
   // The send wizard (F5 with wizard mode, Alt+F5 without) and what its result asks for.

@@ -73,6 +73,7 @@ class WindowActions : public ::testing::Test {
     };
     TipHooks.sound = [this](int sound) { sounds_.push_back(sound); };
     form_ = std::make_unique<TKXForm1>();
+    form_->OnSplashText = [this](const std::string& text) { splashTexts_.push_back(text); };
     ASSERT_TRUE(form_->FormCreate({})) << ::testing::PrintToString(boxes_);
     form_->show();
     form_->activateWindow();
@@ -107,7 +108,13 @@ class WindowActions : public ::testing::Test {
   std::vector<std::pair<int, std::string>> tips_;
   std::vector<int> sounds_;
   std::vector<std::string> boxes_;
+  std::vector<std::string> splashTexts_;
 };
+
+TEST_F(WindowActions, StartUpWritesItsStepsOnTheSplashAndClearsItAtTheEnd) {
+  EXPECT_EQ(splashTexts_, (std::vector<std::string>{"Подготовка...", "Инициализация TAPI...", "Загрузка скина...",
+                                                    "Почти все готово...", ""}));
+}
 
 TEST_F(WindowActions, AltAShowsTipOneHundredTwoWhenAnsweringGoesOnAndTheCheckFollows) {
   auto* action = form_->findChild<QAction*>("ActionAuto");
