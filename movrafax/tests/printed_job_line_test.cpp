@@ -90,6 +90,8 @@ bool Black(const std::vector<std::vector<uint8_t>>& rows, size_t x, size_t y) {
 class PrintedJobsOnTheLine : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The print server's users reach its folders whatever mask a program before set.
+    umask_ = umask(022);
     asRoot_ = geteuid() == 0;
     const struct passwd* user = asRoot_ ? getpwnam("nobody") : getpwuid(geteuid());
     ASSERT_NE(user, nullptr);
@@ -118,6 +120,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
         ASSERT_EQ(lchown(entry.path().c_str(), uid_, gid_), 0) << entry.path();
       ASSERT_EQ(chown(home_.c_str(), uid_, gid_), 0);
       // Root stays the saved user, to end the print server at the end.
+      groups_.resize(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+      groups_.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
       ASSERT_EQ(setgroups(0, nullptr), 0);
       ASSERT_EQ(setresgid(gid_, gid_, 0), 0);
       ASSERT_EQ(setresuid(uid_, uid_, 0), 0);
@@ -157,6 +161,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     if (dropped_) {
       EXPECT_EQ(setresuid(0, 0, 0), 0);
       EXPECT_EQ(setresgid(0, 0, 0), 0);
+      EXPECT_EQ(setgroups(groups_.size(), groups_.data()), 0);
       dropped_ = false;
     }
     // The server's log is its own user's.
@@ -167,6 +172,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
       picture.save(folder + "/" + QString::fromStdString(name) + ".png");
     }
     cups_.reset();
+    umask(umask_);
   }
 
   // The programs the fax printer runs, copied, so that the print server's users reach them
@@ -297,6 +303,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   std::string jobUser_;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
+  std::vector<gid_t> groups_;
+  mode_t umask_ = 022;
   std::unique_ptr<kxinstall::testing::TPrivateCups> cups_;
   std::unique_ptr<ScopedEnv> client_;
   platform::SingleInstanceLock instance_;
