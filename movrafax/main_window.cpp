@@ -279,7 +279,8 @@ void TKXForm1::timerModemTimer() {
   if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
   if (modeLabel_) {
     modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);
-    modeLabel_->Serve(SwitchRequests, kx::ReadIniBool("MovraDrv" + std::to_string(CurrentLine), "Demo", false));
+    modeLabel_->Serve(SwitchRequests,
+                      [] { return kx::ReadIniBool("MovraDrv" + std::to_string(CurrentLine), "Demo", false); });
   }
   if (waitingExitSound_ && !closed_ && !kx::IsPlaying.load()) {
     close();

@@ -29,12 +29,12 @@ std::string TModeLabel::Caption(bool autoSchedule, bool manualSend, bool* visibl
   return kx::GetLangConst("Демонстрационный режим", "clbDemoCaption", lsMovraFax) + " ";
 }
 
-void TModeLabel::Serve(TSwitchRequests& requests, bool demoMode) {
+void TModeLabel::Serve(TSwitchRequests& requests, const std::function<bool()>& demoMode) {
   if (requests.AutoScheduleShown && requests.ManualSendShown) return;
   requests.AutoScheduleShown = requests.ManualSendShown = true;
   bool visible = false;
   const QString text =
-      QString::fromStdString(Caption(requests.AutoScheduleMode, requests.ManualSendMode, &visible, demoMode));
+      QString::fromStdString(Caption(requests.AutoScheduleMode, requests.ManualSendMode, &visible, demoMode()));
   if (label_->text() != text) label_->setText(text);
   label_->adjustSize();
   label_->setVisible(visible);

@@ -2,6 +2,7 @@
 // scheduling (/AS), sending into an established connection (/MS) or the demonstration.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -15,8 +16,8 @@ class TModeLabel {
  public:
   explicit TModeLabel(QWidget* form);
   // Shows the caption the switches' modes and the demonstration ask for, once after each change
-  // (the switches clear the change marks).
-  void Serve(TSwitchRequests& requests, bool demoMode);
+  // (the switches clear the change marks); `demoMode` is asked only then.
+  void Serve(TSwitchRequests& requests, const std::function<bool()>& demoMode);
   // The caption and whether it shows, from the modes alone.
   static std::string Caption(bool autoSchedule, bool manualSend, bool* visible, bool demoMode);
   QLabel* Label() const { return label_; }
