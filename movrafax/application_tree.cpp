@@ -22,6 +22,7 @@
 #include "client/common/text_utils.h"
 #include "client/common/program_launch.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tree_pictures.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
 #include "platform/paths/data_folders.h"
@@ -228,8 +229,14 @@ TApplicationTree::TApplicationTree(QWidget* form, QMenuBar* menuBar, std::functi
   layout->addWidget(TreeView1);
   PanelControl->resize(kPanelWidth, form->height());
   connect(TreeView1, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { TreeView1MouseDown(item); });
-  connect(TreeView1, &QTreeWidget::itemExpanded, this, [this] { SaveRestoreTreeState(true); });
-  connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this] { SaveRestoreTreeState(true); });
+  connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    SaveRestoreTreeState(true);
+    if (const int index = IndexOf(item); index >= 0) ShowGroupPicture(index);
+  });
+  connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    SaveRestoreTreeState(true);
+    if (const int index = IndexOf(item); index >= 0) ShowGroupPicture(index);
+  });
   TreeView1->installEventFilter(this);
   form->installEventFilter(this);
   if (menuBar) {
@@ -275,6 +282,7 @@ void TApplicationTree::BuildApplicationTree() {
     const TTreeNode& node = nodes_[i];
     auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(items_[static_cast<size_t>(node.parent)]);
     item->setText(0, QString::fromStdString(node.caption));
+    item->setIcon(0, TreePicture(node.image, node.selectedImage));
     // Headings cannot be chosen: the selection never rests on them.
     if (node.kind == TTreeEntryKind::Group) item->setFlags(Qt::ItemIsEnabled);
     items_.push_back(item);
@@ -282,7 +290,7 @@ void TApplicationTree::BuildApplicationTree() {
     QMenu* menu = submenus_[static_cast<size_t>(node.menu) - 1];
     if (!menu) continue;
     if (node.separatorBefore) menu->addSeparator();
-    QAction* action = menu->addAction(QString::fromStdString(node.caption));
+    QAction* action = menu->addAction(TreePicture(node.image, node.selectedImage), QString::fromStdString(node.caption));
     action->setData(static_cast<int>(i));
     connect(action, &QAction::triggered, this, [this, i] {
       TreeView1->setCurrentItem(items_[i]);
@@ -291,6 +299,15 @@ void TApplicationTree::BuildApplicationTree() {
     if (node.separatorAfter) menu->addSeparator();
   }
   SaveRestoreTreeState(false);
+  for (size_t i = 0; i < nodes_.size(); ++i) ShowGroupPicture(static_cast<int>(i));
+}
+
+// A group of lists shows an open folder while expanded.
+void TApplicationTree::ShowGroupPicture(int index) {
+  const TTreeNode& node = nodes_[static_cast<size_t>(index)];
+  if (node.data != 6) return;
+  const int picture = items_[static_cast<size_t>(index)]->isExpanded() ? 2 : 3;
+  items_[static_cast<size_t>(index)]->setIcon(0, TreePicture(picture, picture));
 }
 
 void TApplicationTree::SaveRestoreTreeState(bool save) {

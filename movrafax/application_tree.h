@@ -99,6 +99,7 @@ class TApplicationTree : public QObject {
   void MoveSelection(int step);
   void SaveRestoreTreeState(bool save);
   int IndexOf(const QTreeWidgetItem* item) const;
+  void ShowGroupPicture(int index);
 
   void lbNewMesClick();
 

@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "client/common/record_file.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/program_settings.h"
+#include "platform/service/systemd_service.h"
 
 namespace movrafax {
 
@@ -70,8 +72,17 @@ void WT_ApplyEngineAutostart() {
     WT_StartupShortcut(Settings.AutoRun ? 2 : 3);
     return;
   }
-  if (Core.ChangeKXServiceConfig)
-    Core.ChangeKXServiceConfig("KxDrv32", Settings.AutoRun ? kServiceAtBoot : kServiceOnDemand, 0, 0, 0);
+  if (platform::CanManageServices()) {
+    if (Core.ChangeKXServiceConfig)
+      Core.ChangeKXServiceConfig("KxDrv32", Settings.AutoRun ? kServiceAtBoot : kServiceOnDemand, 0, 0, 0);
+    return;
+  }
+  // Without the right to change services the privileged helper does it, once the user agrees.
+  kx::RunProgram(ServiceStartTypeCommand(Settings.AutoRun), kx::kShowNormal);
+}
+
+std::vector<std::string> ServiceStartTypeCommand(bool atBoot) {
+  return {"pkexec", kx::ProgramPath + "kxelevation", "service-start-type", atBoot ? "auto" : "demand"};
 }
 
 std::string WT_GetAppPath(const std::string& name) {

@@ -1,5 +1,6 @@
 #include "movrafax/front_keys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QtGlobal>
 #include <QKeyEvent>
@@ -25,11 +26,13 @@
 #include "movrafax/line_helpers.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/main_face.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
+#include "movrafax/switches.h"
 #include "movrafax/skin.h"
 #include "movrafax/state_records.h"
 
@@ -445,6 +448,8 @@ void TFrontKeys::ToggleAutoReceive() {
   Guarded("AutoReceive", [] { SaveBool("Receive" + std::to_string(CurrentLine), "AutoReceive", CurrentLineBlock.AutoReceive); });
   face_.ShowAnswerIndicators();
   Send(" /c");
+  if (auto* action = form_.findChild<QAction*>("ActionAuto")) action->setChecked(CurrentLineBlock.AutoReceive);
+  if (CurrentLineBlock.AutoReceive) WT_ShowTip(102, 0, 0, &form_);
 }
 
 bool TFrontKeys::HandsetOffHook() const { return display_.State().HandsetUp; }
@@ -652,6 +657,7 @@ bool TFrontKeys::KeyDown(const QKeyEvent& event) {
       case Qt::Key_D: {
         const bool on = !kx::ReadIniBool("MovraDrv" + std::to_string(CurrentLine), "Demo", false);
         WT_SetDemoMode(CurrentLine, on);
+        SwitchRequests.AutoScheduleShown = false;  // the mode label follows on the tick
         Send(" /c");
         return true;
       }

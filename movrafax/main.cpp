@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
     movrafax::TParamDialog dialog(form, wizard);
     dialog.Execute(1);
   };
+  if (movrafax::TTitleBox* box = splash->Box())
+    form.OnSplashText = [box](const std::string& text) { box->SetStatusText(text); };
   if (!form.FormCreate(arguments)) return 1;
+  form.OnSplashText = {};
   form.show();
   // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
   // the line is released, the engine told and the shared blocks removed.

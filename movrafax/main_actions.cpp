@@ -84,6 +84,7 @@ void TKXForm1::ApplySettings() {
   // The engine reads the stored settings again.
   SendLineCommand(" /c", CurrentLine);
   if (face_) face_->ShowAnswerIndicators(true);
+  UpdateEditorAction();
   display_.RequestFullRefresh();
   RefreshFace();
 }

@@ -256,6 +256,7 @@ void TKXForm1::SaveWindowState() {
   if (!screen) return;
   const QRect area = screen->geometry();
   Guarded("SaveWindowState", [&] {
+    if (const auto* type = findChild<QAction*>("ActionType")) SaveBool("History", "ShowKXLeftPanel", type->isChecked());
     SaveInt("History", "MainWindowTop",
             std::clamp(kx::ReadIniInteger("History", "MainWindowTop", 0), 0, std::max(0, area.height() - 520)));
     SaveInt("History", "MainWindowLeft",

@@ -32,6 +32,7 @@
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/mode_label.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
@@ -129,6 +130,12 @@ TKXForm1::~TKXForm1() {
   WT_FreeLibraries();
 }
 
+void TKXForm1::SetSplashText(const std::string& text) {
+  if (!OnSplashText) return;
+  OnSplashText(text);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   ResetStateRecords();
   kx::InitSuitePaths();
@@ -150,9 +157,11 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   tree_->BuildApplicationTree();
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
+  if (!findChild<QAction*>("ActionType")) InstallViewActions();
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
+  SetSplashText(kx::GetLangConst("Подготовка...", "cTLState1", lsMovraFax));
   if (!WT_BindCore(kx::ProgramPath)) {
     ShowLoadError(CoreLibraryFile());
     return false;
@@ -164,6 +173,9 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   CreateDataFolders();
   WT_ReadParam();
   WT_LoadLineSettings();
+  UpdateEditorAction();
+  if (auto* autoReceive = findChild<QAction*>("ActionAuto")) autoReceive->setChecked(CurrentLineBlock.AutoReceive);
+  SetSplashText(kx::GetLangConst("Инициализация TAPI...", "cTLState4", lsMovraFax));
   WT_OpenTapi();
   if (!WriteAbsentDefaults()) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
@@ -188,8 +200,11 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   treeChangedMessage_ = platform::RegisterWindowMessage("KXChangeSelectionsInTree");
   OpenMainMapping(window_);
   if (!background_) background_ = new TBackground(this);
+  if (!modeLabel_) modeLabel_ = std::make_unique<TModeLabel>(this);
+  SetSplashText(kx::GetLangConst("Загрузка скина...", "cTLState3", lsMovraFax));
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
+  SetSplashText(kx::GetLangConst("Почти все готово...", "cTLState5", lsMovraFax));
   WT_CountNewMessages();
   display_.ShowMessageCounters();
   ResetSwitchRequests();
@@ -198,6 +213,13 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   OpenEngineRecord(CurrentLine, window_);
   SendInitialViewCommand(GetViewScale());
   face_->PlaceWindow(firstRun);
+  SetSplashText("");
+  // An older version's switch of the tips gives way to the tip index.
+  if (kx::MainIni->ValueExists("History", "ShowTips")) {
+    kx::MainIni->DeleteKey("History", "ShowTips");
+    Guarded("FormShow", [] { SaveInt("History", "TipIndex", 0); });
+  }
+  tipOfTheDayPending_ = kx::ReadIniBool("History", "ShowTips1", true) && !firstRun;
   timerModem_->start();
   return window_ != 0;
 }
@@ -226,12 +248,16 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
   }
 }
 
+void TKXForm1::TakeWaitingHandovers() {
+  for (const std::vector<std::string>& arguments : TakeHandovers()) {
+    handoverArrived_ = true;
+    TakeHandoverSwitches(arguments);
+    TakeArguments(arguments);
+  }
+}
+
 void TKXForm1::timerModemTimer() {
-  if (++ticks_ % kHandoverPollTicks == 0)
-    for (const std::vector<std::string>& arguments : TakeHandovers()) {
-      TakeHandoverSwitches(arguments);
-      TakeArguments(arguments);
-    }
+  if (++ticks_ % kHandoverPollTicks == 0) TakeWaitingHandovers();
   if (commandLineFiles_.Collecting())
     if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
         !joined.empty())
@@ -250,6 +276,12 @@ void TKXForm1::timerModemTimer() {
   if (tree_) tree_->Tick();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   ServeSwitchRequests();
+  if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
+  if (modeLabel_) {
+    modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);
+    modeLabel_->Serve(SwitchRequests,
+                      [] { return kx::ReadIniBool("MovraDrv" + std::to_string(CurrentLine), "Demo", false); });
+  }
   if (waitingExitSound_ && !closed_ && !kx::IsPlaying.load()) {
     close();
     return;
@@ -273,10 +305,7 @@ void TKXForm1::RefreshFace() {
 
 int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   if (message == handoverMessage_ && handoverMessage_ != 0) {
-    for (const std::vector<std::string>& arguments : TakeHandovers()) {
-      TakeHandoverSwitches(arguments);
-      TakeArguments(arguments);
-    }
+    TakeWaitingHandovers();
     return 0;
   }
   if (message != 0 && message == closeAllMessage_) {

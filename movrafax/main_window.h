@@ -29,6 +29,7 @@ class TBackground;
 class TFaxPaper;
 class TFrontKeys;
 class TMainFace;
+class TModeLabel;
 class TSendDialog;
 class TPlayRecDlg;
 
@@ -59,6 +60,10 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TFaxPaper* Paper() const { return paper_; }
   // Handles a window message as the platform window would (tests post through here too).
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+
+  // Where start-up writes its steps: the splash of the program's start, when one is shown.
+  std::function<void(const std::string& text)> OnSplashText;
+  void SetSplashText(const std::string& text);
 
   // The send wizard (F5 with wizard mode, Alt+F5 without) and what its result asks for.
   void ShowSendDialog(bool wizardMode);
@@ -99,6 +104,14 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool StartSiblingProgram(const std::string& program, const std::vector<std::string>& parameters);
   void ActionEmailExecute();
   void ActionOpenExecute();
+  // The application tree's panel (Ctrl+T) shown or hidden, the face laid out again.
+  void ActionTypeExecute();
+  void ShowTreePanel(bool shown);
+  // The text editor of the settings (F4), or a desktop's usual one; enabled while it exists.
+  std::string EditorProgram() const;
+  void UpdateEditorAction();
+  // The tip of the day, at most once a run, when the language has a tip file.
+  void ShowTipOfTheDay();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -129,12 +142,19 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TSwitchHost SwitchHost();
   void InstallProfileActions();
   void InstallProgramActions();
+  void InstallViewActions();
+  bool tipOfTheDayShown_ = false, tipOfTheDayPending_ = false;
   QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;
   QAction* restoreProfile_ = nullptr;
   bool closeFromOutside_ = false;
   bool waitingExitSound_ = false;
   bool dialOnStart_ = false;
+  // Something came from another program since start-up: a cancelled wizard no longer ends the
+  // program, which was not started for that one job.
+  bool handoverArrived_ = false;
+  std::unique_ptr<TModeLabel> modeLabel_;
+  void TakeWaitingHandovers();
 };
 
 }  // namespace movrafax

@@ -30,6 +30,7 @@ inline constexpr std::string_view kActionPrinterDelete = "printer-delete";
 inline constexpr std::string_view kActionServiceInstall = "service-install";
 inline constexpr std::string_view kActionServiceInstallAuto = "service-install-auto";
 inline constexpr std::string_view kActionServiceRemove = "service-remove";
+inline constexpr std::string_view kActionServiceStartType = "service-start-type";  // auto|demand
 // The engine's service, as the unit is named.
 inline constexpr std::string_view kEngineService = "KxDrv32";
 // A program group of "-" is none: the entries go into the menu's categories.

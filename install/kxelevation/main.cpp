@@ -150,6 +150,27 @@ int RunRemoval(const std::string& prefix, bool all) {
     return kxelevation::Uninstall(prefix, all);
 }
 
+// The engine's service started at boot ("auto") or on demand ("demand"): kxcore32's fixed export,
+// with the suite's own service name.
+using StartTypeAction = int32_t(const char* name, int32_t startType, int32_t, int32_t, int32_t);
+constexpr int32_t kStartAtBoot = 2, kStartOnDemand = 3;
+
+int RunServiceStartType(const Arguments& a) {
+    const char* what = a[0] == "auto" ? "start the engine's service at boot" : "start the engine's service on demand";
+    platform::SharedLibrary library;
+    std::string error;
+    StartTypeAction* change = nullptr;
+    if (library.Load(platform::SharedLibraryFileName("kxcore32"), &error))
+        change = library.Bind<StartTypeAction>("ChangeKXServiceConfig", &error);
+    if (!change) {
+        std::printf("kxelevation: cannot %s: %s\n", what, error.c_str());
+        return THelperExit::kHelperFailed;
+    }
+    const bool done = change("KxDrv32", a[0] == "auto" ? kStartAtBoot : kStartOnDemand, 0, 0, 0) == 0;
+    std::printf("kxelevation: %s: %s\n", what, done ? "done" : "failed");
+    return done ? THelperExit::kHelperDone : THelperExit::kHelperFailed;
+}
+
 int RunPrepare(const Arguments& a) { return kxelevation::Prepare(a[0]); }
 int RunRegistry(const Arguments& a) { return kxelevation::WriteRegistry(a[0]); }
 int RunInstallFiles(const Arguments& a) { return kxelevation::InstallFiles(a[0], a[1]); }
@@ -167,6 +188,8 @@ const Action kActions[] = {
      {"kxcore32", "InstallKXService", "1"}},
     {"service-install", "", 0, "install and start the engine's service", {"kxcore32", "InstallKXService", "0"}},
     {"service-remove", "", 0, "stop and remove the engine's service", kServiceRemove},
+    {"service-start-type", "auto|demand", 1, "start the engine's service at boot or on demand", {},
+     RunServiceStartType},
     {"setup", "SETUPFOLDER PREFIX GROUP", 3,
      "install from a setup folder: the steps from prepare to types-install, and the old service removed", {}, RunSetup},
     {"prepare", "PREFIX", 1, "make the prefix, the service's group, account and data folder", {}, RunPrepare},
@@ -200,7 +223,10 @@ bool CheckArguments(const Action& action, const Arguments& arguments) {
         why = name + ": not a program group";
         return false;
     };
-    if (name == kxinstall::kActionInstallFiles) {
+    if (name == kxinstall::kActionServiceStartType) {
+        ok = arguments[0] == "auto" || arguments[0] == "demand";
+        if (!ok) why = arguments[0] + ": neither auto nor demand";
+    } else if (name == kxinstall::kActionInstallFiles) {
         ok = kxelevation::CheckSetupFolder(arguments[0], &why) && kxinstall::CheckPrefix(prefix, &why);
     } else if (name == kxinstall::kActionSetup) {
         ok = kxelevation::CheckSetupFolder(arguments[0], &why) && kxinstall::CheckPrefix(arguments[1], &why) &&

@@ -85,8 +85,9 @@ void TKXForm1::ShowSendDialog(bool wizardMode) {
           std::filesystem::remove(prepared, error);
         CurrentLineBlock.LastFileName.clear();
         MainWorkBlock.CommandLineDocument.clear();
-        // The program was started for this job: it ends with it.
-        if (Settings.AutoShutDown) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        // The program was started for this job: it ends with it, unless other work reached it since.
+        if (Settings.AutoShutDown && !handoverArrived_ && !commandLineFiles_.Collecting())
+          QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
       }
       break;
     case swrAutoSend: SetParamAndSend(sjAutoSend); break;

@@ -235,6 +235,30 @@ TEST_F(ApplicationTreeFormTest, TwoClicksWithinFourTicksStartTheManagerOnceOnThe
   EXPECT_EQ(Starts("kxmanager").back(), data_ + "Bills/\n4\n");
 }
 
+// Every node and menu item has its picture; a group of lists shows an open folder while expanded
+// and a closed one while collapsed, and the lists their own.
+TEST_F(ApplicationTreeFormTest, NodesAndMenuItemsShowTheirPictures) {
+  const std::vector<TTreeNode>& nodes = tree_->Nodes();
+  for (size_t i = 0; i < nodes.size(); ++i)
+    EXPECT_FALSE(tree_->Item(static_cast<int>(i))->icon(0).isNull()) << nodes[i].caption;
+  for (QMenu* menu : menuBar_->findChildren<QMenu*>())
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator() && !action->menu()) {
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+      }
+  const auto image = [&](const std::string& caption) {
+    return tree_->Item(Find(nodes, caption))->icon(0).pixmap(16, 16).toImage();
+  };
+  QTreeWidgetItem* reports = tree_->Item(Find(nodes, "Встроенные отчеты"));
+  reports->setExpanded(true);
+  const QImage open = image("Встроенные отчеты");
+  reports->setExpanded(false);
+  EXPECT_NE(image("Встроенные отчеты"), open);
+  EXPECT_EQ(image("Встроенные отчеты"), image("Входящие")) << "a closed folder, as the manager's folders";
+  EXPECT_NE(image("Черный список"), image("Белый список"));
+  EXPECT_NE(image("Быстрый набор"), image("Черный список"));
+}
+
 TEST_F(ApplicationTreeFormTest, AMenuItemOpensItsNodeAndAPhoneBookGoesToThePhoneBookWithCodeSix) {
   auto* menu = menuBar_->findChild<QMenu*>("NPhoneBook");
   ASSERT_NE(menu, nullptr);

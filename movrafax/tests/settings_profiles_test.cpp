@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,34 @@ TEST_F(AutostartTest, AutoRunWritesAValidEntryAndOffRemovesOnlyIt) {
   WT_ApplyEngineAutostart();
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_TRUE(fs::exists(folder + "other.desktop"));
+  Settings = TProgramSettings{};
+}
+
+// In service mode without the right to change the system's services, the start type goes to the
+// privileged helper's fixed action through pkexec (here one on PATH that writes down its argv).
+TEST_F(AutostartTest, ServiceModeWithoutTheRightAsksThePrivilegedHelper) {
+  const std::string bin = folder_.path() + "bin/";
+  // A unit folder nobody may write to, root included: there is none.
+  const std::string units = folder_.path() + "no units/";
+  fs::create_directories(bin);
+  const std::string log = folder_.path() + "pkexec.log";
+  std::ofstream(bin + "pkexec") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".tmp' && mv '" << log << ".tmp' '"
+                                << log << "'\n";
+  fs::permissions(bin + "pkexec", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  setenv("KX_SYSTEMD_UNIT_DIR", units.c_str(), 1);
+  Settings.ServiceMode = true;
+  for (const bool atBoot : {true, false}) {
+    fs::remove(log);
+    Settings.AutoRun = atBoot;
+    WT_ApplyEngineAutostart();
+    for (int i = 0; i < 100 && !fs::exists(log); ++i) usleep(50000);
+    EXPECT_EQ(Bytes(log), kx::ProgramPath + "kxelevation\nservice-start-type\n" + (atBoot ? "auto\n" : "demand\n"));
+  }
+  EXPECT_FALSE(fs::exists(StartupShortcutFile())) << "no autostart entry in service mode";
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("KX_SYSTEMD_UNIT_DIR");
   Settings = TProgramSettings{};
 }
 
