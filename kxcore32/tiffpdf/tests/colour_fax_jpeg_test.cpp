@@ -114,19 +114,22 @@ TEST(LabSamples, ColoursAndGreysComeBackFromTheirSamples) {
 
 // Rows long enough are converted eight pixels at a time where the processor can; a pixel alone
 // always goes the one-at-a-time way. Both must give every sample the same colour, in either order
-// of channels.
+// of channels, from interleaved samples or rows of each channel.
 TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
     constexpr int kWidth = 256 * 256;
-    Bytes lab(kWidth * 3), rgb(kWidth * 3), bgr(kWidth * 3);
+    Bytes lab(kWidth * 3), rgb(kWidth * 3), bgr(kWidth * 3), fromPlanes(kWidth * 3);
+    Bytes planes[3] = {Bytes(kWidth), Bytes(kWidth), Bytes(kWidth)};
     int differing = 0;
     for (int l = 0; l < 256; ++l) {
         for (int i = 0; i < kWidth; ++i) {
-            lab[size_t(i) * 3] = uint8_t(l);
-            lab[size_t(i) * 3 + 1] = uint8_t(i >> 8);
-            lab[size_t(i) * 3 + 2] = uint8_t(i);
+            lab[size_t(i) * 3] = planes[0][size_t(i)] = uint8_t(l);
+            lab[size_t(i) * 3 + 1] = planes[1][size_t(i)] = uint8_t(i >> 8);
+            lab[size_t(i) * 3 + 2] = planes[2][size_t(i)] = uint8_t(i);
         }
         LabRowToRgb(lab.data(), rgb.data(), kWidth);
         LabRowToBgr(lab.data(), bgr.data(), kWidth);
+        LabPlanesToRgb(planes[0].data(), planes[1].data(), planes[2].data(), fromPlanes.data(), kWidth);
+        if (fromPlanes != rgb && ++differing <= 5) ADD_FAILURE() << "rows of each channel, L " << l;
         for (int i = 0; i < kWidth; ++i) {
             uint8_t one[3];
             LabRowToRgb(&lab[size_t(i) * 3], one, 1);
@@ -144,6 +147,7 @@ TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
 TEST(LabSamples, LongRowsCodeEveryColourAsSinglePixelsDo) {
     constexpr int kWidth = 256 * 256;
     Bytes bgr(kWidth * 3), lab(kWidth * 3);
+    Bytes planes[3] = {Bytes(kWidth), Bytes(kWidth), Bytes(kWidth)};
     int differing = 0;
     for (int run : {1, 9}) {
         for (int r = 0; r < 256; ++r) {
@@ -154,10 +158,14 @@ TEST(LabSamples, LongRowsCodeEveryColourAsSinglePixelsDo) {
                 bgr[size_t(i) * 3 + 2] = uint8_t(r);
             }
             BgrRowToLab(bgr.data(), lab.data(), kWidth);
+            BgrRowToLabPlanes(bgr.data(), planes[0].data(), planes[1].data(), planes[2].data(), kWidth);
             for (int i = 0; i < kWidth; ++i) {
                 uint8_t one[3];
                 BgrRowToLab(&bgr[size_t(i) * 3], one, 1);
-                if (std::memcmp(one, &lab[size_t(i) * 3], 3) != 0 && ++differing <= 5)
+                const uint8_t* row = &lab[size_t(i) * 3];
+                const bool planesDiffer = planes[0][size_t(i)] != row[0] || planes[1][size_t(i)] != row[1] ||
+                                          planes[2][size_t(i)] != row[2];
+                if ((std::memcmp(one, row, 3) != 0 || planesDiffer) && ++differing <= 5)
                     ADD_FAILURE() << "run " << run << " r " << r << " pixel " << i;
             }
         }
