@@ -79,7 +79,7 @@ struct Tables {
     // Decoding: f(Y) of L*, the a and b samples' parts of f(X) and f(Z), all in Q15, and the sRGB
     // coding of a linear value at kCurveSteps steps.
     int32_t fy[256], fa[256], fb[256];
-    uint8_t srgb[kCurveSteps + 1];
+    uint8_t srgb[kCurveSteps + 4];  // three more bytes for four-byte vector loads
     uint8_t greyToL[256], lToGrey[256];
 
     Tables() {
@@ -243,14 +243,78 @@ KX_AVX2 __m256i LoadEightSamples(const uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The same from rows of L, a and b, leaving the last one to nine.
+// The same from rows of L, a and b, leaving the last two to ten.
 __attribute__((target("avx2"))) int LabPlanesToRgbEights(const Tables& t, const uint8_t* l, const uint8_t* a,
                                                          const uint8_t* b, uint8_t* rgb, int width) {
     int x = 0;
-    for (; x + 9 <= width; x += 8, rgb += 24)
+    for (; x + 10 <= width; x += 8, rgb += 24)
         LabToRgbEight<0, 2>(t, LoadEightSamples(l + x), LoadEightSamples(a + x), LoadEightSamples(b + x), rgb);
     return x;
 }
+
+// Sixteen pixels at once where the processor has the wider vectors: the same arithmetic again.
+// (The compiler's own intrinsics start some vectors undefined on purpose.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+KX_AVX512 __m512i LineSixteen(const SampleLine& line, __m512i sample) {
+    return _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_mullo_epi32(sample, _mm512_set1_epi32(line.per)), _mm512_set1_epi32(line.bias)), 15);
+}
+
+KX_AVX512 __m512i CurveInverseSixteen(__m512i f) {
+    const __m512i cube = _mm512_srli_epi32(
+        _mm512_mullo_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(f, f), kFractionBits), f), kFractionBits);
+    const __m512i line = _mm512_srai_epi32(
+        _mm512_mullo_epi32(_mm512_set1_epi32(kLineSlope), _mm512_sub_epi32(f, _mm512_set1_epi32(kLineStart))),
+        kFractionBits);
+    return _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(f, _mm512_set1_epi32(kDeltaQ15)), line, cube);
+}
+
+KX_AVX512 __m512i ChannelSixteen(int k, __m512i x, __m512i y, __m512i z) {
+    __m512i v = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][0]), x),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][1]), y));
+    v = _mm512_add_epi32(v, _mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][2]), z));
+    v = _mm512_srai_epi32(_mm512_add_epi32(v, _mm512_set1_epi32(1 << (kChannelShift - 1))), kChannelShift);
+    return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(kCurveSteps));
+}
+
+KX_AVX512 __m512i LoadSixteenSamples(const uint8_t* p) {
+    return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The curve's byte at each lane's step, by four-byte loads with the first byte kept.
+KX_AVX512 __m512i SrgbSixteen(const Tables& t, __m512i steps) {
+    return _mm512_and_si512(_mm512_i32gather_epi32(steps, t.srgb, 1), _mm512_set1_epi32(0xFF));
+}
+
+__attribute__((target("avx512f,avx512bw"))) int LabPlanesToRgbSixteens(const Tables& t, const uint8_t* l,
+                                                                       const uint8_t* a, const uint8_t* b,
+                                                                       uint8_t* rgb, int width) {
+    const __m512i pack = _mm512_set4_epi32(-1, 0x0E0D0C0A, 0x09080605, 0x04020100);
+    const __m512i together = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, rgb += 48) {
+        const __m512i fy = LineSixteen(kFyLine, LoadSixteenSamples(l + x));
+        const __m512i vx = CurveInverseSixteen(_mm512_add_epi32(fy, LineSixteen(kFaLine, LoadSixteenSamples(a + x))));
+        const __m512i vy = CurveInverseSixteen(fy);
+        const __m512i vz = CurveInverseSixteen(_mm512_sub_epi32(fy, LineSixteen(kFbLine, LoadSixteenSamples(b + x))));
+        const __m512i pixels = _mm512_or_si512(
+            _mm512_or_si512(SrgbSixteen(t, ChannelSixteen(0, vx, vy, vz)),
+                            _mm512_slli_epi32(SrgbSixteen(t, ChannelSixteen(1, vx, vy, vz)), 8)),
+            _mm512_slli_epi32(SrgbSixteen(t, ChannelSixteen(2, vx, vy, vz)), 16));
+        const __m512i packed = _mm512_permutexvar_epi32(together, _mm512_shuffle_epi8(pixels, pack));
+        _mm512_mask_storeu_epi8(rgb, 0x0000FFFFFFFFFFFFull, packed);
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
+const bool kHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+}();
 
 KX_AVX2 __m256i LoadEight(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
@@ -450,7 +514,8 @@ void LabRowToBgr(const uint8_t* lab, uint8_t* bgr, int width) { LabRowTo<2, 0>(l
 
 void LabPlanesToRgb(const uint8_t* l, const uint8_t* a, const uint8_t* b, uint8_t* rgb, int width) {
     const Tables& t = T();
-    int x = kHasAvx2 ? LabPlanesToRgbEights(t, l, a, b, rgb, width) : 0;
+    int x = kHasAvx512 ? LabPlanesToRgbSixteens(t, l, a, b, rgb, width) : 0;
+    if (kHasAvx2) x += LabPlanesToRgbEights(t, l + x, a + x, b + x, rgb + 3 * x, width - x);
     for (; x < width; ++x) {
         const uint32_t pixel = FromLab(t, l[x], a[x], b[x]);
         rgb[3 * x] = uint8_t(pixel);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
@@ -231,6 +233,112 @@ TEST(ColourJpegPages, TheStreamIsAColourFaxPageAsLibjpegReadsIt) {
     const LibjpegView grey = ReadWithLibjpeg(Encode(picture, 1728, 96, false, 75));
     EXPECT_EQ(grey.components, 1);
     EXPECT_TRUE(grey.faxMarker);
+}
+
+// libjpeg's own way with Lab samples: scan lines in, its own halving of the chrominance, the same
+// tables and markers; and scan lines out with its own upsampling.
+Bytes EncodeWithLibjpeg(const Bytes& lab, int width, int height, int quality) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_UNKNOWN);
+    info.write_JFIF_header = FALSE;
+    info.write_Adobe_marker = FALSE;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
+    for (int c = 0; c < 3; ++c) {
+        info.comp_info[c].component_id = c + 1;
+        info.comp_info[c].quant_tbl_no = info.comp_info[c].dc_tbl_no = info.comp_info[c].ac_tbl_no = c > 0;
+    }
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    static const uint8_t fax[] = {'G', '3', 'F', 'A', 'X', 0, 0x07, 0xCA, 0, 200};
+    jpeg_write_marker(&info, JPEG_APP0 + 1, fax, sizeof fax);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&lab[size_t(y) * size_t(width) * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes data(out, out + size);
+    std::free(out);
+    return data;
+}
+
+Bytes DecodeWithLibjpeg(const Bytes& data) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), data.size());
+    jpeg_read_header(&info, TRUE);
+    info.jpeg_color_space = info.out_color_space = JCS_UNKNOWN;
+    jpeg_start_decompress(&info);
+    Bytes lab(size_t(info.output_width) * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &lab[size_t(info.output_scanline) * info.output_width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return lab;
+}
+
+Bytes LabOf(const Bytes& bgr) {
+    Bytes lab(bgr.size());
+    BgrRowToLab(bgr.data(), lab.data(), int(bgr.size() / 3));
+    return lab;
+}
+
+// The writer hands the library each channel's rows and halves the chrominance itself, the reader
+// takes them back and doubles it: the data and the decoded samples must be the library's own, for
+// page sizes on and off the coder's blocks, from Lab samples and from blue-green-red rows.
+TEST(ColourJpegPages, PagesCodeAndDecodeAsTheLibraryItselfDoes) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{1728, 96}, {1727, 99}, {1000, 17}, {33, 15}, {5, 3}, {4, 2}, {3, 1}, {1, 1}, {2, 33}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const Bytes picture = TestPicture(size.width, size.height);
+        const Bytes lab = LabOf(picture);
+        const Bytes reference = EncodeWithLibjpeg(lab, size.width, size.height, 60);
+        EXPECT_EQ(Encode(picture, size.width, size.height, true, 60), reference);
+        Bytes fromBgr;
+        ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+            fromBgr.insert(fromBgr.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+        ASSERT_TRUE(writer.Start(size.width, size.height, true, 60));
+        for (int y = 0; y < size.height; ++y) ASSERT_TRUE(writer.WriteBgrRow(&picture[size_t(y) * size.width * 3]));
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(fromBgr, reference);
+
+        const Bytes decoded = DecodeWithLibjpeg(reference);
+        for (bool rgb : {false, true}) {
+            size_t at = 0;
+            ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+                const size_t n = std::min({capacity, size_t(700), reference.size() - at});
+                std::memcpy(buffer, reference.data() + at, n);
+                at += n;
+                return n;
+            });
+            ASSERT_TRUE(reader.Start());
+            Bytes rows, row(size_t(size.width) * 3), expected(decoded.size());
+            while ((rgb ? reader.ReadRgbRow(row.data()) : reader.ReadRow(row.data())) == 1)
+                rows.insert(rows.end(), row.begin(), row.end());
+            if (rgb) LabRowToRgb(decoded.data(), expected.data(), size.width * size.height);
+            EXPECT_EQ(rows, rgb ? expected : decoded) << (rgb ? "red-green-blue" : "Lab");
+            EXPECT_EQ(reader.RowsRead(), size.height);
+        }
+    }
 }
 
 TEST(ColourJpegPages, APageComesBackWithItsColoursWhateverPiecesTheDataComeIn) {
