@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -32,11 +33,34 @@ constexpr float kDelta = 6.0f / 29.0f;
 constexpr int kCurveSteps = 16384;
 
 float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
-float LinearToSrgb(float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
 float LabCurve(float t) { return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0f / 29.0f; }
 float LabCurveInverse(float f) { return f > kDelta ? f * f * f : 3 * kDelta * kDelta * (f - 4.0f / 29.0f); }
 
 uint8_t Sample(float v) { return uint8_t(std::clamp(int(v + 0.5f), 0, 255)); }
+
+// The sRGB coding of a linear value at one of kCurveSteps steps, as an 8-bit sample. The power
+// 1/2.4 of v = m x 2^e is 2^(5e/12), one of ten, times m^(5/12), a polynomial of m within 1.2e-5:
+// arithmetic the wider vector rows do as it stands, and the table of the other rows holds.
+constexpr float kRootOfMantissa[5] = {1.18405227f, 0.164401992f, -0.0159650576f, 0.00300751907f,
+                                      -0.000665921428f};  // of t = 2m - 3
+// 2^(-5n/12) for octave n = -e; the six after them are never chosen.
+alignas(64) constexpr float kOctaveScales[16] = {1.0f, 0.7491535544395447f, 0.5612310171127319f,
+                                                 0.4204482138156891f, 0.31498026847839355f, 0.23596857488155365f,
+                                                 0.1767766922712326f, 0.13243289291858673f, 0.09921256452798843f,
+                                                 0.07432544231414795f};
+
+uint8_t SrgbSample(int32_t step) {
+    const float v = float(step) * (1.0f / kCurveSteps);
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    const int octave = int(127 - (bits >> 23)) & 15;
+    const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u);
+    const float t = (m + m) - 3.0f;
+    float root = kRootOfMantissa[4];
+    for (int i = 3; i >= 0; --i) root = std::fma(root, t, kRootOfMantissa[i]);
+    const float curve = std::fma(kOctaveScales[octave] * root, 1.055f, -0.055f);
+    const float coded = v <= 0.0031308f ? v * 12.92f : curve;
+    return uint8_t(std::clamp(int(std::fma(coded, 255.0f, 0.5f)), 0, 255));
+}
 int Step(float t) { return std::clamp(int(t * kCurveSteps + 0.5f), 0, kCurveSteps); }
 
 // The conversions run on every pixel of a colour page, so they are integer arithmetic on small
@@ -79,7 +103,7 @@ struct Tables {
     // Decoding: f(Y) of L*, the a and b samples' parts of f(X) and f(Z), all in Q15, and the sRGB
     // coding of a linear value at kCurveSteps steps.
     int32_t fy[256], fa[256], fb[256];
-    uint8_t srgb[kCurveSteps + 4];  // three more bytes for four-byte vector loads
+    uint8_t srgb[kCurveSteps + 1];
     uint8_t greyToL[256], lToGrey[256];
 
     Tables() {
@@ -93,7 +117,7 @@ struct Tables {
         }
         for (int i = 0; i <= kCurveSteps; ++i) {
             lab[i] = uint16_t(Fixed(LabCurve(float(i) / kCurveSteps), kFractionBits));
-            srgb[i] = Sample(LinearToSrgb(float(i) / kCurveSteps) * 255);
+            srgb[i] = SrgbSample(i);
         }
         for (int i = 0; i < 256; ++i) lToGrey[i] = srgb[Step(LabCurveInverse(float(fy[i]) / (1 << kFractionBits)))];
     }
@@ -284,14 +308,27 @@ KX_AVX512 __m512i LoadSixteenSamples(const uint8_t* p) {
     return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The curve's byte at each lane's step, by four-byte loads with the first byte kept.
-KX_AVX512 __m512i SrgbSixteen(const Tables& t, __m512i steps) {
-    return _mm512_and_si512(_mm512_i32gather_epi32(steps, t.srgb, 1), _mm512_set1_epi32(0xFF));
+// SrgbSample lane by lane.
+KX_AVX512 __m512i SrgbSixteen(__m512i steps) {
+    const __m512 v = _mm512_mul_ps(_mm512_cvtepi32_ps(steps), _mm512_set1_ps(1.0f / kCurveSteps));
+    const __m512i bits = _mm512_castps_si512(v);
+    const __m512i octave =
+        _mm512_and_si512(_mm512_sub_epi32(_mm512_set1_epi32(127), _mm512_srli_epi32(bits, 23)), _mm512_set1_epi32(15));
+    const __m512 m = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x7FFFFF)), _mm512_set1_epi32(0x3F800000)));
+    const __m512 t = _mm512_sub_ps(_mm512_add_ps(m, m), _mm512_set1_ps(3.0f));
+    __m512 root = _mm512_set1_ps(kRootOfMantissa[4]);
+    for (int i = 3; i >= 0; --i) root = _mm512_fmadd_ps(root, t, _mm512_set1_ps(kRootOfMantissa[i]));
+    const __m512 scale = _mm512_permutexvar_ps(octave, _mm512_load_ps(kOctaveScales));
+    const __m512 curve = _mm512_fmadd_ps(_mm512_mul_ps(scale, root), _mm512_set1_ps(1.055f), _mm512_set1_ps(-0.055f));
+    const __mmask16 low = _mm512_cmp_ps_mask(v, _mm512_set1_ps(0.0031308f), _CMP_LE_OQ);
+    const __m512 coded = _mm512_mask_blend_ps(low, curve, _mm512_mul_ps(v, _mm512_set1_ps(12.92f)));
+    const __m512i sample = _mm512_cvttps_epi32(_mm512_fmadd_ps(coded, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+    return _mm512_min_epi32(_mm512_max_epi32(sample, _mm512_setzero_si512()), _mm512_set1_epi32(255));
 }
 
-__attribute__((target("avx512f,avx512bw"))) int LabPlanesToRgbSixteens(const Tables& t, const uint8_t* l,
-                                                                       const uint8_t* a, const uint8_t* b,
-                                                                       uint8_t* rgb, int width) {
+__attribute__((target("avx512f,avx512bw"))) int LabPlanesToRgbSixteens(const uint8_t* l, const uint8_t* a,
+                                                                       const uint8_t* b, uint8_t* rgb, int width) {
     const __m512i pack = _mm512_set4_epi32(-1, 0x0E0D0C0A, 0x09080605, 0x04020100);
     const __m512i together = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
     int x = 0;
@@ -301,9 +338,9 @@ __attribute__((target("avx512f,avx512bw"))) int LabPlanesToRgbSixteens(const Tab
         const __m512i vy = CurveInverseSixteen(fy);
         const __m512i vz = CurveInverseSixteen(_mm512_sub_epi32(fy, LineSixteen(kFbLine, LoadSixteenSamples(b + x))));
         const __m512i pixels = _mm512_or_si512(
-            _mm512_or_si512(SrgbSixteen(t, ChannelSixteen(0, vx, vy, vz)),
-                            _mm512_slli_epi32(SrgbSixteen(t, ChannelSixteen(1, vx, vy, vz)), 8)),
-            _mm512_slli_epi32(SrgbSixteen(t, ChannelSixteen(2, vx, vy, vz)), 16));
+            _mm512_or_si512(SrgbSixteen(ChannelSixteen(0, vx, vy, vz)),
+                            _mm512_slli_epi32(SrgbSixteen(ChannelSixteen(1, vx, vy, vz)), 8)),
+            _mm512_slli_epi32(SrgbSixteen(ChannelSixteen(2, vx, vy, vz)), 16));
         const __m512i packed = _mm512_permutexvar_epi32(together, _mm512_shuffle_epi8(pixels, pack));
         _mm512_mask_storeu_epi8(rgb, 0x0000FFFFFFFFFFFFull, packed);
     }
@@ -514,7 +551,7 @@ void LabRowToBgr(const uint8_t* lab, uint8_t* bgr, int width) { LabRowTo<2, 0>(l
 
 void LabPlanesToRgb(const uint8_t* l, const uint8_t* a, const uint8_t* b, uint8_t* rgb, int width) {
     const Tables& t = T();
-    int x = kHasAvx512 ? LabPlanesToRgbSixteens(t, l, a, b, rgb, width) : 0;
+    int x = kHasAvx512 ? LabPlanesToRgbSixteens(l, a, b, rgb, width) : 0;
     if (kHasAvx2) x += LabPlanesToRgbEights(t, l + x, a + x, b + x, rgb + 3 * x, width - x);
     for (; x < width; ++x) {
         const uint32_t pixel = FromLab(t, l[x], a[x], b[x]);
