@@ -465,7 +465,7 @@ inline uint32_t PixelAt(const uint8_t* bgr) {
 // The row's pixels it converted, eight at a time, leaving the last two to ten; runs of one colour
 // take the samples of the run's colour, as in the scalar row.
 template <class Out>
-__attribute__((target("avx2"))) int BgrRowToLabEights(const Tables& t, const uint8_t* bgr, const Out& out,
+__attribute__((target("avx2"))) int BgrRowToLabEights(const Tables& t, const uint8_t* bgr, Out out,
                                                       int width, uint32_t& last, uint32_t& samples) {
     ColourMemo& memo = tMemo;
     int x = 0;
@@ -495,7 +495,7 @@ const bool kHasAvx2 = [] {
 // Pages are mostly runs of one colour (paper, text, fills): a pixel like the one before takes its
 // samples.
 template <class Out>
-void BgrRowToLabAny(const uint8_t* bgr, const Out& out, int width) {
+void BgrRowToLabAny(const uint8_t* bgr, Out out, int width) {
     const Tables& t = T();
     uint32_t last = ~0u, samples = 0;
     int x = kHasAvx2 ? BgrRowToLabEights(t, bgr, out, width, last, samples) : 0;
