@@ -237,7 +237,7 @@ TEST(ColourJpegPages, TheStreamIsAColourFaxPageAsLibjpegReadsIt) {
 
 // libjpeg's own way with Lab samples: scan lines in, its own halving of the chrominance, the same
 // tables and markers; and scan lines out with its own upsampling.
-Bytes EncodeWithLibjpeg(const Bytes& lab, int width, int height, int quality) {
+Bytes EncodeWithLibjpeg(const Bytes& lab, int width, int height, int quality, int lightnessSampling = 2) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -253,7 +253,7 @@ Bytes EncodeWithLibjpeg(const Bytes& lab, int width, int height, int quality) {
     jpeg_set_colorspace(&info, JCS_UNKNOWN);
     info.write_JFIF_header = FALSE;
     info.write_Adobe_marker = FALSE;
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = lightnessSampling;
     for (int c = 0; c < 3; ++c) {
         info.comp_info[c].component_id = c + 1;
         info.comp_info[c].quant_tbl_no = info.comp_info[c].dc_tbl_no = info.comp_info[c].ac_tbl_no = c > 0;
@@ -338,6 +338,29 @@ TEST(ColourJpegPages, PagesCodeAndDecodeAsTheLibraryItselfDoes) {
             EXPECT_EQ(rows, rgb ? expected : decoded) << (rgb ? "red-green-blue" : "Lab");
             EXPECT_EQ(reader.RowsRead(), size.height);
         }
+    }
+}
+
+// Senders that keep the chrominance at full size: the library's own way, both kinds of row.
+TEST(ColourJpegPages, PagesOfFullChrominanceDecodeAsTheLibraryItselfDoes) {
+    const Bytes picture = TestPicture(301, 37);
+    const Bytes data = EncodeWithLibjpeg(LabOf(picture), 301, 37, 70, 1);
+    const Bytes decoded = DecodeWithLibjpeg(data);
+    Bytes expected(decoded.size());
+    LabRowToRgb(decoded.data(), expected.data(), 301 * 37);
+    for (bool rgb : {false, true}) {
+        size_t at = 0;
+        ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+            const size_t n = std::min(capacity, data.size() - at);
+            std::memcpy(buffer, data.data() + at, n);
+            at += n;
+            return n;
+        });
+        ASSERT_TRUE(reader.Start());
+        Bytes rows, row(301 * 3);
+        while ((rgb ? reader.ReadRgbRow(row.data()) : reader.ReadRow(row.data())) == 1)
+            rows.insert(rows.end(), row.begin(), row.end());
+        EXPECT_EQ(rows, rgb ? expected : decoded);
     }
 }
 
