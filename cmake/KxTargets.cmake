@@ -77,8 +77,11 @@ function(kx_library name kind)
   cmake_parse_arguments(L "" "" "PARTS" ${ARGN})
   add_library(${name} ${kind})
   if(kind STREQUAL "SHARED")
+    # Built into the program folder as installed, beside the libraries it binds: the installed
+    # search path serves in the build tree too. (A build-tree path CMake pads for the install
+    # step with empty entries, which the loader reads as the current directory.)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
-                                             VISIBILITY_INLINES_HIDDEN ON)
+                                             VISIBILITY_INLINES_HIDDEN ON BUILD_WITH_INSTALL_RPATH ON)
     kx_install_library(${name})
   endif()
   kx_add_parts(${L_PARTS})

@@ -31,6 +31,8 @@ public:
     bool Start(int width, int height, bool colour, int quality);
     // The next row's samples, top to bottom.
     bool WriteRow(const uint8_t* samples);
+    // The next row of a colour page as the bitmap holds it, blue-green-red, converted on the way.
+    bool WriteBgrRow(const uint8_t* bgr);
     // The end of the page; the rows not written are white.
     bool Finish();
     // What stopped the writer: the library's message, or "" when the sink refused.
@@ -39,6 +41,8 @@ public:
     struct State;
 
 private:
+    int RowsWritten() const;
+
     std::unique_ptr<State> state_;
     std::string error_;
     std::vector<uint8_t> whiteRow_;
@@ -65,6 +69,8 @@ public:
     // The next row into `samples` (Width() x Samples() bytes): 1, 0 when the page has no more
     // rows, -1 on a decoding error.
     int ReadRow(uint8_t* samples);
+    // The same for a colour page, as red-green-blue pixels.
+    int ReadRgbRow(uint8_t* rgb);
     // The rows came out so far with the page's own data; those after the data ran short are
     // the decoder's fill.
     int RowsRead() const { return rowsRead_; }
@@ -75,6 +81,8 @@ public:
 
 private:
     friend struct State;
+    int ReadPlanes(const uint8_t** l);
+
     std::unique_ptr<State> state_;
     Source source_;
     std::string error_;

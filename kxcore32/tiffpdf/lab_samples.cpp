@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -32,11 +33,34 @@ constexpr float kDelta = 6.0f / 29.0f;
 constexpr int kCurveSteps = 16384;
 
 float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
-float LinearToSrgb(float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
 float LabCurve(float t) { return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0f / 29.0f; }
 float LabCurveInverse(float f) { return f > kDelta ? f * f * f : 3 * kDelta * kDelta * (f - 4.0f / 29.0f); }
 
 uint8_t Sample(float v) { return uint8_t(std::clamp(int(v + 0.5f), 0, 255)); }
+
+// The sRGB coding of a linear value at one of kCurveSteps steps, as an 8-bit sample. The power
+// 1/2.4 of v = m x 2^e is 2^(5e/12), one of ten, times m^(5/12), a polynomial of m within 1.2e-5:
+// arithmetic the wider vector rows do as it stands, and the table of the other rows holds.
+constexpr float kRootOfMantissa[5] = {1.18405227f, 0.164401992f, -0.0159650576f, 0.00300751907f,
+                                      -0.000665921428f};  // of t = 2m - 3
+// 2^(-5n/12) for octave n = -e; the six after them are never chosen.
+alignas(64) constexpr float kOctaveScales[16] = {1.0f, 0.7491535544395447f, 0.5612310171127319f,
+                                                 0.4204482138156891f, 0.31498026847839355f, 0.23596857488155365f,
+                                                 0.1767766922712326f, 0.13243289291858673f, 0.09921256452798843f,
+                                                 0.07432544231414795f};
+
+uint8_t SrgbSample(int32_t step) {
+    const float v = float(step) * (1.0f / kCurveSteps);
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    const int octave = int(127 - (bits >> 23)) & 15;
+    const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u);
+    const float t = (m + m) - 3.0f;
+    float root = kRootOfMantissa[4];
+    for (int i = 3; i >= 0; --i) root = std::fma(root, t, kRootOfMantissa[i]);
+    const float curve = std::fma(kOctaveScales[octave] * root, 1.055f, -0.055f);
+    const float coded = v <= 0.0031308f ? v * 12.92f : curve;
+    return uint8_t(std::clamp(int(std::fma(coded, 255.0f, 0.5f)), 0, 255));
+}
 int Step(float t) { return std::clamp(int(t * kCurveSteps + 0.5f), 0, kCurveSteps); }
 
 // The conversions run on every pixel of a colour page, so they are integer arithmetic on small
@@ -75,7 +99,7 @@ inline uint8_t Clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v)
 struct Tables {
     // Encoding: each 8-bit channel's linear value, and f over 0..1 in Q15.
     int32_t linear[256];
-    int32_t lab[kCurveSteps + 1];
+    uint16_t lab[kCurveSteps + 1];  // 32 KB: stays in the first-level cache beside the rest
     // Decoding: f(Y) of L*, the a and b samples' parts of f(X) and f(Z), all in Q15, and the sRGB
     // coding of a linear value at kCurveSteps steps.
     int32_t fy[256], fa[256], fb[256];
@@ -92,8 +116,8 @@ struct Tables {
             greyToL[i] = Sample((116 * LabCurve(linear) - 16) * 255 / kLRange);
         }
         for (int i = 0; i <= kCurveSteps; ++i) {
-            lab[i] = Fixed(LabCurve(float(i) / kCurveSteps), kFractionBits);
-            srgb[i] = Sample(LinearToSrgb(float(i) / kCurveSteps) * 255);
+            lab[i] = uint16_t(Fixed(LabCurve(float(i) / kCurveSteps), kFractionBits));
+            srgb[i] = SrgbSample(i);
         }
         for (int i = 0; i < 256; ++i) lToGrey[i] = srgb[Step(LabCurveInverse(float(fy[i]) / (1 << kFractionBits)))];
     }
@@ -155,9 +179,9 @@ struct RgbMatrix {
 constexpr RgbMatrix kRgbMatrix;
 
 // One Lab sample as 8-bit sRGB: red, green and blue in the low three bytes.
-inline uint32_t FromLab(const Tables& t, const uint8_t* lab) {
-    const int32_t fy = t.fy[lab[0]];
-    const int32_t xyz[3] = {CurveInverse(fy + t.fa[lab[1]]), CurveInverse(fy), CurveInverse(fy - t.fb[lab[2]])};
+inline uint32_t FromLab(const Tables& t, uint8_t l, uint8_t a, uint8_t b) {
+    const int32_t fy = t.fy[l];
+    const int32_t xyz[3] = {CurveInverse(fy + t.fa[a]), CurveInverse(fy), CurveInverse(fy - t.fb[b])};
     auto channel = [&](int k) {
         const int32_t v = (kRgbMatrix.m[k][0] * xyz[0] + kRgbMatrix.m[k][1] * xyz[1] + kRgbMatrix.m[k][2] * xyz[2] +
                            (1 << (kChannelShift - 1))) >> kChannelShift;
@@ -195,9 +219,29 @@ KX_AVX2 __m256i ChannelEight(int k, __m256i x, __m256i y, __m256i z) {
     return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(kCurveSteps));
 }
 
+// Eight pixels' L, a and b, each channel's samples as 32-bit lanes, to red, green and blue at
+// `kRed`, 1 and `kBlue` of each pixel. Stores 25 bytes: the caller leaves a pixel after the eight.
+template <int kRed, int kBlue>
+KX_AVX2 void LabToRgbEight(const Tables& t, __m256i l, __m256i a, __m256i b, uint8_t* out) {
+    const __m256i fy = LineEight(kFyLine, l);
+    const __m256i x = CurveInverseEight(_mm256_add_epi32(fy, LineEight(kFaLine, a)));
+    const __m256i y = CurveInverseEight(fy);
+    const __m256i zv = CurveInverseEight(_mm256_sub_epi32(fy, LineEight(kFbLine, b)));
+    alignas(32) int32_t steps[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[0]), ChannelEight(0, x, y, zv));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[1]), ChannelEight(1, x, y, zv));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[2]), ChannelEight(2, x, y, zv));
+    // One four-byte store a pixel, its fourth byte overwritten by the next pixel.
+    for (int i = 0; i < 8; ++i, out += 3) {
+        const uint32_t pixel = uint32_t(t.srgb[steps[0][i]]) << (8 * kRed) | uint32_t(t.srgb[steps[1][i]]) << 8 |
+                               uint32_t(t.srgb[steps[2][i]]) << (8 * kBlue);
+        std::memcpy(out, &pixel, 4);
+    }
+}
+
 // Reads 28 bytes (a pixel and a third past the eight): the caller leaves two pixels after them.
 template <int kRed, int kBlue>
-KX_AVX2 void LabToRgbEight(const Tables& t, const uint8_t* lab, uint8_t* out) {
+KX_AVX2 void InterleavedLabToRgbEight(const Tables& t, const uint8_t* lab, uint8_t* out) {
     // Pixels 0-3 in the low half, 4-7 in the high, each channel's four samples as 32-bit lanes.
     const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(lab + 12),
                                            reinterpret_cast<const __m128i*>(lab));
@@ -208,28 +252,106 @@ KX_AVX2 void LabToRgbEight(const Tables& t, const uint8_t* lab, uint8_t* out) {
                                                                1, z, z, z, 4, z, z, z, 7, z, z, z, 10, z, z, z));
     const __m256i b = _mm256_shuffle_epi8(in, _mm256_setr_epi8(2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z,  //
                                                                2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z));
-    const __m256i fy = LineEight(kFyLine, l);
-    const __m256i x = CurveInverseEight(_mm256_add_epi32(fy, LineEight(kFaLine, a)));
-    const __m256i y = CurveInverseEight(fy);
-    const __m256i zv = CurveInverseEight(_mm256_sub_epi32(fy, LineEight(kFbLine, b)));
-    alignas(32) int32_t steps[3][8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[0]), ChannelEight(0, x, y, zv));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[1]), ChannelEight(1, x, y, zv));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(steps[2]), ChannelEight(2, x, y, zv));
-    for (int i = 0; i < 8; ++i, out += 3) {
-        out[kRed] = t.srgb[steps[0][i]];
-        out[1] = t.srgb[steps[1][i]];
-        out[kBlue] = t.srgb[steps[2][i]];
-    }
+    LabToRgbEight<kRed, kBlue>(t, l, a, b, out);
 }
 
 // The pixels of a row it converted, eight at a time, leaving the last two to ten.
 template <int kRed, int kBlue>
 __attribute__((target("avx2"))) int LabRowToEights(const Tables& t, const uint8_t* lab, uint8_t* out, int width) {
     int x = 0;
-    for (; x + 10 <= width; x += 8, lab += 24, out += 24) LabToRgbEight<kRed, kBlue>(t, lab, out);
+    for (; x + 10 <= width; x += 8, lab += 24, out += 24) InterleavedLabToRgbEight<kRed, kBlue>(t, lab, out);
     return x;
 }
+
+KX_AVX2 __m256i LoadEightSamples(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The same from rows of L, a and b, leaving the last two to ten.
+__attribute__((target("avx2"))) int LabPlanesToRgbEights(const Tables& t, const uint8_t* l, const uint8_t* a,
+                                                         const uint8_t* b, uint8_t* rgb, int width) {
+    int x = 0;
+    for (; x + 10 <= width; x += 8, rgb += 24)
+        LabToRgbEight<0, 2>(t, LoadEightSamples(l + x), LoadEightSamples(a + x), LoadEightSamples(b + x), rgb);
+    return x;
+}
+
+// Sixteen pixels at once where the processor has the wider vectors: the same arithmetic again.
+// (The compiler's own intrinsics start some vectors undefined on purpose.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+KX_AVX512 __m512i LineSixteen(const SampleLine& line, __m512i sample) {
+    return _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_mullo_epi32(sample, _mm512_set1_epi32(line.per)), _mm512_set1_epi32(line.bias)), 15);
+}
+
+KX_AVX512 __m512i CurveInverseSixteen(__m512i f) {
+    const __m512i cube = _mm512_srli_epi32(
+        _mm512_mullo_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(f, f), kFractionBits), f), kFractionBits);
+    const __m512i line = _mm512_srai_epi32(
+        _mm512_mullo_epi32(_mm512_set1_epi32(kLineSlope), _mm512_sub_epi32(f, _mm512_set1_epi32(kLineStart))),
+        kFractionBits);
+    return _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(f, _mm512_set1_epi32(kDeltaQ15)), line, cube);
+}
+
+KX_AVX512 __m512i ChannelSixteen(int k, __m512i x, __m512i y, __m512i z) {
+    __m512i v = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][0]), x),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][1]), y));
+    v = _mm512_add_epi32(v, _mm512_mullo_epi32(_mm512_set1_epi32(kRgbMatrix.m[k][2]), z));
+    v = _mm512_srai_epi32(_mm512_add_epi32(v, _mm512_set1_epi32(1 << (kChannelShift - 1))), kChannelShift);
+    return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(kCurveSteps));
+}
+
+KX_AVX512 __m512i LoadSixteenSamples(const uint8_t* p) {
+    return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// SrgbSample lane by lane.
+KX_AVX512 __m512i SrgbSixteen(__m512i steps) {
+    const __m512 v = _mm512_mul_ps(_mm512_cvtepi32_ps(steps), _mm512_set1_ps(1.0f / kCurveSteps));
+    const __m512i bits = _mm512_castps_si512(v);
+    const __m512i octave =
+        _mm512_and_si512(_mm512_sub_epi32(_mm512_set1_epi32(127), _mm512_srli_epi32(bits, 23)), _mm512_set1_epi32(15));
+    const __m512 m = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x7FFFFF)), _mm512_set1_epi32(0x3F800000)));
+    const __m512 t = _mm512_sub_ps(_mm512_add_ps(m, m), _mm512_set1_ps(3.0f));
+    __m512 root = _mm512_set1_ps(kRootOfMantissa[4]);
+    for (int i = 3; i >= 0; --i) root = _mm512_fmadd_ps(root, t, _mm512_set1_ps(kRootOfMantissa[i]));
+    const __m512 scale = _mm512_permutexvar_ps(octave, _mm512_load_ps(kOctaveScales));
+    const __m512 curve = _mm512_fmadd_ps(_mm512_mul_ps(scale, root), _mm512_set1_ps(1.055f), _mm512_set1_ps(-0.055f));
+    const __mmask16 low = _mm512_cmp_ps_mask(v, _mm512_set1_ps(0.0031308f), _CMP_LE_OQ);
+    const __m512 coded = _mm512_mask_blend_ps(low, curve, _mm512_mul_ps(v, _mm512_set1_ps(12.92f)));
+    const __m512i sample = _mm512_cvttps_epi32(_mm512_fmadd_ps(coded, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+    return _mm512_min_epi32(_mm512_max_epi32(sample, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+}
+
+__attribute__((target("avx512f,avx512bw"))) int LabPlanesToRgbSixteens(const uint8_t* l, const uint8_t* a,
+                                                                       const uint8_t* b, uint8_t* rgb, int width) {
+    const __m512i pack = _mm512_set4_epi32(-1, 0x0E0D0C0A, 0x09080605, 0x04020100);
+    const __m512i together = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, rgb += 48) {
+        const __m512i fy = LineSixteen(kFyLine, LoadSixteenSamples(l + x));
+        const __m512i vx = CurveInverseSixteen(_mm512_add_epi32(fy, LineSixteen(kFaLine, LoadSixteenSamples(a + x))));
+        const __m512i vy = CurveInverseSixteen(fy);
+        const __m512i vz = CurveInverseSixteen(_mm512_sub_epi32(fy, LineSixteen(kFbLine, LoadSixteenSamples(b + x))));
+        const __m512i pixels = _mm512_or_si512(
+            _mm512_or_si512(SrgbSixteen(ChannelSixteen(0, vx, vy, vz)),
+                            _mm512_slli_epi32(SrgbSixteen(ChannelSixteen(1, vx, vy, vz)), 8)),
+            _mm512_slli_epi32(SrgbSixteen(ChannelSixteen(2, vx, vy, vz)), 16));
+        const __m512i packed = _mm512_permutexvar_epi32(together, _mm512_shuffle_epi8(pixels, pack));
+        _mm512_mask_storeu_epi8(rgb, 0x0000FFFFFFFFFFFFull, packed);
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
+const bool kHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+}();
 
 KX_AVX2 __m256i LoadEight(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
@@ -243,15 +365,16 @@ KX_AVX2 __m256i SampleEight(int32_t per, __m256i v, int32_t bias) {
 KX_AVX2 __m128i LoadSixteen(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // ToLab on eight pixels at once, the same arithmetic lane by lane but for the look-ups, which are
-// scalar loads. Stores 28 bytes: the caller leaves two pixels after the eight.
-KX_AVX2 void BgrToLabEight(const Tables& t, const uint8_t* bgr, uint8_t* out) {
-    alignas(32) int32_t linear[3][8], steps[3][8], f[3][8];
-    for (int i = 0; i < 8; ++i) {
-        linear[0][i] = t.linear[bgr[3 * i + 2]];
-        linear[1][i] = t.linear[bgr[3 * i + 1]];
-        linear[2][i] = t.linear[bgr[3 * i]];
-    }
-    const __m256i r = LoadEight(linear[0]), g = LoadEight(linear[1]), b = LoadEight(linear[2]);
+// scalar loads: L, a and b in the low three bytes of each lane.
+KX_AVX2 __m256i BgrToLabEight(const Tables& t, const uint8_t* bgr) {
+    const int32_t* lin = t.linear;
+    const __m256i r = _mm256_setr_epi32(lin[bgr[2]], lin[bgr[5]], lin[bgr[8]], lin[bgr[11]], lin[bgr[14]],
+                                        lin[bgr[17]], lin[bgr[20]], lin[bgr[23]]);
+    const __m256i g = _mm256_setr_epi32(lin[bgr[1]], lin[bgr[4]], lin[bgr[7]], lin[bgr[10]], lin[bgr[13]],
+                                        lin[bgr[16]], lin[bgr[19]], lin[bgr[22]]);
+    const __m256i b = _mm256_setr_epi32(lin[bgr[0]], lin[bgr[3]], lin[bgr[6]], lin[bgr[9]], lin[bgr[12]],
+                                        lin[bgr[15]], lin[bgr[18]], lin[bgr[21]]);
+    __m256i f[3];
     for (int k = 0; k < 3; ++k) {
         const int32_t* m = kXyzMatrix.m[k];
         __m256i s = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(m[0]), r),
@@ -259,20 +382,16 @@ KX_AVX2 void BgrToLabEight(const Tables& t, const uint8_t* bgr, uint8_t* out) {
         s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_set1_epi32(m[2]), b));
         s = _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_set1_epi32(1 << (kShareToStep - 1))), kShareToStep);
         s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(kCurveSteps));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(steps[k]), s);
+        alignas(32) int32_t steps[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(steps), s);
+        const uint16_t* c = t.lab;
+        f[k] = _mm256_setr_epi32(c[steps[0]], c[steps[1]], c[steps[2]], c[steps[3]], c[steps[4]], c[steps[5]],
+                                 c[steps[6]], c[steps[7]]);
     }
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 8; ++i) f[k][i] = t.lab[steps[k][i]];
-    const __m256i fx = LoadEight(f[0]), fy = LoadEight(f[1]), fz = LoadEight(f[2]);
-    const __m256i l = SampleEight(kLPerF, fy, kLBias);
-    const __m256i a = SampleEight(kAPerF, _mm256_sub_epi32(fx, fy), kABias);
-    const __m256i bb = SampleEight(kBPerF, _mm256_sub_epi32(fy, fz), kBBias);
-    const __m256i pixels = _mm256_or_si256(_mm256_or_si256(l, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(bb, 16));
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i packed = _mm256_shuffle_epi8(pixels, pack);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
+    const __m256i l = SampleEight(kLPerF, f[1], kLBias);
+    const __m256i a = SampleEight(kAPerF, _mm256_sub_epi32(f[0], f[1]), kABias);
+    const __m256i bb = SampleEight(kBPerF, _mm256_sub_epi32(f[1], f[2]), kBBias);
+    return _mm256_or_si256(_mm256_or_si256(l, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(bb, 16));
 }
 
 // Eight pixels of one colour: their 24 bytes repeat every three.
@@ -282,23 +401,87 @@ KX_AVX2 bool OneColourEight(const uint8_t* bgr) {
     return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
+// The samples of the colours met lately, so that a fill or a band of one colour, met again on
+// every row below, is converted once for the page instead of once a row. Per thread: rows of
+// several pages convert at once on several lines.
+struct ColourMemo {
+    static constexpr int kBits = 10;
+    uint32_t pixel[1 << kBits] = {};  // the colour with bit 24 set; 0 when the entry is empty
+    uint32_t samples[1 << kBits] = {};
+};
+thread_local ColourMemo tMemo;
+
+inline uint32_t MemoToLab(const Tables& t, ColourMemo& memo, uint32_t pixel) {
+    const uint32_t key = pixel | 1u << 24;
+    const uint32_t at = (pixel * 0x9E3779B1u) >> (32 - ColourMemo::kBits);
+    if (memo.pixel[at] != key) {
+        memo.pixel[at] = key;
+        memo.samples[at] = ToLab(t, uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
+    }
+    return memo.samples[at];
+}
+
+// Where the samples go: interleaved L, a, b, or three rows of their own.
+struct InterleavedLab {
+    uint8_t* lab;
+    void Put(int x, uint32_t samples) const {
+        uint8_t* p = lab + 3 * x;
+        p[0] = uint8_t(samples);
+        p[1] = uint8_t(samples >> 8);
+        p[2] = uint8_t(samples >> 16);
+    }
+    // Stores 28 bytes from pixel x: the caller leaves two pixels after the eight.
+    KX_AVX2 void PutEight(int x, __m256i pixels) const {
+        const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i packed = _mm256_shuffle_epi8(pixels, pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lab + 3 * x), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lab + 3 * x + 12), _mm256_extracti128_si256(packed, 1));
+    }
+};
+
+struct LabPlanes {
+    uint8_t *l, *a, *b;
+    void Put(int x, uint32_t samples) const {
+        l[x] = uint8_t(samples);
+        a[x] = uint8_t(samples >> 8);
+        b[x] = uint8_t(samples >> 16);
+    }
+    KX_AVX2 void PutEight(int x, __m256i pixels) const {
+        const __m256i byChannel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1,  //
+                                                   0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1);
+        const __m256i planes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, byChannel),
+                                                           _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(l + x), _mm256_castsi256_si128(planes));
+        _mm_storeh_pd(reinterpret_cast<double*>(a + x), _mm_castsi128_pd(_mm256_castsi256_si128(planes)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(b + x), _mm256_extracti128_si256(planes, 1));
+    }
+};
+
+inline uint32_t PixelAt(const uint8_t* bgr) {
+    return uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+}
+
 // The row's pixels it converted, eight at a time, leaving the last two to ten; runs of one colour
 // take the samples of the run's colour, as in the scalar row.
-__attribute__((target("avx2"))) int BgrRowToLabEights(const Tables& t, const uint8_t* bgr, uint8_t* lab, int width,
-                                                      uint32_t& last, uint32_t& samples) {
+template <class Out>
+__attribute__((target("avx2"))) int BgrRowToLabEights(const Tables& t, const uint8_t* bgr, Out out,
+                                                      int width, uint32_t& last, uint32_t& samples) {
+    ColourMemo& memo = tMemo;
     int x = 0;
-    for (; x + 10 <= width; x += 8, bgr += 24, lab += 24) {
+    for (; x + 10 <= width; x += 8, bgr += 24) {
         if (OneColourEight(bgr)) {
-            const uint32_t pixel = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+            const uint32_t pixel = PixelAt(bgr);
             if (pixel != last) {
-                samples = ToLab(t, bgr[2], bgr[1], bgr[0]);
+                samples = MemoToLab(t, memo, pixel);
                 last = pixel;
             }
-            for (int i = 0; i < 8; ++i) std::memcpy(lab + 3 * i, &samples, 4);  // the 4th byte overwritten next
+            out.PutEight(x, _mm256_set1_epi32(int32_t(samples)));
         } else {
-            BgrToLabEight(t, bgr, lab);
-            last = uint32_t(bgr[21]) | uint32_t(bgr[22]) << 8 | uint32_t(bgr[23]) << 16;
-            samples = uint32_t(lab[21]) | uint32_t(lab[22]) << 8 | uint32_t(lab[23]) << 16;
+            const __m256i pixels = BgrToLabEight(t, bgr);
+            out.PutEight(x, pixels);
+            last = PixelAt(bgr + 21);
+            samples = uint32_t(_mm256_extract_epi32(pixels, 7));
         }
     }
     return x;
@@ -309,6 +492,23 @@ const bool kHasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
+// Pages are mostly runs of one colour (paper, text, fills): a pixel like the one before takes its
+// samples.
+template <class Out>
+void BgrRowToLabAny(const uint8_t* bgr, Out out, int width) {
+    const Tables& t = T();
+    uint32_t last = ~0u, samples = 0;
+    int x = kHasAvx2 ? BgrRowToLabEights(t, bgr, out, width, last, samples) : 0;
+    for (bgr += x * 3; x < width; ++x, bgr += 3) {
+        const uint32_t pixel = PixelAt(bgr);
+        if (pixel != last) {
+            samples = ToLab(t, bgr[2], bgr[1], bgr[0]);
+            last = pixel;
+        }
+        out.Put(x, samples);
+    }
+}
+
 }  // namespace
 
 void RgbToLab(uint8_t r, uint8_t g, uint8_t b, uint8_t lab[3]) {
@@ -318,24 +518,10 @@ void RgbToLab(uint8_t r, uint8_t g, uint8_t b, uint8_t lab[3]) {
     lab[2] = uint8_t(samples >> 16);
 }
 
-// Pages are mostly runs of one colour (paper, text, fills): a pixel like the one before takes its
-// samples.
-void BgrRowToLab(const uint8_t* bgr, uint8_t* lab, int width) {
-    const Tables& t = T();
-    uint32_t last = ~0u, samples = 0;
-    int x = kHasAvx2 ? BgrRowToLabEights(t, bgr, lab, width, last, samples) : 0;
-    bgr += x * 3;
-    lab += x * 3;
-    for (; x < width; ++x, bgr += 3, lab += 3) {
-        const uint32_t pixel = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
-        if (pixel != last) {
-            samples = ToLab(t, bgr[2], bgr[1], bgr[0]);
-            last = pixel;
-        }
-        lab[0] = uint8_t(samples);
-        lab[1] = uint8_t(samples >> 8);
-        lab[2] = uint8_t(samples >> 16);
-    }
+void BgrRowToLab(const uint8_t* bgr, uint8_t* lab, int width) { BgrRowToLabAny(bgr, InterleavedLab{lab}, width); }
+
+void BgrRowToLabPlanes(const uint8_t* bgr, uint8_t* l, uint8_t* a, uint8_t* b, int width) {
+    BgrRowToLabAny(bgr, LabPlanes{l, a, b}, width);
 }
 
 void GreyRowToLightness(const uint8_t* grey, uint8_t* lightness, int width) {
@@ -353,7 +539,7 @@ void LabRowTo(const uint8_t* lab, uint8_t* out, int width) {
     lab += x * 3;
     out += x * 3;
     for (; x < width; ++x, lab += 3, out += 3) {
-        const uint32_t rgb = FromLab(t, lab);
+        const uint32_t rgb = FromLab(t, lab[0], lab[1], lab[2]);
         out[kRed] = uint8_t(rgb);
         out[1] = uint8_t(rgb >> 8);
         out[kBlue] = uint8_t(rgb >> 16);
@@ -362,6 +548,18 @@ void LabRowTo(const uint8_t* lab, uint8_t* out, int width) {
 
 void LabRowToRgb(const uint8_t* lab, uint8_t* rgb, int width) { LabRowTo<0, 2>(lab, rgb, width); }
 void LabRowToBgr(const uint8_t* lab, uint8_t* bgr, int width) { LabRowTo<2, 0>(lab, bgr, width); }
+
+void LabPlanesToRgb(const uint8_t* l, const uint8_t* a, const uint8_t* b, uint8_t* rgb, int width) {
+    const Tables& t = T();
+    int x = kHasAvx512 ? LabPlanesToRgbSixteens(l, a, b, rgb, width) : 0;
+    if (kHasAvx2) x += LabPlanesToRgbEights(t, l + x, a + x, b + x, rgb + 3 * x, width - x);
+    for (; x < width; ++x) {
+        const uint32_t pixel = FromLab(t, l[x], a[x], b[x]);
+        rgb[3 * x] = uint8_t(pixel);
+        rgb[3 * x + 1] = uint8_t(pixel >> 8);
+        rgb[3 * x + 2] = uint8_t(pixel >> 16);
+    }
+}
 
 void LightnessRowToGrey(const uint8_t* lightness, uint8_t* grey, int width) {
     const Tables& t = T();

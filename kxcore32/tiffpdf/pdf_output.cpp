@@ -45,10 +45,11 @@ void PdfOutput::Drain() {
     StartWriteback();
 }
 
-// A long PDF goes to the disk while it is being written, a few megabytes at a time, so that the
-// closing fsync waits only for the last of it.
+// The PDF goes to the disk while it is being written, a quarter megabyte at a time, so that the
+// disk works while the pages are read and the closing fsync waits only for the last of it: a fax
+// of twenty pages is a megabyte or two.
 void PdfOutput::StartWriteback() {
-    constexpr uint64_t kWritebackBytes = 8 << 20;
+    constexpr uint64_t kWritebackBytes = 256 << 10;
     const uint64_t inFile = written_ - buffer_.size();
     if (!regularFile_ || failed_ || inFile - writebackFrom_ < kWritebackBytes) return;
     sync_file_range(fd_, off_t(writebackFrom_), off_t(inFile - writebackFrom_), SYNC_FILE_RANGE_WRITE);

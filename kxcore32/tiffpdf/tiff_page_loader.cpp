@@ -103,9 +103,9 @@ public:
     }
     // The next row as RGB or grey; false at the end of the page's data.
     bool ReadRow(uint8_t* out) {
+        if (reader_->Samples() == 3) return reader_->ReadRgbRow(out) == 1 && !reader_->DataEnded();
         if (reader_->ReadRow(row_.data()) != 1 || reader_->DataEnded()) return false;
-        if (reader_->Samples() == 3) LabRowToRgb(row_.data(), out, reader_->Width());
-        else LightnessRowToGrey(row_.data(), out, reader_->Width());
+        LightnessRowToGrey(row_.data(), out, reader_->Width());
         return true;
     }
 

@@ -98,8 +98,7 @@ public:
     int SendRows(const uint8_t* bits, int rowBytes, int rows, int width, int bitsPerPixel) {
         for (int y = 0; y < rows; ++y) {
             if (pages_.pageStopRequest.load(std::memory_order_relaxed)) return kPageStopped;
-            Samples(bits + size_t(rows - 1 - y) * size_t(rowBytes), width, bitsPerPixel);
-            if (!writer_.WriteRow(samples_.data())) return Failed();
+            if (!WriteRow(bits + size_t(rows - 1 - y) * size_t(rowBytes), width, bitsPerPixel)) return Failed();
             ++pages_.counters.pageLines;
             if (pages_.calls.drawReceivedLines) pages_.calls.drawReceivedLines();
         }
@@ -132,8 +131,14 @@ private:
         return true;
     }
 
-    // A bitmap row as the page's samples, cut or filled white to the fax width: blue-green-red
-    // first (colour) or grey, then Lab or L.
+    // A bitmap row into the coder, cut or filled white to the fax width: blue-green-red (colour,
+    // converted to Lab by the coder; a full colour row goes as it stands) or grey, then L.
+    bool WriteRow(const uint8_t* row, int width, int bitsPerPixel) {
+        if (colour_ && bitsPerPixel == 24 && width >= kRowPixels) return writer_.WriteBgrRow(row);
+        Samples(row, width, bitsPerPixel);
+        return colour_ ? writer_.WriteBgrRow(pixels_.data()) : writer_.WriteRow(samples_.data());
+    }
+
     void Samples(const uint8_t* row, int width, int bitsPerPixel) {
         const int used = std::min(width, kRowPixels);
         const int channels = colour_ ? 3 : 1;
@@ -151,8 +156,7 @@ private:
                 std::memset(out + size_t(x) * size_t(channels), grey, size_t(channels));
             }
         }
-        if (colour_) kxcore32::BgrRowToLab(out, samples_.data(), kRowPixels);
-        else kxcore32::GreyRowToLightness(out, samples_.data(), kRowPixels);
+        if (!colour_) kxcore32::GreyRowToLightness(out, samples_.data(), kRowPixels);
     }
 
     FaxPages& pages_;

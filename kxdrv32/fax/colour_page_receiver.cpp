@@ -198,12 +198,15 @@ int ReceiveColourPage(FaxPages& pages) {
     std::vector<uint8_t> row(rowBytes);
     PageLog(pages, "Tiff is initialized");
     int r;
-    while ((r = reader.ReadRow(row.data())) == 1 && !reader.DataEnded()) {
-        if (recompress) {
-            uint8_t* out = rows.data() + size_t(c.pageLines) * rowBytes;
-            if (samples == 3) kxcore32::LabRowToRgb(row.data(), out, width);
-            else kxcore32::LightnessRowToGrey(row.data(), out, width);
-        }
+    // Colour rows kept come out as RGB straight from the decoder.
+    auto readRow = [&] {
+        uint8_t* out = recompress ? rows.data() + size_t(c.pageLines) * rowBytes : nullptr;
+        if (out && samples == 3) return reader.ReadRgbRow(out);
+        const int got = reader.ReadRow(row.data());
+        if (got == 1 && out) kxcore32::LightnessRowToGrey(row.data(), out, width);
+        return got;
+    };
+    while ((r = readRow()) == 1 && !reader.DataEnded()) {
         ++c.pageLines;
         if (pages.calls.drawReceivedLines) pages.calls.drawReceivedLines();
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
@@ -114,19 +116,22 @@ TEST(LabSamples, ColoursAndGreysComeBackFromTheirSamples) {
 
 // Rows long enough are converted eight pixels at a time where the processor can; a pixel alone
 // always goes the one-at-a-time way. Both must give every sample the same colour, in either order
-// of channels.
+// of channels, from interleaved samples or rows of each channel.
 TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
     constexpr int kWidth = 256 * 256;
-    Bytes lab(kWidth * 3), rgb(kWidth * 3), bgr(kWidth * 3);
+    Bytes lab(kWidth * 3), rgb(kWidth * 3), bgr(kWidth * 3), fromPlanes(kWidth * 3);
+    Bytes planes[3] = {Bytes(kWidth), Bytes(kWidth), Bytes(kWidth)};
     int differing = 0;
     for (int l = 0; l < 256; ++l) {
         for (int i = 0; i < kWidth; ++i) {
-            lab[size_t(i) * 3] = uint8_t(l);
-            lab[size_t(i) * 3 + 1] = uint8_t(i >> 8);
-            lab[size_t(i) * 3 + 2] = uint8_t(i);
+            lab[size_t(i) * 3] = planes[0][size_t(i)] = uint8_t(l);
+            lab[size_t(i) * 3 + 1] = planes[1][size_t(i)] = uint8_t(i >> 8);
+            lab[size_t(i) * 3 + 2] = planes[2][size_t(i)] = uint8_t(i);
         }
         LabRowToRgb(lab.data(), rgb.data(), kWidth);
         LabRowToBgr(lab.data(), bgr.data(), kWidth);
+        LabPlanesToRgb(planes[0].data(), planes[1].data(), planes[2].data(), fromPlanes.data(), kWidth);
+        if (fromPlanes != rgb && ++differing <= 5) ADD_FAILURE() << "rows of each channel, L " << l;
         for (int i = 0; i < kWidth; ++i) {
             uint8_t one[3];
             LabRowToRgb(&lab[size_t(i) * 3], one, 1);
@@ -144,6 +149,7 @@ TEST(LabSamples, LongRowsConvertEverySampleAsSinglePixelsDo) {
 TEST(LabSamples, LongRowsCodeEveryColourAsSinglePixelsDo) {
     constexpr int kWidth = 256 * 256;
     Bytes bgr(kWidth * 3), lab(kWidth * 3);
+    Bytes planes[3] = {Bytes(kWidth), Bytes(kWidth), Bytes(kWidth)};
     int differing = 0;
     for (int run : {1, 9}) {
         for (int r = 0; r < 256; ++r) {
@@ -154,10 +160,14 @@ TEST(LabSamples, LongRowsCodeEveryColourAsSinglePixelsDo) {
                 bgr[size_t(i) * 3 + 2] = uint8_t(r);
             }
             BgrRowToLab(bgr.data(), lab.data(), kWidth);
+            BgrRowToLabPlanes(bgr.data(), planes[0].data(), planes[1].data(), planes[2].data(), kWidth);
             for (int i = 0; i < kWidth; ++i) {
                 uint8_t one[3];
                 BgrRowToLab(&bgr[size_t(i) * 3], one, 1);
-                if (std::memcmp(one, &lab[size_t(i) * 3], 3) != 0 && ++differing <= 5)
+                const uint8_t* row = &lab[size_t(i) * 3];
+                const bool planesDiffer = planes[0][size_t(i)] != row[0] || planes[1][size_t(i)] != row[1] ||
+                                          planes[2][size_t(i)] != row[2];
+                if ((std::memcmp(one, row, 3) != 0 || planesDiffer) && ++differing <= 5)
                     ADD_FAILURE() << "run " << run << " r " << r << " pixel " << i;
             }
         }
@@ -223,6 +233,135 @@ TEST(ColourJpegPages, TheStreamIsAColourFaxPageAsLibjpegReadsIt) {
     const LibjpegView grey = ReadWithLibjpeg(Encode(picture, 1728, 96, false, 75));
     EXPECT_EQ(grey.components, 1);
     EXPECT_TRUE(grey.faxMarker);
+}
+
+// libjpeg's own way with Lab samples: scan lines in, its own halving of the chrominance, the same
+// tables and markers; and scan lines out with its own upsampling.
+Bytes EncodeWithLibjpeg(const Bytes& lab, int width, int height, int quality, int lightnessSampling = 2) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_UNKNOWN);
+    info.write_JFIF_header = FALSE;
+    info.write_Adobe_marker = FALSE;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = lightnessSampling;
+    for (int c = 0; c < 3; ++c) {
+        info.comp_info[c].component_id = c + 1;
+        info.comp_info[c].quant_tbl_no = info.comp_info[c].dc_tbl_no = info.comp_info[c].ac_tbl_no = c > 0;
+    }
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    static const uint8_t fax[] = {'G', '3', 'F', 'A', 'X', 0, 0x07, 0xCA, 0, 200};
+    jpeg_write_marker(&info, JPEG_APP0 + 1, fax, sizeof fax);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&lab[size_t(y) * size_t(width) * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes data(out, out + size);
+    std::free(out);
+    return data;
+}
+
+Bytes DecodeWithLibjpeg(const Bytes& data) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), data.size());
+    jpeg_read_header(&info, TRUE);
+    info.jpeg_color_space = info.out_color_space = JCS_UNKNOWN;
+    jpeg_start_decompress(&info);
+    Bytes lab(size_t(info.output_width) * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &lab[size_t(info.output_scanline) * info.output_width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return lab;
+}
+
+Bytes LabOf(const Bytes& bgr) {
+    Bytes lab(bgr.size());
+    BgrRowToLab(bgr.data(), lab.data(), int(bgr.size() / 3));
+    return lab;
+}
+
+// The writer hands the library each channel's rows and halves the chrominance itself, the reader
+// takes them back and doubles it: the data and the decoded samples must be the library's own, for
+// page sizes on and off the coder's blocks, from Lab samples and from blue-green-red rows.
+TEST(ColourJpegPages, PagesCodeAndDecodeAsTheLibraryItselfDoes) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{1728, 96}, {1727, 99}, {1000, 17}, {33, 15}, {5, 3}, {4, 2}, {3, 1}, {1, 1}, {2, 33}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const Bytes picture = TestPicture(size.width, size.height);
+        const Bytes lab = LabOf(picture);
+        const Bytes reference = EncodeWithLibjpeg(lab, size.width, size.height, 60);
+        EXPECT_EQ(Encode(picture, size.width, size.height, true, 60), reference);
+        Bytes fromBgr;
+        ColourJpegWriter writer([&](std::span<const uint8_t> bytes) {
+            fromBgr.insert(fromBgr.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+        ASSERT_TRUE(writer.Start(size.width, size.height, true, 60));
+        for (int y = 0; y < size.height; ++y) ASSERT_TRUE(writer.WriteBgrRow(&picture[size_t(y) * size.width * 3]));
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(fromBgr, reference);
+
+        const Bytes decoded = DecodeWithLibjpeg(reference);
+        for (bool rgb : {false, true}) {
+            size_t at = 0;
+            ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+                const size_t n = std::min({capacity, size_t(700), reference.size() - at});
+                std::memcpy(buffer, reference.data() + at, n);
+                at += n;
+                return n;
+            });
+            ASSERT_TRUE(reader.Start());
+            Bytes rows, row(size_t(size.width) * 3), expected(decoded.size());
+            while ((rgb ? reader.ReadRgbRow(row.data()) : reader.ReadRow(row.data())) == 1)
+                rows.insert(rows.end(), row.begin(), row.end());
+            if (rgb) LabRowToRgb(decoded.data(), expected.data(), size.width * size.height);
+            EXPECT_EQ(rows, rgb ? expected : decoded) << (rgb ? "red-green-blue" : "Lab");
+            EXPECT_EQ(reader.RowsRead(), size.height);
+        }
+    }
+}
+
+// Senders that keep the chrominance at full size: the library's own way, both kinds of row.
+TEST(ColourJpegPages, PagesOfFullChrominanceDecodeAsTheLibraryItselfDoes) {
+    const Bytes picture = TestPicture(301, 37);
+    const Bytes data = EncodeWithLibjpeg(LabOf(picture), 301, 37, 70, 1);
+    const Bytes decoded = DecodeWithLibjpeg(data);
+    Bytes expected(decoded.size());
+    LabRowToRgb(decoded.data(), expected.data(), 301 * 37);
+    for (bool rgb : {false, true}) {
+        size_t at = 0;
+        ColourJpegReader reader([&](uint8_t* buffer, size_t capacity) {
+            const size_t n = std::min(capacity, data.size() - at);
+            std::memcpy(buffer, data.data() + at, n);
+            at += n;
+            return n;
+        });
+        ASSERT_TRUE(reader.Start());
+        Bytes rows, row(301 * 3);
+        while ((rgb ? reader.ReadRgbRow(row.data()) : reader.ReadRow(row.data())) == 1)
+            rows.insert(rows.end(), row.begin(), row.end());
+        EXPECT_EQ(rows, rgb ? expected : decoded);
+    }
 }
 
 TEST(ColourJpegPages, APageComesBackWithItsColoursWhateverPiecesTheDataComeIn) {

@@ -158,8 +158,7 @@ void BM_DecodeColourJpegPage(benchmark::State& state) {
             return n;
         });
         reader.Start();
-        while (reader.ReadRow(lab.data()) == 1) LabRowToRgb(lab.data(), rgb.data(), 1728);
-        benchmark::DoNotOptimize(rgb.data());
+        while (reader.ReadRgbRow(rgb.data()) == 1) benchmark::DoNotOptimize(rgb.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -210,12 +209,11 @@ void BM_EncodeColourPageLibjpegRgb(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeColourPageLibjpegRgb)->Arg(40)->Arg(75)->Unit(benchmark::kMillisecond);
 
-// Ours: the rows to CIELab, the colour fax coder.
+// Ours: the rows to CIELab on their way into the colour fax coder.
 void BM_EncodeColourPageLab(benchmark::State& state) {
     constexpr int kRows = 2200;
     int rowBytes = 0;
     const std::vector<uint8_t> bits = PageBitmap(24, kRows, &rowBytes);
-    std::vector<uint8_t> lab(1728 * 3);
     size_t size = 0;
     for (auto _ : state) {
         size = 0;
@@ -224,10 +222,7 @@ void BM_EncodeColourPageLab(benchmark::State& state) {
             return true;
         });
         writer.Start(1728, kRows, true, int(state.range(0)));
-        for (int y = 0; y < kRows; ++y) {
-            BgrRowToLab(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes), lab.data(), 1728);
-            writer.WriteRow(lab.data());
-        }
+        for (int y = 0; y < kRows; ++y) writer.WriteBgrRow(bits.data() + size_t(kRows - 1 - y) * size_t(rowBytes));
         writer.Finish();
     }
     state.counters["coded KB"] = double(size) / 1024;
