@@ -22,7 +22,16 @@ namespace movrafax {
 struct TPageContext {
   std::function<bool()> voiceOn;       // the modem's voice functions are used
   std::function<bool()> throughTapi;   // the line works through the telephony layer
+  std::function<bool()> noVoiceModem;  // the chip box shows its first entry, the modem without voice
+  std::function<bool()> voiceSwitchedOff;  // "Не использовать голосовые функции модема" is ticked
+  std::function<bool()> callerIdKind;  // the European Caller ID rather than the exchange's АОН
+  std::function<bool()> answersFirstRing;  // the line answers on the first ring or tells rings apart
+  // A page's choice changed what other pages offer: every page's rules run again.
+  std::function<void()> rulesChanged;
 };
+
+// A context function that was not given counts false.
+inline bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
 
 // LoadPage runs the page's rules after the values are in; SavePage puts every value against the
 // one it loaded; PageSaved makes what was stored what was loaded, and gives the main window's copy
@@ -32,6 +41,9 @@ class TLinePage : public TSettingsPage {
   TLinePage(const char* name, const TPageContext& context, QWidget* parent);
 
   void PageSaved() override = 0;
+  // The user or a detection chose another chip (ModemFeatureFlags already its flags); the rules
+  // run after.
+  virtual void ChipChanged() {}
   // The captions of the page's controls in the program's language.
   void DefNames() override;
 
