@@ -16,10 +16,10 @@ using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
     {"gbIgnoreCIDFields", "Игнорировать поля сообщения Caller ID", "cpdIgnoreCIDFields", lsMovraFax},
-    {"cbDDN_NMBR", "DDN_NMBR (номер набранный)", "cpdCidDdnNmbr", lsMovraFax},
-    {"cbNMBR", "NMBR (номер звонящего)", "cpdCidNmbr", lsMovraFax},
-    {"cbDDN", "DDN (набранный номер)", "cpdCidDdn", lsMovraFax},
-    {"cbMESG", "MESG (прочие сообщения)", "cpdCidMesg", lsMovraFax},
+    {"cbDDN_NMBR", "DDN_NMBR", "cpdCidDdnNmbr", lsMovraFax},
+    {"cbNMBR", "NMBR", "cpdCidNmbr", lsMovraFax},
+    {"cbDDN", "DDN", "cpdCidDdn", lsMovraFax},
+    {"cbMESG", "MESG", "cpdCidMesg", lsMovraFax},
 };
 
 constexpr const char* kFieldNames[] = {"cbDDN_NMBR", "cbNMBR", "cbDDN", "cbMESG"};

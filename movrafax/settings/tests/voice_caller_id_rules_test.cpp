@@ -16,6 +16,7 @@
 
 #include "client/common/lang_qt.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/digit_groups.h"
@@ -365,7 +366,10 @@ TEST_F(VoiceCallerIdRulesTest, TheFieldsToIgnoreNeedTheEuropeanKindAndTheirWayIn
 
 // The new pages in Russian and in English, grabbed to be looked at; no English text is missing.
 TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
-  LoadModems();
+  // A voice modem of the exchange's caller ID, its profile from kxcore32.
+  ASSERT_TRUE(WT_BindCore(KX_PROGRAM_DIR));
+  folder_.Write("modems.ini", "[Modem]\nModem1=Rockwell voice modem,48,48\n");
+  WT_LoadModemList(folder_.path() + "modems.ini");
   for (const char* language : {"Russian", "English"}) {
     kx::LanguageName = language;
     kx::SetLanguageFlags();
@@ -376,6 +380,11 @@ TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
       ASSERT_NO_FATAL_FAILURE(Show(page));
       EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, std::string("movrafax_page_") + page + "_" + language).empty());
     }
+    // The chip's formats and devices.
+    EXPECT_GT(C<QComboBox>("cbAONQuality")->count(), 0);
+    EXPECT_EQ(C<QComboBox>("cbAONQuality")->count(), C<QComboBox>("cbQuality")->count());
+    EXPECT_TRUE(C<QRadioButton>("rbLineDirectIn0")->isEnabled());
+    EXPECT_TRUE(C<QRadioButton>("rbLineDirectIn0")->isChecked());
     if (std::string(language) == "English") {
       EXPECT_EQ(C<QRadioButton>("rbAonMode1")->text().toStdString(), "by the modem");
       EXPECT_EQ(C<QGroupBox>("gbLineDirectIn")->title().toStdString(), "For incoming calls");
@@ -388,6 +397,7 @@ TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
   kx::LanguageName = "Russian";
   kx::SetLanguageFlags();
   kx::LangIni.reset();
+  WT_FreeLibraries();
 }
 
 }  // namespace
