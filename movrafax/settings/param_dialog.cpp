@@ -42,6 +42,7 @@
 #include "movrafax/settings/pages/call_log_rules.h"
 #include "movrafax/settings/pages/cid_fields_page.h"
 #include "movrafax/settings/pages/line_devices_page.h"
+#include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/pages/voice_detect_page.h"
 #include "movrafax/settings/pages/aon_signal_page.h"
 #include "movrafax/settings/pages/list_filter_page.h"
@@ -335,6 +336,8 @@ void TParamDialog::BuildLinePages() {
   settingsPages_.push_back(aonDisplay);
   settingsPages_.push_back(aonRequest);
   settingsPages_.push_back(new TCidFieldsPage(pageContext_, PageControl1));
+  // After the recognition page: it adds its bits to the answer-mode words that page stores.
+  settingsPages_.push_back(new TServiceFilesPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TTTSPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));

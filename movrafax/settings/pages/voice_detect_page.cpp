@@ -44,6 +44,7 @@ const TControlText kTexts[] = {
 };
 
 // Bits of AnswerMode (incoming) and VoiceSend (outgoing).
+constexpr int32_t kVoiceUsed = 0x0001;
 constexpr int32_t kRecognition = 0x0002;
 constexpr int32_t kBySoftware = 0x0800;
 constexpr int32_t kByModem = 0x1000;
@@ -148,10 +149,12 @@ void TVoiceDetectPage::LoadPage() {
 TVoiceDetectPage::TValues TVoiceDetectPage::Current() const {
   TValues v = loaded_;
   constexpr int32_t kPairMask = kRecognition | kBySoftware | kByModem;
-  // Both words carry "the answer is recognised" from the outgoing pair.
-  const int32_t recognised = cbOutSoftDetect->isChecked() || cbOutModemDetect->isChecked() ? kRecognition : 0;
-  v.AnswerMode = (loaded_.AnswerMode & ~kPairMask) | PairBits(cbInSoftDetect, cbInModemDetect) | recognised;
-  v.VoiceSend = (loaded_.VoiceSend & ~kPairMask) | PairBits(cbOutSoftDetect, cbOutModemDetect) | recognised;
+  // Both words carry "the voice functions are used" and "the answer is recognised" (from the
+  // outgoing pair); without the first the engine takes no voice bit at all.
+  const int32_t common = (cbOutSoftDetect->isChecked() || cbOutModemDetect->isChecked() ? kRecognition : 0) |
+                         (Holds(context_.voiceSwitchedOff) ? 0 : kVoiceUsed);
+  v.AnswerMode = (loaded_.AnswerMode & ~(kPairMask | kVoiceUsed)) | PairBits(cbInSoftDetect, cbInModemDetect) | common;
+  v.VoiceSend = (loaded_.VoiceSend & ~(kPairMask | kVoiceUsed)) | PairBits(cbOutSoftDetect, cbOutModemDetect) | common;
   v.AnswerDetect = (cbOutSoftDetect->isChecked() ? 1 : 0) + (cbOutModemDetect->isChecked() ? 2 : 0);
   v.TimeMen = seTime_men->value() / 100;
   v.NhBell = seNHBELL->value();

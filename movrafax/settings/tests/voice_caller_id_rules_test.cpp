@@ -94,7 +94,7 @@ TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReads
   const struct {
     const char* section;
     const char* key;
-    const char* value;
+    std::string value;
   } rows[] = {
       {"MovraDrv1", "ImprovedVoiceDetect", "0"}, {"MovraDrv1", "SpPhoneDetect", "0"},
       {"MovraDrv1", "RecLineAnalis", "1"},       {"MovraDrv1", "DleAnalisDelay", "2"},
@@ -108,8 +108,10 @@ TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReads
       {"MovraDrv1", "EmulCID", "1"},             {"MovraDrv1", "EmulCIDTime", "500"},
       {"MovraDrv1", "IgnoreCIDMessages", "10"},  {"MovraDrv1", "AONDGroup", "33"},
       {"MovraDrv1", "AONDGroup2", "2222"},       {"Voice1", "Time_men", "30"},
-      {"Voice1", "NHBELL", "8"},                 {"Voice1", "AnswerMode", "14359"},
-      {"Voice1", "VoiceSend", "2054"},           {"Voice1", "LineDirectOut", "6"},
+      // The greeting switches whose files are missing are stored cleared (0x04 and 0x2000 of the
+      // answer mode, 0x04 of the voice sending); the voice functions in use set 0x01 of both.
+      {"Voice1", "NHBELL", "8"},                 {"Voice1", "AnswerMode", std::to_string(14359 & ~(0x4 | 0x2000))},
+      {"Voice1", "VoiceSend", std::to_string((2054 & ~0x4) | 0x1)}, {"Voice1", "LineDirectOut", "6"},
       {"Voice1", "LineDirectIn", "7"},           {"Voice1", "LineDirectRec", "4"},
       {"Voice1", "QualityM", "1"},               {"Send1", "AnswerDetect", "1"},
       {"History", "CategoryOn", "1"},
@@ -262,10 +264,10 @@ TEST_F(VoiceCallerIdRulesTest, TheRecognitionPairsKeepOneTicked) {
   EXPECT_FALSE(C<QCheckBox>("cbSpPhoneDetect")->isChecked());
   dialog_->accept();
   // The last click took the modem's box off the incoming pair: the program's is back.
-  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x0800 | 0x2));
-  EXPECT_EQ(Key("Voice1", "VoiceSend"), std::to_string(0x1000 | 0x2));
+  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x0800 | 0x2 | 0x1));
+  EXPECT_EQ(Key("Voice1", "VoiceSend"), std::to_string(0x1000 | 0x2 | 0x1));
   EXPECT_EQ(Key("Send1", "AnswerDetect"), "2");
-  EXPECT_EQ(CurrentLineBlock.VoiceSend, 0x1000 | 0x2);
+  EXPECT_EQ(CurrentLineBlock.VoiceSend, 0x1000 | 0x2 | 0x1);
 }
 
 TEST_F(VoiceCallerIdRulesTest, SwitchingTheVoiceFunctionsOffAndOn) {
@@ -376,7 +378,7 @@ TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
     if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
     Open("[Voice1]\nModemChip=48\n");
     dialog_->show();
-    for (const char* page : {"shAON0", "shAON1", "shAON6", "shVoice2", "shVoice3", "shVoice0", "shAON5"}) {
+    for (const char* page : {"shAON0", "shAON1", "shAON6", "shVoice2", "shVoice3", "shVoice0", "shAON5", "shFol1"}) {
       ASSERT_NO_FATAL_FAILURE(Show(page));
       EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, std::string("movrafax_page_") + page + "_" + language).empty());
     }
