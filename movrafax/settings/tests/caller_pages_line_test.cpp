@@ -1,8 +1,9 @@
-// The Caller ID pages on the engine's line, whose modem is a simulated voice modem ringing with the
-// caller's number: a substitution rule added on its page for the caller's number with a greeting
-// of its own makes the line play that greeting to the caller, and the black list chosen on the
-// filter page leaves the caller's call unanswered. The settings are made in the settings dialog
-// and OK, as a user does; the engine reads what the dialog stored.
+// The Caller ID and answering files pages on the engine's line, whose modem is a simulated voice
+// modem ringing with the caller's number: the greeting chosen on the files page is what the caller
+// hears; a substitution rule added on its page for the caller's number with a greeting of its own
+// makes the line play that greeting instead; the black list chosen on the filter page leaves the
+// caller's call unanswered. The settings are made in the settings dialog and OK, as a user does;
+// the engine reads what the dialog stored.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/voice/tests/engine_line_fixture.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -107,10 +109,12 @@ class CallerPagesOnTheLine : public voice_test::EngineVoiceLine {
     return control;
   }
   // The line waits for calls; the call rings with the caller's number between the first rings.
-  void OneCall(int rings, const std::string& number) {
-    StartLine({{"Voice1", "AnswerMode", std::to_string(kGreetAndRecord)},
-               {"Receive1", "RecTime", "3"},
-               {"MovraDrv1", "WithoutAonPause", "0"}});
+  void OneCall(int rings, const std::string& number, const kxtest::SettingsRows& more = {}) {
+    kxtest::SettingsRows rows = {{"Voice1", "AnswerMode", std::to_string(kGreetAndRecord)},
+                                 {"Receive1", "RecTime", "3"},
+                                 {"MovraDrv1", "WithoutAonPause", "0"}};
+    rows.insert(rows.end(), more.begin(), more.end());
+    StartLine(rows);
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(Sim().WaitForCommand(model_.callerIdOn, 20000)) << EngineLog();
     modemsim::RingPlan plan;
@@ -153,6 +157,31 @@ TEST_F(CallerPagesOnTheLine, ASubstitutionRuleForTheCallerPlaysItsOwnGreeting) {
   std::vector<TLogRecord> records = Records();
   ASSERT_EQ(records.size(), 1u) << log;
   EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
+}
+
+TEST_F(CallerPagesOnTheLine, TheGreetingChosenOnTheFilesPageIsWhatTheCallerHears) {
+  struct Kept {
+    std::function<bool(int, std::string&)> select = TServiceFilesPage::SelectFile;
+    ~Kept() { TServiceFilesPage::SelectFile = select; }
+  } kept;
+  // The user's choice in the open dialog: the other greeting, of two seconds.
+  TServiceFilesPage::SelectFile = [this](int kind, std::string& name) {
+    EXPECT_EQ(kind, 5);
+    name = other_;
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(InTheDialog("shFol1", [](TParamDialog& d) {
+    auto* greeting = C<QCheckBox>(d, "cbRepl1");
+    if (!greeting->isChecked()) QTest::mouseClick(greeting, Qt::LeftButton, {}, QPoint(8, greeting->height() / 2));
+    QTest::mouseClick(C<QPushButton>(d, "btnScript3"), Qt::LeftButton);
+  }));
+  // The line's answer mode as the dialog stored it: the greeting's switch among its bits.
+  const std::string mode = platform::IniFile(kx::DataPath + "movrafax.ini").ReadString("Voice1", "AnswerMode", "", 16);
+  ASSERT_FALSE(mode.empty());
+  EXPECT_NE(std::stoi(mode) & 0x4, 0);
+  OneCall(6, "5551234", {{"Voice1", "AnswerMode", std::to_string(std::stoi(mode) | kGreetAndRecord)}});
+  const std::string log = EngineLog();
+  EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 16000.0, 600.0) << log;
 }
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
