@@ -305,6 +305,7 @@ void TParamDialog::BuildLinePages() {
     auto* distinguish = findChild<QCheckBox*>("cbRingMode");
     return (rings && rings->value() == 1) || (distinguish && distinguish->isChecked());
   };
+  pageContext_.dialogLoading = [this] { return loading_; };
   pageContext_.rulesChanged = [this] {
     if (!loading_) UpdatePageRules();
   };
@@ -822,6 +823,7 @@ void TParamDialog::SetAllParam() {
     if (DialogMode != 1) {
       for (TSettingsPage* page : settingsPages_) page->LoadPage();
       // The pages' rules hang together: once more with every value in.
+      loading_ = false;
       UpdatePageRules();
     }
   } catch (const std::exception& error) {

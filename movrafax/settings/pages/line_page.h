@@ -26,6 +26,9 @@ struct TPageContext {
   std::function<bool()> voiceSwitchedOff;  // "Не использовать голосовые функции модема" is ticked
   std::function<bool()> callerIdKind;  // the European Caller ID rather than the exchange's АОН
   std::function<bool()> answersFirstRing;  // the line answers on the first ring or tells rings apart
+  // The dialog loads its pages: a rule that depends on another page waits for the rules run that
+  // follows the load before it unticks anything.
+  std::function<bool()> dialogLoading;
   // A page's choice changed what other pages offer: every page's rules run again.
   std::function<void()> rulesChanged;
 };

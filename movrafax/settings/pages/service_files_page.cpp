@@ -326,7 +326,7 @@ void TServiceFilesPage::UpdateRules() {
   const bool introFax = voice && !WT_IsDataOnlyModem() && (!outBySoftware || outBySoftware->isChecked());
   TSlot& fax = Slot(kIntroFax);
   fax.tick->setEnabled(introFax);
-  if (!introFax) fax.tick->setChecked(false);
+  if (!introFax && !Holds(context_.dialogLoading)) fax.tick->setChecked(false);
   follow(fax, introFax && fax.tick->isChecked());
   TSlot& polling = Slot(kPolling);
   const bool class2 = CurrentLineBlock.FaxClass == 2;

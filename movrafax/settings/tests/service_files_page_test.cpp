@@ -9,10 +9,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/state_records.h"
@@ -105,6 +107,50 @@ TEST_F(ServiceFilesPageTest, TheVoiceFunctionsOffUntickTheGreetingsAndTheScriptN
   EXPECT_EQ(std::stoi(Key("Voice1", "AnswerMode")) & (0x4 | 0x2000), 0);
   EXPECT_EQ(Key("Receive1", "ScriptID"), script);
   EXPECT_EQ(Key("History", "NumMuteRepl"), "5");
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(ServiceFilesPageTest, StraightToRemoteControlNeedsAnAnsweringScript) {
+  const std::string script = File("remote.kxa");
+  Open("[Receive1]\nDirectToScript=1\nScriptID=" + script + "\n");
+  EXPECT_TRUE(C<QCheckBox>("cbDirectToScript")->isChecked());
+  EXPECT_TRUE(C<QCheckBox>("cbDirectToScript")->isEnabled());
+  dialog_->accept();
+  EXPECT_EQ(EngineLine()->settings.directToScript[0], 1);
+  EXPECT_TRUE(PerLineGui(CurrentLine)->DirectToScript);
+  // The script gone: nothing to go straight to.
+  std::filesystem::remove(script);
+  Open("[Receive1]\nDirectToScript=1\nScriptID=" + script + "\n");
+  EXPECT_FALSE(C<QCheckBox>("cbDirectToScript")->isChecked());
+  EXPECT_FALSE(C<QCheckBox>("cbDirectToScript")->isEnabled());
+  dialog_->accept();
+  EXPECT_EQ(Key("Receive1", "DirectToScript"), "0");
+}
+
+TEST_F(ServiceFilesPageTest, SwitchingCallRegistrationOnWarnsWithTip103) {
+  std::vector<int> tips;
+  struct Kept {
+    TTipHooks hooks = TipHooks;
+    ~Kept() { TipHooks = hooks; }
+  } kept;
+  TipHooks.box = [&tips](int32_t tip, int32_t, int32_t, const std::string&) {
+    tips.push_back(tip);
+    return 7;
+  };
+  TipHooks.sound = [](int) {};
+  // Loaded on: no tip.
+  Open("[Snoop1]\nSnoopMode=" + std::to_string(0x101000 | 0x1) + "\n");
+  EXPECT_TRUE(tips.empty());
+  ASSERT_NO_FATAL_FAILURE(Show("shSnoop"));
+  Click("cbSNOOP_InOn");
+  EXPECT_EQ(tips, std::vector<int>{103});
+  Click("cbSNOOP_InOn");
+  EXPECT_EQ(tips.size(), 1u) << "switching it off warns of nothing";
 }
 
 }  // namespace
