@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <span>
+#include <string>
 
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 class QVBoxLayout;
@@ -50,6 +53,10 @@ class TLinePage : public TSettingsPage {
   // The captions of the page's controls in the program's language.
   void DefNames() override;
 
+  // The open dialog of a file kind (2 a fax, 5 a sound, 8 a script), starting at and returning
+  // into `name`; true when a file was chosen. Tests put their own in place.
+  static std::function<bool(int kind, std::string& name)> SelectFile;
+
   // Vertical level bars show their maximum at the top: the position runs the other way.
   static void SetLevel(QSlider* bar, int value);
   static int Level(const QSlider* bar);
@@ -64,6 +71,9 @@ class TLinePage : public TSettingsPage {
   // "<label> [bar] <value label>"; the bar is vertical and shows its maximum at the top, so its
   // position is max + min - value. The value label is "lb<name>Val".
   QSlider* AddLevelRow(const char* name, int min, int max, QVBoxLayout* into = nullptr);
+  // A browse button "..." named `name` after `edit` of the page's layout: a file of `kind` chosen
+  // goes into the edit. The button is enabled with the edit.
+  QPushButton* AddBrowse(QLineEdit* edit, int kind, const char* name);
 
   const TPageContext& context_;
   bool loading_ = false;

@@ -14,7 +14,6 @@
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
 #include "client/common/wave_threads.h"
-#include "movrafax/file_choice.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/param_dialog.h"
@@ -68,10 +67,6 @@ void StoreBits(TSettingsBatch& batch, const std::string& section, const char* ke
 }
 
 }  // namespace
-
-std::function<bool(int, std::string&)> TServiceFilesPage::SelectFile = [](int kind, std::string& name) {
-  return WT_SelectFile(kind, name, 0);
-};
 
 TServiceFilesPage::TServiceFilesPage(const TPageContext& context, QWidget* parent) : TLinePage("shFol1", context, parent) {
   const struct {

@@ -27,10 +27,6 @@ class TServiceFilesPage : public TLinePage {
   void UpdateRules() override;
   void DefNames() override;
 
-  // The open dialog of a file kind (2 a fax, 5 a sound, 8 a script), starting at and returning
-  // into `name`; true when a file was chosen. Tests put their own in place.
-  static std::function<bool(int kind, std::string& name)> SelectFile;
-
   // The slot numbers of the buttons' tags.
   enum : int { kPolling = 0, kIntroFax = 1, kIntroWav = 2, kGreeting = 3, kConcluding = 4, kScript = 8, kMute = 10 };
   const std::string& SlotFile(int slot) const;

@@ -55,6 +55,7 @@ TSnoopPage::TSnoopPage(const TPageContext& context, TSnoopMode& mode, QWidget* p
   edSnoopWarning = new QLineEdit(this);
   edSnoopWarning->setObjectName("edSnoopWarning");
   pageLayout()->addWidget(edSnoopWarning);
+  AddBrowse(edSnoopWarning, 5, "btnScript7");
   seSnoopRecTime = AddSpinRow("seSnoopRecTime", 0, 600);
   seSnoopOutPause = AddSpinRow("seSnoopOutPause", 0, 500);
   pageLayout()->addStretch(1);

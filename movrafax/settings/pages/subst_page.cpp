@@ -76,7 +76,20 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   cbSubstRepl = AddCheck("cbSubstRepl");
   edReplNew = new QLineEdit(this);
   edReplNew->setObjectName("edReplNew");
-  pageLayout()->addWidget(edReplNew);
+  auto* greetingRow = new QHBoxLayout;
+  greetingRow->addWidget(edReplNew, 1);
+  btnReplNew = new QPushButton("...", this);
+  btnReplNew->setObjectName("btnReplNew");
+  btnReplNew->setFixedWidth(btnReplNew->fontMetrics().horizontalAdvance("...") + 24);
+  greetingRow->addWidget(btnReplNew);
+  pageLayout()->addLayout(greetingRow);
+  // A sound file chosen is the rule's greeting; cancelled, nothing changes.
+  connect(btnReplNew, &QPushButton::clicked, this, [this] {
+    std::string name = edReplNew->text().toStdString();
+    if (!SelectFile || !SelectFile(5, name)) return;
+    edReplNew->setText(Q(name));
+    cbSubstRepl->setChecked(true);
+  });
   cbSubstFax = AddCheck("cbSubstFax");
   cbFaxOn = AddCheck("cbFaxOn");
   cbSubstRec = AddCheck("cbSubstRec");
@@ -232,6 +245,7 @@ bool TSubstPage::WriteRules(const char* handler) {
 
 void TSubstPage::UpdateOptionFields() {
   edReplNew->setEnabled(cbSubstRepl->isEnabled() && cbSubstRepl->isChecked());
+  btnReplNew->setEnabled(edReplNew->isEnabled());
   cbFaxOn->setEnabled(cbSubstFax->isChecked());
   seSubstTime->setEnabled(cbSubstRec->isEnabled() && cbSubstRec->isChecked());
   seSubstNCall->setEnabled(cbSubstNCall->isEnabled() && cbSubstNCall->isChecked());

@@ -56,6 +56,7 @@ class TSubstPage : public TLinePage {
   QLineEdit* edComment = nullptr;
   QCheckBox* cbSubstRepl = nullptr;
   QLineEdit* edReplNew = nullptr;
+  QPushButton* btnReplNew = nullptr;
   QCheckBox* cbSubstFax = nullptr;
   QCheckBox* cbFaxOn = nullptr;
   QCheckBox* cbSubstRec = nullptr;

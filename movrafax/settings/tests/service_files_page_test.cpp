@@ -155,3 +155,39 @@ TEST_F(ServiceFilesPageTest, SwitchingCallRegistrationOnWarnsWithTip103) {
 
 }  // namespace
 }  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// The browse buttons of the other pages' sound files: a file chosen goes into its field (and a
+// substitution rule's greeting ticks "Реплика"); a cancelled dialog changes nothing.
+TEST_F(ServiceFilesPageTest, TheBrowseButtonsOfTheOtherPages) {
+  const std::string sound = File("vip.wav");
+  Open("");
+  ASSERT_NO_FATAL_FAILURE(Show("shAON4"));
+  C<QCheckBox>("cbSubstRepl")->setChecked(true);
+  C<QLineEdit>("edReplNew")->setText("");
+  QTest::mouseClick(C<QPushButton>("btnReplNew"), Qt::LeftButton);
+  EXPECT_EQ(C<QLineEdit>("edReplNew")->text(), "") << "cancelled";
+  choices_ = {sound};
+  QTest::mouseClick(C<QPushButton>("btnReplNew"), Qt::LeftButton);
+  EXPECT_EQ(C<QLineEdit>("edReplNew")->text().toStdString(), sound);
+  EXPECT_TRUE(C<QCheckBox>("cbSubstRepl")->isChecked());
+  C<QCheckBox>("cbSubstRepl")->setChecked(false);
+  EXPECT_FALSE(C<QPushButton>("btnReplNew")->isEnabled());
+
+  ASSERT_NO_FATAL_FAILURE(Show("shSnoop"));
+  C<QCheckBox>("cbSNOOP_Warning")->setChecked(false);
+  EXPECT_FALSE(C<QPushButton>("btnScript7")->isEnabled());
+  C<QCheckBox>("cbSNOOP_Warning")->setChecked(true);
+  ASSERT_TRUE(C<QPushButton>("btnScript7")->isEnabled());
+  choices_ = {sound};
+  QTest::mouseClick(C<QPushButton>("btnScript7"), Qt::LeftButton);
+  EXPECT_EQ(C<QLineEdit>("edSnoopWarning")->text().toStdString(), sound);
+  EXPECT_EQ(kinds_, (std::vector<int>{5, 5, 5}));
+  dialog_->accept();
+  EXPECT_EQ(Key("Snoop1", "Warning"), sound);
+}
+
+}  // namespace
+}  // namespace movrafax
