@@ -16,6 +16,8 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "movrafax/line_settings.h"
 
 namespace movrafax {
@@ -26,6 +28,7 @@ using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
     {"bbAdd", "Добавить", "cpdSubstAdd", lsMovraFax},
+    {"bbGetPNumber", "Выбрать", "cpdSubstGetNumber", lsMovraFax},
     {"bbRemove", "Удалить", "cDelete", lsCommon},
     {"bbApply", "Применить", "cApply", lsCommon},
     {"lb_edSubstPhone", "Номер", "cpdSubstNumber", lsMovraFax},
@@ -52,7 +55,8 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   lvSubst->setSortingEnabled(false);
   pageLayout()->addWidget(lvSubst, 1);
   auto* buttons = new QHBoxLayout;
-  for (auto [button, name] : {std::pair{&bbAdd, "bbAdd"}, std::pair{&bbRemove, "bbRemove"}, std::pair{&bbApply, "bbApply"}}) {
+  for (auto [button, name] : {std::pair{&bbAdd, "bbAdd"}, std::pair{&bbRemove, "bbRemove"}, std::pair{&bbGetPNumber, "bbGetPNumber"},
+                              std::pair{&bbApply, "bbApply"}}) {
     *button = new QPushButton(this);
     (*button)->setObjectName(name);
     buttons->addWidget(*button);
@@ -100,6 +104,8 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   connect(bbAdd, &QPushButton::clicked, this, [this] { bbAddClick(); });
   connect(bbApply, &QPushButton::clicked, this, [this] { bbApplyClick(); });
   connect(bbRemove, &QPushButton::clicked, this, [this] { bbRemoveClick(); });
+  // The phonebook program, to look a number up.
+  connect(bbGetPNumber, &QPushButton::clicked, this, [] { kx::ExecuteProgram(kx::ProgramPath + "phonedesk", {}, true, nullptr); });
   connect(edSubstPhone, &QLineEdit::textChanged, this, [this] { edSubstPhoneChange(); });
   connect(edComment, &QLineEdit::textChanged, this, [this] { edSubstPhoneChange(); });
   for (QCheckBox* box : {cbSubstRepl, cbSubstFax, cbSubstRec, cbSubstNCall})

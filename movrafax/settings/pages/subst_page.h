@@ -51,6 +51,7 @@ class TSubstPage : public TLinePage {
   QTreeWidget* lvSubst = nullptr;
   QPushButton* bbAdd = nullptr;
   QPushButton* bbRemove = nullptr;
+  QPushButton* bbGetPNumber = nullptr;
   QPushButton* bbApply = nullptr;
   QLineEdit* edSubstPhone = nullptr;
   QLineEdit* edComment = nullptr;
