@@ -133,11 +133,7 @@ void TAonGeneralPage::LoadPage() {
   v.Category = kx::ReadIniBool("History", "CategoryOn", false);
   // The mode radios first: a modem without the exchange's caller ID offers no choice by the
   // program, and a choice not made keeps the stored bit.
-  for (QRadioButton* b : {rbAonMode0, rbAonMode1, rbModemFormat, rbProgFormat}) {
-    b->setAutoExclusive(false);
-    b->setChecked(false);
-    b->setAutoExclusive(true);
-  }
+  ClearChoices({rbAonMode0, rbAonMode1, rbModemFormat, rbProgFormat});
   if (v.Type & kFoundByModem) rbAonMode1->setChecked(true);
   else if (WT_ModemHasFeature(kModemExchangeCallerId)) rbAonMode0->setChecked(true);
   cbUseAonModemSetting->setChecked(v.UseModemSetting);

@@ -43,19 +43,11 @@ const TControlText kTexts[] = {
 
 constexpr int32_t kRequestByCommands = 0x01;
 
-QGroupBox* AddGroup(QVBoxLayout* into, QWidget* owner, const char* name) {
-  auto* group = new QGroupBox(owner);
-  group->setObjectName(name);
-  new QVBoxLayout(group);
-  into->addWidget(group);
-  return group;
-}
-
 }  // namespace
 
 TAonRequestPage::TAonRequestPage(const TPageContext& context, const TAonGeneralPage& general, QWidget* parent)
     : TLinePage("shAON1", context, parent), general_(general), quality_(nullptr) {
-  gbParAon1 = AddGroup(pageLayout(), this, "gbParAon1");
+  gbParAon1 = AddGroup("gbParAon1", pageLayout());
   auto* way = static_cast<QVBoxLayout*>(gbParAon1->layout());
   rbAonType0 = new QRadioButton(gbParAon1);
   rbAonType0->setObjectName("rbAonType0");
@@ -71,12 +63,12 @@ TAonRequestPage::TAonRequestPage(const TPageContext& context, const TAonGeneralP
   bars->addLayout(left);
   bars->addLayout(right);
   pageLayout()->addLayout(bars);
-  gbAon1 = AddGroup(left, this, "gbAon1");
+  gbAon1 = AddGroup("gbAon1", left);
   auto* request = static_cast<QVBoxLayout*>(gbAon1->layout());
   tbAONTime1 = AddLevelRow("tbAONTime1", 0, 1500, request);
   tbAONTime2 = AddLevelRow("tbAONTime2", 0, 500, request);
   tbAONLevel = AddLevelRow("tbAONLevel", 0, 100, request);
-  gbParAon2 = AddGroup(right, this, "gbParAon2");
+  gbParAon2 = AddGroup("gbParAon2", right);
   auto* answer = static_cast<QVBoxLayout*>(gbParAon2->layout());
   tbAONTime3 = AddLevelRow("tbAONTime3", 500, 1500, answer);
   tbAonGain = AddLevelRow("tbAonGain", 1, 256, answer);
@@ -116,11 +108,7 @@ void TAonRequestPage::LoadPage() {
   v.Emul = kx::ReadIniBool(drv, "EmulCID", false);
   v.EmulTime = kx::ReadIniInteger(drv, "EmulCIDTime", 300);
   const int32_t type = kx::ReadIniInteger(drv, "AONType", 0);
-  for (QRadioButton* b : {rbAonType0, rbAonType1}) {
-    b->setAutoExclusive(false);
-    b->setChecked(false);
-    b->setAutoExclusive(true);
-  }
+  ClearChoices({rbAonType0, rbAonType1});
   // Voice mode only for a modem that has one.
   if (type & kRequestByCommands) rbAonType1->setChecked(true);
   else if (!WT_IsDataOnlyModem()) rbAonType0->setChecked(true);

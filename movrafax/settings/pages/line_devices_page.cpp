@@ -71,11 +71,7 @@ void TLineDevicesPage::LoadLineDevices(bool stored) {
   const std::array<bool, 4> offered = OfferedChoices(chip_);
   for (TGroup& group : groups_) {
     const int32_t value = stored ? group.loaded : 0;
-    for (QRadioButton* b : group.choices) {
-      b->setAutoExclusive(false);
-      b->setChecked(false);
-      b->setAutoExclusive(true);
-    }
+    ClearChoices({group.choices[0], group.choices[1], group.choices[2], group.choices[3]});
     for (size_t i = 0; i < kTags.size(); ++i) {
       group.choices[i]->setEnabled(offered[i]);
       if (offered[i] && kTags[i] == value) group.choices[i]->setChecked(true);

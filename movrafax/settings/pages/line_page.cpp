@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -108,6 +110,23 @@ QPushButton* TLinePage::AddBrowse(QLineEdit* edit, int kind, const char* name) {
     if (SelectFile && SelectFile(kind, name)) edit->setText(QString::fromStdString(name));
   });
   return button;
+}
+
+void TLinePage::ClearChoices(std::initializer_list<QRadioButton*> choices) {
+  for (QRadioButton* b : choices) {
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(true);
+  }
+}
+
+QGroupBox* TLinePage::AddGroup(const char* name, QVBoxLayout* into, bool horizontal) {
+  auto* group = new QGroupBox(into->parentWidget() ? into->parentWidget() : this);
+  group->setObjectName(name);
+  if (horizontal) new QHBoxLayout(group);
+  else new QVBoxLayout(group);
+  into->addWidget(group);
+  return group;
 }
 
 void TLinePage::SetLevel(QSlider* bar, int value) { bar->setValue(bar->maximum() + bar->minimum() - value); }

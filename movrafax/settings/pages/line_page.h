@@ -5,16 +5,19 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QVBoxLayout;
@@ -59,6 +62,8 @@ class TLinePage : public TSettingsPage {
 
   // Vertical level bars show their maximum at the top: the position runs the other way.
   static void SetLevel(QSlider* bar, int value);
+  // No choice of the group made: a stored value that fits none keeps none ticked.
+  static void ClearChoices(std::initializer_list<QRadioButton*> choices);
   static int Level(const QSlider* bar);
 
  protected:
@@ -74,6 +79,8 @@ class TLinePage : public TSettingsPage {
   // A browse button "..." named `name` after `edit` of the page's layout: a file of `kind` chosen
   // goes into the edit. The button is enabled with the edit.
   QPushButton* AddBrowse(QLineEdit* edit, int kind, const char* name);
+  // A group box `name` at the end of `into`, its children laid out in a column (or a row).
+  QGroupBox* AddGroup(const char* name, QVBoxLayout* into, bool horizontal = false);
 
   const TPageContext& context_;
   bool loading_ = false;

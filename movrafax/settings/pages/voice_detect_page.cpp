@@ -49,15 +49,6 @@ constexpr int32_t kRecognition = 0x0002;
 constexpr int32_t kBySoftware = 0x0800;
 constexpr int32_t kByModem = 0x1000;
 
-QGroupBox* AddGroup(QVBoxLayout* into, QWidget* owner, const char* name, bool horizontal) {
-  auto* group = new QGroupBox(owner);
-  group->setObjectName(name);
-  if (horizontal) new QHBoxLayout(group);
-  else new QVBoxLayout(group);
-  into->addWidget(group);
-  return group;
-}
-
 QCheckBox* AddBox(QGroupBox* group, const char* name) {
   auto* box = new QCheckBox(group);
   box->setObjectName(name);
@@ -78,14 +69,14 @@ TVoiceDetectPage::TVoiceDetectPage(const TPageContext& context, QWidget* parent)
   pairs->addLayout(left);
   pairs->addLayout(right);
   pageLayout()->addLayout(pairs);
-  gbOutDetect = AddGroup(left, this, "gbOutDetect", false);
+  gbOutDetect = AddGroup("gbOutDetect", left);
   cbOutModemDetect = AddBox(gbOutDetect, "cbOutModemDetect");
   cbOutSoftDetect = AddBox(gbOutDetect, "cbOutSoftDetect");
-  gbInDetect = AddGroup(right, this, "gbInDetect", false);
+  gbInDetect = AddGroup("gbInDetect", right);
   cbInModemDetect = AddBox(gbInDetect, "cbInModemDetect");
   cbInSoftDetect = AddBox(gbInDetect, "cbInSoftDetect");
 
-  gbVoiceAnswer = AddGroup(pageLayout(), this, "gbVoiceAnswer", false);
+  gbVoiceAnswer = AddGroup("gbVoiceAnswer", pageLayout());
   auto* answer = static_cast<QVBoxLayout*>(gbVoiceAnswer->layout());
   cbTime_men = AddCheck("cbTime_men", answer);
   // Always ticked and never changed: the time alone says when.
@@ -96,7 +87,7 @@ TVoiceDetectPage::TVoiceDetectPage(const TPageContext& context, QWidget* parent)
   cbSpPhoneDetect = AddCheck("cbSpPhoneDetect");
   cbRecLineAnalis = AddCheck("cbRecLineAnalis");
 
-  gbUseDelayDLE = AddGroup(pageLayout(), this, "gbUseDelayDLE", true);
+  gbUseDelayDLE = AddGroup("gbUseDelayDLE", pageLayout(), true);
   for (auto [button, name] : {std::pair{&rbUseDelayDLEOn, "rbUseDelayDLEOn"}, std::pair{&rbUseDelayDLE, "rbUseDelayDLE"},
                               std::pair{&rbUseDelayDLEOff, "rbUseDelayDLEOff"}}) {
     *button = new QRadioButton(gbUseDelayDLE);
