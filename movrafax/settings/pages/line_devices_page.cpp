@@ -1,12 +1,14 @@
 #include "movrafax/settings/pages/line_devices_page.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/chip_commands.h"
 #include "movrafax/state_records.h"
 
@@ -20,6 +22,7 @@ const TControlText kTexts[] = {
     {"gbLineDirectOut", "Для исходящих звонков", "cpdDeviceOut", lsMovraFax},
     {"gbLineDirectIn", "Для входящих звонков", "cpdDeviceIn", lsMovraFax},
     {"gbLineDirectRec", "Для записи и пpослyшивания разговора", "cpdDeviceRec", lsMovraFax},
+    {"lbSpeaker", "Модем не поддерживает режим спикерфона", "cpdNoSpeakerphone", lsMovraFax},
 };
 
 // The choice texts by tag 0, 6, 7, 4.
@@ -51,6 +54,9 @@ TLineDevicesPage::TLineDevicesPage(const TPageContext& context, QWidget* parent)
     }
     pageLayout()->addWidget(group.box);
   }
+  lbSpeaker = new QLabel(this);
+  lbSpeaker->setObjectName("lbSpeaker");
+  pageLayout()->addWidget(lbSpeaker);
   pageLayout()->addStretch(1);
 }
 
@@ -95,6 +101,7 @@ void TLineDevicesPage::PageSaved() {
 }
 
 void TLineDevicesPage::UpdateRules() {
+  lbSpeaker->setVisible(!WT_ModemHasFeature(kModemSpeakerControls));
   if (chip_ >= 0 && CurrentLineBlock.ModemChip != chip_) LoadLineDevices(false);
 }
 

@@ -9,6 +9,7 @@
 #include "movrafax/settings/pages/line_page.h"
 
 class QGroupBox;
+class QLabel;
 class QRadioButton;
 
 namespace movrafax {
@@ -41,6 +42,8 @@ class TLineDevicesPage : public TLinePage {
   static int32_t Chosen(const TGroup& group, int32_t otherwise);
 
   std::array<TGroup, 3> groups_;
+  // The note of a modem without the speakerphone mode.
+  QLabel* lbSpeaker = nullptr;
   int32_t chip_ = -1;
 };
 

@@ -344,6 +344,7 @@ TEST_F(VoiceCallerIdRulesTest, TheRulesOverChipsAndModemFlags) {
     EXPECT_EQ(Shown("seSnoopAonRetries"), chip == 35);
     EXPECT_EQ(Shown("GroupBox2"), chip != 35 && chip != 83);
     EXPECT_EQ(Shown("cbSNOOP_ONLYLOCALPHONE"), chip == 35 || chip == 36);
+    EXPECT_TRUE(Shown("lbSpeaker")) << "no modem of the table has the speakerphone mode";
     // The request in voice mode only with the voice functions.
     EXPECT_EQ(OwnEnabled("rbAonType0", "gbParAon1"), voice);
     if (flags == 64) {
@@ -387,6 +388,7 @@ TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
     EXPECT_EQ(C<QComboBox>("cbAONQuality")->count(), C<QComboBox>("cbQuality")->count());
     EXPECT_TRUE(C<QRadioButton>("rbLineDirectIn0")->isEnabled());
     EXPECT_TRUE(C<QRadioButton>("rbLineDirectIn0")->isChecked());
+    EXPECT_FALSE(Shown("lbSpeaker")) << "a modem of the speakerphone mode";
     if (std::string(language) == "English") {
       EXPECT_EQ(C<QRadioButton>("rbAonMode1")->text().toStdString(), "by the modem");
       EXPECT_EQ(C<QGroupBox>("gbLineDirectIn")->title().toStdString(), "For incoming calls");
