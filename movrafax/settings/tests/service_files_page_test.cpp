@@ -109,11 +109,6 @@ TEST_F(ServiceFilesPageTest, TheVoiceFunctionsOffUntickTheGreetingsAndTheScriptN
   EXPECT_EQ(Key("History", "NumMuteRepl"), "5");
 }
 
-}  // namespace
-}  // namespace movrafax
-
-namespace movrafax {
-namespace {
 
 TEST_F(ServiceFilesPageTest, StraightToRemoteControlNeedsAnAnsweringScript) {
   const std::string script = File("remote.kxa");
@@ -153,11 +148,6 @@ TEST_F(ServiceFilesPageTest, SwitchingCallRegistrationOnWarnsWithTip103) {
   EXPECT_EQ(tips.size(), 1u) << "switching it off warns of nothing";
 }
 
-}  // namespace
-}  // namespace movrafax
-
-namespace movrafax {
-namespace {
 
 // The browse buttons of the other pages' sound files: a file chosen goes into its field (and a
 // substitution rule's greeting ticks "Реплика"); a cancelled dialog changes nothing.
@@ -187,6 +177,21 @@ TEST_F(ServiceFilesPageTest, TheBrowseButtonsOfTheOtherPages) {
   EXPECT_EQ(kinds_, (std::vector<int>{5, 5, 5}));
   dialog_->accept();
   EXPECT_EQ(Key("Snoop1", "Warning"), sound);
+}
+
+
+// The greeting before a fax is played only when the program recognises the answer of the call.
+TEST_F(ServiceFilesPageTest, TheGreetingBeforeAFaxFollowsTheProgramsRecognition) {
+  const std::string intro = File("intro.wav");
+  Open("[Voice1]\nIntroFaxRepl=" + intro + "\nVoiceSend=" + std::to_string(0x1 | 0x4 | 0x0800 | 0x1000) + "\n");
+  EXPECT_TRUE(C<QCheckBox>("cbIntroFaxRepl")->isChecked());
+  EXPECT_TRUE(C<QCheckBox>("cbIntroFaxRepl")->isEnabled());
+  Click("cbOutSoftDetect");
+  EXPECT_FALSE(C<QCheckBox>("cbIntroFaxRepl")->isEnabled());
+  EXPECT_FALSE(C<QCheckBox>("cbIntroFaxRepl")->isChecked());
+  dialog_->accept();
+  EXPECT_EQ(std::stoi(Key("Voice1", "VoiceSend")) & (0x4 | 0x0800), 0);
+  EXPECT_EQ(EngineLine()->settings.voiceSend & 0x4, 0);
 }
 
 }  // namespace
