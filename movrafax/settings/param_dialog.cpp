@@ -37,6 +37,13 @@
 #include "movrafax/settings/pages/settings_page.h"
 #include "movrafax/settings/pages/adaptive_answer_page.h"
 #include "movrafax/settings/pages/aon_display_page.h"
+#include "movrafax/settings/pages/aon_general_page.h"
+#include "movrafax/settings/pages/aon_request_page.h"
+#include "movrafax/settings/pages/call_log_rules.h"
+#include "movrafax/settings/pages/cid_fields_page.h"
+#include "movrafax/settings/pages/line_devices_page.h"
+#include "movrafax/settings/pages/service_files_page.h"
+#include "movrafax/settings/pages/voice_detect_page.h"
 #include "movrafax/settings/pages/aon_signal_page.h"
 #include "movrafax/settings/pages/list_filter_page.h"
 #include "movrafax/settings/pages/auto_receive_page.h"
@@ -288,20 +295,50 @@ void TParamDialog::BuildPages() {
 }
 
 void TParamDialog::BuildLinePages() {
-  pageContext_.voiceOn = [this] { return !cbDisableVoice->isChecked(); };
+  // Without the modem list the box alone says whether the voice functions are used.
+  pageContext_.voiceOn = [this] { return !cbDisableVoice->isChecked() && (cbDisableVoice->isEnabled() || !ModemListLoaded); };
+  pageContext_.voiceSwitchedOff = [this] { return cbDisableVoice->isChecked(); };
+  pageContext_.noVoiceModem = [this] { return ModemListLoaded && cbModemChip->currentIndex() == 0; };
   pageContext_.throughTapi = [this] { return rbTAPI->isChecked(); };
+  pageContext_.answersFirstRing = [this] {
+    auto* rings = findChild<QSpinBox*>("edRings");
+    auto* distinguish = findChild<QCheckBox*>("cbRingMode");
+    return (rings && rings->value() == 1) || (distinguish && distinguish->isChecked());
+  };
+  pageContext_.dialogLoading = [this] { return loading_; };
+  pageContext_.rulesChanged = [this] {
+    if (!loading_) UpdatePageRules();
+  };
   settingsPages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
   settingsPages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
   settingsPages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TRingModePage(pageContext_, PageControl1));
   settingsPages_.push_back(new TSubstPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TListFilterPage(pageContext_, PageControl1));
+  auto* listFilter = new TListFilterPage(pageContext_, PageControl1);
+  settingsPages_.push_back(listFilter);
   settingsPages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
+  auto* voiceDetect = new TVoiceDetectPage(pageContext_, PageControl1);
+  settingsPages_.push_back(voiceDetect);
   settingsPages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TAonDisplayPage(pageContext_, PageControl1));
+  settingsPages_.push_back(new TLineDevicesPage(pageContext_, PageControl1));
+  // The kind and format page before the display page: its check of the groupings at save comes
+  // first.
+  auto* aonDisplay = new TAonDisplayPage(pageContext_, PageControl1);
+  auto* aonGeneral = new TAonGeneralPage(pageContext_, *aonDisplay, PageControl1);
+  auto* aonRequest = new TAonRequestPage(pageContext_, *aonGeneral, PageControl1);
+  aonGeneral->requestBit = [aonRequest](int32_t loadedBit) { return aonRequest->RequestBit(loadedBit); };
+  aonDisplay->resetGroups = [aonGeneral] { aonGeneral->SetDefaultDigitGroups(); };
+  aonDisplay->filterMode = [listFilter] { return listFilter->FilterMode(); };
+  pageContext_.callerIdKind = [aonGeneral] { return aonGeneral->CallerIdKind(); };
+  settingsPages_.push_back(aonGeneral);
+  settingsPages_.push_back(aonDisplay);
+  settingsPages_.push_back(aonRequest);
+  settingsPages_.push_back(new TCidFieldsPage(pageContext_, PageControl1));
+  // After the recognition page: it adds its bits to the answer-mode words that page stores.
+  settingsPages_.push_back(new TServiceFilesPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TTTSPage(pageContext_, PageControl1));
   settingsPages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
@@ -314,11 +351,27 @@ void TParamDialog::BuildLinePages() {
   // Last: it stores the mode word the other registration pages add their bits to.
   settingsPages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
   connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
+  // The user's click, not the loader's tick: the recognition boxes follow.
+  connect(cbDisableVoice, &QCheckBox::clicked, this, [voiceDetect] { voiceDetect->VoiceSwitched(); });
   connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdatePageRules(); });
+  for (const char* name : {"edRings", "cbRingMode"})
+    if (QObject* control = findChild<QObject*>(name)) {
+      if (auto* spin = qobject_cast<QSpinBox*>(control)) connect(spin, &QSpinBox::valueChanged, this, [this] { UpdatePageRules(); });
+      if (auto* box = qobject_cast<QCheckBox*>(control)) connect(box, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
+    }
 }
 
+// UpdateVoiceControls: the dialog's own controls, then every page's rules.
 void TParamDialog::UpdatePageRules() {
   for (TSettingsPage* page : settingsPages_) page->UpdateRules();
+  // Chip 160 cannot dial in data mode first nor lift the line by a command of its own.
+  const bool chip160 = CurrentLineBlock.ModemChip == 160;
+  const bool voice = pageContext_.voiceOn();
+  cbDataModeDialing->setEnabled(voice && !chip160);
+  if (!cbDataModeDialing->isEnabled()) cbDataModeDialing->setChecked(false);
+  cb2CommandDialing->setEnabled(!chip160);
+  if (!cb2CommandDialing->isEnabled()) cb2CommandDialing->setChecked(false);
+  UpdateCallLogPages(this, voice);
 }
 
 void TParamDialog::BuildModemPages() {
@@ -767,8 +820,12 @@ void TParamDialog::SetAllParam() {
     loaded_ = DialogMode == 1 ? TModemFaxSettings{} : LoadModemFaxSettings();
     if (DialogMode == 1) LoadJobLimits(loaded_);
     LoadControls();
-    if (DialogMode != 1)
+    if (DialogMode != 1) {
       for (TSettingsPage* page : settingsPages_) page->LoadPage();
+      // The pages' rules hang together: once more with every value in.
+      loading_ = false;
+      UpdatePageRules();
+    }
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"SetAllParam\": ") + error.what());
   }
@@ -833,7 +890,7 @@ void TParamDialog::LoadControls() {
     LoadedChipItem = item;
   }
   cbDisableVoice->setChecked(!v.UseKXFunctions || (ModemListLoaded && cbModemChip->currentIndex() == 0));
-  cbDisableVoice->setEnabled(ModemListLoaded && cbModemChip->currentIndex() > 0);
+  cbDisableVoice->setEnabled(ModemListLoaded && cbModemChip->currentIndex() > 0 && !WT_IsDataOnlyModem());
   loadedDisableVoice_ = cbDisableVoice->isChecked();
   rbKeltoAuto->setChecked(v.IndepAonRings >= 1);
   rbKeltoMan->setChecked(v.IndepAonRings < 1);
@@ -1192,11 +1249,14 @@ void TParamDialog::cbModemChipChange() {
     }
     const bool noVoice = ModemListLoaded && cbModemChip->currentIndex() == 0;
     cbDisableVoice->setChecked(noVoice);
-    cbDisableVoice->setEnabled(ModemListLoaded && !noVoice);
+    cbDisableVoice->setEnabled(ModemListLoaded && !noVoice && !WT_IsDataOnlyModem());
     if (cbModemChip->currentIndex() != LoadedChipItem || detection_.pending()) {
       for (const char* key : {"LineDirectOut", "LineDirectIn", "LineDirectRec"})
         pendingKeys_.push_back({{WT_VoiceSection(), key}, "0"});
     }
+    for (TSettingsPage* page : settingsPages_)
+      if (auto* linePage = dynamic_cast<TLinePage*>(page)) linePage->ChipChanged();
+    UpdatePageRules();
   } catch (const std::exception& error) {
     LogAndShowError(std::string("Error in \"cbModemChipChange\": ") + error.what());
   }

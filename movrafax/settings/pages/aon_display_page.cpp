@@ -32,7 +32,7 @@ const TControlText kTexts[] = {
 };
 
 // The digit groups: the lengths of the groups, one digit each, 1 to 7.
-constexpr const char* kGroupDigits = "[1-7]{0,12}";
+constexpr const char* kGroupDigits = "[1-7]{0,14}";
 
 }  // namespace
 
@@ -50,7 +50,7 @@ TAonDisplayPage::TAonDisplayPage(const TPageContext& context, QWidget* parent) :
     label->setObjectName(QString("lb_") + name);
     *edit = new QLineEdit(this);
     (*edit)->setObjectName(name);
-    (*edit)->setMaxLength(12);
+    (*edit)->setMaxLength(14);
     // Typed and pasted text alike.
     (*edit)->setValidator(new QRegularExpressionValidator(QRegularExpression(kGroupDigits), *edit));
     (*edit)->setMaximumWidth(120);
@@ -60,6 +60,8 @@ TAonDisplayPage::TAonDisplayPage(const TPageContext& context, QWidget* parent) :
     pageLayout()->addLayout(row);
   }
   pageLayout()->addStretch(1);
+  for (QLineEdit* edit : {edDGroup1, edDGroup2})
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { edDGroup1Change(edit); });
   connect(cbSpeakAON, &QCheckBox::toggled, this, [this] { UpdateRules(); });
   connect(cbShowAONPanel, &QCheckBox::toggled, this, [this] { UpdateRules(); });
 }
@@ -123,11 +125,37 @@ bool TAonDisplayPage::SavePage(TSettingsBatch& batch) {
 
 void TAonDisplayPage::PageSaved() { loaded_ = Current(); }
 
+std::string TAonDisplayPage::LocalGroups() const { return edDGroup1->text().toStdString(); }
+
+void TAonDisplayPage::SetGroups(const std::string& local, const std::string& longDistance) {
+  edDGroup1->setText(QString::fromStdString(local));
+  edDGroup2->setText(QString::fromStdString(longDistance));
+}
+
+void TAonDisplayPage::edDGroup1Change(QLineEdit* edit) {
+  // A group is at most three digits long: a grouping starting otherwise is no grouping.
+  const QString text = edit->text();
+  if (!text.isEmpty() && (text[0] < QChar('0') || text[0] > QChar('3')) && resetGroups) resetGroups();
+}
+
 void TAonDisplayPage::UpdateRules() {
-  seSpeakAON->setEnabled(cbSpeakAON->isChecked());
-  for (QWidget* w : std::initializer_list<QWidget*>{cbSpeakOnlyAllowed, cbSpeakOnlyNoWav}) w->setEnabled(cbSpeakAON->isChecked());
-  seShowAonInt->setEnabled(cbShowAONPanel->isChecked());
-  cbRaisedCID->setEnabled(cbShowAONPanel->isChecked());
+  const bool voice = Holds(context_.voiceOn);
+  const bool noVoiceModem = Holds(context_.noVoiceModem);
+  const bool callerId = Holds(context_.callerIdKind);
+  // The caller's window: with the voice functions, without a voice modem, or with the European kind.
+  const bool panel = voice || noVoiceModem || callerId;
+  cbShowAONPanel->setEnabled(panel);
+  if (!panel) cbShowAONPanel->setChecked(false);
+  cbSpeakAON->setEnabled(panel);
+  if (!panel) cbSpeakAON->setChecked(false);
+  const bool interval = (voice || noVoiceModem) && cbShowAONPanel->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{seShowAonInt, findChild<QLabel*>("lb_seShowAonInt"),
+                                                    findChild<QLabel*>("lb_seShowAonInt_unit"), cbRaisedCID})
+    w->setEnabled(interval);
+  const bool speak = cbSpeakAON->isEnabled() && cbSpeakAON->isChecked();
+  seSpeakAON->setEnabled(speak);
+  cbSpeakOnlyNoWav->setEnabled(speak);
+  cbSpeakOnlyAllowed->setEnabled(speak && (!filterMode || filterMode() != 0));
 }
 
 }  // namespace movrafax

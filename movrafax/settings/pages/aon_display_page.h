@@ -2,6 +2,9 @@
 // number spoken through the sound card, and how the digits of a number are grouped when shown.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "movrafax/settings/pages/line_page.h"
 
 class QLineEdit;
@@ -19,6 +22,14 @@ class TAonDisplayPage : public TLinePage {
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateRules() override;
+
+  std::string LocalGroups() const;
+  void SetGroups(const std::string& local, const std::string& longDistance);
+  // Asked when a grouping the user typed cannot be one: both groupings back to their defaults.
+  std::function<void()> resetGroups;
+  // The list filter chosen on its page: 0 none, 1 black list, 2 white list.
+  std::function<int()> filterMode;
+  void edDGroup1Change(QLineEdit* edit);
 
  protected:
   std::span<const TControlText> Texts() const override;

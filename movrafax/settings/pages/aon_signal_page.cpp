@@ -91,4 +91,13 @@ void TAonSignalPage::UpdateLabels() {
   findChild<QLabel*>("lbtbSigPauseVal")->setText(QString::fromStdString(SecondsText(Level(tbSigPause))) + seconds);
 }
 
+void TAonSignalPage::UpdateRules() {
+  const bool voice = Holds(context_.voiceOn);
+  setEnabled(voice);
+  if (!voice) {
+    seHoldTime->setValue(0);
+    seHoldTime2->setValue(0);
+  }
+}
+
 }  // namespace movrafax

@@ -17,6 +17,8 @@ class TAonSignalPage : public TLinePage {
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   void UpdateLabels();
+  // Without the voice functions no ring reaches the line from here.
+  void UpdateRules() override;
 
   // The smaller of the two ring counts (the substitution rules' default).
   int32_t FewestRings() const;

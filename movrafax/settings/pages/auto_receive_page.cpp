@@ -38,6 +38,7 @@ const TControlText kTexts[] = {
     {"lb_seMinRecTime", "Не менее", "cpdNotLess", lsMovraFax},
     {"lb_seMinRecTime_unit", "с", "cSec", lsCommon},
     {"cbSyncReplOff", "Отключать синхронное воспроизведение до окончания реплики автоответчика", "cpdSyncReplOff", lsMovraFax},
+    {"cbDirectToScript", "Сразу переходить к дистанционному управлению автоответчиком", "cpdDirectToScript", lsMovraFax},
     {"lb_seWithoutAonPause", "Пауза перед воспроизведением реплики автоответчика при выключенном АОНе, с", "cpdWithoutAonPause", lsMovraFax},
     {"cbOpenAutoRecFile", "Открывать принятый факс после приема", "cpdOpenRecFile", lsMovraFax},
 };
@@ -60,6 +61,7 @@ TAutoReceivePage::TAutoReceivePage(const TPageContext& context, QWidget* parent)
   seMinRecTime = AddSpinRow("seMinRecTime", 0, 9999, 5, writeLayout);
   pageLayout()->addWidget(write);
   cbSyncReplOff = AddCheck("cbSyncReplOff");
+  cbDirectToScript = AddCheck("cbDirectToScript");
   seWithoutAonPause = AddSpinRow("seWithoutAonPause", 0, 100);
   cbOpenAutoRecFile = AddCheck("cbOpenAutoRecFile");
   cbOpenAutoRecFile->hide();
@@ -84,6 +86,7 @@ void TAutoReceivePage::LoadPage() {
   v.MinRecTime = kx::ReadIniInteger(drv, "MinRecTime", 4);
   v.SyncReplOff = kx::ReadIniBool(drv, "SyncReplOff", false);
   v.WithoutAonPause = kx::ReadIniInteger(drv, "WithoutAonPause", 2);
+  v.DirectToScript = kx::ReadIniBool(WT_ReceiveSection(), "DirectToScript", false);
   // The edits show the count the line answers on when the toll saver takes nothing off.
   edRings->setValue(std::max(1, v.Rings - v.TollSaver));
   edRingsAlt->setValue(std::max(1, v.AltRings - v.TollSaver));
@@ -92,6 +95,8 @@ void TAutoReceivePage::LoadPage() {
   seRecTime->setValue(v.RecTime);
   seMinRecTime->setValue(v.MinRecTime);
   cbSyncReplOff->setChecked(v.SyncReplOff);
+  // Kept only while the script editor's button is enabled (the rules after the load).
+  cbDirectToScript->setChecked(v.DirectToScript);
   seWithoutAonPause->setValue(v.WithoutAonPause);
   cbOpenAutoRecFile->setChecked(false);
   loading_ = false;
@@ -112,6 +117,7 @@ TAutoReceivePage::TValues TAutoReceivePage::Current() const {
   v.MinRecTime = seMinRecTime->value();
   v.SyncReplOff = cbSyncReplOff->isChecked();
   v.WithoutAonPause = seWithoutAonPause->value();
+  v.DirectToScript = cbDirectToScript->isChecked();
   return v;
 }
 
@@ -127,11 +133,13 @@ bool TAutoReceivePage::SavePage(TSettingsBatch& batch) {
   batch.Int(drv, "MinRecTime", loaded_.MinRecTime, v.MinRecTime);
   batch.Bool(drv, "SyncReplOff", loaded_.SyncReplOff, v.SyncReplOff);
   batch.Int(drv, "WithoutAonPause", loaded_.WithoutAonPause, v.WithoutAonPause);
+  batch.Bool(receive, "DirectToScript", loaded_.DirectToScript, v.DirectToScript);
   return true;
 }
 
 void TAutoReceivePage::PageSaved() {
   loaded_ = Current();
+  if (TPerLineGuiRecord* line = PerLineGui(CurrentLine)) line->DirectToScript = loaded_.DirectToScript;
   CurrentLineBlock.Rings = loaded_.Rings;
   CurrentLineBlock.AltRings = loaded_.AltRings;
   RecTime = loaded_.RecTime;
@@ -151,6 +159,11 @@ void TAutoReceivePage::UpdateRules() {
   if (!voice) cbSyncReplOff->setChecked(false);
   seWithoutAonPause->setEnabled(voice);
   findChild<QLabel*>("lb_seWithoutAonPause")->setEnabled(voice);
+  // Straight to remote control: with an answering script to edit, as its editor's button says.
+  auto* scriptEditor = window()->findChild<QWidget*>("bbCallScriptEd");
+  const bool script = scriptEditor && scriptEditor->isEnabled();
+  cbDirectToScript->setEnabled(script);
+  if (!script && !Holds(context_.dialogLoading)) cbDirectToScript->setChecked(false);
   const bool graph = loaded_.RingGraph > 0;
   for (const char* name : {"edRingsAlt", "lb_edRingsAlt", "lb_edRingsAlt_unit"}) findChild<QWidget*>(name)->setEnabled(graph);
 }

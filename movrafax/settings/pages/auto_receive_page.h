@@ -36,6 +36,7 @@ class TAutoReceivePage : public TLinePage {
     int32_t MinRecTime = 4;
     bool SyncReplOff = false;
     int32_t WithoutAonPause = 2;
+    bool DirectToScript = false;
   };
   TValues Current() const;
   void UpdateTollSaverCaption();
@@ -48,6 +49,7 @@ class TAutoReceivePage : public TLinePage {
   QSpinBox* seWaitRingResetTime = nullptr;
   QSpinBox* seRecTime = nullptr;
   QSpinBox* seMinRecTime = nullptr;
+  QCheckBox* cbDirectToScript = nullptr;
   QCheckBox* cbSyncReplOff = nullptr;
   QSpinBox* seWithoutAonPause = nullptr;
   QCheckBox* cbOpenAutoRecFile = nullptr;

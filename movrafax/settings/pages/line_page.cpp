@@ -2,12 +2,18 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
+#include "movrafax/file_choice.h"
 
 namespace movrafax {
 
@@ -60,6 +66,67 @@ QSlider* TLinePage::AddLevelRow(const char* name, int min, int max, QVBoxLayout*
   row->addStretch(1);
   target->addLayout(row);
   return bar;
+}
+
+std::function<bool(int, std::string&)> TLinePage::SelectFile = [](int kind, std::string& name) {
+  return WT_SelectFile(kind, name, 0);
+};
+
+namespace {
+
+// Keeps a browse button's enabled state with its edit's.
+class TFollowEnabled : public QObject {
+ public:
+  TFollowEnabled(QLineEdit* edit, QPushButton* button) : QObject(button), button_(button) { edit->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) button_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+
+ private:
+  QPushButton* button_;
+};
+
+}  // namespace
+
+QPushButton* TLinePage::AddBrowse(QLineEdit* edit, int kind, const char* name) {
+  auto* button = new QPushButton("...", edit->parentWidget());
+  button->setObjectName(name);
+  button->setFixedWidth(button->fontMetrics().horizontalAdvance("...") + 24);
+  const int at = layout_->indexOf(edit);
+  auto* row = new QHBoxLayout;
+  if (at >= 0) {
+    layout_->removeWidget(edit);
+    layout_->insertLayout(at, row);
+  } else {
+    layout_->addLayout(row);
+  }
+  row->addWidget(edit, 1);
+  row->addWidget(button);
+  button->setEnabled(edit->isEnabled());
+  new TFollowEnabled(edit, button);
+  connect(button, &QPushButton::clicked, this, [edit, kind] {
+    std::string name = edit->text().toStdString();
+    if (SelectFile && SelectFile(kind, name)) edit->setText(QString::fromStdString(name));
+  });
+  return button;
+}
+
+void TLinePage::ClearChoices(std::initializer_list<QRadioButton*> choices) {
+  for (QRadioButton* b : choices) {
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(true);
+  }
+}
+
+QGroupBox* TLinePage::AddGroup(const char* name, QVBoxLayout* into, bool horizontal) {
+  auto* group = new QGroupBox(into->parentWidget() ? into->parentWidget() : this);
+  group->setObjectName(name);
+  if (horizontal) new QHBoxLayout(group);
+  else new QVBoxLayout(group);
+  into->addWidget(group);
+  return group;
 }
 
 void TLinePage::SetLevel(QSlider* bar, int value) { bar->setValue(bar->maximum() + bar->minimum() - value); }

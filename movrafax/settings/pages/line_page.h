@@ -5,13 +5,19 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <span>
+#include <string>
 
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QVBoxLayout;
@@ -22,7 +28,19 @@ namespace movrafax {
 struct TPageContext {
   std::function<bool()> voiceOn;       // the modem's voice functions are used
   std::function<bool()> throughTapi;   // the line works through the telephony layer
+  std::function<bool()> noVoiceModem;  // the chip box shows its first entry, the modem without voice
+  std::function<bool()> voiceSwitchedOff;  // "Не использовать голосовые функции модема" is ticked
+  std::function<bool()> callerIdKind;  // the European Caller ID rather than the exchange's АОН
+  std::function<bool()> answersFirstRing;  // the line answers on the first ring or tells rings apart
+  // The dialog loads its pages: a rule that depends on another page waits for the rules run that
+  // follows the load before it unticks anything.
+  std::function<bool()> dialogLoading;
+  // A page's choice changed what other pages offer: every page's rules run again.
+  std::function<void()> rulesChanged;
 };
+
+// A context function that was not given counts false.
+inline bool Holds(const std::function<bool()>& condition) { return condition && condition(); }
 
 // LoadPage runs the page's rules after the values are in; SavePage puts every value against the
 // one it loaded; PageSaved makes what was stored what was loaded, and gives the main window's copy
@@ -32,11 +50,20 @@ class TLinePage : public TSettingsPage {
   TLinePage(const char* name, const TPageContext& context, QWidget* parent);
 
   void PageSaved() override = 0;
+  // The user or a detection chose another chip (ModemFeatureFlags already its flags); the rules
+  // run after.
+  virtual void ChipChanged() {}
   // The captions of the page's controls in the program's language.
   void DefNames() override;
 
+  // The open dialog of a file kind (2 a fax, 5 a sound, 8 a script), starting at and returning
+  // into `name`; true when a file was chosen. Tests put their own in place.
+  static std::function<bool(int kind, std::string& name)> SelectFile;
+
   // Vertical level bars show their maximum at the top: the position runs the other way.
   static void SetLevel(QSlider* bar, int value);
+  // No choice of the group made: a stored value that fits none keeps none ticked.
+  static void ClearChoices(std::initializer_list<QRadioButton*> choices);
   static int Level(const QSlider* bar);
 
  protected:
@@ -49,6 +76,11 @@ class TLinePage : public TSettingsPage {
   // "<label> [bar] <value label>"; the bar is vertical and shows its maximum at the top, so its
   // position is max + min - value. The value label is "lb<name>Val".
   QSlider* AddLevelRow(const char* name, int min, int max, QVBoxLayout* into = nullptr);
+  // A browse button "..." named `name` after `edit` of the page's layout: a file of `kind` chosen
+  // goes into the edit. The button is enabled with the edit.
+  QPushButton* AddBrowse(QLineEdit* edit, int kind, const char* name);
+  // A group box `name` at the end of `into`, its children laid out in a column (or a row).
+  QGroupBox* AddGroup(const char* name, QVBoxLayout* into, bool horizontal = false);
 
   const TPageContext& context_;
   bool loading_ = false;

@@ -25,6 +25,10 @@ TListFilterPage::TListFilterPage(const TPageContext& context, QWidget* parent) :
     modes_[i] = new QRadioButton(this);
     modes_[i]->setObjectName(QString("rbFilterMode%1").arg(i));
     pageLayout()->addWidget(modes_[i]);
+    // Speaking the number "except barred numbers" needs a list.
+    connect(modes_[i], &QRadioButton::toggled, this, [this] {
+      if (context_.rulesChanged) context_.rulesChanged();
+    });
   }
   pageLayout()->addStretch(1);
 }

@@ -83,6 +83,9 @@ TMemoryModemPage::TMemoryModemPage(const TPageContext& context, QWidget* parent)
   edUSR_A_FULLMESS = new QLineEdit(this);
   edUSR_A_FULLMESS->setObjectName("edUSR_A_FULLMESS");
   pageLayout()->addWidget(edUSR_A_FULLMESS);
+  // The greetings the modem's memory takes: sound files.
+  AddBrowse(edUSR_A_OUTGOING, 5, "btnScript5");
+  AddBrowse(edUSR_A_FULLMESS, 5, "btnScript6");
   cbUSR_A_MONITOR = AddCheck("cbUSR_A_MONITOR");
   cbUSR_A_REMOTE = AddCheck("cbUSR_A_REMOTE");
   auto* code = new QHBoxLayout;

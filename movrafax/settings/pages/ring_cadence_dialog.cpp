@@ -21,6 +21,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/settings_batch.h"
 #include "movrafax/state_records.h"
@@ -176,9 +177,8 @@ TDrOnOffDlg::TDrOnOffDlg(QWidget* parent) : QDialog(parent) {
 
 QString TDrOnOffDlg::TypeName(int type) {
   // The captions of the type boxes of the ring distinction page.
-  static const char* const kNames[] = {"Тип 1 (A)", "Тип 2 (B)", "Тип 3 (C)", "Тип 4 (D)"};
   if (type < 1 || type > 4) return {};
-  return L(kNames[type - 1], ("cpdRingMode1_" + std::to_string(type)).c_str(), lsMovraFax);
+  return QString::fromStdString(WT_RingTypeName(type));
 }
 
 void TDrOnOffDlg::FormCreate() {

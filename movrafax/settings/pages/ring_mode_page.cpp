@@ -10,6 +10,7 @@
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
 #include "movrafax/settings/pages/ring_cadence_dialog.h"
 #include "movrafax/state_records.h"
@@ -30,11 +31,6 @@ const TControlText kTexts[] = {
     {"cbRingMode2", "Данные", "cpdAData", lsMovraFax},
     {"cbRingMode3", "Факс", "cFax", lsCommon},
     {"lbRingType1", "Отвечать на звонки", "cpdRingType1", lsMovraFax},
-    {"cbRingMode1_0", "Не определен", "cpdRingMode0", lsMovraFax},
-    {"cbRingMode1_1", "Тип 1 (A)", "cpdRingMode1_1", lsMovraFax},
-    {"cbRingMode1_2", "Тип 2 (B)", "cpdRingMode1_2", lsMovraFax},
-    {"cbRingMode1_3", "Тип 3 (C)", "cpdRingMode1_3", lsMovraFax},
-    {"cbRingMode1_4", "Тип 4 (D)", "cpdRingMode1_4", lsMovraFax},
     {"btnAdvParA", "Дополнительно", "cpdAdvanced", lsMovraFax},
     {"btnAdvParB", "Дополнительно", "cpdAdvanced", lsMovraFax},
     {"btnAdvParC", "Дополнительно", "cpdAdvanced", lsMovraFax},
@@ -95,6 +91,11 @@ TRingModePage::TRingModePage(const TPageContext& context, QWidget* parent) : TLi
 }
 
 std::span<const TControlText> TRingModePage::Texts() const { return kTexts; }
+
+void TRingModePage::DefNames() {
+  TLinePage::DefNames();
+  for (size_t i = 0; i < types_.size(); ++i) types_[i]->setText(QString::fromStdString(WT_RingTypeName(static_cast<int>(i))));
+}
 
 void TRingModePage::LoadPage() {
   const std::string receive = WT_ReceiveSection();

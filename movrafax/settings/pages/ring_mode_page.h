@@ -17,6 +17,7 @@ class TRingModePage : public TLinePage {
  public:
   TRingModePage(const TPageContext& context, QWidget* parent);
 
+  void DefNames() override;
   void LoadPage() override;
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;

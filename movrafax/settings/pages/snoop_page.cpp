@@ -8,6 +8,7 @@
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_texts.h"
 
 namespace movrafax {
 
@@ -54,11 +55,18 @@ TSnoopPage::TSnoopPage(const TPageContext& context, TSnoopMode& mode, QWidget* p
   edSnoopWarning = new QLineEdit(this);
   edSnoopWarning->setObjectName("edSnoopWarning");
   pageLayout()->addWidget(edSnoopWarning);
+  AddBrowse(edSnoopWarning, 5, "btnScript7");
   seSnoopRecTime = AddSpinRow("seSnoopRecTime", 0, 600);
   seSnoopOutPause = AddSpinRow("seSnoopOutPause", 0, 500);
   pageLayout()->addStretch(1);
   connect(cbSNOOP_OutOn, &QCheckBox::toggled, this, [this] { cbSNOOP_OutOnClick(); });
   connect(cbSNOOP_InOn, &QCheckBox::toggled, this, [this] { cbSNOOP_InOnClick(); });
+  // The user switching registration on (not the load) is warned that it suits not every modem
+  // nor every line; a tip the user hid stays hidden.
+  for (QCheckBox* box : {cbSNOOP_OutOn, cbSNOOP_InOn})
+    connect(box, &QCheckBox::clicked, this, [this](bool checked) {
+      if (checked) WT_ShowTip(103, 0, 0, window());
+    });
   connect(cbSNOOP_InRecord, &QCheckBox::toggled, this, [this] { cbSNOOP_InOnClick(); });
   connect(cbSNOOP_InAONOn, &QCheckBox::toggled, this, [this] { cbSNOOP_InAONOnClick(); });
   connect(cbSNOOP_Warning, &QCheckBox::toggled, this, [this] { edSnoopWarning->setEnabled(cbSNOOP_Warning->isChecked()); });

@@ -16,6 +16,8 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "movrafax/line_settings.h"
 
 namespace movrafax {
@@ -26,6 +28,7 @@ using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
     {"bbAdd", "Добавить", "cpdSubstAdd", lsMovraFax},
+    {"bbGetPNumber", "Выбрать", "cpdSubstGetNumber", lsMovraFax},
     {"bbRemove", "Удалить", "cDelete", lsCommon},
     {"bbApply", "Применить", "cApply", lsCommon},
     {"lb_edSubstPhone", "Номер", "cpdSubstNumber", lsMovraFax},
@@ -52,7 +55,8 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   lvSubst->setSortingEnabled(false);
   pageLayout()->addWidget(lvSubst, 1);
   auto* buttons = new QHBoxLayout;
-  for (auto [button, name] : {std::pair{&bbAdd, "bbAdd"}, std::pair{&bbRemove, "bbRemove"}, std::pair{&bbApply, "bbApply"}}) {
+  for (auto [button, name] : {std::pair{&bbAdd, "bbAdd"}, std::pair{&bbRemove, "bbRemove"}, std::pair{&bbGetPNumber, "bbGetPNumber"},
+                              std::pair{&bbApply, "bbApply"}}) {
     *button = new QPushButton(this);
     (*button)->setObjectName(name);
     buttons->addWidget(*button);
@@ -76,7 +80,20 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   cbSubstRepl = AddCheck("cbSubstRepl");
   edReplNew = new QLineEdit(this);
   edReplNew->setObjectName("edReplNew");
-  pageLayout()->addWidget(edReplNew);
+  auto* greetingRow = new QHBoxLayout;
+  greetingRow->addWidget(edReplNew, 1);
+  btnReplNew = new QPushButton("...", this);
+  btnReplNew->setObjectName("btnReplNew");
+  btnReplNew->setFixedWidth(btnReplNew->fontMetrics().horizontalAdvance("...") + 24);
+  greetingRow->addWidget(btnReplNew);
+  pageLayout()->addLayout(greetingRow);
+  // A sound file chosen is the rule's greeting; cancelled, nothing changes.
+  connect(btnReplNew, &QPushButton::clicked, this, [this] {
+    std::string name = edReplNew->text().toStdString();
+    if (!SelectFile || !SelectFile(5, name)) return;
+    edReplNew->setText(Q(name));
+    cbSubstRepl->setChecked(true);
+  });
   cbSubstFax = AddCheck("cbSubstFax");
   cbFaxOn = AddCheck("cbFaxOn");
   cbSubstRec = AddCheck("cbSubstRec");
@@ -87,6 +104,8 @@ TSubstPage::TSubstPage(const TPageContext& context, QWidget* parent)
   connect(bbAdd, &QPushButton::clicked, this, [this] { bbAddClick(); });
   connect(bbApply, &QPushButton::clicked, this, [this] { bbApplyClick(); });
   connect(bbRemove, &QPushButton::clicked, this, [this] { bbRemoveClick(); });
+  // The phonebook program, to look a number up.
+  connect(bbGetPNumber, &QPushButton::clicked, this, [] { kx::ExecuteProgram(kx::ProgramPath + "phonedesk", {}, true, nullptr); });
   connect(edSubstPhone, &QLineEdit::textChanged, this, [this] { edSubstPhoneChange(); });
   connect(edComment, &QLineEdit::textChanged, this, [this] { edSubstPhoneChange(); });
   for (QCheckBox* box : {cbSubstRepl, cbSubstFax, cbSubstRec, cbSubstNCall})
@@ -232,6 +251,7 @@ bool TSubstPage::WriteRules(const char* handler) {
 
 void TSubstPage::UpdateOptionFields() {
   edReplNew->setEnabled(cbSubstRepl->isEnabled() && cbSubstRepl->isChecked());
+  btnReplNew->setEnabled(edReplNew->isEnabled());
   cbFaxOn->setEnabled(cbSubstFax->isChecked());
   seSubstTime->setEnabled(cbSubstRec->isEnabled() && cbSubstRec->isChecked());
   seSubstNCall->setEnabled(cbSubstNCall->isEnabled() && cbSubstNCall->isChecked());

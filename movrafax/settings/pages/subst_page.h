@@ -51,11 +51,13 @@ class TSubstPage : public TLinePage {
   QTreeWidget* lvSubst = nullptr;
   QPushButton* bbAdd = nullptr;
   QPushButton* bbRemove = nullptr;
+  QPushButton* bbGetPNumber = nullptr;
   QPushButton* bbApply = nullptr;
   QLineEdit* edSubstPhone = nullptr;
   QLineEdit* edComment = nullptr;
   QCheckBox* cbSubstRepl = nullptr;
   QLineEdit* edReplNew = nullptr;
+  QPushButton* btnReplNew = nullptr;
   QCheckBox* cbSubstFax = nullptr;
   QCheckBox* cbFaxOn = nullptr;
   QCheckBox* cbSubstRec = nullptr;

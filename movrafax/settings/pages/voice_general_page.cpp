@@ -24,6 +24,7 @@ const TControlText kTexts[] = {
     {"lb_tbInputLevel", "Усиление входного сигнала", "cpdInputLevel", lsMovraFax},
     {"cbInputLevel", "АРУ", "cpdAGC", lsMovraFax},
     {"lb_cmbWavFormat", "Формат записи", "cpdWavFormat", lsMovraFax},
+    {"lb_cbQuality", "Формат голосовых данных модема", "cpdVoiceFormat", lsMovraFax},
 };
 
 // The wave format tags of the items.
@@ -47,6 +48,8 @@ TVoiceGeneralPage::TVoiceGeneralPage(const TPageContext& context, QWidget* paren
   row->addWidget(cmbWavFormat);
   row->addStretch(1);
   pageLayout()->addLayout(row);
+  cbQuality = AddComboRow(pageLayout(), this, "cbQuality");
+  quality_ = TVoiceFormatBox(cbQuality);
   pageLayout()->addStretch(1);
   connect(cbInputLevel, &QCheckBox::toggled, this, [this] { UpdateRules(); });
   for (QSlider* bar : {tbLevelW, tbLevelP, tbInputLevel})
@@ -74,6 +77,8 @@ void TVoiceGeneralPage::LoadPage() {
     if (kWavTags[i] == v.WavFormat) cmbWavFormat->setCurrentIndex(i);
   for (QSlider* bar : {tbLevelW, tbLevelP, tbInputLevel})
     findChild<QLabel*>(QString("lb") + bar->objectName() + "Val")->setText(QString::number(Level(bar)));
+  quality_.Load(CurrentLineBlock.ModemChip, kx::ReadIniInteger(voice, "QualityM", -1));
+  v.Quality = quality_.Value(-1);
   UpdateRules();
 }
 
@@ -84,6 +89,7 @@ TVoiceGeneralPage::TValues TVoiceGeneralPage::Current() const {
   // A tag without an item (GSM 6.10) stays as stored.
   v.WavFormat = cmbWavFormat->currentIndex() >= 0 ? kWavTags[cmbWavFormat->currentIndex()] : loaded_.WavFormat;
   v.InputLevel = cbInputLevel->isChecked() ? kAutomaticGain : Level(tbInputLevel);
+  v.Quality = quality_.Value(loaded_.Quality);
   return v;
 }
 
@@ -94,6 +100,8 @@ bool TVoiceGeneralPage::SavePage(TSettingsBatch& batch) {
   batch.Int(voice, "RLevelM", loaded_.RLevel, v.RLevel);
   batch.Int(voice, "WavFormat", loaded_.WavFormat, v.WavFormat);
   batch.Int(WT_MovraDrvSection(), "InputLevel", loaded_.InputLevel, v.InputLevel);
+  // Stored only when the chip offers a format.
+  if (v.Quality >= 0) batch.Int(voice, "QualityM", loaded_.Quality, v.Quality);
   return true;
 }
 
@@ -103,6 +111,7 @@ void TVoiceGeneralPage::PageSaved() {
 }
 
 void TVoiceGeneralPage::UpdateRules() {
+  quality_.FollowChip(CurrentLineBlock.ModemChip);
   const bool voice = !context_.voiceOn || context_.voiceOn();
   setEnabled(voice);
   tbInputLevel->setEnabled(!cbInputLevel->isChecked());

@@ -1,9 +1,10 @@
 // "Голос — Общие" (shVoice0): the recording, playback and input levels of the modem's voice mode
-// and the wave format recordings are kept in. The modem's own voice data format, which needs the
-// chip's format list, is not offered here.
+// the modem's own voice data format (from the chip's list) and the wave format recordings are kept
+// in.
 #pragma once
 
 #include "movrafax/settings/pages/line_page.h"
+#include "movrafax/settings/pages/voice_format_box.h"
 
 class QComboBox;
 
@@ -23,7 +24,7 @@ class TVoiceGeneralPage : public TLinePage {
 
  private:
   struct TValues {
-    int32_t WLevel = 51, RLevel = 51, WavFormat = 2, InputLevel = -1;
+    int32_t WLevel = 51, RLevel = 51, WavFormat = 2, InputLevel = -1, Quality = -1;
   };
   TValues Current() const;
 
@@ -33,6 +34,8 @@ class TVoiceGeneralPage : public TLinePage {
   QCheckBox* cbInputLevel = nullptr;
   QSlider* tbInputLevel = nullptr;
   QComboBox* cmbWavFormat = nullptr;
+  QComboBox* cbQuality = nullptr;
+  TVoiceFormatBox quality_{nullptr};
 };
 
 }  // namespace movrafax
