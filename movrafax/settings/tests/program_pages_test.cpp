@@ -418,6 +418,8 @@ TEST_F(ProgramPagesTest, ADoubleClickPlaysTheEventsFileOnTheSoundDevice) {
   ASSERT_GE(row, 0);
   list->scrollToItem(list->item(row));
   const QPoint centre = list->visualItemRect(list->item(row)).center();
+  // The view takes a double click on the item it was pressed on.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
   const std::vector<int16_t> expected = WaveSamples(tone);
   ASSERT_GT(expected.size(), 3000u);
