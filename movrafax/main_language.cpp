@@ -3,6 +3,7 @@
 #include "movrafax/application_tree.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/language_switch.h"
+#include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 
@@ -13,6 +14,9 @@ void TKXForm1::ReloadLanguage(bool broadcast) {
   RetextAll(this);
   if (tree_) tree_->BuildApplicationTree();
   display_.ShowLanguageTexts();
+  // The counters' captions are made with their counts.
+  WT_CountNewMessages();
+  display_.ShowMessageCounters();
   display_.RequestFullRefresh();
   if (face_) face_->ShowAnswerIndicators(true);
   RefreshFace();

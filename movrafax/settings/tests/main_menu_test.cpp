@@ -182,6 +182,9 @@ TEST_F(MainMenu, ANewLanguageRetitlesTheWindowAndTellsTheOtherPrograms) {
   EXPECT_EQ(bar->actions().front()->text(), "File");
   EXPECT_EQ(form_->findChild<QAction*>("ActionSetup")->text(), "Settings...");
   EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "Exit");
+  std::vector<std::string> menus;
+  for (QAction* menu : bar->actions()) menus.push_back(menu->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "Applications", "Tools", "Help"}));
   EXPECT_FALSE(LanguageSwitched);
   EXPECT_TRUE(QTest::qWaitFor([&] {
     int exitCode = 0;

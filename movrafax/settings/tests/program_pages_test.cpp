@@ -87,7 +87,7 @@ class ProgramPagesTest : public testing::PagesFixture {
       EXPECT_FALSE(label->text().startsWith("?")) << name << " " << label->objectName().toStdString();
     for (QAbstractButton* button : dialog.ActivePage()->findChildren<QAbstractButton*>())
       EXPECT_FALSE(button->text().startsWith("?")) << name << " " << button->objectName().toStdString();
-    EXPECT_FALSE(kx::testing::SaveGrab(dialog, "settings_" + name + "_" + kx::LanguageName).empty());
+    EXPECT_FALSE(kx::testing::SaveGrab(dialog, "program_pages_" + name + "_" + kx::LanguageName).empty());
   }
 
   platform::testing::TempFolder other_;
