@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "client/common/lang_unit.h"
+#include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/common/wave_threads.h"
 #include "movrafax/language_switch.h"
@@ -449,6 +450,53 @@ TEST_F(ProgramPagesTest, TheSoundBrowseChoosesTheEventsFile) {
   EXPECT_EQ(Key("Sounds", "Sound21"), tone);
 }
 
+// ---- Service mode ----
+
+TEST_F(ProgramPagesTest, TheServiceBoxAsksTheHelperAndARefusalUnticksIt) {
+  const uint16_t version = kx::WinVersion;
+  kx::WinVersion = 3;
+  const std::string bin = other_.path() + "/bin", asked = other_.path() + "/asked", answer = other_.path() + "/answer";
+  fs::create_directories(bin);
+  // pkexec's stand-in writes down what it is asked and exits as told.
+  std::ofstream(bin + "/pkexec") << "#!/bin/sh\necho \"$*\" >> '" + asked + "'\nexit $(cat '" + answer + "')\n";
+  fs::permissions(bin + "/pkexec", fs::perms::owner_all);
+  platform::testing::ScopedEnv path{"PATH", bin + ":" + std::getenv("PATH")};
+  const struct {
+    int answer;  // 126: the user dismissed the password prompt
+    const char* stored;
+    bool ticked;
+    size_t boxes;
+  } cases[] = {{126, "1", false, 1}, {0, "3", true, 0}};
+  for (const auto& c : cases) {
+    std::ofstream(answer) << c.answer;
+    fs::remove(asked);
+    const std::string file = "[MovraDrv]\nNTService=1\n[User]\nAutoRun=1\n";
+    folder_.Write("movrafax.ini", file);
+    WT_ReadParam();
+    boxes.clear();
+    Open(file);
+    Show("shMisc2");
+    auto* service = C<QCheckBox>("cbRunService");
+    ASSERT_TRUE(service->isEnabled());
+    EXPECT_FALSE(service->isChecked());
+    service->setChecked(true);
+    dialog_->accept();
+    EXPECT_EQ(dialog_->result(), QDialog::Accepted) << "the other values are stored";
+    EXPECT_EQ(Key("MovraDrv", "NTService"), c.stored) << c.answer;
+    EXPECT_EQ(service->isChecked(), c.ticked) << c.answer;
+    EXPECT_EQ(boxes.size(), c.boxes) << c.answer;
+    std::ifstream in(asked);
+    std::string request;
+    std::getline(in, request);
+    EXPECT_EQ(request, std::string(KX_PROGRAM_DIR) + "/kxelevation service-install-auto") << "autostart: at boot";
+    // The engine starts in the mode stored.
+    EngineLine();
+    ReadStartSettings();
+    EXPECT_EQ(gEngine.settings.ntService, std::stoi(c.stored)) << c.answer;
+  }
+  kx::WinVersion = version;
+}
+
 // ---- Grabs ----
 
 TEST_F(ProgramPagesTest, TheNewPagesShowInBothLanguages) {
@@ -456,7 +504,7 @@ TEST_F(ProgramPagesTest, TheNewPagesShowInBothLanguages) {
   NoteLanguageFiles();
   for (const char* language : {"Russian", "English"}) {
     UseLanguage(language);
-    for (const char* page : {"shFol0", "shMisc0", "shHeader2", "shTr1"}) {
+    for (const char* page : {"shFol0", "shMisc0", "shMisc2", "shHeader2", "shTr1"}) {
       auto dialog = ShowPage(page, host_);
       Grab(*dialog, page);
       dialog->reject();
