@@ -21,6 +21,7 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "client/common/program_launch.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tree_pictures.h"
 #include "platform/msg/message_ids.h"
@@ -240,8 +241,11 @@ TApplicationTree::TApplicationTree(QWidget* form, QMenuBar* menuBar, std::functi
   TreeView1->installEventFilter(this);
   form->installEventFilter(this);
   if (menuBar) {
-    applications_ = menuBar->addMenu(kx::LangText("Приложения", "cApplications", lsMovraFax));
+    QMenu* applications = applications_ = menuBar->addMenu(QString());
     applications_->setObjectName("NApplications");
+    OnLanguageTexts(applications, [applications] {
+      applications->setTitle(kx::LangText("Приложения", "cApplications", lsMovraFax));
+    });
     const char* names[] = {"NPhoneBook", "ActionLogBook1", "ActionView2", "ActionScriptEd1"};
     const std::pair<const char*, const char*> captions[] = {{"Справочник", "cPbooks"},
                                                              {"Журнал", "cNewJournal"},
@@ -249,8 +253,11 @@ TApplicationTree::TApplicationTree(QWidget* form, QMenuBar* menuBar, std::functi
                                                              {"Редактор сценариев", "cApplication5"}};
     const int sections[] = {lsMovraFax, lsLogBook, lsCommon, lsCommon};
     for (size_t i = 0; i < submenus_.size(); ++i) {
-      submenus_[i] = applications_->addMenu(kx::LangText(captions[i].first, captions[i].second, sections[i]));
+      QMenu* menu = submenus_[i] = applications_->addMenu(QString());
       submenus_[i]->setObjectName(names[i]);
+      OnLanguageTexts(menu, [menu, caption = captions[i], section = sections[i]] {
+        menu->setTitle(kx::LangText(caption.first, caption.second, section));
+      });
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "client/common/event_sounds.h"
 #include "client/common/lang_qt.h"
 #include "client/common/text_utils.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
@@ -37,27 +38,33 @@ void TKXForm1::InstallMainMenu() {
   setup->setObjectName("ActionSetup");
   setup->setShortcut(QKeySequence(Qt::Key_F2));
   setup->setShortcutContext(Qt::WindowShortcut);
-  setup->setText(kx::LangText("Настройка", "cSetup", lsCommon) + "...");
-  SetHint(setup, kx::GetLangConst("Настройка|Настройка параметров программы", "hintSetup", lsMovraFax));
+  OnLanguageTexts(setup, [setup] {
+    setup->setText(kx::LangText("Настройка", "cSetup", lsCommon) + "...");
+    SetHint(setup, kx::GetLangConst("Настройка|Настройка параметров программы", "hintSetup", lsMovraFax));
+  });
   setup->setEnabled(OpenSettingsDialog != nullptr);
   connect(setup, &QAction::triggered, this, [this] { ShowSettingsDialog(); });
   addAction(setup);
 
-  auto* exit = new QAction(kx::LangText("Выход", "cExit", lsCommon), this);
+  auto* exit = new QAction(this);
   exit->setObjectName("ActionExit");
-  SetHint(exit, kx::JoinWithBar(exit->text().toStdString(), kx::GetLangConst("Выход из программы", "cExitHint", lsCommon)));
+  OnLanguageTexts(exit, [exit] {
+    exit->setText(kx::LangText("Выход", "cExit", lsCommon));
+    SetHint(exit, kx::JoinWithBar(exit->text().toStdString(), kx::GetLangConst("Выход из программы", "cExitHint", lsCommon)));
+  });
   connect(exit, &QAction::triggered, this, [this] { close(); });
 
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName("MainMenu1");
-  QMenu* file = menuBar_->addMenu(kx::LangText("Файл", "cFile", lsCommon));
+  QMenu* file = menuBar_->addMenu(QString());
   file->setObjectName("NFile");
+  OnLanguageTexts(file, [file] { file->setTitle(kx::LangText("Файл", "cFile", lsCommon)); });
   if (auto* send = findChild<QAction*>("ActionSend")) {
-    send->setText(kx::LangText("Мастер подготовки сообщения", "cSendW", lsMovraFax) + "...");
+    OnLanguageTexts(send, [send] { send->setText(kx::LangText("Мастер подготовки сообщения", "cSendW", lsMovraFax) + "..."); });
     file->addAction(send);
   }
   if (auto* quickSend = findChild<QAction*>("ActionQSend")) {
-    quickSend->setText(kx::LangText("Передать сообщение", "cSend", lsCommon) + "...");
+    OnLanguageTexts(quickSend, [quickSend] { quickSend->setText(kx::LangText("Передать сообщение", "cSend", lsCommon) + "..."); });
     file->addAction(quickSend);
   }
   file->addSeparator();
@@ -81,6 +88,10 @@ void TKXForm1::ShowSettingsDialog() {
 void TKXForm1::ApplySettings() {
   kx::PlayEventSound(kAppliedSound);
   WT_WriteParam();
+  if (LanguageSwitched) {
+    LanguageSwitched = false;
+    ReloadLanguage(true);
+  }
   // The engine reads the stored settings again.
   SendLineCommand(" /c", CurrentLine);
   if (face_) face_->ShowAnswerIndicators(true);

@@ -21,6 +21,7 @@
 #include "client/common/text_utils.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_events.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/main_help.h"
 #include "movrafax/main_program_actions.h"
 #include "movrafax/main_window.h"
@@ -161,10 +162,14 @@ void TKXForm1::InstallProgramActions() {
        }},
   };
   QMenu* menu = ToolsMenu();
-  QMenu* help = menuBar_ ? menuBar_->addMenu(kx::LangText("Справка", "cHelp", kx::lsCommon)) : nullptr;
-  if (help) help->setObjectName("NHelp");
+  QMenu* help = menuBar_ ? menuBar_->addMenu(QString()) : nullptr;
+  if (help) {
+    help->setObjectName("NHelp");
+    OnLanguageTexts(help, [help] { help->setTitle(kx::LangText("Справка", "cHelp", kx::lsCommon)); });
+  }
   for (const TProgramAction& a : actions) {
-    auto* action = new QAction(kx::LangText(a.caption, a.captionKey, a.section), this);
+    auto* action = new QAction(this);
+    OnLanguageTexts(action, [action, a] { action->setText(kx::LangText(a.caption, a.captionKey, a.section)); });
     action->setObjectName(a.name);
     action->setShortcut(a.key);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -193,8 +198,9 @@ void TKXForm1::InstallProgramActions() {
 QMenu* TKXForm1::ToolsMenu() {
   if (!menuBar_) return nullptr;
   if (auto* tools = menuBar_->findChild<QMenu*>("NTools")) return tools;
-  QMenu* tools = menuBar_->addMenu(kx::LangText("Сервис", "cmTools", lsMovraFax));
+  QMenu* tools = menuBar_->addMenu(QString());
   tools->setObjectName("NTools");
+  OnLanguageTexts(tools, [tools] { tools->setTitle(kx::LangText("Сервис", "cmTools", lsMovraFax)); });
   return tools;
 }
 

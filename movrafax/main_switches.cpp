@@ -27,6 +27,7 @@
 #include "movrafax/engine_events.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/front_keys.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/main_face.h"
@@ -163,11 +164,15 @@ bool TKXForm1::TakePrintJob(const std::string& file) {
 // --- Settings profiles -------------------------------------------------------------------------
 
 void TKXForm1::InstallProfileActions() {
-  auto* save = new QAction(kx::LangText("Сохранить профиль настроек", "cSaveProfile", lsMovraFax) + "...", this);
+  auto* save = new QAction(this);
   save->setObjectName("ActionSaveProfile");
+  OnLanguageTexts(save, [save] { save->setText(kx::LangText("Сохранить профиль настроек", "cSaveProfile", lsMovraFax) + "..."); });
   connect(save, &QAction::triggered, this, &TKXForm1::ActionSaveProfileExecute);
-  restoreProfile_ = new QAction(kx::LangText("Восстановить профиль настроек", "cRestoreProfile", lsMovraFax) + "...", this);
+  QAction* restore = restoreProfile_ = new QAction(this);
   restoreProfile_->setObjectName("ActionRestoreProfile");
+  OnLanguageTexts(restore, [restore] {
+    restore->setText(kx::LangText("Восстановить профиль настроек", "cRestoreProfile", lsMovraFax) + "...");
+  });
   connect(restoreProfile_, &QAction::triggered, this, &TKXForm1::ActionRestoreProfileExecute);
   addAction(save);
   addAction(restoreProfile_);

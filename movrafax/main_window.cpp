@@ -19,6 +19,7 @@
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/application_tree.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/background_gradient.h"
 #include "movrafax/dropped_files.h"
 #include "movrafax/fax_paper.h"
@@ -144,6 +145,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   platform::MakeMissingFolders(kx::DataPath);
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  NoteLanguageFiles();
   // The language the first start took, as an installer would have written it: the engine and the
   // other programs read the same.
   LoadString("User", "Language", kx::LanguageName);

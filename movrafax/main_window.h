@@ -79,6 +79,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
   void ShowSettingsDialog();
   void ApplySettings() override;
+  // The language of the settings opened again and every text of the window set in it; with
+  // `broadcast` the other programs of the suite are told to do the same.
+  void ReloadLanguage(bool broadcast);
 
   // The command line's start forms and switch texts (switches.h), and the print jobs that come
   // back from the fax printer as "2 <file>".

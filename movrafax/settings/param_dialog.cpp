@@ -31,6 +31,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
@@ -50,6 +51,7 @@
 #include "movrafax/settings/pages/dial_rules_page.h"
 #include "movrafax/settings/pages/manual_receive_page.h"
 #include "movrafax/settings/pages/memory_modem_page.h"
+#include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/pages/snoop_modem_page.h"
 #include "movrafax/settings/pages/snoop_page.h"
@@ -70,7 +72,13 @@ namespace movrafax {
 
 int LastSettingsNode = -1;
 
-void TLineSettingsHost::ApplySettings() { SendLineCommand(" /c", CurrentLine); }
+void TLineSettingsHost::ApplySettings() {
+  if (LanguageSwitched) {
+    LanguageSwitched = false;
+    ReopenLanguageFile();
+  }
+  SendLineCommand(" /c", CurrentLine);
+}
 
 namespace {
 
@@ -170,9 +178,20 @@ TParamDialog::TParamDialog(TSettingsHost& host, QWidget* parent) : QDialog(paren
       ShowOnlyPage(page);
     }
   });
+  auto* altL = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_L), this);
+  connect(altL, &QShortcut::activated, this, &TParamDialog::ChangeERLanguage);
 }
 
 TParamDialog::~TParamDialog() = default;
+
+void TParamDialog::ChangeERLanguage() {
+  try {
+    auto* view = qobject_cast<TPageProgramView*>(Page("shMisc0"));
+    if (view && view->ChooseOtherLanguage()) ApplyBtnClick();
+  } catch (const std::exception& error) {
+    LogAndShowError(std::string("Error in \"ChangeERLanguage\": ") + error.what());
+  }
+}
 
 void TParamDialog::BuildFrame() {
   auto* outer = new QVBoxLayout(this);
@@ -1408,7 +1427,11 @@ void TParamDialog::ApplyBtnClick() {
     ConfirmedModemChip = CurrentLineBlock.ModemChip;
   }
   QApplication::restoreOverrideCursor();
-  if (saved) host_.ApplySettings();
+  if (!saved) return;
+  // The texts and values of the dialog follow a new language once the host has opened it.
+  const bool relabel = LanguageSwitched;
+  host_.ApplySettings();
+  if (relabel) SetAllParam();
 }
 
 void TParamDialog::LogAndShowError(const std::string& text) {

@@ -63,6 +63,8 @@ class TParamDialog : public QDialog {
 
   // Handlers named as the controls' events.
   void ApplyBtnClick();
+  // Alt+L: English from Russian and Russian from English, applied at once.
+  void ChangeERLanguage();
   void TreeView1Change();
   void BitBtn1Click();
   void BitBtn2Click();

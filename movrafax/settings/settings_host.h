@@ -12,7 +12,7 @@ class TSettingsHost {
   virtual void ApplySettings() = 0;
 };
 
-// " /c" to the current line.
+// " /c" to the current line, after opening a language the dialog chose.
 class TLineSettingsHost : public TSettingsHost {
  public:
   void ApplySettings() override;

@@ -19,6 +19,7 @@
 #include "movrafax/settings/pages/page_receipt.h"
 #include "movrafax/settings/pages/page_program_view.h"
 #include "movrafax/settings/pages/page_send_general.h"
+#include "movrafax/settings/pages/page_service_folders.h"
 #include "movrafax/settings/pages/page_sounds.h"
 
 namespace movrafax {
@@ -135,6 +136,7 @@ std::vector<TSettingsNode> BuildSettingsTree(bool standAlone, bool clockModem) {
 
 std::vector<TSettingsPage*> CreateSettingsPages(QWidget* parent) {
   std::vector<TSettingsPage*> pages;
+  pages.push_back(new TPageServiceFolders(parent));
   pages.push_back(new TPageFileNaming(parent));
   pages.push_back(new TPageEmailDelivery(parent));
   pages.push_back(new TPageMessageRules(parent));

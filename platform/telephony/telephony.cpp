@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <cctype>
 #include <cstdlib>
 #include <pwd.h>
@@ -128,10 +130,63 @@ std::string Expand(std::string_view rule, const Canonical& number, std::string_v
 
 }  // namespace
 
+namespace {
+
+// The file the tests name, or null.
+const char* NamedFile() {
+    const char* file = std::getenv("KX_TELEPHONY_FILE");
+    return file && *file ? file : nullptr;
+}
+
+}  // namespace
+
+std::string UserTelephonySettingsFile() {
+    if (const char* file = NamedFile()) return file;
+    return UserConfigFolder() + "/movrafax/telephony.ini";
+}
+
 std::string TelephonySettingsFile() {
-    if (const char* file = std::getenv("KX_TELEPHONY_FILE"); file && *file) return file;
-    const std::string user = UserConfigFolder() + "/movrafax/telephony.ini";
-    return FileExists(user) ? user : kSystemFile;
+    const std::string user = UserTelephonySettingsFile();
+    return NamedFile() || FileExists(user) ? user : kSystemFile;
+}
+
+int SaveDialingLocations(const std::vector<DialingLocation>& locations, uint32_t currentLocation) {
+    const std::string file = UserTelephonySettingsFile();
+    std::error_code ec;
+    if (!FileExists(file)) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        if (ec) return ec.value();
+        // The lines and cards the administrator set up come along.
+        if (FileExists(kSystemFile)) {
+            std::filesystem::copy_file(kSystemFile, file, ec);
+            if (ec) return ec.value();
+        }
+    }
+    IniFile ini(file);
+    std::vector<std::string> old;
+    for (const std::string& section : ini.Snapshot()->Sections())
+        if (SectionNumber(section, "Location") > 0) old.push_back(section);
+    int error = 0;
+    const bool written = ini.Update(
+        [&](IniEditor& edit) {
+            for (const std::string& section : old) edit.DeleteSection(section);
+            for (const DialingLocation& l : locations) {
+                const std::string section = "Location" + std::to_string(l.id);
+                edit.WriteString(section, "Name", l.name);
+                edit.WriteString(section, "CountryCode", std::to_string(l.countryCode));
+                if (l.countryId != l.countryCode) edit.WriteString(section, "CountryId", std::to_string(l.countryId));
+                edit.WriteString(section, "CityCode", l.cityCode);
+                edit.WriteString(section, "LocalAccessCode", l.localAccessCode);
+                edit.WriteString(section, "LongDistanceAccessCode", l.longDistanceAccessCode);
+                if (!l.tollPrefixList.empty()) edit.WriteString(section, "TollPrefixList", l.tollPrefixList);
+                if (!l.cancelCallWaiting.empty()) edit.WriteString(section, "CancelCallWaiting", l.cancelCallWaiting);
+                if (l.preferredCard) edit.WriteString(section, "PreferredCard", std::to_string(l.preferredCard));
+                edit.WriteString(section, "Options", std::to_string(l.options));
+            }
+            edit.WriteString("Telephony", "CurrentLocation", std::to_string(currentLocation));
+        },
+        &error);
+    return written ? 0 : (error ? error : EIO);
 }
 
 TelephonySettings LoadTelephonySettings() {

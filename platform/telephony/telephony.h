@@ -105,6 +105,13 @@ std::string TelephonySettingsFile();
 // The settings as the file holds them now (no file: no lines, cards or locations).
 TelephonySettings LoadTelephonySettings();
 
+// The file the user's own changes go to: KX_TELEPHONY_FILE when set, else the user's file.
+std::string UserTelephonySettingsFile();
+// Replaces every [Location<id>] section by `locations` and sets the current location, in the
+// user's file; the first change starts from a copy of the system's file, and the lines, cards and
+// countries stay as they are. 0, or the errno of the failure (the file is then unchanged).
+int SaveDialingLocations(const std::vector<DialingLocation>& locations, uint32_t currentLocation);
+
 // A value of a line's section by name ("MatchingDeviceId", "Init1", ...); empty when absent.
 std::string ReadLineValue(const TelephonyLine& line, std::string_view name);
 

@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/phone_numbers.h"
+#include "movrafax/settings/pages/location_editor.h"
 #include "platform/telephony/telephony.h"
 
 namespace movrafax {
@@ -20,6 +23,7 @@ using enum kx::LanguageSection;
 const TControlText kTexts[] = {
     {"cbNotUseLocation", "Не преобразовывать номер по правилам набора", "cpdNotUseLocation", lsMovraFax},
     {"lb_cbSelLocation", "Место набора", "cpdLocation", lsMovraFax},
+    {"btnSelLoc", "Настроить", "cSetupC", lsCommon},
 };
 
 }  // namespace
@@ -28,8 +32,27 @@ TPageDialing::TPageDialing(QWidget* parent) : TSettingsPage("shTr1", parent) {
   auto* outer = new QVBoxLayout(this);
   cbNotUseLocation = Add<QCheckBox>(outer, "cbNotUseLocation");
   cbSelLocation = AddCombo(outer, "cbSelLocation");
+  btnSelLoc = new QPushButton(this);
+  btnSelLoc->setObjectName("btnSelLoc");
+  // Beside the list, in the row the list was put in.
+  static_cast<QBoxLayout*>(outer->itemAt(outer->count() - 1)->layout())->addWidget(btnSelLoc);
   outer->addStretch(1);
-  connect(cbNotUseLocation, &QCheckBox::toggled, this, [this](bool off) { cbSelLocation->setEnabled(!off); });
+  connect(cbNotUseLocation, &QCheckBox::toggled, this, [this](bool off) {
+    cbSelLocation->setEnabled(!off);
+    btnSelLoc->setEnabled(!off);
+  });
+  connect(btnSelLoc, &QPushButton::clicked, this, &TPageDialing::btnSelLocClick);
+}
+
+void TPageDialing::btnSelLocClick() {
+  TLocationEditor editor(this);
+  if (editor.exec() != QDialog::Accepted) return;
+  WT_LoadTapiInfo();
+  FillLocations(ChosenLocation());
+  if (TapiCapsRecord) {
+    CardId = TapiCapsRecord->preferredCardId;
+    kx::WriteIniIntIfChanged("User", "CardID", static_cast<int32_t>(CardId));
+  }
 }
 
 void TPageDialing::DefNames() {
@@ -57,6 +80,7 @@ void TPageDialing::LoadPage() {
   cbNotUseLocation->setChecked(!loadedTranslate_);
   FillLocations(loadedLocation_);
   cbSelLocation->setEnabled(loadedTranslate_);
+  btnSelLoc->setEnabled(loadedTranslate_);
 }
 
 bool TPageDialing::SavePage(TSettingsBatch& batch) {

@@ -1,5 +1,5 @@
-// "Набор номера" (shTr1): whether numbers are translated by a dialling location, and which
-// location the line dials from.
+// "Набор номера" (shTr1): whether numbers are translated by a dialling location, which location
+// the line dials from, and the editor of the locations themselves.
 #pragma once
 
 #include <stdint.h>
@@ -24,6 +24,9 @@ class TPageDialing : public TSettingsPage {
 
   // -1 for the first item (the current location) or none.
   int32_t ChosenLocation() const;
+  // "Настроить": the locations edited; after OK the telephony tables are read again, the list
+  // refilled and the calling card in use stored.
+  void btnSelLocClick();
 
  private:
   void FillLocations(int32_t chosen);
@@ -32,6 +35,7 @@ class TPageDialing : public TSettingsPage {
   int32_t loadedLocation_ = -1;
   QCheckBox* cbNotUseLocation = nullptr;
   QComboBox* cbSelLocation = nullptr;
+  QPushButton* btnSelLoc = nullptr;
 };
 
 }  // namespace movrafax

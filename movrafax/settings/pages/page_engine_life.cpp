@@ -6,7 +6,9 @@
 
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
+#include "client/common/paths.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/service_mode.h"
 
 namespace movrafax {
 
@@ -16,10 +18,12 @@ using enum kx::LanguageSection;
 
 constexpr int32_t kBlink = 0x01, kRunLogBook = 0x02;
 constexpr int kRestartShown = 10;
+constexpr int32_t kServiceOn = 3, kServiceOff = 1;
 
 const TControlText kTexts[] = {
     {"cbStayDrvInMemory", "Оставлять исполнительный модуль в памяти после закрытия программы", "cpdStayDrv", lsMovraFax},
     {"cbAutoRun", "Запускать при входе в систему", "cAutoRun", lsMovraFax},
+    {"cbRunService", "Запускать исполнительный модуль как системную службу", "cpdRunService", lsMovraFax},
     {"cbBlinkIcon", "Мигать значком при наличии новых сообщений", "cpdBlinkIcon", lsMovraFax},
     {"cbRunLogBook", "Запускать Журнал по щелчку на мигающем значке", "cpdRunLogBook", lsMovraFax},
     {"cbNoInintRestart", "Перезагружать компьютер при невозможности доступа к модему", "cpdNoInitRestart1", lsMovraFax},
@@ -32,6 +36,7 @@ TPageEngineLife::TPageEngineLife(QWidget* parent) : TSettingsPage("shMisc2", par
   auto* outer = new QVBoxLayout(this);
   cbStayDrvInMemory = Add<QCheckBox>(outer, "cbStayDrvInMemory");
   cbAutoRun = Add<QCheckBox>(outer, "cbAutoRun");
+  cbRunService = Add<QCheckBox>(outer, "cbRunService");
   cbBlinkIcon = Add<QCheckBox>(outer, "cbBlinkIcon");
   cbRunLogBook = Add<QCheckBox>(outer, "cbRunLogBook");
   cbNoInintRestart = Add<QCheckBox>(outer, "cbNoInintRestart");
@@ -46,10 +51,14 @@ void TPageEngineLife::DefNames() { ApplyTexts(kTexts); }
 void TPageEngineLife::LoadPage() {
   loaded_.AlwaysInMemory = Settings.AlwaysInMemory;
   loaded_.AutoRun = Settings.AutoRun;
+  loaded_.NTService = kx::ReadIniInteger("MovraDrv", "NTService", kServiceOff);
   loaded_.BlinkIcon = kx::ReadIniInteger("MovraDrv", "BlinkIcon", 3);
   loaded_.NoInintRestart = kx::ReadIniInteger("MovraDrv", "NoInintRestart", 0);
   cbStayDrvInMemory->setChecked(loaded_.AlwaysInMemory);
   cbAutoRun->setChecked(loaded_.AutoRun);
+  // The mode the engine was started in.
+  cbRunService->setChecked(Settings.ServiceMode);
+  cbRunService->setEnabled(kx::WinVersion >= 2);
   cbBlinkIcon->setChecked(loaded_.BlinkIcon & kBlink);
   cbRunLogBook->setChecked((loaded_.BlinkIcon & kBlink) && (loaded_.BlinkIcon & kRunLogBook));
   cbNoInintRestart->setChecked(loaded_.NoInintRestart != 0);
@@ -62,13 +71,18 @@ TEngineLife TPageEngineLife::ControlValues() const {
   TEngineLife v;
   v.AlwaysInMemory = cbStayDrvInMemory->isChecked();
   v.AutoRun = cbAutoRun->isChecked();
+  v.NTService = cbRunService->isChecked() ? kServiceOn : kServiceOff;
   v.BlinkIcon = (cbBlinkIcon->isChecked() ? kBlink : 0) | (cbBlinkIcon->isChecked() && cbRunLogBook->isChecked() ? kRunLogBook : 0);
   v.NoInintRestart = cbNoInintRestart->isChecked() ? seNoInintRestart->value() : 0;
   return v;
 }
 
 bool TPageEngineLife::SavePage(TSettingsBatch& batch) {
+  // The service is set up before the mode is stored; refused, the box and the mode stay as they were.
+  if (cbRunService->isChecked() && loaded_.NTService != kServiceOn && !WT_RequestServiceMode(cbAutoRun->isChecked()))
+    cbRunService->setChecked(false);
   const TEngineLife v = ControlValues();
+  batch.Int("MovraDrv", "NTService", loaded_.NTService, v.NTService);
   batch.Bool("MovraDrv", "AlwaysInMemory", loaded_.AlwaysInMemory, v.AlwaysInMemory);
   batch.Bool("User", "AutoRun", loaded_.AutoRun, v.AutoRun);
   batch.Int("MovraDrv", "BlinkIcon", loaded_.BlinkIcon, v.BlinkIcon);

@@ -1,6 +1,8 @@
 // "Исполнительный модуль — Общие" (shMisc2): the engine's life: staying in memory after the main
-// program, starting with the desktop session, the blinking tray icon and the restart after failed
-// modem access. The main program applies the autostart at its apply step.
+// program, starting with the desktop session, running as the system's service, the blinking tray
+// icon and the restart after failed modem access. The main program applies the autostart at its
+// apply step; the service is set up by the privileged helper when the box is ticked, and a refusal
+// unticks the box and keeps the stored mode.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +17,7 @@ namespace movrafax {
 struct TEngineLife {
   bool AlwaysInMemory = false;
   bool AutoRun = false;
+  int32_t NTService = 1;  // 3 runs the engine as the service
   int32_t BlinkIcon = 3;
   int32_t NoInintRestart = 0;
 };
@@ -41,6 +44,7 @@ class TPageEngineLife : public TSettingsPage {
   TEngineLife loaded_;
   QCheckBox* cbStayDrvInMemory = nullptr;
   QCheckBox* cbAutoRun = nullptr;
+  QCheckBox* cbRunService = nullptr;
   QCheckBox* cbBlinkIcon = nullptr;
   QCheckBox* cbRunLogBook = nullptr;
   QCheckBox* cbNoInintRestart = nullptr;

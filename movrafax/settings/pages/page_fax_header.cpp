@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,10 +21,14 @@
 #include "client/common/page_image.h"
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
+#include "movrafax/file_choice.h"
+#include "movrafax/header_lists.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/state_records.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/paths/data_folders.h"
 
 namespace movrafax {
 
@@ -37,6 +40,7 @@ constexpr const char* kSlotKeys[kHeaderSlots] = {"CoverHeaderFile",  "CoverHeade
                                                  "CoverHeaderFile3", "CoverHeaderFileE",  "CoverHeaderFile1E",
                                                  "CoverHeaderFile2E", "CoverHeaderFile3E"};
 constexpr int kCompanyChars = 79, kPhoneChars = 20;
+constexpr int kHeaderFileKind = 10;
 
 const TControlText kTexts[] = {
     {"cbHeader2", "Заголовок", "cpdHeader", lsMovraFax},
@@ -45,6 +49,8 @@ const TControlText kTexts[] = {
     {"cbTransparentBg1", "прозрачный фон", "cpdHeader4", lsMovraFax},
     {"lbHeaders", "Шаблон заголовка", "cpdHeaderTemplate", lsMovraFax},
     {"btnEditHeader", "Редактировать", "cEdit1", lsCommon},
+    {"btnOpenHeader2", "Обзор...", "cpdOpenHeader", lsMovraFax},
+    {"cbHideOtherDesEl", "Скрывать прочие элементы оформления (логотип, подпись, бланк)", "cpdHideOtherDesEl", lsMovraFax},
     {"cbAdventure2", "Идентификатор программы в заголовке", "cpdcbAdventure", lsMovraFax},
     {"cbFullPage2", "Формировать полноразмерную страницу", "cpdFullPage", lsMovraFax},
     {"lbCompany2", "Название организации", "cpdCompany", lsMovraFax},
@@ -75,6 +81,7 @@ TFaxHeader LoadFaxHeader() {
   v.FullPage = CurrentLineBlock.FullPage;
   v.Company = CurrentLineBlock.Company;
   v.Phone = CurrentLineBlock.Phone;
+  v.HideOtherDesEl = Settings.HideOtherDesignElements;
   return v;
 }
 
@@ -89,6 +96,7 @@ void SaveFaxHeader(const TFaxHeader& loaded, const TFaxHeader& current, TSetting
   batch.Bool("Send", "FullPage", loaded.FullPage, current.FullPage);
   batch.Text("User", "Company", loaded.Company, current.Company);
   batch.Text(WT_UserSection(), "Phone", loaded.Phone, current.Phone);
+  batch.Bool("History", "HideOtherDesEl", loaded.HideOtherDesEl, current.HideOtherDesEl);
 }
 
 // ---- The page ----
@@ -116,7 +124,10 @@ TPageFaxHeader::TPageFaxHeader(QWidget* parent) : TSettingsPage("shHeader2", par
   btnEditHeader = new QPushButton(this);
   btnEditHeader->setObjectName("btnEditHeader");
   templates->addWidget(lbHeaders);
+  btnOpenHeader2 = new QPushButton(this);
+  btnOpenHeader2->setObjectName("btnOpenHeader2");
   templates->addWidget(cbHeaders, 1);
+  templates->addWidget(btnOpenHeader2);
   templates->addWidget(btnEditHeader);
   outer->addLayout(templates);
   pbHeader2 = new QLabel(this);
@@ -126,6 +137,8 @@ TPageFaxHeader::TPageFaxHeader(QWidget* parent) : TSettingsPage("shHeader2", par
   pbHeader2->setMinimumHeight(90);
   pbHeader2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   pbHeader2->setStyleSheet("background: white");
+  pbHeader2->setCursor(Qt::PointingHandCursor);
+  pbHeader2->installEventFilter(this);
   outer->addWidget(pbHeader2);
   auto* form = new QFormLayout;
   edCompany2 = new QLineEdit(this);
@@ -143,12 +156,21 @@ TPageFaxHeader::TPageFaxHeader(QWidget* parent) : TSettingsPage("shHeader2", par
   outer->addLayout(form);
   cbAdventure2 = Add<QCheckBox>(outer, "cbAdventure2");
   cbFullPage2 = Add<QCheckBox>(outer, "cbFullPage2");
+  cbHideOtherDesEl = Add<QCheckBox>(outer, "cbHideOtherDesEl");
   outer->addStretch(1);
 
   connect(cbHeader2, &QCheckBox::toggled, this, &TPageFaxHeader::UpdateHeaderControls);
   connect(rbAttach1, &QRadioButton::toggled, this, &TPageFaxHeader::rbAttach1Click);
   connect(cbHeaders, &QComboBox::currentIndexChanged, this, &TPageFaxHeader::cbHeadersClick);
   connect(btnEditHeader, &QPushButton::clicked, this, &TPageFaxHeader::btnEditHeaderClick);
+  connect(btnOpenHeader2, &QPushButton::clicked, this, &TPageFaxHeader::btnOpenHeader2Click);
+}
+
+bool TPageFaxHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pbHeader2 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && pbHeader2->isEnabled())
+    pbHeader2Click();
+  return TSettingsPage::eventFilter(watched, event);
 }
 
 void TPageFaxHeader::DefNames() { ApplyTexts(kTexts); }
@@ -165,12 +187,13 @@ void TPageFaxHeader::LoadPage() {
     for (int i = 0; i < kHeaderSlots; ++i) {
       // The slot's file, or its default when that file is gone.
       const std::string file = kx::MainIni ? kx::GetCoverHeaderFile(*kx::MainIni, kx::MessagePath, i + 1) : v.files[i];
-      cbHeaders->addItem(QFileInfo(Q(file)).completeBaseName() + (i > 3 ? " (English)" : ""), Q(file));
+      cbHeaders->addItem(Q(WT_HeaderCaption(file)), Q(file));
     }
     cbHeaders->setCurrentIndex(HeaderSlot(v));
   }
   cbAdventure2->setChecked(v.FirstLine);
   cbFullPage2->setChecked(v.FullPage);
+  cbHideOtherDesEl->setChecked(v.HideOtherDesEl);
   edCompany2->setText(Q(v.Company).left(kCompanyChars));
   edPhone2->setText(Q(v.Phone).left(kPhoneChars));
   UpdateHeaderControls();
@@ -188,6 +211,7 @@ TFaxHeader TPageFaxHeader::ControlValues() const {
     ChooseHeaderSlot(v, cbHeaders->currentIndex(), rbOverlay1->isChecked(), cbTransparentBg1->isChecked());
   v.FirstLine = cbAdventure2->isChecked();
   v.FullPage = cbFullPage2->isChecked();
+  v.HideOtherDesEl = cbHideOtherDesEl->isChecked();
   // A company name the page shortened stays whole unless it was edited.
   const auto kept = [](const QLineEdit* edit, const std::string& old, int chars) {
     return edit->text() == Q(old).left(chars) ? old : edit->text().toStdString();
@@ -209,12 +233,13 @@ void TPageFaxHeader::PageSaved() {
   CurrentLineBlock.FullPage = v.FullPage;
   CurrentLineBlock.Company = v.Company;
   CurrentLineBlock.Phone = v.Phone;
+  Settings.HideOtherDesignElements = v.HideOtherDesEl;
 }
 
 void TPageFaxHeader::UpdateHeaderControls() {
   const bool on = cbHeader2->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{rbAttach1, rbOverlay1, cbHeaders, btnEditHeader, pbHeader2,
-                                                    edCompany2, edPhone2})
+  for (QWidget* w : std::initializer_list<QWidget*>{rbAttach1, rbOverlay1, cbHeaders, btnOpenHeader2, btnEditHeader,
+                                                    pbHeader2, edCompany2, edPhone2})
     w->setEnabled(on);
   for (const char* name : {"lbHeaders", "lbCompany2", "lbPhone2"})
     if (auto* label = findChild<QLabel*>(name)) label->setEnabled(on);
@@ -249,5 +274,20 @@ void TPageFaxHeader::OpenHeaderInManager(const char* option) {
 }
 
 void TPageFaxHeader::btnEditHeaderClick() { OpenHeaderInManager("/e"); }
+
+void TPageFaxHeader::pbHeader2Click() { OpenHeaderInManager("/v"); }
+
+void TPageFaxHeader::btnOpenHeader2Click() {
+  const int slot = cbHeaders->currentIndex();
+  if (slot < 0) return;
+  std::string file = platform::SubfolderPath(kx::MessagePath, platform::kHeadersFolderName);
+  if (!WT_SelectFile(kHeaderFileKind, file, static_cast<uint32_t>(window()->winId()))) return;
+  std::error_code ec;
+  // A name typed for a file that is not there leaves the slot as it was.
+  if (!std::filesystem::is_regular_file(file, ec)) return;
+  cbHeaders->setItemData(slot, Q(file));
+  cbHeaders->setItemText(slot, Q(WT_HeaderCaption(file)));
+  DrawPreview();
+}
 
 }  // namespace movrafax

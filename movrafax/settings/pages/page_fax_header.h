@@ -1,6 +1,7 @@
 // "Оформление" (shHeader2): the header line of sent pages: on or off, which of the eight
 // templates (four per header language), attached above the page or laid over it, and the company
-// name and fax identifier it shows. The engine reads these keys when it draws the band of each
+// name and fax identifier it shows; and whether the send wizard hides its sheet of the other
+// design elements. The engine reads these keys when it draws the band of each
 // page it sends.
 #pragma once
 
@@ -34,6 +35,7 @@ struct TFaxHeader {
   bool FullPage = true;
   std::string Company;  // at most 79 characters on the page
   std::string Phone;    // at most 20
+  bool HideOtherDesEl = false;
 
   bool operator==(const TFaxHeader&) const = default;
 };
@@ -64,8 +66,15 @@ class TPageFaxHeader : public TSettingsPage {
   void rbAttach1Click();
   void cbHeadersClick();
   void btnEditHeaderClick();
+  // Another template for the chosen slot, from the open-message dialog in the Headers folder.
+  void btnOpenHeader2Click();
+  // A click on the preview shows the template in the message manager.
+  void pbHeader2Click();
   // The preview of the chosen template; false when no preview could be drawn.
   bool DrawPreview();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OpenHeaderInManager(const char* option);
@@ -77,9 +86,11 @@ class TPageFaxHeader : public TSettingsPage {
   QCheckBox* cbTransparentBg1 = nullptr;
   QComboBox* cbHeaders = nullptr;
   QPushButton* btnEditHeader = nullptr;
+  QPushButton* btnOpenHeader2 = nullptr;
   QLabel* pbHeader2 = nullptr;
   QCheckBox* cbAdventure2 = nullptr;
   QCheckBox* cbFullPage2 = nullptr;
+  QCheckBox* cbHideOtherDesEl = nullptr;
   QLineEdit* edCompany2 = nullptr;
   QLineEdit* edPhone2 = nullptr;
 };

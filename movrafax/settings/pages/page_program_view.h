@@ -1,5 +1,6 @@
-// "Интерфейс — Вид" (shMisc0): hints and their delay, the sorting of the user's folders and the
-// gradient background of the main window.
+// "Интерфейс — Вид" (shMisc0): hints and their delay, the sorting of the user's folders, the
+// gradient background of the main window and the language of the programs. The language is offered
+// only when the data folder held a language file at start-up.
 #pragma once
 
 #include <stdint.h>
@@ -7,6 +8,8 @@
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QSpinBox;
 
 namespace movrafax {
@@ -31,13 +34,23 @@ class TPageProgramView : public TSettingsPage {
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
   TProgramView ControlValues() const;
+  // The languages of the data folder with the one in use chosen ("Russian" when it is not there).
+  void FillLangBox();
+  // Alt+L of the dialog: English from Russian, Russian from any other; false when the box does
+  // not offer it.
+  bool ChooseOtherLanguage();
 
  private:
+  // The language chosen differs from the one in use.
+  bool LanguageChosen() const;
+
   TProgramView loaded_;
   QCheckBox* cbHint = nullptr;
   QSpinBox* seHintPauseTime = nullptr;
   QCheckBox* cbSortUserFolders = nullptr;
   QCheckBox* cbUseGradient = nullptr;
+  QLabel* lbLang = nullptr;
+  QComboBox* cbLang = nullptr;
 };
 
 }  // namespace movrafax

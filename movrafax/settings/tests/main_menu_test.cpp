@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -20,7 +21,9 @@
 
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/common/lang_unit.h"
 #include "kxdrv32/core/line_record.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings/modem_fax_settings.h"
@@ -28,6 +31,7 @@
 #include "movrafax/state_records.h"
 #include "movrafax/tests/widget_driving.h"
 #include "platform/ini/ini.h"
+#include "platform/msg/msg.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
 
@@ -146,6 +150,53 @@ TEST_F(MainMenu, CancelInTheDialogOpenedFromTheMenuChangesNothing) {
                                  }));
   EXPECT_EQ(Ini().find("WaitConnect=99"), std::string::npos) << Ini();
   EXPECT_EQ(CommandText().find("/c"), std::string::npos) << CommandText();
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+TEST_F(MainMenu, ANewLanguageRetitlesTheWindowAndTellsTheOtherPrograms) {
+  std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng");
+  // As a start with the file there would have noted.
+  NoteLanguageFiles();
+  std::vector<uint32_t> logBook;
+  const platform::WindowId sibling = platform::CreateWindow(
+      "TMainWindowLB", "MovraFax: Журнал", [&](platform::WindowId window, uint32_t message, uint64_t wParam, int64_t lParam) {
+        if (message == WM_LANGUAGE_CHANGED) logBook.push_back(message);
+        return platform::DefWindowProc(window, message, wParam, lParam);
+      });
+  ASSERT_TRUE(WithSettingsDialog([&] { QTest::keyClick(form_.get(), Qt::Key_F2); },
+                                 [&](TParamDialog& dialog) {
+                                   auto* box = dialog.findChild<QComboBox*>("cbLang");
+                                   ASSERT_NE(box, nullptr);
+                                   ASSERT_FALSE(box->isHidden());
+                                   box->setCurrentIndex(box->findText("English"));
+                                   dialog.accept();
+                                 }));
+  EXPECT_NE(Ini().find("Language=English"), std::string::npos) << Ini();
+  auto* bar = form_->findChild<QMenuBar*>("MainMenu1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->actions().front()->text(), "File");
+  EXPECT_EQ(form_->findChild<QAction*>("ActionSetup")->text(), "Settings...");
+  EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "Exit");
+  std::vector<std::string> menus;
+  for (QAction* menu : bar->actions()) menus.push_back(menu->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "Applications", "Tools", "Help"}));
+  EXPECT_FALSE(LanguageSwitched);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    int exitCode = 0;
+    platform::DispatchPendingMessages(&exitCode);
+    return !logBook.empty();
+  }, 5000));
+  EXPECT_FALSE(kx::testing::SaveGrab(*form_, "main_window_menu_English").empty());
+  platform::DestroyWindow(sibling);
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+  NoteLanguageFiles();
 }
 
 }  // namespace

@@ -230,3 +230,30 @@ INSTANTIATE_TEST_SUITE_P(Switch, SettingsPagesHeaderLine, ::testing::Values(true
 
 }  // namespace
 }  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// The folder of received messages chosen on the service folders page is where the engine puts the
+// next fax.
+TEST_F(SettingsPagesLine, AReceivedFaxLandsInTheFolderOfTheServiceFoldersPage) {
+  const std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
+  const std::string chosen = data_ + "Chosen/";
+  std::filesystem::create_directories(chosen);
+  Dialog([&](TParamDialog& d) { C<QLineEdit>(d, "edRecPath")->setText(QString::fromStdString(chosen)); });
+  ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
+  const std::string stored = ctx_->settings.recPath;
+  ASSERT_EQ(stored, chosen);
+  // The bench line keeps its port and takes the folder the engine read.
+  fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", stored);
+  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE9"});
+  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+  bench_.WaitExit(20000);
+  const std::string received = ctx_->session.receivedFile;
+  EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", chosen) << received;
+  EXPECT_TRUE(std::filesystem::exists(received)) << received;
+}
+
+}  // namespace
+}  // namespace movrafax

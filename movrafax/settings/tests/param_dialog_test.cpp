@@ -89,10 +89,14 @@ TEST_F(ParamDialogTest, FullDialogShowsEveryNodeWithItsPageAndCaption) {
   dialog->SelectNode(0);
   EXPECT_EQ(dialog->ActivePage()->objectName(), "shMdm0b");
   // Pages of other settings show their frame, their controls disabled.
-  for (size_t i = 0; i < dialog->Nodes().size(); ++i)
-    if (dialog->Nodes()[i].page == "shFol0") dialog->SelectNode(static_cast<int>(i));
-  EXPECT_EQ(dialog->ActivePage()->objectName(), "shFol0");
-  EXPECT_FALSE(Find<QWidget>(*dialog, "gb_shFol0")->isEnabled());
+  for (size_t i = 0; i < dialog->Nodes().size(); ++i) {
+    const std::string& page = dialog->Nodes()[i].page;
+    auto* frame = page.empty() ? nullptr : dialog->findChild<QWidget*>(QString::fromStdString("gb_" + page));
+    if (!frame) continue;
+    dialog->SelectNode(static_cast<int>(i));
+    EXPECT_EQ(dialog->ActivePage()->objectName().toStdString(), page);
+    EXPECT_FALSE(frame->isEnabled()) << page;
+  }
   EXPECT_EQ(dialog->windowTitle().toStdString(), "Настройка параметров");
 
   dialog->SelectNode(4);
