@@ -122,8 +122,8 @@ TScanSheet::TScanSheet(QWidget* parent) : QWidget(parent) {
   lbScanPages = named(new QLabel(gbSelectScan), "lbScanPages");
   auto* select = new QGridLayout(gbSelectScan);
   select->addWidget(CBxSources, 0, 0, 1, 4);
-  select->addWidget(cbUseFeeder, 1, 0, 1, 4);
-  select->addWidget(rbScanAll, 2, 0, 1, 4);
+  select->addWidget(cbUseFeeder, 1, 0, 1, 4, Qt::AlignLeft);
+  select->addWidget(rbScanAll, 2, 0, 1, 4, Qt::AlignLeft);
   select->addWidget(rbScanPages, 3, 0);
   select->addWidget(udScanPages, 3, 1);
   select->addWidget(lbScanPages, 3, 2);
@@ -140,7 +140,7 @@ TScanSheet::TScanSheet(QWidget* parent) : QWidget(parent) {
   lbPallette = named(new QLabel(gbScanPar), "lbPallette");
   cbPalette = named(new QComboBox(gbScanPar), "cbPalette");
   auto* parameters = new QGridLayout(gbScanPar);
-  parameters->addWidget(cbNotOpenScanDlg, 0, 0, 1, 3);
+  parameters->addWidget(cbNotOpenScanDlg, 0, 0, 1, 3, Qt::AlignLeft);
   parameters->addWidget(lbRes, 1, 0);
   parameters->addWidget(cbDPI, 1, 1);
   parameters->addWidget(udRangeRes, 1, 2);
