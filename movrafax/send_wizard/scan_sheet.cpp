@@ -140,12 +140,16 @@ TScanSheet::TScanSheet(QWidget* parent) : QWidget(parent) {
   lbPallette = named(new QLabel(gbScanPar), "lbPallette");
   cbPalette = named(new QComboBox(gbScanPar), "cbPalette");
   auto* parameters = new QGridLayout(gbScanPar);
-  parameters->addWidget(cbNotOpenScanDlg, 0, 0, 1, 3, Qt::AlignLeft);
+  parameters->addWidget(cbNotOpenScanDlg, 0, 0, 1, 2, Qt::AlignLeft);
   parameters->addWidget(lbRes, 1, 0);
-  parameters->addWidget(cbDPI, 1, 1);
-  parameters->addWidget(udRangeRes, 1, 2);
+  // The list and the up-down field share a place: a source offers one of them.
+  auto* resolution = new QHBoxLayout;
+  resolution->addWidget(cbDPI);
+  resolution->addWidget(udRangeRes);
+  resolution->addStretch(1);
+  parameters->addLayout(resolution, 1, 1);
   parameters->addWidget(lbPallette, 2, 0);
-  parameters->addWidget(cbPalette, 2, 1, 1, 2);
+  parameters->addWidget(cbPalette, 2, 1, Qt::AlignLeft);
   cbDPI->hide();
 
   gbFormat = named(new QGroupBox(this), "gbFormat");
@@ -233,6 +237,7 @@ void TScanSheet::SetLanguageTexts() {
   btnRemove->setText(LangText("Удалить", "cDelete", lsCommon));
   SetScanButtonCaption(HasPages());
   ShowCount();
+  ShowScanPage();
 }
 
 // ---- Sources and settings -------------------------------------------------------------------

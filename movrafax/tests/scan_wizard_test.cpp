@@ -4,6 +4,7 @@
 // stop and a device error that keep the pages, and the [Scanner] keys on close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -204,6 +205,7 @@ TEST_F(ScanWizard, PagesScannedAtTheSheetsResolutionBecomeTheWizardsDocument) {
     kx::SetLanguageFlags();
     kx::OpenLanguageFile(std::string(KX_SOURCE_DIR) + "/client/common/English.lng");
     sheet.SetLanguageTexts();
+    QApplication::sendPostedEvents();
     kx::testing::SaveGrab(w, "send_wizard_3_scan_en");
     EXPECT_EQ(Find<QPushButton>(&w, "btnNextScan")->text(), "Next page");
     kx::LanguageName = "Russian";
@@ -274,6 +276,15 @@ TEST_F(ScanWizard, AStopAndADeviceErrorSaySoAndKeepThePagesWritten) {
     Scan(w, sheet);
     ASSERT_TRUE(boxes_.empty());
 
+    // A device that fails in the page.
+    config_.Write({"read-status-code SANE_STATUS_IO_ERROR"});
+    Scan(w, sheet);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("Ошибка сканера: "), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("Страниц сохранено: 1"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(Find<QLabel>(&w, "lbScanCount")->text(), "Отсканировано страниц: 1");
+    EXPECT_TRUE(std::filesystem::exists(PageFile(1)));
+    EXPECT_TRUE(Find<QPushButton>(&w, "NextBtn")->isEnabled());
     // A slow device, stopped while it reads.
     std::vector<std::string> slow = kLetterPage;
     slow.insert(slow.end(), {"read-delay true", "read-delay-duration 200000"});
@@ -283,17 +294,9 @@ TEST_F(ScanWizard, AStopAndADeviceErrorSaySoAndKeepThePagesWritten) {
     QTest::qWait(300);
     Click(&w, "btnStopScan");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.IsScanning(); }, 30000));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "Сканирование остановлено. Страниц сохранено: 1");
-
-    config_.Write({"read-status-code SANE_STATUS_IO_ERROR"});
-    Scan(w, sheet);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_NE(boxes_[1].find("Ошибка сканера: "), std::string::npos) << boxes_[1];
-    EXPECT_NE(boxes_[1].find("Страниц сохранено: 1"), std::string::npos) << boxes_[1];
-    EXPECT_EQ(Find<QLabel>(&w, "lbScanCount")->text(), "Отсканировано страниц: 1");
-    EXPECT_TRUE(std::filesystem::exists(PageFile(1)));
-    EXPECT_TRUE(Find<QPushButton>(&w, "NextBtn")->isEnabled());
+    EXPECT_EQ(boxes_[1], "Сканирование остановлено. Страниц сохранено: 1");
+
     config_.Write(kLetterPage);
     Click(&w, "NextBtn");
     EXPECT_EQ(TiffInfo(ScanName("")).pages, 1);
