@@ -273,14 +273,17 @@ TEST_F(ScanWizard, RemovingTheOnlyPageDisablesRemoveAndNext) {
 TEST_F(ScanWizard, AStopAndADeviceErrorSaySoAndKeepThePagesWritten) {
   OpenWizard([&](TSendDialog& w) {
     TScanSheet& sheet = OpenScanSheet(w);
+    auto* sources = Find<QComboBox>(&w, "CBxSources");
+    sources->setCurrentIndex(1);
+    emit sources->activated(1);
     Scan(w, sheet);
     ASSERT_TRUE(boxes_.empty());
 
-    // A device that fails in the page.
-    config_.Write({"read-status-code SANE_STATUS_IO_ERROR"});
+    // The chosen device has gone when the next page is asked for.
+    config_.Write({"number_of_devices 1"});
     Scan(w, sheet);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].find("Ошибка сканера: "), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("Сканер недоступен: test:1"), std::string::npos) << boxes_[0];
     EXPECT_NE(boxes_[0].find("Страниц сохранено: 1"), std::string::npos) << boxes_[0];
     EXPECT_EQ(Find<QLabel>(&w, "lbScanCount")->text(), "Отсканировано страниц: 1");
     EXPECT_TRUE(std::filesystem::exists(PageFile(1)));
