@@ -44,7 +44,6 @@ constexpr const char* kSection = "Scanner";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
-std::string Lang(std::string_view def, std::string_view key) { return kx::GetLangConst(def, key, lsMovraFax); }
 
 std::string TempFolder() { return platform::SubfolderPath(kx::DataPath, platform::kTempFolderName); }
 
@@ -447,7 +446,7 @@ void TScanSheet::btnNextScanClick() {
       }
       scanner.reset();
     } else {
-      error = Lang("Сканер недоступен", "csdScanOpenError") + ": " + device + " (" + error + ")";
+      error = kx::GetLangConst("Сканер недоступен", "csdScanOpenError", lsMovraFax) + ": " + device + " (" + error + ")";
     }
     QMetaObject::invokeMethod(this, [this, status, error, count] { ScanFinished(status, error, count); },
                               Qt::QueuedConnection);
@@ -529,7 +528,7 @@ bool TScanSheet::SaveScanPage(const platform::ScannedImage& image) {
   platform::DeleteBitmap(page);
   if ((result & 0xFFFF) != 0 || !kx::FileExists(temporary) || !MoveIntoPlace(temporary, path)) {
     std::filesystem::remove(temporary, ignored);
-    kx::ShowErrorMsg(Lang("Ошибка записи файла", "ErWrite") + ": " + path + " (" + std::to_string(result & 0xFFFF) + ")");
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", lsMovraFax) + ": " + path + " (" + std::to_string(result & 0xFFFF) + ")");
     return false;
   }
   ScanFiles.push_back({path, n});
@@ -566,15 +565,15 @@ void TScanSheet::ScanFinished(platform::ScanStatus status, const std::string& er
     case platform::ScanStatus::kPage:
       break;
     case platform::ScanStatus::kNoDocuments:
-      if (pages == 0) kx::ShowInfoMsg(Lang("В устройстве автоподачи нет документов", "csdScanNoDocs"));
+      if (pages == 0) kx::ShowInfoMsg(kx::GetLangConst("В устройстве автоподачи нет документов", "csdScanNoDocs", lsMovraFax));
       break;
     case platform::ScanStatus::kCancelled:
-      kx::ShowInfoMsg(Lang("Сканирование остановлено. Страниц сохранено", "csdScanStopped") + ": " + kept);
+      kx::ShowInfoMsg(kx::GetLangConst("Сканирование остановлено. Страниц сохранено", "csdScanStopped", lsMovraFax) + ": " + kept);
       break;
     case platform::ScanStatus::kFailed:
       // A device that fails keeps the pages already written, and says so.
-      kx::ShowErrorMsg(Lang("Ошибка сканера", "csdScanError") + ": " + error + "\n" +
-                       Lang("Страниц сохранено", "csdScanKept") + ": " + kept);
+      kx::ShowErrorMsg(kx::GetLangConst("Ошибка сканера", "csdScanError", lsMovraFax) + ": " + error + "\n" +
+                       kx::GetLangConst("Страниц сохранено", "csdScanKept", lsMovraFax) + ": " + kept);
       break;
   }
   activateWindow();
@@ -622,7 +621,7 @@ void TScanSheet::btnNextVClick(int tag) {
 
 void TScanSheet::btnRemoveClick() {
   if (!HasPages() || IsScanning()) return;
-  if (kx::AskYesNo(Lang("Удалить текущую страницу?", "csdRemovePage")) != kx::mrYes) return;
+  if (kx::AskYesNo(kx::GetLangConst("Удалить текущую страницу?", "csdRemovePage", lsMovraFax)) != kx::mrYes) return;
   const auto at = static_cast<size_t>(std::clamp(ScanPageIndex, 0, static_cast<int>(ScanFiles.size()) - 1));
   std::error_code ignored;
   std::filesystem::remove(ScanFiles[at].path, ignored);
@@ -656,7 +655,7 @@ std::string TScanSheet::GlueScannedPages() {
   if (!written) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    kx::ShowErrorMsg(Lang("Ошибка записи файла", "ErWrite") + ": " + target + " (" + std::to_string(result & 0xFFFF) + ")");
+    kx::ShowErrorMsg(kx::GetLangConst("Ошибка записи файла", "ErWrite", lsMovraFax) + ": " + target + " (" + std::to_string(result & 0xFFFF) + ")");
     return {};
   }
   return target;
