@@ -4,6 +4,7 @@
 // stop and a device error that keep the pages, and the [Scanner] keys on close.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -253,6 +254,28 @@ TEST_F(ScanWizard, TheNextScanOfTheDayIsNumberedAndTheSecondDeviceIsRemembered) 
     OpenScanSheet(w);
     EXPECT_EQ(Find<QComboBox>(&w, "CBxSources")->currentIndex(), 1);
   });
+}
+
+TEST_F(ScanWizard, TheScanActionOpensTheWizardOnItsScanningSheet) {
+  auto* action = form_->findChild<QAction*>("ActionScan");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Сканировать...");
+  bool driven = false;
+  // The wizard opens from a message: it is driven once it shows.
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TSendDialog* w = form_->SendDialog();
+    if (driven || !w || !w->isVisible()) return;
+    driven = true;
+    EXPECT_EQ(Find<QStackedWidget>(w, "PageControl1")->currentWidget()->objectName(), "ScanSheet");
+    EXPECT_EQ(Find<QComboBox>(w, "CBxSources")->count(), 2);
+    EXPECT_FALSE(SendRequest.ScanRequest) << "the request is taken";
+    w->reject();
+  });
+  poll.start();
+  action->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driven && form_->SendDialog() == nullptr; }, 20000));
 }
 
 TEST_F(ScanWizard, RemovingTheOnlyPageDisablesRemoveAndNext) {
