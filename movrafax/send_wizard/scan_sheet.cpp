@@ -427,7 +427,12 @@ void TScanSheet::btnNextScanClick() {
       }
       scanner->SetResolution(resolution);
       if (setPixelKind) scanner->SetPixelKind(kind);
-      scanner->SetFeeder(feeder);
+      // A device without a feeder gives a page at every start: it takes one page a press.
+      bool feeding = false;
+      if (feeder)
+        feeding = scanner->SetFeeder(true);
+      else
+        scanner->SetFeeder(false);
       for (;;) {
         if (stopRequested_) {
           status = platform::ScanStatus::kCancelled;
@@ -438,7 +443,7 @@ void TScanSheet::btnNextScanClick() {
         if (status != platform::ScanStatus::kPage) break;
         ++count;
         QMetaObject::invokeMethod(this, [this, image] { OnScanImage(*image); }, Qt::QueuedConnection);
-        if (StopAfterImage(count, feeder, scanAll, pages)) break;
+        if (StopAfterImage(count, feeding, scanAll, pages)) break;
       }
       {
         std::lock_guard<std::mutex> guard(scannerLock_);

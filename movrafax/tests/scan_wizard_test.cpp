@@ -52,6 +52,7 @@ struct TTiffInfo {
   int pages = 0;
   int width = 0, length = 0;
   std::string resolution;
+  int bitsPerSample = 1, samplesPerPixel = 1;
 };
 
 // What tiffinfo says of a file's first page, and its page count.
@@ -66,6 +67,8 @@ TTiffInfo TiffInfo(const std::string& path) {
     info.length = std::stoi(m[2]);
   }
   if (std::regex_search(text, m, std::regex("Resolution: ([0-9.]+, [0-9.]+)"))) info.resolution = m[1];
+  if (std::regex_search(text, m, std::regex("Bits/Sample: (\\d+)"))) info.bitsPerSample = std::stoi(m[1]);
+  if (std::regex_search(text, m, std::regex("Samples/Pixel: (\\d+)"))) info.samplesPerPixel = std::stoi(m[1]);
   return info;
 }
 
@@ -233,6 +236,28 @@ TEST_F(ScanWizard, PagesScannedAtTheSheetsResolutionBecomeTheWizardsDocument) {
   EXPECT_EQ(ini.at("Scanner.Pages"), "3");
   EXPECT_EQ(ini.at("Scanner.Palette"), "0");
   EXPECT_EQ(ini.at("Scanner.CompBWFormat"), "12288");
+}
+
+TEST_F(ScanWizard, GreyAndColourPagesAreWrittenAsTheirKind) {
+  struct Case {
+    int palette, bits, samples;
+  } cases[] = {{1, 8, 1}, {2, 8, 3}};
+  OpenWizard([&](TSendDialog& w) {
+    TScanSheet& sheet = OpenScanSheet(w);
+    auto* palette = Find<QComboBox>(&w, "cbPalette");
+    int n = 0;
+    for (const Case& c : cases) {
+      palette->setCurrentIndex(palette->findData(c.palette));
+      Scan(w, sheet);
+      const TTiffInfo page = TiffInfo(PageFile(++n));
+      EXPECT_EQ(page.width, 1728) << "palette " << c.palette;
+      EXPECT_EQ(page.resolution, "204, 196") << "palette " << c.palette;
+      EXPECT_EQ(page.bitsPerSample, c.bits) << "palette " << c.palette;
+      EXPECT_EQ(page.samplesPerPixel, c.samples) << "palette " << c.palette;
+    }
+  });
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  EXPECT_EQ(IniValues(Ini()).at("Scanner.Palette"), "2");
 }
 
 TEST_F(ScanWizard, TheNextScanOfTheDayIsNumberedAndTheSecondDeviceIsRemembered) {

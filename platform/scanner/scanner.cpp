@@ -245,8 +245,8 @@ ScanStatus Scanner::ReadPage(ScannedImage* image, std::string* error) {
     if (p.bytes_per_line <= 0) return Fail(SANE_STATUS_IO_ERROR, error);
     lines = static_cast<int32_t>(data.size() / static_cast<size_t>(p.bytes_per_line));
     data.resize(static_cast<size_t>(lines) * static_cast<size_t>(p.bytes_per_line));
-    // Rows of one byte (or one bit) per sample in the delivered channels.
-    auto samples = [&](const std::vector<uint8_t>& raw, int perPixel) {
+    // 16-bit samples (in the machine's byte order) keep their high byte.
+    auto samples = [&](const std::vector<uint8_t>& raw) {
       if (depth != 16) return raw;
       std::vector<uint8_t> out(raw.size() / 2);
       for (size_t i = 0; i < out.size(); ++i) {
@@ -254,15 +254,14 @@ ScanStatus Scanner::ReadPage(ScannedImage* image, std::string* error) {
         std::memcpy(&v, &raw[2 * i], 2);
         out[i] = static_cast<uint8_t>(v >> 8);
       }
-      (void)perPixel;
       return out;
     };
     switch (p.format) {
-      case SANE_FRAME_GRAY: channels[0] = samples(data, 1); break;
-      case SANE_FRAME_RGB: channels[0] = samples(data, 3); colour = true; break;
-      case SANE_FRAME_RED: channels[0] = samples(data, 1); colour = true; break;
-      case SANE_FRAME_GREEN: channels[1] = samples(data, 1); colour = true; break;
-      case SANE_FRAME_BLUE: channels[2] = samples(data, 1); colour = true; break;
+      case SANE_FRAME_GRAY: channels[0] = samples(data); break;
+      case SANE_FRAME_RGB: channels[0] = samples(data); colour = true; break;
+      case SANE_FRAME_RED: channels[0] = samples(data); colour = true; break;
+      case SANE_FRAME_GREEN: channels[1] = samples(data); colour = true; break;
+      case SANE_FRAME_BLUE: channels[2] = samples(data); colour = true; break;
       default:
         if (error) *error = "unsupported frame format";
         sane_cancel(handle_);
