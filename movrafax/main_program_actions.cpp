@@ -24,6 +24,7 @@
 #include "movrafax/language_switch.h"
 #include "movrafax/main_help.h"
 #include "movrafax/main_program_actions.h"
+#include "movrafax/send_handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
@@ -150,6 +151,12 @@ void TKXForm1::InstallProgramActions() {
       {"ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), "Открыть", "cOpen", kx::lsCommon, [this] { ActionOpenExecute(); }},
       {"ActionOpenFolder", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), "Открыть папку", "cOpenFolder", lsMovraFax,
        [] { kx::ExecuteProgram("xdg-open", {kx::DataPath}, true, nullptr); }},
+      {"ActionScan", QKeySequence(), "Сканировать", "cScan", lsMovraFax,
+       [this] {
+         // The wizard opens straight on its scanning sheet.
+         SendRequest.ScanRequest = true;
+         if (OnOpenSendDialog) OnOpenSendDialog();
+       }},
       {"ActionEmail", QKeySequence(Qt::Key_F12), "Пересылка по e-mail", "cEmailFwd", lsMovraFax,
        [this] { ActionEmailExecute(); }},
       {"ActionHelp", QKeySequence(Qt::Key_F1), "Справка", "cHelp", kx::lsCommon, [] { ApplicationHelp(0, kHelpContents); }},
@@ -178,6 +185,7 @@ void TKXForm1::InstallProgramActions() {
     QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
     if (into) into->addAction(action);
   }
+  if (auto* scan = findChild<QAction*>("ActionScan")) scan->setText(scan->text() + "...");
   if (auto* email = findChild<QAction*>("ActionEmail")) {
     email->setCheckable(true);
     email->setChecked(Settings.EMailOptions & kEmailForwardBit);

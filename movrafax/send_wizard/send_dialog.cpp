@@ -57,6 +57,7 @@
 #include "movrafax/document_printing.h"
 #include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/batch_sheet.h"
+#include "movrafax/send_wizard/scan_sheet.h"
 #include "movrafax/send_wizard/time_table_sheet.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/header_lists.h"
@@ -219,6 +220,7 @@ TSendDialog::TSendDialog(QWidget* parent) : QDialog(parent) {
 }
 
 TSendDialog::~TSendDialog() {
+  scan_->SaveScanSettings();
   FreePreviewBitmaps();
   if (headerBitmap_) platform::DeleteBitmap(headerBitmap_);
   cover_.Close();
@@ -358,6 +360,9 @@ QWidget* TSendDialog::CreateMessSheet() {
   bbBatch = ToolButton(sheet, "bbBatch", "+");
   connect(bbBatch, &QToolButton::clicked, this, &TSendDialog::bbBatch2Click);
   fileRow->addWidget(bbBatch);
+  btnScan = ToolButton(sheet, "btnScan", "");
+  connect(btnScan, &QToolButton::clicked, this, &TSendDialog::btnScanClick);
+  fileRow->addWidget(btnScan);
   fileRow->addWidget(c.viewButton);
   grid->addWidget(c.fileLabel, 0, 0);
   grid->addLayout(fileRow, 0, 1, 1, 2);
@@ -614,10 +619,17 @@ QWidget* TSendDialog::CreateSelAbonSheet() {
 }
 
 QWidget* TSendDialog::CreateScanSheet() {
-  // Scanning has no source on this system: the sheet stays empty and is never opened.
-  auto* sheet = new QWidget;
-  sheet->setObjectName("ScanSheet");
-  return sheet;
+  scan_ = new TScanSheet;
+  scan_->OnChanged = [this] {
+    if (ActiveSheet() == wsScanSheet) NextBtn->setEnabled(scan_->HasPages() && !scan_->IsScanning());
+  };
+  return scan_;
+}
+
+void TSendDialog::btnScanClick() {
+  scan_->Open();
+  SetTabVisible(wsScanSheet);
+  NextBtn->setEnabled(scan_->HasPages() && !scan_->IsScanning());
 }
 
 QWidget* TSendDialog::CreateActionSheet() {
@@ -679,6 +691,9 @@ QWidget* TSendDialog::CreateExpressSheet() {
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(d.fileBox, 1);
   fileRow->addWidget(d.openButton);
+  btnScan2 = ToolButton(sheet, "btnScan2", "");
+  connect(btnScan2, &QToolButton::clicked, this, &TSendDialog::btnScanClick);
+  fileRow->addWidget(btnScan2);
   fileRow->addWidget(d.viewButton);
   grid->addWidget(d.fileLabel, 0, 0);
   grid->addLayout(fileRow, 0, 1);
@@ -878,6 +893,11 @@ void TSendDialog::DefNames() {
   cbUsePCard3->setText(LangText("Использовать карту", "csdUsePCard", lsMovraFax));
   timeTable_->SetLanguageTexts();
   batch_->SetLanguageTexts();
+  scan_->SetLanguageTexts();
+  for (QToolButton* button : {btnScan, btnScan2}) {
+    button->setText(LangText("Сканировать", "cScan", lsMovraFax));
+    button->setToolTip(LangText("Сканировать", "cScan", lsMovraFax) + "|");
+  }
   bbBatch->setToolTip(LangText("Создание пакета", "csdCreateBatch", lsMovraFax));
   lbTips->setText(LangText("Подсказка", "csdTip", lsMovraFax));
 }
@@ -938,7 +958,13 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
       WriteFileNameFlag(document);
     }
     doc_->description->setText(Q(kx::GetFileDescription(ChosenFile)));
-    SetTabVisible(wizardMode ? wsMessSheet : wsExpressSheet);
+    scan_->StartRun();
+    if (SendRequest.ScanRequest) {
+      SendRequest.ScanRequest = false;
+      btnScanClick();
+    } else {
+      SetTabVisible(wizardMode ? wsMessSheet : wsExpressSheet);
+    }
     FillRecipientCombos();
     FillCountryLists();
 
@@ -1108,6 +1134,7 @@ bool TSendDialog::StoreAfterClose(int result) {
       }
     }
     try {
+      scan_->ClearScannedPages();
       kx::WriteIniIntIfChanged("MovraDrv" + line, "RotateFaxPage", rotate_ ? 1 : 0);
       kx::WriteIniIntIfChanged("History", "DesignTab", PageControl2->currentIndex());
       kx::WriteIniBoolIfChanged("History", "Email2PDF", cbConvertEmail2PDF->isChecked());
@@ -1316,6 +1343,19 @@ void TSendDialog::NextBtnClick() {
       break;
     case wsTimeTableSheet:
       if (StoreScheduleJob()) Finish(swrSchedule);
+      return;
+    case wsScanSheet:
+      // The joined pages are the document; the wizard goes on from it.
+      if (const std::string joined = scan_->GlueScannedPages(); !joined.empty()) {
+        SetChosenFile(joined);
+        MainWorkBlock.LastOpenPath = kx::ExtractFilePath(joined);
+        if (WizardMode) {
+          SetTabVisible(wsMessSheet);
+        } else {
+          UpdateSendButtons(HasDialNumber());
+          SetTabVisible(wsExpressSheet);
+        }
+      }
       return;
     case wsBatchSheet:
       // The written batch is the document; the wizard goes on from it.

@@ -140,6 +140,7 @@ class TSendDialog : public QDialog {
   QWidget* CreateAddrSheet();
   QWidget* CreateSelAbonSheet();
   QWidget* CreateScanSheet();
+  void btnScanClick();
   QWidget* CreateActionSheet();
   QWidget* CreateExpressSheet();
   QWidget* CreateTimeTableSheet();
@@ -322,6 +323,9 @@ class TSendDialog : public QDialog {
   QCheckBox* cbTimeLimit2 = nullptr;
   class TTimeTableSheet* timeTable_ = nullptr;
   class TBatchSheet* batch_ = nullptr;
+  class TScanSheet* scan_ = nullptr;
+  QToolButton* btnScan = nullptr;
+  QToolButton* btnScan2 = nullptr;
   QToolButton* bbBatch = nullptr;
   QRadioButton* rbDefault = nullptr;
   QRadioButton* rbGraphik = nullptr;

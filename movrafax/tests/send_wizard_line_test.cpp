@@ -25,6 +25,7 @@
 #include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/scan_sheet.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
@@ -34,6 +35,7 @@
 #include "platform/binder/binder.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/ini/ini.h"
+#include "platform/scanner/tests/sane_test_config.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -281,6 +283,39 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(tips, std::vector<int>{1});
   ExpectReceived(document, 1, 2);
+}
+
+// Pages scanned in the wizard from SANE's `test` backend arrive as they were scanned.
+TEST_F(WizardSendOnTheLine, ScannedPagesArriveAsScanned) {
+  platform::testing::SaneTestConfig::Shared().Write(
+      {"geometry_max 300.0", "br_x 215.9", "br_y 279.4", "test-picture \"Grid\""});
+  std::string scanned;
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form_->SendDialog();
+    Click(&w, "btnScan");
+    auto* sheet = w.findChild<TScanSheet*>("ScanSheet");
+    ASSERT_NE(sheet, nullptr);
+    Type(&w, "udRangeRes", "200");
+    Click(&w, "cbUseFeeder");
+    Click(&w, "rbScanPages");
+    Type(&w, "udScanPages", "2");
+    Click(&w, "btnNextScan");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->IsScanning(); }, 60000));
+    Click(&w, "NextBtn");
+    scanned = CurrentLineBlock.LastFileName;
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", "5551234");
+    driven = true;
+    Click(&w, "NextBtn");
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  ASSERT_TRUE(driven);
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  ASSERT_EQ(ReadTiffPages(scanned).size(), 2u) << scanned;
+  ExpectReceived(scanned, 1, 2);
 }
 
 }  // namespace
