@@ -16,6 +16,7 @@
 #include "movrafax/application_tree.h"
 #include "movrafax/engine_autostart.h"
 #include "movrafax/front_keys.h"
+#include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings_store.h"
@@ -42,22 +43,28 @@ std::string TKXForm1::EditorProgram() const {
 }
 
 void TKXForm1::InstallViewActions() {
-  auto* type = new QAction(kx::LangText("Дерево", "cTree", lsCommon), this);
+  auto* type = new QAction(this);
+  OnLanguageTexts(type, [type] {
+    type->setText(kx::LangText("Дерево", "cTree", lsCommon));
+    type->setStatusTip(QString::fromStdString(
+        kx::GetLangConst("Включение/выключение окна запуска приложений", "hintButtonAppl", lsMovraFax)));
+  });
   type->setObjectName("ActionType");
   type->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   type->setShortcutContext(Qt::WindowShortcut);
   type->setCheckable(true);
   type->setChecked(kx::ReadIniBool("History", "ShowKXLeftPanel", true));
-  type->setStatusTip(QString::fromStdString(
-      kx::GetLangConst("Включение/выключение окна запуска приложений", "hintButtonAppl", lsMovraFax)));
   connect(type, &QAction::triggered, this, [this] { ActionTypeExecute(); });
   addAction(type);
 
-  auto* editor = new QAction(kx::LangText("Внешний редактор", "cpdRed", lsMovraFax), this);
+  auto* editor = new QAction(this);
+  OnLanguageTexts(editor, [editor] {
+    editor->setText(kx::LangText("Внешний редактор", "cpdRed", lsMovraFax));
+    editor->setStatusTip(QString::fromStdString(kx::GetLangConst("Запуск внешнего редактора", "hintEditor", lsMovraFax)));
+  });
   editor->setObjectName("ActionEditor");
   editor->setShortcut(QKeySequence(Qt::Key_F4));
   editor->setShortcutContext(Qt::WindowShortcut);
-  editor->setStatusTip(QString::fromStdString(kx::GetLangConst("Запуск внешнего редактора", "hintEditor", lsMovraFax)));
   connect(editor, &QAction::triggered, this, [this] {
     const std::string program = EditorProgram();
     if (!kx::FileExists(program)) return;
@@ -71,7 +78,8 @@ void TKXForm1::InstallViewActions() {
   addAction(editor);
 
   // Alt+A is the front panel's key; the action carries the check mark of automatic answering.
-  auto* autoReceive = new QAction(kx::LangText("Автоматический", "cPageRec1", lsMovraFax), this);
+  auto* autoReceive = new QAction(this);
+  OnLanguageTexts(autoReceive, [autoReceive] { autoReceive->setText(kx::LangText("Автоматический", "cPageRec1", lsMovraFax)); });
   autoReceive->setObjectName("ActionAuto");
   autoReceive->setCheckable(true);
   autoReceive->setChecked(CurrentLineBlock.AutoReceive);
@@ -83,14 +91,16 @@ void TKXForm1::InstallViewActions() {
   });
   addAction(autoReceive);
 
-  auto* tip = new QAction(kx::LangText("Совет дня", "cTipOfTheDay", lsMovraFax), this);
+  auto* tip = new QAction(this);
+  OnLanguageTexts(tip, [tip] { tip->setText(kx::LangText("Совет дня", "cTipOfTheDay", lsMovraFax)); });
   tip->setObjectName("ActionCallTip");
   connect(tip, &QAction::triggered, this, [this] { ShowTipOfTheDay(); });
   addAction(tip);
 
   if (menuBar_) {
     // File, View, Applications: the view's menu goes before the applications'.
-    auto* view = new QMenu(kx::LangText("Вид", "cView", lsCommon), menuBar_);
+    auto* view = new QMenu(menuBar_);
+    OnLanguageTexts(view, [view] { view->setTitle(kx::LangText("Вид", "cView", lsCommon)); });
     view->setObjectName("NView");
     const auto* applications = menuBar_->findChild<QMenu*>("NApplications");
     if (applications)

@@ -184,7 +184,8 @@ TEST_F(MainMenu, ANewLanguageRetitlesTheWindowAndTellsTheOtherPrograms) {
   EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "Exit");
   std::vector<std::string> menus;
   for (QAction* menu : bar->actions()) menus.push_back(menu->text().toStdString());
-  EXPECT_EQ(menus, (std::vector<std::string>{"File", "Applications", "Tools", "Help"}));
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "View", "Applications", "Tools", "Help"}));
+  EXPECT_EQ(form_->findChild<QAction*>("ActionCallTip")->text(), "Tip of the day") << "the view actions follow the language too";
   EXPECT_FALSE(LanguageSwitched);
   EXPECT_TRUE(QTest::qWaitFor([&] {
     int exitCode = 0;
