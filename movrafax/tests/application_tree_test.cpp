@@ -366,8 +366,9 @@ TEST_F(ApplicationTreeRun, TheReceiveFolderOpensInTheRealMessageManagerWithMaskF
   ASSERT_TRUE(WaitFor([&] { return (window = platform::FindWindow("TManagerMainForm", "MovraFax")) != 0; }, 20s))
       << "no message manager window";
   // Started by its argument vector: the folder and the mask as two items.
-  const pid_t manager = platform::FindRunningProgram("kxmanager", false);
-  ASSERT_GT(manager, 0);
+  const std::vector<pid_t> managers = testing::OurPrograms("kxmanager");
+  ASSERT_EQ(managers.size(), 1u);
+  const pid_t manager = managers.front();
   std::ifstream cmdline("/proc/" + std::to_string(manager) + "/cmdline", std::ios::binary);
   const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
   EXPECT_EQ(arguments, std::string(KX_PROGRAM_DIR) + "/kxmanager" + '\0' + data_ + "In/" + '\0' + "4" + '\0');

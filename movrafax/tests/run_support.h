@@ -36,16 +36,17 @@ inline void RegisterSuite(const std::string& registryFile, const std::string& da
   });
 }
 
-// The kxdrv32 processes of this test's namespace.
-inline std::vector<pid_t> OurEngines() {
-  const std::string engine = std::filesystem::weakly_canonical(std::string(KX_PROGRAM_DIR) + "/kxdrv32").string();
+// The processes of this build's `program` started in this test's namespace (other test processes
+// and other builds may run the same program meanwhile).
+inline std::vector<pid_t> OurPrograms(const std::string& program) {
+  const std::string path = std::filesystem::weakly_canonical(std::string(KX_PROGRAM_DIR) + "/" + program).string();
   const std::string mark = std::string("KX_NAMESPACE=") + std::getenv("KX_NAMESPACE");
   std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != engine) continue;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != path) continue;
     std::ifstream environment(entry.path() / "environ", std::ios::binary);
     std::string variable;
     while (std::getline(environment, variable, '\0'))
@@ -53,6 +54,9 @@ inline std::vector<pid_t> OurEngines() {
   }
   return found;
 }
+
+// The kxdrv32 processes of this test's namespace.
+inline std::vector<pid_t> OurEngines() { return OurPrograms("kxdrv32"); }
 
 class PrivateSuite {
  public:
