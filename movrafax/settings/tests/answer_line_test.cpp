@@ -55,6 +55,8 @@ class AnswerOnTheLine : public testing::ProgramOnTheLine {
       e.WriteString("MovraDrv1", "ResetSpeed", "1");
       e.WriteString("Receive1", "Rings", "20");
       e.WriteString("Voice1", "AnswerMode", "0");
+      // Answering goes on and off for every call: its tip was hidden the first time.
+      e.WriteString("Tips", "HideTips102", "1");
     });
   }
   std::string Device() const { return folder_.path() + "/ttyUSB0"; }

@@ -196,6 +196,10 @@ TEST_F(FirstDayOnTheLine, SetUpSendTwiceFailOnceReceiveAndSendAgainWithoutAResta
     e.WriteString("Receive1", "OpenManRecFile", "0");
   });
   QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
+  // Answering on: its tip tells once where the rings are set.
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_.front().find("Automatic answering is on"), std::string::npos) << boxes_.front();
+  boxes_.clear();
   ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == 1; }, std::chrono::seconds(60)))
       << "line " << CurrentLineRecord->lineState << "/" << CurrentLineRecord->statusCode << ", automatic reception "
       << CurrentLineBlock.AutoReceive;
