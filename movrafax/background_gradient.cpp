@@ -138,6 +138,16 @@ bool TBackground::eventFilter(QObject* watched, QEvent* event) {
       if (FromColorRef(color) != edge_) ApplyGradientColour(color);
       break;
     }
+    case QEvent::Resize:
+      // A window on a screen larger than the primary one (or made larger than its screen) is
+      // covered whole: the bitmap grows, never shrinks.
+      if (used_ && !bitmap_.isNull() &&
+          (form_->width() > bitmap_.width() || form_->height() > bitmap_.height())) {
+        bitmap_ = QImage(std::max(form_->width(), bitmap_.width()), std::max(form_->height(), bitmap_.height()),
+                         QImage::Format_RGB888);
+        Redraw();
+      }
+      break;
     case QEvent::Paint:
       if (used_ && !bitmap_.isNull() && radius_ > 1) {
         QPainter painter(form_);

@@ -2,6 +2,9 @@
 // window and the header and graph lists.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QComboBox>
 #include <QMimeData>
 #include <QPainter>
@@ -236,6 +239,16 @@ TEST_F(BackgroundTest, ARadiusOfOneLeavesThePlainWindowColour) {
   kx::testing::SaveGrab(form_, "movrafax_gradient_radius_1");
   for (int y = 0; y < grab.height(); y += 5)
     for (int x = 0; x < grab.width(); x += 5) ASSERT_EQ(grab.pixel(x, y), qRgb(60, 80, 120)) << x << "," << y;
+}
+
+TEST_F(BackgroundTest, AWindowLargerThanTheScreenIsCoveredToItsEdges) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  form_.resize(screen.width() + 96, screen.height() + 40);
+  const QRgb centre = qRgb(60 + 127 - 30, 80 + 127 - 40, 120 + 127 - 60);
+  // The brightest point moved beyond the screen's corner shows there.
+  const QPoint beyond(screen.width() + 50, screen.height() + 20);
+  QTest::mouseClick(&form_, Qt::LeftButton, {}, beyond);
+  EXPECT_EQ(Grab().pixel(beyond), centre);
 }
 
 TEST_F(BackgroundTest, TheCentreAndRadiusAreKeptAtClose) {
