@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxmanager/manager_main_form.h"
@@ -129,6 +130,17 @@ TEST_F(ManagerVoiceLine, PlayOnTheLineSendsTheFileAsOneArgumentAndTheModemReceiv
       << Logs();
   EXPECT_TRUE(boxes.empty()) << boxes.front().text;
   EXPECT_LT(modem_->Sim().PlayedSamples().size() - secondStart, reference.size() - 800);
+  // The user's stop ends a play by hand as well as its end does: the log book shows no failure.
+  auto failures = [&] {
+    std::string found;
+    kx::TLogBookImage image;
+    if (!kx::ReadLogBook(kx::LogBookPath(data_), image)) return found;
+    for (const TLogRecord& r : image.records)
+      if (r.Result != 0) found += std::string(r.FileName) + ": " + std::to_string(r.Result) + "\n";
+    return found;
+  };
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !failures().empty(); }, 3000)) << failures() << Logs();
+  { kx::TLogBookImage image; std::string e; bool ok = kx::ReadLogBook(kx::LogBookPath(data_), image, &e); ADD_FAILURE() << "DEBUG " << ok << e << " n=" << image.records.size() << Logs(); }
 }
 
 }  // namespace
