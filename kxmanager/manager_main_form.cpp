@@ -1328,11 +1328,23 @@ void TManagerMainForm::FilmPageChosen(int32_t page) {
   TKXDocInfo& d = Viewer.DocInfo;
   d.LoadError = false;
   d.ScrollX = d.ScrollY = 0;
+  pbScreen->ClearSplitLine();
   Viewer.LoadPage(page);
   Viewer.PrepareView(ScreenWidth());
   UpdateViewerControls();
   pbScreen->update();
   pbFilm->update();
+}
+
+bool TManagerMainForm::UpdateDocumentTexts() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  const bool exists = kx::FileExists(d.CurrentFile);
+  statusPanels_[0]->setText(exists ? Q(TimeText(d.FileAge)) : QString());
+  statusPanels_[1]->setText(exists ? Q(DateText(d.FileAge)) : QString());
+  statusPanels_[2]->setText(exists ? QString::number(d.FileSizeKb) + " Kb" : QString());
+  statusPanels_[3]->setText(d.FaxMode && d.DocLoaded && !d.LoadError ? Q(Viewer.ResolutionText()) : QString());
+  lbPage->setText(d.PageCount > 1 ? Q(Viewer.PageLabelText()) : QString());
+  return exists;
 }
 
 void TManagerMainForm::UpdateViewerControls() {
@@ -1342,12 +1354,7 @@ void TManagerMainForm::UpdateViewerControls() {
     SetFragmentMode(false);
     SetSplitMode(false);
   }
-  const bool exists = kx::FileExists(d.CurrentFile);
-  statusPanels_[0]->setText(exists ? Q(TimeText(d.FileAge)) : QString());
-  statusPanels_[1]->setText(exists ? Q(DateText(d.FileAge)) : QString());
-  statusPanels_[2]->setText(exists ? QString::number(d.FileSizeKb) + " Kb" : QString());
-  statusPanels_[3]->setText(d.FaxMode && d.DocLoaded && !d.LoadError ? Q(Viewer.ResolutionText()) : QString());
-  lbPage->setText(d.PageCount > 1 ? Q(Viewer.PageLabelText()) : QString());
+  const bool exists = UpdateDocumentTexts();
   EditDescription->setText(exists ? Q(d.Description) : QString());
   const bool fax = d.FaxMode;
   FilmPanel->setVisible(d.PageCount >= 2 && fax && !d.MultiView);
@@ -1481,6 +1488,7 @@ void TManagerMainForm::WMLanguageChanged() {
   ecbClear->setCurrentIndex(clear);
   ecbCorr->setCurrentIndex(corr);
   UpdateCaption();
+  UpdateDocumentTexts();
 }
 
 int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {

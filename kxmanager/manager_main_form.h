@@ -225,6 +225,9 @@ class TManagerMainForm : public QMainWindow {
   void RefreshList();
   void RemoveCurrentListEntry();
   void UpdateViewerControls();
+  // The status bar and page label of the document shown, in the current language; whether its
+  // file exists.
+  bool UpdateDocumentTexts();
   void UpdateNavigationActions();
   void SyncScaleControls();
   void FillScreenScales();

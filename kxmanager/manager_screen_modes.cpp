@@ -35,6 +35,8 @@ void TManagerMainForm::AddFragmentMenus(QMenu* fileMenu) {
   fileMenu->insertActions(ActionSendByEmail, {ActionCut, ActionSaveAsStamp});
   if (auto* editMenu = findChild<QMenu*>("MMEdit")) editMenu->addAction(ActionSplitPage);
   pbScreen->onSplitRow = [this](int32_t row) { SplitCurrentPage(row); };
+  pbFilm->SplitRow = [this] { return pbScreen->SplitLineRow(); };
+  pbScreen->onSplitLineMoved = [this] { pbFilm->update(); };
   // The page screen's menu in fragment mode.
   auto* pmSelectStamp = new QMenu(this);
   pmSelectStamp->setObjectName("pmSelectStamp");

@@ -53,6 +53,19 @@ void TPageScreen::SetSplitMode(bool on) {
   else if (fragmentMode_) setCursor(Qt::CrossCursor);
   else unsetCursor();
   update();
+  if (onSplitLineMoved) onSplitLineMoved();
+}
+
+void TPageScreen::ClearSplitLine() {
+  if (splitLineY_ < 0) return;
+  splitLineY_ = -1;
+  update();
+  if (onSplitLineMoved) onSplitLineMoved();
+}
+
+int32_t TPageScreen::SplitLineRow() const {
+  if (!splitMode_ || splitLineY_ < 0 || !viewer_.DocInfo.ViewBitmap) return -1;
+  return std::clamp(PageRowAt(splitLineY_), 0, std::max(viewer_.DocInfo.PageHeight - 1, 0));
 }
 
 int32_t TPageScreen::PageRowAt(int32_t y) const {
@@ -158,6 +171,7 @@ void TPageScreen::mouseMoveEvent(QMouseEvent* event) {
   if (splitMode_) {
     splitLineY_ = static_cast<int32_t>(event->position().y());
     update();
+    if (onSplitLineMoved) onSplitLineMoved();
     return;
   }
   if (!dragging_ || !(event->buttons() & Qt::LeftButton) || !viewer_.DocInfo.ViewBitmap) return;
@@ -203,6 +217,7 @@ void TPageScreen::wheelEvent(QWheelEvent* event) {
   d.ScrollY -= event->angleDelta().y();
   LimitScroll();
   update();
+  if (splitLineY_ >= 0 && onSplitLineMoved) onSplitLineMoved();
 }
 
 TFilmStrip::TFilmStrip(TPageViewer& viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
@@ -235,6 +250,7 @@ void TFilmStrip::paintEvent(QPaintEvent*) {
       painter.setPen(QPen(Qt::red, 1));
       painter.drawRect(2, y, kFilmCellWidth + 2, kFilmCellHeight + 2);
     }
+    if (i == d.CurrentPage && size.isValid()) PaintSplitMark(painter, y, size.height());
     if (y + h > bottom) h = bottom - y;
     else d.FilmLastFull = i;
     painter.setPen(QPen(i == d.CurrentPage ? QColor(Qt::blue) : background_, 2));
@@ -246,6 +262,17 @@ void TFilmStrip::paintEvent(QPaintEvent*) {
     }
     y += h + 3;
   }
+}
+
+void TFilmStrip::PaintSplitMark(QPainter& painter, int32_t cellTop, int32_t cellHeight) {
+  const int32_t row = SplitRow ? SplitRow() : -1;
+  const int32_t pageHeight = viewer_.DocInfo.PageHeight;
+  if (row < 0 || pageHeight <= 0) return;
+  // The thumbnail is the page reduced; the mark stands where the line cuts it, shown inverted.
+  const int32_t m = cellTop + static_cast<int32_t>(int64_t{row} * cellHeight / pageHeight);
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(QRect(2, m, kFilmCellWidth + 1, 1), Qt::white);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 int32_t TFilmStrip::FilmPageAt(int32_t y) const {

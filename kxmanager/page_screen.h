@@ -39,6 +39,12 @@ class TPageScreen : public QWidget {
   int32_t PageRowAt(int32_t y) const;
   // The screen row of the line; -1 when none is drawn.
   int32_t SplitLineY() const { return splitLineY_; }
+  // The page row under the line; -1 when none is drawn.
+  int32_t SplitLineRow() const;
+  // Another page shown: the line waits for the mouse again.
+  void ClearSplitLine();
+  // The line moved, appeared or went (the film strip marks it).
+  std::function<void()> onSplitLineMoved;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -78,6 +84,8 @@ class TFilmStrip : public QWidget {
   std::function<void(int32_t page)> onPageChosen;
   // Whether page 1 carries cover-page fields (its cell is marked).
   bool FirstPageIsCover = false;
+  // The page row of the screen's split line, marked in the current page's cell; -1 for none.
+  std::function<int32_t()> SplitRow;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -87,6 +95,7 @@ class TFilmStrip : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  void PaintSplitMark(QPainter& painter, int32_t cellTop, int32_t cellHeight);
   TPageViewer& viewer_;
   QColor background_;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxmanager/manager_main_form.h"
@@ -18,6 +19,7 @@
 #include "kxmanager/tests/voice_fixture.h"
 #include "kxmanager/tests/window_fixture.h"
 #include "kxmanager/voice_panel.h"
+#include "platform/codepage/codepage.h"
 #include "platform/process/process.h"
 #include "platform/shm/shared_memory.h"
 #include "tests/engine_data_folder.h"
@@ -81,6 +83,15 @@ class ManagerVoiceLine : public FormWindowSuite {
     FormWindowSuite::TearDown();
   }
   std::string Logs() const { return kxtest::EngineLogs(data_); }
+  // The log book's records, one a line (a play by hand, ended or stopped, writes none).
+  std::string Records() const {
+    std::string found;
+    kx::TLogBookImage image;
+    if (!kx::ReadLogBook(kx::LogBookPath(data_), image)) return found;
+    for (const TLogRecord& r : image.records)
+      found += platform::Cp1251ToUtf8(r.Phone) + " " + r.FileName + ": " + std::to_string(r.Result) + "\n";
+    return found;
+  }
 
   std::string line_ = objects_.folder().path() + "/line";
   std::unique_ptr<modemsim::PtyModem> modem_;
@@ -129,6 +140,8 @@ TEST_F(ManagerVoiceLine, PlayOnTheLineSendsTheFileAsOneArgumentAndTheModemReceiv
       << Logs();
   EXPECT_TRUE(boxes.empty()) << boxes.front().text;
   EXPECT_LT(modem_->Sim().PlayedSamples().size() - secondStart, reference.size() - 800);
+  // Neither the play to its end nor the stopped one is a session of the log book.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !Records().empty(); }, 3000)) << Records() << Logs();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <regex>
 
@@ -216,6 +217,58 @@ TEST_F(PageOperations, AClickInSplitModeCutsThePageAtItsRow) {
   form->SetRotationIndex(1);
   action->trigger();
   EXPECT_FALSE(form->SplitMode());
+}
+
+TEST_F(PageOperations, TheSplitLineIsMarkedOnThePageInTheFilmStrip) {
+  const std::string fax = Inbox() + "f0000008.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, TSquare{100, 100, 80}));
+  Start(fax);
+  form->resize(900, 700);
+  form->SetScaleIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.PagesLoaded == 2; }, 10000));
+  auto* screen = form->findChild<QWidget*>("pbScreen");
+  auto* film = form->findChild<QWidget*>("pbFilm");
+  ASSERT_TRUE(screen && film);
+  const QImage plain = film->grab().toImage();
+  form->findChild<QAction*>("ActionSplitPage")->trigger();
+  ASSERT_TRUE(form->SplitMode());
+  // Page row 440 of 2200 falls on row 18 of the 91-row thumbnail, whose cell starts at row 1.
+  QTest::mouseMove(screen, QPoint(200, 440));
+  SaveGrab(film, "manager-split-film-mark");
+  const QImage marked = film->grab().toImage();
+  auto rowChanged = [&](const QImage& a, const QImage& b, int row) {
+    int changed = 0;
+    for (int x = 2; x < 74; ++x) changed += a.pixel(x, row) != b.pixel(x, row);
+    return changed;
+  };
+  EXPECT_GT(rowChanged(plain, marked, 19), 60);
+  for (int row : {17, 18, 20, 21}) EXPECT_EQ(rowChanged(plain, marked, row), 0) << row;
+  // Scrolled by the wheel, the mark follows the page row under the line.
+  QWheelEvent down(QPointF(200, 440), screen->mapToGlobal(QPointF(200, 440)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(screen, &down);
+  ASSERT_EQ(form->Viewer.DocInfo.ScrollY, 240);
+  const QImage scrolled = film->grab().toImage();
+  EXPECT_EQ(rowChanged(plain, scrolled, 19), 0);
+  EXPECT_GT(rowChanged(plain, scrolled, 1 + 680 * 91 / 2200), 60);
+  // Leaving the mode takes the mark away.
+  form->findChild<QAction*>("ActionSplitPage")->trigger();
+  ASSERT_FALSE(form->SplitMode());
+  EXPECT_EQ(film->grab().toImage(), plain);
+}
+
+TEST_F(PageOperations, ThePageLabelFollowsAChangeOfLanguage) {
+  const std::string fax = Inbox() + "f0000009.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 500, true, TSquare{100, 100, 80}));
+  Start(fax);
+  auto* label = form->findChild<QLabel*>("lbPage");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "Стр. 1 из 2");
+  for (auto [language, text] : {std::pair{"English", "Page 1 of 2"}, {"Russian", "Стр. 1 из 2"}}) {
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) { e.WriteString("User", "Language", language); });
+    form->WMLanguageChanged();
+    EXPECT_EQ(label->text(), text) << language;
+  }
 }
 
 TEST_F(PageOperations, TheReorderDialogListsThePagesAfterACoverPage) {
