@@ -406,6 +406,15 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   }
 }
 
+// Clears the line's request unless it is the line's close: a close the line window took while
+// the thread was starting or ending a job must still end the line. False when the close stands.
+bool ClearRequestUnlessClosing(LineContext* ctx) {
+  int32_t request = ctx->requestWord.load();
+  while (request != kRequestLineClosing)
+    if (ctx->requestWord.compare_exchange_strong(request, kRequestNone)) return true;
+  return false;
+}
+
 // A job queued behind a wait that the same thread runs.
 int SameThreadStartCode(int32_t jobCode) {
   switch (jobCode) {
@@ -425,7 +434,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   LogText(ctx, "$ Waiting $");
   FlushLog(ctx, kFlushRingOnly);
   if (ctx->nextCommand && ctx->requestWord == kRequestStopJob) return;
-  ctx->requestWord = kRequestNone;
+  ClearRequestUnlessClosing(ctx);
   ctx->noAbort = 0;
   ctx->session.company.clear();
   ctx->session.addressee.clear();
@@ -479,12 +488,11 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   }
 
   if (result == kResultNoCall && ctx->nextCommand) {
-    if (int code = SameThreadStartCode(ctx->nextCommand)) {
+    if (int code = SameThreadStartCode(ctx->nextCommand); code && ClearRequestUnlessClosing(ctx)) {
       ReloadLineContext(ctx);
       t.startCode = code;
       ctx->commandCode = ctx->nextCommand.load();
       ctx->nextCommand = 0;
-      ctx->requestWord = kRequestNone;
       t.sameThreadJob = true;
     }
   }
@@ -744,7 +752,7 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
   } else {
     if (ctx->nextCommand) ctx->commandCode = ctx->nextCommand.load();
     ctx->nextCommand = 0;
-    ctx->requestWord = kRequestNone;
+    ClearRequestUnlessClosing(ctx);  // a close that came meanwhile is taken below
     ctx->noAbort = 0;
     if (ctx->commandCode) {
       PrepareCommandMessage(ctx, t);
@@ -789,8 +797,11 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
     t.final = FinalMessage{gEngine.trayWindow, platform::WM_CLOSE, 0, 0};
   } else {
     ctx->commandCode = 0;
-    ctx->requestWord = kRequestNone;
     ctx->noAbort = 0;
+    if (!ClearRequestUnlessClosing(ctx)) {
+      ctx->requestWord = kRequestNone;
+      t.final = FinalMessage{gEngine.trayWindow, platform::WM_CLOSE, 0, 0};
+    }
   }
 
   ctx->threadMode = kModeWaiting;

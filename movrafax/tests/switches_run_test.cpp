@@ -41,8 +41,6 @@ TEST_F(SwitchesRun, ASecondInstanceSetsTheRingsAndClosesTheProgramWithItsEngine)
   EXPECT_TRUE(WaitFor([&] { return settings.ReadString("Receive1", "Rings", "") == "3"; }, 10s))
       << settings.ReadString("Receive1", "Rings", "");
 
-  // The engine has taken the settings notice of /A1:3 before the close's command comes.
-  EXPECT_TRUE(WaitFor([&] { return static_cast<const LineRecord*>(record.data())->commandPending == 0; }, 10s));
   Child closing(WithArguments({"/CLOSE"}));
   EXPECT_EQ(WaitForExit(closing, 10s), 0);
   EXPECT_EQ(WaitForExit(first, 15s), 0) << "/CLOSE ends the program";
@@ -67,8 +65,6 @@ TEST_F(SwitchesRun, AHandedOverUIsIgnored) {
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(platform::FindWindows("TKXForm1", "MovraFax").size(), 1u) << "a hand-over's /U does not close";
-  // The engine has taken the settings notice of /A1:3 before the close's command comes.
-  EXPECT_TRUE(WaitFor([&] { return static_cast<const LineRecord*>(record.data())->commandPending == 0; }, 10s));
   Child closing(WithArguments({"/CLOSE"}));
   EXPECT_EQ(WaitForExit(closing, 10s), 0);
   EXPECT_EQ(WaitForExit(first, 15s), 0);

@@ -368,6 +368,58 @@ TEST_F(LineThreadTest, QueuedCommandIsStartedByTheThreadsLastMessage) {
   EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdReceiveNow)});
 }
 
+// Answering switched on and the engine's end right behind it, in one command text or in the next:
+// the close reaches the line window while the wait the settings started is still opening its port.
+class EndAfterAnsweringOn : public LineThreadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndAfterAnsweringOn, EndsTheLineOnceTheWaitIsUnderWay) {
+  const bool oneText = GetParam();
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  CreateLineContexts(ctx);
+  ASSERT_EQ(CreateLineWindow(ctx, 0), 1);
+  Recorder tray{"KxTestTray"};
+  gEngine.trayWindow = tray.window();
+  // The wait's thread goes on from its port only once the line window has taken the close.
+  static LineContext* line = nullptr;
+  static std::atomic<bool> heldOnce{false};
+  line = ctx;
+  heldOnce = false;
+  platform::SetComPortOpener([this](int number, int* error) -> std::unique_ptr<platform::SerialPort> {
+    if (!heldOnce.exchange(true)) WaitUntil([] { return line->requestWord == kRequestLineClosing; });
+    if (number != kComPort) {
+      *error = -ENOENT;
+      return nullptr;
+    }
+    return modem->Link()->OpenPort(error);
+  });
+
+  WriteIni("[Modem1]\nCOMPort=3\nProtocol=1\n[MovraDrv1]\nModemCmdPause=20\n[Receive1]\nAutoReceive=1\n");
+  AppendCommandText(ctx->commandRecord, "/c");
+  if (!oneText) {
+    LineWindowCommand(ctx, kCmdRunCommandText, 0);
+    DrainMessages();
+  }
+  AppendCommandText(ctx->commandRecord, "/e");
+  LineWindowCommand(ctx, kCmdRunCommandText, 0);
+
+  // The tray stands in for the engine's stop: each close it is sent goes on to the line window.
+  int forwarded = 0;
+  const bool lineEnded = WaitUntil(
+      [&] {
+        for (const int closes = tray.Count(platform::WM_CLOSE); forwarded < closes; ++forwarded)
+          if (ctx->lineWindow) platform::PostMessage(ctx->lineWindow, platform::WM_CLOSE, 0, 0);
+        DrainMessages();
+        return ctx->lineWindow == 0 && ctx->threadMode == 0;
+      },
+      std::chrono::seconds(20));
+  EXPECT_TRUE(heldOnce) << "the settings started the wait";
+  EXPECT_TRUE(lineEnded) << "the close was lost: the line stays with its wait ended";
+  gEngine.trayWindow = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(LineThread, EndAfterAnsweringOn, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InOneText" : "InTheNextText"; });
+
 TEST_F(LineThreadTest, ExceptionInAJobClosesTheLineAndRestartsItsWait) {
   Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
   Recorder lineWindow{"MovraLineTest"};
