@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication application(argc, argv);
+  // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
+  // the line is released, the engine told and the shared blocks removed. Caught from here on, so
+  // that a stop during the start-up still reaches the engine once the window stands.
+  static int32_t stopWord = 0;
+  platform::StopOnTerminate(&stopWord);
   kx::TDesktopUnits units;
   movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
   auto* splash = new movrafax::TSplashAtStart(platform::ProgramFolder(), &application);
@@ -55,10 +60,6 @@ int main(int argc, char** argv) {
   if (!form.FormCreate(arguments)) return 1;
   form.OnSplashText = {};
   form.show();
-  // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
-  // the line is released, the engine told and the shared blocks removed.
-  static int32_t stopWord = 0;
-  platform::StopOnTerminate(&stopWord);
   QTimer stopWatch;
   QObject::connect(&stopWatch, &QTimer::timeout, &form, [&form, &splash] {
     if (splash && splash->Tick()) {
