@@ -374,7 +374,15 @@ void TParamDialog::BuildLinePages() {
   settingsPages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
   connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
   // The user's click, not the loader's tick: the recognition boxes follow.
-  connect(cbDisableVoice, &QCheckBox::clicked, this, [voiceDetect] { voiceDetect->VoiceSwitched(); });
+  connect(cbDisableVoice, &QCheckBox::clicked, this, [this, voiceDetect] {
+    voiceDetect->VoiceSwitched();
+    // The tone before the message comes back with the voice functions, as the program's recognition does.
+    if (auto* tone = findChild<QCheckBox*>("cbTone")) {
+      const bool on = !cbDisableVoice->isChecked() && !WT_IsDataOnlyModem();
+      tone->setEnabled(on);
+      tone->setChecked(on);
+    }
+  });
   connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdatePageRules(); });
   for (const char* name : {"edRings", "cbRingMode"})
     if (QObject* control = findChild<QObject*>(name)) {

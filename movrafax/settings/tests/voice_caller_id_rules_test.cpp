@@ -316,12 +316,12 @@ TEST_F(VoiceCallerIdRulesTest, SwitchingTheVoiceFunctionsOffAndOn) {
   EXPECT_EQ(C<QSpinBox>("seHoldTime")->value(), 0);
   EXPECT_EQ(C<QSpinBox>("seHoldTime2")->value(), 0);
   EXPECT_FALSE(Enabled("shAON2"));
-  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect"}) {
+  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect", "cbTone"}) {
     EXPECT_FALSE(C<QCheckBox>(box)->isChecked()) << box;
     EXPECT_FALSE(Enabled(box)) << box;
   }
   QTest::mouseClick(C<QCheckBox>("cbDisableVoice"), Qt::LeftButton);
-  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect"}) {
+  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect", "cbTone"}) {
     EXPECT_TRUE(C<QCheckBox>(box)->isChecked()) << box;
     EXPECT_TRUE(Enabled(box)) << box;
   }
