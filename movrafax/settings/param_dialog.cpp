@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +86,8 @@ namespace {
 using enum kx::LanguageSection;
 
 constexpr int kIndexRole = Qt::UserRole;
+// Bit of the line's voice sending word: the voice mode is left while a fax is sent.
+constexpr int32_t kVoiceOffForFax = 0x0080;
 
 std::string Lang(std::string_view text, std::string_view key, int section) {
   return kx::GetLangConst(text, key, section);
@@ -371,7 +374,15 @@ void TParamDialog::BuildLinePages() {
   settingsPages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
   connect(cbDisableVoice, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
   // The user's click, not the loader's tick: the recognition boxes follow.
-  connect(cbDisableVoice, &QCheckBox::clicked, this, [voiceDetect] { voiceDetect->VoiceSwitched(); });
+  connect(cbDisableVoice, &QCheckBox::clicked, this, [this, voiceDetect] {
+    voiceDetect->VoiceSwitched();
+    // The tone before the message comes back with the voice functions, as the program's recognition does.
+    if (auto* tone = findChild<QCheckBox*>("cbTone")) {
+      const bool on = !cbDisableVoice->isChecked() && !WT_IsDataOnlyModem();
+      tone->setEnabled(on);
+      tone->setChecked(on);
+    }
+  });
   connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdatePageRules(); });
   for (const char* name : {"edRings", "cbRingMode"})
     if (QObject* control = findChild<QObject*>(name)) {
@@ -380,12 +391,23 @@ void TParamDialog::BuildLinePages() {
     }
 }
 
+int32_t TParamDialog::VoiceOffForFaxBit() const { return cbSoftDetectOff->isChecked() ? kVoiceOffForFax : 0; }
+
 // UpdateVoiceControls: the dialog's own controls, then every page's rules.
 void TParamDialog::UpdatePageRules() {
   for (TSettingsPage* page : settingsPages_) page->UpdateRules();
   // Chip 160 cannot dial in data mode first nor lift the line by a command of its own.
   const bool chip160 = CurrentLineBlock.ModemChip == 160;
   const bool voice = pageContext_.voiceOn();
+  // The length and file fields look as fields to fill only while the voice functions serve them.
+  for (const char* name : {"seRecTime", "seMinRecTime", "edRepl1", "edRepl2", "edIntroFaxRepl", "edIntroWavRepl", "edScript"})
+    if (auto* field = findChild<QWidget*>(name)) {
+      QPalette colours = field->palette();
+      colours.setColor(QPalette::Base, palette().color(voice ? QPalette::Base : QPalette::Button));
+      field->setPalette(colours);
+    }
+  cbSoftDetectOff->setEnabled(voice && !WT_IsDataOnlyModem());
+  lbVoiceClass->setEnabled(voice);
   cbDataModeDialing->setEnabled(voice && !chip160);
   if (!cbDataModeDialing->isEnabled()) cbDataModeDialing->setChecked(false);
   cb2CommandDialing->setEnabled(!chip160);
@@ -471,7 +493,7 @@ void TParamDialog::BuildModemPages() {
     auto* voice = new QWidget(PageControl3);
     voice->setObjectName("TabSheet4");
     auto* vl = new QVBoxLayout(voice);
-    Add<QLabel>(voice, vl, "lbModemChip");
+    lbVoiceClass = Add<QLabel>(voice, vl, "lbVoiceClass");
     cbModemChip = Add<QComboBox>(voice, vl, "cbModemChip");
     bbAutoDef = Add<QPushButton>(voice, vl, "bbAutoDef");
     cbDisableVoice = Add<QCheckBox>(voice, vl, "cbDisableVoice");
@@ -531,7 +553,10 @@ void TParamDialog::BuildFaxPages() {
     seMaxNPages = AddSpin(l, "seMaxNPages", 0, 5);
     cbRotate = Add<QCheckBox>(page, l, "cbRotate");
     cbAllowColorFax = Add<QCheckBox>(page, l, "cbAllowColorFax");
+    cbSoftDetectOff = Add<QCheckBox>(page, l, "cbSoftDetectOff");
     l->addStretch(1);
+    // The greeting before a fax is offered only while the voice mode stays on for the fax.
+    connect(cbSoftDetectOff, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
     connect(seMaxNPages, &QSpinBox::valueChanged, this, [this] { seMaxNPagesChange(); });
   }
   {
@@ -923,6 +948,8 @@ void TParamDialog::LoadControls() {
   cbRotate->setChecked(v.RTNRotatePage);
   seMaxNPagesChange();
   cbAllowColorFax->setChecked(v.G3ExEnableIn != 0);
+  loadedVoiceSend_ = kx::ReadIniInteger(WT_VoiceSection(), "VoiceSend", 0x5804);
+  cbSoftDetectOff->setChecked((loadedVoiceSend_ & kVoiceOffForFax) || WT_IsDataOnlyModem());
   seTest->setValue(v.TestQuality);
   seRTNQuality->setValue(v.RTNQuality);
   seLossCarier->setValue(v.FaxCarrierLossTimeout * 100);
@@ -1398,6 +1425,7 @@ bool TParamDialog::SaveAllParam() {
           ShowOnlyPage(page);
           return false;
         }
+      batch.Bits(WT_VoiceSection(), "VoiceSend", loadedVoiceSend_, kVoiceOffForFax, VoiceOffForFaxBit());
     }
     int error = 0;
     if (!batch.Commit(SettingsFileName(), &error)) {
@@ -1409,8 +1437,11 @@ bool TParamDialog::SaveAllParam() {
     loadedDisableVoice_ = cbDisableVoice->isChecked();
     LoadedChipItem = cbModemChip->currentIndex();
     CopyToLineModel(current);
-    if (DialogMode != 1)
+    if (DialogMode != 1) {
       for (TSettingsPage* page : settingsPages_) page->PageSaved();
+      loadedVoiceSend_ = (loadedVoiceSend_ & ~kVoiceOffForFax) | VoiceOffForFaxBit();
+      CurrentLineBlock.VoiceSend = static_cast<uint16_t>((CurrentLineBlock.VoiceSend & ~kVoiceOffForFax) | VoiceOffForFaxBit());
+    }
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(current.ModemChip);
     return true;
   } catch (const std::exception& error) {

@@ -141,6 +141,7 @@ class TParamDialog : public QDialog {
   TSnoopMode snoopMode_;
   void BuildLinePages();
   void UpdatePageRules();
+  int32_t VoiceOffForFaxBit() const;
   int DialogMode = 0;
   bool firstRun_ = false;
   TModemFaxSettings loaded_;
@@ -153,6 +154,7 @@ class TParamDialog : public QDialog {
   int32_t ConfirmedModemChip = -1;
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;
+  int32_t loadedVoiceSend_ = 0;
   bool chipChosen_ = false;  // by the user or a detection
   bool activated_ = false;
   int detectionTimeoutMs_ = kDetectionTimeoutMs;
@@ -219,6 +221,8 @@ class TParamDialog : public QDialog {
   QSpinBox* seMaxNPages = nullptr;
   QCheckBox* cbRotate = nullptr;
   QCheckBox* cbAllowColorFax = nullptr;
+  QCheckBox* cbSoftDetectOff = nullptr;
+  QLabel* lbVoiceClass = nullptr;
   QSpinBox* sedConnect = nullptr;
   QSpinBox* seTest = nullptr;
   QSpinBox* seRTNQuality = nullptr;

@@ -1,6 +1,7 @@
 #include "movrafax/settings/settings_batch.h"
 
 #include <cerrno>
+#include <string>
 
 #include "client/common/main_ini.h"
 #include "platform/ini/ini.h"
@@ -28,6 +29,15 @@ void TSettingsBatch::Text(std::string_view section, std::string_view key, std::s
 
 void TSettingsBatch::Always(std::string_view section, std::string_view key, std::string_view value) {
   entries_.push_back({std::string(section), std::string(key), std::string(value), std::string(value), true});
+}
+
+void TSettingsBatch::Bits(std::string_view section, std::string_view key, int32_t loaded, int32_t mask, int32_t bits) {
+  if (TEntry* entry = Find(section, key)) {
+    const int32_t current = static_cast<int32_t>(std::stol(entry->current));
+    entry->current = std::to_string((current & ~mask) | (bits & mask));
+    return;
+  }
+  Int(section, key, loaded, (loaded & ~mask) | (bits & mask));
 }
 
 bool TSettingsBatch::Commit(const std::string& file, int* error) const {

@@ -20,6 +20,10 @@ class TSettingsBatch {
   void Text(std::string_view section, std::string_view key, std::string_view loaded, std::string_view current);
   // Written whatever was loaded (keys every save writes).
   void Always(std::string_view section, std::string_view key, std::string_view value);
+  // The bits under `mask` of a word several pages share, set to `bits`: in the key's entry when
+  // another page has put one in the batch, otherwise in a new entry. Every page of such a word
+  // stores it this way, so that the order of the pages loses no one's bits.
+  void Bits(std::string_view section, std::string_view key, int32_t loaded, int32_t mask, int32_t bits);
 
   // One locked rewrite of `file`. False with the errno in `error` when the file could not be
   // written; the file is then as it was.

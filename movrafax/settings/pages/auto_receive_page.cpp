@@ -13,6 +13,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/state_records.h"
 
 namespace movrafax {
@@ -20,6 +21,9 @@ namespace movrafax {
 namespace {
 
 using enum kx::LanguageSection;
+
+// The tone before the caller's message, in both words of the line's voice bits.
+constexpr int32_t kToneBit = 0x0100;
 
 // The toll saver takes this many rings off while the log book holds a new message.
 constexpr int32_t kTollSaverRings = 2;
@@ -37,6 +41,7 @@ const TControlText kTexts[] = {
     {"lb_seRecTime_unit", "с", "cSec", lsCommon},
     {"lb_seMinRecTime", "Не менее", "cpdNotLess", lsMovraFax},
     {"lb_seMinRecTime_unit", "с", "cSec", lsCommon},
+    {"cbTone", "Тональный сигнал перед записью ответа", "cpdTone", lsMovraFax},
     {"cbSyncReplOff", "Отключать синхронное воспроизведение до окончания реплики автоответчика", "cpdSyncReplOff", lsMovraFax},
     {"cbDirectToScript", "Сразу переходить к дистанционному управлению автоответчиком", "cpdDirectToScript", lsMovraFax},
     {"lb_seWithoutAonPause", "Пауза перед воспроизведением реплики автоответчика при выключенном АОНе, с", "cpdWithoutAonPause", lsMovraFax},
@@ -60,6 +65,7 @@ TAutoReceivePage::TAutoReceivePage(const TPageContext& context, QWidget* parent)
   seRecTime = AddSpinRow("seRecTime", 0, 9999, 5, writeLayout);
   seMinRecTime = AddSpinRow("seMinRecTime", 0, 9999, 5, writeLayout);
   pageLayout()->addWidget(write);
+  cbTone = AddCheck("cbTone");
   cbSyncReplOff = AddCheck("cbSyncReplOff");
   cbDirectToScript = AddCheck("cbDirectToScript");
   seWithoutAonPause = AddSpinRow("seWithoutAonPause", 0, 100);
@@ -87,6 +93,9 @@ void TAutoReceivePage::LoadPage() {
   v.SyncReplOff = kx::ReadIniBool(drv, "SyncReplOff", false);
   v.WithoutAonPause = kx::ReadIniInteger(drv, "WithoutAonPause", 2);
   v.DirectToScript = kx::ReadIniBool(WT_ReceiveSection(), "DirectToScript", false);
+  v.Tone = kx::ReadIniBool("Voice", "ToneBeforeRecord", true);
+  v.AnswerMode = kx::ReadIniInteger(WT_VoiceSection(), "AnswerMode", 0x7815);
+  v.VoiceSend = kx::ReadIniInteger(WT_VoiceSection(), "VoiceSend", 0x5804);
   // The edits show the count the line answers on when the toll saver takes nothing off.
   edRings->setValue(std::max(1, v.Rings - v.TollSaver));
   edRingsAlt->setValue(std::max(1, v.AltRings - v.TollSaver));
@@ -94,6 +103,7 @@ void TAutoReceivePage::LoadPage() {
   seWaitRingResetTime->setValue(v.WaitRingResetTime);
   seRecTime->setValue(v.RecTime);
   seMinRecTime->setValue(v.MinRecTime);
+  cbTone->setChecked(v.Tone && !Holds(context_.voiceSwitchedOff));
   cbSyncReplOff->setChecked(v.SyncReplOff);
   // Kept only while the script editor's button is enabled (the rules after the load).
   cbDirectToScript->setChecked(v.DirectToScript);
@@ -118,6 +128,7 @@ TAutoReceivePage::TValues TAutoReceivePage::Current() const {
   v.SyncReplOff = cbSyncReplOff->isChecked();
   v.WithoutAonPause = seWithoutAonPause->value();
   v.DirectToScript = cbDirectToScript->isChecked();
+  v.Tone = cbTone->isChecked();
   return v;
 }
 
@@ -134,6 +145,10 @@ bool TAutoReceivePage::SavePage(TSettingsBatch& batch) {
   batch.Bool(drv, "SyncReplOff", loaded_.SyncReplOff, v.SyncReplOff);
   batch.Int(drv, "WithoutAonPause", loaded_.WithoutAonPause, v.WithoutAonPause);
   batch.Bool(receive, "DirectToScript", loaded_.DirectToScript, v.DirectToScript);
+  batch.Bool("Voice", "ToneBeforeRecord", loaded_.Tone, v.Tone);
+  const int32_t tone = v.Tone ? kToneBit : 0;
+  batch.Bits(WT_VoiceSection(), "AnswerMode", loaded_.AnswerMode, kToneBit, tone);
+  batch.Bits(WT_VoiceSection(), "VoiceSend", loaded_.VoiceSend, kToneBit, tone);
   return true;
 }
 
@@ -143,6 +158,13 @@ void TAutoReceivePage::PageSaved() {
   CurrentLineBlock.Rings = loaded_.Rings;
   CurrentLineBlock.AltRings = loaded_.AltRings;
   RecTime = loaded_.RecTime;
+  // The main window writes its copy back at close: it must hold what was stored.
+  Settings.ToneBeforeRecord = loaded_.Tone;
+  const int32_t tone = loaded_.Tone ? kToneBit : 0;
+  loaded_.AnswerMode = (loaded_.AnswerMode & ~kToneBit) | tone;
+  loaded_.VoiceSend = (loaded_.VoiceSend & ~kToneBit) | tone;
+  CurrentLineBlock.AnswerMode = static_cast<uint16_t>((CurrentLineBlock.AnswerMode & ~kToneBit) | tone);
+  CurrentLineBlock.VoiceSend = static_cast<uint16_t>((CurrentLineBlock.VoiceSend & ~kToneBit) | tone);
 }
 
 void TAutoReceivePage::DefNames() {
@@ -155,8 +177,10 @@ void TAutoReceivePage::UpdateRules() {
   for (QWidget* control : {static_cast<QWidget*>(findChild<QGroupBox*>("gbWrite")), static_cast<QWidget*>(seRecTime),
                            static_cast<QWidget*>(seMinRecTime)})
     control->setEnabled(voice);
-  cbSyncReplOff->setEnabled(voice);
-  if (!voice) cbSyncReplOff->setChecked(false);
+  for (QCheckBox* box : {cbTone, cbSyncReplOff}) {
+    box->setEnabled(voice);
+    if (!voice) box->setChecked(false);
+  }
   seWithoutAonPause->setEnabled(voice);
   findChild<QLabel*>("lb_seWithoutAonPause")->setEnabled(voice);
   // Straight to remote control: with an answering script to edit, as its editor's button says.

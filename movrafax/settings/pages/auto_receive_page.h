@@ -37,6 +37,8 @@ class TAutoReceivePage : public TLinePage {
     bool SyncReplOff = false;
     int32_t WithoutAonPause = 2;
     bool DirectToScript = false;
+    bool Tone = true;  // [Voice] ToneBeforeRecord
+    int32_t AnswerMode = 0, VoiceSend = 0;
   };
   TValues Current() const;
   void UpdateTollSaverCaption();
@@ -50,6 +52,7 @@ class TAutoReceivePage : public TLinePage {
   QSpinBox* seRecTime = nullptr;
   QSpinBox* seMinRecTime = nullptr;
   QCheckBox* cbDirectToScript = nullptr;
+  QCheckBox* cbTone = nullptr;
   QCheckBox* cbSyncReplOff = nullptr;
   QSpinBox* seWithoutAonPause = nullptr;
   QCheckBox* cbOpenAutoRecFile = nullptr;

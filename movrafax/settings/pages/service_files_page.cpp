@@ -54,18 +54,6 @@ QPushButton* SmallButton(QWidget* owner, const QString& name, const QString& tex
 
 bool Exists(const std::string& file) { return !file.empty() && kx::FileExists(file); }
 
-// The bits of `word` under `mask` replaced by `bits`, in the entry of the key already in the batch
-// (another page stores the other bits) or in an entry of this page's own.
-void StoreBits(TSettingsBatch& batch, const std::string& section, const char* key, int32_t loaded, int32_t mask,
-               int32_t bits) {
-  if (TSettingsBatch::TEntry* entry = batch.Find(section, key)) {
-    const int32_t current = static_cast<int32_t>(std::stol(entry->current));
-    entry->current = std::to_string((current & ~mask) | bits);
-    return;
-  }
-  batch.Int(section, key, loaded, (loaded & ~mask) | bits);
-}
-
 }  // namespace
 
 TServiceFilesPage::TServiceFilesPage(const TPageContext& context, QWidget* parent) : TLinePage("shFol1", context, parent) {
@@ -234,8 +222,8 @@ bool TServiceFilesPage::SavePage(TSettingsBatch& batch) {
   on("History", "MuteReplOn", Slot(kMute));
   text("History", "MuteRepl", Slot(kMute));
   batch.Int("History", "NumMuteRepl", loadedMuteCount_, seMuteRepl->value());
-  StoreBits(batch, voice, "AnswerMode", loadedAnswerMode_, kModeGreeting | kModeConcluding | kModeBreak, AnswerModeBits());
-  StoreBits(batch, voice, "VoiceSend", loadedVoiceSend_, kSendIntroFax | kSendIntroWav, VoiceSendBits());
+  batch.Bits(voice, "AnswerMode", loadedAnswerMode_, kModeGreeting | kModeConcluding | kModeBreak, AnswerModeBits());
+  batch.Bits(voice, "VoiceSend", loadedVoiceSend_, kSendIntroFax | kSendIntroWav, VoiceSendBits());
   return true;
 }
 
@@ -316,9 +304,12 @@ void TServiceFilesPage::UpdateRules() {
   for (QWidget* w : std::initializer_list<QWidget*>{seMuteRepl, findChild<QLabel*>("lb_seMuteRepl"),
                                                     findChild<QLabel*>("lb_seMuteRepl_unit")})
     w->setEnabled(Slot(kMute).edit->isEnabled());
-  // The greeting before a fax: only when the program recognises the answer on outgoing calls.
+  // The greeting before a fax: only when the program recognises the answer on outgoing calls and
+  // the voice mode stays on while the fax is sent.
   auto* outBySoftware = window()->findChild<QCheckBox*>("cbOutSoftDetect");
-  const bool introFax = voice && !WT_IsDataOnlyModem() && (!outBySoftware || outBySoftware->isChecked());
+  auto* voiceOffForFax = window()->findChild<QCheckBox*>("cbSoftDetectOff");
+  const bool introFax = voice && !WT_IsDataOnlyModem() && (!outBySoftware || outBySoftware->isChecked()) &&
+                        !(voiceOffForFax && voiceOffForFax->isChecked());
   TSlot& fax = Slot(kIntroFax);
   fax.tick->setEnabled(introFax);
   if (!introFax && !Holds(context_.dialogLoading)) fax.tick->setChecked(false);

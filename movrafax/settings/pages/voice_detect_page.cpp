@@ -48,6 +48,7 @@ constexpr int32_t kVoiceUsed = 0x0001;
 constexpr int32_t kRecognition = 0x0002;
 constexpr int32_t kBySoftware = 0x0800;
 constexpr int32_t kByModem = 0x1000;
+constexpr int32_t kPairMask = kRecognition | kBySoftware | kByModem;
 
 QCheckBox* AddBox(QGroupBox* group, const char* name) {
   auto* box = new QCheckBox(group);
@@ -139,7 +140,6 @@ void TVoiceDetectPage::LoadPage() {
 
 TVoiceDetectPage::TValues TVoiceDetectPage::Current() const {
   TValues v = loaded_;
-  constexpr int32_t kPairMask = kRecognition | kBySoftware | kByModem;
   // Both words carry "the voice functions are used" and "the answer is recognised" (from the
   // outgoing pair); without the first the engine takes no voice bit at all.
   const int32_t common = (cbOutSoftDetect->isChecked() || cbOutModemDetect->isChecked() ? kRecognition : 0) |
@@ -162,8 +162,8 @@ bool TVoiceDetectPage::SavePage(TSettingsBatch& batch) {
   const std::string voice = WT_VoiceSection();
   const std::string drv = WT_MovraDrvSection();
   const TValues v = Current();
-  batch.Int(voice, "AnswerMode", loaded_.AnswerMode, v.AnswerMode);
-  batch.Int(voice, "VoiceSend", loaded_.VoiceSend, v.VoiceSend);
+  batch.Bits(voice, "AnswerMode", loaded_.AnswerMode, kPairMask | kVoiceUsed, v.AnswerMode);
+  batch.Bits(voice, "VoiceSend", loaded_.VoiceSend, kPairMask | kVoiceUsed, v.VoiceSend);
   batch.Always(WT_SendSection(), "AnswerDetect", std::to_string(v.AnswerDetect));
   batch.Int(voice, "Time_men", loaded_.TimeMen, v.TimeMen);
   batch.Int(voice, "NHBELL", loaded_.NhBell, v.NhBell);
@@ -179,8 +179,9 @@ bool TVoiceDetectPage::SavePage(TSettingsBatch& batch) {
 void TVoiceDetectPage::PageSaved() {
   loaded_ = Current();
   // The main window stores these bits with the rest of its copy.
-  CurrentLineBlock.AnswerMode = static_cast<uint16_t>(loaded_.AnswerMode);
-  CurrentLineBlock.VoiceSend = static_cast<uint16_t>(loaded_.VoiceSend);
+  constexpr int32_t kMine = kPairMask | kVoiceUsed;
+  CurrentLineBlock.AnswerMode = static_cast<uint16_t>((CurrentLineBlock.AnswerMode & ~kMine) | (loaded_.AnswerMode & kMine));
+  CurrentLineBlock.VoiceSend = static_cast<uint16_t>((CurrentLineBlock.VoiceSend & ~kMine) | (loaded_.VoiceSend & kMine));
   CurrentLineBlock.AnswerDetect = static_cast<uint16_t>(loaded_.AnswerDetect);
 }
 

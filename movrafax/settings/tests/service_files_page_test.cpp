@@ -77,8 +77,8 @@ TEST_F(ServiceFilesPageTest, ATickWithoutItsFileAsksForOneAndCancelLeavesItOff) 
   dialog_->accept();
   EXPECT_EQ(Key("Voice1", "AnswRepl"), folder_.path() + "hello.wav");
   // The recognition page's bits (0x1000 kept, 0x02 the answer recognised, 0x01 the voice functions
-  // used) with the greeting's.
-  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x1000 | 0x2 | 0x1 | 0x4 | 0x4000));
+  // used) and the tone before the message (0x100, ticked by default) with the greeting's.
+  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x1000 | 0x100 | 0x2 | 0x1 | 0x4 | 0x4000));
   EXPECT_EQ(PerLineGui(CurrentLine)->AnswRepl, folder_.path() + "hello.wav");
   LineContext* ctx = EngineLine();
   EXPECT_EQ(ctx->settings.answRepl[0], folder_.path() + "hello.wav");

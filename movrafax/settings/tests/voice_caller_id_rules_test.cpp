@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/settings/pages/digit_groups.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
@@ -76,8 +78,8 @@ constexpr const char* kFile =
     "SilenceLen=9\nSilenceVol=300\nPCID=0\nAONType=3\nAonUseModemSetting=1\nAONNumberLength=6\nAonMask=2\n"
     "AONTime1=300\nAONTime2=150\nAONTime3=900\nAONGain=100\nAONLevel=70\nAonMeandr=1\nAONQuality=2\nEmulCID=1\n"
     "EmulCIDTime=500\nIgnoreCIDMessages=10\nAONDGroup=33\nAONDGroup2=2222\n"
-    "[Voice1]\nTime_men=30\nNHBELL=8\nAnswerMode=14359\nVoiceSend=2054\nLineDirectOut=6\nLineDirectIn=7\n"
-    "LineDirectRec=4\nQualityM=1\n[Send1]\nAnswerDetect=1\n[History]\nCategoryOn=1\n";
+    "[Voice1]\nTime_men=30\nNHBELL=8\nAnswerMode=14359\nVoiceSend=2182\nLineDirectOut=6\nLineDirectIn=7\n"
+    "LineDirectRec=4\nQualityM=1\n[Send1]\nAnswerDetect=1\n[History]\nCategoryOn=1\n[Voice]\nToneBeforeRecord=0\n";
 
 TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReadsIt) {
   folder_.Write("movrafax.ini", kFile);
@@ -90,6 +92,8 @@ TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReads
     EXPECT_FALSE(C<QCheckBox>(d, "cbDDN_NMBR")->isChecked());
     EXPECT_TRUE(C<QCheckBox>(d, "cbOutSoftDetect")->isChecked());
     EXPECT_FALSE(C<QCheckBox>(d, "cbOutModemDetect")->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(d, "cbSoftDetectOff")->isChecked());
+    EXPECT_FALSE(C<QCheckBox>(d, "cbTone")->isChecked());
   });
   const struct {
     const char* section;
@@ -111,10 +115,10 @@ TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReads
       // The greeting switches whose files are missing are stored cleared (0x04 and 0x2000 of the
       // answer mode, 0x04 of the voice sending); the voice functions in use set 0x01 of both.
       {"Voice1", "NHBELL", "8"},                 {"Voice1", "AnswerMode", std::to_string(14359 & ~(0x4 | 0x2000))},
-      {"Voice1", "VoiceSend", std::to_string((2054 & ~0x4) | 0x1)}, {"Voice1", "LineDirectOut", "6"},
+      {"Voice1", "VoiceSend", std::to_string((2182 & ~0x4) | 0x1)}, {"Voice1", "LineDirectOut", "6"},
       {"Voice1", "LineDirectIn", "7"},           {"Voice1", "LineDirectRec", "4"},
       {"Voice1", "QualityM", "1"},               {"Send1", "AnswerDetect", "1"},
-      {"History", "CategoryOn", "1"},
+      {"History", "CategoryOn", "1"},         {"Voice", "ToneBeforeRecord", "0"},
   };
   for (const auto& row : rows) EXPECT_EQ(Key(row.section, row.key), row.value) << row.section << " " << row.key;
 
@@ -147,6 +151,38 @@ TEST_F(VoiceCallerIdRulesTest, AFileOfOtherValuesSavesUnchangedAndTheEngineReads
   EXPECT_EQ(s.lineDirectRec, 4);
   EXPECT_EQ(s.qualityM, 1);
   EXPECT_EQ(s.categoryOn, 1);
+  EXPECT_EQ(s.voiceSend & 0x80, 0x80);
+  EXPECT_EQ(s.answerMode[0] & 0x100, 0);
+}
+
+// The tone before the message and the voice mode left for a fax: the box, [Voice] and the bits
+// of both words as the engine reads them, whatever else the pages store in those words.
+TEST_F(VoiceCallerIdRulesTest, TheToneAndTheVoiceModeForAFax) {
+  const struct {
+    bool tone;
+    bool voiceOffForFax;
+  } rows[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("tone ") + (row.tone ? "on" : "off") + ", voice off for a fax " + (row.voiceOffForFax ? "on" : "off"));
+    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n[Voice1]\nAnswerMode=" + std::to_string(0x0800 | 0x100) +
+                                      "\nVoiceSend=" + std::to_string(0x0800 | 0x100) + "\n");
+    Save([&row](TParamDialog& d) {
+      C<QCheckBox>(d, "cbTone")->setChecked(row.tone);
+      C<QCheckBox>(d, "cbSoftDetectOff")->setChecked(row.voiceOffForFax);
+      // Another page's bit of the same word changes in the same save.
+      QTest::mouseClick(C<QCheckBox>(d, "cbInModemDetect"), Qt::LeftButton);
+    });
+    const int tone = row.tone ? 0x100 : 0;
+    EXPECT_EQ(Key("Voice", "ToneBeforeRecord"), row.tone ? "1" : "0");
+    EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x0800 | 0x1000 | 0x2 | 0x1 | tone));
+    EXPECT_EQ(Key("Voice1", "VoiceSend"), std::to_string(0x0800 | 0x2 | 0x1 | tone | (row.voiceOffForFax ? 0x80 : 0)));
+    EXPECT_EQ(Settings.ToneBeforeRecord, row.tone);
+    EXPECT_EQ(CurrentLineBlock.VoiceSend & (0x80 | 0x100 | 0x1000), (row.voiceOffForFax ? 0x80 : 0) | tone);
+    EXPECT_EQ(CurrentLineBlock.AnswerMode & (0x100 | 0x1000), 0x1000 | tone);
+    const auto& s = EngineLine()->settings;
+    EXPECT_EQ(s.voiceSend & 0x80, row.voiceOffForFax ? 0x80 : 0);
+    EXPECT_EQ(s.answerMode[0] & 0x100, tone);
+  }
 }
 
 // Each row: what the user does on the pages, and the keys then stored.
@@ -263,11 +299,12 @@ TEST_F(VoiceCallerIdRulesTest, TheRecognitionPairsKeepOneTicked) {
   QTest::mouseClick(C<QCheckBox>("cbInModemDetect"), Qt::LeftButton);
   EXPECT_FALSE(C<QCheckBox>("cbSpPhoneDetect")->isChecked());
   dialog_->accept();
-  // The last click took the modem's box off the incoming pair: the program's is back.
-  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x0800 | 0x2 | 0x1));
-  EXPECT_EQ(Key("Voice1", "VoiceSend"), std::to_string(0x1000 | 0x2 | 0x1));
+  // The last click took the modem's box off the incoming pair: the program's is back. The tone
+  // before the message (ticked by default) sets its bit in both words.
+  EXPECT_EQ(Key("Voice1", "AnswerMode"), std::to_string(0x0800 | 0x100 | 0x2 | 0x1));
+  EXPECT_EQ(Key("Voice1", "VoiceSend"), std::to_string(0x1000 | 0x100 | 0x2 | 0x1));
   EXPECT_EQ(Key("Send1", "AnswerDetect"), "2");
-  EXPECT_EQ(CurrentLineBlock.VoiceSend, 0x1000 | 0x2 | 0x1);
+  EXPECT_EQ(CurrentLineBlock.VoiceSend, 0x1000 | 0x100 | 0x2 | 0x1);
 }
 
 TEST_F(VoiceCallerIdRulesTest, SwitchingTheVoiceFunctionsOffAndOn) {
@@ -279,12 +316,12 @@ TEST_F(VoiceCallerIdRulesTest, SwitchingTheVoiceFunctionsOffAndOn) {
   EXPECT_EQ(C<QSpinBox>("seHoldTime")->value(), 0);
   EXPECT_EQ(C<QSpinBox>("seHoldTime2")->value(), 0);
   EXPECT_FALSE(Enabled("shAON2"));
-  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect"}) {
+  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect", "cbTone"}) {
     EXPECT_FALSE(C<QCheckBox>(box)->isChecked()) << box;
     EXPECT_FALSE(Enabled(box)) << box;
   }
   QTest::mouseClick(C<QCheckBox>("cbDisableVoice"), Qt::LeftButton);
-  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect"}) {
+  for (const char* box : {"cbOutModemDetect", "cbOutSoftDetect", "cbInModemDetect", "cbInSoftDetect", "cbTone"}) {
     EXPECT_TRUE(C<QCheckBox>(box)->isChecked()) << box;
     EXPECT_TRUE(Enabled(box)) << box;
   }
@@ -339,6 +376,30 @@ TEST_F(VoiceCallerIdRulesTest, TheRulesOverChipsAndModemFlags) {
     EXPECT_EQ(Enabled("cbShowAONPanel"), voice || item == 0);
     EXPECT_EQ(Enabled("cbDataModeDialing"), voice && chip != 160);
     EXPECT_EQ(Enabled("cb2CommandDialing"), chip != 160);
+    EXPECT_EQ(Enabled("cbSoftDetectOff"), voice);
+    EXPECT_EQ(Enabled("lbVoiceClass"), voice);
+    EXPECT_EQ(Enabled("cbTone"), voice);
+    if (!voice) {
+      EXPECT_FALSE(C<QCheckBox>("cbTone")->isChecked());
+    }
+    // The length and file fields look as fields to fill only with the voice functions.
+    for (const char* field : {"seRecTime", "seMinRecTime", "edRepl1", "edRepl2", "edIntroFaxRepl", "edIntroWavRepl", "edScript"})
+      EXPECT_EQ(C<QWidget>(field)->palette().color(QPalette::Base),
+                dialog_->palette().color(voice ? QPalette::Base : QPalette::Button))
+          << field;
+    // The greeting before a fax needs the voice mode kept while the fax is sent.
+    if (voice) {
+      // The program recognises the answer: the loader's tick went with the chip of no voice.
+      if (!C<QCheckBox>("cbOutSoftDetect")->isChecked()) QTest::mouseClick(C<QCheckBox>("cbOutSoftDetect"), Qt::LeftButton);
+      C<QCheckBox>("cbSoftDetectOff")->setChecked(false);
+      EXPECT_TRUE(Enabled("cbIntroFaxRepl"));
+      C<QCheckBox>("cbIntroFaxRepl")->setChecked(true);
+      QTest::mouseClick(C<QCheckBox>("cbSoftDetectOff"), Qt::LeftButton);
+      EXPECT_FALSE(Enabled("cbIntroFaxRepl"));
+      EXPECT_FALSE(C<QCheckBox>("cbIntroFaxRepl")->isChecked());
+    } else {
+      EXPECT_FALSE(Enabled("cbIntroFaxRepl"));
+    }
     EXPECT_EQ(Shown("seBlockingT3"), chip == 35);
     EXPECT_EQ(Shown("cbSNOOP_InAONOn"), chip == 35 || chip == 83);
     EXPECT_EQ(Shown("seSnoopAonRetries"), chip == 35);
@@ -379,7 +440,8 @@ TEST_F(VoiceCallerIdRulesTest, ThePagesInBothLanguages) {
     if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
     Open("[Voice1]\nModemChip=48\n");
     dialog_->show();
-    for (const char* page : {"shAON0", "shAON1", "shAON6", "shVoice2", "shVoice3", "shVoice0", "shAON5", "shFol1"}) {
+    for (const char* page :
+         {"shAON0", "shAON1", "shAON6", "shVoice2", "shVoice3", "shVoice0", "shAON5", "shFol1", "shFax0", "shRec1", "shMdm1"}) {
       ASSERT_NO_FATAL_FAILURE(Show(page));
       EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, std::string("movrafax_page_") + page + "_" + language).empty());
     }
