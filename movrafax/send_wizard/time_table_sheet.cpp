@@ -351,7 +351,11 @@ void TTimeTableSheet::cbRepDeliveryClick() {
 }
 
 void TTimeTableSheet::rbDefaultPriorClick() {
-  for (QWidget* widget : std::initializer_list<QWidget*>{lbStartPrior, tbStartPrior, lbStartPriorVal})
+  // All three bars belong to the job's own priority: the minimum and the step are the user's to set
+  // as much as the start.
+  for (QWidget* widget : std::initializer_list<QWidget*>{lbStartPrior, tbStartPrior, lbStartPriorVal, lbMinPrior,
+                                                        tbMinPrior, lbMinPriorVal, lbStepPrior, tbStepPrior,
+                                                        lbStepPriorVal})
     widget->setEnabled(rbPrior->isChecked());
 }
 

@@ -44,6 +44,7 @@
 #include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/send_wizard/time_table_sheet.h"
 #include "platform/codepage/codepage.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/wizard_test_support.h"
@@ -562,6 +563,26 @@ TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
     Click(&w, "CancelBtn");
   });
   EXPECT_FALSE(std::filesystem::exists(data_ + "Service/" SCHEDULE_JOB_FILE));
+}
+
+// "Другой" hands the user all three priority bars; the phonebook's priority takes them all away.
+TEST_F(SendWizard, TheOwnPriorityLetsTheUserMoveEveryBar) {
+  TTimeTableSheet sheet;
+  sheet.TimeTableSheetShow(true);
+  const std::initializer_list<QSlider*> bars{sheet.tbStartPrior, sheet.tbMinPrior, sheet.tbStepPrior};
+  sheet.rbDefaultPrior->click();
+  for (QSlider* bar : bars) EXPECT_FALSE(bar->isEnabled()) << bar->objectName().toStdString();
+  sheet.rbPrior->click();
+  for (QSlider* bar : bars) EXPECT_TRUE(bar->isEnabled()) << bar->objectName().toStdString();
+  sheet.tbStartPrior->setValue(10);
+  sheet.tbMinPrior->setValue(2);
+  sheet.tbStepPrior->setValue(1);
+  QTest::keyClick(sheet.tbMinPrior, Qt::Key_PageUp);
+  QTest::keyClick(sheet.tbStepPrior, Qt::Key_Up);
+  EXPECT_EQ(sheet.tbMinPrior->value(), 6) << "a page is four";
+  EXPECT_EQ(sheet.tbStepPrior->value(), 2);
+  EXPECT_EQ(sheet.lbMinPriorVal->text(), "6");
+  EXPECT_EQ(sheet.lbStepPriorVal->text(), "2");
 }
 
 // The sheet's options that need a phonebook or a graph are off for a typed recipient with the

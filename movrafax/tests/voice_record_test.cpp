@@ -276,6 +276,26 @@ TEST_F(VoiceDialog, TheDialogInEnglish) {
   kx::LangIni.reset();
 }
 
+// The two "Длительность:" captions belong to two sides: the recording's beside its progress, the
+// playback's under the role list with the position bar, which takes the list's left edge and width.
+TEST_F(VoiceDialog, EachDurationStandsWithItsOwnSide) {
+  OpenDialog([&](TPlayRecDlg& d) {
+    const auto box = [&](const char* name) {
+      auto* widget = Find<QWidget>(d, name);
+      return QRect(widget->mapTo(&d, QPoint(0, 0)), widget->size());
+    };
+    const QRect roles = box("cbUseAs"), bar = box("PositionBar");
+    EXPECT_EQ(bar.left(), roles.left());
+    EXPECT_EQ(bar.width(), roles.width());
+    EXPECT_GT(bar.top(), roles.bottom()) << "under the role list";
+    EXPECT_GE(box("lbPTime").left(), roles.left()) << "the playback's time is on the playback side";
+    EXPECT_GT(box("lbPTime").top(), bar.bottom());
+    EXPECT_LT(box("lbRTime").right(), box("lbUseAs").left()) << "the recording's time is on the recording side";
+    EXPECT_GT(box("lbRTime").top(), box("Gauge2").bottom());
+    d.reject();
+  });
+}
+
 TEST_F(VoiceDialog, PlayingOnTheCardGivesTheFilesSamples) {
   const std::string tone = Sine(send_ + "tone.wav", "11025", "1", "700");
   const std::string played = folder_ / "played.wav";
