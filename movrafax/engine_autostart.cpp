@@ -72,16 +72,13 @@ void WT_ApplyEngineAutostart() {
     WT_StartupShortcut(Settings.AutoRun ? 2 : 3);
     return;
   }
-  WT_SetServiceStartType(Settings.AutoRun);
-}
-
-void WT_SetServiceStartType(bool atBoot) {
   if (platform::CanManageServices()) {
-    if (Core.ChangeKXServiceConfig) Core.ChangeKXServiceConfig("KxDrv32", atBoot ? kServiceAtBoot : kServiceOnDemand, 0, 0, 0);
+    if (Core.ChangeKXServiceConfig)
+      Core.ChangeKXServiceConfig("KxDrv32", Settings.AutoRun ? kServiceAtBoot : kServiceOnDemand, 0, 0, 0);
     return;
   }
   // Without the right to change services the privileged helper does it, once the user agrees.
-  kx::RunProgram(ServiceStartTypeCommand(atBoot), kx::kShowNormal);
+  kx::RunProgram(ServiceStartTypeCommand(Settings.AutoRun), kx::kShowNormal);
 }
 
 std::vector<std::string> ServiceStartTypeCommand(bool atBoot) {

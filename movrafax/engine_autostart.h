@@ -14,11 +14,9 @@ std::string StartupShortcutFile();
 // nothing. False when the entry could not be written or removed.
 bool WT_StartupShortcut(int mode);
 // At the window's destruction: [User] AutoRun decides. Without service mode the autostart entry;
-// in service mode the start type (2 at boot, 3 on demand).
+// in service mode the start type (2 at boot, 3 on demand) through kxcore32's ChangeKXServiceConfig
+// where this user may change services, otherwise through the privileged helper (pkexec).
 void WT_ApplyEngineAutostart();
-// The service's start type, at boot or on demand: through kxcore32's ChangeKXServiceConfig where
-// this user may change services, otherwise through the privileged helper (pkexec).
-void WT_SetServiceStartType(bool atBoot);
 // The helper's run that sets the start type.
 std::vector<std::string> ServiceStartTypeCommand(bool atBoot);
 // The program `name` as found on PATH; empty when it is not there.

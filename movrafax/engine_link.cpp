@@ -7,7 +7,6 @@
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
-#include "platform/lock/named_mutex.h"
 
 namespace movrafax {
 
@@ -43,18 +42,6 @@ void StopEngineAndDetach(bool endEngine) {
     record->LineMapping = 0;
   }
   CurrentLineRecord = nullptr;
-}
-
-bool StopEngineOfModeAndDetach(bool serviceWide) {
-  const CommandSendResult result = SendCommandTextOnce(CurrentLine, serviceWide, " /e");
-  StopEngineAndDetach(false);
-  return result == CommandSendResult::kSent || result == CommandSendResult::kAlreadyWaiting;
-}
-
-bool EngineRuns() {
-  // The names the engine itself takes: the desktop engine's and the service's.
-  return platform::SingleInstanceLock::HeldElsewhere("kxdrv32") ||
-         platform::SingleInstanceLock::HeldElsewhere("Global\\kxdrv32");
 }
 
 void SendInitialViewCommand(int scale) { SendLineCommand(" /g" + std::to_string(scale), 1); }

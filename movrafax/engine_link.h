@@ -16,12 +16,6 @@ bool OpenEngineRecord(int line, uint32_t mainWindow);
 // Releases every attached line (the engine no longer reaches the window); with `endEngine`, " /e"
 // is sent to the current line first.
 void StopEngineAndDetach(bool endEngine);
-// " /e" to the current line's engine in the records of the mode it was started in (the stored mode
-// may already name the other, whose command would start a new engine), then every line released.
-// False when no engine took the command; the lines are released all the same.
-bool StopEngineOfModeAndDetach(bool serviceWide);
-// An engine runs for this user, on the desktop or as the service: one holds the engine's lock.
-bool EngineRuns();
 // " /g<scale>" to line 1: the engine starts with it when none runs.
 void SendInitialViewCommand(int scale);
 // The plain close: the engine is ended unless [MovraDrv] AlwaysInMemory keeps it.

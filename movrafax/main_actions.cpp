@@ -7,11 +7,7 @@
 
 #include "client/common/event_sounds.h"
 #include "client/common/lang_qt.h"
-#include "client/common/main_ini.h"
 #include "client/common/text_utils.h"
-#include "kxdrv32/core/line_record.h"
-#include "movrafax/engine_autostart.h"
-#include "movrafax/engine_link.h"
 #include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
@@ -25,8 +21,6 @@ namespace {
 
 constexpr int kAppliedSound = 7;
 constexpr int kCancelSound = 8;
-// [MovraDrv] NTService of the engine run as the service.
-constexpr int32_t kServiceModeStored = 3;
 
 // A caption and its hint of the form "short|long": the tool tip and the status-bar text.
 void SetHint(QAction* action, const std::string& hint) {
@@ -91,21 +85,6 @@ void TKXForm1::ShowSettingsDialog() {
   RefreshFace();
 }
 
-void TKXForm1::ApplyEngineRunMode() {
-  // The dialog has stored its service box; the model keeps the mode the engine runs in.
-  const bool serviceMode = kx::ReadIniInteger("MovraDrv", "NTService", 1) == kServiceModeStored;
-  if (serviceMode == Settings.ServiceMode) {
-    // The engine reads the stored settings again.
-    SendLineCommand(" /c", CurrentLine);
-    return;
-  }
-  // The engine of the old mode ends; the tick starts the new one once it has gone.
-  if (CurrentLineRecord && CurrentLineRecord->engineWindow) StopEngineOfModeAndDetach(Settings.ServiceMode);
-  engineRestartWait_ = true;
-  if (serviceMode) WT_SetServiceStartType(Settings.AutoRun);
-  Settings.ServiceMode = serviceMode;
-}
-
 void TKXForm1::ApplySettings() {
   kx::PlayEventSound(kAppliedSound);
   WT_WriteParam();
@@ -113,7 +92,8 @@ void TKXForm1::ApplySettings() {
     LanguageSwitched = false;
     ReloadLanguage(true);
   }
-  ApplyEngineRunMode();
+  // The engine reads the stored settings again.
+  SendLineCommand(" /c", CurrentLine);
   if (face_) face_->ShowAnswerIndicators(true);
   UpdateEditorAction();
   display_.RequestFullRefresh();

@@ -272,10 +272,6 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
-  if (engineRestartWait_ && !EngineRuns()) {
-    engineRestartWait_ = false;
-    SendInitialViewCommand(GetViewScale());
-  }
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();

@@ -79,9 +79,6 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
   void ShowSettingsDialog();
   void ApplySettings() override;
-  // The settings' engine run mode: unchanged, the engine reloads the settings; changed, it is
-  // ended and started again in the new mode.
-  void ApplyEngineRunMode();
   // The language of the settings opened again and every text of the window set in it; with
   // `broadcast` the other programs of the suite are told to do the same.
   void ReloadLanguage(bool broadcast);
@@ -136,9 +133,6 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;
   bool closed_ = false;
-  // The engine is being restarted after a change of its run mode: the tick starts it again once
-  // the old one has ended.
-  bool engineRestartWait_ = false;
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
   TSendDialog* sendDialog_ = nullptr;

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,8 +22,6 @@
 #include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/mode_label.h"
-#include "movrafax/program_settings.h"
-#include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "movrafax/switches.h"
 #include "movrafax/tests/run_support.h"
@@ -190,70 +187,6 @@ TEST_F(WindowActions, TheTipOfTheDayOpensOnceARunWhenTheLanguageHasATipFile) {
   form_->ShowTipOfTheDay();
   EXPECT_EQ(kx::TGenTipsBox::Current(), nullptr) << "shown already in this run";
   kx::ProgramPath = kept;
-}
-
-// The engine's run mode changed in the settings: the running engine ends and the tick starts a new
-// one once it has gone (the service's start type asked of the privileged helper, here a pkexec on
-// PATH that writes down its arguments); an unchanged mode only has the engine read the settings.
-TEST_F(WindowActions, AChangedRunModeRestartsTheEngineAndAnUnchangedOneReloadsTheSettings) {
-  const std::string bin = folder_.path() + "/bin/";
-  const std::string helperLog = folder_.path() + "/pkexec.log";
-  fs::create_directories(bin);
-  std::ofstream(bin + "pkexec") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << helperLog << "'\nexit 1\n";
-  fs::permissions(bin + "pkexec", fs::perms::owner_all);
-  platform::testing::ScopedEnv path("PATH", bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
-  // No unit folder anybody may write to: the service is never really set up.
-  platform::testing::ScopedEnv units("KX_SYSTEMD_UNIT_DIR", folder_.path() + "/no units/");
-  const std::vector<pid_t> first = testing::OurEngines();
-  ASSERT_EQ(first.size(), 1u);
-  std::vector<std::string> commands;
-  const TLineCommandSink sender = SendLineCommand;
-  SendLineCommand = [&](std::string_view command, int line) {
-    commands.emplace_back(command);
-    sender(command, line);
-  };
-  const auto applyWithService = [&](bool service) {
-    commands.clear();
-    SaveInt("MovraDrv", "NTService", service ? 3 : 1);
-    form_->ApplySettings();
-  };
-
-  applyWithService(false);
-  EXPECT_EQ(commands, std::vector<std::string>{" /c"}) << "the mode stays: the settings are read again";
-  EXPECT_EQ(testing::OurEngines(), first);
-
-  applyWithService(true);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const std::vector<pid_t> now = testing::OurEngines();
-        return std::find(now.begin(), now.end(), first[0]) == now.end();
-      },
-      30000))
-      << "the engine did not end";
-  EXPECT_EQ(CurrentLineRecord, nullptr) << "the window let go of the ended engine's line";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !commands.empty(); }, 30000));
-  EXPECT_EQ(commands, std::vector<std::string>{" /g5"}) << "the tick started the engine again";
-  std::string asked;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        std::ifstream log(helperLog);
-        asked.assign(std::istreambuf_iterator<char>(log), {});
-        return asked.find(kx::ProgramPath + "kxelevation\nservice-start-type\ndemand\n") != std::string::npos;
-      },
-      10000))
-      << "the service's start type was not asked for: " << asked;
-
-  // Back to the desktop: the engine that now starts stays and serves the line.
-  applyWithService(false);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const std::vector<pid_t> now = testing::OurEngines();
-        return now.size() == 1 && now != first && CurrentLineRecord && CurrentLineRecord->engineWindow != 0;
-      },
-      60000))
-      << "no new engine serves the line; " << ::testing::PrintToString(commands);
-  EXPECT_EQ(commands.back(), " /g5");
-  SendLineCommand = sender;
 }
 
 class WindowActionsInEnglish : public WindowActions {

@@ -31,9 +31,6 @@ class SingleInstanceLock {
 public:
     bool Acquire(std::string_view program, int* error = nullptr);
     void Release() { mutex_.Release(); }
-    // True while another holder keeps the instance lock of `program`; only looks, takes nothing,
-    // so a starting instance never finds it taken by the one who asks.
-    static bool HeldElsewhere(std::string_view program);
     bool held() const { return mutex_.held(); }
 
 private:

@@ -149,19 +149,10 @@ TEST_F(NamedMutexTest, SingleInstanceLockAdmitsOneInstanceUntilReleased) {
 TEST_F(NamedMutexTest, SingleInstanceLockOfAKilledProgramIsFreeAgain) {
     auto holder = StartHolder("movrafax.instance");
     SingleInstanceLock lock;
-    EXPECT_TRUE(SingleInstanceLock::HeldElsewhere("movrafax"));
     EXPECT_FALSE(lock.Acquire("movrafax"));
     holder->Kill(SIGKILL);
     holder->Wait();
-    EXPECT_FALSE(SingleInstanceLock::HeldElsewhere("movrafax")) << "a dead holder holds nothing";
-    EXPECT_FALSE(SingleInstanceLock::HeldElsewhere("movrafax")) << "and the look took nothing";
     EXPECT_TRUE(lock.Acquire("movrafax"));
-}
-
-TEST_F(NamedMutexTest, AnInstanceLockNeverTakenIsNotHeld) {
-    EXPECT_FALSE(SingleInstanceLock::HeldElsewhere("kxphone"));
-    SingleInstanceLock lock;
-    EXPECT_TRUE(lock.Acquire("kxphone")) << "the look made no holder";
 }
 
 TEST_F(NamedMutexTest, ServiceWideMutexIsSharedWithTheServiceGroup) {
