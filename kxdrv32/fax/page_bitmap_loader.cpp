@@ -23,8 +23,8 @@ bool HasFineRows(HBITMAP bitmap) {
 
 }  // namespace
 
-bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribute, bool headerTemplate) {
-    if (headerTemplate || (page == 1 && session.StartsWithCoverPage)) return true;
+bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribute) {
+    if (page == 1 && session.StartsWithCoverPage) return true;
     return (attribute & ~uint32_t{FAX_ATTR_TIFF_PATH}) > FAX_ATTR_FINE;
 }
 
@@ -37,9 +37,7 @@ int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedB
     if (!bitmap) {
         const int32_t info = GetFaxPageInfo(file.c_str(), page);
         attribute = PACKED_FAX_IS_ERROR(info) ? 0 : PACKED_FAX_ATTRIBUTE(info);
-        const bool headerTemplate =
-            ReadSetting(ctx, [](const LineSettings& line) { return line.headerOff == 0 && line.headerShortFlag; });
-        if (!PageNeedsBitmap(s, page, attribute, headerTemplate)) return 1;
+        if (!PageNeedsBitmap(s, page, attribute)) return 1;
         if (page == 1 && s.StartsWithCoverPage) {
             bitmap = LoadCoverPageBitmap(ctx, file, 1, ctx->faxPageCounters.documentPages, 1);
             if (!bitmap) {

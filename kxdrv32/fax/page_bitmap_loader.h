@@ -11,10 +11,9 @@ struct LineContext;
 
 namespace fax {
 
-// Whether the page goes from a bitmap: the cover page, a page whose attribute byte (without the
-// TIFF-path bit) says more than "normal or fine black and white", or any page when its header band
-// is drawn from a header template (`headerTemplate`), which only the bitmap path can carry.
-bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribute, bool headerTemplate);
+// Whether the page goes from a bitmap: the cover page, or a page whose attribute byte (without
+// the TIFF-path bit) says more than "normal or fine black and white".
+bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribute);
 
 // Loads the page into the line's page bitmap: 0 when it is there (`loaded` describes it), 1 when
 // the page goes from its coded data, -1 when a page that needs a bitmap cannot be loaded.

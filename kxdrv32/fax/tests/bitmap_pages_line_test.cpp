@@ -95,36 +95,6 @@ TEST_F(BitmapPagesLine, ACoverPageArrivesWithTheSessionsFieldValuesDrawn) {
     platform::DeleteBitmap(stored);
 }
 
-// A black-and-white page whose header comes from a header template goes from its bitmap, the only
-// road that carries the template's band: the remote gets the band drawn above the page.
-TEST_F(BitmapPagesLine, APlainPageUnderAHeaderTemplateArrivesWithTheTemplateAbove) {
-    platform::testing::IsolatedObjects objects;
-    test::BuiltLibraries libraries;
-    libraries.Load(folder_.File("registry.ini"));
-    const std::string header = folder_.File("short header.kxc");
-    ASSERT_EQ(kx::testing::WriteTemplate(header, {kx::testing::TemplateField(kx::cfkSender, "От:", 60, 20, 900, 50)}, 300) &
-                  0xFFFF,
-              0);
-    const std::string source = folder_.File("source.tif");
-    const std::string received = folder_.File("remote.tif");
-    ASSERT_TRUE(test::WritePatternTiff(source, 1, 160));
-    ctx_->settings.headerOff = ctx_->session.headerOff = 0;
-    ctx_->settings.headerShortFlag = true;
-    ctx_->settings.headerLayout1 = ctx_->session.headerLayout1 = 1;
-    ctx_->settings.coverHeaderFile[1] = header;
-    ctx_->session.senderText = "Movra Ltd";
-    Start({"--rx", received, "--ident", "REMOTE HEADER"});
-
-    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
-    EXPECT_EQ(RemoteResult().Number("pages_rx"), 1);
-    bench_.WaitExit(20000);
-    const std::string log = EngineLog();
-    EXPECT_NE(log.find("Header loaded to bitmap"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Cover header not available"), std::string::npos) << log;
-    const int band = test::HeaderBandRows(test::ReadTiffPage(received, 1), test::ReadTiffPage(source, 1));
-    EXPECT_GT(band, 0) << "the template's band above the page, which follows pixel for pixel";
-}
-
 struct MrCase {
     const char* name;
     bool ecm;
