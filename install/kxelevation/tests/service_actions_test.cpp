@@ -30,21 +30,25 @@ int RunHelper(const std::string& action, const std::vector<std::string>& argumen
     return helper.Wait(30000, &code) ? code : -1;
 }
 
-TEST(ElevatedServiceActions, InstallWritesTheNotifyingUnitAndStartsItRemoveTakesItAway) {
+// A unit folder of the test's own and a systemctl on PATH that writes down what it is asked.
+class ElevatedServiceActions : public ::testing::Test {
+protected:
+    ElevatedServiceActions() {
+        fs::create_directories(units);
+        fs::create_directories(bin);
+        std::ofstream(bin + "/systemctl") << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
+        chmod((bin + "/systemctl").c_str(), 0755);
+    }
     TempFolder top;
     const std::string units = top / "units";
     const std::string bin = top / "bin";
-    fs::create_directories(units);
-    fs::create_directories(bin);
     const std::string calls = top / "systemctl.log";
-    {
-        std::ofstream fake(bin + "/systemctl");
-        fake << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
-    }
-    chmod((bin + "/systemctl").c_str(), 0755);
-    ScopedEnv unitDir("KX_SYSTEMD_UNIT_DIR", units);
-    ScopedEnv path("PATH", bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
-    ScopedEnv registry("KX_REGISTRY_FILE", top / "registry.ini");
+    ScopedEnv unitDir{"KX_SYSTEMD_UNIT_DIR", units};
+    ScopedEnv path{"PATH", bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    ScopedEnv registry{"KX_REGISTRY_FILE", top / "registry.ini"};
+};
+
+TEST_F(ElevatedServiceActions, InstallWritesTheNotifyingUnitAndStartsItRemoveTakesItAway) {
 
     EXPECT_EQ(RunHelper("service-install-auto"), 0);
     const std::string unit = Read(units + "/KxDrv32.service");
@@ -60,21 +64,7 @@ TEST(ElevatedServiceActions, InstallWritesTheNotifyingUnitAndStartsItRemoveTakes
 }
 
 // The start type is one of two fixed words; anything else is refused before anything runs.
-TEST(ElevatedServiceActions, TheStartTypeTakesAutoOrDemandAndRefusesAnythingElse) {
-    TempFolder top;
-    const std::string units = top / "units";
-    const std::string bin = top / "bin";
-    fs::create_directories(units);
-    fs::create_directories(bin);
-    const std::string calls = top / "systemctl.log";
-    {
-        std::ofstream fake(bin + "/systemctl");
-        fake << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
-    }
-    chmod((bin + "/systemctl").c_str(), 0755);
-    ScopedEnv unitDir("KX_SYSTEMD_UNIT_DIR", units);
-    ScopedEnv path("PATH", bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
-    ScopedEnv registry("KX_REGISTRY_FILE", top / "registry.ini");
+TEST_F(ElevatedServiceActions, TheStartTypeTakesAutoOrDemandAndRefusesAnythingElse) {
 
     EXPECT_EQ(RunHelper("service-start-type", {"auto"}), 1) << "no unit yet: nothing to change";
     ASSERT_EQ(RunHelper("service-install"), 0);
