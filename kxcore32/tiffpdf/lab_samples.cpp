@@ -279,7 +279,9 @@ __attribute__((target("avx2"))) int LabPlanesToRgbEights(const Tables& t, const 
 // Sixteen pixels at once where the processor has the wider vectors: the same arithmetic again.
 // (The compiler's own intrinsics start some vectors undefined on purpose.)
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
 KX_AVX512 __m512i LineSixteen(const SampleLine& line, __m512i sample) {
