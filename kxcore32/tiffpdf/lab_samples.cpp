@@ -355,8 +355,6 @@ const bool kHasAvx512 = [] {
     return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
 }();
 
-KX_AVX2 __m256i LoadEight(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
-
 // An 8-bit sample from f: (per x v + bias) >> kSampleShift, clamped.
 KX_AVX2 __m256i SampleEight(int32_t per, __m256i v, int32_t bias) {
     const __m256i s = _mm256_srai_epi32(
