@@ -833,10 +833,15 @@ void LineThread(LineContext* ctx, ThreadJob t) {
   } catch (const std::exception& e) {
     ThreadExceptionHandler(e.what(), ThreadWord(kThreadSession, ctx->lineNumber));
     ClosePortAndLine(ctx, kCloseAll);
-    // The line's own thread starts again; the other lines' calls go on.
-    ctx->requestWord = kRequestNone;
     t.final = FinalMessage{};
-    if (AutoReceive(ctx)) t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
+    if (!ClearRequestUnlessClosing(ctx)) {
+      // A close taken while the job ran still ends the engine.
+      ctx->requestWord = kRequestNone;
+      t.final = FinalMessage{gEngine.trayWindow, platform::WM_CLOSE, 0, 0};
+    } else if (AutoReceive(ctx)) {
+      // The line's own thread starts again; the other lines' calls go on.
+      t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
+    }
   }
   const FinalMessage final = t.final;
   ctx->lineThreadId = 0;

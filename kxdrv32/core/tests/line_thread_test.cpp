@@ -439,6 +439,28 @@ TEST_F(LineThreadTest, ExceptionInAJobClosesTheLineAndRestartsItsWait) {
   gEngineRestart = EngineRestartCalls{};
 }
 
+TEST_F(LineThreadTest, ACloseTakenBeforeAJobFailsStillEndsTheEngine) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  Recorder lineWindow{"MovraLineTest"};
+  Recorder tray{"KxTestTray"};
+  ctx->lineWindow = lineWindow.window();
+  gEngine.trayWindow = tray.window();
+  static LineContext* line = nullptr;
+  line = ctx;
+  gLineJobs.modemInitialize = [](LineContext*, int, int) -> int {
+    line->requestWord = kRequestLineClosing;  // the line window took " /e" while the job ran
+    throw std::runtime_error("broken job");
+  };
+  ctx->job.file = Document("g.tif");
+  ctx->job.number = "5550008";
+  RunToEnd(kCmdSend);
+  DrainMessages();
+  EXPECT_TRUE(lineWindow.Commands().empty()) << "no new wait after the close";
+  EXPECT_EQ(tray.Count(platform::WM_CLOSE), 1);
+  EXPECT_EQ(ctx->requestWord, kRequestNone);
+  gEngine.trayWindow = 0;
+}
+
 TEST_F(SessionTest, RestartWaitsWhileAnotherLineIsInACall) {
   Lines(2, 3);
   LineContext* failed = gEngine.contexts[1];
