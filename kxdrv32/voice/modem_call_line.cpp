@@ -482,4 +482,8 @@ void ModemCallLine::AnnounceRing(int ring, int limit) {
     ::AnnounceRing(ctx_, ctx_->statusRecord, ring);
 }
 
+void ModemCallLine::RingTyped(const std::vector<uint8_t>& cadence, int type) {
+    if (ctx_ && ctx_->statusRecord) PublishRingCadence(ctx_->statusRecord, cadence, type);
+}
+
 }  // namespace voice

@@ -50,6 +50,7 @@ public:
     void CallerProcessed(const CallerId& caller, const CallerState& state) override;
     int RingLimit(int limit, bool firstRing) override;
     void AnnounceRing(int ring, int limit) override;
+    void RingTyped(const std::vector<uint8_t>& cadence, int type) override;
     void CallStarts() override;
     void WaitEnds() override;
     int AnswerCall(int answerModeFlags) override;

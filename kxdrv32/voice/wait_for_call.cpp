@@ -129,6 +129,7 @@ struct Waiter {
         lastRing = Now();
         ring.ringType = ringLine.empty() ? 0 : RingTypeOfLine(ringLine);
         if (ring.ringType == 0 && !ring.cadence.empty()) ring.ringType = MatchRingCadence(settings.cadences, ring.cadence);
+        waitLine.RingTyped(ring.cadence, ring.ringType);
         std::string accepted = "RingType " + std::to_string(ring.ringType) + " at {";
         bool firstBit = true;
         for (int t = 0; t <= 4; ++t) {
