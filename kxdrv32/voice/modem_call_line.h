@@ -51,6 +51,7 @@ public:
     int RingLimit(int limit, bool firstRing) override;
     void AnnounceRing(int ring, int limit) override;
     void RingTyped(const std::vector<uint8_t>& cadence, int type) override;
+    void CallRinging() override;
     void CallStarts() override;
     void WaitEnds() override;
     int AnswerCall(int answerModeFlags) override;
@@ -90,6 +91,8 @@ private:
     // new caller comes or the call ends. Declared last: it ends before anything it reads.
     void StartLookup(const std::string& number);
     void StartSpeaking();
+    // The ring counts and each ring type's answer of `loaded`, with the answers' files found.
+    void TakeAnswerSettings(const WaitSettings& loaded);
     std::atomic<bool> lookupBusy_{false};
     std::atomic<bool> speakDone_{false};
     std::jthread lookup_;
