@@ -1,5 +1,5 @@
 // Call registration on the real engine: the telephone beside the modem is lifted and a number is
-// dialled on it (the modem's DLE reports); the log book records the number as the dial rules typed
+// dialled on it (the modem's reports of the handset and the tone digits); the log book records the number as the dial rules typed
 // on the settings page end it, and a dialog that never showed that page leaves the rules' file as
 // it was.
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ TEST_F(CallRegistrationOnTheLine, TheDialledNumberIsLoggedAsTheDialRulesEndIt) {
     C<QCheckBox>(d, "cbSNOOP_DialRules")->setChecked(true);
     auto* memo = C<QPlainTextEdit>(d, "MemoSNOOP_DialRules");
     memo->setFocus();
-    QTest::keyClicks(memo, "8??????????  ; междугородный");
+    QTest::keyClicks(memo, "8??????????  ; ");
+    memo->insertPlainText("междугородный");  // pasted: the key simulation types ASCII only
   }));
   const std::string expected = platform::Utf8ToCp1251("8??????????  ; междугородный") + "\r\n";
   EXPECT_EQ(Rules(), expected);
@@ -56,9 +57,9 @@ TEST_F(CallRegistrationOnTheLine, TheDialledNumberIsLoggedAsTheDialRulesEndIt) {
 
   ASSERT_NO_FATAL_FAILURE(StartEngine());
   ASSERT_TRUE(Sim().WaitForCommand("ATS1?", 30000)) << "the line watches the telephone";
-  Script("at 300 dle H\n"
-         "at 800 dtmf 8495123456799 120\n"
-         "at 5000 dle h\n");
+  Script("at 300 handset up\n"
+         "at 800 handset dial 8495123456799 120\n"
+         "at 5000 handset down\n");
   ASSERT_TRUE(testing::Pump([&] { return !Records().empty(); }, std::chrono::seconds(60)));
   const std::vector<TLogRecord> records = Records();
   ASSERT_EQ(records.size(), 1u);

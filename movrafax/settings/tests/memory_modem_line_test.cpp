@@ -65,6 +65,8 @@ TEST_F(MemoryModemOnTheLine, TheGreetingStoredOnThePageIsInTheModemsMemory) {
   ASSERT_NO_FATAL_FAILURE(StartEngine());
 
   WT_LoadLineSettings();
+  // The engine found the modem's memory when it set the line up.
+  PerLineGui(CurrentLine)->USROption = kMemoryModem | kStandAlone;
   TParamDialog dialog(host_);
   dialog.Prepare(0);
   dialog.show();
