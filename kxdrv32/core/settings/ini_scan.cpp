@@ -108,6 +108,17 @@ int32_t LeadingNumber(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+uint32_t LeadingBits(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (IsBlank(text[at]) || IsLineEnd(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  uint32_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    value = value * 10u + static_cast<uint32_t>(text[at] - '0');
+  return negative ? 0u - value : value;
+}
+
 int32_t FindIniInt(std::string_view section, std::string_view key, int32_t defaultNumber,
                    std::string_view iniText) {
   std::optional<std::string_view> value = FindIniValue(section, key, iniText);
