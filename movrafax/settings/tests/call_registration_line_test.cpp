@@ -49,8 +49,7 @@ TEST_F(CallRegistrationOnTheLine, TheDialledNumberIsLoggedAsTheDialRulesEndIt) {
   }));
   const std::string expected = platform::Utf8ToCp1251("8??????????  ; междугородный") + "\r\n";
   EXPECT_EQ(Rules(), expected);
-  EXPECT_NE(std::stoul(platform::IniFile(data_ + "movrafax.ini").ReadString("Snoop1", "SnoopMode", "0", 32)) & kDialRulesBit,
-            0u);
+  EXPECT_NE(std::stoul(Key("Snoop1", "SnoopMode")) & kDialRulesBit, 0u);
   // The dialog once more, its dial rules page never shown: the file stays byte for byte.
   ASSERT_NO_FATAL_FAILURE(InTheDialog(nullptr, [](TParamDialog&) {}));
   EXPECT_EQ(Rules(), expected);

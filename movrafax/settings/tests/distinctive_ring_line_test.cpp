@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include <string>
+#include <vector>
 
 #include "movrafax/settings/pages/dist_ring_dialog.h"
 #include "movrafax/settings/pages/ring_cadence_dialog.h"
@@ -86,8 +87,21 @@ class DistinctiveRingOnTheLine : public testing::EngineOnModemsim {
     return {static_cast<double>(Sim().PlayedSamples().size() - played) / kSamplesPerSecond,
             SentBefore(from, ring, kVoiceAnswer)};
   }
-  std::string Key(const char* section, const char* key) {
-    return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "<absent>", 1024);
+  // A call of type 2 of `rings` rings (the log book then holds `records`), the cadence dialog open
+  // on the line during it: answered after its rings with a greeting of `greetingSeconds`, and the
+  // dialog shows the ring the line heard and its type.
+  void TypeTwoCall(int rings, size_t records, double greetingSeconds, const char* typeName, const std::string& grab) {
+    TDrOnOffDlg cadence;
+    cadence.Prepare();
+    cadence.show();
+    const Call call = Answered(TypeTwoRings(rings), "DROF=40", records, &cadence);
+    ASSERT_EQ(call.ringsBeforeAnswer, rings);
+    EXPECT_NEAR(call.playedSeconds, greetingSeconds, 0.2);
+    const QString shown = cadence.findChild<QLabel*>("lbRingType")->text();
+    EXPECT_TRUE(shown.contains(typeName)) << shown.toStdString();
+    const uint8_t* heard = RingCadenceBytes(CurrentLineRecord);
+    EXPECT_EQ(std::vector<uint8_t>(heard, heard + 3), (std::vector<uint8_t>{8, 4, 8}));
+    EXPECT_FALSE(kx::testing::SaveGrab(cadence, grab).empty());
   }
 };
 
@@ -115,19 +129,7 @@ TEST_F(DistinctiveRingOnTheLine, ARingOfTypeTwoTakesItsOwnAnswerUntilTheOverride
   ASSERT_NO_FATAL_FAILURE(StartEngine());
 
   // Type 2, with the cadence dialog open on the line: its rings and greeting.
-  {
-    TDrOnOffDlg cadence;
-    cadence.Prepare();
-    cadence.show();
-    const Call call = Answered(TypeTwoRings(2), "DROF=40", 1, &cadence);
-    ASSERT_EQ(call.ringsBeforeAnswer, 2);
-    EXPECT_NEAR(call.playedSeconds, 2.0, 0.2);
-    EXPECT_TRUE(cadence.findChild<QLabel*>("lbRingType")->text().contains("Тип 2 (B)"));
-    EXPECT_EQ(RingCadenceBytes(CurrentLineRecord)[0], 8);
-    EXPECT_EQ(RingCadenceBytes(CurrentLineRecord)[1], 4);
-    EXPECT_EQ(RingCadenceBytes(CurrentLineRecord)[2], 8);
-    EXPECT_FALSE(kx::testing::SaveGrab(cadence, "movrafax_ring_cadence_dialog_line_Russian").empty());
-  }
+  ASSERT_NO_FATAL_FAILURE(TypeTwoCall(2, 1, 2.0, "Тип 2 (B)", "movrafax_ring_cadence_dialog_line_Russian"));
 
   // An ordinary ring: the line's rings and greeting.
   const Call plain = Answered("at 500 ring 4 1500\n", "RING", 2);
@@ -143,17 +145,8 @@ TEST_F(DistinctiveRingOnTheLine, ARingOfTypeTwoTakesItsOwnAnswerUntilTheOverride
     EXPECT_EQ(Key(section, key), "<absent>") << key;
   EXPECT_EQ(Key("Receive1", "RingsTempB"), "2");
   EXPECT_EQ(Key("Voice1", "AnswReplTempB"), typeGreeting);
-  {
-    TDrOnOffDlg cadence;
-    cadence.Prepare();
-    cadence.show();
-    const Call call = Answered(TypeTwoRings(3), "DROF=40", 3, &cadence);
-    ASSERT_EQ(call.ringsBeforeAnswer, 3);
-    EXPECT_NEAR(call.playedSeconds, 1.0, 0.2);
-    EXPECT_TRUE(cadence.findChild<QLabel*>("lbRingType")->text().contains("Type 2 (B)"))
-        << cadence.findChild<QLabel*>("lbRingType")->text().toStdString();
-    EXPECT_FALSE(kx::testing::SaveGrab(cadence, "movrafax_ring_cadence_dialog_line_English").empty());
-  }
+  // The type's rings now take the line's answer.
+  ASSERT_NO_FATAL_FAILURE(TypeTwoCall(3, 3, 1.0, "Type 2 (B)", "movrafax_ring_cadence_dialog_line_English"));
   for (const std::string& box : boxes_) ADD_FAILURE() << "message box: " << box;
 }
 

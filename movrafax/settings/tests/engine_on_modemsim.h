@@ -33,6 +33,7 @@
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
@@ -47,10 +48,7 @@ class EngineOnModemsim : public ::testing::Test {
   void SetUp() override {
     kx::testing::App();
     std::filesystem::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    RegisterSuite(registry_, data_);
     ResetStateRecords();
     kx::DataPath = data_;
     kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
@@ -73,6 +71,7 @@ class EngineOnModemsim : public ::testing::Test {
       std::cout << "---- movrafax.ini\n" << ini.rdbuf() << "\n";
     }
     engine_.reset();
+    EXPECT_TRUE(OurEngines().empty()) << "no engine but the test's own ran";
     SendLineCommand = savedSink_;
     CurrentLineRecord = nullptr;
     kx::SetMessageBoxDouble({});
@@ -175,6 +174,9 @@ class EngineOnModemsim : public ::testing::Test {
           return false;
         },
         std::chrono::seconds(seconds));
+  }
+  std::string Key(const char* section, const char* key) const {
+    return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "<absent>", 1024);
   }
   std::vector<TLogRecord> Records() const { return kxtest::LogBookRecords(data_); }
   // The log book holds `count` records and the line waits again.
