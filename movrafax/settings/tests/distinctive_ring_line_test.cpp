@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "movrafax/line_helpers.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
 #include "movrafax/settings/pages/ring_cadence_dialog.h"
 #include "movrafax/settings/pages/ring_mode_page.h"
@@ -46,7 +47,7 @@ class DistinctiveRingOnTheLine : public testing::EngineOnModemsim {
 
   // The type 2 parameters dialog opened from the ring page, `edit` done there and OK; the ring page
   // answers ordinary rings and rings of type 2.
-  void EditTypeTwo(const std::function<void(TDistRingParDlg&)>& edit, const std::string& grab) {
+  void EditTypeTwo(const std::function<void(TDistRingParDlg&)>& edit, const std::string& grab, bool cadenceHeard = false) {
     TRingModePage::DialogDouble = [&](QDialog& dialog) {
       auto& ring = static_cast<TDistRingParDlg&>(dialog);
       dialog.show();
@@ -60,6 +61,8 @@ class DistinctiveRingOnTheLine : public testing::EngineOnModemsim {
       C<QRadioButton>(d, "rbDistByProg")->setChecked(true);
       C<QCheckBox>(d, "cbRingMode1_0")->setChecked(true);
       C<QCheckBox>(d, "cbRingMode1_2")->setChecked(true);
+      // The cadence setup waits for a ring the line heard.
+      EXPECT_EQ(C<QPushButton>(d, "btnSetupDrOnOff")->isEnabled(), cadenceHeard);
       C<QPushButton>(d, "btnAdvParB")->click();
     }));
     TRingModePage::DialogDouble = nullptr;
@@ -130,6 +133,9 @@ TEST_F(DistinctiveRingOnTheLine, ARingOfTypeTwoTakesItsOwnAnswerUntilTheOverride
 
   // Type 2, with the cadence dialog open on the line: its rings and greeting.
   ASSERT_NO_FATAL_FAILURE(TypeTwoCall(2, 1, 2.0, "Тип 2 (B)", "movrafax_ring_cadence_dialog_line_Russian"));
+  // The main window's status of the line notes that the engine reports cadences.
+  ASSERT_TRUE(WT_ShowLineStatus(1, false));
+  EXPECT_TRUE(PerLineGui(1)->CadenceNoticeShown);
 
   // An ordinary ring: the line's rings and greeting.
   const Call plain = Answered("at 500 ring 4 1500\n", "RING", 2);
@@ -139,7 +145,7 @@ TEST_F(DistinctiveRingOnTheLine, ARingOfTypeTwoTakesItsOwnAnswerUntilTheOverride
   // The override off, in English: the engine's keys of the type go, its Temp keys stay.
   UseLanguage("English");
   ASSERT_NO_FATAL_FAILURE(EditTypeTwo([](TDistRingParDlg& d) { C<QCheckBox>(d, "cbNewDistRingPar")->setChecked(false); },
-                                      "movrafax_dist_ring_dialog_line_English"));
+                                      "movrafax_dist_ring_dialog_line_English", true));
   for (auto [section, key] : {std::pair{"Receive1", "RingsB"}, {"Voice1", "AnswReplB"}, {"Voice1", "AnswerModeB"},
                               {"Receive1", "RecTimeB"}})
     EXPECT_EQ(Key(section, key), "<absent>") << key;

@@ -73,6 +73,7 @@ class EngineOnModemsim : public ::testing::Test {
     engine_.reset();
     EXPECT_TRUE(OurEngines().empty()) << "no engine but the test's own ran";
     SendLineCommand = savedSink_;
+    if (TPerLineGuiRecord* gui = PerLineGui(1)) gui->LineView = nullptr;
     CurrentLineRecord = nullptr;
     kx::SetMessageBoxDouble({});
     kx::MainIni.reset();
@@ -115,6 +116,7 @@ class EngineOnModemsim : public ::testing::Test {
                      std::chrono::seconds(20)));
     CurrentLineRecord = static_cast<LineRecord*>(record_.data());
     CurrentLine = 1;
+    PerLineGui(1)->LineView = CurrentLineRecord;
     SendLineCommand = savedSink_;
     ASSERT_TRUE(WaitLineState(1)) << "the line waits for calls";
   }
