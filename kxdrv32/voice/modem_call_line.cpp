@@ -76,7 +76,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     waitSettings.caller.speakAon = ctx->settings.speakAon != 0;
     waitSettings.caller.speakOnlyAllowed = ctx->settings.speakOnlyAllowed != 0;
     waitSettings.caller.startSpeaking = [this] { StartSpeaking(); };
-    TakeAnswerSettings(WaitSettings(waitSettings));
+    FindAnswerFiles();
     voice_ = std::make_unique<VoiceLine>(link, *this, ctx);
     {
         std::lock_guard lock(ctx->settingsLock);
@@ -479,10 +479,7 @@ void ModemCallLine::AnnounceRing(int ring, int limit) {
     ::AnnounceRing(ctx_, ctx_->statusRecord, ring);
 }
 
-void ModemCallLine::TakeAnswerSettings(const WaitSettings& loaded) {
-    waitSettings.ringLimitOfType = loaded.ringLimitOfType;
-    waitSettings.answerMode = loaded.answerMode;
-    waitSettings.answers = loaded.answers;
+void ModemCallLine::FindAnswerFiles() {
     for (AnswerSettings& a : waitSettings.answers) {
         a.greeting = AnswerFilePath(a.greeting);
         a.concluding = AnswerFilePath(a.concluding);
@@ -496,7 +493,11 @@ void ModemCallLine::CallRinging() {
         std::scoped_lock lock(ctx_->settingsLock, gEngine.settingsLock);
         loaded = LoadWaitSettings(ctx_->settings, gEngine.settings);
     }
-    TakeAnswerSettings(loaded);
+    // The ring counts and each type's answer; the modem's set-up stays as the wait made it.
+    waitSettings.ringLimitOfType = loaded.ringLimitOfType;
+    waitSettings.answerMode = loaded.answerMode;
+    waitSettings.answers = loaded.answers;
+    FindAnswerFiles();
 }
 
 void ModemCallLine::RingTyped(const std::vector<uint8_t>& cadence, int type) {

@@ -91,8 +91,8 @@ private:
     // new caller comes or the call ends. Declared last: it ends before anything it reads.
     void StartLookup(const std::string& number);
     void StartSpeaking();
-    // The ring counts and each ring type's answer of `loaded`, with the answers' files found.
-    void TakeAnswerSettings(const WaitSettings& loaded);
+    // The greetings and concluding phrases of the answers as files of the data folder.
+    void FindAnswerFiles();
     std::atomic<bool> lookupBusy_{false};
     std::atomic<bool> speakDone_{false};
     std::jthread lookup_;
