@@ -43,18 +43,24 @@
 
 namespace movrafax::testing {
 
+// The program's side on the data folder `data`, as the main program starts there: its state
+// records fresh, its settings file, and the libraries of the build's program folder.
+inline void ProgramOnDataFolder(const std::string& data) {
+  ResetStateRecords();
+  kx::DataPath = data;
+  kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+  kx::MainIni = std::make_unique<kx::TIniFile>(data + "movrafax.ini");
+  ASSERT_TRUE(WT_BindCore(kx::ProgramPath));
+  WT_BindKxlib(kx::ProgramPath);
+}
+
 class EngineOnModemsim : public ::testing::Test {
  protected:
   void SetUp() override {
     kx::testing::App();
     std::filesystem::create_directories(data_);
     RegisterSuite(registry_, data_);
-    ResetStateRecords();
-    kx::DataPath = data_;
-    kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
-    kx::MainIni = std::make_unique<kx::TIniFile>(data_ + "movrafax.ini");
-    ASSERT_TRUE(WT_BindCore(kx::ProgramPath));
-    WT_BindKxlib(kx::ProgramPath);
+    ASSERT_NO_FATAL_FAILURE(ProgramOnDataFolder(data_));
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
       boxes_.push_back(request.text);
       return answer_;
