@@ -99,9 +99,7 @@ std::string WT_RingText(int line) {
       kx::ReadIniInteger(section, "AcceptRingMode", 0) != 0) {
     text += "  [dr";
     if (status >= kStatusNoRing + 1) {
-      // The recognised type sits in the byte after the eight cadence bytes.
-      const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-      text += ": " + WT_RingTypeName(bytes[876]);
+      text += ": " + WT_RingTypeName(RingTypeOfRecord(record));
     }
     text += "]";
   }
@@ -138,8 +136,7 @@ std::optional<TLineStatusView> WT_ShowLineStatus(int line, bool panelAllowed) {
   } else if (InRange(status, 384, 499)) {
     view.text = WT_RingText(line);
     view.ringCursor = true;
-    const auto* cadence = reinterpret_cast<const uint8_t*>(record) + 868;
-    if (!gui->CadenceNoticeShown && cadence[0] != 0) {
+    if (!gui->CadenceNoticeShown && RingCadenceBytes(record)[0] != 0) {
       gui->CadenceNoticeShown = true;
       kx::WriteIniBoolIfChanged("History", "DronDrof" + std::to_string(line), true);
     }

@@ -10,6 +10,10 @@ namespace movrafax {
 
 inline constexpr uint16_t kHelpContextPopup = 8;  // a control's "what is this" request
 
+// Help pages the settings dialog opens by itself.
+inline constexpr int kHelpVoiceDevices = 108;       // which device of the modem a call goes through
+inline constexpr int kHelpCallRegistration = 210;   // call registration on a line shared with telephones
+
 struct THelpRoute {
   bool handled = false;  // the default help call is suppressed
   int context = 0;       // the page of the help to show

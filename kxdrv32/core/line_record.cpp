@@ -133,6 +133,14 @@ CommandSendResult SendCommandTextOnce(int line, bool serviceWide, std::string_vi
   return AppendCommandTextOnce(record, platform::Utf8ToCp1251(utf8Text));
 }
 
+void PublishRingCadence(LineRecord* record, std::span<const uint8_t> cadence, int type) {
+  uint8_t* bytes = RingCadenceBytes(record);
+  const size_t n = std::min(cadence.size(), kRingCadenceBytes);
+  std::memset(bytes, 0, kRingCadenceBytes);
+  std::memcpy(bytes, cadence.data(), n);
+  record->callValues[kCallValueRingType] = type;
+}
+
 std::string QuoteCommandArgument(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {

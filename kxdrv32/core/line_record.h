@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,9 @@ static_assert(offsetof(LineRecord, modemIdAnswers) == 3714);
 
 constexpr int kMirrorAutoReceive = 6;  // statusMirror index of byte 894
 constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
+constexpr int kCallValueRingCadence = 4;    // callValues [4] and [5], bytes 868-875
+constexpr int kCallValueRingType = 6;       // callValues index of byte 876
+constexpr size_t kRingCadenceBytes = 8;
 
 // --- Access shared by the engine and every program that maps a line record -------------------
 
@@ -158,6 +162,18 @@ void SetRecordText(char (&field)[N], std::string_view cp1251Text) {
   for (size_t i = 0; i < n; ++i) field[i] = cp1251Text[i];
   field[n] = 0;
 }
+
+// The last ring the engine typed: its first on and off times (100 ms units), then its type.
+inline const uint8_t* RingCadenceBytes(const LineRecord* record) {
+  return reinterpret_cast<const uint8_t*>(&record->callValues[kCallValueRingCadence]);
+}
+inline uint8_t* RingCadenceBytes(LineRecord* record) {
+  return reinterpret_cast<uint8_t*>(&record->callValues[kCallValueRingCadence]);
+}
+inline int RingTypeOfRecord(const LineRecord* record) { return RingCadenceBytes(record)[kRingCadenceBytes]; }
+// The engine's side: the first eight values of the ring's cadence (zeros after a shorter one)
+// and its type 0..4.
+void PublishRingCadence(LineRecord* record, std::span<const uint8_t> cadence, int type);
 
 // A word of the record that two processes hand to each other (the pending flag).
 inline std::atomic_ref<int32_t> RecordWord(LineRecord* record, size_t offset) {

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kRingLimit = 180;
 constexpr int kSessionTextMax = 127, kTakenTextMax = 126;
 constexpr int32_t kJobAllowsTexts = 2;
-constexpr int kRecordRingTypeValue = 6;  // callValues index of byte 876
 
 // A short string of a phonebook record (a length byte, then Windows-1251 characters) as UTF-8.
 std::string ShortText(const uint8_t* field, size_t capacity) {
@@ -208,7 +207,7 @@ void ResetSessionState(LineContext* ctx) {
   w.ringState = 1;
   w.ringLimit = kRingLimit;
   LineRecord* record = ctx->statusRecord;
-  if (record) record->callValues[kRecordRingTypeValue] = 0;
+  if (record) record->callValues[kCallValueRingType] = 0;
 
   // The speeds found for V.34 hold only while V.34 stays as it was.
   if (v34 != w.v34Used) {

@@ -76,10 +76,7 @@ ModemCallLine::ModemCallLine(fax::FaxLink& link) : link_(link), ctx_(EngineLineO
     waitSettings.caller.speakAon = ctx->settings.speakAon != 0;
     waitSettings.caller.speakOnlyAllowed = ctx->settings.speakOnlyAllowed != 0;
     waitSettings.caller.startSpeaking = [this] { StartSpeaking(); };
-    for (AnswerSettings& a : waitSettings.answers) {
-        a.greeting = AnswerFilePath(a.greeting);
-        a.concluding = AnswerFilePath(a.concluding);
-    }
+    FindAnswerFiles();
     voice_ = std::make_unique<VoiceLine>(link, *this, ctx);
     {
         std::lock_guard lock(ctx->settingsLock);
@@ -480,6 +477,31 @@ void ModemCallLine::AnnounceRing(int ring, int limit) {
     ctx_->ringsToAnswer = limit;
     if (LineRecord* record = ctx_->statusRecord) record->callValues[kCallValueRingsToAnswer] = limit;
     ::AnnounceRing(ctx_, ctx_->statusRecord, ring);
+}
+
+void ModemCallLine::FindAnswerFiles() {
+    for (AnswerSettings& a : waitSettings.answers) {
+        a.greeting = AnswerFilePath(a.greeting);
+        a.concluding = AnswerFilePath(a.concluding);
+    }
+}
+
+void ModemCallLine::CallRinging() {
+    if (!ctx_) return;
+    WaitSettings loaded;
+    {
+        std::scoped_lock lock(ctx_->settingsLock, gEngine.settingsLock);
+        loaded = LoadWaitSettings(ctx_->settings, gEngine.settings);
+    }
+    // The ring counts and each type's answer; the modem's set-up stays as the wait made it.
+    waitSettings.ringLimitOfType = loaded.ringLimitOfType;
+    waitSettings.answerMode = loaded.answerMode;
+    waitSettings.answers = loaded.answers;
+    FindAnswerFiles();
+}
+
+void ModemCallLine::RingTyped(const std::vector<uint8_t>& cadence, int type) {
+    if (ctx_ && ctx_->statusRecord) PublishRingCadence(ctx_->statusRecord, cadence, type);
 }
 
 }  // namespace voice

@@ -50,6 +50,8 @@ public:
     void CallerProcessed(const CallerId& caller, const CallerState& state) override;
     int RingLimit(int limit, bool firstRing) override;
     void AnnounceRing(int ring, int limit) override;
+    void RingTyped(const std::vector<uint8_t>& cadence, int type) override;
+    void CallRinging() override;
     void CallStarts() override;
     void WaitEnds() override;
     int AnswerCall(int answerModeFlags) override;
@@ -89,6 +91,8 @@ private:
     // new caller comes or the call ends. Declared last: it ends before anything it reads.
     void StartLookup(const std::string& number);
     void StartSpeaking();
+    // The greetings and concluding phrases of the answers as files of the data folder.
+    void FindAnswerFiles();
     std::atomic<bool> lookupBusy_{false};
     std::atomic<bool> speakDone_{false};
     std::jthread lookup_;

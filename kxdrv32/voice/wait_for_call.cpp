@@ -55,8 +55,15 @@ struct Waiter {
     bool clip = false;
     uint32_t lastRing = 0;
     uint32_t lastReport = 0;
+    bool ringing = false;  // the call's first ring came: its settings are taken
 
     uint32_t Now() { return link.port.Ticks(); }
+
+    void FirstRing() {
+        if (ringing || ring.ringCount != 0) return;
+        ringing = true;
+        waitLine.CallRinging();
+    }
 
     void CallerChanged() {
         waitLine.CallerIdentified(ring.caller);
@@ -126,9 +133,11 @@ struct Waiter {
     // The type of the ring that ended a pattern or came as a RING line; false when the type is not
     // answered on this line.
     bool TypeRing(std::string_view ringLine) {
+        FirstRing();
         lastRing = Now();
         ring.ringType = ringLine.empty() ? 0 : RingTypeOfLine(ringLine);
         if (ring.ringType == 0 && !ring.cadence.empty()) ring.ringType = MatchRingCadence(settings.cadences, ring.cadence);
+        waitLine.RingTyped(ring.cadence, ring.ringType);
         std::string accepted = "RingType " + std::to_string(ring.ringType) + " at {";
         bool firstBit = true;
         for (int t = 0; t <= 4; ++t) {
@@ -147,6 +156,7 @@ struct Waiter {
 
     // Counts a ring: true when the call is to be taken now.
     bool CountRing() {
+        FirstRing();
         int limit = LimitOfRing();
         if (limit != ring.ringLimit) {
             ring.ringLimit = limit;
@@ -249,6 +259,7 @@ struct Waiter {
         }
         // A single ring that led nowhere (or none at all): the wait starts over.
         ring.ringCount = 0;
+        ringing = false;
         lastRing = Now();
         waitLine.CallStarts();
         return std::nullopt;

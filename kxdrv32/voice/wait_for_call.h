@@ -127,6 +127,12 @@ public:
     virtual int RingLimit(int limit, bool /*firstRing*/) { return limit; }
     // A ring was counted; the status shows it.
     virtual void AnnounceRing(int /*ring*/, int /*limit*/) {}
+    // The first ring of a call: the line takes the ring counts and the answers of the ring types
+    // in force now, so that settings applied while it waited serve this call.
+    virtual void CallRinging() {}
+    // A ring was typed (distinctive rings on): its on and off times and its type, for the settings
+    // dialog that shows the line's last ring.
+    virtual void RingTyped(const std::vector<uint8_t>& /*cadence*/, int /*type*/) {}
     // The call's time starts now (its record's start and duration count from here): the wait
     // ended, or a ring that led nowhere started the wait over.
     virtual void CallStarts() {}

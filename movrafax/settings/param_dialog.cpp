@@ -382,6 +382,7 @@ void TParamDialog::BuildLinePages() {
       tone->setEnabled(on);
       tone->setChecked(on);
     }
+    SetSoftDetect();
   });
   connect(rbTAPI, &QRadioButton::toggled, this, [this] { UpdatePageRules(); });
   for (const char* name : {"edRings", "cbRingMode"})
@@ -1281,9 +1282,16 @@ void TParamDialog::cbModemChipClick() {
   FillCodes(cbModClass, FaxClassItems(15));
   cbModClass->setCurrentIndex(FaxClassIndex(ItemsOf(cbModClass), keep));
   UpdateRateLists();
-  // Chips 16 and 17 take the voice mode off during a fax; a modem without voice gets XON/XOFF.
-  if (ModemListLoaded && cbModemChip->currentIndex() == 0 && cbFlowControl->currentIndex() == 0)
-    cbFlowControl->setCurrentIndex(1);
+  SetSoftDetect();
+}
+
+void TParamDialog::SetSoftDetect() {
+  if (!ModemListLoaded || cbModemChip->currentIndex() < 0) return;
+  // Chips 16 and 17 must leave the voice mode while a fax is sent; the others need not.
+  const int32_t chip = ChipCode(cbModemChip->currentIndex());
+  cbSoftDetectOff->setChecked(chip == 16 || chip == 17);
+  // A modem without voice functions gets XON/XOFF where the program was to choose.
+  if (cbModemChip->currentIndex() == 0 && cbFlowControl->currentIndex() == 0) cbFlowControl->setCurrentIndex(1);
 }
 
 void TParamDialog::cbModemChipChange() {

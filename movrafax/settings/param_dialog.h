@@ -73,6 +73,9 @@ class TParamDialog : public QDialog {
   void rbTAPIClick();
   void rbAsTapiClick();
   void cbModemChipClick();
+  // Presets the voice mode's leaving during a fax from the chip, and the flow control of a modem
+  // without voice.
+  void SetSoftDetect();
   void cbModemChipChange();
   void cbModClassClick();
   void cbMaxRateClick(QComboBox* maximum, QComboBox* minimum);

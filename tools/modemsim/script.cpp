@@ -98,6 +98,19 @@ bool ApplyScript(ModemSim& sim, std::string_view script, std::string* error) {
                 if (w.size() < 4 || (w.size() > 4 && !ParseDecimal(w[4], &gap))) return fail("dtmf <keys> [<gap ms>]");
                 std::string keys = w[3];
                 steps.push_back([&sim, keys, at, gap] { sim.SendDtmf(keys, at, gap); });
+            } else if (what == "handset") {
+                const std::string how = w.size() > 3 ? w[3] : "";
+                int gap = 200;
+                if (how == "up" && w.size() == 4) {
+                    steps.push_back([&sim, at] { sim.LiftHandset(at); });
+                } else if (how == "down" && w.size() == 4) {
+                    steps.push_back([&sim, at] { sim.PutDownHandset(at); });
+                } else if (how == "dial" && (w.size() == 5 || (w.size() == 6 && ParseDecimal(w[5], &gap)))) {
+                    std::string digits = w[4];
+                    steps.push_back([&sim, digits, at, gap] { sim.DialOnHandset(digits, at, gap); });
+                } else {
+                    return fail("handset up | down | dial <digits> [<gap ms>]");
+                }
             } else if (what == "garbage") {
                 int count = 0;
                 if (w.size() != 4 || !ParseDecimal(w[3], &count)) return fail("garbage <count>");

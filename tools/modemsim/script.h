@@ -6,6 +6,8 @@
 //   at <ms> nocr <text ...>           text without a line end
 //   at <ms> dle <c>                   DLE and one code: a letter, or 0xNN
 //   at <ms> dtmf <keys> [<gap ms>]
+//   at <ms> handset up | down | dial <digits> [<gap ms>]   the telephone on the line, reported
+//                                     as the modem reports it in the mode it is in
 //   at <ms> garbage <count>
 //   at <ms> mute | unmute | vanish
 //   flood <command> <rings> <interval ms> [answer|silent]

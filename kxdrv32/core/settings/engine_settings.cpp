@@ -197,6 +197,9 @@ ReadOutcome ApplyRules(LineContext* ctx, KeySource& src, LineSettings& s, Engine
   std::string dateFormat = src.Text("Send", "HeaderDateFormat", "dd.MM.yy", 255);
   w.headerDateOrder = (!dateFormat.empty() && dateFormat[0] == 'd') ? 'E' : 'A';
   out.scheduleOn = src.Int(SectionName(Sec::SendN, line), "ScheduleOn", 0);
+  // The memory modem's option word is written unsigned; its bit 31 (a modem with a memory) must
+  // survive the read, which a signed number would saturate away.
+  s.usrOption = static_cast<int32_t>(LeadingBits(src.Text(SectionName(Sec::ModemFeaturesN, line), "USROption", "0", 32)));
   w.minDronDrof = ParseCadenceTable(src.Text("MovraDrv", "MinDronDrof", "", 255));
   w.maxDronDrof = ParseCadenceTable(src.Text("MovraDrv", "MaxDronDrof", "", 255));
   int32_t minutes = src.Int("Voice", "Minutes", 30);

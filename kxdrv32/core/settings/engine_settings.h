@@ -34,6 +34,9 @@ int32_t FindIniInt(std::string_view section, std::string_view key, int32_t defau
                    std::string_view iniText);
 // The decimal number at the start of text (sign allowed, saturating), as the readers take it.
 int32_t LeadingNumber(std::string_view text);
+// A word of 32 bits written as a decimal number, unsigned (as the engine writes one) or signed:
+// its low 32 bits, never saturated.
+uint32_t LeadingBits(std::string_view text);
 
 // Start-up keys: NTService, FastIniRead, LinesMask, AnotherShow, AutoRun.
 void ReadStartSettings();

@@ -92,11 +92,22 @@ int FindIniText(std::string_view section, std::string_view key, std::string_view
   return static_cast<int>(raw.size());
 }
 
-int32_t LeadingNumber(std::string_view text) {
+namespace {
+
+// Where the digits of a number begin, after blanks and a sign.
+size_t DigitsStart(std::string_view text, bool* negative) {
   size_t at = 0;
   while (at < text.size() && (IsBlank(text[at]) || IsLineEnd(text[at]))) ++at;
+  *negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) *negative = text[at++] == '-';
+  return at;
+}
+
+}  // namespace
+
+int32_t LeadingNumber(std::string_view text) {
   bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  size_t at = DigitsStart(text, &negative);
   int64_t value = 0;
   for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
     value = value * 10 + (text[at] - '0');
@@ -106,6 +117,15 @@ int32_t LeadingNumber(std::string_view text) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
+}
+
+uint32_t LeadingBits(std::string_view text) {
+  bool negative = false;
+  size_t at = DigitsStart(text, &negative);
+  uint32_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    value = value * 10u + static_cast<uint32_t>(text[at] - '0');
+  return negative ? 0u - value : value;
 }
 
 int32_t FindIniInt(std::string_view section, std::string_view key, int32_t defaultNumber,

@@ -352,7 +352,6 @@ const SettingKey kKeys[] = {
     Int(ModemFeaturesN, "TarvoProIndepAonRings", 3, LINE(tarvoProIndepAonRings)),
     Int(ModemFeaturesN, "TarvoProLCDlight", 2, LINE(tarvoProLcdLight)),
     Int(ModemFeaturesN, "USResetTime", 0, LINE(usResetTime)),
-    Int(ModemFeaturesN, "USROption", 0, LINE(usrOption)),
     Int(ModemFeaturesN, "USRMaxRing", 3, LINE(usrMaxRing)),
     Text(ModemFeaturesN, "USROutgoing", 255, "", LINE(usrOutgoing)),
     Text(ModemFeaturesN, "USRFullMessage", 255, "", LINE(usrFullMessage)),

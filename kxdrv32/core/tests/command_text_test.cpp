@@ -228,3 +228,20 @@ TEST_F(ApplyTest, EachJobPostsItsLineWindowCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineRecordRing, TheTypedRingIsPublishedInItsEightBytesAndType) {
+  LineRecord record{};
+  PublishRingCadence(&record, std::vector<uint8_t>{8, 4, 8, 4, 8, 4, 8, 4, 9, 9}, 3);
+  EXPECT_EQ(std::vector<uint8_t>(RingCadenceBytes(&record), RingCadenceBytes(&record) + kRingCadenceBytes),
+            (std::vector<uint8_t>{8, 4, 8, 4, 8, 4, 8, 4}));
+  EXPECT_EQ(RingTypeOfRecord(&record), 3);
+  // A shorter ring leaves nothing of the one before.
+  PublishRingCadence(&record, std::vector<uint8_t>{20}, 1);
+  EXPECT_EQ(std::vector<uint8_t>(RingCadenceBytes(&record), RingCadenceBytes(&record) + kRingCadenceBytes),
+            (std::vector<uint8_t>{20, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(record.callValues[kCallValueRingType], 1);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@ class WatchedLine : public ModemCallLine {
 public:
     using ModemCallLine::ModemCallLine;
     void AnnounceRing(int ring, int) override { announced.push_back(ring); }
+    void RingTyped(const std::vector<uint8_t>& cadence, int type) override { typed.push_back({cadence, type}); }
     int RingLimit(int limit, bool firstRing) override {
         if (firstRing) ++counts;
         return limit - lowerBy;
@@ -43,6 +44,7 @@ public:
     bool followUp = false;
     std::vector<std::string> stopCommands;
     std::vector<int> announced;
+    std::vector<std::pair<std::vector<uint8_t>, int>> typed;  // the rings shown as typed
     std::vector<std::string> callers;
     bool answerNow = false;
     int lowerBy = 0;  // the toll saver of the line with new messages
@@ -380,6 +382,10 @@ TEST_F(Waiting, ThePauseAfterTheLastReportCompletesAPattern) {
     port.At(30, "DRON=8");
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.ringType, 2);
+    // The line shows the ring it typed, with its cadence.
+    ASSERT_EQ(line.typed.size(), 1u);
+    EXPECT_EQ(line.typed[0].first, (std::vector<uint8_t>{8, 4, 8}));
+    EXPECT_EQ(line.typed[0].second, 2);
 }
 
 }  // namespace

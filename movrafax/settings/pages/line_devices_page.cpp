@@ -8,6 +8,7 @@
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_help.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/chip_commands.h"
 #include "movrafax/state_records.h"
@@ -51,6 +52,7 @@ TLineDevicesPage::TLineDevicesPage(const TPageContext& context, QWidget* parent)
       group.choices[i] = new QRadioButton(group.box);
       group.choices[i]->setObjectName(QString("rb%1%2").arg(group.key).arg(kTags[i]));
       layout->addWidget(group.choices[i]);
+      if (kTags[i] != 0) connect(group.choices[i], &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
     }
     pageLayout()->addWidget(group.box);
   }
@@ -98,6 +100,14 @@ bool TLineDevicesPage::SavePage(TSettingsBatch& batch) {
 
 void TLineDevicesPage::PageSaved() {
   for (TGroup& group : groups_) group.loaded = Chosen(group, group.loaded);
+}
+
+void TLineDevicesPage::RadioButton2Click() {
+  // A device beside the line needs explaining once: the first such choice the user makes on the
+  // page in this dialog opens its help.
+  if (voiceDevicesHelpShown_ || !isVisible()) return;
+  voiceDevicesHelpShown_ = true;
+  ApplicationHelp(kHelpContextPopup, kHelpVoiceDevices);
 }
 
 void TLineDevicesPage::UpdateRules() {

@@ -23,6 +23,8 @@ class TLineDevicesPage : public TLinePage {
   void PageSaved() override;
   // Another chip: its choices, each group back to the line alone.
   void UpdateRules() override;
+  // A choice of a device beside the line, clicked by the user.
+  void RadioButton2Click();
 
   // The tags of the choices, which are the stored values.
   static constexpr std::array<int32_t, 4> kTags = {0, 6, 7, 4};
@@ -45,6 +47,7 @@ class TLineDevicesPage : public TLinePage {
   // The note of a modem without the speakerphone mode.
   QLabel* lbSpeaker = nullptr;
   int32_t chip_ = -1;
+  bool voiceDevicesHelpShown_ = false;
 };
 
 }  // namespace movrafax

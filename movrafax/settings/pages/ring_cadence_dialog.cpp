@@ -32,9 +32,6 @@ namespace {
 
 using enum kx::LanguageSection;
 
-// Where the line's record holds the cadence of the last ring.
-constexpr size_t kCadenceOffset = 868;
-
 // A cadence drawn as raised bursts over a baseline, 10 pixels to the 100 ms.
 class TCadenceDiagram : public QWidget {
  public:
@@ -206,7 +203,7 @@ void TDrOnOffDlg::Prepare() {
   max_ = ParseCadenceTable(loadedMax_);
   ShowTables();
   seMinRingPause->setValue(loadedPause_ * 100);
-  if (CurrentLineRecord) std::memcpy(last_.data(), reinterpret_cast<const uint8_t*>(CurrentLineRecord) + kCadenceOffset, 8);
+  if (CurrentLineRecord) std::memcpy(last_.data(), RingCadenceBytes(CurrentLineRecord), last_.size());
   RecognizeLastRing();
   Timer1->start();
 }
@@ -245,7 +242,7 @@ void TDrOnOffDlg::SetLastCadence(const TCadence& ring) {
 void TDrOnOffDlg::Timer1Timer() {
   if (!CurrentLineRecord) return;
   TCadence now{};
-  std::memcpy(now.data(), reinterpret_cast<const uint8_t*>(CurrentLineRecord) + kCadenceOffset, 8);
+  std::memcpy(now.data(), RingCadenceBytes(CurrentLineRecord), now.size());
   if (now != last_) SetLastCadence(now);
 }
 

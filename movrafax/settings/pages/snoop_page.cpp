@@ -7,7 +7,9 @@
 
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_help.h"
 #include "movrafax/main_texts.h"
 
 namespace movrafax {
@@ -62,10 +64,11 @@ TSnoopPage::TSnoopPage(const TPageContext& context, TSnoopMode& mode, QWidget* p
   connect(cbSNOOP_OutOn, &QCheckBox::toggled, this, [this] { cbSNOOP_OutOnClick(); });
   connect(cbSNOOP_InOn, &QCheckBox::toggled, this, [this] { cbSNOOP_InOnClick(); });
   // The user switching registration on (not the load) is warned that it suits not every modem
-  // nor every line; a tip the user hid stays hidden.
+  // nor every line; a tip the user hid stays hidden. The tip's second answer asks for the help
+  // on call registration.
   for (QCheckBox* box : {cbSNOOP_OutOn, cbSNOOP_InOn})
     connect(box, &QCheckBox::clicked, this, [this](bool checked) {
-      if (checked) WT_ShowTip(103, 0, 0, window());
+      if (checked && WT_ShowTip(103, 0, 0, window()) == kx::mrCancel) ApplicationHelp(kHelpContextPopup, kHelpCallRegistration);
     });
   connect(cbSNOOP_InRecord, &QCheckBox::toggled, this, [this] { cbSNOOP_InOnClick(); });
   connect(cbSNOOP_InAONOn, &QCheckBox::toggled, this, [this] { cbSNOOP_InAONOnClick(); });

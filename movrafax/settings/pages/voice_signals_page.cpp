@@ -71,6 +71,7 @@ TVoiceSignalsPage::TVoiceSignalsPage(const TPageContext& context, QWidget* paren
   tbSigLevel = AddLevelRow("tbSigLevel", 0, 100);
   pageLayout()->addStretch(1);
   connect(rbSetToneLenMan, &QRadioButton::toggled, this, [this] { UpdateRules(); });
+  connect(rbToneType0, &QRadioButton::toggled, this, [this] { UpdateRules(); });
   connect(tbSigLevel, &QSlider::valueChanged, this, [this] { UpdateLabels(); });
 }
 
@@ -134,6 +135,12 @@ void TVoiceSignalsPage::UpdateRules() {
   const bool voice = !context_.voiceOn || context_.voiceOn();
   setEnabled(voice);
   seToneDigitLen->setEnabled(rbSetToneLenMan->isChecked());
+  // rbToneType0Click: the level is that of the tones the program makes in voice mode; the
+  // modem's own commands make theirs at the modem's level.
+  const bool ownTones = rbToneType0->isChecked() && !Holds(context_.voiceSwitchedOff);
+  for (QWidget* control : {static_cast<QWidget*>(findChild<QLabel*>("lb_tbSigLevel")), static_cast<QWidget*>(tbSigLevel),
+                           static_cast<QWidget*>(findChild<QLabel*>("lbtbSigLevelVal"))})
+    control->setEnabled(ownTones);
 }
 
 void TVoiceSignalsPage::UpdateLabels() {

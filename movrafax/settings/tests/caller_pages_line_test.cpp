@@ -27,6 +27,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
@@ -37,11 +38,6 @@ namespace movrafax {
 namespace {
 
 using kxtest::WaitUntil;
-
-class NoHost : public TSettingsHost {
- public:
-  void ApplySettings() override {}
-};
 
 constexpr int kGreetAndRecord = 0x1 | 0x4 | 0x10 | 0x40 | 0x1000;
 
@@ -90,17 +86,8 @@ class CallerPagesOnTheLine : public voice_test::EngineVoiceLine {
   }
   // The dialog opened on the file, `edit` done on the page named, then OK.
   void InTheDialog(const char* page, const std::function<void(TParamDialog&)>& edit) {
-    WT_LoadLineSettings();
-    NoHost host;
-    TParamDialog dialog(host);
-    dialog.Prepare(0);
-    dialog.show();
-    for (size_t i = 0; i < dialog.Nodes().size(); ++i)
-      if (dialog.Nodes()[i].page == page) dialog.SelectNode(static_cast<int>(i));
-    ASSERT_EQ(dialog.ActivePage()->objectName().toStdString(), page);
-    edit(dialog);
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes_.empty() ? "" : boxes_[0]);
+    testing::NoHost host;
+    ASSERT_NO_FATAL_FAILURE(testing::EditOnPage(host, page, edit, boxes_));
   }
   template <typename T>
   static T* C(TParamDialog& dialog, const char* name) {

@@ -28,6 +28,7 @@
 #include "platform/ini/ini.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
+#include "movrafax/settings/tests/engine_on_modemsim.h"
 #include "tools/modemsim/pty_modem.h"
 
 namespace movrafax {
@@ -59,19 +60,11 @@ class DetectionRun : public ::testing::Test {
     kx::testing::App();
     std::filesystem::create_directories(data_);
     std::filesystem::create_directories(dev_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    testing::RegisterSuite(registry_, data_);
     SetModemDeviceFolders(dev_, objects_.folder().path() + "/tty");
     // The line answers calls: after a change the engine initialises its modem again to wait.
     std::ofstream(data_ + "movrafax.ini") << "[Receive1]\r\nAutoReceive=1\r\n";
-    ResetStateRecords();
-    kx::DataPath = data_;
-    kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
-    kx::MainIni = std::make_unique<kx::TIniFile>(data_ + "movrafax.ini");
-    ASSERT_TRUE(WT_BindCore(kx::ProgramPath));
-    WT_BindKxlib(kx::ProgramPath);
+    ASSERT_NO_FATAL_FAILURE(testing::ProgramOnDataFolder(data_));
     // The chips kxcore32 knows for the simulated models.
     std::ofstream(data_ + "modems.ini") << "[Modem]\r\nModem1=Rockwell voice modem,48,87\r\n"
                                         << "Modem2=Rockwell V.253 voice modem,54,87\r\n";

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "client/common/gen_tips_box.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -21,10 +23,42 @@
 
 namespace movrafax::testing {
 
+// The help pages the dialog opens, recorded instead of shown while the recorder lives.
+class HelpRecorder {
+ public:
+  HelpRecorder() {
+    kx::TGenTipsBox::HelpOpener() = [this](int context) { opened.push_back(context); };
+  }
+  ~HelpRecorder() { kx::TGenTipsBox::HelpOpener() = kept_; }
+  std::vector<int> opened;
+
+ private:
+  std::function<void(int)> kept_ = kx::TGenTipsBox::HelpOpener();
+};
+
 class NoHost : public TSettingsHost {
  public:
   void ApplySettings() override {}
 };
+
+// The settings dialog opened on the line's settings, `page` shown (none: the page it opens on),
+// `edit` done as a user does, then OK; the message boxes' texts go to `boxes`. Fails the test when
+// OK leaves the dialog open.
+inline void EditOnPage(TSettingsHost& host, const char* page, const std::function<void(TParamDialog&)>& edit,
+                       const std::vector<std::string>& boxes) {
+  WT_LoadLineSettings();
+  TParamDialog dialog(host);
+  dialog.Prepare(0);
+  dialog.show();
+  if (page) {
+    for (size_t i = 0; i < dialog.Nodes().size(); ++i)
+      if (dialog.Nodes()[i].page == page) dialog.SelectNode(static_cast<int>(i));
+    ASSERT_EQ(dialog.ActivePage()->objectName().toStdString(), page);
+  }
+  edit(dialog);
+  dialog.accept();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted) << (boxes.empty() ? "" : boxes[0]);
+}
 
 class PagesFixture : public SettingsFixture {
  protected:

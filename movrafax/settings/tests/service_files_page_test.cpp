@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "client/common/message_dialogs.h"
+#include "movrafax/main_help.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
@@ -133,11 +135,13 @@ TEST_F(ServiceFilesPageTest, SwitchingCallRegistrationOnWarnsWithTip103) {
     TTipHooks hooks = TipHooks;
     ~Kept() { TipHooks = hooks; }
   } kept;
-  TipHooks.box = [&tips](int32_t tip, int32_t, int32_t, const std::string&) {
+  int tipAnswer = 7;
+  TipHooks.box = [&tips, &tipAnswer](int32_t tip, int32_t, int32_t, const std::string&) {
     tips.push_back(tip);
-    return 7;
+    return tipAnswer;
   };
   TipHooks.sound = [](int) {};
+  testing::HelpRecorder help;
   // Loaded on: no tip.
   Open("[Snoop1]\nSnoopMode=" + std::to_string(0x101000 | 0x1) + "\n");
   EXPECT_TRUE(tips.empty());
@@ -146,6 +150,11 @@ TEST_F(ServiceFilesPageTest, SwitchingCallRegistrationOnWarnsWithTip103) {
   EXPECT_EQ(tips, std::vector<int>{103});
   Click("cbSNOOP_InOn");
   EXPECT_EQ(tips.size(), 1u) << "switching it off warns of nothing";
+  EXPECT_TRUE(help.opened.empty());
+  // The tip's second answer opens the help on call registration.
+  tipAnswer = kx::mrCancel;
+  Click("cbSNOOP_InOn");
+  EXPECT_EQ(help.opened, std::vector<int>{kHelpCallRegistration});
 }
 
 

@@ -14,11 +14,13 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "client/common/lang_qt.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_help.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings/pages/digit_groups.h"
@@ -377,6 +379,15 @@ TEST_F(VoiceCallerIdRulesTest, TheRulesOverChipsAndModemFlags) {
     EXPECT_EQ(Enabled("cbDataModeDialing"), voice && chip != 160);
     EXPECT_EQ(Enabled("cb2CommandDialing"), chip != 160);
     EXPECT_EQ(Enabled("cbSoftDetectOff"), voice);
+    // Chips 16 and 17 leave the voice mode while a fax is sent; the choice of another chip does not.
+    EXPECT_EQ(C<QCheckBox>("cbSoftDetectOff")->isChecked(), chip == 16 || chip == 17);
+    // The signal level is that of the tones the program makes in voice mode, not the modem's.
+    C<QRadioButton>("rbToneType1")->setChecked(true);
+    EXPECT_FALSE(OwnEnabled("tbSigLevel", "shVoice1"));
+    C<QRadioButton>("rbToneType0")->setChecked(true);
+    EXPECT_EQ(OwnEnabled("tbSigLevel", "shVoice1"), item != 0);
+    EXPECT_EQ(OwnEnabled("lbtbSigLevelVal", "shVoice1"), item != 0);
+    EXPECT_EQ(Enabled("tbSigLevel"), voice);
     EXPECT_EQ(Enabled("lbVoiceClass"), voice);
     EXPECT_EQ(Enabled("cbTone"), voice);
     if (!voice) {
@@ -426,6 +437,29 @@ TEST_F(VoiceCallerIdRulesTest, TheFieldsToIgnoreNeedTheEuropeanKindAndTheirWayIn
   EXPECT_FALSE(Enabled("gbIgnoreCIDFields"));
   C<QSpinBox>("edRings")->setValue(1);
   EXPECT_TRUE(Enabled("gbIgnoreCIDFields"));
+}
+
+// The first choice of a device beside the line on the devices page opens its help, once a dialog.
+TEST_F(VoiceCallerIdRulesTest, TheFirstDeviceChosenOpensItsHelp) {
+  ASSERT_TRUE(WT_BindCore(KX_PROGRAM_DIR));
+  testing::HelpRecorder help;
+  const std::vector<int>& opened = help.opened;
+  Open("[Voice1]\nModemChip=48\n");
+  ASSERT_NO_FATAL_FAILURE(Show("shVoice3"));
+  QRadioButton* line = C<QRadioButton>("rbLineDirectOut0");
+  QRadioButton* speaker = nullptr;
+  for (const char* name : {"rbLineDirectOut6", "rbLineDirectOut7", "rbLineDirectOut4"})
+    if (C<QRadioButton>(name)->isEnabled()) speaker = C<QRadioButton>(name);
+  ASSERT_NE(speaker, nullptr) << "the chip offers a device beside the line";
+  QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(8, line->height() / 2));
+  EXPECT_TRUE(opened.empty()) << "the line alone needs no help";
+  QTest::mouseClick(speaker, Qt::LeftButton, {}, QPoint(8, speaker->height() / 2));
+  EXPECT_EQ(opened, std::vector<int>{kHelpVoiceDevices});
+  QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(8, line->height() / 2));
+  QTest::mouseClick(speaker, Qt::LeftButton, {}, QPoint(8, speaker->height() / 2));
+  EXPECT_EQ(opened.size(), 1u);
+  dialog_->reject();
+  WT_FreeLibraries();
 }
 
 // The new pages in Russian and in English, grabbed to be looked at; no English text is missing.

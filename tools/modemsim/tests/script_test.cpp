@@ -35,6 +35,15 @@ at 2700 nocr HALF
     EXPECT_EQ(out.substr(out.size() - 18), "NO CARRIER\r\n\x10" "bHALF");
 }
 
+TEST_F(ScriptTest, TheTelephoneIsReportedAsTheModemsModeHasIt) {
+    ASSERT_TRUE(ApplyScript(sim, "at 10 handset up\nat 20 handset dial 12 5\nat 40 handset down\n", nullptr));
+    sim.Receive("ATE0\r");
+    sim.TakeOutput();
+    // In command mode: result lines.
+    EXPECT_EQ(Pass(50), "\r\nOFHK\r\n\r\nTONE 1\r\n\r\nTONE 2\r\n\r\nONHK\r\n");
+    EXPECT_FALSE(sim.HandsetUp());
+}
+
 TEST_F(ScriptTest, SetsFaultsAndCallResults) {
     ASSERT_TRUE(ApplyScript(sim, "dial BUSY delay=100\nflood +FCLASS=? 2 50 silent\nlock-speed 38400\n", nullptr));
     sim.SetDteSpeed(38400);
@@ -69,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"at 0 line OK\nat 5 explode\n", "line 2: unknown event 'explode'"},
                       BadScript{"at 0 dle xyz\n", "line 1: dle <letter or 0xNN>"},
                       BadScript{"at 0 ring 2 100 cid\n", "line 1: cid <number> [<name>]"},
+                      BadScript{"at 0 handset sideways\n", "line 1: handset up | down | dial <digits> [<gap ms>]"},
                       BadScript{"flood AT 3\n", "line 1: flood <command> <rings> <interval ms> [answer|silent]"},
                       BadScript{"dial\n", "line 1: dial <result> [delay=<ms>]"},
                       BadScript{"reboot\n", "line 1: unknown instruction 'reboot'"}));

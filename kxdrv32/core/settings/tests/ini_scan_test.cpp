@@ -74,4 +74,13 @@ TEST(FindIniInt, ReadsTheSignedNumberAtTheStart) {
   EXPECT_EQ(FindIniInt("A", "Missing", 42, "[A]\r\n"), 42);
 }
 
+TEST(LeadingBits, KeepsAllThirtyTwoBits) {
+  const struct {
+    const char* text;
+    uint32_t bits;
+  } cases[] = {{"2147484160", 0x80000200u}, {"-2147483136", 0x80000200u}, {"4294967295", 0xFFFFFFFFu},
+               {" 13abc", 13u}, {"", 0u}, {"x", 0u}};
+  for (const auto& c : cases) EXPECT_EQ(LeadingBits(c.text), c.bits) << c.text;
+}
+
 }  // namespace

@@ -142,6 +142,9 @@ TEST_F(WritersTest, ModemMemoryKeys) {
   EXPECT_EQ(Key("ModemFeatures1", "USResetTime"), "123456");
   SaveUsrOption(ctx_, 0x80000200u);
   EXPECT_EQ(Key("ModemFeatures1", "USROption"), "2147484160");
+  // Read back whole: bit 31 is the modem's memory.
+  ReloadLineSettings(ctx_);
+  EXPECT_EQ(static_cast<uint32_t>(ctx_->settings.usrOption), 0x80000200u);
 }
 
 }  // namespace
