@@ -76,7 +76,7 @@ protected:
         options.insert(options.end(), {"--timeout", "150"});
         std::string error;
         ASSERT_TRUE(bench.Start(options, &error)) << error;
-        CloseModemPort(ctx_);
+        if (ctx_->modem.port) CloseModemPort(ctx_);
         ASSERT_EQ(platform::SetComPortDevice(kComPort, bench.Pty()), 0);
         ctx_->settings.comPort = kComPort;
         ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
