@@ -292,8 +292,9 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   // The pages of the printed fax against poppler's: as many, each within a few pixels of it.
   void ExpectPagesOfThePdf(const TPages& fax) { ExpectPagesOf(fax, reference_, 0); }
   // A pixel differs where it is black on one page with no black pixel `reach` pixels around it
-  // on the other. Text in thin strokes comes out a pixel bolder from Ghostscript than from
-  // poppler: it is compared with a reach of one, and a little more of it may differ.
+  // on the other. The print server's Ghostscript fills every pixel a path touches, poppler only
+  // those whose centre it covers: text in thin strokes comes out a pixel bolder, so it is
+  // compared with a reach of one, and a little more of it may differ.
   void ExpectPagesOf(const TPages& fax, const std::string& referenceFolder, int reach) {
     std::vector<std::string> references;
     for (const auto& entry : fs::directory_iterator(referenceFolder)) references.push_back(entry.path().string());
