@@ -235,24 +235,33 @@ namespace movrafax {
 namespace {
 
 // The folder of received messages chosen on the service folders page is where the engine puts the
-// next fax.
+// next fax; chosen again, the fax after goes to the new folder, and the first stays where it is.
+// The second call comes from a second bench.
 TEST_F(SettingsPagesLine, AReceivedFaxLandsInTheFolderOfTheServiceFoldersPage) {
   const std::string source = folder_.File("source.tif");
   ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
-  const std::string chosen = data_ + "Chosen/";
-  std::filesystem::create_directories(chosen);
-  Dialog([&](TParamDialog& d) { C<QLineEdit>(d, "edRecPath")->setText(QString::fromStdString(chosen)); });
-  ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
-  const std::string stored = ctx_->settings.recPath;
-  ASSERT_EQ(stored, chosen);
-  // The bench line keeps its port and takes the folder the engine read.
-  fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", stored);
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE9"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  bench_.WaitExit(20000);
-  const std::string received = ctx_->session.receivedFile;
-  EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", chosen) << received;
-  EXPECT_TRUE(std::filesystem::exists(received)) << received;
+  faxsim::BenchProcess secondBench;
+  const auto receiveInto = [&](const std::string& chosen, faxsim::BenchProcess& bench) {
+    std::filesystem::create_directories(chosen);
+    Dialog([&](TParamDialog& d) { C<QLineEdit>(d, "edRecPath")->setText(QString::fromStdString(chosen)); });
+    EXPECT_EQ(ReadLineSettingsProfile(ctx_), 0);
+    const std::string stored = ctx_->settings.recPath;
+    EXPECT_EQ(stored, chosen);
+    // The bench line keeps its port and takes the folder the engine read.
+    fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", stored);
+    Start({"--mode", "call", "--tx", source, "--ident", "REMOTE9"}, bench);
+    EXPECT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+    bench.WaitExit(20000);
+    return ctx_->session.receivedFile;
+  };
+  const std::string first = data_ + "Chosen/", second = data_ + "Chosen again/";
+  const std::string one = receiveInto(first, bench_);
+  EXPECT_EQ(std::filesystem::path(one).parent_path().string() + "/", first) << one;
+  EXPECT_TRUE(std::filesystem::exists(one)) << one;
+  const std::string two = receiveInto(second, secondBench);
+  EXPECT_EQ(std::filesystem::path(two).parent_path().string() + "/", second) << two;
+  EXPECT_TRUE(std::filesystem::exists(two)) << two;
+  EXPECT_TRUE(std::filesystem::exists(one)) << "the first fax stays in its folder";
 }
 
 }  // namespace
