@@ -26,6 +26,14 @@ std::string LineObjectName(std::string_view base, int line, bool serviceWide) {
 
 std::string LineRecordName(int line, bool serviceWide) { return LineObjectName("MovraFax_MMF", line, serviceWide); }
 
+std::string EngineLockName(bool serviceWide) {
+  return (serviceWide ? std::string(kGlobalPrefix) : std::string()) + "kxdrv32";
+}
+
+bool EngineOfModeRuns(bool serviceWide) {
+  return platform::SingleInstanceLock::HeldElsewhere(EngineLockName(serviceWide));
+}
+
 bool CommandTextLock::Acquire(int line, bool serviceWide, int timeoutMs) {
   return platform::IsAcquired(mutex_.Acquire(CommandLockName(line, serviceWide), timeoutMs));
 }

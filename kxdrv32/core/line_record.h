@@ -155,6 +155,13 @@ std::string LineObjectName(std::string_view base, int line, bool serviceWide);
 // "MovraFax_MMF<line>".
 std::string LineRecordName(int line, bool serviceWide);
 
+// The lock the running engine holds: "kxdrv32" on the desktop (per user), "Global\kxdrv32" for the
+// service.
+std::string EngineLockName(bool serviceWide);
+// An engine of that mode runs now: one holds its lock. A look that never keeps an engine starting
+// meanwhile from its lock.
+bool EngineOfModeRuns(bool serviceWide);
+
 // Writes a Windows-1251 text into a text field of the record, cut to the field and terminated.
 template <size_t N>
 void SetRecordText(char (&field)[N], std::string_view cp1251Text) {
