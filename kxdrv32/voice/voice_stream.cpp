@@ -199,6 +199,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     v.recordFlags = job.mask;
     if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
+    if (job.recordingPhase) v.line.ShowState(fax::kLineModeUnchanged, job.recordingPhase);
     LogVoiceFormat(v, v.profile.recordFormat);
     ModemVoiceCodec decoder;
     InitModemVoiceCodec(&decoder, v.profile.recordFormat);
