@@ -93,7 +93,7 @@ struct LineRecord {
   uint8_t pendingNotice;      // E, P
   uint8_t controllerFlags;    // E, P
   uint8_t reserved899;
-  uint8_t signalSamples[80];  // E
+  uint8_t signalSamples[80];  // E: the line's latest samples / 256, as signed bytes
   char engineCommandText[kCommandTextSize];  // P, E
   char scriptSection[64];     // E
   char scriptCommand[22];     // E

@@ -160,8 +160,9 @@ TEST_F(V253Line, AModemThatNeverEndsTheRecordingGetsThreeAbortsThenCode70) {
 }
 
 // The program follows a recording on the line record: the file named at its start (200), 210
-// while the modem records, and the bytes the file holds so far.
-TEST_F(V253Line, ARecordingShowsItsFileItsPhaseAndTheBytesWritten) {
+// while the modem records, the bytes the file holds so far, and the line's latest samples / 256
+// for its level picture.
+TEST_F(V253Line, ARecordingShowsItsFileItsPhaseItsSignalAndTheBytesWritten) {
     LineRecord record{};
     v_->ctx->statusRecord = &record;
     v_->settings.minRecTime = 1;
@@ -174,6 +175,11 @@ TEST_F(V253Line, ARecordingShowsItsFileItsPhaseAndTheBytesWritten) {
     // Two seconds in Microsoft's ADPCM, the line's wave format: about 4 KB a second.
     EXPECT_GT(record.voiceValue, 7000);
     EXPECT_LE(record.voiceValue, static_cast<int32_t>(std::filesystem::file_size(file)));
+    // The caller's 500 Hz at 0.4 of full scale: peaks of 52 in signed bytes.
+    EXPECT_EQ(record.newSamples, 1);
+    int peak = 0;
+    for (uint8_t b : record.signalSamples) peak = std::max(peak, std::abs(static_cast<int8_t>(b)));
+    EXPECT_NEAR(peak, 52, 4);
 }
 
 TEST_F(V253Line, AMessageShorterThanTheMinimumIsDeleted) {
