@@ -12,11 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
-
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -41,6 +39,7 @@
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/widget_driving.h"
+#include "movrafax/tests/wizard_test_support.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
@@ -97,7 +96,6 @@ class VoiceOnTheLine : public testing::ProgramOnTheLine {
               {"MovraDrv1", "MinRecTime", "1"},
               {"Receive1", "AutoReceive", "0"},
               {"Receive1", "RecPath", send_},
-              {"Send1", "SendPath", send_},
               // The line's voice modem: V.253, 16-bit linear at 8000 Hz, on the line both ways.
               {"Voice1", "UseKXFunctions", "1"},
               {"Voice1", "ModemChip", "144"},
@@ -116,7 +114,6 @@ class VoiceOnTheLine : public testing::ProgramOnTheLine {
     SendLineCommand = toEngine_;
     ProgramOnTheLine::TearDown();
     if (HasFailure() && modem_) std::cout << "---- modem\n" << modem_->Sim().TranscriptText() << "\n";
-
   }
   void Settings(const std::vector<std::array<std::string, 3>>& rows) {
     platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
@@ -366,28 +363,12 @@ TEST_F(VoiceOnTheLine, AVoiceBatchIsPlayedToTheCalledPartyInListOrder) {
   Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 1), hello}));
   Sim().SetDialResult("OK");
   ASSERT_NO_FATAL_FAILURE(StartOnTheLine());
-  std::vector<std::string> chosen = {first, second};
-  TSendDialog::OpenDocumentDialog = [&chosen](const std::string&, int) {
-    const std::string file = chosen.empty() ? std::string() : chosen.front();
-    if (!chosen.empty()) chosen.erase(chosen.begin());
-    return file;
-  };
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "bbBatch");
+  testing::SendBatchThroughTheWizard(*form_, {first, second}, [](TSendDialog& w) {
     Click(&w, "bbAddBatch");
     Type(&w, "edTone", "123");
     Click(&w, "bbAddTone");
     Click(&w, "bbAddBatch");
-    Click(&w, "NextBtn");  // the batch is the document
-    Click(&w, "NextBtn");
-    Click(&w, "sbAutoTrans");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    if (w.isVisible()) w.reject();
   });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   const std::string batch = CurrentLineBlock.LastFileName;
   ASSERT_EQ(batch.substr(batch.size() - 4), ".mix") << batch;
