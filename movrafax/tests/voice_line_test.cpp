@@ -43,6 +43,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
+#include "tests/engine_data_folder.h"
 #include "tools/modemsim/pty_modem.h"
 #include "tools/modemsim/voice_audio.h"
 
@@ -179,11 +180,6 @@ class VoiceOnTheLine : public testing::ProgramOnTheLine {
     const std::vector<int16_t> all = Sim().PlayedSamples();
     return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
-  // How often the engine has set the modem up for a wait or a job.
-  size_t Initialisations() {
-    const std::vector<std::string> commands = Sim().Commands();
-    return static_cast<size_t>(std::count(commands.begin(), commands.end(), std::string("AT+FCLASS=1")));
-  }
   bool Sent(const std::string& command) const {
     return std::find(commands_.begin(), commands_.end(), command) != commands_.end();
   }
@@ -304,7 +300,7 @@ TEST_F(VoiceOnTheLine, AFileMadeTheGreetingIsWhatTheNextCallerHears) {
             {"Voice1", "AnswerMode", std::to_string(kAnswerWithoutGreeting)}});
   ASSERT_NO_FATAL_FAILURE(StartOnTheLine());
   ASSERT_TRUE(Pump([] { return CurrentLineRecord->lineState == kLineStateWaiting; }, 60s));
-  const size_t initialised = Initialisations();
+  const int applied = kxtest::EngineCommandsTaken(data_, "/c");
   const std::string target = data_ + "Service/hello.wav";
   platform::IniFile ini(data_ + "movrafax.ini");
   const int answerMode = std::stoi(ini.ReadString("Voice1", "AnswerMode", "0"));
@@ -326,9 +322,8 @@ TEST_F(VoiceOnTheLine, AFileMadeTheGreetingIsWhatTheNextCallerHears) {
   EXPECT_EQ(ini.ReadString("Voice1", "AnswRepl", ""), Cp1251(target));
   EXPECT_EQ(ini.ReadString("Voice1", "AnswerMode", ""), std::to_string(answerMode | 0x4));
 
-  // The engine takes the new answering up: it prepares the modem again and waits with it.
-  ASSERT_TRUE(Pump([&] { return Initialisations() > initialised && CurrentLineRecord->lineState == kLineStateWaiting; },
-                   60s));
+  // The engine has read the settings again: the next call is answered with them.
+  ASSERT_TRUE(Pump([&] { return kxtest::EngineCommandsTaken(data_, "/c") > applied; }, 30s));
   const size_t before = Sim().PlayedSamples().size();
   modemsim::RingPlan call;
   call.rings = 4;
