@@ -59,7 +59,6 @@ int SetSpeed(VoiceLine& v, int32_t speed, bool software) {
 
 uint32_t Since(VoiceLine& v, uint32_t start) { return v.link.port.Ticks() - start; }
 
-// The seconds played or recorded so far, for the script editor's gauge.
 // The engine draws into no window of another program: after every block it leaves the last
 // samples, /256, in the line record, and the program paints them.
 void ShowSignalSample(VoiceLine& v, int16_t sample) {
@@ -73,6 +72,7 @@ void ShowSignalSample(VoiceLine& v, int16_t sample) {
     record->newSamples = 1;
 }
 
+// The seconds played or recorded so far, for the script editor's gauge.
 void ShowVoiceSeconds(VoiceLine& v, uint32_t start) {
     if (v.ctx && v.ctx->statusRecord)
         v.ctx->statusRecord->voiceProgress = static_cast<int32_t>(static_cast<int64_t>(Since(v, start)) * fax::kTickMs / 1000);
