@@ -66,7 +66,6 @@ namespace {
 constexpr int kTickMs = 55;
 constexpr int kLevelMax = 100;
 constexpr int kLineCommandOffset = 486;  // the chip profile's command text for the line direction
-constexpr int kModemFeatureLine = 32;
 constexpr int kChoicePictureSize = 22;
 constexpr int kRolePictureSize = 16;
 
@@ -601,7 +600,9 @@ void TPlayRecDlg::ReloadPlaybackSettings() {
 void TPlayRecDlg::EnableSources() {
   const std::string lineCommand(reinterpret_cast<const char*>(MainWorkBlock.ChipProfileBuffer.data()) +
                                 kLineCommandOffset);
-  const bool line = !lineCommand.empty() && WT_ModemHasFeature(kModemFeatureLine);
+  // Any voice modem whose chip has the line's direction records from and plays to the line: the
+  // exchange caller ID bit (32) that once stood for it is set by no modem of the shipped list.
+  const bool line = !lineCommand.empty() && ModemListLoaded && !WT_IsDataOnlyModem();
   const bool handset = WT_ModemHasFeature(kModemHandset);
   rbLineW->setEnabled(line);
   rbLineP->setEnabled(line);

@@ -121,12 +121,10 @@ class VoiceOnTheLine : public testing::ProgramOnTheLine {
       for (const auto& [section, key, value] : rows) e.WriteString(section, key, value);
     });
   }
-  // The main window on the line. The shipped modem list gives the V.253 modem no line bit (it
-  // has no exchange caller ID, which the dialog asks of a line source); the user's list would.
+  // The main window on the line, with the V.253 modem of the shipped modem list.
   void StartOnTheLine() {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(ModemListLoaded);
-    ModemFeatureFlags |= kModemExchangeCallerId;
   }
   // Ctrl+V, `drive` on the dialog while it is open.
   template <class Drive>
