@@ -105,10 +105,7 @@ class TMainWindowFixture : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
   }
   static bool Enabled(QWidget& parent, const char* name) { return Find<QWidget>(parent, name)->isEnabled(); }
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";
   std::string send_ = data_ + "Send/";

@@ -146,10 +146,7 @@ class ScanWizard : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::SaneTestConfig& config_ = platform::testing::SaneTestConfig::Shared();
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";

@@ -50,10 +50,7 @@ constexpr int kComPort = 9;
 
 class WizardSendOnTheLine : public ::testing::Test {
  protected:
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   void SetUp() override {
     Objects();
     kx::testing::App();

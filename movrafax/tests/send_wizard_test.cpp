@@ -172,10 +172,7 @@ class SendWizard : public ::testing::Test {
   }
 
   // One runtime folder and namespace for the process: the window layer keeps the first it saw.
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";
   std::string registry_ = folder_.path() + "/registry.ini";

@@ -36,10 +36,7 @@ using testing::WaitFor;
 class WindowActions : public ::testing::Test {
  protected:
   // One runtime folder and namespace for the process: the window's layer keeps them.
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   void SetUp() override {
     Objects();
     kx::testing::App();

@@ -47,10 +47,7 @@ QString FieldText(QWidget* parent, const char* name) {
 
 class WizardPickOnTheLine : public ::testing::Test {
  protected:
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   void SetUp() override {
     Objects();
     kx::testing::App();

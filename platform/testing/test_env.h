@@ -85,6 +85,13 @@ private:
     ScopedEnv units_;
 };
 
+// One such set for the whole test process, for code that keeps them for the process's life (the
+// window layer of the desktop programs). Never destroyed: the layer may use it until the exit.
+inline IsolatedObjects& ProcessObjects() {
+    static auto* objects = new IsolatedObjects;
+    return *objects;
+}
+
 // A helper program run as a child, its standard output readable line by line.
 class Child {
 public:

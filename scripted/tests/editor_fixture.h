@@ -135,10 +135,7 @@ class EditorTest : public ::testing::Test {
 
   // One runtime folder for the whole test program: the thread's message queue, made by the first
   // window, lives in it.
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
 
   QApplication& app_ = kx::testing::App();
   platform::testing::IsolatedObjects& objects_ = Objects();

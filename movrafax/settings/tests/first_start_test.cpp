@@ -136,10 +136,7 @@ class FirstStart : public ::testing::Test {
     return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "\x01");
   }
   // Runs `drive` on the modal dialog that `open` opens.
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";
   std::string registry_ = folder_.path() + "/registry.ini";

@@ -84,10 +84,7 @@ class MainMenu : public ::testing::Test {
     return testing::WithModal<TParamDialog>(open, drive);
   }
 
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";
   std::string registry_ = folder_.path() + "/registry.ini";

@@ -94,10 +94,7 @@ class ProgramOnTheLine : public ::testing::Test {
     ASSERT_TRUE(driven);
   }
 
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   platform::testing::TempFolder folder_;
   std::string data_ = folder_.path() + "/data/";
   std::string registry_ = folder_.path() + "/registry.ini";

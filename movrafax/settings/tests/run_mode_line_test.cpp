@@ -54,10 +54,7 @@ bool RunsAsService(pid_t pid) {
 class RunModeLine : public ::testing::Test {
  protected:
   // One runtime folder and namespace for the process: the window's layer keeps them.
-  static platform::testing::IsolatedObjects& Objects() {
-    static auto* objects = new platform::testing::IsolatedObjects;
-    return *objects;
-  }
+  static platform::testing::IsolatedObjects& Objects() { return platform::testing::ProcessObjects(); }
   void SetUp() override {
     Objects();
     kx::testing::App();
