@@ -88,4 +88,8 @@ TLineCommandSink SendLineCommand = [](std::string_view command, int line) {
   kx::SendEngineCommandForLine(command, line);
 };
 
+TLineCommandWithdrawal WithdrawLineCommand = [](std::string_view command, int line) {
+  return kx::WithdrawEngineCommand(line, command);
+};
+
 }  // namespace movrafax

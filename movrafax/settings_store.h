@@ -49,5 +49,8 @@ void Guarded(const char* routine, F write) {
 // for the current line; tests put a recorder in its place.
 using TLineCommandSink = std::function<void(std::string_view command, int line)>;
 extern TLineCommandSink SendLineCommand;
+// Takes back a command the engine has not taken yet (true when it was still waiting).
+using TLineCommandWithdrawal = std::function<bool(std::string_view command, int line)>;
+extern TLineCommandWithdrawal WithdrawLineCommand;
 
 }  // namespace movrafax

@@ -119,6 +119,33 @@ TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::
   return StartEngine(command, programFolder, russian, langIni);
 }
 
+std::optional<std::string> WithoutWaitingCommand(std::string_view pending, std::string_view text) {
+  const std::vector<std::string_view> want = CommandSwitches(text);
+  if (want.empty() || !CommandWaitsAlready(pending, text)) return std::nullopt;
+  const std::vector<std::string_view> have = CommandSwitches(pending);
+  const std::string_view first = have[have.size() - want.size()];
+  std::string rest(pending.substr(0, static_cast<size_t>(first.data() - pending.data())));
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  return rest;
+}
+
+bool WithdrawEngineCommand(int line, std::string_view parameters) {
+  const bool serviceWide = IsServiceMode(WinVersion, MainIni.get());
+  platform::SharedMemory mapping;
+  if (!mapping.Open(LineRecordName(line, serviceWide)) || mapping.size() < sizeof(LineRecord)) return false;
+  auto* record = static_cast<LineRecord*>(mapping.data());
+  // Under the lock the engine takes the text with: it is either still waiting whole or taken.
+  CommandTextLock lock;
+  if (!lock.Acquire(line, serviceWide, kCommandLockWaitMs)) return false;
+  if (CommandPendingWord(record).load(std::memory_order_acquire) == 0) return false;
+  const std::string pending(record->engineCommandText, strnlen(record->engineCommandText, kCommandTextSize));
+  const std::optional<std::string> rest = WithoutWaitingCommand(pending, platform::Utf8ToCp1251(parameters));
+  if (!rest) return false;
+  SetRecordText(record->engineCommandText, *rest);
+  if (rest->empty()) CommandPendingWord(record).store(0, std::memory_order_release);
+  return true;
+}
+
 TEngineCommandResult SendEngineCommandForLine(std::string_view parameters, int line) {
   if (inProgress) return TEngineCommandResult::EngineBusy;
   inProgress = true;

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ TEngineCommandResult SendEngineKeys(int line, std::string_view keys, const std::
 // The waiting command text with the keys joined to its last "/y:" switch; empty when it has none
 // or the result would not fit.
 std::string JoinWaitingKeys(std::string_view pending, std::string_view keys);
+
+// Takes back a command the engine of `line` has not taken yet (a play stopped before the engine
+// began it): true when its switches still ended the waiting text and are gone from it. The
+// engine runs a job whatever stop stands beside it in one text, so a stop alone cannot.
+bool WithdrawEngineCommand(int line, std::string_view parameters);
+// The waiting text without the switches of `text` at its end; nothing when they do not end it.
+std::optional<std::string> WithoutWaitingCommand(std::string_view pending, std::string_view text);
 
 // The main program's command sender: SendEngineCommand with the unit's program folder and
 // language, showing a refusal to the user. A call made while another is in progress (from a

@@ -503,7 +503,7 @@ void TPlayRecDlg::FinishDialog(int result) {
     CurrentLineBlock.WLevel = static_cast<int16_t>(tbLevelW->value());
     CurrentLineBlock.RLevel = static_cast<int16_t>(tbLevelP->value());
   }
-  if ((recording_ || modemRequestPending_) && !cardRecording_) SendLineCommand(" /b", CurrentLine);
+  if ((recording_ || modemRequestPending_) && !cardRecording_) BreakModem();
   if (kx::IsPlaying || kx::IsRecording) kx::StopWaveThreads(5000);
   FinishCardRecording();
   WT_ClosePlaylist();
@@ -612,6 +612,13 @@ void TPlayRecDlg::EnableSources() {
   rbHeadPhoneP->setEnabled(WT_ModemHasFeature(kModemHeadphones));
   rbCardW->setEnabled(true);
   rbCardP->setEnabled(true);
+}
+
+void TPlayRecDlg::BreakModem() {
+  // A request the engine has not taken yet is taken back whole: the engine would run it whatever
+  // stop came with it.
+  if (modemRequestPending_ && WithdrawLineCommand(modemCommand_, CurrentLine)) return;
+  SendLineCommand(" /b", CurrentLine);
 }
 
 void TPlayRecDlg::DisableSources() {
@@ -852,7 +859,8 @@ void TPlayRecDlg::bbStartRecClick() {
     modemRequestPending_ = true;
     requestTime_ = Now();
     Timer1->start();
-    SendLineCommand(" /v", CurrentLine);
+    modemCommand_ = " /v";
+    SendLineCommand(modemCommand_, CurrentLine);
   }
   DisableSources();
 }
@@ -882,7 +890,7 @@ void TPlayRecDlg::StopRecording() {
   if (cardRecording_ && kx::IsRecording)
     kx::StopWave();
   else if (!cardRecording_)
-    SendLineCommand(" /b", CurrentLine);
+    BreakModem();
   modemRequestPending_ = false;
   Gauge2->setValue(0);
   SendBtn->setEnabled(kx::FileExists(CurrentFile()));
@@ -917,7 +925,8 @@ void TPlayRecDlg::bbStartPlayClick() {
     modemRequestPending_ = true;
     requestTime_ = Now();
     Timer1->start();
-    SendLineCommand(" /s:" + kx::CommandArgument(file), CurrentLine);
+    modemCommand_ = " /s:" + kx::CommandArgument(file);
+    SendLineCommand(modemCommand_, CurrentLine);
   }
   SetPlayingState(true);
   DisableSources();
@@ -937,7 +946,13 @@ void TPlayRecDlg::bbStopPlayClick(bool byUser) {
       kx::StopWave();
     } else {
       const LineRecord* record = Record();
-      if (requested || (record && record->lineState != 0)) SendLineCommand(" /b", CurrentLine);
+      if (requested) {
+        modemRequestPending_ = true;  // the request is still ours to take back
+        BreakModem();
+        modemRequestPending_ = false;
+      } else if (record && record->lineState != 0) {
+        SendLineCommand(" /b", CurrentLine);
+      }
     }
   }
   EnableSources();
@@ -1009,8 +1024,8 @@ void TPlayRecDlg::Timer1Timer() {
   LineRecord* record = Record();
   if (modemRequestPending_ && now - requestTime_ > kVoiceStartTimeoutSeconds) {
     // The engine never began: the buttons are the user's again, and a late start is broken off.
+    BreakModem();
     modemRequestPending_ = false;
-    SendLineCommand(" /b", CurrentLine);
     if (recording_) {
       SetRecordingState(false);
       EnableSources();

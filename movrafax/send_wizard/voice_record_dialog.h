@@ -112,6 +112,9 @@ class TPlayRecDlg : public QDialog, public TVoiceDialogLink {
   void ShowFileName();
   void EnableSources();
   void DisableSources();
+  // Stops the modem's recording or play: a request still waiting for the engine is taken back,
+  // anything else gets " /b".
+  void BreakModem();
   void SaveVoiceSettings();
   void TellManager();
   void DrawWaveform(const int16_t* samples, int count);
@@ -163,6 +166,7 @@ class TPlayRecDlg : public QDialog, public TVoiceDialogLink {
   bool cardPlaying_ = false;
   // A modem request the engine has not yet reported as started, and since when.
   bool modemRequestPending_ = false;
+  std::string modemCommand_;  // the command of the request, while it may still be waiting
   double requestTime_ = 0;
   int32_t duration_ = 0;  // tenths of a second
   int32_t rememberedLimit_ = 30;

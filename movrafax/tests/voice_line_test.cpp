@@ -273,7 +273,9 @@ TEST_F(VoiceOnTheLine, APlayOnTheLineIsTheFilesSoundAndAStopBeforeItBeganStopsIt
     commands_.clear();
     Click(&d, "sbStartPlay");
     Click(&d, "sbStopPlay");
-    EXPECT_EQ(commands_, (std::vector<std::string>{play, " /b"}));
+    // Taken back while it waited for the engine, or stopped if the engine had taken it already.
+    EXPECT_TRUE(commands_ == std::vector<std::string>{play} || commands_ == (std::vector<std::string>{play, " /b"}))
+        << commands_.size();
     EXPECT_TRUE(W(d, "sbStartPlay")->isEnabled());
     EXPECT_FALSE(d.Playing());
     played = playToTheEnd();

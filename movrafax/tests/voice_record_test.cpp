@@ -407,7 +407,8 @@ TEST_F(VoiceDialog, ModemRecordingIsTheEnginesAndStopBreaksIt) {
   });
 }
 
-TEST_F(VoiceDialog, ModemPlayIsOneQuotedArgumentAndStopBeforeTheStartStillBreaks) {
+// A play the engine has not taken yet is taken back by Stop; one it took gets " /b".
+TEST_F(VoiceDialog, ModemPlayIsOneQuotedArgumentAndStopBeforeTheStartTakesItBack) {
   GiveTheModemALine();
   const std::string file = Sine(send_ + "my \"best\" greeting.wav", "8000", "1", "440");
   SaveString("History", "LastWavFile", file);
@@ -418,8 +419,15 @@ TEST_F(VoiceDialog, ModemPlayIsOneQuotedArgumentAndStopBeforeTheStartStillBreaks
     EXPECT_EQ(Commands(), argument);
     EXPECT_FALSE(Enabled(d, "sbStartPlay"));
     Click(d, "sbStopPlay");
-    EXPECT_EQ(Commands(), argument + " /b");
+    EXPECT_EQ(Commands(), " ") << "the play never reaches the engine";
+    EXPECT_EQ(CommandPendingWord(Record()).load(), 0);
     EXPECT_TRUE(Enabled(d, "sbStartPlay"));
+
+    // Taken by the engine before the stop: the stop goes to the engine.
+    Click(d, "sbStartPlay");
+    TakeCommandText(Record());
+    Click(d, "sbStopPlay");
+    EXPECT_EQ(Commands(), " /b");
 
     // Started by the engine, ended when the line is idle again.
     std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
@@ -451,7 +459,7 @@ TEST_F(VoiceDialog, ARequestTheEngineNeverStartsTimesOutAndFreesTheButtons) {
     d.Timer1Timer();
     EXPECT_FALSE(d.Recording());
     EXPECT_TRUE(Enabled(d, "sbStartRec"));
-    EXPECT_EQ(Commands(), " /v /b");
+    EXPECT_EQ(Commands(), " ") << "the request that never began is taken back";
     d.reject();
   });
 }

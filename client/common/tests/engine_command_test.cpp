@@ -85,6 +85,36 @@ TEST_F(EngineCommandTest, ACommandRepeatedBeforeTheEngineTookItIsSentOnce) {
   EXPECT_EQ(Waiting(), "/b");
 }
 
+// A play stopped before the engine took it is taken back whole, the rest of the text kept; one the
+// engine took, or one followed by other switches, stays for the stop to end.
+TEST_F(EngineCommandTest, ACommandStillWaitingIsTakenBackWhole) {
+  const std::string play = " /s:\"my greeting.wav\"";
+  ASSERT_EQ(Send(" /c"), TEngineCommandResult::Sent);
+  ASSERT_EQ(Send(play), TEngineCommandResult::Sent);
+  EXPECT_TRUE(WithdrawEngineCommand(kLine, play));
+  EXPECT_EQ(Waiting(), "/c");
+  EXPECT_EQ(CommandPendingWord(record_).load(), 1) << "the rest still waits";
+  EXPECT_FALSE(WithdrawEngineCommand(kLine, play)) << "nothing of it waits any more";
+
+  TakeCommandText(record_);
+  ASSERT_EQ(Send(play), TEngineCommandResult::Sent);
+  EXPECT_TRUE(WithdrawEngineCommand(kLine, play));
+  EXPECT_EQ(Waiting(), "");
+  EXPECT_EQ(CommandPendingWord(record_).load(), 0) << "an empty text waits for nothing";
+
+  ASSERT_EQ(Send(play), TEngineCommandResult::Sent);
+  TakeCommandText(record_);
+  EXPECT_FALSE(WithdrawEngineCommand(kLine, play)) << "the engine has it";
+}
+
+TEST(WithoutWaitingCommand, OnlyTheWholeSwitchesAtTheEndGo) {
+  EXPECT_EQ(WithoutWaitingCommand("/c /s:\"a b.wav\"", " /s:\"a b.wav\""), "/c");
+  EXPECT_EQ(WithoutWaitingCommand("/v", " /v"), "");
+  EXPECT_EQ(WithoutWaitingCommand("/v /c", " /v"), std::nullopt);  // something followed it
+  EXPECT_EQ(WithoutWaitingCommand("/v5", " /v"), std::nullopt);     // another switch
+  EXPECT_EQ(WithoutWaitingCommand("/c", ""), std::nullopt);
+}
+
 TEST_F(EngineCommandTest, ACommandThatDoesNotFitIsRefusedWholeWithATextForTheUser) {
   const std::string filler = "/s:\"" + std::string(385, 'x') + "\"";
   ASSERT_EQ(Send(filler), TEngineCommandResult::Sent);
