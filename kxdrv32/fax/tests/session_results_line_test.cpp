@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <array>
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <chrono>
@@ -189,27 +188,19 @@ TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
 // the log and its record, the port is closed, and the line waits the after-failure pause before it
 // opens the port again, where the modem plugged in again is served.
 TEST_F(LostModem, AModemGoneWhileTheLineWaitsEndsTheWaitAndTheLineTriesAgainLater) {
-    std::atomic<int> looks{0};
     faxsim::BenchProcess again;
     const faxsim::BenchProcess* plugged = &bench_;
-    platform::SetComPortOpener([&](int, int* error) -> std::unique_ptr<platform::SerialPort> {
-        auto port = platform::OpenSerialDevice(plugged->Pty(), error);
-        if (!port) return nullptr;
-        return std::make_unique<platform::testing::CountingPort>(std::move(port), looks);
-    });
-    struct OpenerReset {
-        ~OpenerReset() { platform::SetComPortOpener({}); }
-    } openerReset;
+    platform::testing::CountedComPorts ports([&] { return plugged->Pty(); });
     Line({}, {{"Receive1", "AutoReceive", "1"}});
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(WaitUntil([this] { return kxtest::LogRingHolds(ctx_, "Waiting for incoming call"); })) << EngineLog();
     bench_.Kill();
-    const int looksAtKill = looks;
+    const int looksAtKill = ports.Looks();
     // A line that took the failure for silence asks the dead port in a loop, thousands of times
     // a second; one that ends the wait asks it a few times on the way out.
     constexpr int kFewLooks = 50;
-    WaitUntil([&] { return ctx_->threadMode == 0 || looks - looksAtKill > 20 * kFewLooks; });
-    const int looksAfterKill = looks - looksAtKill;
+    WaitUntil([&] { return ctx_->threadMode == 0 || ports.Looks() - looksAtKill > 20 * kFewLooks; });
+    const int looksAfterKill = ports.Looks() - looksAtKill;
     if (ctx_->threadMode != 0) ctx_->requestWord = kRequestLineClosing;  // ends the test cleanly
     ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
     EXPECT_LT(looksAfterKill, kFewLooks);

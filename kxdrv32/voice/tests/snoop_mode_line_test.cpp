@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,23 +118,15 @@ TEST_F(SnoopLine, ACallTakenOnTheTelephoneIsRecordedAndLoggedWithTheCallersNumbe
 // error instead of asking the dead port again and again.
 TEST_F(SnoopLine, AModemGoneWhileTheLineWatchesEndsTheWatch) {
     Line(kWatchAndRecordBoth);
-    std::atomic<int> looks{0};
-    platform::SetComPortOpener([&](int, int* error) -> std::unique_ptr<platform::SerialPort> {
-        auto port = platform::OpenSerialDevice(modem_->DevicePath(), error);
-        if (!port) return nullptr;
-        return std::make_unique<platform::testing::CountingPort>(std::move(port), looks);
-    });
-    struct OpenerReset {
-        ~OpenerReset() { platform::SetComPortOpener({}); }
-    } openerReset;
+    platform::testing::CountedComPorts ports([this] { return modem_->DevicePath(); });
     ASSERT_TRUE(StartWatching()) << EngineLog();
     ASSERT_TRUE(WaitUntil([this] { return kxtest::LogRingHolds(ctx_, "SnoopMode: Waiting a call"); }));
-    const int looksBefore = looks;
+    const int looksBefore = ports.Looks();
     Sim().Vanish();
     ASSERT_TRUE(WaitUntil([this] { return modem_->Gone(); }));
     constexpr int kFewLooks = 50;
-    WaitUntil([&] { return ctx_->threadMode == 0 || looks - looksBefore > 20 * kFewLooks; });
-    const int looksAfter = looks - looksBefore;
+    WaitUntil([&] { return ctx_->threadMode == 0 || ports.Looks() - looksBefore > 20 * kFewLooks; });
+    const int looksAfter = ports.Looks() - looksBefore;
     if (ctx_->threadMode != 0) ctx_->requestWord = kRequestLineClosing;  // ends the test cleanly
     ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
     EXPECT_LT(looksAfter, kFewLooks);

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/serial/com_ports.h"
 #include "platform/serial/serial_port.h"
 
 namespace platform::testing {
@@ -42,6 +45,26 @@ public:
 private:
     std::unique_ptr<SerialPort> port_;
     std::atomic<int>& looks_;
+};
+
+// While it lives, every COM port opens the terminal device that `device` names at the time of
+// the open, counting the looks for input on it.
+class CountedComPorts {
+public:
+    explicit CountedComPorts(std::function<std::string()> device) {
+        SetComPortOpener([this, device = std::move(device)](int, int* error) -> std::unique_ptr<SerialPort> {
+            auto port = OpenSerialDevice(device(), error);
+            if (!port) return nullptr;
+            return std::make_unique<CountingPort>(std::move(port), looks_);
+        });
+    }
+    ~CountedComPorts() { SetComPortOpener({}); }
+    CountedComPorts(const CountedComPorts&) = delete;
+    CountedComPorts& operator=(const CountedComPorts&) = delete;
+    int Looks() const { return looks_; }
+
+private:
+    std::atomic<int> looks_{0};
 };
 
 }  // namespace platform::testing
