@@ -189,9 +189,10 @@ TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
 // opens the port again, where the modem plugged in again is served.
 TEST_F(LostModem, AModemGoneWhileTheLineWaitsEndsTheWaitAndTheLineTriesAgainLater) {
     faxsim::BenchProcess again;
-    const faxsim::BenchProcess* plugged = &bench_;
-    platform::testing::CountedComPorts ports([&] { return plugged->Pty(); });
     Line({}, {{"Receive1", "AutoReceive", "1"}});
+    // Set only while no line thread runs: the thread opens the port when its job starts.
+    std::string device = bench_.Pty();
+    platform::testing::CountedComPorts ports([&] { return device; });
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(WaitUntil([this] { return kxtest::LogRingHolds(ctx_, "Waiting for incoming call"); })) << EngineLog();
     bench_.Kill();
@@ -214,16 +215,18 @@ TEST_F(LostModem, AModemGoneWhileTheLineWaitsEndsTheWaitAndTheLineTriesAgainLate
     EXPECT_FALSE(records[0].Flags & kLogFlagOutgoing);
     EXPECT_EQ(Events(), std::vector<uint64_t>{21});
 
-    // Still unplugged: the next try fails to open the port and waits the same pause again.
+    // Still unplugged: the next try fails to open the port and waits the same pause again. (The
+    // dead terminal's name may already be another test's terminal.)
+    device = folder_.File("unplugged");
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
-    EXPECT_EQ(ctx_->idleRestartCountdown, 540);
+    EXPECT_EQ(ctx_->idleRestartCountdown, 540) << EngineLog();
     EXPECT_EQ(Records().size(), 2u) << EngineLog();
 
     // The modem is back: the next wait opens its port and waits on it.
     std::string error;
     ASSERT_TRUE(again.Start({"--timeout", "200"}, &error)) << error;
-    plugged = &again;
+    device = again.Pty();
     StartLineThread(ctx_, kCmdWaitForCalls);
     ASSERT_TRUE(WaitUntil([this] { return ctx_->waitingFlag == 1; })) << EngineLog();
     ctx_->requestWord = kRequestLineClosing;
