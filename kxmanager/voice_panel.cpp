@@ -517,9 +517,9 @@ void TVoicePanel::PaintSpectrum() {
       line << QPoint(x * pbSpectr->width() / 256, h / 2 - sample * h / 65536);
     }
   } else if (const LineRecord* record = CurrentLineRecord(); record && Player.LinePlaying) {
-    // The engine's signal samples of the line: 80 unsigned levels around 128.
+    // The engine's signal samples of the line: 80 signed bytes, the samples / 256.
     for (int x = 0; x < 80; ++x)
-      line << QPoint(x * pbSpectr->width() / 80, h / 2 - (int(record->signalSamples[x]) - 128) * h / 256);
+      line << QPoint(x * pbSpectr->width() / 80, h / 2 - static_cast<int8_t>(record->signalSamples[x]) * h / 256);
   }
   if (!line.isEmpty()) p.drawPolyline(line);
 }

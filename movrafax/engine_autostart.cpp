@@ -77,6 +77,8 @@ void WT_ApplyEngineAutostart() {
       Core.ChangeKXServiceConfig("KxDrv32", Settings.AutoRun ? kServiceAtBoot : kServiceOnDemand, 0, 0, 0);
     return;
   }
+  // A start type that is already the one wanted asks for no administrator's password.
+  if (platform::QueryServiceStartType("KxDrv32") == (Settings.AutoRun ? kServiceAtBoot : kServiceOnDemand)) return;
   // Without the right to change services the privileged helper does it, once the user agrees.
   kx::RunProgram(ServiceStartTypeCommand(Settings.AutoRun), kx::kShowNormal);
 }

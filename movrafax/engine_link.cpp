@@ -29,8 +29,9 @@ bool OpenEngineRecord(int line, uint32_t mainWindow) {
   return true;
 }
 
-void StopEngineAndDetach(bool endEngine) {
-  if (endEngine) SendLineCommand(" /e", CurrentLine);
+namespace {
+
+void DetachEngineRecords() {
   for (int line = 1; line <= kMaxLines; ++line) {
     TPerLineGuiRecord* record = PerLineGui(line);
     if (!record->LineView) continue;
@@ -42,6 +43,18 @@ void StopEngineAndDetach(bool endEngine) {
     record->LineMapping = 0;
   }
   CurrentLineRecord = nullptr;
+}
+
+}  // namespace
+
+void StopEngineAndDetach(bool endEngine) {
+  if (endEngine) SendLineCommand(" /e", CurrentLine);
+  DetachEngineRecords();
+}
+
+void StopEngineOfModeAndDetach(bool serviceWide) {
+  SendCommandTextOnce(CurrentLine, serviceWide, " /e");
+  DetachEngineRecords();
 }
 
 void SendInitialViewCommand(int scale) { SendLineCommand(" /g" + std::to_string(scale), 1); }

@@ -16,6 +16,10 @@ bool OpenEngineRecord(int line, uint32_t mainWindow);
 // Releases every attached line (the engine no longer reaches the window); with `endEngine`, " /e"
 // is sent to the current line first.
 void StopEngineAndDetach(bool endEngine);
+// " /e" to the current line's engine in the records of the mode it was started in (the stored mode
+// may already be the other, whose command would start an engine of that mode), then every line
+// released.
+void StopEngineOfModeAndDetach(bool serviceWide);
 // " /g<scale>" to line 1: the engine starts with it when none runs.
 void SendInitialViewCommand(int scale);
 // The plain close: the engine is ended unless [MovraDrv] AlwaysInMemory keeps it.

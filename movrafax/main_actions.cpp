@@ -7,7 +7,11 @@
 
 #include "client/common/event_sounds.h"
 #include "client/common/lang_qt.h"
+#include "client/common/main_ini.h"
+#include "client/common/paths.h"
 #include "client/common/text_utils.h"
+#include "kxdrv32/core/line_record.h"
+#include "movrafax/engine_link.h"
 #include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
@@ -85,6 +89,22 @@ void TKXForm1::ShowSettingsDialog() {
   RefreshFace();
 }
 
+void TKXForm1::ApplyEngineRunMode() {
+  // The dialog has stored its service box; the model keeps the mode the engine was started in.
+  const bool serviceMode = kx::IsServiceMode(kx::WinVersion, kx::MainIni.get());
+  if (serviceMode == Settings.ServiceMode) {
+    // The engine reads the stored settings again.
+    SendLineCommand(" /c", CurrentLine);
+    return;
+  }
+  if (CurrentLineRecord && CurrentLineRecord->engineWindow)
+    StopEngineOfModeAndDetach(Settings.ServiceMode);
+  else
+    StopEngineAndDetach(false);
+  engineRestartWait_ = Settings.ServiceMode;
+  Settings.ServiceMode = serviceMode;
+}
+
 void TKXForm1::ApplySettings() {
   kx::PlayEventSound(kAppliedSound);
   WT_WriteParam();
@@ -92,8 +112,7 @@ void TKXForm1::ApplySettings() {
     LanguageSwitched = false;
     ReloadLanguage(true);
   }
-  // The engine reads the stored settings again.
-  SendLineCommand(" /c", CurrentLine);
+  ApplyEngineRunMode();
   if (face_) face_->ShowAnswerIndicators(true);
   UpdateEditorAction();
   display_.RequestFullRefresh();

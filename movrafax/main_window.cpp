@@ -264,6 +264,11 @@ void TKXForm1::timerModemTimer() {
     if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
         !joined.empty())
       TakeArguments({joined});
+  // The run mode changed: the engine of the new mode starts once the old one has gone.
+  if (engineRestartWait_ && !EngineOfModeRuns(*engineRestartWait_)) {
+    engineRestartWait_.reset();
+    SendInitialViewCommand(GetViewScale());
+  }
   for (int line = 1; line <= LineCount; ++line)
     if (!PerLineGui(line)->LineView) OpenEngineRecord(line, window_);
   if (const TPerLineGuiRecord* line = PerLineGui(CurrentLine); line->LineView && !line->LineView->mainWindow)

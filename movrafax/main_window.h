@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
   void ShowSettingsDialog();
   void ApplySettings() override;
+  // The settings' engine run mode: unchanged, the engine reads the settings again; changed, the
+  // engine of the old mode is ended and the tick starts the new one once the old one has gone.
+  void ApplyEngineRunMode();
   // The language of the settings opened again and every text of the window set in it; with
   // `broadcast` the other programs of the suite are told to do the same.
   void ReloadLanguage(bool broadcast);
@@ -133,6 +137,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   QTimer* timerModem_ = nullptr;
   uint32_t window_ = 0;
   bool closed_ = false;
+  // While the run mode changes: the mode of the engine being ended (true: the service), whose
+  // end the tick awaits before it starts the engine of the new mode.
+  std::optional<bool> engineRestartWait_;
   unsigned handoverMessage_ = 0;
   uint32_t ticks_ = 0;
   TSendDialog* sendDialog_ = nullptr;

@@ -54,4 +54,13 @@ inline std::string EngineLogs(const std::string& dataFolder) {
   return std::regex_replace(text, kContinuation, "");
 }
 
+// How many command texts beginning with `command` the engine's logs show it took ("/c": the
+// settings read again).
+inline int EngineCommandsTaken(const std::string& dataFolder, const std::string& command) {
+  const std::string logs = EngineLogs(dataFolder), line = "CmdLine=" + command;
+  int count = 0;
+  for (size_t at = logs.find(line); at != std::string::npos; at = logs.find(line, at + 1)) ++count;
+  return count;
+}
+
 }  // namespace kxtest

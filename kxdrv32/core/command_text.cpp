@@ -105,7 +105,10 @@ size_t ReadSwitch(Tokenizer& t, size_t p, ParsedCommand& c) {
   const char letter = Lower(t.At(p + 1));
   size_t q = p + 2;
   const bool colon = t.At(q) == ':';
-  auto job = [&c](int32_t code) { c.jobCode = code; };
+  auto job = [&c](int32_t code) {
+    c.jobCode = code;
+    c.jobTakenBack = false;
+  };
   int32_t n = 0;
   switch (letter) {
     case 's': {
@@ -175,7 +178,10 @@ size_t ReadSwitch(Tokenizer& t, size_t p, ParsedCommand& c) {
       q = t.NumberAfterColon(q, &n);
       c.viewScale = n;
       return q;
-    case 'b': c.stop = true; return q;
+    case 'b':
+      c.stop = true;
+      if (c.jobCode != kJobNone) c.jobTakenBack = true;
+      return q;
     case 'c': c.apply = true; return q;
     case 'e': c.exit = true; return q;
     case 'q': c.answer = true; return q;
@@ -272,6 +278,7 @@ ParsedCommand ParseCommandText(std::string_view text) {
       continue;
     }
     c.jobCode = kJobSend;
+    c.jobTakenBack = false;
     c.job.firstPage = 1;
     c.job.lastPage = 255;
     if (first != '"') {
@@ -317,7 +324,13 @@ void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
     if (c.privateTestNumber) gEngine.privateTestNumber = c.privateTestNumber;
   }
   if (c.jobCode == kJobNone) return;
-  // A job replaces a stop or apply request of the same text.
+  // A stop behind the job in the same text was pressed before the engine took the job (a play
+  // asked and stopped at once): the job does not run, and the stop acts as a stop alone.
+  if (c.jobTakenBack) {
+    LogText(ctx, "The job of the command was stopped before it began");
+    return;
+  }
+  // A job replaces a stop or apply request of the same text before it.
   ctx->stopRequest = 0;
   ctx->applyRequest = 0;
   ctx->usrSubCommand = c.usrSubCommand;

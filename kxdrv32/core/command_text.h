@@ -80,6 +80,7 @@ struct EngineJobBlock {
 // What one command text says, before it is applied to a line.
 struct ParsedCommand {
   int32_t jobCode = kJobNone;  // the last job switch
+  bool jobTakenBack = false;   // a /b behind the last job switch: the job is not to run
   EngineJobBlock job;
   int32_t usrSubCommand = 0;   // /u: 1 when given without a number; 0 without /u
   bool answer = false, stop = false, apply = false, exit = false, endDial = false;

@@ -26,6 +26,14 @@ std::string LineObjectName(std::string_view base, int line, bool serviceWide) {
 
 std::string LineRecordName(int line, bool serviceWide) { return LineObjectName("MovraFax_MMF", line, serviceWide); }
 
+std::string EngineLockName(bool serviceWide) {
+  return (serviceWide ? std::string(kGlobalPrefix) : std::string()) + "kxdrv32";
+}
+
+bool EngineOfModeRuns(bool serviceWide) {
+  return platform::SingleInstanceLock::HeldElsewhere(EngineLockName(serviceWide));
+}
+
 bool CommandTextLock::Acquire(int line, bool serviceWide, int timeoutMs) {
   return platform::IsAcquired(mutex_.Acquire(CommandLockName(line, serviceWide), timeoutMs));
 }
@@ -105,7 +113,7 @@ bool CommandWaitsAlready(std::string_view pending, std::string_view text) {
   const std::vector<std::string_view> have = CommandSwitches(pending);
   const std::vector<std::string_view> want = CommandSwitches(text);
   if (want.empty()) return true;
-  return std::search(have.begin(), have.end(), want.begin(), want.end()) != have.end();
+  return have.size() >= want.size() && std::equal(want.begin(), want.end(), have.end() - static_cast<std::ptrdiff_t>(want.size()));
 }
 
 CommandSendResult AppendCommandTextOnce(LineRecord* record, std::string_view cp1251Text) {

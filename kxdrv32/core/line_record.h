@@ -93,7 +93,7 @@ struct LineRecord {
   uint8_t pendingNotice;      // E, P
   uint8_t controllerFlags;    // E, P
   uint8_t reserved899;
-  uint8_t signalSamples[80];  // E
+  uint8_t signalSamples[80];  // E: the line's latest samples / 256, as signed bytes
   char engineCommandText[kCommandTextSize];  // P, E
   char scriptSection[64];     // E
   char scriptCommand[22];     // E
@@ -154,6 +154,13 @@ constexpr size_t kRingCadenceBytes = 8;
 std::string LineObjectName(std::string_view base, int line, bool serviceWide);
 // "MovraFax_MMF<line>".
 std::string LineRecordName(int line, bool serviceWide);
+
+// The lock the running engine holds: "kxdrv32" on the desktop (per user), "Global\kxdrv32" for the
+// service.
+std::string EngineLockName(bool serviceWide);
+// An engine of that mode runs now: one holds its lock. A look that never keeps an engine starting
+// meanwhile from its lock.
+bool EngineOfModeRuns(bool serviceWide);
 
 // Writes a Windows-1251 text into a text field of the record, cut to the field and terminated.
 template <size_t N>
@@ -227,7 +234,7 @@ enum class CommandSendResult {
 CommandSendResult SendCommandText(int line, bool serviceWide, std::string_view utf8Text);
 
 // The desktop programs' step: like SendCommandText for a line whose engine runs, except that a
-// text whose switches all wait already, whole and in the same order, is not added again (a
+// text whose switches end the waiting text, whole and in the same order, is not added again (a
 // command repeated before the engine took the first copy runs once), and a text that does not fit
 // whole is refused, so the engine never runs a cut switch or file name.
 CommandSendResult SendCommandTextOnce(int line, bool serviceWide, std::string_view utf8Text);
@@ -236,7 +243,8 @@ CommandSendResult AppendCommandTextOnce(LineRecord* record, std::string_view cp1
 // The switches of a command text: split at blanks outside double quotes (a doubled quote inside
 // quotes stays part of its switch).
 std::vector<std::string_view> CommandSwitches(std::string_view text);
-// True when the switches of `text` occur in `pending` as a run of whole switches.
+// True when the switches of `text` end `pending` as a run of whole switches: the same command
+// again. One that other switches followed is a new request (a play asked again after its stop).
 bool CommandWaitsAlready(std::string_view pending, std::string_view text);
 
 // An argument for a command text: in double quotes, a double quote inside doubled, so that any

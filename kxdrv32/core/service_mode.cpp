@@ -18,7 +18,6 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "platform/codepage/codepage.h"
-#include "platform/lock/named_mutex.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"
 #include "platform/service/service_notify.h"
@@ -28,7 +27,6 @@ namespace {
 
 constexpr std::string_view kServiceSwitch = "/&service";
 constexpr std::string_view kServiceName = "KxDrv32";
-constexpr std::string_view kServiceEngineLockName = "Global\\kxdrv32";
 // The stop of a running engine may take this long: its line jobs hang up and write their records.
 constexpr const char* kStopTimeExtension = "EXTEND_TIMEOUT_USEC=29000000";
 constexpr int kDesktopEngineStopPauseMs = 300;
@@ -100,14 +98,6 @@ int ServiceMain() {
   return 2;
 }
 
-// True while a service engine holds its lock (run by the service manager or by hand).
-bool ServiceEngineRuns() {
-  platform::SingleInstanceLock lock;
-  if (!lock.Acquire(kServiceEngineLockName)) return true;
-  lock.Release();
-  return false;
-}
-
 // Installs and starts the service: directly for an administrator, otherwise through the suite's
 // privileged helper, which is not waited for.
 int InstallAndStartService(int startType) {
@@ -138,7 +128,7 @@ bool IsServiceStart(std::string_view commandLine) { return platform::Cp1251Equal
 int RunAsService(std::string_view commandLine) {
   if (IsServiceStart(commandLine)) return ServiceMain();
   const int state = platform::QueryServiceState(kServiceName);
-  if (state == platform::kServiceRunning || state == platform::kServiceStartPending || ServiceEngineRuns()) return 0;
+  if (state == platform::kServiceRunning || state == platform::kServiceStartPending || EngineOfModeRuns(true)) return 0;
   // A desktop engine makes room for the service.
   if (platform::FindRunningProgram("kxdrv32", true)) {
     SendCommandText(1, false, "/~~ /e");

@@ -19,10 +19,6 @@ namespace {
 constexpr uint32_t kWaitForOtherEngineMs = 10000;
 constexpr int kSearchPauseMs = 55;
 
-// The lock every running engine holds: per user on the desktop, system-wide for the service.
-constexpr std::string_view kEngineLockName = "kxdrv32";
-constexpr std::string_view kServiceEngineLockName = "Global\\kxdrv32";
-
 enum class OtherEngine { kNone, kDesktop, kService };
 
 bool Served(int line) { return (static_cast<uint32_t>(gEngine.lineMask.load()) >> (line - 1)) & 1u; }
@@ -40,10 +36,11 @@ void PointAt(LineContext* ctx, LineRecord* record) {
 OtherEngine TakeEngineLock() {
   platform::SingleInstanceLock& own = gEngine.engineLock;
   if (own.held()) return OtherEngine::kNone;
-  if (gEngine.serviceMode) return own.Acquire(kServiceEngineLockName) ? OtherEngine::kNone : OtherEngine::kService;
-  if (!own.Acquire(kEngineLockName)) return OtherEngine::kDesktop;
-  platform::SingleInstanceLock service;
-  if (!service.Acquire(kServiceEngineLockName)) {
+  if (gEngine.serviceMode) return own.Acquire(EngineLockName(true)) ? OtherEngine::kNone : OtherEngine::kService;
+  if (!own.Acquire(EngineLockName(false))) return OtherEngine::kDesktop;
+  // Only looked at: a try of the service's lock would turn away a service, or another desktop
+  // engine's look, that comes at the same moment.
+  if (EngineOfModeRuns(true)) {
     own.Release();
     return OtherEngine::kService;
   }

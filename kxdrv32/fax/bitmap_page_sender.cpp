@@ -166,6 +166,13 @@ private:
     int code_ = 0;
 };
 
+// The band's rows in use: they fill it from its top, and it is stored bottom-up, so they are the
+// last of its memory, which a sender reading `headerLines` rows bottom-up takes from their start.
+const uint8_t* BandRowsInUse(const HeaderBitmap& band, int headerLines) {
+    if (band.bits.empty()) return band.bits.data();
+    return band.bits.data() + size_t(std::max(band.rows - headerLines, 0)) * kRowBytes;
+}
+
 int SendJpegPage(FaxPages& pages, const PageBitmapRows& bitmap, const HeaderBitmap& band) {
     FaxSessionParams& s = pages.link.session;
     FaxPageCounters& c = pages.counters;
@@ -174,7 +181,7 @@ int SendJpegPage(FaxPages& pages, const PageBitmapRows& bitmap, const HeaderBitm
     PageLog(pages, "Sending color page is started: %d + %d, jq=%d", c.headerLines, bitmap.height, quality);
     JpegRowSender sender(pages, colour);
     int r = sender.Start(c.headerLines + bitmap.height, quality);
-    if (r == kSendAll) r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1);
+    if (r == kSendAll) r = sender.SendRows(BandRowsInUse(band, c.headerLines), kRowBytes, c.headerLines, kRowPixels, 1);
     if (r == kSendAll) r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel);
     if (r == kSendAll) r = sender.Finish();
     PageLog(pages, "Sending color page is stopped: %d from %d + %d", r == kSendAll || r == kPageStopped ? c.pageLines : r,
@@ -254,7 +261,8 @@ int SendBitmapPage(FaxPages& pages) {
         BitmapRowSender sender(pages);
         // A band made at fine spacing goes every second row at normal resolution; so does the page.
         const bool bandFine = (s.ResolutionCode & FAX_ATTR_FINE) != 0;
-        r = sender.SendRows(band.bits.data(), kRowBytes, c.headerLines, kRowPixels, 1, bandFine && !fine ? 2 : 1);
+        r = sender.SendRows(BandRowsInUse(band, c.headerLines), kRowBytes, c.headerLines, kRowPixels, 1,
+                            bandFine && !fine ? 2 : 1);
         if (r == kSendAll) {
             r = sender.SendRows(bitmap.bits, bitmap.rowBytes, bitmap.height, bitmap.width, bitmap.bitsPerPixel,
                                 bitmap.fineRows && !fine ? 2 : 1);

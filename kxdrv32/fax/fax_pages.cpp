@@ -14,6 +14,7 @@
 #include "kxdrv32/fax/page_bitmap_loader.h"
 #include "kxdrv32/fax/page_preload.h"
 #include "kxdrv32/fax/page_view_image.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/paths/data_folders.h"
 
 namespace fax {
@@ -30,6 +31,11 @@ int ModemPageOutput::Flush() {
     int r = port_.WriteBytes(queued_);
     queued_.clear();
     return r;
+}
+
+void HeldBitmap::Reset(HBITMAP bitmap) {
+    if (handle_ && handle_ != bitmap) platform::DeleteBitmap(handle_);
+    handle_ = bitmap;
 }
 
 void LoadPageSettings(PageSettings& out, const LineSettings& line, const EngineSettings& engine) {
@@ -82,8 +88,9 @@ void PreparePages(FaxPages& pages, LineContext& line) {
         DrawReceivedLines(ctx, sessionPages->view.rowCounter, sessionPages->counters.pageLines);
     };
     pages.calls.refreshPageView = [ctx] { RefreshPageView(ctx); };
-    pages.calls.loadPageForView = [ctx](const std::string& file, int page, LoadedBitmap& loaded) {
-        return LoadPageForView(ctx, file, page, loaded);
+    pages.calls.loadPageForView = [ctx](const std::string& file, int page, LoadedBitmap& loaded,
+                                        bool forHeaderTemplate) {
+        return LoadPageForView(ctx, file, page, loaded, forHeaderTemplate);
     };
     pages.calls.pageBitmapRows = [ctx](PageBitmapRows& rows) { return ReadPageBitmapRows(ctx, rows); };
     pages.calls.updatePageViewImage = [ctx] { UpdatePageViewImage(ctx); };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kxdrv32/fax/ecm_blocks.h"
@@ -76,9 +77,30 @@ struct PageView {
     uint8_t* image = nullptr;
 };
 
-// What a page routine learns of a page the engine loaded into the line's page bitmap.
+// What a page routine learns of a page the engine loaded into the line's page bitmap: its shape
+// and the page's attribute byte (resolution and colour bits) as its document gives it.
 struct LoadedBitmap {
     int32_t width = 0, height = 0, bitsPerPixel = 0;
+    uint32_t attribute = 0;
+};
+
+// A bitmap the page routines own from one step of a page to the next: deleted when replaced or
+// when its holder ends.
+class HeldBitmap {
+public:
+    HeldBitmap() = default;
+    explicit HeldBitmap(HBITMAP bitmap) : handle_(bitmap) {}
+    ~HeldBitmap() { Reset(); }
+    HeldBitmap(const HeldBitmap&) = delete;
+    HeldBitmap& operator=(const HeldBitmap&) = delete;
+    void Reset(HBITMAP bitmap = 0);
+    // The bitmap handed on, no longer held here.
+    HBITMAP Release() { return std::exchange(handle_, HBITMAP(0)); }
+    HBITMAP get() const { return handle_; }
+    explicit operator bool() const { return handle_ != 0; }
+
+private:
+    HBITMAP handle_ = 0;
 };
 
 // The page bitmap a page is sent from, as the sender reads it: rows bottom-up as the bitmap
@@ -98,9 +120,11 @@ struct PageLineCalls {
     std::function<void()> drawReceivedLines;
     std::function<void()> refreshPageView;
     // Loads a page into the line's page bitmap: 0 when the page is now there (colour, grey,
-    // picture and cover pages, pages whose header is drawn into the bitmap), a positive value
-    // when it is to be sent from its coded data, negative on failure.
-    std::function<int(const std::string& file, int page, LoadedBitmap& loaded)> loadPageForView;
+    // picture and cover pages, and with `forHeaderTemplate` a black-and-white page too, whose
+    // header band is drawn from a template), a positive value when it is to be sent from its
+    // coded data, negative on failure.
+    std::function<int(const std::string& file, int page, LoadedBitmap& loaded, bool forHeaderTemplate)>
+        loadPageForView;
     std::function<void()> releasePageBitmaps;
     // The line's page bitmap for sending; false when there is none to read.
     std::function<bool(PageBitmapRows& rows)> pageBitmapRows;
@@ -215,6 +239,10 @@ struct FaxPages {
     int32_t headerPending = 0;    // the page being loaded gets a header line
     bool pageFromBitmap = false;  // the loaded page is in the line's page bitmap
     int32_t codedHeaderBytes = 0; // coded header at the start of the page buffer
+    // The page's header template as the cover-page library rendered it at the page's load, for
+    // its band when the page is sent from the page bitmap; empty when the band is not a template.
+    HeldBitmap headerTemplate;
+    bool headerTemplateTried = false;  // the page's template was rendered, or failed to
     std::string description;      // the document's description text (UTF-8)
     std::string senderText;       // the job's sender
     CodedPageOutput* modemOutput = nullptr;

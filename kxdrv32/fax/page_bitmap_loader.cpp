@@ -28,7 +28,8 @@ bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribu
     return (attribute & ~uint32_t{FAX_ATTR_TIFF_PATH}) > FAX_ATTR_FINE;
 }
 
-int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedBitmap& loaded) {
+int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedBitmap& loaded,
+                    bool forHeaderTemplate) {
     const FaxSessionParams& s = ctx->faxSession;
     uint8_t preloadedAttribute = 0;
     // A page the line's preload loaded ahead is taken as it is.
@@ -37,7 +38,8 @@ int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedB
     if (!bitmap) {
         const int32_t info = GetFaxPageInfo(file.c_str(), page);
         attribute = PACKED_FAX_IS_ERROR(info) ? 0 : PACKED_FAX_ATTRIBUTE(info);
-        if (!PageNeedsBitmap(s, page, attribute)) return 1;
+        const bool needed = PageNeedsBitmap(s, page, attribute);
+        if (!needed && !forHeaderTemplate) return 1;
         if (page == 1 && s.StartsWithCoverPage) {
             bitmap = LoadCoverPageBitmap(ctx, file, 1, ctx->faxPageCounters.documentPages, 1);
             if (!bitmap) {
@@ -50,6 +52,11 @@ int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedB
             const int64_t result = HBitmapFaxPageLoad(file.c_str(), &bitmap, page, options);
             if (int32_t(result) <= 0 || !bitmap) {
                 if (bitmap) platform::DeleteBitmap(bitmap);
+                if (!needed) {
+                    // Its coded data still carries the page, under the text header.
+                    LogText(ctx, "!! Page bitmap cannot be loaded: the page goes from its coded data");
+                    return 1;
+                }
                 LogText(ctx, "!! Page bitmap cannot be loaded");
                 return -1;
             }
@@ -60,6 +67,7 @@ int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedB
     loaded.width = shape.bmWidth;
     loaded.height = shape.bmHeight;
     loaded.bitsPerPixel = shape.bmBitsPixel;
+    loaded.attribute = attribute;
     SetPageBitmap(ctx, bitmap, int32_t(attribute & ~uint32_t{FAX_ATTR_TIFF_PATH}));
     return 0;
 }

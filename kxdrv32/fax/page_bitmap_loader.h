@@ -16,8 +16,11 @@ namespace fax {
 bool PageNeedsBitmap(const FaxSessionParams& session, int page, uint32_t attribute);
 
 // Loads the page into the line's page bitmap: 0 when it is there (`loaded` describes it), 1 when
-// the page goes from its coded data, -1 when a page that needs a bitmap cannot be loaded.
-int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedBitmap& loaded);
+// the page goes from its coded data, -1 when a page that needs a bitmap cannot be loaded. With
+// `forHeaderTemplate` a page that needs no bitmap of its own is loaded too, for the band drawn
+// from a header template; when it cannot be, it goes from its coded data (1).
+int LoadPageForView(LineContext* ctx, const std::string& file, int page, LoadedBitmap& loaded,
+                    bool forHeaderTemplate = false);
 
 // The line's page bitmap for the sender, held; false when there is none or its bits cannot be
 // read.

@@ -43,6 +43,13 @@ bool DocumentHasCoverFields(const std::string& file) {
     return !PACKED_FAX_IS_ERROR(tags) && (tags & 0x7FFF) != 0;
 }
 
+// The document's description text becomes the line's, unless it has one.
+void TakeDescription(FaxPages& pages, const std::string& file) {
+    if (!pages.description.empty()) return;
+    char text[FAX_DESCRIPTION_TEXT_BYTES] = "";
+    if (GetDescription(file.c_str(), text) == 0) pages.description = text;
+}
+
 int FailWith(FaxPages& pages, int32_t result, const std::string& source) {
     pages.link.sessionResult = result;
     pages.currentSource = source;
@@ -118,8 +125,15 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
     pages.counters.runBadLines = 0;
 
     LoadedBitmap bitmap;
+    // A band drawn from a header template travels only on a page bitmap: a page goes there for it
+    // once the template has rendered, otherwise it keeps its coded data and the text header. A
+    // page to be turned is turned in its coded data, so it keeps the text header too.
+    pages.headerTemplate.Reset();
+    pages.headerTemplateTried = false;
+    const bool templateBand = pages.headerPending == 1 && pages.calls.loadPageForView && !s.RotatePage &&
+                              RenderHeaderTemplate(pages, page);
     // Without the engine's bitmap loader every page goes from its coded data.
-    int loaded = pages.calls.loadPageForView ? pages.calls.loadPageForView(file, page, bitmap) : 1;
+    int loaded = pages.calls.loadPageForView ? pages.calls.loadPageForView(file, page, bitmap, templateBand) : 1;
     if (loaded < 0) {
         pages.link.sessionResult = 1;
         return -1;
@@ -128,9 +142,15 @@ int LoadPageToSend(FaxPages& pages, const std::string& file, int page) {
     if (loaded == 0) {
         pages.pageFile = file;
         pages.pageNumber = page;
+        if (templateBand && (bitmap.attribute & ~kCoverPageAttribute) <= FAX_ATTR_FINE) {
+            // A black-and-white page goes at its own resolution, as from its coded data.
+            TakeAttributes(s, bitmap.attribute);
+            TakeDescription(pages, file);
+        }
         pages.counters.documentPages = LimitedPages(pages, pages.counters.documentPages);
         pages.counters.storedPageLines = bitmap.height;
     } else {
+        pages.headerTemplate.Reset();
         if (s.RotatePage && RotateDocumentPage(pages, file, page) != 0) return -1;
         int r = LoadNativeFaxPage(pages, file, page);
         if (r < 0) return r;
@@ -186,10 +206,7 @@ int LoadNativeFaxPage(FaxPages& pages, const std::string& file, int page) {
         closeFile();
         return -1;
     }
-    if (!rotated && pages.description.empty()) {
-        char text[FAX_DESCRIPTION_TEXT_BYTES] = "";
-        if (GetDescription(path.c_str(), text) == 0) pages.description = text;
-    }
+    if (!rotated) TakeDescription(pages, path);
     if (info == 0 || PACKED_FAX_PAGES(info) == 0) {
         closeFile();
         return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/header_font.h"
@@ -174,23 +175,24 @@ const std::string& CoverHeaderFile(const PageSettings& s) {
     return s.coverHeaderFiles[size_t(std::clamp(s.headerKind, 0, 3) + (s.headerLanguage != 0 ? 4 : 0))];
 }
 
-// The font when page `page` gets a header, else null.
-const HeaderFont* HeaderFontFor(FaxPages& pages) {
-    if (pages.jobMode == 1 || !pages.settings.headerOn) return nullptr;
-    if (pages.settings.coverHeader) PageLog(pages, " CoverHeader %s", CoverHeaderFile(pages.settings).c_str());
-    return EngineHeaderFont();
-}
+bool HeaderOn(const FaxPages& pages) { return pages.jobMode != 1 && pages.settings.headerOn; }
 
-// The band drawn from the cover-header template, stretched to the band's width: at its own height
-// on fine pages and with double-height rows, at half its height otherwise. False when the template
-// does not render.
+// The font when the page gets a header, else null.
+const HeaderFont* HeaderFontFor(const FaxPages& pages) { return HeaderOn(pages) ? EngineHeaderFont() : nullptr; }
+
+// The band drawn from the cover-header template rendered for the page, stretched to the band's
+// width: at its own height on fine pages and with double-height rows, at half its height
+// otherwise. False when the template does not render.
 bool DrawCoverHeader(FaxPages& pages, int page, HeaderBitmap& bitmap) {
-    if (!pages.calls.loadCoverPageBitmap) return false;
+    // Rendered at the page's load as a rule; a band made without that step renders it now.
+    if (!pages.headerTemplateTried) RenderHeaderTemplate(pages, page);
+    pages.headerTemplateTried = false;
+    const HeldBitmap held(pages.headerTemplate.Release());
+    const HBITMAP cover = held.get();
+    if (!cover) return false;
     const PageSettings& s = pages.settings;
-    const HBITMAP cover = pages.calls.loadCoverPageBitmap(CoverHeaderFile(s), 1, pages.counters.documentPages, page);
     BITMAP c{};
-    if (!cover || !platform::GetBitmapObject(cover, &c)) return false;
-    PageLog(pages, "Header loaded to bitmap %d*%d %dbit", c.bmWidth, c.bmHeight, c.bmBitsPixel);
+    if (!platform::GetBitmapObject(cover, &c)) return false;
     const bool fullHeight = pages.link.session.ResolutionCode != 0 || (s.headerVariant & 1) != 0;
     const int scaledHeight = fullHeight ? c.bmHeight : c.bmHeight / 2;
     // A template taller than the band keeps its proportions: only its top goes in.
@@ -205,18 +207,39 @@ bool DrawCoverHeader(FaxPages& pages, int page, HeaderBitmap& bitmap) {
         pages.counters.headerLines = height;
     }
     if (band) platform::DeleteBitmap(band);
-    platform::DeleteBitmap(cover);
     return drawn;
 }
 
 }  // namespace
+
+bool RenderHeaderTemplate(FaxPages& pages, int page) {
+    pages.headerTemplate.Reset();
+    pages.headerTemplateTried = true;
+    if (!HeaderOn(pages) || !pages.settings.coverHeader) return false;
+    const std::string& file = CoverHeaderFile(pages.settings);
+    PageLog(pages, " CoverHeader %s", file.c_str());
+    HeldBitmap cover(pages.calls.loadCoverPageBitmap
+                         ? pages.calls.loadCoverPageBitmap(file, 1, pages.counters.documentPages, page)
+                         : HBITMAP(0));
+    BITMAP c{};
+    if (!cover || !platform::GetBitmapObject(cover.get(), &c) || c.bmWidth <= 0 || c.bmHeight <= 0) {
+        PageLog(pages, "!! Cover header not drawn: the short header is sent");
+        return false;
+    }
+    PageLog(pages, "Header loaded to bitmap %d*%d %dbit", c.bmWidth, c.bmHeight, c.bmBitsPixel);
+    pages.headerTemplate.Reset(cover.Release());
+    return true;
+}
 
 int RenderHeaderLine(FaxPages& pages, int page) {
     pages.codedHeaderBytes = 0;
     pages.counters.headerLines = 0;
     const HeaderFont* font = HeaderFontFor(pages);
     if (!font) return 0;
-    if (pages.settings.coverHeader) PageLog(pages, "!! Cover header not available for coded pages: the short header is sent");
+    if (pages.settings.coverHeader) {
+        if (!pages.headerTemplateTried) PageLog(pages, " CoverHeader %s", CoverHeaderFile(pages.settings).c_str());
+        PageLog(pages, "!! Cover header not available for coded pages: the short header is sent");
+    }
 
     CodedPageWriter coded;
     HeaderRows rows(coded, pages.link.session.ResolutionCode != 0, *font);

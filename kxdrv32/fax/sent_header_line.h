@@ -72,6 +72,12 @@ struct HeaderBitmap {
 // the rows stored go to pages.counters.headerLines. 0.
 int RenderHeaderBitmap(FaxPages& pages, int page, HeaderBitmap& bitmap);
 
+// When the header of page `page` is drawn from a header template: renders the template for the
+// page (the document's page count, the session's fields) into pages.headerTemplate, where the band
+// of the page bitmap takes it from. False when the header is no template or the template does not
+// render; the page's header is then the text header.
+bool RenderHeaderTemplate(FaxPages& pages, int page);
+
 // Minimum data bits of the white row that brings a band of `length` bytes to a multiple of 16;
 // -1 when it is one already.
 int AlignmentRowMinBits(int length);

@@ -3,6 +3,7 @@
 // scripts, caller processing and software detection take part.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,6 +75,14 @@ constexpr int32_t kResultDeviceRefused = 82;
 
 struct VoiceLine;
 
+// The line's latest samples for the program's level picture (line record +900).
+struct SignalTrace {
+    static constexpr size_t kSamples = 80;
+    static constexpr uint32_t kBlock = 128;  // samples between two pictures
+    std::array<int8_t, kSamples> samples{};
+    uint32_t count = 0;
+};
+
 // The software detector's calls on its voice line: the log, and the keys it hears handed to the
 // dialled-number collection and the key command input.
 class VoiceDetectLine : public SoftDetectLine {
@@ -119,6 +128,7 @@ struct VoiceLine {
 
     VoiceEvents events;
     SoftLevel level;
+    SignalTrace signal;
     LineMonitor monitor;
     VoiceDetectLine detectorLine{*this};
     SoftDetector detector{SoftDetectSettings{}, &detectorLine};

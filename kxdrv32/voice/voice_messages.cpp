@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_record.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/mix_playlists.h"
@@ -21,6 +23,7 @@ constexpr int kRecordEntry = kModePortSpeed | kModeEnterVoice | kModeRecordForma
 constexpr int kPlayEntry = kModePortSpeed | kModeEnterVoice | kModePlayFormat | kModeStartPlay | kModeSelectDevice;
 
 // Line record phases of recording and playing.
+constexpr int kPhaseRecordStarting = 200;
 constexpr int kPhaseRecording = 210;
 constexpr int kPhasePlaying = 110;
 constexpr int kPhasePlayingTone = 112;
@@ -59,6 +62,14 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
     if (opened == 0) WriteWavHeaderPlaceholder(v.ctx, rec);
     fax::SessionLog(v.link, "\"%s\" is recording", rec.fileName.c_str());
     if (file) *file = rec.fileName;
+    // The program names the file and shows its size while it grows.
+    LineRecord* record = v.ctx ? v.ctx->statusRecord : nullptr;
+    const auto showSize = [&] {
+        if (record) record->voiceValue = static_cast<int32_t>(rec.dataBefore + rec.buffer->Total());
+    };
+    v.line.ShowFileName(rec.fileName);
+    showSize();
+    v.line.ShowState(fax::kLineModeUnchanged, kPhaseRecordStarting);
 
     InputGain gain;
     ResetInputGain(gain, static_cast<uint32_t>(v.profile.recordRate));
@@ -67,10 +78,13 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
     job.modeFlags = (modeFlags & (kRecordEntry | kModeFaxClassAfter));
     job.timeLimitTicks = ticks;
     job.mask = flags;
+    job.recordingPhase = kPhaseRecording;
     job.sample = [&](int16_t s) {
         if (v.settings.inputLevel != 0)
             s = ApplyInputGain(gain, v.settings.inputLevel, threshold, static_cast<uint32_t>(v.profile.recordRate), s);
-        return StoreRecordedSample(v.ctx, rec, s);
+        const int stored = StoreRecordedSample(v.ctx, rec, s);
+        showSize();
+        return stored;
     };
     int r = ReceiveVoice(v, job);
 

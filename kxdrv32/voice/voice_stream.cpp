@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_record.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
@@ -57,6 +58,19 @@ int SetSpeed(VoiceLine& v, int32_t speed, bool software) {
 }
 
 uint32_t Since(VoiceLine& v, uint32_t start) { return v.link.port.Ticks() - start; }
+
+// The engine draws into no window of another program: after every block it leaves the last
+// samples, /256, in the line record, and the program paints them.
+void ShowSignalSample(VoiceLine& v, int16_t sample) {
+    SignalTrace& t = v.signal;
+    t.samples[t.count % SignalTrace::kSamples] = static_cast<int8_t>(sample >> 8);
+    if (++t.count % SignalTrace::kBlock != 0) return;
+    LineRecord* record = v.ctx ? v.ctx->statusRecord : nullptr;
+    if (!record) return;
+    for (size_t i = 0; i < SignalTrace::kSamples; ++i)
+        record->signalSamples[i] = static_cast<uint8_t>(t.samples[(t.count + i) % SignalTrace::kSamples]);
+    record->newSamples = 1;
+}
 
 // The seconds played or recorded so far, for the script editor's gauge.
 void ShowVoiceSeconds(VoiceLine& v, uint32_t start) {
@@ -199,6 +213,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     v.recordFlags = job.mask;
     if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
+    if (job.recordingPhase) v.line.ShowState(fax::kLineModeUnchanged, job.recordingPhase);
     LogVoiceFormat(v, v.profile.recordFormat);
     ModemVoiceCodec decoder;
     InitModemVoiceCodec(&decoder, v.profile.recordFormat);
@@ -220,6 +235,7 @@ int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     uint32_t lastByteTick = start;
 
     auto sample = [&](int s) {
+        ShowSignalSample(v, static_cast<int16_t>(s));
         if (pending) return;
         int x = s / 2;
         int event = DetectSoftLevel(v, x);
@@ -384,6 +400,7 @@ int TransmitVoice(VoiceLine& v, const VoiceTransmit& job) {
         if (n <= 0) break;
         bytes.clear();
         for (int i = 0; i < n; ++i) {
+            ShowSignalSample(v, block[i]);
             if (samples + i >= rate) AnalyzeVoiceSample(v, block[i] / 2);
             else MonitorResample(v.monitor, block[i]);
             uint8_t one[kMaxBytesPerVoiceSample];

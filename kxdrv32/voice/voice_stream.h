@@ -46,6 +46,7 @@ struct VoiceReceive {
     std::function<int(int16_t)> sample;
     bool listening = false;  // voice listening: stopped by the abort string
     int timeoutResult = 0;
+    int recordingPhase = 0;  // the line record's status once the modem records (0: left as it is)
 };
 // 0 at the time limit or the modem's end mark (listening: the time-out result), an event code,
 // kUserStopped, 1 with the session result stored, or a port code.

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "client/common/log_book_file.h"
@@ -31,23 +30,6 @@ namespace {
 
 using namespace testing;
 using namespace std::chrono_literals;
-
-// The best normalised correlation of `got` against `want` over small lags.
-double Correlation(const std::vector<int16_t>& want, const std::vector<int16_t>& got, int maxLag = 64) {
-  double best = 0;
-  for (int lag = 0; lag <= maxLag; ++lag) {
-    double xy = 0, xx = 0, yy = 0;
-    const size_t n = std::min(want.size(), got.size() > static_cast<size_t>(lag) ? got.size() - lag : 0);
-    for (size_t i = 0; i < n; ++i) {
-      const double x = want[i], y = got[i + lag];
-      xy += x * y;
-      xx += x * x;
-      yy += y * y;
-    }
-    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
-  }
-  return best;
-}
 
 class ManagerVoiceLine : public FormWindowSuite {
  protected:
@@ -127,7 +109,7 @@ TEST_F(ManagerVoiceLine, PlayOnTheLineSendsTheFileAsOneArgumentAndTheModemReceiv
   // The engine found the file by the name with its blank: the modem got its sound.
   const std::vector<int16_t> reference = SoxSamples(wav);
   EXPECT_NEAR(static_cast<double>(played.size()), static_cast<double>(reference.size()), 160.0);
-  EXPECT_GE(Correlation(reference, played), 0.98);
+  EXPECT_GE(modemsim::Correlation(reference, played), 0.98);
 
   // Again, stopped while it plays: the engine breaks the play off and the line is free again,
   // without a word to the user.

@@ -66,7 +66,6 @@ namespace {
 constexpr int kTickMs = 55;
 constexpr int kLevelMax = 100;
 constexpr int kLineCommandOffset = 486;  // the chip profile's command text for the line direction
-constexpr int kModemFeatureLine = 32;
 constexpr int kChoicePictureSize = 22;
 constexpr int kRolePictureSize = 16;
 
@@ -601,7 +600,9 @@ void TPlayRecDlg::ReloadPlaybackSettings() {
 void TPlayRecDlg::EnableSources() {
   const std::string lineCommand(reinterpret_cast<const char*>(MainWorkBlock.ChipProfileBuffer.data()) +
                                 kLineCommandOffset);
-  const bool line = !lineCommand.empty() && WT_ModemHasFeature(kModemFeatureLine);
+  // Any voice modem whose chip has the line's direction records from and plays to the line: the
+  // exchange caller ID bit (32) that once stood for it is set by no modem of the shipped list.
+  const bool line = !lineCommand.empty() && ModemListLoaded && !WT_IsDataOnlyModem();
   const bool handset = WT_ModemHasFeature(kModemHandset);
   rbLineW->setEnabled(line);
   rbLineP->setEnabled(line);
@@ -993,6 +994,16 @@ void TPlayRecDlg::DrawWaveform(const int16_t* samples, int count) {
   pbSpectr->setPixmap(QPixmap::fromImage(waveform_));
 }
 
+// The engine leaves the line's latest samples in the line record, as signed bytes (/256).
+void TPlayRecDlg::DrawLineSignal(const LineRecord* record) {
+  if (!record) return;
+  std::array<int16_t, sizeof record->signalSamples> samples{};
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(static_cast<int8_t>(record->signalSamples[i]) * 256);
+  pbSpectr->show();
+  DrawWaveform(samples.data(), static_cast<int>(samples.size()));
+}
+
 void TPlayRecDlg::Timer1Timer() {
   const double now = Now();
   LineRecord* record = Record();
@@ -1024,8 +1035,8 @@ void TPlayRecDlg::Timer1Timer() {
     if (playStartReset_) {
       startTime_ = now;
       playStartReset_ = false;
-      pbSpectr->hide();
     }
+    DrawLineSignal(record);
     const double elapsed = now - startTime_;
     ShowPlayTime(VoiceTimeText(static_cast<int64_t>(duration_ / 10 - elapsed)));
     positionBar_->SetPosition(static_cast<int32_t>(elapsed * 10));
@@ -1057,10 +1068,8 @@ void TPlayRecDlg::Timer1Timer() {
     if (cardRecording_ && kx::IsRecording) {
       pbSpectr->show();
       DrawWaveform(kx::WavParams.Levels, 256);
-    } else if (!cardRecording_ && record) {
-      std::array<int16_t, sizeof record->signalSamples> samples{};
-      for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((record->signalSamples[i] - 128) * 256);
-      DrawWaveform(samples.data(), static_cast<int>(samples.size()));
+    } else if (!cardRecording_) {
+      DrawLineSignal(record);
     }
     if (seMaxRecTime->value() <= elapsed || (cardRecording_ && !kx::IsRecording)) StopRecording();
   }

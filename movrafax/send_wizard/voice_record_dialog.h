@@ -115,6 +115,7 @@ class TPlayRecDlg : public QDialog, public TVoiceDialogLink {
   void SaveVoiceSettings();
   void TellManager();
   void DrawWaveform(const int16_t* samples, int count);
+  void DrawLineSignal(const LineRecord* record);
   void PaintDiagram(QWidget* box, bool recording);
   std::string NewNameFromEdit() const;
   double Now() const;

@@ -1,7 +1,8 @@
 // Documents printed from another program to the fax printer of a private CUPS, reaching the real
 // main program on the real engine: the wizard opens with the printed fax, whose pages are the
 // PDF's as poppler renders them, and its Cancel offers to delete it; after "/MS" the next printed
-// job goes to the faxsim remote at once, with no wizard.
+// job goes to the faxsim remote at once, with no wizard. A PDF and a text file chosen in the
+// wizard take the same road back into it and, sent from there, reach the remote as their pages.
 //
 // Run as root (as CI does), cupsd runs the fax printer's backend as root, which converts each job
 // as the user who printed it and hands it to that user's main program. Here that user is
@@ -13,6 +14,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cups/cups.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +31,7 @@
 
 #include "client/common/desktop_app.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "install/common/tests/install_test_support.h"
 #include "kxdrv32/core/line_record.h"
@@ -37,9 +41,11 @@
 #include "movrafax/state_records.h"
 #include "movrafax/switches.h"
 #include "movrafax/tests/run_support.h"
+#include "movrafax/tests/widget_driving.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
 #include "platform/lock/named_mutex.h"
+#include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
 
@@ -54,12 +60,22 @@ using TPages = std::vector<std::vector<std::vector<uint8_t>>>;
 
 constexpr int kComPort = 9;
 
+// Two pages of text as CUPS sets it, in lines of its fixed font.
+std::string TextLines() {
+  std::string text = "Quarterly figures of the four offices\n\n";
+  for (int line = 1; line <= 80; ++line)
+    text += "Line " + std::to_string(line) + ": North " + std::to_string(1000 + 7 * line) + "  South " +
+            std::to_string(900 + 3 * line) + "  East " + std::to_string(1500 + line) + "  West 700\n";
+  return text;
+}
+
 constexpr const char* kTwoPages = R"(%!PS
 << /PageSize [595 842] >> setpagedevice
 /Helvetica findfont 40 scalefont setfont
 72 720 moveto (Printed page one) show
 72 420 220 160 rectfill
 newpath 380 300 90 0 360 arc 10 setlinewidth stroke
+gsave 330 480 translate 160 160 scale 8 8 1 [8 0 0 8 0 0] {<AA55AA55AA55AA55>} image grestore
 showpage
 /Times-Roman findfont 32 scalefont setfont
 72 720 moveto (The second printed page) show
@@ -106,6 +122,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     MakeProgramFolder();
     MakeUserFolders();
     MakePdf();
+    MakeText();
     MakeServer();
     {
       // The helper adds the queue as the installer does, with this server's folders.
@@ -172,6 +189,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
       picture.save(folder + "/" + QString::fromStdString(name) + ".png");
     }
     cups_.reset();
+    cupsSetServer(nullptr);
     umask(umask_);
   }
 
@@ -226,11 +244,37 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     ASSERT_EQ(rendered.code, 0) << rendered.out;
   }
 
+  // A text file, and its reference: the PDF that CUPS's text filter sets from it for the fax
+  // printer's page description, as poppler renders it at the fax resolution.
+  void MakeText() {
+    std::ofstream(text_) << TextLines();
+    fs::permissions(text_, fs::perms::others_read, fs::perm_options::add);
+    platform::CommandOutput typeset;
+    {
+      ScopedEnv ppd("PPD", programs_ + "MovraFax.ppd");
+      ScopedEnv type("CONTENT_TYPE", "text/plain");
+      // As the print server runs it for a job: its font follows the character set.
+      ScopedEnv charset("CHARSET", "utf-8");
+      ASSERT_EQ(platform::RunCommand({"/usr/lib/cups/filter/texttopdf", "1", "user", "text", "1", "", text_}, &typeset,
+                                     60000),
+                0)
+          << typeset.err;
+    }
+    const std::string pdf = root_.path() + "/text.pdf";
+    std::ofstream(pdf, std::ios::binary) << typeset.out;
+    fs::create_directories(textReference_);
+    const kxinstall::testing::TCommand rendered =
+        Exec({"pdftoppm", "-mono", "-rx", "204", "-ry", "196", pdf, textReference_ + "page"});
+    ASSERT_EQ(rendered.code, 0) << rendered.out;
+  }
+
   void MakeServer() {
     cups_ = std::make_unique<kxinstall::testing::TPrivateCups>(server_);
     fs::create_symlink(programs_ + "rastertomovrafax", server_ + "serverbin/filter/rastertomovrafax");
     fs::create_symlink(programs_ + "movrafax-backend", server_ + "serverbin/backend/movrafax");
     client_ = std::make_unique<ScopedEnv>("CUPS_SERVER", cups_->server());
+    // The program prints in this process, which may have asked another test's server already.
+    cupsSetServer(cups_->server().c_str());
     ASSERT_TRUE(cups_->Start("LogLevel debug\n",
                              "FileDevice Yes\nSetEnv KX_PROGRAM_DIR " + programs_.substr(0, programs_.size() - 1) +
                                  "\nSetEnv KX_REGISTRY_FILE " + registry_ + "\nSetEnv KX_NAMESPACE " + namespace_ +
@@ -246,11 +290,22 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   }
 
   // The pages of the printed fax against poppler's: as many, each within a few pixels of it.
-  void ExpectPagesOfThePdf(const TPages& fax) {
+  void ExpectPagesOfThePdf(const TPages& fax) { ExpectPagesOf(fax, reference_, 0); }
+  // A pixel differs where it is black on one page with no black pixel `reach` pixels around it
+  // on the other. The print server's Ghostscript fills every pixel a path touches, poppler only
+  // those whose centre it covers: text in thin strokes comes out a pixel bolder, so it is
+  // compared with a reach of one, and a little more of it may differ.
+  void ExpectPagesOf(const TPages& fax, const std::string& referenceFolder, int reach) {
     std::vector<std::string> references;
-    for (const auto& entry : fs::directory_iterator(reference_)) references.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(referenceFolder)) references.push_back(entry.path().string());
     std::sort(references.begin(), references.end());
     ASSERT_EQ(fax.size(), references.size());
+    const auto near = [reach](const std::vector<std::vector<uint8_t>>& rows, size_t x, size_t y) {
+      for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+          if (Black(rows, x + static_cast<size_t>(dx), y + static_cast<size_t>(dy))) return true;
+      return false;
+    };
     for (size_t p = 0; p < fax.size(); ++p) {
       const auto reference = ReadPbmRows(references[p]);
       const auto& page = fax[p];
@@ -263,11 +318,11 @@ class PrintedJobsOnTheLine : public ::testing::Test {
       for (size_t y = 0; y < std::max(page.size(), reference.size()); ++y)
         for (size_t x = 0; x < width; ++x) {
           black += Black(reference, x, y);
-          differing += Black(reference, x, y) != Black(page, x, y);
+          differing += (Black(reference, x, y) && !near(page, x, y)) || (Black(page, x, y) && !near(reference, x, y));
         }
       std::printf("page %zu: %zu of %zu black pixels differ from poppler's\n", p + 1, differing, black);
       EXPECT_GT(black, 20000u) << "page " << p + 1 << " has its drawing";
-      EXPECT_LE(differing, black / 50) << "page " << p + 1;
+      EXPECT_LE(differing, black / (reach == 0 ? 50 : 10)) << "page " << p + 1;
     }
   }
 
@@ -287,6 +342,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   std::string server_ = root_.path() + "/cups/";
   std::string pdf_ = root_.path() + "/doc.pdf";
   std::string reference_ = root_.path() + "/reference/";
+  std::string text_ = root_.path() + "/figures.txt";
+  std::string textReference_ = root_.path() + "/text-reference/";
   std::string namespace_ = "t" + std::to_string(getpid());
   ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
   ScopedEnv runtimeFolder_{"XDG_RUNTIME_DIR", runtime_};
@@ -387,6 +444,56 @@ TEST_F(PrintedJobsOnTheLine, AfterManualSendModeTheNextPrintedJobGoesToTheLineWi
       << "state " << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
 }
+
+// A PDF that another program made and a plain text file, chosen in the wizard, go to the fax
+// printer, come back into the open wizard as a fax, and sent from there reach the remote as their
+// pages; the default printer stays as it was.
+class DocumentsChosenInTheWizard : public PrintedJobsOnTheLine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DocumentsChosenInTheWizard, AreConvertedOnTheFaxPrinterAndArriveAsTheirPages) {
+  const bool text = GetParam();
+  const std::string source = text ? text_ : pdf_;
+  const std::string before = kx::testing::ToolOutput("LC_ALL=C lpstat -d 2>&1");
+  TSendDialog::OpenDocumentDialog = [&](const std::string&, int) { return source; };
+  std::string converted;
+  bool sent = false;
+  QTimer::singleShot(0, [&] {
+    TSendDialog* wizard = form_->SendDialog();
+    ASSERT_NE(wizard, nullptr);
+    const auto* box = wizard->findChild<QComboBox*>("cbSendFileName");
+    ASSERT_NE(box, nullptr);
+    testing::Click(wizard, "btnOpenFile");
+    // The wizard stays open until the fax printer's fax comes back into it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->toolTip().startsWith(QString::fromStdString(data_ + "Out/")); },
+                                180000))
+        << "chosen " << box->toolTip().toStdString() << ", prepared " << MainWorkBlock.CommandLineDocument
+        << ", boxes " << ::testing::PrintToString(boxes_);
+    converted = box->toolTip().toStdString();
+    grabs_.emplace_back(text ? "wizard_printed_text" : "wizard_printed_pdf", wizard->grab().toImage());
+    testing::Click(wizard, "NextBtn");
+    testing::Click(wizard, "sbAutoTrans");
+    testing::Type(wizard, "cbPhone", "5551234");
+    sent = true;
+    testing::Click(wizard, "NextBtn");
+    if (wizard->isVisible()) wizard->reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  TSendDialog::OpenDocumentDialog = {};
+  ASSERT_TRUE(sent);
+  std::optional<faxsim::RemoteResult> result;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (result = remote_.WaitResult(1)).has_value(); }, 150000))
+      << "the remote reported nothing; " << ::testing::PrintToString(boxes_) << " state "
+      << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
+  EXPECT_EQ(result->Number("completion"), 0) << result->Text("text");
+  const TPages fax = ReadTiffPages(converted);
+  ExpectPagesOf(fax, text ? textReference_ : reference_, text ? 1 : 0);
+  EXPECT_EQ(ReadTiffPages(received_), fax) << "the remote received the converted fax";
+  EXPECT_EQ(kx::testing::ToolOutput("LC_ALL=C lpstat -d 2>&1"), before);
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kind, DocumentsChosenInTheWizard, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Text" : "Pdf"; });
 
 }  // namespace
 }  // namespace movrafax

@@ -126,25 +126,11 @@ class WizardSendOnTheLine : public ::testing::Test {
   // F5, the documents joined as a batch (with "4 -> 1" when asked), the number, and Finish; the
   // batch is the line's last file afterwards.
   void SendABatchThroughTheWizard(std::vector<std::string> documents, bool fourToOne) {
-    TSendDialog::OpenDocumentDialog = [&documents](const std::string&, int) {
-      const std::string file = documents.empty() ? std::string() : documents.front();
-      if (!documents.empty()) documents.erase(documents.begin());
-      return file;
-    };
-    QTimer::singleShot(0, [&] {
-      TSendDialog& w = *form_->SendDialog();
-      Click(&w, "bbBatch");
-      for (size_t k = documents.size(); k > 0; --k) Click(&w, "bbAddBatch");
+    const size_t count = documents.size();
+    testing::SendBatchThroughTheWizard(*form_, std::move(documents), [&](TSendDialog& w) {
+      for (size_t k = count; k > 0; --k) Click(&w, "bbAddBatch");
       if (fourToOne) Click(&w, "cb4to1");
-      Click(&w, "NextBtn");  // the batch is the document
-      Click(&w, "NextBtn");
-      Click(&w, "sbAutoTrans");
-      Type(&w, "cbPhone", "5551234");
-      Click(&w, "NextBtn");
-      if (w.isVisible()) w.reject();
     });
-    QTest::keyClick(form_.get(), Qt::Key_F5);
-    TSendDialog::OpenDocumentDialog = {};
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 

@@ -21,6 +21,7 @@
 #include "movrafax/tests/settings_fixture.h"
 #include "platform/ini/ini.h"
 #include "platform/lock/file_lock.h"
+#include "platform/process/run_command.h"
 
 namespace movrafax {
 namespace {
@@ -192,12 +193,22 @@ TEST_F(AutostartTest, ServiceModeWithoutTheRightAsksThePrivilegedHelper) {
   const std::string units = folder_.path() + "no units/";
   fs::create_directories(bin);
   const std::string log = folder_.path() + "pkexec.log";
-  std::ofstream(bin + "pkexec") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".tmp' && mv '" << log << ".tmp' '"
-                                << log << "'\n";
+  // Each call adds its argv to the log, which appears whole.
+  std::ofstream(bin + "pkexec") << "#!/bin/sh\nexec 9>'" << log << ".lock'\nflock 9\n{ cat '" << log
+                                << "' 2>/dev/null; printf '%s\\n' \"$@\"; } > '" << log << ".tmp' && mv '" << log
+                                << ".tmp' '" << log << "'\n";
   fs::permissions(bin + "pkexec", fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin + ":" + path).c_str(), 1);
   setenv("KX_SYSTEMD_UNIT_DIR", units.c_str(), 1);
+  // What systemd says of the unit's start type; nothing at first (the real one is never asked).
+  static std::string enabledState;
+  enabledState.clear();
+  platform::SetCommandRunner([](const std::vector<std::string>& argv, platform::CommandOutput* output) {
+    const bool isEnabled = argv.size() > 1 && argv[0] == "systemctl" && argv[1] == "is-enabled";
+    if (isEnabled && output) output->out = enabledState;
+    return isEnabled && !enabledState.empty() ? 0 : 1;
+  });
   Settings.ServiceMode = true;
   for (const bool atBoot : {true, false}) {
     fs::remove(log);
@@ -207,6 +218,19 @@ TEST_F(AutostartTest, ServiceModeWithoutTheRightAsksThePrivilegedHelper) {
     EXPECT_EQ(Bytes(log), kx::ProgramPath + "kxelevation\nservice-start-type\n" + (atBoot ? "auto\n" : "demand\n"));
   }
   EXPECT_FALSE(fs::exists(StartupShortcutFile())) << "no autostart entry in service mode";
+
+  // The unit already starts at boot: no password is asked for it again at the next exit; a change
+  // of the choice still asks.
+  enabledState = "enabled\n";
+  fs::remove(log);
+  Settings.AutoRun = true;
+  WT_ApplyEngineAutostart();
+  Settings.AutoRun = false;
+  WT_ApplyEngineAutostart();
+  for (int i = 0; i < 100 && Bytes(log).find("demand") == std::string::npos; ++i) usleep(50000);
+  usleep(300000);
+  EXPECT_EQ(Bytes(log), kx::ProgramPath + "kxelevation\nservice-start-type\ndemand\n") << "asked once, for the change";
+  platform::SetCommandRunner({});
   setenv("PATH", path.c_str(), 1);
   unsetenv("KX_SYSTEMD_UNIT_DIR");
   Settings = TProgramSettings{};

@@ -261,6 +261,25 @@ TEST_F(VoiceDialog, ThePicturesSelectAsTheirButtonsAndTheDiagramFollows) {
   });
 }
 
+// The line is a source for every voice modem of the list whose chip has the line's direction,
+// the modems of the shipped list among them; never for a data-only modem.
+TEST_F(VoiceDialog, TheLineIsASourceOfEveryVoiceModem) {
+  struct Case {
+    int flags;
+    bool line;
+  };
+  for (const Case c : {Case{23, true}, Case{87, true}, Case{65, true}, Case{32, true}, Case{0, false}, Case{64, false}}) {
+    GiveTheModemALine();
+    ModemFeatureFlags = c.flags;
+    OpenDialog([&](TPlayRecDlg& d) {
+      EXPECT_EQ(Enabled(d, "rbLineW"), c.line) << c.flags;
+      EXPECT_EQ(Enabled(d, "rbLineP"), c.line) << c.flags;
+      EXPECT_TRUE(Enabled(d, "rbCardW"));
+      d.reject();
+    });
+  }
+}
+
 TEST_F(VoiceDialog, TheDialogInEnglish) {
   GiveTheModemALine();
   kx::LanguageName = "English";

@@ -1,15 +1,24 @@
-// Small fixtures of the send tests: the pages of a fax TIFF read back as rows with libtiff, and a
-// settings file as "Section.Key" -> value. Documents are written by faxsim's WriteTestPages.
+// Small fixtures of the send tests: the pages of a fax TIFF read back as rows with libtiff, a
+// settings file as "Section.Key" -> value, and a batch sent through the wizard as a user sends
+// it. Documents are written by faxsim's WriteTestPages.
 #pragma once
 
 #include <tiffio.h>
 
+#include <QTest>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "client/common/tests/widget_input.h"
+#include "movrafax/main_window.h"
+#include "movrafax/send_wizard/send_dialog.h"
 
 namespace movrafax::testing {
 
@@ -53,6 +62,34 @@ inline std::map<std::string, std::string> IniValues(const std::string& text) {
     if (equals != std::string::npos) values[section + "." + line.substr(0, equals)] = line.substr(equals + 1);
   }
   return values;
+}
+
+// F5 in the main window, then in the wizard: the batch sheet, filled by `entries` (the open
+// dialog hands out `documents` in turn), the batch as the document, automatic sending to
+// `number`, and Finish. The message boxes shown are the caller's to look at.
+inline void SendBatchThroughTheWizard(TKXForm1& form, std::vector<std::string> documents,
+                                      const std::function<void(TSendDialog&)>& entries,
+                                      const QString& number = "5551234") {
+  using kx::testing::Click;
+  using kx::testing::Type;
+  TSendDialog::OpenDocumentDialog = [&documents](const std::string&, int) {
+    const std::string file = documents.empty() ? std::string() : documents.front();
+    if (!documents.empty()) documents.erase(documents.begin());
+    return file;
+  };
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form.SendDialog();
+    Click(&w, "bbBatch");
+    entries(w);
+    Click(&w, "NextBtn");  // the batch is the document
+    Click(&w, "NextBtn");
+    Click(&w, "sbAutoTrans");
+    Type(&w, "cbPhone", number);
+    Click(&w, "NextBtn");
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(&form, Qt::Key_F5);
+  TSendDialog::OpenDocumentDialog = {};
 }
 
 }  // namespace movrafax::testing

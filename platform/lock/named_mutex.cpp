@@ -1,5 +1,8 @@
 #include "platform/lock/named_mutex.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/lock/object_names.h"
 
 namespace platform {
@@ -11,9 +14,26 @@ LockResult NamedMutex::Acquire(std::string_view name, int timeoutMs, int* error)
     return lock_.Acquire(place.folder + "/" + place.fileName + ".lock", timeoutMs, place.mode, error);
 }
 
+namespace {
+
+std::string InstanceLockName(std::string_view program) { return std::string(program) + ".instance"; }
+
+}  // namespace
+
 bool SingleInstanceLock::Acquire(std::string_view program, int* error) {
     if (error) *error = 0;
-    return IsAcquired(mutex_.Acquire(std::string(program) + ".instance", 0, error));
+    return IsAcquired(mutex_.Acquire(InstanceLockName(program), 0, error));
+}
+
+bool SingleInstanceLock::HeldElsewhere(std::string_view program) {
+    ObjectPlace place;
+    if (!ResolveObjectName(InstanceLockName(program), &place)) return false;
+    // A lock file nobody made was never held.
+    const int fd = open((place.folder + "/" + place.fileName + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = FileRangeLockedByOthers(fd, F_WRLCK, 0, 1);
+    close(fd);
+    return held;
 }
 
 }  // namespace platform

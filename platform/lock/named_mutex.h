@@ -33,6 +33,11 @@ public:
     void Release() { mutex_.Release(); }
     bool held() const { return mutex_.held(); }
 
+    // Whether an instance of `program` holds its lock now (through another lock object than the
+    // caller's own, if any). A look that takes nothing and makes nothing, so it never keeps an
+    // instance starting meanwhile from taking the lock.
+    static bool HeldElsewhere(std::string_view program);
+
 private:
     NamedMutex mutex_;
 };

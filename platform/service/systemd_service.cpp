@@ -180,6 +180,21 @@ int Systemctl(std::string_view verb, std::string_view name) {
     return RunCommand({"systemctl", std::string(verb), std::string(name) + ".service"}, nullptr, kSystemctlTimeoutMs);
 }
 
+int QueryServiceStartType(std::string_view name) {
+    CommandOutput output;
+    // is-enabled answers on its output; its exit code is 1 for a unit that is not enabled.
+    RunCommand({"systemctl", "is-enabled", std::string(name) + ".service"}, &output, kSystemctlTimeoutMs);
+    std::istringstream words(output.out);
+    std::string state;
+    words >> state;
+    if (state == "enabled") return kServiceAutoStart;
+    if (state != "disabled") return 0;
+    std::ifstream in(UnitFilePath(name));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(kRefuseManualStart, 0) == 0 && line.find("yes") != std::string::npos) return kServiceDisabled;
+    return kServiceDemandStart;
+}
+
 int QueryServiceState(std::string_view name) {
     CommandOutput output;
     if (RunCommand({"systemctl", "show", std::string(name) + ".service", "--property=LoadState,ActiveState"}, &output,

@@ -65,5 +65,8 @@ int DeleteService(std::string_view name);
 int Systemctl(std::string_view verb, std::string_view name);
 
 int QueryServiceState(std::string_view name);
+// The installed unit's start type as systemd reports it (kServiceAutoStart, kServiceDemandStart,
+// kServiceDisabled), or 0 when it cannot be told. Needs no rights.
+int QueryServiceStartType(std::string_view name);
 
 }  // namespace platform

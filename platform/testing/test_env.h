@@ -63,13 +63,18 @@ private:
 };
 
 // A private runtime folder and object namespace for one test, so that parallel test processes
-// never share a lock or a shared-memory name.
+// never share a lock or a shared-memory name. Service units an engine of the test installs go to
+// a folder of the test's own, never into the system's (tests often run as root).
 class IsolatedObjects {
 public:
     IsolatedObjects()
         : runtime_("XDG_RUNTIME_DIR", folder_.path()),
           namespace_("KX_NAMESPACE", "t" + std::to_string(getpid())),
-          service_("KX_SERVICE_RUNTIME_DIR", std::nullopt) {}
+          service_("KX_SERVICE_RUNTIME_DIR", std::nullopt),
+          units_("KX_SYSTEMD_UNIT_DIR", folder_ / "systemd") {
+        std::error_code ignored;
+        std::filesystem::create_directory(folder_ / "systemd", ignored);
+    }
     const TempFolder& folder() const { return folder_; }
 
 private:
@@ -77,6 +82,7 @@ private:
     ScopedEnv runtime_;
     ScopedEnv namespace_;
     ScopedEnv service_;
+    ScopedEnv units_;
 };
 
 // A helper program run as a child, its standard output readable line by line.

@@ -253,6 +253,10 @@ fax_state_t* Bench::NewTerminal(bool callingParty, const std::string& ident, int
 
 void Bench::StartRemote(bool callingParty) {
     if (options_.silent) return;
+    // A call after another gets a terminal of its own, and its own result.
+    if (remote_) fax_free(remote_);
+    remoteDone_ = false;
+    resultReported_ = false;
     remote_ = NewTerminal(callingParty, options_.ident, options_.maxRate, "remote");
     t30_state_t* t30 = fax_get_t30_state(remote_);
     if (callingParty) {

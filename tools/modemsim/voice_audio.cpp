@@ -1,5 +1,7 @@
 #include "tools/modemsim/voice_audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -74,6 +76,22 @@ bool WriteRawSamples(const std::string& path, const std::vector<int16_t>& sample
         file.put(static_cast<char>((s >> 8) & 0xFF));
     }
     return static_cast<bool>(file);
+}
+
+double Correlation(std::span<const int16_t> want, std::span<const int16_t> got, int maxLag) {
+    double best = 0;
+    for (int lag = 0; lag <= maxLag && static_cast<size_t>(lag) < got.size(); ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        const size_t n = std::min(want.size(), got.size() - lag);
+        for (size_t i = 0; i < n; ++i) {
+            const double x = want[i], y = got[i + lag];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
 }
 
 }  // namespace modemsim

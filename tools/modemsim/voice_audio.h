@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,9 @@ private:
 // Signed 16-bit little-endian mono samples of a raw file; empty when it cannot be read.
 std::vector<int16_t> ReadRawSamples(const std::string& path);
 bool WriteRawSamples(const std::string& path, const std::vector<int16_t>& samples);
+
+// How closely the samples played to the line follow a sound: the best normalised correlation of
+// `got` against `want` for `got` starting 0..maxLag samples late (1 for the same sound).
+double Correlation(std::span<const int16_t> want, std::span<const int16_t> got, int maxLag = 64);
 
 }  // namespace modemsim

@@ -17,19 +17,20 @@ namespace {
 
 platform::testing::IsolatedObjects gObjects;
 
-TEST(CommandSwitches, AWaitingCommandIsFoundOnlyAsWholeSwitchesInOrder) {
+TEST(CommandSwitches, AWaitingCommandIsFoundOnlyAsTheLastWholeSwitchesInOrder) {
   struct Case {
     const char* pending;
     const char* text;
     bool waits;
   } cases[] = {
       {" /b", " /b", true},
-      {"/s:a.kxf /b /t:1", "/b", true},
+      {"/s:a.kxf /t:1 /b", "/b", true},
       {"/b5", " /b", false},                   // a longer switch is another switch
       {"/s:\"a /b\"", " /b", false},           // inside a quoted argument
       {"/s:\"x \"\" /b y\"", "/b", false},      // a doubled quote stays inside
-      {"/s:a /t:1 /x:2", " /s:a /t:1", true},
+      {"/x:2 /s:a /t:1", " /s:a /t:1", true},
       {"/t:1 /s:a", " /s:a /t:1", false},       // the same switches in another order
+      {"/s:a /b", " /s:a", false},              // asked again after its stop: a new request
       {"", " /b", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandWaitsAlready(c.pending, c.text), c.waits) << c.pending << " | " << c.text;

@@ -163,6 +163,36 @@ TEST_F(ApplyTest, AJobReplacesAStopOfTheSameText) {
   EXPECT_EQ(ctx_->job.file, "doc.kxf");
 }
 
+// The switches keep their order: a stop before a job is replaced by it, a stop behind a job takes
+// the job back (Play and Stop pressed before the engine took the text).
+TEST_F(ApplyTest, AStopBehindAJobTakesTheJobBack) {
+  struct Case {
+    const char* text;
+    int32_t job;
+    int32_t stop;
+  } cases[] = {
+      {"/s:\"my greeting.wav\" /b", kJobNone, kStopRequested},
+      {"/v /b", kJobNone, kStopRequested},
+      {"doc.kxf /t:555 /b", kJobNone, kStopRequested},
+      {"/b /s:doc.kxf", kJobSend, 0},
+      {"/s:one.wav /b /s:two.wav", kJobSend, 0},
+      {"/s:one.wav /b /v", kJobRecord, 0},
+  };
+  for (const Case& c : cases) {
+    ctx_->commandCode = kJobNone;
+    ctx_->stopRequest = 0;
+    ParseEngineCommand(ctx_, c.text);
+    EXPECT_EQ(ctx_->commandCode, c.job) << c.text;
+    EXPECT_EQ(ctx_->stopRequest, c.stop) << c.text;
+  }
+  kxtest::Recorder line;
+  ctx_->commandCode = kJobNone;
+  ParseEngineCommand(ctx_, "/s:\"my greeting.wav\" /b");
+  PostCommandMessages(ctx_, line.window());
+  ASSERT_EQ(line.got().size(), 1u);
+  EXPECT_EQ(line.got()[0].wParam, static_cast<uint64_t>(kCmdStop));
+}
+
 TEST_F(ApplyTest, RequestsStaySetWhenNoJobIsGiven) {
   ParseEngineCommand(ctx_, "/s:first.kxf");
   ParseEngineCommand(ctx_, "/q /g8 /-l /e");

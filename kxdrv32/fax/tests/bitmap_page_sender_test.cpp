@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "kxdrv32/fax/fax_results.h"
+#include "kxdrv32/fax/header_font.h"
+#include "kxdrv32/fax/sent_header_line.h"
 #include "kxdrv32/fax/page_data_end.h"
 #include "kxcore32/tiffpdf/tests/colour_page_fixtures.h"
 #include "kxdrv32/fax/tests/page_fixtures.h"
 #include "kxdrv32/fax/tests/script_port.h"
+#include "platform/gdi/bitmap.h"
 
 namespace fax {
 namespace {
@@ -258,6 +261,62 @@ TEST_F(BitmapPageSending, AnOutputThatEndsThePageEndsItWithItsCode) {
     modem.result = 256 + 3;
     EXPECT_EQ(SendBitmapPage(pages), 256 + 3);
     EXPECT_EQ(modem.lines, 1);
+}
+
+// The header band goes first, from its top row, then the page: a band drawn from a header
+// template (black on its rows 10 to 19) and a text band, each shorter than the bitmap it fills.
+TEST_F(BitmapPageSending, TheHeaderBandGoesFirstFromItsTopRow) {
+    platform::TestClock clock;
+    clock.SetLocalTime(2026, 3, 7, 9, 5, 4);
+    InstallHeaderFont(TestFont());
+    const Raster text = TextRaster(400);
+    bitmap = MakeBitmap(text, 1728, 1);
+    pages.senderText = "Movra Ltd";
+    pages.pageNumber = 1;
+    pages.counters.documentPages = 1;
+    pages.settings.headerKind = 3;
+    pages.settings.firstLine = false;
+    pages.calls.loadCoverPageBitmap = [](const std::string&, int, int, int) {
+        const HBITMAP rendered = CreateNeedBitmap(kRowPixels, 120, 1, 2040, 1960);
+        BITMAP shape{};
+        platform::GetBitmapObject(rendered, &shape);
+        for (int y = 10; y < 20; ++y)
+            std::memset(static_cast<uint8_t*>(shape.bmBits) + size_t(119 - y) * size_t(shape.bmWidthBytes), 0,
+                        size_t(shape.bmWidthBytes));
+        return rendered;
+    };
+    for (const bool fromTemplate : {true, false}) {
+        SCOPED_TRACE(fromTemplate ? "template" : "text");
+        modem.data.clear();
+        pages.settings.coverHeader = fromTemplate;
+        HeaderBitmap band;
+        ASSERT_EQ(RenderHeaderBitmap(pages, 1, band), 0);
+        const int bandRows = pages.counters.headerLines;
+        ASSERT_LT(bandRows, band.rows);
+        if (fromTemplate) {
+            ASSERT_EQ(bandRows, 120);
+        }
+        Raster expected = BlankRaster(bandRows);
+        bool inked = false;
+        for (int y = 0; y < bandRows; ++y) {
+            const uint8_t* stored = band.bits.data() + size_t(band.rows - 1 - y) * kRowBytes;
+            for (int i = 0; i < kRowBytes; ++i) expected.Row(y)[i] = uint8_t(~stored[i]);
+            inked = inked || std::any_of(expected.Row(y), expected.Row(y) + kRowBytes, [](uint8_t b) { return b != 0; });
+        }
+        EXPECT_TRUE(inked);
+        if (fromTemplate) {
+            EXPECT_EQ(expected.Row(9)[0], 0x00);
+            EXPECT_EQ(expected.Row(10)[0], 0xFF) << "the template's first black row";
+        }
+        expected.bits.insert(expected.bits.end(), text.bits.begin(), text.bits.end());
+        expected.rows += text.rows;
+
+        pages.headerPending = 1;
+        ASSERT_EQ(SendBitmapPage(pages), 0);
+        EXPECT_EQ(pages.counters.headerLines, bandRows);
+        const Raster got = LibtiffDecode(folder / "sent.tif", SentPage(false), expected.rows);
+        EXPECT_TRUE(got == expected);
+    }
 }
 
 }  // namespace

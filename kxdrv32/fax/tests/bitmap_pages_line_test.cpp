@@ -95,6 +95,66 @@ TEST_F(BitmapPagesLine, ACoverPageArrivesWithTheSessionsFieldValuesDrawn) {
     platform::DeleteBitmap(stored);
 }
 
+// Black-and-white pages under a header template go from their bitmaps, the road that carries the
+// template's band: each page arrives as the template rendered for it (its page number) above the
+// page pixel for pixel, at the page's own resolution, a standard page with the band at half height.
+struct TemplateCase {
+    const char* name;
+    bool standard;
+};
+
+void PrintTo(const TemplateCase& c, std::ostream* out) { *out << c.name; }
+
+class TemplateHeaderLine : public test::LineSession, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(TemplateHeaderLine, PlainPagesArriveUnderTheBandOfTheTemplate) {
+    platform::testing::IsolatedObjects objects;
+    test::BuiltLibraries libraries;
+    libraries.Load(folder_.File("registry.ini"));
+    constexpr int kTemplateRows = 300;
+    const std::string header = folder_.File("short header.kxc");
+    const kx::TCoverFields fields = {kx::testing::TemplateField(kx::cfkSender, "От:", 60, 60, 900, 60),
+                                     kx::testing::TemplateField(kx::cfkPageNumber, "", 1000, 60, 300, 60)};
+    ASSERT_EQ(kx::testing::WriteTemplate(header, fields, kTemplateRows), 1 << 16);
+    const std::string source = folder_.File("source.tif");
+    const std::string received = folder_.File("remote.tif");
+    ASSERT_TRUE(test::WritePatternTiff(source, 2, 240, GetParam().standard));
+    ctx_->settings.headerOff = ctx_->session.headerOff = 0;
+    ctx_->settings.headerShortFlag = true;
+    ctx_->settings.headerLayout1 = ctx_->session.headerLayout1 = 1;
+    ctx_->settings.coverHeaderFile[1] = header;
+    ctx_->session.senderText = "Movra Ltd";
+    Start({"--rx", received, "--ident", "REMOTE HEADER"});
+
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    EXPECT_EQ(RemoteResult().Number("pages_rx"), 2);
+    bench_.WaitExit(20000);
+    const std::string log = EngineLog();
+    EXPECT_EQ(log.find("Cover header not"), std::string::npos) << log;
+    ASSERT_EQ(test::TiffPageCount(received), 2);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const test::PageRows got = test::ReadTiffPage(received, page);
+        const int band = test::HeaderBandRows(got, test::ReadTiffPage(source, page));
+        ASSERT_EQ(band, GetParam().standard ? kTemplateRows / 2 : kTemplateRows) << "the page below follows pixel for pixel";
+        if (GetParam().standard) continue;
+        TCoverFieldValues values{};
+        values.sender = "Movra Ltd";
+        values.ownFaxId = "ENGINE 1";
+        values.pages = 2;
+        values.currentPage = uint16_t(page);
+        const HBITMAP expected = gLibraries.coverPageToHBitmap(header.c_str(), 1, &values, 0);
+        const test::PageRows want = FaxRows(expected);
+        platform::DeleteBitmap(expected);
+        ASSERT_EQ(want.size(), size_t(kTemplateRows));
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin())) << "the band is the template drawn for the page";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, TemplateHeaderLine,
+                         ::testing::Values(TemplateCase{"Fine", false}, TemplateCase{"Standard", true}),
+                         [](const ::testing::TestParamInfo<TemplateCase>& info) { return info.param.name; });
+
 struct MrCase {
     const char* name;
     bool ecm;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kxdrv32/core/engine_state.h"
@@ -68,11 +69,15 @@ protected:
     }
 
     // The remote on the line, and the line's modem port open on it in Class 1.
-    void Start(std::vector<std::string> options) {
+    void Start(std::vector<std::string> options) { Start(std::move(options), bench_); }
+    // The same with a bench of the test's own: the line's port, open on an earlier bench, moves
+    // over to it.
+    void Start(std::vector<std::string> options, faxsim::BenchProcess& bench) {
         options.insert(options.end(), {"--timeout", "150"});
         std::string error;
-        ASSERT_TRUE(bench_.Start(options, &error)) << error;
-        ASSERT_EQ(platform::SetComPortDevice(kComPort, bench_.Pty()), 0);
+        ASSERT_TRUE(bench.Start(options, &error)) << error;
+        if (ctx_->modem.port) CloseModemPort(ctx_);
+        ASSERT_EQ(platform::SetComPortDevice(kComPort, bench.Pty()), 0);
         ctx_->settings.comPort = kComPort;
         ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
         ASSERT_EQ(PrepareBenchModem(ctx_, 1, 0), 1);

@@ -14,6 +14,7 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/line_record.h"
 #include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/aon_voice_line.h"
@@ -24,6 +25,7 @@
 #include "kxdrv32/voice/voice_stream.h"
 #include "platform/testing/test_env.h"
 #include "tools/modemsim/pty_modem.h"
+#include "tools/modemsim/voice_audio.h"
 
 namespace voice {
 namespace {
@@ -58,22 +60,16 @@ bool Shell(const std::string& command) {
     return r == 0;
 }
 
-// The best normalised correlation of `got` against `want` over small lags.
-double Correlation(const std::vector<int16_t>& want, const std::vector<int16_t>& got, int maxLag = 64) {
-    double best = 0;
-    for (int lag = 0; lag <= maxLag; ++lag) {
-        double xy = 0, xx = 0, yy = 0;
-        size_t n = std::min(want.size(), got.size() > static_cast<size_t>(lag) ? got.size() - lag : 0);
-        for (size_t i = 0; i < n; ++i) {
-            double x = want[i], y = got[i + lag];
-            xy += x * y;
-            xx += x * x;
-            yy += y * y;
-        }
-        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
-    }
-    return best;
-}
+using modemsim::Correlation;
+
+// The line's display: the phases and the file name the voice code showed.
+class ShownLine : public fax::FaxLine {
+public:
+    void ShowState(int, int phase) override { phases.push_back(phase); }
+    void ShowFileName(std::string_view name) override { file = name; }
+    std::vector<int> phases;
+    std::string file;
+};
 
 class VoiceModemFixture {
 protected:
@@ -129,7 +125,7 @@ protected:
     std::unique_ptr<modemsim::PtyModem> modem_;
     std::unique_ptr<fax::SerialFaxPort> port_;
     fax::FaxSessionParams session_{};
-    fax::FaxLine line_;
+    ShownLine line_;
     std::unique_ptr<fax::FaxLink> link_;
     std::unique_ptr<VoiceLine> v_;
 };
@@ -161,6 +157,29 @@ TEST_F(V253Line, AModemThatNeverEndsTheRecordingGetsThreeAbortsThenCode70) {
     EXPECT_EQ(link_->sessionResult, kResultRecordNotEnded);
     EXPECT_EQ(CountLogged("StopRecord"), 1);
     EXPECT_EQ(CountLogged("AbortRecord"), 3);
+}
+
+// The program follows a recording on the line record: the file named at its start (200), 210
+// while the modem records, the bytes the file holds so far, and the line's latest samples / 256
+// for its level picture.
+TEST_F(V253Line, ARecordingShowsItsFileItsPhaseItsSignalAndTheBytesWritten) {
+    LineRecord record{};
+    v_->ctx->statusRecord = &record;
+    v_->settings.minRecTime = 1;
+    std::string file;
+    EXPECT_EQ(RecordVoice(*v_, 0xF | kModeSelectDevice, "shown.wav", 2 * 18, 0, &file), 0);
+    v_->ctx->statusRecord = nullptr;
+    EXPECT_EQ(line_.file, file);
+    EXPECT_EQ(line_.phases, (std::vector<int>{200, 210}));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // Two seconds in Microsoft's ADPCM, the line's wave format: about 4 KB a second.
+    EXPECT_GT(record.voiceValue, 7000);
+    EXPECT_LE(record.voiceValue, static_cast<int32_t>(std::filesystem::file_size(file)));
+    // The caller's 500 Hz at 0.4 of full scale: peaks of 52 in signed bytes.
+    EXPECT_EQ(record.newSamples, 1);
+    int peak = 0;
+    for (uint8_t b : record.signalSamples) peak = std::max(peak, std::abs(static_cast<int8_t>(b)));
+    EXPECT_NEAR(peak, 52, 4);
 }
 
 TEST_F(V253Line, AMessageShorterThanTheMinimumIsDeleted) {

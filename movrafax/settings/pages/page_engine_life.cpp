@@ -4,11 +4,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cstring>
+#include <string>
+
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/service_mode.h"
+#include "movrafax/settings/settings_batch.h"
+#include "platform/ini/ini.h"
 
 namespace movrafax {
 
@@ -78,9 +83,15 @@ TEngineLife TPageEngineLife::ControlValues() const {
 }
 
 bool TPageEngineLife::SavePage(TSettingsBatch& batch) {
-  // The service is set up before the mode is stored; refused, the box and the mode stay as they were.
-  if (cbRunService->isChecked() && loaded_.NTService != kServiceOn && !WT_RequestServiceMode(cbAutoRun->isChecked()))
-    cbRunService->setChecked(false);
+  // The service the helper sets up starts at once, and runs only when the file names that mode:
+  // the mode is stored first; refused, the box and the mode go back to what they were.
+  if (cbRunService->isChecked() && loaded_.NTService != kServiceOn) {
+    const bool stored = StoreServiceMode(kServiceOn);
+    if (!stored || !WT_RequestServiceMode(cbAutoRun->isChecked())) {
+      cbRunService->setChecked(false);
+      if (stored) StoreServiceMode(loaded_.NTService);
+    }
+  }
   const TEngineLife v = ControlValues();
   batch.Int("MovraDrv", "NTService", loaded_.NTService, v.NTService);
   batch.Bool("MovraDrv", "AlwaysInMemory", loaded_.AlwaysInMemory, v.AlwaysInMemory);
@@ -93,6 +104,15 @@ bool TPageEngineLife::SavePage(TSettingsBatch& batch) {
   batch.Text("MovraDrv", "MinDronDrof", minimum, minimum);
   batch.Text("MovraDrv", "MaxDronDrof", maximum, maximum);
   return true;
+}
+
+bool TPageEngineLife::StoreServiceMode(int32_t mode) {
+  int error = 0;
+  if (platform::IniFile(SettingsFileName()).Update(
+          [&](platform::IniEditor& e) { e.WriteString("MovraDrv", "NTService", std::to_string(mode)); }, &error))
+    return true;
+  ShowPageError("SavePage", std::strerror(error));
+  return false;
 }
 
 void TPageEngineLife::PageSaved() {

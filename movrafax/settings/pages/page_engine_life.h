@@ -41,6 +41,8 @@ class TPageEngineLife : public TSettingsPage {
   void cbNoInintRestartClick();
 
  private:
+  // [MovraDrv] NTService written at once; false (and said) when the file could not be written.
+  bool StoreServiceMode(int32_t mode);
   TEngineLife loaded_;
   QCheckBox* cbStayDrvInMemory = nullptr;
   QCheckBox* cbAutoRun = nullptr;

@@ -131,12 +131,7 @@ class EngineOnModemsim : public ::testing::Test {
   }
 
   // How often the engine took the command to read its settings again.
-  int SettingsApplied() const {
-    const std::string logs = kxtest::EngineLogs(data_);
-    int count = 0;
-    for (size_t at = logs.find("CmdLine=/c"); at != std::string::npos; at = logs.find("CmdLine=/c", at + 1)) ++count;
-    return count;
-  }
+  int SettingsApplied() const { return kxtest::EngineCommandsTaken(data_, "/c"); }
 
   // The settings dialog opened on the file, `page` shown (none: the first page), `edit` done as
   // a user does, then OK; a running engine is told to read the settings again, and has taken it.

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <stdlib.h>
@@ -15,11 +16,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
@@ -34,7 +38,9 @@
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/ini/ini.h"
+#include "platform/process/run_command.h"
 
 namespace movrafax {
 namespace {
@@ -228,6 +234,113 @@ TEST_P(SettingsPagesHeaderLine, TheHeaderSwitchOfThePageShowsInTheSentPage) {
 INSTANTIATE_TEST_SUITE_P(Switch, SettingsPagesHeaderLine, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
+// The pages of a TIFF as netpbm's tifftopnm decodes them: rows of packed pixels, 1 = black.
+std::vector<fax::test::PageRows> NetpbmPages(const std::string& tiff) {
+  platform::CommandOutput output;
+  std::vector<fax::test::PageRows> pages;
+  if (platform::RunCommand({"tifftopnm", tiff}, &output) != 0) return pages;
+  std::istringstream in(output.out);
+  std::string magic;
+  int width = 0, height = 0;
+  while (in >> magic >> width >> height && magic == "P4" && in.get() != EOF) {
+    fax::test::PageRows rows(size_t(height), fax::test::Row(size_t((width + 7) / 8)));
+    for (fax::test::Row& row : rows) in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
+    pages.push_back(std::move(rows));
+  }
+  return pages;
+}
+
+// The header page's template reaches the pages the engine sends: with the header on, each page
+// carries the band of the chosen template, drawn for that page, and differs from the same send
+// with the header off only in that band.
+TEST_F(SettingsPagesLine, TheChosenHeaderTemplateIsTheBandAboveEveryPage) {
+  constexpr int kSlot = 5;  // an English template of the short kind
+  constexpr int kTemplateRows = 240;
+  const std::string header = kx::GetCoverHeaderFile(*kx::MainIni, data_, kSlot + 1);
+  std::filesystem::create_directories(std::filesystem::path(header).parent_path());
+  ASSERT_EQ(kx::testing::WriteTemplate(header,
+                                       {kx::testing::TemplateField(kx::cfkSender, "From:", 60, 60, 900, 60),
+                                        kx::testing::TemplateField(kx::cfkPageNumber, "", 1000, 60, 300, 60)},
+                                       kTemplateRows),
+            1 << 16);
+  std::string error;
+  ASSERT_TRUE(gLibraries.kxcovpg.Load(std::string(KX_PROGRAM_DIR) + "/libkxcovpg.so", &error)) << error;
+  gLibraries.coverPageToHBitmap = gLibraries.kxcovpg.Bind<CoverPageToHBitmapFn>("CoverPageToHBITMAPExEx", &error);
+  ASSERT_NE(gLibraries.coverPageToHBitmap, nullptr) << error;
+  const std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 300));
+
+  // One remote takes both calls; what it received of the first is kept before the second.
+  const std::string received = folder_.File("remote.tif");
+  size_t calls = 0;
+  const auto sendWithTheHeader = [&](bool on, const std::string& kept) {
+    Dialog([&](TParamDialog& d) {
+      C<QCheckBox>(d, "cbHeader2")->setChecked(on);
+      C<QComboBox>(d, "cbHeaders")->setCurrentIndex(kSlot);
+      C<QRadioButton>(d, "rbOverlay1")->setChecked(true);
+      C<QCheckBox>(d, "cbTransparentBg1")->setChecked(true);
+      C<QLineEdit>(d, "edCompany2")->setText("MOVRA TEST");
+    });
+    EngineReadsTheSettings();
+    // The bench line takes the header the page stored, as a job of the line takes it.
+    ctx_->settings.headerOff = platform::IniFile(data_ + "movrafax.ini").ReadInt("User", "HeaderOff", -1);
+    ctx_->session.headerOff = ctx_->settings.headerOff;
+    ctx_->session.headerLanguage = ctx_->settings.headerLanguage;
+    ctx_->session.headerLayout1 = ctx_->settings.headerLayout1;
+    ctx_->session.headerLayout2 = ctx_->settings.headerLayout2;
+    ctx_->session.senderText = "MOVRA TEST";
+    if (calls == 0) {
+      Start({"--rx", received, "--ident", "REMOTE 8", "--speed", "2", "--calls", "2"});
+    } else {
+      // The remote's line takes the next call once the terminal has closed its end.
+      ctx_->settings.comPort = kComPort;
+      ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
+      ASSERT_EQ(fax::test::PrepareBenchModem(ctx_, 1, 0), 1);
+    }
+    EXPECT_EQ(gLineJobs.sendFax(ctx_, 1, 0, 0, "5551234", source), 0) << EngineLog();
+    const std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(30000, calls++);
+    ASSERT_TRUE(remote.has_value()) << ::testing::PrintToString(bench_.ReportLines()) << EngineLog();
+    EXPECT_EQ(remote->Number("pages_rx"), 2);
+    std::filesystem::copy_file(received, kept);
+    CloseModemPort(ctx_);
+  };
+  sendWithTheHeader(true, folder_.File("with header.tif"));
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadInt("User", "ShortHeader", -1), 0x1D);
+  EXPECT_EQ(ctx_->settings.coverHeaderFile[kSlot], header);
+  sendWithTheHeader(false, folder_.File("without header.tif"));
+  bench_.WaitExit(20000);
+
+  const std::vector<fax::test::PageRows> with = NetpbmPages(folder_.File("with header.tif"));
+  const std::vector<fax::test::PageRows> without = NetpbmPages(folder_.File("without header.tif"));
+  ASSERT_EQ(with.size(), 2u);
+  ASSERT_EQ(without.size(), 2u);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const fax::test::PageRows& on = with[size_t(page - 1)];
+    const fax::test::PageRows& off = without[size_t(page - 1)];
+    EXPECT_EQ(off, fax::test::ReadTiffPage(source, page)) << "without the header the page alone";
+    ASSERT_EQ(fax::test::HeaderBandRows(on, off), kTemplateRows) << "the band, then the page pixel for pixel";
+    TCoverFieldValues values{};
+    values.sender = "MOVRA TEST";
+    values.ownFaxId = ctx_->settings.phone.c_str();
+    values.pages = 2;
+    values.currentPage = uint16_t(page);
+    const HBITMAP drawn = gLibraries.coverPageToHBitmap(header.c_str(), 1, &values, 0);
+    BITMAP b{};
+    ASSERT_TRUE(platform::GetBitmapObject(drawn, &b));
+    ASSERT_EQ(b.bmHeight, kTemplateRows);
+    for (int y = 0; y < kTemplateRows; ++y) {
+      const auto* bits = static_cast<const uint8_t*>(b.bmBits) + size_t(kTemplateRows - 1 - y) * size_t(b.bmWidthBytes);
+      fax::test::Row row(216);
+      for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(~bits[i]);
+      ASSERT_EQ(on[size_t(y)], row) << "band row " << y << " is the template drawn for the page";
+    }
+    platform::DeleteBitmap(drawn);
+  }
+  gLibraries.coverPageToHBitmap = nullptr;
+  gLibraries.kxcovpg.Unload();
+}
+
 }  // namespace
 }  // namespace movrafax
 
@@ -235,24 +348,33 @@ namespace movrafax {
 namespace {
 
 // The folder of received messages chosen on the service folders page is where the engine puts the
-// next fax.
+// next fax; chosen again, the fax after goes to the new folder, and the first stays where it is.
+// The second call comes from a second bench.
 TEST_F(SettingsPagesLine, AReceivedFaxLandsInTheFolderOfTheServiceFoldersPage) {
   const std::string source = folder_.File("source.tif");
   ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
-  const std::string chosen = data_ + "Chosen/";
-  std::filesystem::create_directories(chosen);
-  Dialog([&](TParamDialog& d) { C<QLineEdit>(d, "edRecPath")->setText(QString::fromStdString(chosen)); });
-  ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
-  const std::string stored = ctx_->settings.recPath;
-  ASSERT_EQ(stored, chosen);
-  // The bench line keeps its port and takes the folder the engine read.
-  fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", stored);
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE9"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  bench_.WaitExit(20000);
-  const std::string received = ctx_->session.receivedFile;
-  EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", chosen) << received;
-  EXPECT_TRUE(std::filesystem::exists(received)) << received;
+  faxsim::BenchProcess secondBench;
+  const auto receiveInto = [&](const std::string& chosen, faxsim::BenchProcess& bench) {
+    std::filesystem::create_directories(chosen);
+    Dialog([&](TParamDialog& d) { C<QLineEdit>(d, "edRecPath")->setText(QString::fromStdString(chosen)); });
+    EXPECT_EQ(ReadLineSettingsProfile(ctx_), 0);
+    const std::string stored = ctx_->settings.recPath;
+    EXPECT_EQ(stored, chosen);
+    // The bench line keeps its port and takes the folder the engine read.
+    fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", stored);
+    Start({"--mode", "call", "--tx", source, "--ident", "REMOTE9"}, bench);
+    EXPECT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+    bench.WaitExit(20000);
+    return ctx_->session.receivedFile;
+  };
+  const std::string first = data_ + "Chosen/", second = data_ + "Chosen again/";
+  const std::string one = receiveInto(first, bench_);
+  EXPECT_EQ(std::filesystem::path(one).parent_path().string() + "/", first) << one;
+  EXPECT_TRUE(std::filesystem::exists(one)) << one;
+  const std::string two = receiveInto(second, secondBench);
+  EXPECT_EQ(std::filesystem::path(two).parent_path().string() + "/", second) << two;
+  EXPECT_TRUE(std::filesystem::exists(two)) << two;
+  EXPECT_TRUE(std::filesystem::exists(one)) << "the first fax stays in its folder";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -374,6 +375,51 @@ TEST_F(ProgramPagesTest, TheHeaderBrowseTakesATemplateTheViewShowsItAndTheDesign
   EXPECT_EQ(Key("User", "CoverHeaderFile2"), mine);
   EXPECT_EQ(Key("History", "HideOtherDesEl"), "1");
   EXPECT_TRUE(Settings.HideOtherDesignElements);
+}
+
+// A template name typed in the browse dialog that names no file is refused by the dialog, which
+// stays open; after its Cancel the slot keeps its template, in the list and in the stored key.
+TEST_F(ProgramPagesTest, AHeaderTemplateNameThatNamesNoFileLeavesTheSlotAsItWas) {
+  fs::create_directories(folder_.path() + "Headers");
+  const std::string mine = folder_.Write("Headers/Mine.kxc", "not drawn");
+  const std::string missing = folder_.path() + "Headers/Missing.kxc";
+  folder_.Write("movrafax.ini", "[User]\nCoverHeaderFile2=" + mine + "\n");
+  WT_ReadParam();
+  std::string refusal;
+  bool keptOpen = false;
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    auto* slots = C<QComboBox>(d, "cbHeaders");
+    slots->setCurrentIndex(2);
+    const QString caption = slots->currentText();
+    ASSERT_EQ(slots->currentData().toString().toStdString(), mine);
+    QTimer::singleShot(0, [&] {
+      auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(open, nullptr);
+      auto* name = open->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setFocus();
+      name->setText(QString::fromStdString(missing));
+      // The refusal is a box of the dialog's own, closed as a user closes it.
+      QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+        ASSERT_NE(box, nullptr) << "the typed name was taken";
+        refusal = box->text().toStdString();
+        box->accept();
+      });
+      QTest::keyClick(name, Qt::Key_Return);
+      keptOpen = open->isVisible();
+      open->reject();
+    });
+    kx::testing::Click(&d, "btnOpenHeader2");
+    EXPECT_EQ(slots->currentIndex(), 2);
+    EXPECT_EQ(slots->currentData().toString().toStdString(), mine);
+    EXPECT_EQ(slots->currentText(), caption);
+  }));
+  EXPECT_NE(refusal.find("Missing.kxc"), std::string::npos) << refusal;
+  EXPECT_TRUE(keptOpen) << "the dialog stays open on a name that names no file";
+  EXPECT_EQ(Key("User", "CoverHeaderFile2"), mine);
 }
 
 // ---- Sounds ----

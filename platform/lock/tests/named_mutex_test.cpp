@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <vector>
@@ -149,10 +150,32 @@ TEST_F(NamedMutexTest, SingleInstanceLockAdmitsOneInstanceUntilReleased) {
 TEST_F(NamedMutexTest, SingleInstanceLockOfAKilledProgramIsFreeAgain) {
     auto holder = StartHolder("movrafax.instance");
     SingleInstanceLock lock;
+    EXPECT_TRUE(SingleInstanceLock::HeldElsewhere("movrafax"));
     EXPECT_FALSE(lock.Acquire("movrafax"));
     holder->Kill(SIGKILL);
     holder->Wait();
+    EXPECT_FALSE(SingleInstanceLock::HeldElsewhere("movrafax")) << "a dead holder holds nothing";
     EXPECT_TRUE(lock.Acquire("movrafax"));
+    EXPECT_EQ(SingleInstanceLock::HeldElsewhere("movrafax"), true) << "this process's own instance is seen too";
+}
+
+// Looking at an instance lock takes nothing and makes no lock file, so that no look, however
+// often, turns away an instance that starts meanwhile.
+TEST_F(NamedMutexTest, ALookAtAnInstanceLockNeverKeepsAnInstanceFromIt) {
+    EXPECT_FALSE(SingleInstanceLock::HeldElsewhere("kxphone"));
+    EXPECT_FALSE(std::filesystem::exists(objects_.folder() / "movrafax/kxphone.instance.lock"));
+    std::atomic<bool> done{false};
+    std::thread looker([&] {
+        while (!done) SingleInstanceLock::HeldElsewhere("kxphone");
+    });
+    int refused = 0;
+    for (int i = 0; i < 2000; ++i) {
+        SingleInstanceLock lock;
+        if (!lock.Acquire("kxphone")) ++refused;
+    }
+    done = true;
+    looker.join();
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_F(NamedMutexTest, ServiceWideMutexIsSharedWithTheServiceGroup) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <thread>
 
 #include "platform/scanner/tests/sane_test_config.h"
@@ -87,14 +92,40 @@ TEST_F(ScannerTest, TheFeederRunsEmptyAndSaysSo) {
   EXPECT_GT(pages, 1);
 }
 
+// The test backend cancels its reader thread asynchronously; a cancel that lands inside the
+// reader's malloc leaves the allocator locked and sane_cancel waits for ever (seen about once in
+// a hundred runs under load). The scan runs in a child process, and a child stuck that way is
+// given another try: only the outcome of a scan that ends counts.
 TEST_F(ScannerTest, ADeviceErrorIsAFailureWithItsText) {
   config_.Write({"read-status-code SANE_STATUS_IO_ERROR"});
-  auto scanner = OpenFirst();
-  ASSERT_TRUE(scanner);
-  ScannedImage image;
-  std::string error;
-  EXPECT_EQ(scanner->ReadPage(&image, &error), ScanStatus::kFailed);
-  EXPECT_FALSE(error.empty());
+  enum : int { kFailedWithText = 0, kNoDevice = 1, kOtherResult = 2, kNoText = 3 };
+  int outcome = -1;
+  for (int attempt = 0; attempt < 5 && outcome < 0; ++attempt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto devices = ListScanners();
+      std::string error;
+      auto scanner = devices.empty() ? nullptr : Scanner::Open(devices[0].name, &error);
+      if (!scanner) _exit(kNoDevice);
+      ScannedImage image;
+      if (scanner->ReadPage(&image, &error) != ScanStatus::kFailed) _exit(kOtherResult);
+      _exit(error.empty() ? kNoText : kFailedWithText);
+    }
+    int status = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status != -1 && WIFEXITED(status)) outcome = WEXITSTATUS(status);
+  }
+  EXPECT_EQ(outcome, kFailedWithText) << "1: no device, 2: not a failure, 3: no text, -1: every scan hung";
 }
 
 TEST_F(ScannerTest, CancelFromAnotherThreadStopsTheRead) {
