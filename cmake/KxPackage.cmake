@@ -15,6 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-client, ghostscript, pkexec, xdg-utils, shared-mime-info, desktop-file-utils")
+# Qt's own dialog texts in Russian; without them those texts stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/install/package/postinst
                                        ${CMAKE_SOURCE_DIR}/install/package/prerm
                                        ${CMAKE_SOURCE_DIR}/install/package/postrm)

@@ -26,9 +26,20 @@ bool LocaleIsRussian() {
   return false;
 }
 
+namespace {
+TLanguageFollower languageFollower = nullptr;
+}  // namespace
+
 void SetLanguageFlags() {
   IsRussian = SameText(LanguageName, "Russian");
   IsUkrainian = SameText(LanguageName, "Ukrainian");
+  if (languageFollower) languageFollower();
+}
+
+TLanguageFollower SetLanguageFollower(TLanguageFollower follower) {
+  TLanguageFollower previous = languageFollower;
+  languageFollower = follower;
+  return previous;
 }
 
 void OpenLanguageFile(const std::string& path) {

@@ -19,7 +19,12 @@ extern std::unique_ptr<TIniFile> LangIni;  // the open language file
 extern std::string NameOrder;     // letters t, f, i, o: order of the parts of a person's name
 extern std::string HelpFileName;  // [COMMON] MovraFaxHelp, default "movrafax.chm"
 
+// Sets IsRussian and IsUkrainian from LanguageName, then tells the language follower.
 void SetLanguageFlags();
+// Told after every change of the language flags: a desktop program follows the suite's language
+// with Qt's own texts (file dialogs, standard buttons). Returns the follower it replaces.
+using TLanguageFollower = void (*)();
+TLanguageFollower SetLanguageFollower(TLanguageFollower follower);
 // Opens `path` as the language file (a missing file reads as empty) and takes Order and
 // MovraFaxHelp of its COMMON section.
 void OpenLanguageFile(const std::string& path);

@@ -715,8 +715,11 @@ void RunJob(LineContext* ctx, ThreadJob& t) {
   }
 }
 
+// Failures of the modem or its port: the line closes everything and waits longer before it tries
+// again. A port that failed in the job (its device unplugged) is one of them: opened again at once
+// it would fail again at once.
 bool FailureDetail(int32_t detail) {
-  return (detail >= 30 && detail <= 33) || detail == 5 || detail == 6 || detail == 35 ||
+  return (detail >= 30 && detail <= 33) || detail == 5 || detail == 6 || detail == 35 || detail == kDetailPortFailed ||
          (detail >= 101 && detail <= 103) || detail == 114 || detail == 115 || detail == 119;
 }
 

@@ -40,6 +40,7 @@ enum FaxResult : int32_t {
 
 // Negative codes of the port and protocol routines.
 constexpr int kPortAbort = -9999;         // the user or the program interrupted the line
+constexpr int kPortFailed = -1;           // the port failed: its device is gone or refuses I/O
 constexpr int kPortOutputTimeout = -2;
 constexpr int kPortErrorAnswer = -3;      // refused, or an unexpected or error answer
 constexpr int kPortEcho = -4;             // the modem echoed the command instead of answering

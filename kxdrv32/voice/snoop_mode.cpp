@@ -125,7 +125,7 @@ struct Snooper {
     }
 
     // Reads one response line and takes what it reports (handset, digits, caller ID): 0, a
-    // timeout, or kPortAbort.
+    // timeout, kPortAbort or kPortFailed.
     int ReadLineEvent(std::string& line) {
         line.clear();
         int r = link.port.ReadResponse(1, line);
@@ -300,6 +300,7 @@ struct Snooper {
             std::string line;
             const int r = ReadLineEvent(line);
             if (r == kPortAbort) return waitLine.AnswerNowRequested() ? Step::kAnswerRequest : Cancel();
+            if (r == fax::kPortFailed) return End(r);  // the device has gone: every read fails at once
             if (v.events.state & kStateOffHook) {
                 if (!ring.incomingCall) {
                     registrationMs = WallMs();
@@ -673,6 +674,7 @@ struct Snooper {
             std::string line;
             const int r = ReadLineEvent(line);
             if (r == kPortAbort) return Cancel();
+            if (r == fax::kPortFailed) return End(r);
             if (v.events.state & kStateOffHook) {
                 if (Dialled().size() == digitLength) {
                     if (WallMs() - digitChangeMs > int64_t{s.outPause} * 1000) return Step::kRegistration;

@@ -304,6 +304,8 @@ struct Waiter {
                 if (std::optional<int> end = RingsStopped()) return *end;
                 continue;
             }
+            // A device that has gone fails every read at once: the wait ends, or it would spin.
+            if (r == fax::kPortFailed) return r;
             if (fax::TicksSince(link, lastRing) > kRingsStopTicks) {
                 if (std::optional<int> end = RingsStopped()) return *end;
             }

@@ -167,8 +167,9 @@ bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFo
 
 // Waits for a call. 0: the call is taken and the fax receiver answers; 1 with the session result
 // stored (38 the rings stopped, 23 the modem reported a connection or an error while idle);
-// kWaitCancelled; kPortAbort; or a failed command's code. With `speeds`, the session's speeds are
-// set for the answer (a session that sets them itself passes none).
+// kWaitCancelled; kPortAbort; kPortFailed, the modem's device gone; or a failed command's code.
+// With `speeds`, the session's speeds are set for the answer (a session that sets them itself
+// passes none).
 int WaitForCall(fax::FaxLink& link, fax::FaxLine& line, const WaitSettings& settings, RingState& ring,
                 WaitLine& waitLine, const fax::FaxCallSettings* speeds = nullptr);
 

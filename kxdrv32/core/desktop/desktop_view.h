@@ -22,5 +22,3 @@ QMenu* BuildQtTrayMenu(const std::vector<TrayMenuItem>& items, uint32_t trayWind
 // Hot keys: whether all three virtual-key codes are held down on the X display. False without an
 // X display.
 bool X11KeysDown(const int32_t keys[3]);
-// The X keysym of a virtual-key code; 0 for a code without one.
-unsigned long VirtualKeyToKeysym(int32_t virtualKey);

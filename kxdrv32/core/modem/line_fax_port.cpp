@@ -10,7 +10,7 @@
 // The modem layer's results are the fax layer's port codes (-2, -6, -9999); a failed port keeps
 // its own code, so a session it ends carries result 21.
 static_assert(kModemOutputTimeout == fax::kPortOutputTimeout && kModemTimeout == fax::kPortTimeout &&
-              kModemAborted == fax::kPortAbort);
+              kModemAborted == fax::kPortAbort && kModemPortError == fax::kPortFailed);
 
 int LineFaxPort::ReadByte(int ticks) { return ModemReadByte(ctx_, ticks); }
 

@@ -26,6 +26,7 @@ constexpr int kPortOpenFailed = -11111;  // the port could not be opened or set 
 // Result details of this layer.
 constexpr int kDetailClassRefused = 6;
 constexpr int kDetailStopped = 8;
+constexpr int kDetailPortFailed = 21;  // kModemPortError: the detail is 20 - code
 constexpr int kDetailPortNotOpened = 32;
 constexpr int kDetailPortSettingsRejected = 33;
 constexpr int kDetailInitStringRefused = 35;

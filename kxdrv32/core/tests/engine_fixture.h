@@ -15,12 +15,20 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/language_tables.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 
 namespace kxtest {
 
+// Whether a line the line's log ring still holds contains `text`; the ring is read under its lock,
+// so a running line thread may be writing it.
+inline bool LogRingHolds(LineContext* ctx, std::string_view text) {
+  for (const std::string& line : LogRingLines(ctx))
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -46,12 +46,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    bool Logged(const std::string& text) {
-        for (const std::string& line : LogRingLines(ctx_)) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool Logged(const std::string& text) { return kxtest::LogRingHolds(ctx_, text); }
 
     // The engine's client libraries from the build's program folder, over this test's data
     // folder (named through the registry stand-in, as the libraries find it).

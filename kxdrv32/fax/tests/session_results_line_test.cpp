@@ -28,6 +28,7 @@
 #include "kxdrv32/fax/tests/session_results_fixture.h"
 #include "platform/ini/ini.h"
 #include "platform/serial/com_ports.h"
+#include "platform/serial/tests/counting_port.h"
 
 namespace fax {
 namespace {
@@ -63,7 +64,9 @@ const ExitCase kExits[] = {
     {"SendWriteTimeOut", true, {"--stall", "500"}, {}, kResultOutputTimeout, 14400, kResultInputTimeout},
     {"SendModemError", true, {"--error-on", "AT+FTM=146"}, {}, kResultErrorAnswer, 14400},
     // Receiving.
-    {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
+    // The caller gives up after two rings; the modem stays (a second call would follow), so the
+    // rings' end is the wait's end.
+    {"ReceiveNoAnswer", false, {"--mode", "call", "--rings", "2", "--calls", "2"}, {{"Receive1", "Rings", "4"}}, 38, 0},
     {"ReceiveNoFaxAnswer", false, {"--mode", "call", "--silent"}, {{"Modem1", "WaitConnect", "6"}}, kResultNoFaxAnswer, 0},
     {"ReceiveDcnAfterDis", false, {"--mode", "call", "--refuse"}, {}, kResultNoFaxConnection, 0},
     {"ReceiveFttAtLowestRate", false, {"--mode", "call", "--line-cap", "2000"}, {{"Modem1", "MinRecRate", "1"}},
@@ -179,6 +182,56 @@ TEST_F(LostModem, AReceptionBrokenInPageTwoKeepsTheConfirmedPageWithItsRecord) {
     EXPECT_EQ(ReceivedFiles(), std::vector<std::string>{file});
     ASSERT_EQ(test::TiffPageCount(file), 1) << file;
     EXPECT_EQ(test::ReadTiffPage(file, 1), test::ReadTiffPage(folder_.File("remote.tif"), 1));
+}
+
+// The modem is pulled out while the line waits for a call: the wait ends with the port's error in
+// the log and its record, the port is closed, and the line waits the after-failure pause before it
+// opens the port again, where the modem plugged in again is served.
+TEST_F(LostModem, AModemGoneWhileTheLineWaitsEndsTheWaitAndTheLineTriesAgainLater) {
+    faxsim::BenchProcess again;
+    Line({}, {{"Receive1", "AutoReceive", "1"}});
+    // Set only while no line thread runs: the thread opens the port when its job starts.
+    std::string device = bench_.Pty();
+    platform::testing::CountedComPorts ports([&] { return device; });
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return kxtest::LogRingHolds(ctx_, "Waiting for incoming call"); })) << EngineLog();
+    bench_.Kill();
+    const int looksAtKill = ports.Looks();
+    // A line that took the failure for silence asks the dead port in a loop, thousands of times
+    // a second; one that ends the wait asks it a few times on the way out.
+    constexpr int kFewLooks = 50;
+    WaitUntil([&] { return ctx_->threadMode == 0 || ports.Looks() - looksAtKill > 20 * kFewLooks; });
+    const int looksAfterKill = ports.Looks() - looksAtKill;
+    if (ctx_->threadMode != 0) ctx_->requestWord = kRequestLineClosing;  // ends the test cleanly
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+    EXPECT_LT(looksAfterKill, kFewLooks);
+
+    EXPECT_NE(EngineLog().find("Port error: Input/output error"), std::string::npos) << EngineLog();
+    EXPECT_EQ(ctx_->modem.port, nullptr);
+    EXPECT_EQ(ctx_->idleRestartCountdown, 540);
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << EngineLog();
+    EXPECT_EQ(records[0].Result, 21);
+    EXPECT_FALSE(records[0].Flags & kLogFlagOutgoing);
+    EXPECT_EQ(Events(), std::vector<uint64_t>{21});
+
+    // Still unplugged: the next try fails to open the port and waits the same pause again. (The
+    // dead terminal's name may already be another test's terminal.)
+    device = folder_.File("unplugged");
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+    EXPECT_EQ(ctx_->idleRestartCountdown, 540) << EngineLog();
+    EXPECT_EQ(Records().size(), 2u) << EngineLog();
+
+    // The modem is back: the next wait opens its port and waits on it.
+    std::string error;
+    ASSERT_TRUE(again.Start({"--timeout", "200"}, &error)) << error;
+    device = again.Pty();
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->waitingFlag == 1; })) << EngineLog();
+    ctx_->requestWord = kRequestLineClosing;
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+    EXPECT_EQ(Records().size(), 2u) << "a wait the engine's stop ended has no record";
 }
 
 // A wait for calls that ends before any call came: no session of the line took place.

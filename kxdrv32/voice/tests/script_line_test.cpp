@@ -211,11 +211,7 @@ protected:
         if (runner_.joinable()) runner_.join();
         return ended;
     }
-    bool Logged(const std::string& text) {
-        for (const std::string& l : LogRingLines(ctx_))
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) { return kxtest::LogRingHolds(ctx_, text); }
 
     std::string data_;
     platform::testing::TempFolder folder_;

@@ -27,6 +27,7 @@
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
 #include "platform/serial/com_ports.h"
+#include "platform/serial/tests/counting_port.h"
 #include "platform/testing/test_env.h"
 #include "tools/modemsim/pty_modem.h"
 
@@ -111,6 +112,28 @@ TEST_F(SnoopLine, ACallTakenOnTheTelephoneIsRecordedAndLoggedWithTheCallersNumbe
     EXPECT_NE(log.find("~InOn: RecOn, AONOn; ~OutOn: RecOn"), std::string::npos) << log;
     EXPECT_NE(log.find("SnoopMode: Call registration is starting"), std::string::npos) << log;
     EXPECT_FALSE(Sim().WaitForCommand("ATA", 10)) << "the line never answered";
+}
+
+// The modem is pulled out while the line watches the telephone: the watch ends with the port's
+// error instead of asking the dead port again and again.
+TEST_F(SnoopLine, AModemGoneWhileTheLineWatchesEndsTheWatch) {
+    Line(kWatchAndRecordBoth);
+    platform::testing::CountedComPorts ports([this] { return modem_->DevicePath(); });
+    ASSERT_TRUE(StartWatching()) << EngineLog();
+    ASSERT_TRUE(WaitUntil([this] { return kxtest::LogRingHolds(ctx_, "SnoopMode: Waiting a call"); }));
+    const int looksBefore = ports.Looks();
+    Sim().Vanish();
+    ASSERT_TRUE(WaitUntil([this] { return modem_->Gone(); }));
+    constexpr int kFewLooks = 50;
+    WaitUntil([&] { return ctx_->threadMode == 0 || ports.Looks() - looksBefore > 20 * kFewLooks; });
+    const int looksAfter = ports.Looks() - looksBefore;
+    if (ctx_->threadMode != 0) ctx_->requestWord = kRequestLineClosing;  // ends the test cleanly
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+    EXPECT_LT(looksAfter, kFewLooks);
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Port error: Input/output error"), std::string::npos) << log;
+    EXPECT_EQ(ctx_->modem.port, nullptr);
+    EXPECT_EQ(ctx_->idleRestartCountdown, 540);
 }
 
 TEST_F(SnoopLine, ANumberDialledOnTheTelephoneIsRecordedAsAnOutgoingCall) {

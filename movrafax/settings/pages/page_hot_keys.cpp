@@ -16,6 +16,8 @@
 #include "client/common/main_ini.h"
 #include "movrafax/settings/settings_batch.h"
 #include "platform/ini/ini.h"
+#include "platform/keys/qt/key_events.h"
+#include "platform/keys/virtual_keys.h"
 
 namespace movrafax {
 
@@ -24,28 +26,6 @@ namespace {
 using enum kx::LanguageSection;
 
 constexpr const char* kBaseKeys[3] = {"KeyMovraFax", "KeyReception", "KeyAnswer"};
-constexpr int32_t kShift = 0x10, kCtrl = 0x11, kAlt = 0x12;
-
-struct TKeyRow {
-  int qtKey;
-  int32_t code;
-  const char* name;
-};
-
-// The keys the engine's X11 table watches, with their virtual-key codes and names.
-const TKeyRow kKeyRows[] = {
-    {Qt::Key_Backspace, 0x08, "BkSp"}, {Qt::Key_Tab, 0x09, "Tab"},       {Qt::Key_Return, 0x0D, "Enter"},
-    {Qt::Key_Enter, 0x0D, "Enter"},    {Qt::Key_Shift, kShift, "Shift"}, {Qt::Key_Control, kCtrl, "Ctrl"},
-    {Qt::Key_Alt, kAlt, "Alt"},        {Qt::Key_Pause, 0x13, "Pause"},   {Qt::Key_CapsLock, 0x14, "Caps Lock"},
-    {Qt::Key_Escape, 0x1B, "Esc"},     {Qt::Key_Space, 0x20, "Space"},   {Qt::Key_PageUp, 0x21, "PgUp"},
-    {Qt::Key_PageDown, 0x22, "PgDn"},  {Qt::Key_End, 0x23, "End"},       {Qt::Key_Home, 0x24, "Home"},
-    {Qt::Key_Left, 0x25, "Left"},      {Qt::Key_Up, 0x26, "Up"},         {Qt::Key_Right, 0x27, "Right"},
-    {Qt::Key_Down, 0x28, "Down"},      {Qt::Key_Print, 0x2C, "PrtSc"},   {Qt::Key_Insert, 0x2D, "Ins"},
-    {Qt::Key_Delete, 0x2E, "Del"},     {Qt::Key_Super_L, 0x5B, "Win"},   {Qt::Key_Super_R, 0x5C, "Win"},
-    {Qt::Key_Menu, 0x5D, "Menu"},      {Qt::Key_Asterisk, 0x6A, "[*]"},  {Qt::Key_Plus, 0x6B, "[+]"},
-    {Qt::Key_Minus, 0x6D, "[-]"},      {Qt::Key_Slash, 0x6F, "[/]"},     {Qt::Key_NumLock, 0x90, "Num Lock"},
-    {Qt::Key_ScrollLock, 0x91, "Scroll Lock"},
-};
 
 const TControlText kActionTexts[] = {
     {"lbShortCut1", "Запустить Главное приложение. При наличии новых сообщений вместо него будет запущен Журнал",
@@ -58,24 +38,6 @@ bool HasXDisplay() { return QGuiApplication::platformName() == "xcb"; }
 
 }  // namespace
 
-int32_t VirtualKeyOfQtKey(int qtKey) {
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
-  for (const TKeyRow& row : kKeyRows)
-    if (row.qtKey == qtKey) return row.code;
-  return 0;
-}
-
-std::string VirtualKeyName(int32_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return std::string(1, static_cast<char>(code));
-  if (code >= 0x70 && code <= 0x87) return "F" + std::to_string(code - 0x6F);
-  if (code >= 0x60 && code <= 0x69) return "[" + std::to_string(code - 0x60) + "]";
-  for (const TKeyRow& row : kKeyRows)
-    if (row.code == code) return row.name;
-  return "#" + std::to_string(code);
-}
-
 std::vector<int32_t> CombinationOf(const std::set<int32_t>& held) {
   std::vector<int32_t> keys;
   for (int32_t code : held) {
@@ -83,7 +45,11 @@ std::vector<int32_t> CombinationOf(const std::set<int32_t>& held) {
     keys.push_back(code);
   }
   if (keys.size() < 2) return {};
-  if ((keys[1] == kShift || keys[1] == kCtrl || keys[1] == kAlt) && keys[0] < kShift) std::swap(keys[0], keys[1]);
+  const auto modifier = [](int32_t code) {
+    return code == platform::kVirtualKeyShift || code == platform::kVirtualKeyControl ||
+           code == platform::kVirtualKeyAlt;
+  };
+  if (modifier(keys[1]) && keys[0] < platform::kVirtualKeyShift) std::swap(keys[0], keys[1]);
   if (keys.size() == 2) keys.push_back(keys[1]);
   return keys;
 }
@@ -93,8 +59,8 @@ std::string HotKeyText(const std::string& baseKey) {
   if (k1 == 0) return kx::GetLangConst("Нет", "cNone", lsMovraFax);
   const int32_t k2 = kx::ReadIniInteger("MovraDrv", baseKey + "2", 0);
   const int32_t k3 = kx::ReadIniInteger("MovraDrv", baseKey + "3", 0);
-  std::string text = VirtualKeyName(k1) + "-" + VirtualKeyName(k2);
-  if (k2 != k3) text += "-" + VirtualKeyName(k3);
+  std::string text = platform::VirtualKeyName(k1) + "-" + platform::VirtualKeyName(k2);
+  if (k2 != k3) text += "-" + platform::VirtualKeyName(k3);
   return text;
 }
 
@@ -164,7 +130,7 @@ bool TPageHotKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat())
-      if (const int32_t code = VirtualKeyOfQtKey(key->key())) {
+      if (const int32_t code = platform::VirtualKeyOfKeyEvent(*key, HasXDisplay())) {
         if (event->type() == QEvent::KeyPress) held_.insert(code);
         else held_.erase(code);
       }

@@ -1,6 +1,7 @@
 // "Горячие клавиши" (shSCut): the key combinations the engine watches on the desktop for three
 // actions. A combination is the keys held while "Применить" of its action is clicked; it is
-// stored at once, not on OK. Keys are the Windows virtual-key codes the engine's table maps.
+// stored at once, not on OK. Keys are the virtual-key codes of the hot keys' table, which the
+// engine watches (platform/keys).
 #pragma once
 
 #include <stdint.h>
@@ -17,10 +18,6 @@ class QPushButton;
 
 namespace movrafax {
 
-// The virtual-key code of a Qt key, 0 for one the engine does not watch.
-int32_t VirtualKeyOfQtKey(int qtKey);
-// "Ctrl", "F5", "[+]" ...
-std::string VirtualKeyName(int32_t code);
 // The codes held, ascending, as stored: the first three, a modifier first, two keys made three;
 // empty with fewer than two keys.
 std::vector<int32_t> CombinationOf(const std::set<int32_t>& held);

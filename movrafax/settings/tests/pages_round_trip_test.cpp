@@ -33,6 +33,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/settings/pages/page_receipt.h"
+#include "platform/keys/virtual_keys.h"
 #include "client/common/printers.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
@@ -483,8 +484,8 @@ TEST_F(PagesRoundTripTest, HeldKeysAreStoredAtOnceAndResetRemovesThem) {
 TEST_F(PagesRoundTripTest, AKeyBelowTheModifiersGoesAfterIt) {
   EXPECT_EQ(CombinationOf({0x0D, 0x10}), (std::vector<int32_t>{0x10, 0x0D, 0x0D}));
   EXPECT_EQ(CombinationOf({0x41}), std::vector<int32_t>{});
-  EXPECT_EQ(VirtualKeyName(0x6B), "[+]");
-  EXPECT_EQ(VirtualKeyName(0x74), "F5");
+  EXPECT_EQ(platform::VirtualKeyName(0x6B), "[+]");
+  EXPECT_EQ(platform::VirtualKeyName(0x74), "F5");
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "kxdrv32/core/desktop/tray_icons.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 
-#include <X11/keysym.h>
-
 namespace {
 
 QApplication& App() {
@@ -60,16 +58,6 @@ TEST(TrayMenu, QtMenuShowsTheItemsAndAChoicePostsItsCommand) {
   sub->actions()[0]->trigger();
   actions[0]->trigger();
   EXPECT_EQ(tray.Commands(), (std::vector<uint64_t>{256 + kTrayAutoAnswer, kTrayShowEngine}));
-}
-
-TEST(HotKeys, VirtualKeysNameTheirXKeys) {
-  EXPECT_EQ(VirtualKeyToKeysym('A'), static_cast<unsigned long>(XK_a));
-  EXPECT_EQ(VirtualKeyToKeysym('7'), static_cast<unsigned long>(XK_7));
-  EXPECT_EQ(VirtualKeyToKeysym(0x70), static_cast<unsigned long>(XK_F1));
-  EXPECT_EQ(VirtualKeyToKeysym(0x7B), static_cast<unsigned long>(XK_F12));
-  EXPECT_EQ(VirtualKeyToKeysym(0x11), static_cast<unsigned long>(XK_Control_L));
-  EXPECT_EQ(VirtualKeyToKeysym(0xA5), static_cast<unsigned long>(XK_Alt_R));
-  EXPECT_EQ(VirtualKeyToKeysym(0xFF), 0ul);
 }
 
 }  // namespace

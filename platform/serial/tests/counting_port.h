@@ -1,0 +1,70 @@
+// A serial port that hands every call to another and counts the looks for input (reads and
+// waits): a test sees whether a line whose device has gone keeps asking it.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/serial/com_ports.h"
+#include "platform/serial/serial_port.h"
+
+namespace platform::testing {
+
+class CountingPort final : public SerialPort {
+public:
+    CountingPort(std::unique_ptr<SerialPort> port, std::atomic<int>& looks) : port_(std::move(port)), looks_(looks) {}
+
+    std::string_view Device() const override { return port_->Device(); }
+    int Configure(const SerialSettings& settings) override { return port_->Configure(settings); }
+    int ReadSettings(SerialSettings* settings) override { return port_->ReadSettings(settings); }
+    int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+        ++looks_;
+        return port_->Read(buffer, timeoutMs);
+    }
+    bool SetWaitBreaker(const WaitBreaker* breaker) override { return port_->SetWaitBreaker(breaker); }
+    int WaitReadable(int timeoutMs) override {
+        ++looks_;
+        return port_->WaitReadable(timeoutMs);
+    }
+    int Write(std::span<const uint8_t> bytes, int timeoutMs) override { return port_->Write(bytes, timeoutMs); }
+    int StartWrite(int slot, std::span<const uint8_t> bytes) override { return port_->StartWrite(slot, bytes); }
+    int WaitWrite(int slot, int timeoutMs) override { return port_->WaitWrite(slot, timeoutMs); }
+    int Queues(SerialQueues* queues) override { return port_->Queues(queues); }
+    int Purge(bool input, bool output) override { return port_->Purge(input, output); }
+    int SetDtr(bool on) override { return port_->SetDtr(on); }
+    int SetRts(bool on) override { return port_->SetRts(on); }
+    int SetBreak(bool on) override { return port_->SetBreak(on); }
+    int ModemLines(uint32_t* lines) override { return port_->ModemLines(lines); }
+    int WaitModemLines(uint32_t mask, int timeoutMs, uint32_t* lines) override {
+        ++looks_;
+        return port_->WaitModemLines(mask, timeoutMs, lines);
+    }
+
+private:
+    std::unique_ptr<SerialPort> port_;
+    std::atomic<int>& looks_;
+};
+
+// While it lives, every COM port opens the terminal device that `device` names at the time of
+// the open, counting the looks for input on it.
+class CountedComPorts {
+public:
+    explicit CountedComPorts(std::function<std::string()> device) {
+        SetComPortOpener([this, device = std::move(device)](int, int* error) -> std::unique_ptr<SerialPort> {
+            auto port = OpenSerialDevice(device(), error);
+            if (!port) return nullptr;
+            return std::make_unique<CountingPort>(std::move(port), looks_);
+        });
+    }
+    ~CountedComPorts() { SetComPortOpener({}); }
+    CountedComPorts(const CountedComPorts&) = delete;
+    CountedComPorts& operator=(const CountedComPorts&) = delete;
+    int Looks() const { return looks_; }
+
+private:
+    std::atomic<int> looks_{0};
+};
+
+}  // namespace platform::testing
