@@ -85,10 +85,31 @@ private:
     ScopedEnv units_;
 };
 
+// Removes `folder` when the process exits, after every static destroyed later than this call:
+// for folders that must outlive the test's own objects.
+inline void RemoveAtExit(const std::string& folder) {
+    static std::vector<std::string>* folders = [] {
+        auto* list = new std::vector<std::string>;
+        std::atexit([] {
+            for (const std::string& f : *folders) {
+                std::error_code ignored;
+                std::filesystem::remove_all(f, ignored);
+            }
+        });
+        return list;
+    }();
+    folders->push_back(folder);
+}
+
 // One such set for the whole test process, for code that keeps them for the process's life (the
-// window layer of the desktop programs). Never destroyed: the layer may use it until the exit.
+// window layer of the desktop programs). Never destroyed: the layer may use it until the exit,
+// after which its folder goes.
 inline IsolatedObjects& ProcessObjects() {
-    static auto* objects = new IsolatedObjects;
+    static auto* objects = [] {
+        auto* made = new IsolatedObjects;
+        RemoveAtExit(made->folder().path());
+        return made;
+    }();
     return *objects;
 }
 

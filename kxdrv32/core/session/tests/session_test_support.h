@@ -21,6 +21,7 @@
 #include "platform/codepage/codepage.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 #include "platform/ini/ini.h"
+#include "platform/testing/test_env.h"
 
 namespace kxtest {
 
@@ -28,6 +29,7 @@ inline const std::string& KxlibDataFolder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/kx-session-XXXXXX";
     std::string root = mkdtemp(pattern);
+    platform::testing::RemoveAtExit(root);
     std::string registry = root + "/registry.ini";
     platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
     platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", root + "/data/");
