@@ -191,6 +191,8 @@ class PrintedJobsOnTheLine : public ::testing::Test {
     cups_.reset();
     cupsSetServer(nullptr);
     umask(umask_);
+    platform::testing::EndNamespaceProcesses(namespace_);
+    platform::testing::RemoveSharedObjects(namespace_);
   }
 
   // The programs the fax printer runs, copied, so that the print server's users reach them
@@ -344,7 +346,7 @@ class PrintedJobsOnTheLine : public ::testing::Test {
   std::string reference_ = root_.path() + "/reference/";
   std::string text_ = root_.path() + "/figures.txt";
   std::string textReference_ = root_.path() + "/text-reference/";
-  std::string namespace_ = "t" + std::to_string(getpid());
+  std::string namespace_ = platform::testing::UniqueNamespace("t");
   ScopedEnv registryFile_{"KX_REGISTRY_FILE", registry_};
   ScopedEnv runtimeFolder_{"XDG_RUNTIME_DIR", runtime_};
   ScopedEnv objects_{"KX_NAMESPACE", namespace_};

@@ -40,17 +40,11 @@ inline void RegisterSuite(const std::string& registryFile, const std::string& da
 // and other builds may run the same program meanwhile).
 inline std::vector<pid_t> OurPrograms(const std::string& program) {
   const std::string path = std::filesystem::weakly_canonical(std::string(KX_PROGRAM_DIR) + "/" + program).string();
-  const std::string mark = std::string("KX_NAMESPACE=") + std::getenv("KX_NAMESPACE");
   std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+  for (pid_t pid : platform::testing::ProcessesOfNamespace(std::getenv("KX_NAMESPACE"))) {
     std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != path) continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    std::string variable;
-    while (std::getline(environment, variable, '\0'))
-      if (variable == mark) found.push_back(std::stoi(name));
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string() == path)
+      found.push_back(pid);
   }
   return found;
 }

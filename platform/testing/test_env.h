@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,23 +64,84 @@ private:
     std::optional<std::string> old_;
 };
 
+// A namespace of shared-memory names no other test process has had: process ids come round
+// again, and a block left by an earlier process of another user could not be taken over.
+inline std::string UniqueNamespace(const std::string& prefix) {
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = prefix + std::to_string(getpid()) + "-";
+    for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+// Removes the shared-memory blocks of a test namespace, which the processes of a test that were
+// killed, or kept theirs to the end, leave behind.
+inline void RemoveSharedObjects(const std::string& ns) {
+    const std::string prefix = "movrafax." + ns;
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            (name[prefix.size()] == '.' || name[prefix.size()] == '+'))
+            found.push_back(entry.path());
+    }
+    for (const auto& path : found) std::filesystem::remove(path, ec);
+}
+
+// The processes started in a test namespace, this one left out.
+inline std::vector<pid_t> ProcessesOfNamespace(const std::string& ns) {
+    const std::string mark = "KX_NAMESPACE=" + ns;
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid()) continue;
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(environment, variable, '\0'))
+            if (variable == mark) {
+                found.push_back(pid);
+                break;
+            }
+    }
+    return found;
+}
+
+// Ends what still runs in a test namespace (an engine a failed test never closed), which would
+// hold the test's output open and keep the test runner waiting for it.
+inline void EndNamespaceProcesses(const std::string& ns) {
+    for (pid_t pid : ProcessesOfNamespace(ns)) kill(pid, SIGKILL);
+}
+
 // A private runtime folder and object namespace for one test, so that parallel test processes
 // never share a lock or a shared-memory name. Service units an engine of the test installs go to
 // a folder of the test's own, never into the system's (tests often run as root).
 class IsolatedObjects {
 public:
     IsolatedObjects()
-        : runtime_("XDG_RUNTIME_DIR", folder_.path()),
-          namespace_("KX_NAMESPACE", "t" + std::to_string(getpid())),
+        : name_(UniqueNamespace("t")),
+          runtime_("XDG_RUNTIME_DIR", folder_.path()),
+          namespace_("KX_NAMESPACE", name_),
           service_("KX_SERVICE_RUNTIME_DIR", std::nullopt),
           units_("KX_SYSTEMD_UNIT_DIR", folder_ / "systemd") {
         std::error_code ignored;
         std::filesystem::create_directory(folder_ / "systemd", ignored);
     }
+    ~IsolatedObjects() {
+        EndNamespaceProcesses(name_);
+        RemoveSharedObjects(name_);
+    }
+    IsolatedObjects(const IsolatedObjects&) = delete;
+    IsolatedObjects& operator=(const IsolatedObjects&) = delete;
     const TempFolder& folder() const { return folder_; }
+    const std::string& objectNamespace() const { return name_; }
 
 private:
     TempFolder folder_;
+    std::string name_;
     ScopedEnv runtime_;
     ScopedEnv namespace_;
     ScopedEnv service_;
@@ -103,11 +166,15 @@ inline void RemoveAtExit(const std::string& folder) {
 
 // One such set for the whole test process, for code that keeps them for the process's life (the
 // window layer of the desktop programs). Never destroyed: the layer may use it until the exit,
-// after which its folder goes.
+// after which its folder and its shared blocks go.
 inline IsolatedObjects& ProcessObjects() {
-    static auto* objects = [] {
+    static IsolatedObjects* objects = [] {
         auto* made = new IsolatedObjects;
         RemoveAtExit(made->folder().path());
+        std::atexit([] {
+            EndNamespaceProcesses(objects->objectNamespace());
+            RemoveSharedObjects(objects->objectNamespace());
+        });
         return made;
     }();
     return *objects;

@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::Child;
 using platform::testing::ScopedEnv;
+using platform::testing::UniqueNamespace;
 using Command = kxinstall::testing::TCommand;
 using kxinstall::testing::Exec;
 using kxinstall::testing::Read;
@@ -146,6 +147,8 @@ protected:
     }
     void TearDown() override {
         cups.reset();
+        platform::testing::EndNamespaceProcesses(ns);
+        platform::testing::RemoveSharedObjects(ns);
     }
 
     void Own(const std::string& path) {
@@ -223,7 +226,7 @@ protected:
     std::string home = root / "home/";
     std::string runtime = root / "run";
     std::string server = root / "cups/";
-    std::string ns = "t" + std::to_string(getpid());
+    std::string ns = UniqueNamespace("t");
     std::unique_ptr<kxinstall::testing::TPrivateCups> cups;
     std::unique_ptr<ScopedEnv> client;
 };

@@ -265,7 +265,7 @@ protected:
     std::string prefix = top / "opt/movrafax";
     std::string program = prefix + "/lib/movrafax";
     std::string runtime = top / "run";
-    std::string ns = "i" + std::to_string(getpid());
+    std::string ns = platform::testing::UniqueNamespace("i");
     kxinstall::testing::TPrivateCups cups{server};
     std::unique_ptr<ScopedEnv> pathEnv;
     std::string grabs;

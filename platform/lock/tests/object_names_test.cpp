@@ -12,7 +12,7 @@ namespace {
 class ObjectNamesTest : public ::testing::Test {
 protected:
     testing::IsolatedObjects objects_;
-    std::string ns_ = "t" + std::to_string(getpid());
+    std::string ns_ = objects_.objectNamespace();
 };
 
 TEST_F(ObjectNamesTest, NamesMapToTheirNamespaceAndNeverMeet) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "kxdrv32/core/tests/engine_fixture.h"
+#include "platform/testing/test_env.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(FileHelpers, MemoryStatusIsInKilobytes) {
 }
 
 TEST_F(EngineTest, LogBookLockIsHeldByOneLineAtATime) {
-  setenv("KX_NAMESPACE", ("kxdrv32-test-" + std::to_string(getpid())).c_str(), 1);
+  setenv("KX_NAMESPACE", platform::testing::UniqueNamespace("kxdrv32-test-").c_str(), 1);
   Lines(2, 3);
   LineContext* first = gEngine.contexts[1];
   LineContext* second = gEngine.contexts[2];
