@@ -379,12 +379,12 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
             // The fast form streams every page in use; the pages it did not get right are
             // fetched one by one.
             if (d.options & kMemoryFastDownload) {
-                if (int r = link.port.SendCommand("AT+MTM"); r == fax::kPortAbort) result = r;
+                if (int r = link.port.SendCommand("AT+MTM"); fax::PortStopped(r)) result = r;
                 for (int k = kMemoryFirstMessagePage; result == 0 && k < pages; ++k) {
                     bool complete = false;
                     const int r = ReadMemoryPage(link, k, page(k), complete);
                     if (r == 1) break;
-                    if (r == fax::kPortAbort) result = r;
+                    if (fax::PortStopped(r)) result = r;
                     if (r != 0) break;
                     if (complete) buffer.state[k] = 1;
                 }
@@ -400,7 +400,7 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
                     }
                     bool complete = false;
                     const int r = ReadMemoryPage(link, k, page(k), complete);
-                    if (r == fax::kPortAbort) {
+                    if (fax::PortStopped(r)) {
                         result = r;
                         break;
                     }

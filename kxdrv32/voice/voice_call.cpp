@@ -80,7 +80,7 @@ int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timingIn) {
         if (int r = port.SendCommand(command)) return r;
         // Its answer: an echo of the command is not the answer.
         std::string line;
-        if (fax::ReadFinalAnswer(v.link, kToneAnswerTicks, line) == fax::kPortAbort) return fax::kPortAbort;
+        if (int r = fax::ReadFinalAnswer(v.link, kToneAnswerTicks, line); fax::PortStopped(r)) return r;
         if (c == '!') continue;
         // The next digit starts a gap after this one.
         const int gapMs = 2 * digitMs - 20 - static_cast<int>(port.Ticks() - started) * fax::kTickMs;
