@@ -60,7 +60,7 @@ int WaitAnswerConnect(FaxLink& link, AnswerState& answer, int timeoutTicks,
         if (left <= 0) return NoAnswer(link);
         std::string line;
         int r = port.ReadResponse(left, line);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) return NoAnswer(link);
         if (StartsWith(line, "BUSY") || StartsWith(line, "NO C")) return NoAnswer(link);
         if (StartsWith(line, connectText)) return connected(line);
@@ -78,7 +78,7 @@ int WaitAnswerConnect(FaxLink& link, AnswerState& answer, int timeoutTicks,
         if (follow && StartsWith(line, "DATA")) {
             std::string next;
             r = port.ReadResponse(54, next);
-            if (r == kPortAbort) return r;
+            if (PortStopped(r)) return r;
             if (r != 0) {
                 link.lastCommand = "ATO";
                 if ((r = port.SendCommand("ATO")) == kPortAbort) return r;
@@ -91,7 +91,7 @@ int WaitAnswerConnect(FaxLink& link, AnswerState& answer, int timeoutTicks,
         if (follow && StartsWith(line, "FAX")) {
             std::string next;
             r = port.ReadResponse(108, next);
-            if (r == kPortAbort) return r;
+            if (PortStopped(r)) return r;
             if (r == 0 && StartsWith(next, connectText)) return connected(next);
             link.lastCommand = "ATA";
             if ((r = port.SendCommand("ATA")) == kPortAbort) return r;

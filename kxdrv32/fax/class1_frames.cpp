@@ -60,7 +60,7 @@ int CommandConnect(FaxLink& link, std::string_view command, int ticks) {
 int ModemSendSilence(FaxLink& link) {
     if (link.session.V34Active) return 0;
     int r = CommandOk(link, "AT+FTS=8", 36);
-    return r == kPortAbort ? r : 0;
+    return PortStopped(r) ? r : 0;
 }
 
 int SendShortFrame(FaxLink& link, uint8_t fcf, bool first) {
@@ -84,7 +84,7 @@ int AnswerBadCommandFrame(FaxLink& link, BadCommandFrames& bad) {
     SetFaxPortMode(link, true);
     int r = SendShortFrame(link, FCF_CRP);
     SetFaxPortMode(link, false);
-    return r == kPortAbort ? r : 0;
+    return PortStopped(r) ? r : 0;
 }
 
 uint8_t ReceivedFcf(const FaxLink& link) {

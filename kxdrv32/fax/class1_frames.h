@@ -16,7 +16,8 @@ int CommandOk(FaxLink& link, std::string_view command, int ticks = 162);
 // Sends a command and waits for CONNECT: 0, kPortErrorAnswer for any other answer, or the read
 // code.
 int CommandConnect(FaxLink& link, std::string_view command, int ticks);
-// AT+FTS=8: 80 ms of silence on the line before the next signal. Nothing in V.34. 0 or kPortAbort.
+// AT+FTS=8: 80 ms of silence on the line before the next signal. Nothing in V.34. 0, kPortAbort
+// or kPortFailed.
 int ModemSendSilence(FaxLink& link);
 
 // A short frame (FF 13 fcf) of the template; the SendHdlcFrame result.
@@ -31,7 +32,7 @@ struct BadCommandFrames {
     uint32_t firstTick = 0;
     int count = 0;
 };
-// Counts a bad frame and sends CRP when the rule says so: 0 or kPortAbort.
+// Counts a bad frame and sends CRP when the rule says so: 0, kPortAbort or kPortFailed.
 int AnswerBadCommandFrame(FaxLink& link, BadCommandFrames& bad);
 
 // The control field of the frame received last (bit 0 cleared, except DTC).

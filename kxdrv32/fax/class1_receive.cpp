@@ -54,6 +54,7 @@ constexpr int kTcfBytesPerIndex = 450;
 constexpr int kTcfBase[6] = {300, 720, 1080, 1440, 1800, 2160};
 constexpr int kFastTrainingIndex = 4;  // 12000 bit/s: a bad training there is answered with FTT
 constexpr int32_t kSpeedCode7200 = '2';
+constexpr int kTrainingCheckMissing = -100;  // below every threshold, and no port code
 
 constexpr char kStatusConnection[] = "Соединение";
 constexpr char kStatusTraining[] = "Определение скорости";
@@ -260,17 +261,17 @@ Event Answer(Receiver& r) {
         r.line.ShowState(kLineModeReceiving, kPhaseAnswering);
         if (r.mode == kReceiveAnswer) {
             int e = r.line.PrepareAnswer();
-            if (e == kPortAbort) return Event::kAborted;
+            if (PortStopped(e)) return FailWithCode(r, e);
         }
         if (r.settings.adaptiveAnswer == 1)
             link.port.Log("Adaptive answering: no data hand-off on this system, the call is taken as fax");
     }
     if (int e = SetFaxPortMode(link, true)) return FailWithCode(r, e);
     if ((s.V34Allowed & kV34Receive) && r.mode != kReceiveTurnaround) {
-        if (CommandOk(link, "AT+A8E=,5") == kPortAbort) return Event::kAborted;
+        if (int code = CommandOk(link, "AT+A8E=,5"); PortStopped(code)) return FailWithCode(r, code);
         char command[48];
         std::snprintf(command, sizeof command, "AT+F34=%d,%d,0", s.MaxRecvCode - 47, link.minRecIndex + 1);
-        if (CommandOk(link, command) == kPortAbort) return Event::kAborted;
+        if (int code = CommandOk(link, command); PortStopped(code)) return FailWithCode(r, code);
     }
     if (r.mode != kReceiveTurnaround) {
         link.lastCommand = "ATA";
@@ -278,7 +279,7 @@ Event Answer(Receiver& r) {
         AnswerState answer;
         answer.demoLine = r.settings.demoLine;
         int e = WaitAnswerConnect(link, answer, kAnswerTicks, "CONNECT");
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) {
             // No fax connected after ATA: a modem that refused the command says so; NO CARRIER or
             // no answer in time means that no fax answered.
@@ -301,12 +302,12 @@ int RecoverAfterRead(Receiver& r, int readResult) {
     FaxLink& link = r.link;
     if (readResult == 1) {
         if (link.port.Sleep(9 * kTickMs)) return kPortAbort;
-        if (ModemSendSilence(link) == kPortAbort) return kPortAbort;
+        if (int e = ModemSendSilence(link); PortStopped(e)) return e;
         return link.port.Sleep(9 * kTickMs) ? kPortAbort : 0;
     }
     if (!r.s.V34Active) {
         std::string answer;
-        if (CommandAnswer(link, "AT", 8, answer) == kPortAbort) return kPortAbort;
+        if (int e = CommandAnswer(link, "AT", 8, answer); PortStopped(e)) return e;
     }
     return 0;
 }
@@ -332,9 +333,9 @@ Event ReadCommandFrames(Receiver& r) {
     bool dcs = false;
     for (;;) {
         int e = ReceiveHdlcFrame(link, true, kCommandReadTicks);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) {
-            if (RecoverAfterRead(r, e) == kPortAbort) return Event::kAborted;
+            if (int code = RecoverAfterRead(r, e); PortStopped(code)) return FailWithCode(r, code);
             break;
         }
         r.anyFrame = true;
@@ -369,18 +370,18 @@ Event PhaseB(Receiver& r) {
         // The poller names itself with CIG, the called station with CSI.
         uint8_t fcf = r.mode == kReceiveTurnaround ? FCF_CIG : FCF_CSI;
         int e = SendIdentificationFrame(link, fcf, r.settings.localId, first);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e < 0 && e != kPortEcho) {
-            if (ResetFaxCarrier(link) == kPortAbort) return Event::kAborted;
+            if (int code = ResetFaxCarrier(link); PortStopped(code)) return FailWithCode(r, code);
             return ++r.attemptsWithoutDcs >= kDisAttempts ? Fail(r) : Event::kNoDcs;
         }
         first = e != 0;
     }
     int length = BuildDisFrame(s, r.settings.capabilities, r.mode == kReceiveTurnaround);
     int e = SendHdlcFrame(link, first, std::span<const uint8_t>(s.Templates.Capabilities, static_cast<size_t>(length)));
-    if (e == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
     if (e < 0 && e != kPortEcho) {
-        if (ResetFaxCarrier(link) == kPortAbort) return Event::kAborted;
+        if (int code = ResetFaxCarrier(link); PortStopped(code)) return FailWithCode(r, code);
         return ++r.attemptsWithoutDcs >= kDisAttempts ? Fail(r) : Event::kNoDcs;
     }
     if (e == 0) {
@@ -391,7 +392,7 @@ Event PhaseB(Receiver& r) {
     Event event = ReadCommandFrames(r);
     if (event == Event::kDcs && s.V34Active) {
         // V.34 trains in the modem: no training check, CFR at once.
-        if (SendShortFrame(link, FCF_CFR) == kPortAbort) return Event::kAborted;
+        if (int code = SendShortFrame(link, FCF_CFR); PortStopped(code)) return FailWithCode(r, code);
         return Event::kTrainingGood;
     }
     return event;
@@ -411,7 +412,8 @@ Event Polled(Receiver& r) {
     return Event::kDone;
 }
 
-// Reads the training check: the longest run of zero bytes, or -1 when the data did not come.
+// Reads the training check: the longest run of zero bytes, kTrainingCheckMissing when the data did
+// not come, or the code that stopped the port.
 int ReadTrainingCheck(Receiver& r, int& bytes) {
     FaxLink& link = r.link;
     FaxSessionParams& s = r.s;
@@ -421,7 +423,7 @@ int ReadTrainingCheck(Receiver& r, int& bytes) {
     bool ended = false;
     for (;;) {
         int c = ReadStreamByte(link, kTcfByteTicks);
-        if (c == kPortAbort) return kPortAbort;
+        if (PortStopped(c)) return c;
         if (c < 0) break;
         if (c == kStreamEnded) {
             link.port.Log("DleEtx");
@@ -444,14 +446,14 @@ int ReadTrainingCheck(Receiver& r, int& bytes) {
     if (!ended) {
         // The data stopped without its end: the modem is brought back to command state.
         int e = CommandOk(link, "AT", 18);
-        if (e == kPortAbort) return kPortAbort;
+        if (PortStopped(e)) return e;
         if (e == 0) return longest;
     }
     int e = ReadFinalAnswer(link, kTcfEndTicks, answer);
-    if (e == kPortAbort) return kPortAbort;
+    if (PortStopped(e)) return e;
     if (e != 0) {
         CommandAnswer(link, "AT", 8, answer);
-        return -1;
+        return kTrainingCheckMissing;
     }
     return longest;
 }
@@ -479,8 +481,10 @@ Event BadTraining(Receiver& r, uint32_t trainingStart) {
     }
     if (int e = SetFaxPortMode(link, true)) return FailWithCode(r, e);
     int e = SendShortFrame(link, FCF_FTT);
-    if (e == kPortAbort) return Event::kAborted;
-    if (e == 0 && ResetFaxCarrier(link) == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
+    if (e == 0) {
+        if (int code = ResetFaxCarrier(link); PortStopped(code)) return FailWithCode(r, code);
+    }
     return Event::kFttSent;
 }
 
@@ -496,15 +500,15 @@ Event Training(Receiver& r) {
     ShowPage(r, 0, 0);
     r.Status(kStatusTraining);
     int e = CommandConnect(link, command, kTcfCommandTicks);
-    if (e != 0 && e != kPortAbort) e = CommandConnect(link, command, kTcfCommandTicks);
-    if (e == kPortAbort) return Event::kAborted;
+    if (e != 0 && !PortStopped(e)) e = CommandConnect(link, command, kTcfCommandTicks);
+    if (PortStopped(e)) return FailWithCode(r, e);
     int longest = -1, bytes = 0;
     if (e != 0) {
         std::string answer;
         CommandAnswer(link, "AT", 8, answer);
     } else {
         longest = ReadTrainingCheck(r, bytes);
-        if (longest == kPortAbort) return Event::kAborted;
+        if (PortStopped(longest)) return FailWithCode(r, longest);
     }
     int index = std::clamp(s.SpeedIndex, 0, 5);
     int threshold = kTcfBase[index] * r.settings.testQuality / 100;
@@ -522,7 +526,7 @@ Event Training(Receiver& r) {
     if (carrierLoss) {
         char fcl[32];
         std::snprintf(fcl, sizeof fcl, "AT+FCL=%i", r.settings.faxCarrierLossTimeout);
-        if (CommandOk(link, fcl, 36) == kPortAbort) return Event::kAborted;
+        if (int code = CommandOk(link, fcl, 36); PortStopped(code)) return FailWithCode(r, code);
     }
     if (!r.pages.HasFile()) {
         if (r.pages.CreateFile()) return Fail(r, kResultFileCreate);
@@ -530,7 +534,7 @@ Event Training(Receiver& r) {
     }
     if ((e = SetFaxPortMode(link, true))) return FailWithCode(r, e);
     e = SendShortFrame(link, FCF_CFR);
-    if (e == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
     if (e < 0) return BadTraining(r, start);
     LogSessionQuality(link);
     return Event::kTrainingGood;
@@ -613,7 +617,7 @@ Event ReceivePage(Receiver& r) {
     // After an error correction page ended with MPS the next page's carrier is up already.
     int e = s.CarrierOn ? 0 : CommandConnect(link, command, kPageCarrierTicks);
     s.CarrierOn = 0;
-    if (e == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
     r.afterDocument = true;
     if (pages.BeginPage()) return Fail(r, kResultFileWrite);
     ReceivedPageFacts facts = pages.Facts();
@@ -644,7 +648,7 @@ Event ReceivePage(Receiver& r) {
     // it while the page is written, judged and printed.
     if (!ecm && e >= 0) {
         int asked = AskHdlcFrame(link);
-        if (asked == kPortAbort) return Event::kAborted;
+        if (PortStopped(asked)) return FailWithCode(r, asked);
         r.frameAsked = asked == 0;
     }
     if (pages.WritePage()) return Fail(r, kResultFileWrite);
@@ -686,14 +690,14 @@ Event RefusePage(Receiver& r) {
     while (static_cast<int>(TicksSince(link, start)) < kRtnWaitTicks) {
         if (int e = SetFaxPortMode(link, true)) return FailWithCode(r, e);
         int e = SendShortFrame(link, FCF_RTN);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (int f = SetFaxPortMode(link, false)) return FailWithCode(r, f);
         for (;;) {
             e = ReceiveHdlcFrame(link, true, kAfterEomReadTicks);
             if (e != 0 || ReceivedFinalFrame(link)) break;
             if (ReceivedFcf(link) == FCF_TSI) continue;
         }
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) continue;
         uint8_t fcf = ReceivedFcf(link);
         if (fcf == FCF_DCS) {
@@ -723,13 +727,13 @@ Event PostPage(Receiver& r) {
         int e = r.frameAsked ? ReceiveAskedHdlcFrame(link, kPostPageReadTicks)
                              : ReceiveHdlcFrame(link, true, kPostPageReadTicks);
         r.frameAsked = false;
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e == 1) {
-            if (AnswerBadCommandFrame(link, badFrames) == kPortAbort) return Event::kAborted;
+            if (int code = AnswerBadCommandFrame(link, badFrames); PortStopped(code)) return FailWithCode(r, code);
             continue;
         }
         if (e < 0) {
-            if (ModemSendSilence(link) == kPortAbort) return Event::kAborted;
+            if (int code = ModemSendSilence(link); PortStopped(code)) return FailWithCode(r, code);
             continue;
         }
         r.anyFrame = true;
@@ -755,17 +759,18 @@ Event PostPage(Receiver& r) {
     ++r.goodPages;
     if (int e = SetFaxPortMode(link, true)) return FailWithCode(r, e);
     if (command == FCF_MPS) {
-        if (SendShortFrame(link, FCF_MCF) == kPortAbort) return Event::kAborted;
+        if (int code = SendShortFrame(link, FCF_MCF); PortStopped(code)) return FailWithCode(r, code);
         return Event::kNextPage;
     }
     if (command == FCF_EOM) {
-        if (SendShortFrame(link, FCF_MCF) == kPortAbort) return Event::kAborted;
+        if (int code = SendShortFrame(link, FCF_MCF); PortStopped(code)) return FailWithCode(r, code);
         r.endSeen = true;
         return Event::kNextDocument;
     }
     r.line.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
     r.endSeen = true;
-    if (SendShortFrame(link, r.settings.mcfOn ? FCF_MCF : FCF_RTP) == kPortAbort) return Event::kAborted;
+    if (int code = SendShortFrame(link, r.settings.mcfOn ? FCF_MCF : FCF_RTP); PortStopped(code))
+        return FailWithCode(r, code);
     return Event::kLastPage;
 }
 
@@ -775,7 +780,7 @@ Event NextDocument(Receiver& r) {
     int e = 0;
     if (r.frameWaiting) r.frameWaiting = false;
     else e = ReceiveHdlcFrame(link, true, kAfterEomReadTicks);
-    if (e == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
     uint8_t fcf = e == 0 ? ReceivedFcf(link) : static_cast<uint8_t>(FCF_UNKNOWN);
     if (e == 0) r.anyFrame = true;
     if (fcf == FCF_DCN) {
@@ -811,7 +816,7 @@ Event AwaitDcn(Receiver& r) {
     uint32_t start = link.port.Ticks();
     while (static_cast<int>(TicksSince(link, start)) < kDcnWaitTicks) {
         int e = ReceiveHdlcFrame(link, true, kPostPageReadTicks);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) continue;
         uint8_t fcf = ReceivedFcf(link);
         if (fcf == FCF_DCN) {
@@ -824,7 +829,7 @@ Event AwaitDcn(Receiver& r) {
             // Our answer went missing: it goes again.
             SetFaxPortMode(link, true);
             uint8_t answer = ecmAgain || r.settings.mcfOn ? FCF_MCF : FCF_RTP;
-            if (SendShortFrame(link, answer) == kPortAbort) return Event::kAborted;
+            if (int code = SendShortFrame(link, answer); PortStopped(code)) return FailWithCode(r, code);
             SetFaxPortMode(link, false);
         }
     }

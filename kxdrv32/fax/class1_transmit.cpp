@@ -224,10 +224,10 @@ int LoadPage(Transmitter& t, int page) {
 Event Dial(Transmitter& t) {
     t.s.XBit = 1;
     int r = t.line.PlaceCall(t.dial);
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r != 0) return FailWithCode(t, r == 1 ? kSessionEndedByRemote : r);
     r = t.line.WaitDialResult(t.line.DialTimeTicks() + t.settings.waitAnswer * 18 + kAnswerExtraTicks);
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r != 0) {
         // No fax answered the call: say why as well as the line knows it.
         int32_t& result = t.link.sessionResult;
@@ -259,11 +259,13 @@ Event AwaitDis(Transmitter& t) {
             if (static_cast<int>(TicksSince(link, t.phaseBStart)) >= t.PhaseBTicks()) return Fail(t);
             int r = ReceiveHdlcFrame(link, t.readNeedsCommand, kDisReadTicks);
             t.readNeedsCommand = true;
-            if (r == kPortAbort) return Event::kAborted;
+            if (PortStopped(r)) return FailWithCode(t, r);
             if (r == 1 && disTaken) break;
             if (r == 1) continue;
             if (r < 0) {
-                if (r != kPortEcho && ModemSendSilence(link) == kPortAbort) return Event::kAborted;
+                if (r != kPortEcho) {
+                    if (int code = ModemSendSilence(link); PortStopped(code)) return FailWithCode(t, code);
+                }
                 continue;
             }
         }
@@ -339,13 +341,13 @@ Event Train(Transmitter& t) {
     if (t.tsiDue) {
         t.tsiDue = false;
         int r = SendIdentificationFrame(link, FCF_TSI, t.settings.localId, true);
-        if (r == kPortAbort) return Event::kAborted;
+        if (PortStopped(r)) return FailWithCode(t, r);
         first = r != 0;
     }
     int r = SendHdlcFrame(link, first, std::span<const uint8_t>(s.Templates.Command, static_cast<size_t>(length)));
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r < 0) {
-        if (ModemAttention(link) == kPortAbort) return Event::kAborted;
+        if (int code = ModemAttention(link); PortStopped(code)) return FailWithCode(t, code);
         return Event::kRetrain;
     }
     if (s.V34Active) {
@@ -354,11 +356,11 @@ Event Train(Transmitter& t) {
     }
     // T.30 asks for 75 ms of silence between DCS and the training; the modem would start the
     // training at once after the frame, and the receiver then misses its start.
-    if (ModemSendSilence(link) == kPortAbort) return Event::kAborted;
+    if (int code = ModemSendSilence(link); PortStopped(code)) return FailWithCode(t, code);
     r = CommandConnect(link, s.LongTrainCommand, kTrainCommandTicks);
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r != 0) {
-        if (ResetFaxCarrier(link) == kPortAbort) return Event::kAborted;
+        if (int code = ResetFaxCarrier(link); PortStopped(code)) return FailWithCode(t, code);
         return Event::kTrainingSent;
     }
     r = SendTrainingCheck(t);
@@ -374,9 +376,11 @@ Event TrainResponse(Transmitter& t) {
         if (static_cast<int>(TicksSince(link, t.phaseBStart)) >= t.PhaseBTicks() + kResponseGraceTicks)
             return Fail(t);
         int r = ReceiveHdlcFrame(link, true, kResponseReadTicks);
-        if (r == kPortAbort) return Event::kAborted;
+        if (PortStopped(r)) return FailWithCode(t, r);
         if (r != 0) {
-            if (r != kPortEcho && ModemSendSilence(link) == kPortAbort) return Event::kAborted;
+            if (r != kPortEcho) {
+                if (int code = ModemSendSilence(link); PortStopped(code)) return FailWithCode(t, code);
+            }
             return Event::kRetrain;
         }
         if (!ReceivedFinalFrame(link)) continue;  // NSF or CSI before a new DIS
@@ -532,15 +536,15 @@ Event PostPage(Transmitter& t) {
     t.Status(more ? kStatusPreparing : kStatusDisconnecting);
     for (int attempt = 0; attempt < kPostPageAttempts; ++attempt) {
         int r = SendShortFrame(link, t.postPageCommand);
-        if (r == kPortAbort) return Event::kAborted;
+        if (PortStopped(r)) return FailWithCode(t, r);
         if (r < 0) {
             if (link.port.Sleep(kRetryPauseTicks * kTickMs)) return Event::kAborted;
             continue;
         }
         r = ReceiveHdlcFrame(link, true, kPostPageReadTicks);
-        if (r == kPortAbort) return Event::kAborted;
+        if (PortStopped(r)) return FailWithCode(t, r);
         if (r != 0) {
-            if (ModemAttention(link) == kPortAbort) return Event::kAborted;
+            if (int code = ModemAttention(link); PortStopped(code)) return FailWithCode(t, code);
             continue;
         }
         switch (ReceivedFcf(link)) {

@@ -208,22 +208,22 @@ int SetClass2Params(FaxLink& link, const FaxCallSettings& settings, Class2Dialec
         std::snprintf(modes, sizeof modes, "AT+FBO=0;+FCR=1;+FNR=1,1,1,0;+FLO=%d", settings.hardwareFlow ? 2 : 1);
     else
         std::snprintf(modes, sizeof modes, "AT+FBOR=0;+FCR=1");
-    if (int r = CommandOk(link, modes); r == kPortAbort) return r;
+    if (int r = CommandOk(link, modes); PortStopped(r)) return r;
     if (class20) {
         char minimum[24];
         std::snprintf(minimum, sizeof minimum, "AT+FMS=%X",
                       std::clamp(answering ? link.minRecIndex : link.minSendIndex, 0, highest));
-        if (int r = CommandOk(link, minimum); r == kPortAbort) return r;
+        if (int r = CommandOk(link, minimum); PortStopped(r)) return r;
     }
     const std::string id = Class2StationIdCommand(dialect, settings.localId);
     if (!id.empty()) {
         if (CheckedStationId(settings.localId) != settings.localId)
             link.port.Log("The station id is sent without the characters a fax id cannot hold");
-        if (int r = CommandOk(link, id, kIdAnswerTicks); r == kPortAbort) return r;
+        if (int r = CommandOk(link, id, kIdAnswerTicks); PortStopped(r)) return r;
     }
     if (answering && !settings.pollingFile.empty()) {
         // A document to be polled: the modem tells callers so in its DIS.
-        if (int r = CommandOk(link, class20 ? "AT+FLP=1" : "AT+FLPL=1", kIdAnswerTicks); r == kPortAbort) return r;
+        if (int r = CommandOk(link, class20 ? "AT+FLP=1" : "AT+FLPL=1", kIdAnswerTicks); PortStopped(r)) return r;
     }
     return 0;
 }
@@ -274,7 +274,7 @@ int SetupFailed(FaxLink& link, bool answering, int32_t result, const char* statu
 int SetupTimedOut(FaxLink& link, bool answering, const Class2Setup& setup) {
     if (setup.reportSeen) return SetupFailed(link, answering, kResultNoFaxConnection, kStatusNoFaxConnection);
     std::string answer;
-    if (CommandAnswer(link, "AT", kAttentionTicks, answer) == kPortAbort) return kPortAbort;
+    if (int code = CommandAnswer(link, "AT", kAttentionTicks, answer); PortStopped(code)) return code;
     const int32_t result = link.session.CallAnswered ? kResultNoFaxAfterAnswer : kResultNoAnswer;
     return SetupFailed(link, answering, result, kStatusNoAnswer);
 }
@@ -290,7 +290,7 @@ int ParseClass2Response(FaxLink& link, Class2Dialect dialect, bool answering, Cl
         int left = limit - static_cast<int>(link.port.Ticks() - start);
         if (left <= 0) return SetupTimedOut(link, answering, setup);
         int r = link.port.ReadResponse(left, line);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) return SetupTimedOut(link, answering, setup);
         const Class2Report report = ParseClass2Report(dialect, line);
         switch (report.kind) {

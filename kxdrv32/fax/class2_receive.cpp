@@ -232,7 +232,7 @@ Event Answer(Receiver& r) {
     int e = ParseClass2Response(link, r.dialect, true, setup);
     r.hungUp = setup.hungUp;
     if (r.hungUp) r.connected = false;
-    if (e == kPortAbort) return Event::kAborted;
+    if (PortStopped(e)) return FailWithCode(r, e);
     if (e == kClass2PollRequested)
         return r.settings.pollingFile.empty() ? Fail(r, kResultNoFaxConnection) : Event::kPollAsked;
     if (e != 0) return FailWithCode(r, e == 1 ? kSessionEndedByRemote : e);
@@ -276,7 +276,7 @@ Event NextPage(Receiver& r) {
         int left = kPageCommandTicks - static_cast<int>(TicksSince(link, start));
         if (left <= 0) return Fail(r, FailureResult(r));
         int e = link.port.ReadResponse(left, answer);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) return Fail(r, FailureResult(r));
         const Class2Report report = ParseClass2Report(r.dialect, answer);
         switch (report.kind) {
@@ -346,7 +346,7 @@ Event ReceivePage(Receiver& r) {
         // A page whose data broke off was never confirmed: the file keeps the pages before it.
         const bool fewBytes = facts.documentBytes < kFewDataBytes;
         if (DropPage(r)) return Fail(r, kResultFileWrite);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         return Fail(r, fewBytes && r.pagesTaken == 0 ? kResultNoFaxConnection : kResultDisconnected);
     }
     ++r.pagesTaken;
@@ -392,7 +392,7 @@ Event PostPage(Receiver& r) {
         int left = wait - static_cast<int>(TicksSince(link, start));
         if (left <= 0) return PostPageLost(r);
         int e = link.port.ReadResponse(left, answer);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) return PostPageLost(r);
         const Class2Report report = ParseClass2Report(r.dialect, answer);
         switch (report.kind) {
@@ -428,7 +428,7 @@ Event PostPage(Receiver& r) {
         }
         std::string verdict;
         int e = CommandAnswer(link, r.Class20() ? "AT+FPS=2" : "AT+FPTS=2", kVerdictTicks, verdict);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         return Event::kNextPage;
     }
     r.badPagesInARow = 0;
@@ -451,7 +451,7 @@ Event EndOfCall(Receiver& r) {
         int left = std::min(kEndTicks - static_cast<int>(TicksSince(link, start)), kEndReadTicks);
         if (left <= 0) return Fail(r, kResultDisconnected);
         int e = link.port.ReadResponse(left, answer);
-        if (e == kPortAbort) return Event::kAborted;
+        if (PortStopped(e)) return FailWithCode(r, e);
         if (e != 0) continue;
         const Class2Report report = ParseClass2Report(r.dialect, answer);
         if (report.kind == Class2Line::kHangUp) {

@@ -192,7 +192,7 @@ int Terminate(Transmitter& t) {
     std::string answer;
     int r = CommandAnswer(t.link, Class2TerminateCommand(t.dialect), kTerminateTicks, answer);
     t.connected = false;
-    return r == kPortAbort ? r : 0;
+    return PortStopped(r) ? r : 0;
 }
 
 // A hang-up report of the modem: the call is over. 0 for a normal end, else its code.
@@ -219,11 +219,11 @@ Event Dial(Transmitter& t) {
         char command[48];
         std::snprintf(command, sizeof command, "%s\"%20s\"", t.Class20() ? "AT+FPI=" : "AT+FCIG=", id.c_str());
         r = CommandOk(t.link, command, 72);
-        return r == kPortAbort ? r : 0;
+        return PortStopped(r) ? r : 0;
     };
     int r = t.line.PlaceCall(t.dial);
     link.classCallSetUp = nullptr;
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r != 0) {
         if (link.showStatus) link.showStatus(kStatusError);
         return FailWithCode(t, r == 1 ? kSessionEndedByRemote : r);
@@ -238,7 +238,7 @@ Event Dial(Transmitter& t) {
     setup.phaseBTicks = t.settings.waitConnect * 18;
     r = ParseClass2Response(link, t.dialect, false, setup);
     t.hungUp = setup.hungUp;
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r != 0) {
         // No fax answered the call: a dialled number that gave no answer had no fax behind it.
         if (!t.dial.empty() && link.sessionResult == kResultNoAnswer)
@@ -279,7 +279,7 @@ Event TakePageParameters(Transmitter& t, const Class2Report& report) {
     ShowPage(t);
     if (s.SpeedIndex < t.link.minSendIndex) {
         SessionLog(t.link, "The rate %d is below the lowest allowed", BitRateOfIndex(s.SpeedIndex));
-        if (Terminate(t) == kPortAbort) return Event::kAborted;
+        if (int code = Terminate(t); PortStopped(code)) return FailWithCode(t, code);
         return Fail(t, kResultNoFaxConnection);
     }
     return Event::kPageStarted;
@@ -298,7 +298,7 @@ Event StartPage(Transmitter& t) {
         int left = kPageStartTicks - static_cast<int>(TicksSince(link, start));
         if (left <= 0) break;
         int r = link.port.ReadResponse(left, answer);
-        if (r == kPortAbort) return Event::kAborted;
+        if (PortStopped(r)) return FailWithCode(t, r);
         if (r != 0) break;
         const Class2Report report = ParseClass2Report(t.dialect, answer);
         if (report.kind == Class2Line::kRemoteId) {
@@ -423,7 +423,7 @@ int QueryPageStatus(Transmitter& t) {
     for (int attempt = 0; attempt < kStatusQueries && t.pageStatus <= 0; ++attempt) {
         std::string answer;
         int r = CommandAnswer(t.link, "AT+FPS?", kStatusQueryTicks, answer);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) continue;
         const Class2Report report = ParseClass2Report(t.dialect, answer);
         int status = report.kind == Class2Line::kPageStatus ? report.code
@@ -484,11 +484,13 @@ Event PageStatus(Transmitter& t) {
         r = link.port.SendCommand(command);
         if (r == 0) r = ReadPageStatus(t, t.ecm ? kStatusTicksEcm : kStatusTicks, kStatusReadTicks);
     }
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     if (r == kSessionFailed) return Fail(t);
     if (r) return Fail(t, kResultDisconnected);
     if (t.line.BreakRequested()) {
-        if (!t.hungUp && Terminate(t) == kPortAbort) return Event::kAborted;
+        if (!t.hungUp) {
+            if (int code = Terminate(t); PortStopped(code)) return FailWithCode(t, code);
+        }
         if (t.pageStatus == kPageMcf || t.pageStatus == kPageRtp || t.pageStatus == kPagePip) ++t.confirmedPages;
         return Event::kAborted;
     }
@@ -533,7 +535,7 @@ Event NextDocument(Transmitter& t) {
     const int br = std::clamp(s.MaxSendCode ? SpeedIndexOfCode(s.MaxSendCode) : 3, 0, highest);
     const int ec = (t.settings.options & 0x4) ? t.settings.modemEcm : 0;
     int r = CommandOk(link, Class2ParameterCommand(t.dialect, s.ResolutionCode & 1, br, s.PageLengthCode, ec));
-    if (r == kPortAbort) return Event::kAborted;
+    if (PortStopped(r)) return FailWithCode(t, r);
     SessionLog(link, "Next document \"%s\"", t.Document().c_str());
     return Event::kDocumentReady;
 }

@@ -46,7 +46,7 @@ private:
         return kSessionEndedByRemote;
     }
     // A step of the exchange that did not go through (`r` not 0) ends the call, unless aborted.
-    int Lost(int r) { return r == kPortAbort ? r : Failed(kResultDisconnected); }
+    int Lost(int r) { return PortStopped(r) ? r : Failed(kResultDisconnected); }
     void LogPage() {
         const FaxPageCounters& c = pages_.counters;
         LogPageReceived(link_, c.pageLines, c.pageBadLines, c.documentPages);
@@ -101,13 +101,15 @@ int BlockReceiver::ReadCommand(uint32_t deadline) {
         const int left = static_cast<int>(deadline - link_.port.Ticks());
         if (left <= 0) return kPortTimeout;
         int r = ReceiveHdlcFrame(link_, true, std::min(left, kFrameReadTicks));
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r == 1) {
-            if (AnswerBadCommandFrame(link_, bad_) == kPortAbort) return kPortAbort;
+            if (int code = AnswerBadCommandFrame(link_, bad_); PortStopped(code)) return code;
             continue;
         }
         if (r < 0) {
-            if (r != kPortTimeout && ModemSendSilence(link_) == kPortAbort) return kPortAbort;
+            if (r != kPortTimeout) {
+                if (int code = ModemSendSilence(link_); PortStopped(code)) return code;
+            }
             continue;
         }
         if (ReceivedFinalFrame(link_)) return ReceivedFcf(link_);
@@ -128,10 +130,10 @@ int BlockReceiver::ConnectHighSpeed(const char* command, uint32_t deadline) {
         const int left = static_cast<int>(deadline - link_.port.Ticks());
         if (left <= 0) return kPortTimeout;
         int r = CommandConnect(link_, command, std::min(left, kCarrierTicks));
-        if (r == 0 || r == kPortAbort) return r;
+        if (r == 0 || PortStopped(r)) return r;
         if (r == kPortTimeout) {
             std::string answer;
-            if (CommandAnswer(link_, "AT", 8, answer) == kPortAbort) return kPortAbort;
+            if (int code = CommandAnswer(link_, "AT", 8, answer); PortStopped(code)) return code;
         }
     }
 }
@@ -154,7 +156,7 @@ int BlockReceiver::AwaitCommand() {
     const uint32_t deadline = link_.port.Ticks() + uint32_t(waitTicks_);
     for (;;) {
         int fcf = ReadCommand(deadline);
-        if (fcf == kPortAbort) return kPortAbort;
+        if (PortStopped(fcf)) return fcf;
         if (fcf < 0) {
             link_.port.Log("No PPS from the sender");
             return Failed(kResultDisconnected);
@@ -252,18 +254,18 @@ int BlockReceiver::AfterLastBlock(bool eom) {
     line_.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
     const uint32_t deadline = link_.port.Ticks() + kLastBlockTicks;
     for (;;) {
-        if (int r = SendFrame(ShortFrame(FCF_MCF)); r == kPortAbort) return r;
+        if (int r = SendFrame(ShortFrame(FCF_MCF)); PortStopped(r)) return r;
         for (;;) {
             const int left = static_cast<int>(deadline - link_.port.Ticks());
             if (left <= 0) return 1;
             int r = ReceiveHdlcFrame(link_, true, std::min(left, eom ? kAfterEomReadTicks : kFrameReadTicks));
-            if (r == kPortAbort) return r;
+            if (PortStopped(r)) return r;
             if (r == 1) {
-                if (AnswerBadCommandFrame(link_, bad_) == kPortAbort) return kPortAbort;
+                if (int code = AnswerBadCommandFrame(link_, bad_); PortStopped(code)) return code;
                 continue;
             }
             if (r < 0) {
-                if (ModemSendSilence(link_) == kPortAbort) return kPortAbort;
+                if (int code = ModemSendSilence(link_); PortStopped(code)) return code;
                 if (eom) return 1;
                 continue;
             }
@@ -283,7 +285,7 @@ int BlockReceiver::AskAgain(int frames) {
         EcmFrameMap request = rx_.frameMap;
         // Frames beyond the block's count are none of the sender's: they are not asked for.
         for (int f = frames; f < kEcmFramesPerBlock; ++f) request.Clear(f);
-        if (int r = SendFrame(PprFrame(request)); r == kPortAbort) return r;
+        if (int r = SendFrame(PprFrame(request)); PortStopped(r)) return r;
         ++rx_.pprsInBlock;
         rx_.pageCorrected = 1;
         if (rx_.pprsInBlock % kPprsBeforeChoice != 0) return ReceiveFramesAgain(frames, false);
@@ -293,7 +295,7 @@ int BlockReceiver::AskAgain(int frames) {
         int fcf;
         do {
             fcf = ReadCommand(deadline);
-            if (fcf == kPortAbort) return kPortAbort;
+            if (PortStopped(fcf)) return fcf;
             if (fcf < 0 || fcf == FCF_DCN) return Failed(kResultDisconnected);
         } while (fcf != FCF_PPS && fcf != FCF_CTC && fcf != FCF_EOR);
         if (fcf != FCF_PPS) return CorrectionCommand(fcf, frames);
@@ -339,7 +341,7 @@ int BlockReceiver::EndOfRetransmission(uint8_t command) {
 int BlockReceiver::ReceiveFramesAgain(int frames, bool longTraining) {
     const uint32_t deadline = link_.port.Ticks() + kBlockTicks;
     if (int r = ConnectHighSpeed(longTraining ? s_.RecvLongCommand : s_.RecvShortCommand, deadline)) {
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         // No carrier: the sender did not hear us and says its command again.
         waitTicks_ = kBlockTicks;
         return kAwaitPps;
@@ -364,7 +366,7 @@ int BlockReceiver::ReadFramesAgain(int frames) {
     int withoutFrame = 0, afterRcp = 0;
     for (;;) {
         int c = ReadStreamByte(link_, kDataByteTicks);
-        if (c == kPortAbort) return c;
+        if (PortStopped(c)) return c;
         if (c < 0) {
             port.Log("Input Error");
             return c;
@@ -390,16 +392,16 @@ int BlockReceiver::ReadFramesAgain(int frames) {
     }
     std::string answer;
     int r = port.ReadResponse(kAnswerLineTicks, answer);
-    return r == kPortAbort ? r : 0;
+    return PortStopped(r) ? r : 0;
 }
 
 // The data go on with nothing in them: CAN makes the modem leave them.
 int BlockReceiver::StopData() {
     const uint8_t cancel = CAN;
-    if (int r = link_.port.WriteBytes(std::span<const uint8_t>(&cancel, 1)); r == kPortAbort) return r;
+    if (int r = link_.port.WriteBytes(std::span<const uint8_t>(&cancel, 1)); PortStopped(r)) return r;
     std::string answer;
     int r = ReadFinalAnswer(link_, kCancelOkTicks, answer);
-    return r == kPortAbort ? r : 0;
+    return PortStopped(r) ? r : 0;
 }
 
 }  // namespace

@@ -116,17 +116,17 @@ int EcmPageSender::Exchange(uint8_t command, int frames) {
     for (int attempt = 0; attempt < kPpsAttempts;) {
         const std::vector<uint8_t> pps = PpsFrame(Command(command), page_, block_.BlockNumber(), sentInPass);
         int r = SendHdlcFrame(link_, true, pps);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r < 0) {
             ++attempt;
             if (port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;
             continue;
         }
         r = ReceiveHdlcFrame(link_, true, kResponseTicks);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) {
             ++attempt;
-            if (ModemAttention(link_) == kPortAbort) return kPortAbort;
+            if (int code = ModemAttention(link_); PortStopped(code)) return code;
             continue;
         }
         const uint8_t fcf = ReceivedFcf(link_);
@@ -207,13 +207,13 @@ int EcmPageSender::GiveUp(uint8_t command, int frames, const EcmFrameMap& map) {
     link_.port.Log("Break Correction");
     for (int attempt = 0; attempt < kEorAttempts; ++attempt) {
         int r = SendHdlcFrame(link_, true, EorFrame(Command(command)));
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r < 0) {
             if (link_.port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;
             continue;
         }
         r = ReceiveHdlcFrame(link_, true, kResponseTicks);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) continue;
         const uint8_t fcf = ReceivedFcf(link_);
         if (fcf == FCF_ERR) {
@@ -232,15 +232,15 @@ int EcmPageSender::ReceiveReady() {
     const uint32_t start = link_.port.Ticks();
     while (TicksSince(link_, start) < uint32_t(kReceiveReadyTicks)) {
         int r = SendHdlcFrame(link_, true, ShortFrame(FCF_RR));
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r < 0) {
             if (link_.port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;
             continue;
         }
         r = ReceiveHdlcFrame(link_, true, kShortAnswerTicks);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) {
-            if (ModemSendSilence(link_) == kPortAbort) return kPortAbort;
+            if (int code = ModemSendSilence(link_); PortStopped(code)) return code;
             continue;
         }
         const uint8_t fcf = ReceivedFcf(link_);
@@ -262,9 +262,9 @@ int EcmPageSender::ContinueToCorrect() {
     const uint32_t start = link_.port.Ticks();
     while (TicksSince(link_, start) < uint32_t(kCtcTicks)) {
         int r = SendHdlcFrame(link_, true, ctc);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r >= 0) r = ReceiveHdlcFrame(link_, true, kShortAnswerTicks);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r == 0 && ReceivedFcf(link_) == FCF_CTR) {
             longTraining_ = true;
             return 0;
@@ -272,8 +272,8 @@ int EcmPageSender::ContinueToCorrect() {
         if (r == 0 && ReceivedFcf(link_) == FCF_DCN) return Failed(kResultDisconnected);
         if (r == 0 && !ReceivedFinalFrame(link_)) {
             if (link_.port.Sleep(kRetryPauseTicks * kTickMs)) return kPortAbort;
-        } else if (ModemSendSilence(link_) == kPortAbort) {
-            return kPortAbort;
+        } else if (int code = ModemSendSilence(link_); PortStopped(code)) {
+            return code;
         }
     }
     return Failed(kResultDisconnected);

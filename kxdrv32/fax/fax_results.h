@@ -47,6 +47,11 @@ constexpr int kPortEcho = -4;             // the modem echoed the command instea
 constexpr int kPortTimeout = -6;
 constexpr int kSessionEndedByRemote = -11111;  // the result code is stored already
 
+// Codes after which the port gives nothing more: the line's work was interrupted, or the port
+// failed (its device gone: every later call fails at once). A loop that waits for the modem ends
+// at either, and never takes them for silence or a refusal to try again.
+constexpr bool PortStopped(int code) { return code == kPortAbort || code == kPortFailed; }
+
 // A session routine returns this after a failure whose code it stored.
 constexpr int kSessionFailed = 1;
 

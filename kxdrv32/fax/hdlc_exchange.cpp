@@ -124,11 +124,11 @@ int SendHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame) {
         if (int r = port.Sleep(110)) return r;
         std::string answer;
         int r = CommandAnswer(link, "AT+FTH=3", kFthAnswerTicks, answer);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) return kPortErrorAnswer;
         if (!StartsWith(answer, "CONNECT")) return RefusedAnswer(link, answer);
-    } else if (DrainModemInput(link) == kPortAbort) {
-        return kPortAbort;
+    } else if (int r = DrainModemInput(link); PortStopped(r)) {
+        return r;
     }
     if (!s.V34Active)
         if (int r = port.Sleep(kTickMs)) return r;
@@ -143,7 +143,7 @@ int SendHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame) {
         if (left <= 0) return kPortErrorAnswer;
         std::string answer;
         int r = port.ReadResponse(std::min(left, kAnswerReadTicks), answer);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0) return kPortErrorAnswer;
         if (answer == "OK") return 1;
         if (StartsWith(answer, "CONNECT")) return 0;
@@ -176,12 +176,12 @@ int ReceiveFrame(FaxLink& link, bool first, bool asked, int timeoutTicks) {
                 if ((r = port.Sleep(25))) return r;
                 r = CommandAnswer(link, "AT+FRH=3", timeoutTicks, answer);
             }
-            if (r == kPortAbort) return r;
+            if (PortStopped(r)) return r;
             if (r != 0) continue;  // unanswered: the next attempt, while time is left
             if (StartsWith(answer, "NO CARRIER")) {
                 if ((r = port.Sleep(4 * kTickMs))) return r;
                 std::string ignored;
-                if ((r = CommandAnswer(link, "AT+FTS=8", 36, ignored)) == kPortAbort) return r;
+                if (PortStopped(r = CommandAnswer(link, "AT+FTS=8", 36, ignored))) return r;
                 return 1;
             }
             if (!StartsWith(answer, "CONNECT")) return RefusedAnswer(link, answer);
@@ -199,7 +199,7 @@ int ReceiveFrame(FaxLink& link, bool first, bool asked, int timeoutTicks) {
                 // the carrier came before the command) still has the frame after it.
                 std::string line;
                 int r = port.ReadResponse(kResultLineTicks, line);
-                if (r == kPortAbort) return r;
+                if (PortStopped(r)) return r;
                 if (r == 0 && StartsWith(line, "CONNECT")) continue;
                 restart = true;
                 break;
@@ -239,7 +239,7 @@ int ReceiveFrame(FaxLink& link, bool first, bool asked, int timeoutTicks) {
             // The modem's result for the dropped frame would otherwise answer the next command.
             if (!s.V34Active) {
                 std::string ignored;
-                if (port.ReadResponse(kAnswerReadTicks, ignored) == kPortAbort) return kPortAbort;
+                if (int r = port.ReadResponse(kAnswerReadTicks, ignored); PortStopped(r)) return r;
             }
             commandDue = !s.V34Active;
             continue;
@@ -254,10 +254,10 @@ int ReceiveFrame(FaxLink& link, bool first, bool asked, int timeoutTicks) {
         } else {
             std::string answer;
             int r = port.ReadResponse(kAnswerReadTicks, answer);
-            if (r == kPortAbort) return r;
+            if (PortStopped(r)) return r;
             if (r == 0 && answer == "ERROR") {
                 std::string ignored;
-                if (port.ReadResponse(4, ignored) == kPortAbort) return kPortAbort;
+                if (int e = port.ReadResponse(4, ignored); PortStopped(e)) return e;
                 return 1;
             }
             if (r != 0 || (answer != "OK" && !StartsWith(answer, "NO CARRIER"))) return kPortErrorAnswer;
@@ -288,7 +288,7 @@ int DrainModemInput(FaxLink& link) {
     while ((r = port.ReadByte(0)) >= 0) {
         if (r == DLE) {
             int code = port.ReadByte(1);
-            if (code == kPortAbort) return code;
+            if (PortStopped(code)) return code;
             if (code >= 0) port.HandleDleEvent(code);
         } else if (unasked.size() < kDrainLogBytes) {
             unasked.push_back(static_cast<uint8_t>(r));
@@ -312,7 +312,7 @@ int ResetFaxCarrier(FaxLink& link) {
     if (link.session.V34Active) return 0;
     std::string answer;
     int r = CommandAnswer(link, "AT", 4, answer);
-    if (r == kPortAbort) return r;
+    if (PortStopped(r)) return r;
     r = CommandAnswer(link, "AT+FTS=1", 72, answer);
     if (r) return r;
     return answer == "OK" ? 0 : kPortErrorAnswer;
@@ -335,7 +335,7 @@ int SendSoftHdlcFrame(FaxLink& link, bool first, std::span<const uint8_t> frame)
         if (int r = port.Sleep(3 * kTickMs)) return r;
         std::string answer;
         int r = CommandAnswer(link, s.ShortTrainCommand ? s.ShortTrainCommand : TransmitCommand(s.SpeedIndex, s.V17Mode, true), 108, answer);
-        if (r == kPortAbort) return r;
+        if (PortStopped(r)) return r;
         if (r != 0 || !StartsWith(answer, "CONNECT")) return kPortErrorAnswer;
         StartDataStream(link);
         HdlcStuffBits(s.SoftHdlcTx, stream, {}, 0);

@@ -190,7 +190,7 @@ int EndOfData(FaxPages& pages) {
     if (!s.V34Active) {
         std::string line;
         int r = pages.link.port.ReadResponse(kFinalAnswerTicks, line);
-        if (r == kPortAbort || r == kSessionEndedByRemote) return r;
+        if (PortStopped(r) || r == kSessionEndedByRemote) return r;
     }
     if (!OwnErrorCorrection(pages)) return kEndDataEnded;
     if (WriteReceivedPageData(pages, 1) != 0) return kSessionEndedByRemote;

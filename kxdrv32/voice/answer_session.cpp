@@ -109,7 +109,7 @@ struct Session {
         v.line.ShowState(kLineModeSpeakerphone, kPhaseSpeakerphone);
         bool followedUp = false;
         const int r = calls.speakerphone(followedUp);
-        if (r == fax::kPortAbort) return r;
+        if (fax::PortStopped(r)) return r;
         // A follow-up mode ended the call with its own records: nothing more for the receiver.
         if (followedUp) return r == 0 ? kAnswerNothingMore : r;
         return Code(kResultAnswerStopped);
@@ -202,7 +202,7 @@ struct Session {
                 if (a.answerMode & kAnswerConcluding) {
                     KeepMessage(true);
                     int p = PlayVoiceOrMix(v, kPhrasePlay, a.concluding, kConcludingMask);
-                    if (p == fax::kPortAbort) return p;
+                    if (fax::PortStopped(p)) return p;
                 } else {
                     KeepMessage(false);
                 }

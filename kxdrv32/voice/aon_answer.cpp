@@ -63,7 +63,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
     }
     if (s.emulCid) {
         if (!s.callerIdCommand.empty())
-            if (int r = fax::CommandOk(link, s.callerIdCommand); r == fax::kPortAbort) return r;
+            if (int r = fax::CommandOk(link, s.callerIdCommand); fax::PortStopped(r)) return r;
         if (voiceStage)
             if (int r = line.PrepareVoiceLine(2, -1); r < 0) return r;
         const uint32_t start = link.port.Ticks();
@@ -71,7 +71,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
         std::string text;
         while (fax::TicksSince(link, start) < kRingWaitTicks) {
             const int r = ReadLine(link, kRingWaitTicks - static_cast<int>(fax::TicksSince(link, start)), text);
-            if (r == fax::kPortAbort) return r;
+            if (fax::PortStopped(r)) return r;
             if (r == 0 && text.starts_with("RING")) {
                 rang = true;
                 break;
@@ -83,7 +83,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
                 result.number = FormatAonNumber(s.number, caller.number);
         }
         if (!s.answerPrepareCommand.empty())
-            if (int r = fax::CommandOk(link, s.answerPrepareCommand); r == fax::kPortAbort) return r;
+            if (int r = fax::CommandOk(link, s.answerPrepareCommand); fax::PortStopped(r)) return r;
         if (voiceStage)
             if (int r = line.EnterVoicePlayMode(0x4000); r < 0) return r;
     } else {
@@ -101,7 +101,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
         std::string text;
         while (fax::TicksSince(link, start) < 126) {
             const int r = ReadLine(link, 126 - static_cast<int>(fax::TicksSince(link, start)), text);
-            if (r == fax::kPortAbort) return r;
+            if (fax::PortStopped(r)) return r;
             CallerId caller;
             if (r == 0 && ParseCallerIdText(text, caller) && caller.number.size() > 2) {
                 result.number = FormatAonNumber(s.number, caller.number);
@@ -110,14 +110,14 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
         }
         if (int r = link.port.SendCommand(" "); r < 0) return r;
         if (!result.number.empty()) line.ProcessCallerId(result.number, 1);
-        if (ReadLine(link, 72, text) == fax::kPortAbort) return fax::kPortAbort;
+        if (int code = ReadLine(link, 72, text); fax::PortStopped(code)) return code;
         if (!s.answerPrepareCommand.empty())
-            if (int r = fax::CommandOk(link, s.answerPrepareCommand); r == fax::kPortAbort) return r;
+            if (int r = fax::CommandOk(link, s.answerPrepareCommand); fax::PortStopped(r)) return r;
         return line.EnterVoicePlayMode(0x4002);
     }
     if (int r = line.EnterVoicePlayMode(0x4000); r < 0) return r;
     if (!s.answerPrepareCommand.empty())
-        if (int r = fax::CommandOk(link, s.answerPrepareCommand); r == fax::kPortAbort) return r;
+        if (int r = fax::CommandOk(link, s.answerPrepareCommand); fax::PortStopped(r)) return r;
     return 0;
 }
 
@@ -208,11 +208,11 @@ int SetRingCadence(FaxLink& link, const AonSettings& s, bool afterAon) {
     std::string line, command;
     if (IsKeltoChip(s.chipId)) {
         int r = ReadLine(link, 36, line);
-        if (r == fax::kPortAbort) return r;
+        if (fax::PortStopped(r)) return r;
         if (r != 0 || !StartsWithDigit(line)) return 0;
         int v[10];
         for (int i = 0; i < 10; ++i) v[i] = fax::ResponseField(line, i);
-        if (ReadLine(link, 4, line) == fax::kPortAbort) return fax::kPortAbort;
+        if (int code = ReadLine(link, 4, line); fax::PortStopped(code)) return code;
         command = Format("AT+VRH=%i,%i,%i,%i,%i,%i,%i,%i,%i,%i", afterAon ? s.number.numberLength : 7, v[1], v[2],
                          v[3], s.time1 / 5, v[5], std::max(0, s.time2 / 100 - 1), std::clamp(s.gain / 20, 0, 2), v[8],
                          v[9]);
@@ -220,13 +220,13 @@ int SetRingCadence(FaxLink& link, const AonSettings& s, bool afterAon) {
         int v[9];
         for (int i = 0; i < 9;) {
             int r = ReadLine(link, 36, line);
-            if (r == fax::kPortAbort) return r;
+            if (fax::PortStopped(r)) return r;
             if (r != 0) return 0;
             if (line.starts_with("RING")) continue;
             if (!StartsWithDigit(line)) return 0;
             v[i++] = std::atoi(line.c_str());
         }
-        if (ReadLine(link, 4, line) == fax::kPortAbort) return fax::kPortAbort;
+        if (int code = ReadLine(link, 4, line); fax::PortStopped(code)) return code;
         command = Format("AT+VRH=%i,%i,%i,%i,%i,%i,%i,%i,%i", 8, v[1], v[2], v[3], s.time1 / 5, v[5],
                          std::max(0, s.time2 / 100 - 1), std::max(0, (256 - s.gain) / 8 - 1), v[8]);
     }
@@ -261,7 +261,7 @@ int PlayTone(FaxLink& link, AonLine& line, const AonSettings& s, int frequency, 
         if (int r = line.WriteVoiceSamples(tone); r < 0) return r;
         std::string answer;
         const int r = ReadLine(link, 90, answer);
-        return r == fax::kPortAbort ? r : 0;
+        return fax::PortStopped(r) ? r : 0;
     }
     // The tone goes out AonTime1 after the call went off hook.
     const uint32_t delay = std::min<uint32_t>(static_cast<uint32_t>(s.time1 / fax::kTickMs), kMostToneDelayTicks);

@@ -107,12 +107,12 @@ int WaitDialResult(FaxLink& link, const DialState& state, int ticks, std::string
         int left = ticks - static_cast<int>(fax::TicksSince(link, start));
         std::string line;
         int r = left > 0 ? link.port.ReadResponse(left, line) : fax::kPortTimeout;
-        if (r == fax::kPortAbort) return r;
+        if (fax::PortStopped(r)) return r;
         if (r != 0) {
             link.sessionResult = answered ? fax::kResultNoFaxAfterAnswer : fax::kResultNoAnswer;
             // The modem may still be dialling: an AT ends that and leaves it in command mode.
-            if (SendWithoutWait(link, "AT") == fax::kPortAbort) return fax::kPortAbort;
-            if (link.port.ReadResponse(kAliveCheckTicks, line) == fax::kPortAbort) return fax::kPortAbort;
+            if (int code = SendWithoutWait(link, "AT"); fax::PortStopped(code)) return code;
+            if (int code = link.port.ReadResponse(kAliveCheckTicks, line); fax::PortStopped(code)) return code;
             Status(link, "Нет ответа");
             return 1;
         }
@@ -150,7 +150,7 @@ int DialInParts(FaxLink& link, const DialSettings& settings, DialState& state, s
         if (!first && !state.s6Sent) {
             // A later part must not wait for a dial tone that will never come again.
             state.s6Sent = true;
-            if (int r = fax::CommandOk(link, "ATS6=0", 90); r == fax::kPortAbort) return r;
+            if (int r = fax::CommandOk(link, "ATS6=0", 90); fax::PortStopped(r)) return r;
         }
         if (static_cast<int>(rest.size()) <= partLength) break;
         size_t cut = static_cast<size_t>(partLength);
@@ -188,7 +188,7 @@ int SendDtmfDigits(FaxLink& link, DialState& state, std::string_view digits) {
     for (char c : digits) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!state.s6Sent) {
         state.s6Sent = true;
-        if (int r = fax::CommandOk(link, "ATS6=0", 90); r == fax::kPortAbort) return r;
+        if (int r = fax::CommandOk(link, "ATS6=0", 90); fax::PortStopped(r)) return r;
     }
     return fax::CommandOk(link, "ATX1DT" + upper + ";", 90 + fax::EstimateDialTime(upper, link.session.DialPauseTicks, true));
 }
@@ -220,17 +220,17 @@ int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, D
         line.ClearRecordFlags();
         std::string command;
         if (int r = BuildDialString(link, settings, state, number, command)) return r;
-        if (int r = callSetUp(); r == fax::kPortAbort) return r;
+        if (int r = callSetUp(); fax::PortStopped(r)) return r;
         Status(link, "Набор номера");
         line.ShowState(fax::kLineModeSending, fax::kPhaseDialling);
         return DialCommand(link, settings, state, command);
     }
-    if (int r = callSetUp(); r == fax::kPortAbort) return r;
+    if (int r = callSetUp(); fax::PortStopped(r)) return r;
     if (line.RecordFlags() & fax::kRecordWaitForStart) {
         link.port.Log("Waiting for start transmition");
         while (line.RecordFlags() & fax::kRecordWaitForStart) {
             line.ShowState(fax::kLineModeUnchanged, fax::kPhaseReadyToStart);
-            if (int r = line.SendPendingDtmf(); r == fax::kPortAbort) return r;
+            if (int r = line.SendPendingDtmf(); fax::PortStopped(r)) return r;
             if (link.port.Sleep(2 * fax::kTickMs) == fax::kPortAbort) return fax::kPortAbort;
         }
     }

@@ -55,7 +55,7 @@ int HandOffDataCall(VoiceLine& v, LineModes& m, const DataHandoffCalls& calls) {
     link.port.Log("Handoff");
     int r = EnterDataMode(v, m);
     if (r == 0) r = AnswerAsDataModem(v);
-    if (r == fax::kPortAbort) return r;
+    if (fax::PortStopped(r)) return r;
     if (r != 0) {
         link.port.Log("!! Handoff: no data connection");
         // A modem still in the answer is stopped by any character.

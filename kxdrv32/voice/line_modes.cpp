@@ -259,13 +259,13 @@ int HoldOnLine(LineModes& m, int ticks, bool detectBusy) {
             const std::string keys = m.takePendingDtmf();
             if (!keys.empty()) {
                 DialState state;
-                if (int rc = SendDtmfDigits(m.link, state, keys); rc == fax::kPortAbort) return rc;
+                if (int rc = SendDtmfDigits(m.link, state, keys); fax::PortStopped(rc)) return rc;
             }
         }
         if (int rc = m.link.port.Sleep(2 * fax::kTickMs); rc == fax::kPortAbort) return rc;
         // The modem's input: a busy line early in the call ends it; the rest is not for the hold.
         const int rc = m.link.port.ReadResponse(0, line);
-        if (rc == fax::kPortAbort) return rc;
+        if (fax::PortStopped(rc)) return rc;
         if (rc == 0 && detectBusy && elapsed < busyTicks && line == "BUSY") return kResultBusy;
     }
 }

@@ -379,12 +379,12 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
             // The fast form streams every page in use; the pages it did not get right are
             // fetched one by one.
             if (d.options & kMemoryFastDownload) {
-                if (int r = link.port.SendCommand("AT+MTM"); r == fax::kPortAbort) result = r;
+                if (int r = link.port.SendCommand("AT+MTM"); fax::PortStopped(r)) result = r;
                 for (int k = kMemoryFirstMessagePage; result == 0 && k < pages; ++k) {
                     bool complete = false;
                     const int r = ReadMemoryPage(link, k, page(k), complete);
                     if (r == 1) break;
-                    if (r == fax::kPortAbort) result = r;
+                    if (fax::PortStopped(r)) result = r;
                     if (r != 0) break;
                     if (complete) buffer.state[k] = 1;
                 }
@@ -400,7 +400,7 @@ int DownloadMemoryModemMessages(MemoryDownload& d, int flags) {
                     }
                     bool complete = false;
                     const int r = ReadMemoryPage(link, k, page(k), complete);
-                    if (r == fax::kPortAbort) {
+                    if (fax::PortStopped(r)) {
                         result = r;
                         break;
                     }
@@ -463,7 +463,7 @@ namespace {
 int StoreGreetings(MemoryDownload& d) {
     if (!d.storeGreeting || !(d.options & (kMemoryOutgoingGreeting | kMemoryFullGreeting))) return 0;
     fax::FaxLink& link = d.link;
-    if (LinkCommandOk(link, "ATS41=4") == fax::kPortAbort) return fax::kPortAbort;
+    if (int code = LinkCommandOk(link, "ATS41=4"); fax::PortStopped(code)) return code;
     struct Greeting {
         uint32_t option;
         const std::string& file;
@@ -479,7 +479,7 @@ int StoreGreetings(MemoryDownload& d) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::vector<uint8_t> sent;
             int r = d.storeGreeting(g.page, g.file, sent);
-            if (r == fax::kPortAbort) return r;
+            if (fax::PortStopped(r)) return r;
             bool same = false;
             if (r == 0 && !sent.empty()) {
                 const std::string command = "ATE0+MTP=" + std::to_string(g.page);
@@ -487,7 +487,7 @@ int StoreGreetings(MemoryDownload& d) {
                 if ((r = link.port.SendCommand(command)) == fax::kPortAbort) return r;
                 bool complete = false;
                 r = ReadMemoryPage(link, g.page, page.data(), complete);
-                if (r == fax::kPortAbort) return r;
+                if (fax::PortStopped(r)) return r;
                 std::string line;
                 if (r == 0) link.port.ReadResponse(72, line);
                 same = r == 0 && complete && std::equal(sent.begin(), sent.end(), page.begin());
@@ -586,12 +586,12 @@ int ConfigureMemoryModem(MemoryDownload& d) {
         if (!mca && rc != fax::kPortAbort) rc = ok("AT+MCS=0&W");
         if (!mca && rc != fax::kPortAbort) rc = ok("ATQ0V1E0&D2");
         if (mca && rc != fax::kPortAbort) rc = ok("AT+MCW");
-        return rc == fax::kPortAbort ? rc : 0;
+        return fax::PortStopped(rc) ? rc : 0;
     }
-    if (int rc = ok(mca ? "AT+MCA=1" : "AT+MCS=1"); rc == fax::kPortAbort) return rc;
+    if (int rc = ok(mca ? "AT+MCA=1" : "AT+MCS=1"); fax::PortStopped(rc)) return rc;
     std::vector<std::string> info;
     MemoryStatus status;
-    if (int rc = ok("AT+MSR=0", &info); rc == fax::kPortAbort) return rc;
+    if (int rc = ok("AT+MSR=0", &info); fax::PortStopped(rc)) return rc;
     if (info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
     ok("AT+MCR=" + std::to_string(d.maxRings));
     if (d.options & kMemoryFax) {
@@ -637,8 +637,8 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     } else {
         ok("AT+MCD=0");
     }
-    if (int rc = StoreGreetings(d); rc == fax::kPortAbort) return rc;
-    if (int rc = ok("AT+MCW"); rc == fax::kPortAbort) return rc;
+    if (int rc = StoreGreetings(d); fax::PortStopped(rc)) return rc;
+    if (int rc = ok("AT+MCW"); fax::PortStopped(rc)) return rc;
     if (!mca) {
         ok("ATZ");
         ok("AT+MCS=1&W");

@@ -289,7 +289,7 @@ int ModemCallLine::AnswerCall(int answerModeFlags) {
 int ModemCallLine::PrepareAnswer() {
     if (waitSettings.answerPrepareCommand.empty()) return 0;
     int r = fax::CommandOk(link_, waitSettings.answerPrepareCommand, 90);
-    return r == fax::kPortAbort ? r : 0;
+    return fax::PortStopped(r) ? r : 0;
 }
 
 int ModemCallLine::HangUp() { return fax::CommandOk(link_, "ATH0", 90); }

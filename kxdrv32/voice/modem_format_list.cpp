@@ -129,7 +129,7 @@ int ReadModemVoiceFormats(VoiceLine& v) {
         const int left = kListTicks - static_cast<int>(fax::TicksSince(link, start));
         std::string line;
         const int r = left > 0 ? link.port.ReadResponse(left, line) : fax::kPortTimeout;
-        if (r == fax::kPortAbort) return r;
+        if (fax::PortStopped(r)) return r;
         if (r != 0) break;
         if (FinalLine(line)) {
             ok = line == "OK";

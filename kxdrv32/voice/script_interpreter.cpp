@@ -13,6 +13,7 @@
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/fax_in_voice_call.h"
 #include "kxdrv32/voice/script_run.h"
 #include "kxdrv32/voice/script_speech.h"
@@ -619,6 +620,10 @@ struct Interpreter : ScriptRun {
             rec->statusCode = 212;
         }
         if (r == kPortAbortResult) return EndWithCode(kScriptResultAborted);
+        if (r == fax::kPortFailed) {
+            result = r;
+            return ScriptFlow::kEnd;
+        }
         if (line.resumeVoicePlay) {
             if (int back = line.resumeVoicePlay()) {
                 result = back;
@@ -655,7 +660,7 @@ struct Interpreter : ScriptRun {
             return Speakerphone(op);
         case kOpPlayDtmf: {
             int r = line.SendDtmf(op.operand, op.params[0] != 0);
-            if (r == kPortAbortResult) {
+            if (fax::PortStopped(r)) {
                 result = r;
                 return ScriptFlow::kEnd;
             }

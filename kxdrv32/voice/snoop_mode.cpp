@@ -307,7 +307,9 @@ struct Snooper {
                     return Step::kOutgoing;
                 }
                 if ((flags & kSnoopCallerId) && S111()) {
-                    if (WaitOnHook(v, 3000) == kPortAbort) return Cancel();
+                    const int down = WaitOnHook(v, 3000);
+                    if (down == kPortAbort) return Cancel();
+                    if (down == fax::kPortFailed) return End(down);
                 }
                 return Step::kRegistration;
             }
@@ -421,6 +423,7 @@ struct Snooper {
         if (!watched) {
             int r = (flags & kSnoopUntilPutDown) ? WaitOnHook(v, kOneDayMs)
                                                  : ListenVoiceLine(v, entry, RecTicks(), mask);
+            if (r == fax::kPortFailed) return End(r);
             if (r != kPortAbort && OwnSessions()) {
                 result = r;
                 return Step::kAfterCall;
@@ -482,7 +485,9 @@ struct Snooper {
                 return Stopped();
             case 0:
                 if (flags & kSnoopUntilPutDown) {
-                    if (WaitOnHook(v, kOneDayMs) == kPortAbort) return Stopped();
+                    const int down = WaitOnHook(v, kOneDayMs);
+                    if (down == kPortAbort) return Stopped();
+                    if (down == fax::kPortFailed) return End(down);
                 }
                 return Step::kEndOfCall;
             case kEventVoiceAnswer:
@@ -736,12 +741,14 @@ struct Snooper {
                 const size_t kept = Dialled().size();
                 const int r = WaitOffHook(v, blockingT1 - sinceMs);
                 if (r == kPortAbort) return Stopped();
+                if (r == fax::kPortFailed) return End(r);
                 if (r == 0) return Resume(kept);
             }
         }
         if (blockingT3) {
             const int r = WaitOffHook(v, blockingT3);
             if (r == kPortAbort) return Stopped();
+            if (r == fax::kPortFailed) return End(r);
             if (r == 0) followUp = true;
         }
         return Step::kEndOfCall;
@@ -758,6 +765,7 @@ struct Snooper {
         pending = 0;
         voiceEntered = true;
         if (r == kPortAbort) return Stopped();
+        if (r == fax::kPortFailed) return End(r);
         if (Dialled().size() != keptDigits) {
             followDigits = Dialled().substr(keptDigits);
             Dialled().resize(keptDigits);
@@ -957,7 +965,7 @@ int SnoopEntry(VoiceLine& v, const WaitSettings& w, RingState& ring, WaitLine& w
         }
         const bool set = std::atoi(line.c_str()) != 0;
         std::string final;
-        if (int r = v.link.port.ReadResponse(54, final); r == kPortAbort) return r;
+        if (int r = v.link.port.ReadResponse(54, final); fax::PortStopped(r)) return r;
         reason = set ? kSnoopHandsetUp : 0;
     }
     return RunSnoopMode(v, w, ring, waitLine, s, calls, reason);

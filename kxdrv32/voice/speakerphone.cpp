@@ -47,7 +47,7 @@ int SendGains(VoiceLine& v, int32_t speaker, int32_t microphone) {
 // The speaker and microphone on: 0, 1 with result 72, or a port code.
 int SwitchOn(VoiceLine& v, int flags) {
     if (!(flags & kSpeakerNoOnCommands)) {
-        if (int r = VoiceCommandOk(v, Command(v, kChipSpeakerphoneEnter)); r == fax::kPortAbort) return r;
+        if (int r = VoiceCommandOk(v, Command(v, kChipSpeakerphoneEnter)); fax::PortStopped(r)) return r;
         const std::string second = Command(v, kChipSpeakerphoneAdjust);
         if (!second.empty() && VoiceCommandOk(v, second) != 0) return Refused(v);
         if (v.link.port.Sleep(2 * fax::kTickMs) == fax::kPortAbort) return fax::kPortAbort;
@@ -151,7 +151,7 @@ int RunSpeakerphone(VoiceLine& v, int flags, int ticks, SpeakerphoneLine& s) {
             }
         }
     }
-    if (result == fax::kPortAbort) return result;
+    if (fax::PortStopped(result)) return result;
     if (VoiceCommandOk(v, Command(v, kChipSpeakerphoneLeave)) == 0 && !(flags & kSpeakerKeepVoice)) {
         if (int r = SelectFaxClass(v); r < 0 && result == 0) result = r;
     }

@@ -80,7 +80,7 @@ int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timingIn) {
         if (int r = port.SendCommand(command)) return r;
         // Its answer: an echo of the command is not the answer.
         std::string line;
-        if (fax::ReadFinalAnswer(v.link, kToneAnswerTicks, line) == fax::kPortAbort) return fax::kPortAbort;
+        if (int r = fax::ReadFinalAnswer(v.link, kToneAnswerTicks, line); fax::PortStopped(r)) return r;
         if (c == '!') continue;
         // The next digit starts a gap after this one.
         const int gapMs = 2 * digitMs - 20 - static_cast<int>(port.Ticks() - started) * fax::kTickMs;
@@ -179,7 +179,7 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
             if (int r = SendVoiceDtmf(v, "*")) return r;
         }
         if (!voiceCall && hasIntroduction) {
-            if (int r = PlayProfileTone(v, kFaxIntroductionHz, kFaxIntroductionMs); r == fax::kPortAbort) return r;
+            if (int r = PlayProfileTone(v, kFaxIntroductionHz, kFaxIntroductionMs); fax::PortStopped(r)) return r;
             if (state.sendMode & kSendWaitTonesAfterIntroduction) {
                 int tone = ListenVoiceLine(v, kRecordAnswer, kIntroductionToneWaitTicks, kIntroductionToneMask);
                 if (tone == kEventAnswerTone) faxTone = true;
@@ -209,7 +209,7 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
         }
         if (!faxTone && (state.sendMode & kSendRecordAnswer) && job.record) {
             if (state.sendMode & kSendBeepBeforeRecording) {
-                if (int r = PlayProfileTone(v, job.recTone, job.recToneMs); r == fax::kPortAbort) return r;
+                if (int r = PlayProfileTone(v, job.recTone, job.recToneMs); fax::PortStopped(r)) return r;
             }
             int r = job.record(v, kRecordAnswer, job.answerTicks, kAnswerRecordMask);
             if (r == 0 || r == kEventLineDropped) return Fail(v, fax::kResultNoFaxAfterAnswer);

@@ -162,7 +162,7 @@ int SelectFaxClass(VoiceLine& v) {
     int r = VoiceCommandOk(v, FaxClassCommand(v));
     if (r == 0 && v.setPortSpeed) r = v.setPortSpeed(19200, false, v.settings.faxFlowControl & 2);
     v.inVoiceClass = false;
-    if (r == 0 || r == fax::kPortAbort || r == fax::kPortOutputTimeout) return r;
+    if (r == 0 || fax::PortStopped(r) || r == fax::kPortOutputTimeout) return r;
     v.link.sessionResult = kResultFaxClassRefused;
     return fax::kSessionEndedByRemote;
 }

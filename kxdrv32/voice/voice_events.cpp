@@ -213,7 +213,7 @@ int PollVoiceEvents(VoiceLine& v, uint32_t mask, bool* idle) {
     if (int r = CheckKeyEvent(v, mask)) return r;
     fax::FaxPort& port = v.link.port;
     int c = port.ReadByte(0);
-    if (c == fax::kPortAbort) return c;
+    if (fax::PortStopped(c)) return c;
     if (c < 0) {
         if (idle) *idle = true;
         return 0;
@@ -237,7 +237,7 @@ int PollVoiceEvents(VoiceLine& v, uint32_t mask, bool* idle) {
     }
     e.lastDleTick = port.Ticks();
     int letter = port.ReadByte(6);
-    if (letter == fax::kPortAbort) return letter;
+    if (fax::PortStopped(letter)) return letter;
     if (letter < 0) return 0;
     LogLetter(v, letter);
     if (letter == '*' && (mask & kMaskStarKey)) return kEventStarKey;
@@ -444,7 +444,7 @@ int WaitHandset(VoiceLine& v, int ms, bool offHook) {
         if (UserStopRequested(v)) return fax::kPortAbort;
         std::string line;
         int r = v.link.port.ReadResponse(1, line);
-        if (r == fax::kPortAbort) return r;
+        if (fax::PortStopped(r)) return r;
         if (r == 0) ParseLineEvent(v, line);
     }
     return 1;

@@ -108,7 +108,7 @@ int FilterVoiceEvent(int event, uint32_t mask);
 // Number of dialable characters: '0'..'C' in character order, '#', '*', 'D'.
 int CountDialDigits(std::string_view text);
 
-// Reads at most one byte without waiting: an event code, 0, or -9999.
+// Reads at most one byte without waiting: an event code, 0, kPortAbort or kPortFailed.
 int PollVoiceEvents(VoiceLine& v, uint32_t mask, bool* idle = nullptr);
 // The letter after a DLE while recording or dialling: an event code or 0.
 int HandleRecordDleEvent(VoiceLine& v, int letter, uint32_t mask);
@@ -148,7 +148,8 @@ std::string FormatAonModeCommand(const AonTiming& t, std::string_view tail);
 // `keepCallerId` keeps #CID on (software or emulated caller ID answers).
 int DisableAonRegisters(VoiceLine& v, bool keepCallerId);
 
-// Waits for the handset: 0 when it reached the state, 1 after `ms` (or a negative time), -9999.
+// Waits for the handset: 0 when it reached the state, 1 after `ms` (or a negative time),
+// kPortAbort or kPortFailed.
 int WaitOnHook(VoiceLine& v, int ms);
 int WaitOffHook(VoiceLine& v, int ms);
 

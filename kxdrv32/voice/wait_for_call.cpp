@@ -344,7 +344,7 @@ struct Waiter {
             line.ShowState(fax::kLineModeReceiving, fax::kPhaseAnswering);
             if (!settings.answerPrepareCommand.empty()) {
                 int r = fax::CommandOk(link, settings.answerPrepareCommand, 90);
-                if (r == fax::kPortAbort) return r;
+                if (fax::PortStopped(r)) return r;
             }
             return 0;
         }
@@ -367,7 +367,7 @@ struct Waiter {
         if (mode == 0 || voiceWanted) {
             if (mode != 0 && !settings.answerPrepareCommand.empty()) {
                 int r = fax::CommandOk(link, settings.answerPrepareCommand, 90);
-                if (r == fax::kPortAbort) return r;
+                if (fax::PortStopped(r)) return r;
             }
             int r = waitLine.RunAnswerSession(mode);
             if (r == kAnswerSessionNotAvailable)
