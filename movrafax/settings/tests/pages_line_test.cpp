@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
 
@@ -376,6 +378,73 @@ TEST_F(SettingsPagesLine, AReceivedFaxLandsInTheFolderOfTheServiceFoldersPage) {
   EXPECT_TRUE(std::filesystem::exists(two)) << two;
   EXPECT_TRUE(std::filesystem::exists(one)) << "the first fax stays in its folder";
 }
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// What the engine hands the log book, kept, then written as ever.
+std::vector<TLogRecord> gRecordsWritten;
+WriteReportFn* gLogBookWriter = nullptr;
+int32_t KeepAndWriteReport(TLogRecord* record) {
+  gRecordsWritten.push_back(*record);
+  return gLogBookWriter ? gLogBookWriter(record) : 0;
+}
+
+// With PDF chosen on the received-fax format page, a fax from a real fax machine lands as a PDF
+// of its pages under the name the naming page's sample shows, no TIFF of it stays, and the log
+// book's record names the PDF; the same on a modem that runs T.30 itself (Class 2).
+class SettingsPagesPdfLine : public SettingsPagesLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SettingsPagesPdfLine, AReceivedFaxLandsAsAPdfUnderTheSamplesNameAndItsRecordNamesIt) {
+  std::string sample;
+  Dialog([&](TParamDialog& d) {
+    C<QRadioButton>(d, "rbPDF")->setChecked(true);
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(false);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(true);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText("dd-MM-yyyy"));
+    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
+  });
+  ASSERT_FALSE(sample.empty());
+  EngineReadsTheSettings();
+  ASSERT_EQ(ctx_->settings.convert2Pdf, 1);
+
+  const std::string source = folder_.File("source.tif");
+  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 160));
+  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 7"}, bench_, GetParam());
+  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+  bench_.WaitExit(20000);
+  ASSERT_EQ(ctx_->session.pagesReceived, 2) << EngineLog();
+  const std::string received = ctx_->session.receivedFile;
+  EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).pdf") << EngineLog();
+  platform::CommandOutput info;
+  ASSERT_EQ(platform::RunCommand({"pdfinfo", received}, &info), 0) << info.err;
+  EXPECT_NE(info.out.find("\nPages:           2\n"), std::string::npos) << info.out;
+  std::vector<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() + "/in/"))
+    inFolder.push_back(entry.path().string());
+  EXPECT_EQ(inFolder, std::vector<std::string>{received}) << "the TIFF goes once the PDF is written";
+
+  gRecordsWritten.clear();
+  gLogBookWriter = gLibraries.writeReport;
+  gLibraries.writeReport = &KeepAndWriteReport;
+  ctx_->sessionLog.autoAnswered = 1;
+  EndSession(ctx_, 0, kSessionIncoming, 0);
+  gLibraries.writeReport = gLogBookWriter;
+  ASSERT_EQ(gRecordsWritten.size(), 1u) << EngineLog();
+  const TLogRecord& record = gRecordsWritten[0];
+  EXPECT_EQ(platform::Cp1251ToUtf8(std::string_view(record.FileName, strnlen(record.FileName, sizeof record.FileName))),
+            received);
+  EXPECT_EQ(record.Pages, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaxClass, SettingsPagesPdfLine, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Class" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace movrafax
