@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "client/common/main_ini.h"
@@ -110,9 +111,11 @@ class SettingsPagesLine : public fax::test::LineSession {
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
-  // The engine reads the file as at a line's start; the bench keeps its port and folder.
+  // The engine reads the file as at a line's start, by the reader its start settings choose;
+  // the bench keeps its port and folder.
   void EngineReadsTheSettings() {
-    ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
+    ReadStartSettings();
+    ReloadLineSettings(ctx_);
     fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", folder_.Path() + "/in/");
   }
 
@@ -445,6 +448,75 @@ TEST_P(SettingsPagesPdfLine, AReceivedFaxLandsAsAPdfUnderTheSamplesNameAndItsRec
 
 INSTANTIATE_TEST_SUITE_P(FaxClass, SettingsPagesPdfLine, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return "Class" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// With SSL on the mail page (a login ticks it), a server that offers no encryption gets neither
+// the login nor the letter: the delivery fails and the log says the settings ask for encryption.
+// With SSL switched off (the user agreed to the page's question) the login still never goes in
+// the clear.
+TEST_F(SettingsPagesLine, AServerWithoutEncryptionNeverGetsTheLogin) {
+  const struct {
+    const char* name;
+    bool ssl;
+    const char* logged;
+  } cases[] = {
+      {"SSL on", true, "offers no encryption: SMTPSSL asks for it"},
+      {"SSL off", false, "offers no encryption: the login is not sent over a plain connection"},
+  };
+  const std::string received = folder_.Path() + "/in/f0000001.tif";
+  ASSERT_TRUE(fax::test::WritePatternTiff(received, 1, 160));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(data_ + "Spool", error))
+      std::filesystem::remove(entry.path(), error);
+    kxtest::SmtpServer server("accept");
+    boxes_.clear();
+    Dialog([&](TParamDialog& d) {
+      C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
+      auto* action = C<QComboBox>(d, "cbAction");
+      action->setCurrentIndex(action->findData(kRuleMail));
+      C<QCheckBox>(d, "cbAttach")->setChecked(true);
+      C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
+      C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+      C<QLineEdit>(d, "edSMTP")->setText("127.0.0.1");
+      auto* login = C<QCheckBox>(d, "cbAut");
+      if (!login->isChecked()) QTest::mouseClick(login, Qt::LeftButton);
+      auto* ssl = C<QCheckBox>(d, "cbSSL");
+      EXPECT_TRUE(ssl->isChecked()) << "a login asks for an encrypted connection";
+      if (ssl->isChecked() != c.ssl) QTest::mouseClick(ssl, Qt::LeftButton);
+      C<QLineEdit>(d, "edPort")->setText(QString::number(server.port()));
+      C<QLineEdit>(d, "edAutLogin")->setText("fax-user");
+      C<QLineEdit>(d, "edAutPassword")->setText("s3cret word");
+    });
+    EXPECT_EQ(boxes_.size(), c.ssl ? 0u : 1u) << "unticking SSL asks first";
+    EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadInt("EMail", "SMTPSSL", -1), c.ssl ? 1 : 0);
+    EngineReadsTheSettings();
+    EXPECT_EQ(gEngine.settings.smtpSsl, c.ssl ? 1 : 0);
+
+    ctx_->session.receivedFile = received;
+    ctx_->session.pagesReceived = 1;
+    ctx_->sessionLog.autoAnswered = 1;
+    EndSession(ctx_, 0, kSessionIncoming, 0);
+    EXPECT_EQ(SendEmailTasks(ctx_, SendUnverified), 0);
+    const std::string transcript = server.Transcript();
+    EXPECT_NE(transcript.find("plain EHLO"), std::string::npos) << "the server was asked\n" << transcript;
+    EXPECT_EQ(transcript.find("AUTH"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("MAIL"), std::string::npos) << transcript;
+    EXPECT_EQ(server.Credentials(), "");
+    EXPECT_FALSE(std::filesystem::exists(server.Message(1, ".att0")));
+    // Long lines whole, as the log ring continues them.
+    const std::string log = std::regex_replace(EngineLog(), std::regex("\n[0-9:.]+ \\+ "), "");
+    EXPECT_NE(log.find("@ Email To: office@example.org Error " + std::to_string(kMailNotEncrypted)), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
 
 }  // namespace
 }  // namespace movrafax
