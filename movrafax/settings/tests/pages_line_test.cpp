@@ -36,6 +36,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/message_rule_file.h"
+#include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -111,6 +112,37 @@ class SettingsPagesLine : public fax::test::LineSession {
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
+  // The incoming name made of the `parts` (kInPhone, kInCsi, kInDate, kInNumber; one running
+  // number for faxes and voice) with the date in `picture`; the page's sample of the date.
+  static std::string IncomingName(TParamDialog& d, int32_t parts, const char* picture) {
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(parts & kInPhone);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(parts & kInCsi);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(parts & kInDate);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(parts & kInNumber);
+    C<QCheckBox>(d, "cbRecNumSep")->setChecked(false);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText(picture));
+    return C<QLabel>(d, "lbDateInEx")->text().toStdString();
+  }
+  // The rule page set to mail each received fax, attached, to office@example.org.
+  static void MailReceivedFaxes(TParamDialog& d) {
+    C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
+    auto* action = C<QComboBox>(d, "cbAction");
+    action->setCurrentIndex(action->findData(kRuleMail));
+    C<QCheckBox>(d, "cbAttach")->setChecked(true);
+    C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
+    C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+  }
+  // A fax of `pages` pages from `ident` on a bench in Class `faxClass`, received by the line.
+  void ReceiveFax(int pages, const char* ident, int faxClass, std::string* received) {
+    const std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(fax::test::WritePatternTiff(source, pages, 160));
+    Start({"--mode", "call", "--tx", source, "--ident", ident}, bench_, faxClass);
+    ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+    bench_.WaitExit(20000);
+    ASSERT_EQ(ctx_->session.pagesReceived, pages) << EngineLog();
+    *received = ctx_->session.receivedFile;
+  }
   // The engine reads the file as at a line's start, by the reader its start settings choose;
   // the bench keeps its port and folder.
   void EngineReadsTheSettings() {
@@ -126,32 +158,15 @@ class SettingsPagesLine : public fax::test::LineSession {
 TEST_F(SettingsPagesLine, AFaxIsNamedAsTheSampleSaysAndMailedThroughTheTypedLogin) {
   std::string sample;
   Dialog([&](TParamDialog& d) {
-    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
-    C<QCheckBox>(d, "cbRecCSI")->setChecked(false);
-    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNum")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNumSep")->setChecked(false);
-    auto* dates = C<QComboBox>(d, "cbDateIn");
-    dates->setCurrentIndex(dates->findText("dd-MM-yyyy"));
-    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
-    C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
-    auto* action = C<QComboBox>(d, "cbAction");
-    action->setCurrentIndex(action->findData(kRuleMail));
-    C<QCheckBox>(d, "cbAttach")->setChecked(true);
-    C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
-    C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+    sample = IncomingName(d, kInDate | kInNumber, "dd-MM-yyyy");
+    MailReceivedFaxes(d);
   });
   ASSERT_FALSE(sample.empty());
   EngineReadsTheSettings();
   EXPECT_EQ(gEngine.settings.eMailOption & 2, 2);
 
-  std::string source = folder_.File("source.tif");
-  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 160));
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 7"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  ASSERT_EQ(ctx_->session.pagesReceived, 2);
-  const std::string received = ctx_->session.receivedFile;
-  bench_.WaitExit(20000);
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(2, "REMOTE 7", 1, &received));
   EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).tif") << received;
   EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", folder_.Path() + "/in/");
   ASSERT_TRUE(std::filesystem::exists(received));
@@ -189,22 +204,10 @@ namespace {
 // The station's identifier and the date, without a running number: the name the parts give.
 TEST_F(SettingsPagesLine, TheStationAndDatePartsNameTheFax) {
   std::string sample;
-  Dialog([&](TParamDialog& d) {
-    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
-    C<QCheckBox>(d, "cbRecCSI")->setChecked(true);
-    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNum")->setChecked(false);
-    auto* dates = C<QComboBox>(d, "cbDateIn");
-    dates->setCurrentIndex(dates->findText("yyyy-MM-dd"));
-    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
-  });
+  Dialog([&](TParamDialog& d) { sample = IncomingName(d, kInCsi | kInDate, "yyyy-MM-dd"); });
   EngineReadsTheSettings();
-  std::string source = folder_.File("source.tif");
-  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE7"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  bench_.WaitExit(20000);
-  const std::string received = ctx_->session.receivedFile;
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(1, "REMOTE7", 1, &received));
   EXPECT_EQ(std::filesystem::path(received).filename().string(), "#REMOTE7 {" + sample + "}.tif") << received;
   EXPECT_TRUE(std::filesystem::exists(received)) << received;
 }
@@ -405,25 +408,14 @@ TEST_P(SettingsPagesPdfLine, AReceivedFaxLandsAsAPdfUnderTheSamplesNameAndItsRec
   std::string sample;
   Dialog([&](TParamDialog& d) {
     C<QRadioButton>(d, "rbPDF")->setChecked(true);
-    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
-    C<QCheckBox>(d, "cbRecCSI")->setChecked(false);
-    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNum")->setChecked(true);
-    auto* dates = C<QComboBox>(d, "cbDateIn");
-    dates->setCurrentIndex(dates->findText("dd-MM-yyyy"));
-    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
+    sample = IncomingName(d, kInDate | kInNumber, "dd-MM-yyyy");
   });
   ASSERT_FALSE(sample.empty());
   EngineReadsTheSettings();
   ASSERT_EQ(ctx_->settings.convert2Pdf, 1);
 
-  const std::string source = folder_.File("source.tif");
-  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 160));
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 7"}, bench_, GetParam());
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  bench_.WaitExit(20000);
-  ASSERT_EQ(ctx_->session.pagesReceived, 2) << EngineLog();
-  const std::string received = ctx_->session.receivedFile;
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(2, "REMOTE 7", GetParam(), &received));
   EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).pdf") << EngineLog();
   platform::CommandOutput info;
   ASSERT_EQ(platform::RunCommand({"pdfinfo", received}, &info), 0) << info.err;
@@ -478,12 +470,7 @@ TEST_F(SettingsPagesLine, AServerWithoutEncryptionNeverGetsTheLogin) {
     kxtest::SmtpServer server("accept");
     boxes_.clear();
     Dialog([&](TParamDialog& d) {
-      C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
-      auto* action = C<QComboBox>(d, "cbAction");
-      action->setCurrentIndex(action->findData(kRuleMail));
-      C<QCheckBox>(d, "cbAttach")->setChecked(true);
-      C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
-      C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+      MailReceivedFaxes(d);
       C<QLineEdit>(d, "edSMTP")->setText("127.0.0.1");
       auto* login = C<QCheckBox>(d, "cbAut");
       if (!login->isChecked()) QTest::mouseClick(login, Qt::LeftButton);
