@@ -793,7 +793,9 @@ Event NextDocument(Receiver& r) {
         r.dcnSent = true;
         return Fail(r);
     }
-    // The document is complete: its record now, and the next one gets a file of its own.
+    // The document is complete: kept (as a PDF where the settings ask), its record now, and the
+    // next one gets a file of its own.
+    r.line.ReceivedFileKept(r.pages.FilePath());
     r.line.EndDocument(r.pages.FilePath(), kResultOk, r.goodPages);
     r.pages.CloseDocument();
     ++r.call.documentsDone;

@@ -177,8 +177,10 @@ int TakeHangUp(Receiver& r, const Class2Report& report) {
     return report.code;
 }
 
-// The document is complete: its record now, and the next one gets a file of its own.
+// The document is complete: kept (as a PDF where the settings ask), its record now, and the
+// next one gets a file of its own.
 void CloseDocument(Receiver& r) {
+    r.line.ReceivedFileKept(r.pages.FilePath());
     r.line.EndDocument(r.pages.FilePath(), kResultOk, r.goodPages);
     r.pages.CloseDocument();
     ++r.call.documentsDone;

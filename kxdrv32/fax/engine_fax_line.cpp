@@ -4,6 +4,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/fax/page_view_image.h"
+#include "kxdrv32/fax/received_fax_pdf.h"
 #include "kxdrv32/fax/received_page_printing.h"
 
 namespace fax {
@@ -23,6 +24,13 @@ void EngineFaxLine::PrintReceivedPage(const std::string& file, int page) {
     });
     fax::PrintReceivedPage(link_, settings, ctx_->sessionLog.autoAnswered != 0,
                            gLibraries.printFaxPage ? &PrintWithClientLibrary : nullptr, file, page);
+}
+
+void EngineFaxLine::ReceivedFileKept(const std::string& file) {
+    if (!pages_ || file.empty() || file != pages_->receivedPath) return;
+    // The TIFF stays beside the PDF while the pages printed on reception are still read from it.
+    pages_->callAnsweredAutomatically = ctx_->sessionLog.autoAnswered != 0 ? 1 : 0;
+    ConvertReceivedFaxToPdf(*pages_);
 }
 
 EngineFaxLine::~EngineFaxLine() { ::CloseViewMapping(ctx_); }

@@ -28,6 +28,9 @@ public:
     // the colour receiver, a page sent from its bitmap is published whole.
     void CreateViewMapping() override;
     void CloseViewMapping() override;
+    // A kept received document becomes a PDF where the line's settings ask for one; the PDF is
+    // then the session's message file.
+    void ReceivedFileKept(const std::string& file) override;
 
 private:
     LineContext* ctx_;

@@ -173,6 +173,7 @@ void PipelineReceivePages::SetModemCorrects(bool corrects) { pages_.received.mod
 
 void PipelineReceivePages::CloseDocument() {
     pages_.receivedMark.Release();
+    if (!pages_.receivedPath.empty()) keptFile_ = pages_.receivedPath;
     pages_.receivedPath.clear();
 }
 

@@ -50,8 +50,9 @@ public:
     void DeleteFile() override;
     void CloseDocument() override;
     void SetModemCorrects(bool corrects) override;
-    // The received file the call kept last; empty when it kept none.
-    const std::string& KeptFile() const { return keptFile_; }
+    // The received file the call kept last (the PDF made of it, where one was); empty when it
+    // kept none.
+    const std::string& KeptFile() const { return pages_.receivedPath.empty() ? keptFile_ : pages_.receivedPath; }
 
 private:
     FaxPages& pages_;

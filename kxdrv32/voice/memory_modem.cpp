@@ -145,7 +145,8 @@ bool SaveFaxMessage(MemoryDownload& d, const MemoryMessageHeader& h, const uint8
         fax::FinishReceivedPage(pages);
     }
     pagesDone = counters.documentPages;
-    if (ok && pagesDone > 0 && pages.settings.convert2Pdf) fax::ConvertReceivedFaxToPdf(pages);
+    // The message is the PDF once it is made (the TIFF may be gone then).
+    if (ok && pagesDone > 0 && fax::ConvertReceivedFaxToPdf(pages) == 1) file = pages.receivedPath;
     pages.receivedMark.Release();
     if (!ok || pagesDone == 0) {
         std::error_code ec;

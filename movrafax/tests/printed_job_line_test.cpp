@@ -17,9 +17,11 @@
 
 #include <cups/cups.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,7 @@
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/send_dialog.h"
+#include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
 #include "movrafax/switches.h"
 #include "movrafax/tests/run_support.h"
@@ -445,6 +448,52 @@ TEST_F(PrintedJobsOnTheLine, AfterManualSendModeTheNextPrintedJobGoesToTheLineWi
   EXPECT_TRUE(QTest::qWaitFor([] { return !WT_LineBusyWithSession(); }, 30000))
       << "state " << CurrentLineRecord->lineState << ", status " << CurrentLineRecord->statusCode;
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
+}
+
+// The naming page's outgoing settings name the printed fax: the printed document's own name from
+// the job's title, without its folders, its extension and the text to leave out, then the date in
+// the picture the page offers, as its sample shows it.
+TEST_F(PrintedJobsOnTheLine, APrintedDocumentIsNamedByTheOutgoingSettingsOfTheNamingPage) {
+  std::string sample;
+  {
+    TParamDialog dialog(*form_, form_.get());
+    dialog.Prepare(0);
+    dialog.show();
+    const auto set = [&](const char* name, bool on) {
+      auto* box = dialog.findChild<QCheckBox*>(name);
+      ASSERT_NE(box, nullptr) << name;
+      if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
+      EXPECT_EQ(box->isChecked(), on) << name;
+    };
+    set("cbUseDocName", true);
+    set("cbExtractFileName", true);
+    set("cbDelFileExt", true);
+    set("cbUseDate", true);
+    set("cbUseOldID", false);
+    dialog.findChild<QLineEdit*>("edDelText")->setText(" copy");
+    auto* dates = dialog.findChild<QComboBox*>("cbDateOut");
+    dates->setCurrentIndex(dates->findText("MM-dd-yyyy"));
+    sample = dialog.findChild<QLabel*>("lbDateOutEx")->text().toStdString();
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << ::testing::PrintToString(boxes_);
+  }
+  ASSERT_FALSE(sample.empty());
+  std::string shown;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    TSendDialog* wizard = form_->SendDialog();
+    if (!wizard || !wizard->isVisible() || !shown.empty()) return;
+    const auto* box = wizard->findChild<QComboBox*>("cbSendFileName");
+    if (!box || box->toolTip().isEmpty()) return;
+    shown = box->toolTip().toStdString();
+    QTest::mouseClick(wizard->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  user.start(100);
+  Print(home_ + "Reports/Quarterly report copy.pdf");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && !form_->SendDialog(); }, 180000))
+      << "prepared " << MainWorkBlock.CommandLineDocument << ", current " << CurrentLineBlock.LastFileName;
+  user.stop();
+  EXPECT_EQ(shown, data_ + "Out/Quarterly report {" + sample + "}.tif");
 }
 
 // A PDF that another program made and a plain text file, chosen in the wizard, go to the fax

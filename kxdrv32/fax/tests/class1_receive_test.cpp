@@ -249,6 +249,11 @@ TEST_F(Class1Receiving, TwoDocumentsOfACallGoIntoTwoFilesEachWithItsRecord) {
     EXPECT_EQ(line.documentsEnded[0].file, pages.documents[0].path);
     EXPECT_EQ(line.documentsEnded[0].result, kResultOk);
     EXPECT_EQ(call.documentsDone, 1);
+    // The first document is kept (and so converted where the settings ask) before its record is
+    // made; the last one is the session end's.
+    ASSERT_GE(line.documentSteps.size(), 2u);
+    EXPECT_EQ(line.documentSteps[0], "kept " + pages.documents[0].path);
+    EXPECT_EQ(line.documentSteps[1], "ended " + pages.documents[0].path);
 }
 
 TEST_F(Class1Receiving, ADcnBeforeAnyPageIsNoFaxConnection) {

@@ -371,6 +371,12 @@ TEST_F(Class2Sessions, EachDocumentAfterEomGoesToAFileOfItsOwnWithItsRecord) {
     EXPECT_EQ(line.documentsEnded[1].pages, 1);
     EXPECT_EQ(call.pagesDone, 1);
     EXPECT_EQ(call.documentsDone, 2);
+    // Each of them is kept (and so converted where the settings ask) before its record is made.
+    ASSERT_GE(line.documentSteps.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(line.documentSteps[2 * i], "kept " + receivePages.documents[i].path);
+        EXPECT_EQ(line.documentSteps[2 * i + 1], "ended " + receivePages.documents[i].path);
+    }
 }
 
 TEST_F(Class2Sessions, AReceptionEndsWithTheRightResultWhenTheCallBreaks) {

@@ -71,16 +71,19 @@ protected:
     // The remote on the line, and the line's modem port open on it in Class 1.
     void Start(std::vector<std::string> options) { Start(std::move(options), bench_); }
     // The same with a bench of the test's own: the line's port, open on an earlier bench, moves
-    // over to it.
-    void Start(std::vector<std::string> options, faxsim::BenchProcess& bench) {
+    // over to it. With `faxClass` 2 or 3 the bench's modem runs T.30 itself with the Class 2 or
+    // Class 2.0 command set, and the line probes it as its modem set-up does.
+    void Start(std::vector<std::string> options, faxsim::BenchProcess& bench, int faxClass = 1) {
         options.insert(options.end(), {"--timeout", "150"});
+        if (faxClass == 2) options.insert(options.end(), {"--class", "2"});
+        if (faxClass == 3) options.insert(options.end(), {"--class", "2.0"});
         std::string error;
         ASSERT_TRUE(bench.Start(options, &error)) << error;
         if (ctx_->modem.port) CloseModemPort(ctx_);
         ASSERT_EQ(platform::SetComPortDevice(kComPort, bench.Pty()), 0);
         ctx_->settings.comPort = kComPort;
         ASSERT_EQ(OpenModemPort(ctx_, kComPort), 0);
-        ASSERT_EQ(PrepareBenchModem(ctx_, 1, 0), 1);
+        ASSERT_EQ(PrepareBenchModem(ctx_, faxClass, 0), faxClass);
     }
 
     faxsim::RemoteResult RemoteResult() { return test::AwaitRemoteResult(bench_); }

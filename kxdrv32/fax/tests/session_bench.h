@@ -52,7 +52,9 @@ public:
     }
     void EndDocument(const std::string& file, int32_t result, int32_t pages) override {
         documentsEnded.push_back({file, result, pages});
+        documentSteps.push_back("ended " + file);
     }
+    void ReceivedFileKept(const std::string& file) override { documentSteps.push_back("kept " + file); }
     void PrintReceivedPage(const std::string&, int page) override { pageEvents.push_back("print " + std::to_string(page)); }
     void CreateViewMapping() override { pageEvents.push_back("view"); }
     void CloseViewMapping() override { pageEvents.push_back("view end"); }
@@ -66,6 +68,7 @@ public:
     std::vector<int> modes;
     std::vector<PageDisplay> pagesShown;
     std::vector<EndedDocument> documentsEnded;
+    std::vector<std::string> documentSteps;  // "kept <file>" and "ended <file>" in their order
     std::vector<std::string> pageEvents;  // page views made and ended, pages printed
     bool hungUp = false;
 };

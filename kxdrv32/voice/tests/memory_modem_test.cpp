@@ -240,6 +240,20 @@ TEST_F(MemoryModem, AFaxMessageBecomesAReceivedFaxDocumentBeforeTheMemoryIsClear
     EXPECT_TRUE(Sim().MemoryCleared());
 }
 
+TEST_F(MemoryModem, WithPdfChosenAStoredFaxBecomesAPdfThatItsRecordNames) {
+    ctx->settings.convert2Pdf = 1;
+    const std::vector<Raster> pages = {kxcore32::testing::TextRaster(500, 1), kxcore32::testing::TextRaster(300, 2)};
+    Store({{1, 2, "REMOTE FAX  ", 254, StoredFax(pages)}});
+    ASSERT_EQ(voice::DownloadMemoryModemMessages(*d_, voice::kMemoryDownload | voice::kMemoryClear), 0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(records[0].second).extension(), ".pdf");
+    std::string info;
+    EXPECT_EQ(kxcore32::testing::RunTool("pdfinfo '" + records[0].second + "'", &info), 0) << info;
+    EXPECT_NE(info.find("\nPages:           2\n"), std::string::npos) << info;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "In" / "f1.tif")) << "only the PDF stays";
+    EXPECT_TRUE(Sim().MemoryCleared());
+}
+
 TEST_F(MemoryModem, AFaxThatCannotBeReadIsNotLostByClearing) {
     Store({{2, 6, "5551234"}, {1, 1, "REMOTE FAX"}});  // its data is no fax page
     ASSERT_EQ(voice::DownloadMemoryModemMessages(*d_, voice::kMemoryDownload | voice::kMemoryClear), 0);

@@ -12,11 +12,13 @@
 #include <QTest>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "client/common/main_ini.h"
@@ -34,11 +36,13 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/message_rule_file.h"
+#include "movrafax/settings/pages/page_file_naming.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/run_command.h"
 
@@ -108,9 +112,42 @@ class SettingsPagesLine : public fax::test::LineSession {
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
-  // The engine reads the file as at a line's start; the bench keeps its port and folder.
+  // The incoming name made of the `parts` (kInPhone, kInCsi, kInDate, kInNumber; one running
+  // number for faxes and voice) with the date in `picture`; the page's sample of the date.
+  static std::string IncomingName(TParamDialog& d, int32_t parts, const char* picture) {
+    C<QCheckBox>(d, "cbRecPhone")->setChecked(parts & kInPhone);
+    C<QCheckBox>(d, "cbRecCSI")->setChecked(parts & kInCsi);
+    C<QCheckBox>(d, "cbRecDate")->setChecked(parts & kInDate);
+    C<QCheckBox>(d, "cbRecNum")->setChecked(parts & kInNumber);
+    C<QCheckBox>(d, "cbRecNumSep")->setChecked(false);
+    auto* dates = C<QComboBox>(d, "cbDateIn");
+    dates->setCurrentIndex(dates->findText(picture));
+    return C<QLabel>(d, "lbDateInEx")->text().toStdString();
+  }
+  // The rule page set to mail each received fax, attached, to office@example.org.
+  static void MailReceivedFaxes(TParamDialog& d) {
+    C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
+    auto* action = C<QComboBox>(d, "cbAction");
+    action->setCurrentIndex(action->findData(kRuleMail));
+    C<QCheckBox>(d, "cbAttach")->setChecked(true);
+    C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
+    C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+  }
+  // A fax of `pages` pages from `ident` on a bench in Class `faxClass`, received by the line.
+  void ReceiveFax(int pages, const char* ident, int faxClass, std::string* received) {
+    const std::string source = folder_.File("source.tif");
+    ASSERT_TRUE(fax::test::WritePatternTiff(source, pages, 160));
+    Start({"--mode", "call", "--tx", source, "--ident", ident}, bench_, faxClass);
+    ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
+    bench_.WaitExit(20000);
+    ASSERT_EQ(ctx_->session.pagesReceived, pages) << EngineLog();
+    *received = ctx_->session.receivedFile;
+  }
+  // The engine reads the file as at a line's start, by the reader its start settings choose;
+  // the bench keeps its port and folder.
   void EngineReadsTheSettings() {
-    ASSERT_EQ(ReadLineSettingsProfile(ctx_), 0);
+    ReadStartSettings();
+    ReloadLineSettings(ctx_);
     fax::test::ConfigureBenchLine(ctx_, "ENGINE 1", folder_.Path() + "/in/");
   }
 
@@ -121,32 +158,15 @@ class SettingsPagesLine : public fax::test::LineSession {
 TEST_F(SettingsPagesLine, AFaxIsNamedAsTheSampleSaysAndMailedThroughTheTypedLogin) {
   std::string sample;
   Dialog([&](TParamDialog& d) {
-    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
-    C<QCheckBox>(d, "cbRecCSI")->setChecked(false);
-    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNum")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNumSep")->setChecked(false);
-    auto* dates = C<QComboBox>(d, "cbDateIn");
-    dates->setCurrentIndex(dates->findText("dd-MM-yyyy"));
-    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
-    C<QCheckBox>(d, "cbEM_ExecTask")->setChecked(true);
-    auto* action = C<QComboBox>(d, "cbAction");
-    action->setCurrentIndex(action->findData(kRuleMail));
-    C<QCheckBox>(d, "cbAttach")->setChecked(true);
-    C<QLineEdit>(d, "edEMailFrom")->setText("fax@example.org");
-    C<QLineEdit>(d, "edEMail_ICQ")->setText("office@example.org");
+    sample = IncomingName(d, kInDate | kInNumber, "dd-MM-yyyy");
+    MailReceivedFaxes(d);
   });
   ASSERT_FALSE(sample.empty());
   EngineReadsTheSettings();
   EXPECT_EQ(gEngine.settings.eMailOption & 2, 2);
 
-  std::string source = folder_.File("source.tif");
-  ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, 160));
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE 7"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  ASSERT_EQ(ctx_->session.pagesReceived, 2);
-  const std::string received = ctx_->session.receivedFile;
-  bench_.WaitExit(20000);
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(2, "REMOTE 7", 1, &received));
   EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).tif") << received;
   EXPECT_EQ(std::filesystem::path(received).parent_path().string() + "/", folder_.Path() + "/in/");
   ASSERT_TRUE(std::filesystem::exists(received));
@@ -184,22 +204,10 @@ namespace {
 // The station's identifier and the date, without a running number: the name the parts give.
 TEST_F(SettingsPagesLine, TheStationAndDatePartsNameTheFax) {
   std::string sample;
-  Dialog([&](TParamDialog& d) {
-    C<QCheckBox>(d, "cbRecPhone")->setChecked(false);
-    C<QCheckBox>(d, "cbRecCSI")->setChecked(true);
-    C<QCheckBox>(d, "cbRecDate")->setChecked(true);
-    C<QCheckBox>(d, "cbRecNum")->setChecked(false);
-    auto* dates = C<QComboBox>(d, "cbDateIn");
-    dates->setCurrentIndex(dates->findText("yyyy-MM-dd"));
-    sample = C<QLabel>(d, "lbDateInEx")->text().toStdString();
-  });
+  Dialog([&](TParamDialog& d) { sample = IncomingName(d, kInCsi | kInDate, "yyyy-MM-dd"); });
   EngineReadsTheSettings();
-  std::string source = folder_.File("source.tif");
-  ASSERT_TRUE(fax::test::WritePatternTiff(source, 1, 160));
-  Start({"--mode", "call", "--tx", source, "--ident", "REMOTE7"});
-  ASSERT_EQ(gLineJobs.receiveFax(ctx_, fax::kReceiveWaitForCall), 0) << EngineLog();
-  bench_.WaitExit(20000);
-  const std::string received = ctx_->session.receivedFile;
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(1, "REMOTE7", 1, &received));
   EXPECT_EQ(std::filesystem::path(received).filename().string(), "#REMOTE7 {" + sample + "}.tif") << received;
   EXPECT_TRUE(std::filesystem::exists(received)) << received;
 }
@@ -375,6 +383,126 @@ TEST_F(SettingsPagesLine, AReceivedFaxLandsInTheFolderOfTheServiceFoldersPage) {
   EXPECT_EQ(std::filesystem::path(two).parent_path().string() + "/", second) << two;
   EXPECT_TRUE(std::filesystem::exists(two)) << two;
   EXPECT_TRUE(std::filesystem::exists(one)) << "the first fax stays in its folder";
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// What the engine hands the log book, kept, then written as ever.
+std::vector<TLogRecord> gRecordsWritten;
+WriteReportFn* gLogBookWriter = nullptr;
+int32_t KeepAndWriteReport(TLogRecord* record) {
+  gRecordsWritten.push_back(*record);
+  return gLogBookWriter ? gLogBookWriter(record) : 0;
+}
+
+// With PDF chosen on the received-fax format page, a fax from a real fax machine lands as a PDF
+// of its pages under the name the naming page's sample shows, no TIFF of it stays, and the log
+// book's record names the PDF; the same on a modem that runs T.30 itself (Class 2).
+class SettingsPagesPdfLine : public SettingsPagesLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SettingsPagesPdfLine, AReceivedFaxLandsAsAPdfUnderTheSamplesNameAndItsRecordNamesIt) {
+  std::string sample;
+  Dialog([&](TParamDialog& d) {
+    C<QRadioButton>(d, "rbPDF")->setChecked(true);
+    sample = IncomingName(d, kInDate | kInNumber, "dd-MM-yyyy");
+  });
+  ASSERT_FALSE(sample.empty());
+  EngineReadsTheSettings();
+  ASSERT_EQ(ctx_->settings.convert2Pdf, 1);
+
+  std::string received;
+  ASSERT_NO_FATAL_FAILURE(ReceiveFax(2, "REMOTE 7", GetParam(), &received));
+  EXPECT_EQ(std::filesystem::path(received).filename().string(), "{" + sample + "} (1).pdf") << EngineLog();
+  platform::CommandOutput info;
+  ASSERT_EQ(platform::RunCommand({"pdfinfo", received}, &info), 0) << info.err;
+  EXPECT_NE(info.out.find("\nPages:           2\n"), std::string::npos) << info.out;
+  std::vector<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() + "/in/"))
+    inFolder.push_back(entry.path().string());
+  EXPECT_EQ(inFolder, std::vector<std::string>{received}) << "the TIFF goes once the PDF is written";
+
+  gRecordsWritten.clear();
+  gLogBookWriter = gLibraries.writeReport;
+  gLibraries.writeReport = &KeepAndWriteReport;
+  ctx_->sessionLog.autoAnswered = 1;
+  EndSession(ctx_, 0, kSessionIncoming, 0);
+  gLibraries.writeReport = gLogBookWriter;
+  ASSERT_EQ(gRecordsWritten.size(), 1u) << EngineLog();
+  const TLogRecord& record = gRecordsWritten[0];
+  EXPECT_EQ(platform::Cp1251ToUtf8(std::string_view(record.FileName, strnlen(record.FileName, sizeof record.FileName))),
+            received);
+  EXPECT_EQ(record.Pages, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaxClass, SettingsPagesPdfLine, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Class" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// With SSL on the mail page (a login ticks it), a server that offers no encryption gets neither
+// the login nor the letter: the delivery fails and the log says the settings ask for encryption.
+// With SSL switched off (the user agreed to the page's question) the login still never goes in
+// the clear.
+TEST_F(SettingsPagesLine, AServerWithoutEncryptionNeverGetsTheLogin) {
+  const struct {
+    const char* name;
+    bool ssl;
+    const char* logged;
+  } cases[] = {
+      {"SSL on", true, "offers no encryption: SMTPSSL asks for it"},
+      {"SSL off", false, "offers no encryption: the login is not sent over a plain connection"},
+  };
+  const std::string received = folder_.Path() + "/in/f0000001.tif";
+  ASSERT_TRUE(fax::test::WritePatternTiff(received, 1, 160));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(data_ + "Spool", error))
+      std::filesystem::remove(entry.path(), error);
+    kxtest::SmtpServer server("accept");
+    boxes_.clear();
+    Dialog([&](TParamDialog& d) {
+      MailReceivedFaxes(d);
+      C<QLineEdit>(d, "edSMTP")->setText("127.0.0.1");
+      auto* login = C<QCheckBox>(d, "cbAut");
+      if (!login->isChecked()) QTest::mouseClick(login, Qt::LeftButton);
+      auto* ssl = C<QCheckBox>(d, "cbSSL");
+      EXPECT_TRUE(ssl->isChecked()) << "a login asks for an encrypted connection";
+      if (ssl->isChecked() != c.ssl) QTest::mouseClick(ssl, Qt::LeftButton);
+      C<QLineEdit>(d, "edPort")->setText(QString::number(server.port()));
+      C<QLineEdit>(d, "edAutLogin")->setText("fax-user");
+      C<QLineEdit>(d, "edAutPassword")->setText("s3cret word");
+    });
+    EXPECT_EQ(boxes_.size(), c.ssl ? 0u : 1u) << "unticking SSL asks first";
+    EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadInt("EMail", "SMTPSSL", -1), c.ssl ? 1 : 0);
+    EngineReadsTheSettings();
+    EXPECT_EQ(gEngine.settings.smtpSsl, c.ssl ? 1 : 0);
+
+    ctx_->session.receivedFile = received;
+    ctx_->session.pagesReceived = 1;
+    ctx_->sessionLog.autoAnswered = 1;
+    EndSession(ctx_, 0, kSessionIncoming, 0);
+    EXPECT_EQ(SendEmailTasks(ctx_, SendUnverified), 0);
+    const std::string transcript = server.Transcript();
+    EXPECT_NE(transcript.find("plain EHLO"), std::string::npos) << "the server was asked\n" << transcript;
+    EXPECT_EQ(transcript.find("AUTH"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("MAIL"), std::string::npos) << transcript;
+    EXPECT_EQ(server.Credentials(), "");
+    EXPECT_FALSE(std::filesystem::exists(server.Message(1, ".att0")));
+    // Long lines whole, as the log ring continues them.
+    const std::string log = std::regex_replace(EngineLog(), std::regex("\n[0-9:.]+ \\+ "), "");
+    EXPECT_NE(log.find("@ Email To: office@example.org Error " + std::to_string(kMailNotEncrypted)), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include "client/common/lang_unit.h"
+#include "client/common/tests/private_cups.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -694,6 +695,85 @@ TEST_F(PagesRoundTripTest, ATestReceiptWithoutAPrinterNamesThePrintingPage) {
   EXPECT_EQ(Key("Print", "PrintTo"), "<absent>");
   EXPECT_TRUE(C<QPushButton>(dialog, "btnTestPtintTT")->isEnabled());
   dialog.reject();
+}
+
+// The checked fields of a column as the page lists them, by their captions.
+std::vector<std::string> CheckedCaptions(QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) out.push_back(list->item(i)->text().toStdString());
+  return out;
+}
+
+// The test receipt on a queue of a print server of the test's own, after the user rearranged the
+// fields: poppler reads the made-up send's number and names, each column's checked fields in
+// the page's order, and no field switched off.
+TEST_F(PagesRoundTripTest, ATestReceiptHoldsTheChosenFieldsInTheChosenOrder) {
+  kx::testing::TPrivateCups cups(folder_.path());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string jobs = cups.AddFileQueue("Receipts");
+  // The common library finds the data folder as the suite's programs do, by the registry.
+  const std::string registry = folder_.path() + "registry.ini";
+  platform::IniFile(registry).WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", folder_.path());
+  platform::testing::ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
+  folder_.Write("movrafax.ini", "[Print]\r\nPrintTo=Receipts\r\n");
+  WT_LoadLineSettings();
+  ASSERT_TRUE(WT_BindLibraries(kx::ProgramPath));
+  TParamDialog dialog(host_);
+  dialog.Prepare(0);
+  dialog.show();
+  QListWidget* left = C<QListWidget>(dialog, "clbPrintFields");
+  QListWidget* right = C<QListWidget>(dialog, "clbPrintFieldsR");
+  const auto click = [&](const char* button, int times) {
+    for (int i = 0; i < times; ++i) QTest::mouseClick(C<QToolButton>(dialog, button), Qt::LeftButton);
+  };
+  left->setCurrentRow(3);  // the addressee's number to the top
+  click("sbTTUp", 3);
+  left->item(2)->setCheckState(Qt::Unchecked);  // the page count off
+  left->clearSelection();
+  right->setCurrentRow(4);  // error correction on, to the top
+  right->item(4)->setCheckState(Qt::Checked);
+  click("sbTTUp", 4);
+  right->setCurrentRow(1);  // the time over to the left
+  click("sbTTLeft", 1);
+  ASSERT_EQ(Column(left), "3,1,-6,5,-8,-9,-7,-12,2");
+  ASSERT_EQ(Column(right), "13,11,4,15,-10,-14");
+  const std::vector<std::string> leftShown = CheckedCaptions(left), rightShown = CheckedCaptions(right);
+  QTest::mouseClick(C<QPushButton>(dialog, "btnTestPtintTT"), Qt::LeftButton);
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  EXPECT_EQ(Key("TransTicket", "TicketFieldsL"), "3,1,-6,5,-8,-9,-7,-12,2") << "the layout is written first";
+  ASSERT_TRUE(cups.Idle()) << cups.Log();
+  ASSERT_TRUE(platform::testing::WaitFor(
+      [&] { return std::filesystem::exists(jobs) && std::filesystem::file_size(jobs) > 0; }, std::chrono::seconds(30)))
+      << cups.Log();
+  dialog.reject();
+
+  const std::string text = kx::testing::ToolOutput("pdftotext -layout '" + jobs + "' -");
+  EXPECT_NE(text.find("123-45-67"), std::string::npos) << text;
+  EXPECT_NE(text.find("Test"), std::string::npos) << text;
+  // Each caption's line, and whether it stands in the left or the right column.
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto place = [&](const std::string& caption) -> std::pair<int, bool> {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QString line = QString::fromStdString(lines[i]);
+      const qsizetype at = line.indexOf(QString::fromStdString(caption + ":"));
+      if (at >= 0) return {static_cast<int>(i), at > 20};
+    }
+    return {-1, false};
+  };
+  for (const auto& [shown, isRight] : {std::pair{leftShown, false}, std::pair{rightShown, true}}) {
+    int previous = -1;
+    for (const std::string& caption : shown) {
+      const auto [line, inRight] = place(caption);
+      ASSERT_GE(line, 0) << caption << " printed\n" << text;
+      EXPECT_EQ(inRight, isRight) << caption << "\n" << text;
+      EXPECT_GT(line, previous) << caption << " below the field before it\n" << text;
+      previous = line;
+    }
+  }
+  EXPECT_EQ(place("Число страниц").first, -1) << "a field switched off is not printed\n" << text;
 }
 
 }  // namespace
