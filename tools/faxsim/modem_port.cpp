@@ -4,15 +4,18 @@
 #include <spandsp.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "tools/faxsim/identification.h"
 
@@ -30,7 +33,27 @@ constexpr size_t kReadAhead = 1024;
 
 ModemPort::ModemPort(PortOptions options, PortLine line) : options_(std::move(options)), line_(std::move(line)) {}
 
+// What the modem said last is still to be read when the bench ends: a pseudo-terminal drops the
+// unread input when its far end closes, and a terminal that never saw the last answer would
+// rightly take the port for dead. So the port stays until the terminal has read it (or a while).
+void ModemPort::WaitTerminalRead() {
+    Flush();
+    const int terminal = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (terminal < 0) {
+        // The terminal holds the port exclusively, which shuts out all but root: a moment's grace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return;
+    }
+    // Bytes written to the pseudo-terminal reach the terminal's queue a moment later.
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    int unread = 0;
+    do std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (ioctl(terminal, FIONREAD, &unread) == 0 && unread > 0 && Clock::now() < end);
+    close(terminal);
+}
+
 ModemPort::~ModemPort() {
+    if (master_ >= 0 && seen_ && !gone_) WaitTerminalRead();
     class2_.reset();
     if (modem_) t31_free(modem_);
     if (heldSlave_ >= 0) close(heldSlave_);

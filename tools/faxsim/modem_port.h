@@ -94,6 +94,7 @@ public:
     int Underruns() const { return underruns_; }
 
 private:
+    void WaitTerminalRead();
     static int AtTx(at_state_s*, void* user, const uint8_t* buf, size_t len);
     static int ModemControl(t31_state_s*, void* user, int op, const char* num);
     void ReadTerminal();

@@ -55,7 +55,7 @@ const ExitCase kExits[] = {
     // The modem gives up the silent call after its carrier wait and stays (a second call would
     // follow), so its NO CARRIER is read. A bench that ends with its one call closes the terminal
     // at once, and a terminal's unread input is lost with its far end: that is a port gone.
-    {"SendNoFaxAnswer", true, {"--silent", "--calls", "2"}, {}, kResultNoFaxAnswer, 0},
+    {"SendNoFaxAnswer", true, {"--silent"}, {}, kResultNoFaxAnswer, 0},
     {"SendDcnAfterDis", true, {"--refuse"}, {}, kResultNoFaxConnection, 14400},
     {"SendFttAtLowestRate", true, {"--line-cap", "2000"}, {{"Modem1", "MinSendRate", "1"}}, kResultNoFaxConnection, 9600},
     // The line dies in the page: the post-page message gets no answer. Now and then the modem of
