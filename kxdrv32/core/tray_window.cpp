@@ -10,6 +10,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/ring_sound.h"
+#include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/settings/engine_settings.h"
@@ -164,6 +165,7 @@ void StopAllLines(uint32_t tray) {
 void TrayDestroyed(uint32_t tray) {
   platform::KillTimer(tray, kEngineTimerId);
   LineContext* mainContext = gEngine.contexts[0];
+  EndEmailDelivery();
   FlushLog(mainContext, kFlushSessionEnd);
   FlushLog(mainContext, kFlushProgramStopped);
   TrayIcon(TrayIconAction::kDelete, kIconIdle, {});

@@ -35,6 +35,12 @@ namespace {
 constexpr int32_t kEventTaskFile = 141;
 static_assert(kMailNotEncrypted == 1000 + CURLE_USE_SSL_FAILED);
 constexpr uint32_t kFlag2Delivered = 1u << 27;
+constexpr int32_t kMailStopped = 1000 + CURLE_ABORTED_BY_CALLBACK;
+
+// The engine is ending: no delivery starts, and a letter under way is broken off.
+std::atomic<bool> gDeliveryEnding{false};
+
+int StopWhenEnding(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return gDeliveryEnding ? 1 : 0; }
 
 template <size_t N>
 std::string Text(const char (&field)[N]) {
@@ -116,6 +122,8 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenEnding);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   const std::string mailFrom = "<" + from + ">";
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
   curl_slist* rcpt = curl_slist_append(nullptr, ("<" + to + ">").c_str());
@@ -170,6 +178,15 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
 
 std::mutex gDeliveryLock;  // one delivery at a time
 std::atomic<bool> gDeliveryBusy{false};
+std::mutex gDeliveryThreadLock;
+// The last delivery's thread, joined before the next starts and at the engine's end; an exit on
+// another road lets it go as before rather than end the process over it.
+struct DeliveryThread {
+  std::thread thread;
+  ~DeliveryThread() {
+    if (thread.joinable()) thread.detach();
+  }
+} gDelivery;
 std::atomic<int64_t> gNextDeliveryMs{0};  // steady clock
 
 int64_t NowMs() {
@@ -316,7 +333,7 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
     maxAttempts = gEngine.settings.eMailMaxAtt;
   }
   for (const std::string& file : files) {
-    if (ctx->requestWord == kRequestLineClosing) {
+    if (ctx->requestWord == kRequestLineClosing || gDeliveryEnding) {
       LogText(ctx, "@ EMail User's Stop");
       break;
     }
@@ -388,7 +405,9 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
                            (settings.ssl != 0 ? "SMTPSSL asks for it"
                                               : "the login is not sent over a plain connection (SMTPPlainAuth=1 of "
                                                 "[EMail] allows it)"));
-        if (task->attempts >= maxAttempts) {
+        if (task->result == kMailStopped && gDeliveryEnding) {
+          remaining.push_back(*task);  // broken off by the engine's end: not an attempt of its own
+        } else if (task->attempts >= maxAttempts) {
           WriteBackEmailResult(ctx, *task);
           LogText(ctx, "@ The number of attempts (" + std::to_string(maxAttempts) + ") is exhausted");
         } else if (IsFinalSmtpError(task->result)) {
@@ -433,17 +452,20 @@ int StartEmailDelivery(LineContext* ctx) {
   }
   if (!(option & 1)) return 4;
   if (!host) return 5;
-  if (gDeliveryBusy.exchange(true)) return 2;
+  std::lock_guard threadLock(gDeliveryThreadLock);
+  if (gDeliveryEnding || gDeliveryBusy.exchange(true)) return 2;
   int result = 0;
   if (permanent) {
     LogText(ctx, "@ Internet Permanent connection");
     try {
-      std::thread([ctx] {
+      // The last delivery has done its work (it was not busy): its thread is ending.
+      if (gDelivery.thread.joinable()) gDelivery.thread.join();
+      gDelivery.thread = std::thread([ctx] {
         SendEmailTasks(ctx);
         SetNextDelivery();
         FlushLog(ctx, kFlushSessionEnd);
         gDeliveryBusy = false;
-      }).detach();
+      });
     } catch (const std::system_error&) {
       LogText(ctx, "!! The e-mail delivery thread could not be started");
       gDeliveryBusy = false;
@@ -459,6 +481,16 @@ int StartEmailDelivery(LineContext* ctx) {
 }
 
 bool EmailDeliveryRunning() { return gDeliveryBusy; }
+
+void EndEmailDelivery() {
+  std::thread delivery;
+  {
+    std::lock_guard threadLock(gDeliveryThreadLock);
+    gDeliveryEnding = true;
+    delivery = std::move(gDelivery.thread);
+  }
+  if (delivery.joinable()) delivery.join();
+}
 
 void DeliverWaitingEmail(LineContext* ctx) {
   if (NowMs() < gNextDeliveryMs || !EmailTasksPending()) return;

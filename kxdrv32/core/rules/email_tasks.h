@@ -59,10 +59,15 @@ int SendEmailTasks(LineContext* ctx, const SendMailsFn& send = SendMailsSmtp);
 bool EmailTasksPending();
 
 // Starts a delivery on a thread of its own: 0 started, 1 the dial-up connection it needs is not
-// available here, 2 a delivery runs already, 4 delivery is off (EMailOption bit 0), 5 no SMTP host.
-// The delivery speaks only to the network: a call on any line goes on undisturbed.
+// available here, 2 a delivery runs already or the engine is ending, 4 delivery is off
+// (EMailOption bit 0), 5 no SMTP host. The delivery speaks only to the network: a call on any
+// line goes on undisturbed.
 int StartEmailDelivery(LineContext* ctx);
 bool EmailDeliveryRunning();
+// At the engine's end, before the lines and libraries go: no delivery starts any more, a letter
+// under way is broken off and stays waiting (its attempt not counted), and the delivery's thread
+// has ended on return.
+void EndEmailDelivery();
 // The line thread's hook after each job: starts a delivery when tasks wait and the repeat interval
 // (EMailRepInterval minutes) since the last one has passed.
 void DeliverWaitingEmail(LineContext* ctx);

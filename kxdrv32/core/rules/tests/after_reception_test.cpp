@@ -1,6 +1,9 @@
 // The message rules at a session's end and the e-mail delivery, against a real SMTP exchange
 // with a small server of the test's own on the loopback address.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -359,6 +362,43 @@ TEST_F(AfterReceptionTest, DeliveryStartsOnlyWhenSwitchedOnAndOverAPermanentConn
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(server.Message(1, ".att0")); }, std::chrono::seconds(30)));
   // The delivery thread ends by itself.
   EXPECT_TRUE(WaitUntil([] { return !EmailDeliveryRunning(); }, std::chrono::seconds(30)));
+}
+
+// The engine's end breaks off a letter to a server that never greets (the mailer would wait ten
+// minutes for it) and waits for the delivery's thread; the letter stays for the next start, its
+// attempts as they were, and no delivery starts any more.
+TEST_F(AfterReceptionTest, TheEnginesEndBreaksOffADeliveryAndKeepsItsLetter) {
+  WriteRules(kMailRule);
+  ReceiveFax();
+  ASSERT_EQ(SpoolFiles(".kxj").size(), 1u);
+  const int32_t attempts = Tasks(SpoolFiles(".kxj")[0])[0].attempts;
+
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  gEngine.settings.eMailOption = 3;
+  gEngine.settings.inetPresent = 1;
+  gEngine.settings.smtpPort = ntohs(address.sin_port);
+  ASSERT_EQ(StartEmailDelivery(ctx), 0);
+  pollfd called{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&called, 1, 60000), 1) << "the delivery never called the server";
+
+  EndEmailDelivery();
+  EXPECT_FALSE(EmailDeliveryRunning());
+  const std::vector<fs::path> waiting = SpoolFiles(".kxj");
+  ASSERT_EQ(waiting.size(), 1u);
+  const std::vector<EmailTaskRecord> tasks = Tasks(waiting[0]);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].attempts, attempts);
+  EXPECT_FALSE(Records()[0].Flags2 & (1u << 27));
+  EXPECT_EQ(StartEmailDelivery(ctx), 2);
+  close(listener);
 }
 
 TEST_F(AfterReceptionTest, MoveLeavesTheMessageInPlaceWhenItsCopyFails) {
