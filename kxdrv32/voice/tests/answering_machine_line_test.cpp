@@ -171,9 +171,12 @@ TEST_P(AnsweringMachineOnEveryModem, ACallerWithCallerIdHearsTheGreetingAndLeave
     Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     std::string shownNumber;
     std::thread watch([&] {
+        // Until the number shows, or the line's thread has run and ended (it may not have begun yet).
+        bool ran = false;
         WaitUntil([&] {
             shownNumber = Text(ctx_->statusRecord->phoneNumber, sizeof ctx_->statusRecord->phoneNumber);
-            return !shownNumber.empty() || ctx_->threadMode == 0;
+            ran = ran || ctx_->threadMode != 0;
+            return !shownNumber.empty() || (ran && ctx_->threadMode == 0);
         }, std::chrono::seconds(60));
     });
     WaitForOneCall(6, "5551234");
