@@ -528,6 +528,8 @@ bool TMainWindowLB::DefaultHandler(uint32_t message, uint64_t wParam, int64_t lP
       }
     }
     LogFileAge = Access.FileAge();
+    // Reads were refused while the change ran: the current record's commands are read again.
+    RefreshCurrentRecord();
     return true;
   }
   if (message == registered_[rmCheckFileExist]) {
