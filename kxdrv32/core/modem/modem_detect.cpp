@@ -394,7 +394,6 @@ int Identify(LineContext* ctx, int voiceMode, IdentTexts* t) {
 
 // --- Exchanges ---
 
-bool ModemResultFatal(int rc) { return rc == kModemAborted || rc == kModemPortError; }
 bool ModemOnTapiLine(const LineContext* ctx) { return ctx->modem.portNumber == 0; }
 
 void SetModemStatus(LineContext* ctx, int code) {

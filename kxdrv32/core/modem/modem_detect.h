@@ -106,8 +106,6 @@ bool ResponseEchoes(const LineContext* ctx, std::string_view command);
 // Reads up to `maxLines` answer lines of `ticks` each, handing each to `onLine`, until "OK" or
 // "ERROR" (also handed on). 0 at the final line or the limit; a failed read gives its result.
 int ReadAnswerLines(LineContext* ctx, int maxLines, int ticks, const std::function<void(std::string_view)>& onLine);
-// The port failed or the line was asked to stop: nothing more can be sent.
-bool ModemResultFatal(int rc);
 // The line's modem is reached through a telephony line, not a COM port.
 bool ModemOnTapiLine(const LineContext* ctx);
 // The status code of the line record.

@@ -379,7 +379,7 @@ int PrepareWaiting(LineContext* ctx, int faxClass) {
   if (int rc = LoadVoiceCommandSet(ctx, false); rc != 0) return rc;
   if (faxClass == kClassNone) return kModemOk;
   int rc = ProbeFaxClass(ctx, CompletedClass(ctx, faxClass));
-  if (rc == kModemAborted || rc == kModemPortError) return rc;
+  if (ModemResultFatal(rc)) return rc;
   return rc < 0 ? 1 : kModemOk;
 }
 

@@ -165,7 +165,7 @@ int ReadModemResponse(LineContext* ctx, int timeout) {
     if (byte == kCr || byte == kLf || byte == kXon || byte == kXoff) continue;
     if (byte != kDle) break;
     int code = ModemReadByte(ctx, kDleCodeTicks);
-    if (code == kModemAborted || code == kModemPortError) return code;
+    if (ModemResultFatal(code)) return code;
     if (code < 0) continue;
     HandleDleEvent(ctx, code);
     if (IsRingLetter(ctx, code)) {
@@ -203,7 +203,7 @@ int ReadModemResponse(LineContext* ctx, int timeout) {
     }
     if (byte == kDle) {
       int code = ModemReadByte(ctx, kDleCodeTicks);
-      if (code == kModemAborted || code == kModemPortError) return code;
+      if (ModemResultFatal(code)) return code;
       if (code < 0) continue;
       HandleDleEvent(ctx, code);
       if (IsRingLetter(ctx, code)) {
@@ -244,7 +244,7 @@ int ModemSendCommand(LineContext* ctx, const char* command) {
     if (byte < 0) return byte;
     if (byte == kDle) {
       int code = ModemReadByte(ctx, kDleCodeTicks);
-      if (code == kModemAborted || code == kModemPortError) return code;
+      if (ModemResultFatal(code)) return code;
       if (code >= 0) HandleDleEvent(ctx, code);
       continue;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "kxdrv32/fax/fax_results.h"
 #include "platform/serial/serial_port.h"
 
 struct LineContext;
@@ -17,11 +18,16 @@ struct LineContext;
 constexpr int kModemOk = 0;
 constexpr int kModemOutputTimeout = -2;  // output not written within its limit
 constexpr int kModemRejected = -3;       // "NO ...", "ERROR" or "+CME ERROR"
-// -1 (result detail 21): the port failed, the device is gone or refuses I/O. No other layer uses it.
+// -1 (result detail 21): the port failed, the device is gone or refuses I/O (the fax layer's
+// kPortFailed).
 constexpr int kModemPortError = -1;
 constexpr int kModemTimeout = -6;        // no byte or no complete line in time
 constexpr int kModemAborted = -9999;     // the line was asked to stop; the modem was hung up
 constexpr int kPortOpenFailed = -11111;  // the port could not be opened or set up
+
+// The line was interrupted or the port failed: nothing more comes from the modem, and a wait
+// ends at once (the fax layer's own test, on the same codes).
+constexpr bool ModemResultFatal(int rc) { return fax::PortStopped(rc); }
 
 // Result details of this layer.
 constexpr int kDetailClassRefused = 6;
