@@ -13,7 +13,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/codepage/codepage.h"
 
 namespace kxmanager {

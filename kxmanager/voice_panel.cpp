@@ -25,7 +25,7 @@
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "client/common/program_launch.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/page_viewer.h"

@@ -10,7 +10,7 @@
 #include "client/common/engine_command.h"
 #include "client/common/main_ini.h"
 #include "kxcore32/voice/chip_profile.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 namespace kxmanager {
 

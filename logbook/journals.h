@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "logbook/log_book_access.h"
 #include "logbook/viewer_mode.h"
 

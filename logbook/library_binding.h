@@ -15,7 +15,7 @@
 #include "client/kxcommon/kxcommon.h"
 #include "client/kxcovpg/kxcovpg.h"
 #include "client/kxlib/kxlib.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "client/common/paths.h"
 #include "kxcore32/kxcore32.h"
 #include "logbook/network_records.h"

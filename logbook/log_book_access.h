@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/common/log_lock.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace logbook {
 

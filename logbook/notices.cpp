@@ -3,7 +3,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "logbook/library_binding.h"
 #include "logbook/logbook_messages.h"
 #include "platform/msg/msg.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/gdi/gdi_types.h"
 
 class QLabel;

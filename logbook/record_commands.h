@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/common/cover_page_mapping.h"
-#include "client/kxabon/book_records.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/book_records.h"
+#include "shared_records/logbook_record.h"
 #include "kxcore32/imaging/header_params.h"
 
 namespace logbook {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "logbook/row_cache_entry.h"
 #include "logbook/viewer_mode.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "logbook/log_book_access.h"
 #include "logbook/record_texts.h"
 #include "logbook/row_cache_entry.h"

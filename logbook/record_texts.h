@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/kxlib/kxlib.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "logbook/row_cache_entry.h"
 #include "logbook/viewer_mode.h"
 

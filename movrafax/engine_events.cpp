@@ -9,7 +9,7 @@
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "client/common/short_string.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/program_settings.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings_store.h"

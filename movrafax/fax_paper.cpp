@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kxdrv32/core/line_record.h"
-#include "kxdrv32/core/page_view_rows.h"
+#include "shared_records/line_record.h"
+#include "shared_records/page_view_rows.h"
 #include "movrafax/background_gradient.h"
 #include "movrafax/library_binding.h"
 

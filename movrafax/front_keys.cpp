@@ -20,7 +20,7 @@
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/front_panel.h"
 #include "movrafax/line_display.h"
 #include "movrafax/line_helpers.h"

@@ -7,7 +7,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/line_status_texts.h"
 #include "client/common/short_string.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/state_records.h"

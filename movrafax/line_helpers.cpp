@@ -20,7 +20,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/program_settings.h"

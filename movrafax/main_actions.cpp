@@ -10,7 +10,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/engine_link.h"
 #include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"

@@ -21,7 +21,7 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/engine_autostart.h"
 #include "movrafax/engine_events.h"

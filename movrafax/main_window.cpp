@@ -15,7 +15,7 @@
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "client/common/date_time.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/application_tree.h"

@@ -7,7 +7,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/state_records.h"
 

@@ -10,7 +10,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "kxcore32/system/schedule_job.h"
 #include "kxcore32/voice/chip_profile.h"
 

@@ -14,7 +14,7 @@
 #include "client/common/message_files.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/handover.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"

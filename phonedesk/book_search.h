@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "phonedesk/book_store.h"
 #include "phonedesk/list_items.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 
 namespace phonedesk {
 

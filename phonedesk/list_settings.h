@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/common/font_text.h"
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "phonedesk/list_state.h"
 
 namespace phonedesk {

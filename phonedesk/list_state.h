@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "phonedesk/list_items.h"
 
 namespace phonedesk {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "phonedesk/book_search.h"
 #include "phonedesk/book_store.h"
 #include "phonedesk/book_tree.h"

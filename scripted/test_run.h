@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "scripted/script_tree.h"
 
 namespace platform {

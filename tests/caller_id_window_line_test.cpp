@@ -14,7 +14,7 @@
 
 #include "client/common/short_string.h"
 #include "client/kxabon/book_files.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"

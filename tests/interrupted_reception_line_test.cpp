@@ -13,7 +13,7 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/process.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kxcore32/kxcore32.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/process/process.h"

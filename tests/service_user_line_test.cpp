@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
-#include "kxdrv32/voice/email_task_record.h"
+#include "shared_records/email_task_record.h"
 #include "platform/ini/ini.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_env.h"

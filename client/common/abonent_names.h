@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 
 namespace kx {
 

@@ -11,7 +11,7 @@
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "client/common/user_message.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/codepage/codepage.h"
 
 namespace kx {

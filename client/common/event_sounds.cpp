@@ -7,7 +7,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/paths/data_folders.h"
 
 namespace kx {

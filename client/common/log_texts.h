@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/common/date_time.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace kx {
 

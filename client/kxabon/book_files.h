@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "platform/lock/named_mutex.h"
 
 namespace kx {

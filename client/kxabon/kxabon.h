@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "platform/binder/exports.h"
 
 // Applies a transfer file (.tkx: TAbonTransferRecords) to the book of the same name (.bkx) in

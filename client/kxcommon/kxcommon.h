@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "client/kxabon/book_records.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/book_records.h"
+#include "shared_records/logbook_record.h"
 #include "platform/binder/exports.h"
 
 // ---- Phone book search --------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace kx {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 
 namespace kx {
 

@@ -11,7 +11,7 @@
 
 #include "client/common/date_time.h"
 #include "client/kxcommon/card_pdf.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxcore32/imaging/header_params.h"
 #include "platform/gdi/gdi_types.h"
 

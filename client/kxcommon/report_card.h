@@ -12,7 +12,7 @@
 
 #include "client/common/date_time.h"
 #include "client/common/lang_sections.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace kx {
 

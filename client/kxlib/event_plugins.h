@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/kxlib/session_record.h"
+#include "shared_records/session_record.h"
 
 namespace kx {
 

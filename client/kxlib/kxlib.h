@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/binder/exports.h"
 
 // The interface level GetDLLVersion reports; a program reports a kxlib below it as outdated.

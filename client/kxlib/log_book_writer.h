@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/common/record_file.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace kx {
 

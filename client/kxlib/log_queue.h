@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/kxlib/log_book_writer.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 namespace kx {
 

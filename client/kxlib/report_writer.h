@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/binder/binder.h"
 
 namespace kx {

@@ -17,7 +17,7 @@
 #include "companions/kxaview/line_view_window.h"
 #include "companions/kxaview/menu_icons.h"
 #include "companions/kxaview/tray_state.h"
-#include "kxdrv32/core/desktop/tray_icons.h"
+#include "shared_records/tray_icons.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/message_ids.h"

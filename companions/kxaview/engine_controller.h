@@ -22,7 +22,7 @@
 #include "companions/kxaview/controller_texts.h"
 #include "companions/kxaview/line_drawing.h"
 #include "companions/kxaview/notice_relay.h"
-#include "kxdrv32/core/tray_window.h"
+#include "shared_records/tray_icon_ids.h"
 #include "platform/binder/binder.h"
 #include "platform/shm/shared_memory.h"
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
-#include "kxdrv32/core/page_view_rows.h"
-#include "kxdrv32/core/page_view_shared.h"
+#include "shared_records/line_record.h"
+#include "shared_records/page_view_rows.h"
+#include "shared_records/page_view_shared.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/shm/shared_memory.h"
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "kxdrv32/core/desktop/tray_icons.h"
-#include "kxdrv32/core/tray_window.h"
+#include "shared_records/tray_icons.h"
+#include "shared_records/tray_icon_ids.h"
 
 namespace kxaview {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 namespace kxaview {
 

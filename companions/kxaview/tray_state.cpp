@@ -1,6 +1,6 @@
 #include "companions/kxaview/tray_state.h"
 
-#include "kxdrv32/core/tray_window.h"
+#include "shared_records/tray_icon_ids.h"
 
 namespace kxaview {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 namespace kxaview {
 

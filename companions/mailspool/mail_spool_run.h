@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/common/mail_spool.h"
+#include "shared_records/mail_spool.h"
 
 namespace mailspool {
 

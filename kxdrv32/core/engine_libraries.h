@@ -8,10 +8,10 @@
 
 #include <type_traits>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "client/kxcommon/kxcommon.h"
 #include "client/kxcovpg/kxcovpg.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/binder/binder.h"
 
 // The signatures bound by name.

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <string>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "kxdrv32/core/command_text.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/schedule/schedule_line_state.h"

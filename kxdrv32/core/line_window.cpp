@@ -8,7 +8,7 @@
 #include "kxdrv32/core/engine_hooks.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/tray_window.h"

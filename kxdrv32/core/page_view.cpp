@@ -9,7 +9,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "kxdrv32/core/page_view_shared.h"
+#include "shared_records/page_view_shared.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/shm/shared_memory.h"
 

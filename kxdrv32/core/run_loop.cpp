@@ -16,7 +16,7 @@
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/modem_init.h"

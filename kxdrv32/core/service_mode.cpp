@@ -13,7 +13,7 @@
 #include "kxdrv32/core/engine_hooks.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared_records/tray_icon_ids.h"
+
 struct LineContext;
 
 inline constexpr std::string_view kTrayWindowClass = "MovraFaxDrvTray";
@@ -21,21 +23,6 @@ constexpr uint32_t WM_TRAY_MESSAGE_BOX = 0x400 + 9;
 constexpr uint32_t WM_TRAY_NOTIFY = 0x400 + 14;  // icon call-back: lParam is the mouse message
 constexpr uint32_t kEngineTimerId = 1;
 constexpr uint32_t kEngineTimerMs = 55;
-
-// The tray icons, in their order.
-enum TrayIconId : int {
-  kIconFax0, kIconFax1, kIconFax2, kIconFax3,          // Faxdrv0Icon..Faxdrv3Icon
-  kIconOther0, kIconOther1, kIconOther2, kIconOther3,  // Faxdrv0cIcon..Faxdrv3cIcon
-  kIconIdle,                                           // FaxdrvaIcon
-  kIconD,                                              // FaxdrvdIcon
-  kIconWaiting,                                        // FaxdrvwIcon
-  kIconWaitingNew,                                     // FaxdrvwaIcon
-  kIconHandset0, kIconHandset1,                        // Faxdrvspk0Icon, Faxdrvspk1Icon
-  kIconVoice0, kIconVoice1, kIconVoice2, kIconVoice3,  // Faxdrvrec0Icon..Faxdrvrec3Icon
-  kIconNet0, kIconNet1,                                // NetCon0Icon
-  kTrayIconCount,
-  kIconKeep = -1,  // the icon stays as it is
-};
 
 // Menu command ids; a line's own command is line * 256 + id.
 enum TrayCommand : int {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_settings.h"

@@ -10,7 +10,7 @@
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/schedule/schedule_rules.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxdrv32/fax/coded_page_writer.h"
 #include "kxdrv32/fax/header_font.h"
 #include "kxdrv32/fax/sent_header_line.h"

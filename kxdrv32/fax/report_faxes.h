@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxcore32/kxcore32.h"
 
 #include "kxdrv32/fax/fax_pages.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "kxdrv32/voice/answer_session.h"
 
 namespace fax {

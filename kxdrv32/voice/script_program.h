@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "kxdrv32/voice/email_task_record.h"
+#include "shared_records/email_task_record.h"
 
 namespace voice {
 

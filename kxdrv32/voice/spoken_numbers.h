@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 struct LineContext;
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/voice/mix_playlists.h"

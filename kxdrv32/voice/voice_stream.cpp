@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/voice/modem_voice_formats.h"

@@ -12,7 +12,7 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/voice_fixture.h"

@@ -18,7 +18,7 @@
 #include "client/common/message_dialogs.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/voice/chip_profile.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/voice_panel.h"

@@ -35,7 +35,7 @@
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "logbook/library_binding.h"
 #include "logbook/main_window_lb.h"

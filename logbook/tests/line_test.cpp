@@ -23,7 +23,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "logbook/journals.h"
 #include "logbook/main_window_lb.h"
 #include "logbook/row_list_model.h"

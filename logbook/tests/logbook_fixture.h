@@ -18,7 +18,7 @@
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
 #include "client/kxlib/log_book_writer.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 #include "platform/testing/test_env.h"

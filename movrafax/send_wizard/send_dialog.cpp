@@ -53,7 +53,7 @@
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "kxcore32/imaging/header_params.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/batch_sheet.h"

@@ -1,6 +1,6 @@
 #include "movrafax/settings/modem_detection.h"
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 

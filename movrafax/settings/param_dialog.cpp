@@ -31,7 +31,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/language_switch.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"

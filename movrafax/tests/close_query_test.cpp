@@ -4,7 +4,7 @@
 
 #include "client/common/main_ini.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/send_handover.h"

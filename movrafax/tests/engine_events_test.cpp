@@ -9,8 +9,8 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
-#include "client/kxabon/book_records.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/book_records.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/tests/settings_fixture.h"

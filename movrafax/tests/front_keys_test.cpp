@@ -17,7 +17,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 #include "movrafax/modem_list.h"

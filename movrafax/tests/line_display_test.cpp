@@ -13,7 +13,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/front_panel.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"

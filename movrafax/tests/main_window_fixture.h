@@ -21,7 +21,7 @@
 #include "client/common/short_string.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_window.h"
 #include "movrafax/state_records.h"
 #include "platform/ini/ini.h"

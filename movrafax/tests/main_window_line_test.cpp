@@ -22,7 +22,7 @@
 #include "client/common/engine_command.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/main_face.h"
 #include "movrafax/line_helpers.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/tests/settings_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
 #include "platform/shm/shared_memory.h"

@@ -25,7 +25,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/scan_sheet.h"

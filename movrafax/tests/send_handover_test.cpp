@@ -8,7 +8,7 @@
 #include "client/common/short_string.h"
 #include "client/common/text_utils.h"
 #include "client/common/paths.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"

@@ -21,7 +21,7 @@
 #include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/main_window.h"
 #include "movrafax/send_handover.h"

@@ -33,7 +33,7 @@
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"

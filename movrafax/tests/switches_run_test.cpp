@@ -4,7 +4,7 @@
 
 #include <signal.h>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/msg/message_ids.h"
 

@@ -28,7 +28,7 @@
 #include "client/common/tests/widget_input.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "kxmanager/tests/voice_fixture.h"
 #include "movrafax/modem_list.h"

@@ -26,7 +26,7 @@
 #include "client/common/tests/widgets_test_support.h"
 #include "client/common/track_bar2.h"
 #include "client/common/wave_threads.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/engine_events.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"

@@ -30,8 +30,8 @@
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 #include "platform/testing/test_env.h"
-#include "kxdrv32/core/line_record.h"
-#include "kxdrv32/core/page_view_rows.h"
+#include "shared_records/line_record.h"
+#include "shared_records/page_view_rows.h"
 
 namespace movrafax {
 namespace {

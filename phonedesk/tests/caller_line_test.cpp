@@ -10,7 +10,7 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/process/process.h"
 #include "tests/engine_data_folder.h"

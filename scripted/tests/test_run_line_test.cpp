@@ -28,7 +28,7 @@
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/tests/run_support.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shm/shared_memory.h"

@@ -23,7 +23,7 @@
 #include "client/common/log_lock.h"
 #include "client/common/short_string.h"
 #include "client/kxlib/error_texts.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/fax/hdlc_frames.h"
 #include "platform/codepage/codepage.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "client/common/engine_command.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_window.h"
 #include "platform/msg/msg.h"
 #include "platform/process/process.h"

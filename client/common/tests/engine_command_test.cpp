@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/shm/shared_memory.h"
 #include "client/common/tests/script_output.h"
 #include "platform/testing/test_env.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 
 #include <cstdlib>
 

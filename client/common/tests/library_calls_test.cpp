@@ -7,7 +7,7 @@
 #include "client/common/engine_command.h"
 #include "client/common/paths.h"
 #include "client/common/user_message.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
 

@@ -11,7 +11,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/process/command_line.h"
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "client/kxlib/session_record.h"
+#include "shared_records/session_record.h"
 #include "platform/binder/exports.h"
 
 namespace {

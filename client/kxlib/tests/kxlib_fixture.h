@@ -17,7 +17,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "kxdrv32/core/desktop/line_face.h"
-#include "kxdrv32/core/desktop/tray_icons.h"
+#include "shared_records/tray_icons.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/run_loop.h"
 #include "platform/msg/msg.h"

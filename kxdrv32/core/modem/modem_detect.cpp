@@ -13,7 +13,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/settings/settings_writers.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_init.h"

@@ -8,7 +8,7 @@
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_window.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/serial/com_ports.h"
 
 namespace {

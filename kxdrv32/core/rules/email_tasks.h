@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/voice/email_task_record.h"
+#include "shared_records/email_task_record.h"
 
 struct LineContext;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/common/mail_spool.h"
+#include "shared_records/mail_spool.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/rules/spool_files.h"
 #include "kxdrv32/core/run_loop.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 // Bits of the rule's lists.
 constexpr uint32_t kRuleAll = 0x8000, kRuleDetected = 1, kRuleNotDetected = 2;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_hooks.h"
 #include "kxdrv32/core/engine_state.h"

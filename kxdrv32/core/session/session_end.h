@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 struct LineContext;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
-#include "kxdrv32/voice/email_task_record.h"
+#include "shared_records/logbook_record.h"
+#include "shared_records/email_task_record.h"
 #include "platform/clock/clock.h"
 
 // An intermediate record of a session that makes several (a voice session that records several

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kxdrv32/core/engine_state.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_file.h"

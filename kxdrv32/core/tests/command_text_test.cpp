@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 

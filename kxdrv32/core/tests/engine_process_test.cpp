@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "kxdrv32/core/command_text.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/tray_window.h"
 #include "platform/codepage/codepage.h"

@@ -1,4 +1,4 @@
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,6 @@
 #include "platform/codepage/codepage.h"
 
 namespace {
-
-static_assert(offsetof(LineRecord, faxSessionFlag) == 48);
-static_assert(offsetof(LineRecord, faxSessionValue) == 50);
-static_assert(offsetof(LineRecord, engineWindow) == 72);
-static_assert(offsetof(LineRecord, lastEventCode) == 884);
-static_assert(offsetof(LineRecord, callerIdRequest) == 896);
-static_assert(offsetof(LineRecord, controllerFlags) == 898);
-static_assert(offsetof(LineRecord, signalSamples) == 900);
-static_assert(offsetof(LineRecord, reserved1858) == 1858);
-static_assert(offsetof(LineRecord, scriptLine) == 2146);
-// The modem identification no longer shares bytes with the command text.
-static_assert(offsetof(LineRecord, modemIdCode) >= offsetof(LineRecord, engineCommandText) + kCommandTextSize);
-static_assert((kRecordFlagEcmInUse & kRecordFlagRotatePreview) == 0);
 
 LineRecord Blank() {
   LineRecord record;

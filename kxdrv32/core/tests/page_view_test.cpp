@@ -12,7 +12,7 @@
 
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/documents/tests/fax_fixtures.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "platform/paths/data_folders.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 

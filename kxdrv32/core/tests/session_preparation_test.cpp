@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "client/kxabon/book_records.h"
+#include "shared_records/book_records.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 #include "platform/codepage/codepage.h"

@@ -8,7 +8,7 @@
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/run_loop.h"
 
 namespace {

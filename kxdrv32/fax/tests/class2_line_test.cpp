@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/session_bench.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/tests/engine_fixture.h"

@@ -19,7 +19,7 @@
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/fax/port_relay.h"
 #include "platform/serial/com_ports.h"
 #include "platform/testing/test_env.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kxdrv32/core/command_text.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"

@@ -14,7 +14,7 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/fax/tests/serial_fax_port.h"
 #include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/aon_voice_line.h"

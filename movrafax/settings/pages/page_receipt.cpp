@@ -24,7 +24,7 @@
 #include "client/common/text_utils.h"
 #include "client/common/message_files.h"
 #include "client/common/short_string.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/state_records.h"
 #include "platform/codepage/codepage.h"

@@ -20,7 +20,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/settings_batch.h"

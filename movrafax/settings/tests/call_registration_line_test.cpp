@@ -12,7 +12,7 @@
 #include <string>
 
 #include "client/common/record_file.h"
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 #include "movrafax/settings/tests/engine_on_modemsim.h"
 #include "platform/codepage/codepage.h"
 

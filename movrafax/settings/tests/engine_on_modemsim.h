@@ -24,7 +24,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/param_dialog.h"

@@ -26,7 +26,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"

@@ -31,7 +31,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/record_file.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/program_on_the_line.h"
 #include "movrafax/state_records.h"

@@ -22,7 +22,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/common/lang_unit.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/language_switch.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"

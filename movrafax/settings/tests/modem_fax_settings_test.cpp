@@ -11,7 +11,7 @@
 #include "movrafax/settings/modem_detection.h"
 #include "movrafax/settings/settings_tree.h"
 #include "movrafax/tests/settings_fixture.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 namespace movrafax {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/settings_host.h"

@@ -21,7 +21,7 @@
 
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"

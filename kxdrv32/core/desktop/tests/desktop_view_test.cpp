@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "kxdrv32/core/desktop/tray_icons.h"
+#include "shared_records/tray_icons.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <spandsp.h>
 
 #include "kxdrv32/core/desktop/line_face.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/tests/line_session_fixture.h"

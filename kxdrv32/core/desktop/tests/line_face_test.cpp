@@ -22,7 +22,7 @@
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/settings/engine_log.h"

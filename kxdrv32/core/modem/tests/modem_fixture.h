@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/tests/engine_fixture.h"

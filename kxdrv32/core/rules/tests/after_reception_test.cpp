@@ -12,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-#include "client/common/mail_spool.h"
+#include "shared_records/mail_spool.h"
 #include "companions/mailspool/mail_spool_run.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/rule_run.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/settings_file.h"
 #include "kxdrv32/core/tests/engine_fixture.h"

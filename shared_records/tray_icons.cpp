@@ -1,8 +1,7 @@
-#include "kxdrv32/core/desktop/tray_icons.h"
+#include "shared_records/tray_icons.h"
 
 #include <QPainter>
 
-#include "kxdrv32/core/tray_window.h"
 
 namespace {
 

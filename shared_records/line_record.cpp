@@ -1,4 +1,4 @@
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 
 #include <algorithm>
 #include <cstring>

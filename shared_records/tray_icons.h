@@ -4,5 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
+#include "shared_records/tray_icon_ids.h"
+
 QImage TrayIconImage(int icon);
 QIcon TrayIconPicture(int icon);

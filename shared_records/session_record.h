@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "client/kxlib/logbook_record.h"
+#include "shared_records/logbook_record.h"
 
 #pragma pack(push, 1)
 

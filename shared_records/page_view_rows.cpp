@@ -1,4 +1,4 @@
-#include "kxdrv32/core/page_view_rows.h"
+#include "shared_records/page_view_rows.h"
 
 #include <algorithm>
 

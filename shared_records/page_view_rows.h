@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kxdrv32/core/page_view_shared.h"
+#include "shared_records/page_view_shared.h"
 
 // A 32-bit word of the head, read after the engine's release of it.
 int32_t PageViewHead(const PageViewShared* view, size_t offset);

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "platform/gdi/gdi_types.h"
 
 constexpr int kPageViewHeadSize = 2048;

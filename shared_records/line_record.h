@@ -140,6 +140,18 @@ static_assert(offsetof(LineRecord, callerIdWindowText) == 3450);
 static_assert(offsetof(LineRecord, missedCall) == 3706);
 static_assert(offsetof(LineRecord, modemIdCode) == 3710);
 static_assert(offsetof(LineRecord, modemIdAnswers) == 3714);
+static_assert(offsetof(LineRecord, faxSessionFlag) == 48);
+static_assert(offsetof(LineRecord, faxSessionValue) == 50);
+static_assert(offsetof(LineRecord, engineWindow) == 72);
+static_assert(offsetof(LineRecord, lastEventCode) == 884);
+static_assert(offsetof(LineRecord, callerIdRequest) == 896);
+static_assert(offsetof(LineRecord, controllerFlags) == 898);
+static_assert(offsetof(LineRecord, signalSamples) == 900);
+static_assert(offsetof(LineRecord, reserved1858) == 1858);
+static_assert(offsetof(LineRecord, scriptLine) == 2146);
+// The modem identification no longer shares bytes with the command text.
+static_assert(offsetof(LineRecord, modemIdCode) >= offsetof(LineRecord, engineCommandText) + kCommandTextSize);
+static_assert((kRecordFlagEcmInUse & kRecordFlagRotatePreview) == 0);
 
 constexpr int kMirrorAutoReceive = 6;  // statusMirror index of byte 894
 constexpr int kCallValueRingsToAnswer = 2;  // callValues index of byte 860
