@@ -5,13 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
-
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "client/common/desktop_app.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
+#include "movrafax/command_line_help.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/splash_window.h"
@@ -31,6 +32,10 @@ constexpr int kStopWatchMs = 100;
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (movrafax::IsHelpRequest(arguments)) {
+    std::fputs(movrafax::CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
   platform::SingleInstanceLock instance;
   if (!instance.Acquire("movrafax")) {
     kx::InitSuitePaths();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
 
 #include "platform/msg/message_ids.h"
 #include "movrafax/tests/run_support.h"
@@ -69,6 +71,27 @@ TEST_F(MainProgramRun, SigtermClosesAsTheCloseCommandAndLeavesNoSharedBlocks) {
   EXPECT_TRUE(WaitFor([] { return OurEngines().empty(); }, 15s)) << "the engine did not end";
   EXPECT_FALSE(platform::SharedMemoryInUse("MovraFax_mainMMF"));
   EXPECT_TRUE(WaitFor([] { return !platform::SharedMemoryInUse("MovraFax_MMF1"); }, 5s));
+}
+
+// The help forms print the switches and end at once: no window, no engine, no hand-over.
+TEST_F(MainProgramRun, HelpPrintsTheSwitchesAndStartsNothing) {
+  for (const char* form : {"--help", "-h", "/?"}) {
+    SCOPED_TRACE(form);
+    const std::string command = "'" + Program().front() + "' '" + form + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[4096];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output.rfind("Usage: movrafax", 0), 0u) << output;
+    for (const char* name : {"/SA", "/T:NUMBER", "/F:FILE", "/AUTO", "/RINGS:K", "/U2"})
+      EXPECT_NE(output.find(name), std::string::npos) << name;
+  }
+  EXPECT_TRUE(OurEngines().empty());
+  EXPECT_TRUE(platform::FindWindows("TKXForm1").empty());
 }
 
 }  // namespace
