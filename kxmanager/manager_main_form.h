@@ -218,6 +218,10 @@ class TManagerMainForm : public QMainWindow {
   QTreeWidgetItem* TreeItemOfNode(int index) const;
   const TTreeNodeInfo* SelectedNodeInfo() const;
   void BroadcastTreeChange();
+  // The message list and its filter box (file_list.cpp).
+  void CreateFileList(QSplitter* splitter);
+  QWidget* CreateFilterBar(QWidget* parent);
+  void SetFileListTexts();
   void FillFilterBox();
   void SelectFilterKind(int32_t kind);
   int32_t CurrentFilterKind() const;
