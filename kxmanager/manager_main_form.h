@@ -212,8 +212,11 @@ class TManagerMainForm : public QMainWindow {
   void WriteSettings();
   void LoadWindowLayout();
   void SaveWindowLayout();
+  // The folder tree (folder_tree_view.cpp).
+  void CreateFolderTree(QSplitter* splitter);
   void BuildFolderTreeView();
   void TreeViewClick();
+  void TreeKeyPressed(int key);
   // The tree node of the folder tree's node `index`; none when there is no such node.
   QTreeWidgetItem* TreeItemOfNode(int index) const;
   const TTreeNodeInfo* SelectedNodeInfo() const;
