@@ -231,6 +231,11 @@ class TManagerMainForm : public QMainWindow {
   void FilterComboBox1Change();
   void RefreshList();
   void RemoveCurrentListEntry();
+  // The viewer's frame (viewer_frame.cpp).
+  QWidget* CreateControlBar(QWidget* parent);
+  QWidget* CreateDescriptionBar(QWidget* parent);
+  void CreateViewerPanels(QSplitter* splitter);
+  void SetViewerTexts();
   void UpdateViewerControls();
   // The status bar and page label of the document shown, in the current language; whether its
   // file exists.
