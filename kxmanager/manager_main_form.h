@@ -3,7 +3,8 @@
 // reads the command line, builds the folder tree and shows the start message; its 55 ms timer
 // does the first listing, starts the folder watcher, lists the folder again when it changed and
 // carries out the delayed opens; it takes the suite's window messages (close, show a received
-// message, language, colour). The logic it asks lives in the plain units beside it.
+// message, language, colour). The logic it asks lives in the plain units beside it; each of its
+// jobs keeps its widgets and handlers in a file of its own, named with its group of members below.
 #pragma once
 
 #include <QElapsedTimer>
