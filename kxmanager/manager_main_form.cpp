@@ -1,27 +1,24 @@
+// The manager's main window: its making, start-up, settings and window layout, the suite's
+// window messages, the timer and the window's own events. Each job of the window keeps its
+// widgets and handlers in a file of its own: manager_menus (menus and actions), folder_tree_view
+// (the folder tree), file_list (the message list), viewer_frame (the viewer's frame), and the
+// commands in manager_*_actions and manager_screen_modes.
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/edit_menus.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,7 +27,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "client/common/file_delete.h"
 #include "client/common/file_kinds.h"
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
@@ -42,12 +38,10 @@
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "client/common/window_helpers.h"
-#include "kxmanager/action_texts.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_messages.h"
-#include "kxmanager/multi_pages.h"
 #include "kxmanager/page_screen.h"
 #include "kxmanager/properties_form.h"
 #include "kxmanager/voice_panel.h"
@@ -56,10 +50,7 @@
 namespace kxmanager {
 
 using kx::GetLangConst;
-using kx::LangText;
 using kx::lsCommon;
-using kx::lsManager;
-using kx::lsMovraFax;
 
 namespace {
 
@@ -67,7 +58,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTickMs = 55;
 constexpr int kDelayedOpenMs = 300;
-constexpr int kCheckFileExistTimeoutMs = 1000;
 constexpr int kDefaultWidth = 780;
 constexpr int kDefaultHeight = 580;
 
@@ -75,100 +65,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-std::string DateText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("dd.MM.yyyy").toStdString(); }
-std::string TimeText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("HH:mm:ss").toStdString(); }
-
 }  // namespace
-
-// The message list's rows, produced when the view asks for them (the list holds no items).
-class TFileListModel : public QAbstractTableModel {
- public:
-  explicit TFileListModel(const std::vector<TShellItem>& items, QObject* parent)
-      : QAbstractTableModel(parent), items_(items) {}
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(items_.size()); }
-  int columnCount(const QModelIndex&) const override { return 5; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= static_cast<int>(items_.size())) return {};
-    if (role == Qt::EditRole && index.column() == 0) return Q(items_[index.row()].FileName);
-    if (role != Qt::DisplayRole) return {};
-    const TShellItem& item = items_[index.row()];
-    switch (index.column()) {
-      case 0: return Q(item.FileName);
-      case 1: return Q(DateText(item.Modified) + " " + TimeText(item.Modified));
-      case 2: return Q(SizeText(item));
-      case 3: return Q(item.TypeName);
-      default: return Q(AttributeText(item));
-    }
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    const Qt::ItemFlags base = QAbstractTableModel::flags(index);
-    return index.column() == 0 ? base | Qt::ItemIsEditable : base;
-  }
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::EditRole || index.column() != 0 || !onRename) return false;
-    const bool renamed = onRename(index.row(), value.toString().toStdString());
-    if (renamed) emit dataChanged(index, index);
-    return renamed;
-  }
-  // The in-place rename of a file name: true when the file was renamed.
-  std::function<bool(int row, const std::string& name)> onRename;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-      case 0: return LangText("Имя", "cflName", lsManager);
-      case 1: return LangText("Изменен", "cflModified", lsManager);
-      case 2: return LangText("Размер", "cflSize", lsManager);
-      case 3: return LangText("Тип", "cflType", lsManager);
-      default: return LangText("Атрибуты", "cflAttributes", lsManager);
-    }
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  const std::vector<TShellItem>& items_;
-};
-
-// The rotation dial: a click in the upper, right, lower or left part turns the page to 0, 90,
-// 180 or 270 degrees.
-class TRotImage : public QWidget {
- public:
-  explicit TRotImage(QWidget* parent) : QWidget(parent) {
-    setObjectName("RotImage");
-    setFixedSize(22, 22);
-  }
-  int32_t Index = 0;
-  std::function<void(int32_t)> onPick;
-  // The part of the dial a point lies in; -1 in the middle.
-  static int32_t SetARotateFrame(int32_t x, int32_t y, int32_t width) {
-    const int32_t h = width / 2, dx = x - h, dy = h - y;
-    if (dy > 0 && dy > std::abs(dx)) return 0;
-    if (dx > 0 && dx > std::abs(dy)) return 1;
-    if (dy < 0 && std::abs(dy) > std::abs(dx)) return 2;
-    if (dx < 0 && std::abs(dx) > std::abs(dy)) return 3;
-    return -1;
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette().windowText().color(), 1));
-    p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
-    p.translate(11, 11);
-    p.rotate(90.0 * Index);
-    p.setBrush(palette().windowText());
-    p.drawPolygon(QPolygonF({QPointF(0, -8), QPointF(-4, -2), QPointF(4, -2)}));
-    p.drawLine(QPointF(0, -2), QPointF(0, 6));
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const int32_t pick = SetARotateFrame(static_cast<int32_t>(event->position().x()),
-                                         static_cast<int32_t>(event->position().y()), width());
-    if (pick >= 0 && onPick) onPick(pick);
-  }
-};
 
 TManagerMainForm::TManagerMainForm() {
   setObjectName("ManagerMainForm");
@@ -193,154 +90,15 @@ TManagerMainForm::~TManagerMainForm() {
   FreeManagerLibraries();
 }
 
-void TManagerMainForm::CreateActions() {
-  auto action = [this](const char* name, QKeySequence key = {}) {
-    auto* a = new QAction(this);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    addAction(a);
-    return a;
-  };
-  ActionOpen = action("ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
-  ActionPrev = action("ActionPrev", QKeySequence(Qt::CTRL | Qt::Key_F7));
-  ActionNext = action("ActionNext", QKeySequence(Qt::Key_F7));
-  ActionErase = action("ActionErase", QKeySequence(Qt::Key_Delete));
-  ActionSend = action("ActionSend", QKeySequence(Qt::Key_F5));
-  ActionSendPage = action("ActionSendPage", QKeySequence(Qt::CTRL | Qt::Key_F5));
-  ActionShowProperties = action("ActionShowProperties", QKeySequence(Qt::ALT | Qt::Key_Return));
-  ActionExit = action("ActionExit");
-  ActionShowToolBar = action("ActionShowToolBar");
-  ActionShowStatus = action("ActionShowStatus");
-  ActionShowTool2 = action("ActionShowTool2");
-  ActionShowDescription = action("ActionShowDescription");
-  ActionShowFiler = action("ActionShowFiler", QKeySequence(Qt::CTRL | Qt::Key_T));
-  AcUpScale = action("AcUpScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
-  AcDownScale = action("AcDownScale", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
-  ActionAbout = action("ActionAbout", QKeySequence(Qt::CTRL | Qt::Key_A));
-  pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
-  ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
-  ActionMulti->setCheckable(true);
-  connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
-  ActionCopy = action("ActionCopy");
-  ActionMove = action("ActionMove");
-  pmiRename = action("pmiRename");
-  ActionSaveAs = action("ActionSaveAs");
-  ActionPrint = action("ActionPrint");
-  CreateFragmentActions();
-  struct TPageCommand {
-    QAction** action;
-    const char* name;
-    QKeySequence key;
-    void (TManagerMainForm::*run)();
-  };
-  const TPageCommand pageCommands[] = {
-      {&ActionDelPage, "ActionDelPage", QKeySequence(Qt::CTRL | Qt::Key_Delete), &TManagerMainForm::ActionDelPageExecute},
-      {&ActionMovePages, "ActionMovePages", QKeySequence(Qt::CTRL | Qt::Key_R), &TManagerMainForm::ActionMovePagesExecute},
-      {&ActionRotatePage, "ActionRotatePage", QKeySequence(Qt::CTRL | Qt::Key_F), &TManagerMainForm::ActionRotatePageExecute},
-      {&ActionRotateAllPages, "ActionRotateAllPages", QKeySequence(), &TManagerMainForm::ActionRotateAllPagesExecute},
-      {&ActionMergePage, "ActionMergePage", QKeySequence(Qt::CTRL | Qt::Key_W), &TManagerMainForm::ActionMergePageExecute},
-      {&ActionSplitDoc, "ActionSplitDoc", QKeySequence(), &TManagerMainForm::ActionSplitDocExecute},
-      {&ActionMergeDoc, "ActionMergeDoc", QKeySequence(Qt::CTRL | Qt::Key_B), &TManagerMainForm::ActionMergeDocExecute},
-      {&ActionSendByEmail, "ActionSendByEmail", QKeySequence(Qt::CTRL | Qt::Key_E), &TManagerMainForm::ActionSendByEmailExecute},
-      {&ActionEdit, "ActionEdit", QKeySequence(Qt::CTRL | Qt::Key_F4), &TManagerMainForm::ActionEditExecute},
-  };
-  for (const TPageCommand& c : pageCommands) {
-    *c.action = action(c.name, c.key);
-    connect(*c.action, &QAction::triggered, this, c.run);
-  }
-  ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  connect(ActionPrint, &QAction::triggered, this, &TManagerMainForm::ActionPrintExecute);
-  connect(ActionSaveAs, &QAction::triggered, this, &TManagerMainForm::ActionSaveAsExecute);
-  connect(ActionCopy, &QAction::triggered, this, &TManagerMainForm::ActionCopyExecute);
-  connect(ActionMove, &QAction::triggered, this, &TManagerMainForm::ActionMoveExecute);
-  ActionNewUser = action("ActionNewUser");
-  ActionEditUser = action("ActionEditUser");
-  ActionDeleteUser = action("ActionDeleteUser");
-  connect(ActionNewUser, &QAction::triggered, this, &TManagerMainForm::ActionNewUserExecute);
-  connect(ActionEditUser, &QAction::triggered, this, &TManagerMainForm::ActionEditUserExecute);
-  connect(ActionDeleteUser, &QAction::triggered, this, &TManagerMainForm::ActionDeleteUserExecute);
-  BrowseForUserFolder = [this](const std::string& start, std::string& folder) {
-    return kx::BrowseForFolder(this, start, folder);
-  };
-  for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler}) {
-    a->setCheckable(true);
-    a->setChecked(true);
-  }
-  connect(ActionOpen, &QAction::triggered, this, &TManagerMainForm::ActionOpenExecute);
-  connect(ActionPrev, &QAction::triggered, this, &TManagerMainForm::ActionPrevExecute);
-  connect(ActionNext, &QAction::triggered, this, &TManagerMainForm::ActionNextExecute);
-  connect(ActionErase, &QAction::triggered, this, &TManagerMainForm::ActionEraseExecute);
-  connect(ActionSend, &QAction::triggered, this, &TManagerMainForm::ActionSendExecute);
-  connect(ActionSendPage, &QAction::triggered, this, &TManagerMainForm::ActionSendPageExecute);
-  connect(ActionShowProperties, &QAction::triggered, this, &TManagerMainForm::ActionShowPropertiesExecute);
-  connect(ActionExit, &QAction::triggered, this, &QWidget::close);
-  connect(AcUpScale, &QAction::triggered, this, &TManagerMainForm::AcUpScaleExecute);
-  connect(AcDownScale, &QAction::triggered, this, &TManagerMainForm::AcDownScaleExecute);
-  connect(pmiUpdate, &QAction::triggered, this, &TManagerMainForm::RefreshFolder);
-  connect(ActionAbout, &QAction::triggered, this, [this] {
-    const QRect g = geometry();
-    kx::CallAboutC(4, g.left() + g.width() / 2, g.top() + g.height() / 2);
-  });
-}
-
 void TManagerMainForm::CreateControls() {
   auto* central = new QWidget(this);
   central->setObjectName("MainPanel");
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-
-  ToolBar = addToolBar("ToolBar");
-  ToolBar->setObjectName("ToolBar");
-  ToolBar->setMovable(false);
-  for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionShowProperties, AcUpScale,
-                     AcDownScale, ActionMulti})
-    ToolBar->addAction(a);
-
-  // The control bar: scale, cleaning, correction, rotation.
-  PanelTool2 = new QWidget(central);
-  PanelTool2->setObjectName("PanelTool2");
-  auto* tools = new QHBoxLayout(PanelTool2);
-  tools->setContentsMargins(10, 2, 10, 2);
-  auto label = [](QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
-  };
-  tools->addWidget(label(PanelTool2, "lbCScale"));
-  ecbScale = new QComboBox(PanelTool2);
-  ecbScale->setObjectName("ecbScale");
-  ecbScale->setEditable(true);
-  ecbScale->setInsertPolicy(QComboBox::NoInsert);
-  tools->addWidget(ecbScale);
-  tools->addSpacing(15);
-  tools->addWidget(label(PanelTool2, "lbCClear"));
-  ecbClear = new QComboBox(PanelTool2);
-  ecbClear->setObjectName("ecbClear");
-  tools->addWidget(ecbClear);
-  tools->addSpacing(15);
-  tools->addWidget(label(PanelTool2, "lbCCorrection"));
-  ecbCorr = new QComboBox(PanelTool2);
-  ecbCorr->setObjectName("ecbCorr");
-  tools->addWidget(ecbCorr);
-  tools->addSpacing(15);
-  tools->addWidget(label(PanelTool2, "lbCRotate"));
-  RotImage = new TRotImage(PanelTool2);
-  RotImage->onPick = [this](int32_t index) { SetRotationIndex(index); };
-  tools->addWidget(RotImage);
-  tools->addStretch(1);
-  column->addWidget(PanelTool2);
-
-  DescriptionBar = new QWidget(central);
-  DescriptionBar->setObjectName("DescriptionBar");
-  auto* description = new QHBoxLayout(DescriptionBar);
-  description->setContentsMargins(10, 2, 10, 2);
-  description->addWidget(label(DescriptionBar, "LbDecript"));
-  EditDescription = new QLineEdit(DescriptionBar);
-  EditDescription->setObjectName("EditDescription");
-  EditDescription->setReadOnly(true);
-  description->addWidget(EditDescription, 1);
-  column->addWidget(DescriptionBar);
+  CreateToolBar();
+  column->addWidget(CreateControlBar(central));
+  column->addWidget(CreateDescriptionBar(central));
 
   auto* Splitter1 = new QSplitter(Qt::Horizontal, central);
   Splitter1->setObjectName("Splitter1");
@@ -350,89 +108,11 @@ void TManagerMainForm::CreateControls() {
   left->setContentsMargins(0, 0, 0, 0);
   auto* Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
   Splitter2->setObjectName("Splitter2");
-  TreeView = new QTreeWidget(Splitter2);
-  TreeView->setObjectName("TreeView");
-  TreeView->setHeaderHidden(true);
-  TreeView->setIndentation(19);
-  TreeView->setMinimumSize(50, 50);
-  lvFileList = new QTreeView(Splitter2);
-  lvFileList->setObjectName("lvFileList");
-  lvFileList->setRootIsDecorated(false);
-  lvFileList->setUniformRowHeights(true);
-  lvFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvFileList->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvFileList->setMinimumSize(50, 50);
-  fileListModel_ = new TFileListModel(ShellItems, this);
-  lvFileList->setModel(fileListModel_);
-  lvFileList->header()->setSectionsClickable(true);
+  CreateFolderTree(Splitter2);
+  CreateFileList(Splitter2);
   left->addWidget(Splitter2, 1);
-  auto* Panel4 = new QWidget(PanelLeft);
-  Panel4->setObjectName("Panel4");
-  auto* filter = new QHBoxLayout(Panel4);
-  filter->setContentsMargins(2, 2, 2, 2);
-  lbMesType = label(Panel4, "lbMesType");
-  filter->addWidget(lbMesType);
-  FilterCmb = new QComboBox(Panel4);
-  FilterCmb->setObjectName("FilterCmb");
-  filter->addWidget(FilterCmb, 1);
-  left->addWidget(Panel4);
-
-  auto* centre = new QWidget(Splitter1);
-  centre->setObjectName("CentrePanel");
-  auto* centreLayout = new QVBoxLayout(centre);
-  centreLayout->setContentsMargins(0, 0, 0, 0);
-  pbScreen = new TPageScreen(Viewer, centre);
-  centreLayout->addWidget(pbScreen);
-  VoicePanel = new TVoicePanel(centre);
-  VoicePanel->hide();
-  centreLayout->addWidget(VoicePanel);
-  lvMultiPages = new QListView(centre);
-  lvMultiPages->setObjectName("lvMultiPages");
-  lvMultiPages->setViewMode(QListView::IconMode);
-  lvMultiPages->setResizeMode(QListView::Adjust);
-  lvMultiPages->setMovement(QListView::Static);
-  lvMultiPages->setUniformItemSizes(true);
-  lvMultiPages->setSpacing(6);
-  multiPagesModel_ = new TMultiPagesModel(ShellItems, this);
-  lvMultiPages->setModel(multiPagesModel_);
-  lvMultiPages->hide();
-  centreLayout->addWidget(lvMultiPages);
-  connect(lvMultiPages, &QListView::clicked, this, [this](const QModelIndex& index) { MultiPagesChosen(index.row()); });
-  connect(lvMultiPages, &QListView::activated, this, [this](const QModelIndex& index) {
-    MultiPagesChosen(index.row());
-    ActionMulti->setChecked(false);
-  });
-  FilmPanel = new QWidget(Splitter1);
-  FilmPanel->setObjectName("FilmPanel");
-  auto* film = new QVBoxLayout(FilmPanel);
-  film->setContentsMargins(0, 0, 0, 0);
-  film->setSpacing(1);
-  lbPage = label(FilmPanel, "lbPage");
-  lbPage->setAlignment(Qt::AlignCenter);
-  film->addWidget(lbPage);
-  pbFilm = new TFilmStrip(Viewer, FilmPanel);
-  pbFilm->onPageChosen = [this](int32_t page) { FilmPageChosen(page); };
-  film->addWidget(pbFilm, 1);
-  auto* sbFilm = new QWidget(FilmPanel);
-  sbFilm->setObjectName("sbFilm");
-  auto* spin = new QHBoxLayout(sbFilm);
-  spin->setContentsMargins(0, 0, 0, 0);
-  auto* up = new QToolButton(sbFilm);
-  up->setArrowType(Qt::UpArrow);
-  auto* down = new QToolButton(sbFilm);
-  down->setArrowType(Qt::DownArrow);
-  spin->addWidget(up);
-  spin->addWidget(down);
-  film->addWidget(sbFilm);
-  connect(up, &QToolButton::clicked, this, [this] {
-    if (Viewer.DocInfo.FilmTop > 1) --Viewer.DocInfo.FilmTop;
-    pbFilm->update();
-  });
-  connect(down, &QToolButton::clicked, this, [this] {
-    if (Viewer.DocInfo.FilmTop < Viewer.DocInfo.PagesLoaded) ++Viewer.DocInfo.FilmTop;
-    pbFilm->update();
-  });
-  FilmPanel->hide();
+  left->addWidget(CreateFilterBar(PanelLeft));
+  CreateViewerPanels(Splitter1);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({221, 560, kFilmCellWidth + 8});
   Splitter2->setSizes({142, 300});
@@ -464,7 +144,6 @@ void TManagerMainForm::CreateControls() {
     if (writing) before = NotificationThread.WatchPaused.exchange(true);
     else NotificationThread.WatchPaused = before;
   };
-  ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   setCentralWidget(central);
 
   QStatusBar* bar = statusBar();
@@ -480,143 +159,8 @@ void TManagerMainForm::CreateControls() {
       bar->addWidget(statusPanels_[i], 1);
     }
   }
-
-  QMenuBar* MainMenu1 = menuBar();
-  MainMenu1->setObjectName("MainMenu1");
-  QMenu* MMFile = MainMenu1->addMenu(QString());
-  MMFile->setObjectName("MMFile");
-  for (QAction* a : {ActionOpen, ActionPrev, ActionNext, ActionErase, ActionSend, ActionSendPage, ActionShowProperties})
-    MMFile->addAction(a);
-  MMFile->addAction(ActionSaveAs);
-  MMFile->addAction(ActionPrint);
-  MMFile->addAction(ActionSendByEmail);
-  MMFile->addAction(ActionEdit);
-  MMFile->addSeparator();
-  for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionNewCoverPage, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
-    MMFile->addAction(a);
-  MMFile->addAction(ActionExit);
-  QMenu* MMView = MainMenu1->addMenu(QString());
-  MMView->setObjectName("MMView");
-  for (QAction* a : {ActionShowToolBar, ActionShowStatus, ActionShowTool2, ActionShowDescription, ActionShowFiler})
-    MMView->addAction(a);
-  MMView->addSeparator();
-  MMScale = MMView->addMenu(QString());
-  MMScale->setObjectName("MMScale");
-  MMRotate = MMView->addMenu(QString());
-  MMRotate->setObjectName("MMRotate");
-  for (int i = 0; i < 4; ++i) {
-    QAction* a = MMRotate->addAction(QString::number(90 * i) + QChar(0xB0));
-    a->setObjectName(QString("MM%1").arg(i));
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
-  }
-  MMView->addAction(ActionMulti);
-  MMView->addAction(AcUpScale);
-  MMView->addAction(AcDownScale);
-  MMView->addAction(pmiUpdate);
-  QMenu* MMEdit = MainMenu1->addMenu(QString());
-  MMEdit->setObjectName("MMEdit");
-  for (QAction* a : {ActionDelPage, ActionMovePages, ActionRotatePage, ActionRotateAllPages, ActionMergePage, ActionSplitDoc,
-                     ActionMergeDoc})
-    MMEdit->addAction(a);
-  AddFragmentMenus(MMFile);
-  MMEdit->addSeparator();
-  MMEdit->addAction(ActionCopy);
-  MMEdit->addAction(ActionMove);
-  MMEdit->addAction(ActionNewUser);
-  // The editor's menu, shown in edit mode only.
-  QMenu* MMImage = MainMenu1->addMenu(QString());
-  MMImage->setObjectName("MMImage");
-  for (QAction* a : {EditFrame->ActionUndo, EditFrame->ActionRedo, EditFrame->ActionImageCut, EditFrame->ActionImageCopy,
-                     EditFrame->ActionImagePast, EditFrame->ActionRotate, EditFrame->ActionStretch,
-                     EditFrame->ActionCorrect, EditFrame->ActionFaxOptions})
-    MMImage->addAction(a);
-  MMImage->menuAction()->setVisible(false);
-  SetEditMenus(*this, false);
-  QMenu* MMHelp = MainMenu1->addMenu(QString());
-  MMHelp->setObjectName("MMHelp");
-  MMHelp->addAction(ActionAbout);
-
-  connect(ActionShowToolBar, &QAction::toggled, ToolBar, &QWidget::setVisible);
-  connect(ActionShowStatus, &QAction::toggled, bar, &QWidget::setVisible);
-  connect(ActionShowTool2, &QAction::toggled, this, [this](bool on) { PanelTool2->setVisible(on && Viewer.DocInfo.FaxMode); });
-  connect(ActionShowDescription, &QAction::toggled, this,
-          [this](bool on) { DescriptionBar->setVisible(on && Viewer.DocInfo.FaxMode); });
-  connect(ActionShowFiler, &QAction::toggled, PanelLeft, &QWidget::setVisible);
-
-  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
-    if (!treeClickPending_) TreeViewClick();
-  });
-  TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* pmTree = new QMenu(TreeView);
-  pmTree->setObjectName("pmTree");
-  pmTree->addAction(ActionNewUser);
-  pmTree->addAction(ActionEditUser);
-  pmTree->addAction(ActionDeleteUser);
-  connect(TreeView, &QWidget::customContextMenuRequested, this, [this, pmTree](const QPoint& at) {
-    const TTreeNodeInfo* info = SelectedNodeInfo();
-    const bool userFolder = info && info->Kind == NodeUserFolder;
-    ActionEditUser->setEnabled(userFolder);
-    ActionDeleteUser->setEnabled(userFolder);
-    pmTree->popup(TreeView->viewport()->mapToGlobal(at));
-  });
-  TreeView->installEventFilter(this);
-  TreeView->viewport()->setAcceptDrops(true);
-  TreeView->viewport()->installEventFilter(this);
-  lvFileList->viewport()->setAcceptDrops(true);
-  lvFileList->viewport()->installEventFilter(this);
-  lvFileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
-  fileListModel_->onRename = [this](int row, const std::string& name) { return RenameListItem(row, name); };
-  connect(pmiRename, &QAction::triggered, this, [this] {
-    const QModelIndex current = lvFileList->currentIndex();
-    if (current.isValid()) lvFileList->edit(fileListModel_->index(current.row(), 0));
-  });
-  lvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* FileListPopUp = new QMenu(lvFileList);
-  FileListPopUp->setObjectName("FileListPopUp");
-  for (QAction* a : {ActionCopy, ActionMove, ActionErase, pmiRename}) FileListPopUp->addAction(a);
-  FileListPopUp->addSeparator();
-  FileListPopUp->addAction(pmiUpdate);
-  connect(lvFileList, &QWidget::customContextMenuRequested, this, [this, FileListPopUp](const QPoint& at) {
-    FileListPopUp->popup(lvFileList->viewport()->mapToGlobal(at));
-  });
-  connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
-    const int row = index.row();
-    if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
-        !kx::SameText(ShellItems[row].FileName, Viewer.DocInfo.CurrentFileName))
-      OpenSelectedFile();
-  });
-  connect(lvFileList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-    selectionTime_.restart();
-    selectionOpened_ = false;
-    UpdateNavigationActions();
-  });
-  connect(lvFileList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (column == 4) return;
-    if (column == SortType) SortDirection = -SortDirection;
-    SortType = column;
-    RefreshFolder();
-  });
-  connect(FilterCmb, &QComboBox::activated, this, [this] { FilterComboBox1Change(); });
-  connect(ecbScale, &QComboBox::activated, this, [this](int index) {
-    if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
-    else SetScaleIndex(ecbScale->itemData(index).toInt());
-  });
-  connect(ecbScale->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-    Viewer.DocInfo.TypedScale = TPageViewer::ParseTypedScale(ecbScale->currentText().toStdString());
-    SetScaleIndex(kTypedScaleIndex);
-  });
-  connect(ecbClear, &QComboBox::activated, this, [this](int index) {
-    Viewer.DocInfo.ClearIndex = index;
-    ReloadPage();
-  });
-  connect(ecbCorr, &QComboBox::activated, this, [this](int index) {
-    Viewer.DocInfo.CorrectionIndex = index;
-    ReloadPage();
-  });
+  CreateMenus();
 }
-
-int TManagerMainForm::ScreenWidth() const { return std::max(pbScreen->width(), 1); }
 
 bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < std::size(kRegisteredMessageNames); ++i) {
@@ -792,228 +336,11 @@ void TManagerMainForm::SaveWindowLayout() {
 }
 
 void TManagerMainForm::SetLanguageTexts() {
-  const kx::TActionText actions[] = {
-      {ActionOpen, "Открыть", "cOpen", lsCommon, "Открыть сообщение", "cOpenHint", lsCommon, true},
-      {ActionPrev, "Предыдущее", "cPrevMes", lsManager, "Предыдущее сообщение", "cPrevHint", lsManager, false},
-      {ActionNext, "Следующее", "cNextMes", lsManager, "Следующее сообщение", "cNextHint", lsManager, false},
-      {ActionErase, "Удалить", "cDelete", lsCommon, "Удалить сообщение", "cEraseHint", lsCommon, false},
-      {ActionSend, "Отправить", "cSend", lsCommon, "Отправить документ", "cSendHint", lsCommon, false},
-      {ActionSendPage, "Отправить текущую страницу", "cSendCurrentPage", lsManager, nullptr, nullptr, 0, false},
-      {ActionShowProperties, "Свойства", "cFaxOptions", lsManager, nullptr, nullptr, 0, true},
-      {ActionExit, "Выход", "cExit", lsCommon, "Выход из программы", "cExitHint", lsCommon, false},
-      {ActionShowToolBar, "Панель инструментов", "cShowToolBar", lsCommon, nullptr, nullptr, 0, false},
-      {ActionShowStatus, "Строка состояния", "cShowStatusBar", lsCommon, nullptr, nullptr, 0, false},
-      {ActionShowTool2, "Панель управления", "cShowControlBar", lsManager, nullptr, nullptr, 0, false},
-      {ActionShowDescription, "Описание", "cDescr", lsCommon, nullptr, nullptr, 0, false},
-      {ActionShowFiler, "Папки", "cTree", lsCommon, "Показать или скрыть панель папок", "cShowFilerHint", lsManager, false},
-      {AcUpScale, "Увеличить", "cUpScale", lsManager, "Увеличить масштаб", "cUpScaleHint", lsManager, false},
-      {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
-      {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
-      {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
-      {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
-       "cMultiHint", lsManager, false},
-      {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},
-      {ActionMove, "Переместить", "cMove", kx::lsCommon, "Переместить сообщение в другую папку", "cMoveHint", lsManager, true},
-      {pmiRename, "Переименовать", "cRename", kx::lsCommon, nullptr, nullptr, 0, false},
-      {ActionSaveAs, "Сохранить как", "cSaveAs", kx::lsCommon, "Сохранить как", "csdSaveAs", lsMovraFax, true},
-      {ActionPrint, "Печать", "cPrint", lsManager, "Печать документа", "cPrintHint", lsManager, true},
-      {ActionDelPage, "Удалить страницу", "cDelPageCaption", lsManager, "Удалить текущую страницу", "cDelPageHint", lsManager, false},
-      {ActionMovePages, "Переставить страницы", "cMovePage", lsManager, "Переставить или удалить страницы", "cMovePageHint", lsManager, true},
-      {ActionRotatePage, "Перевернуть страницу", "cRotatePage", lsManager, "Перевернуть текущую страницу", "cRotatePageHint", lsManager, false},
-      {ActionRotateAllPages, "Перевернуть все страницы", "cRotateAllPages", lsManager, "Перевернуть все страницы", "cRotateAllPagesHint", lsManager, false},
-      {ActionMergePage, "Объединить страницы", "cMergePage", lsManager, "Объединить текущую страницу со следующей", "cMergePageHint", lsManager, false},
-      {ActionSplitDoc, "Разделить документ", "cSplitDoc", lsManager, "Разделить документ на два с текущей страницы", "cSplitDocHint", lsManager, true},
-      {ActionSendByEmail, "Отправить по e-mail", "cSendToEmail", kx::lsCommon, nullptr, nullptr, 0, false},
-      {ActionEdit, "Графический редактор", "cRunExtEdit", lsManager, "Открыть в графическом редакторе", "cExtEditHint", lsManager, false},
-      {ActionMergeDoc, "Добавить документ", "cMergeDoc", lsManager, "Добавить в конец другой документ", "cMergeDocHint", lsManager, true},
-      {ActionNewUser, "Добавить пользовательскую папку", "cAddNewUser", lsManager, "Добавить ссылку на папку",
-       "cAddNewUserHint", lsManager, true},
-      {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
-      {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
-  };
-  kx::ApplyActionTexts(actions);
+  SetMenuTexts();
   SetFragmentTexts();
-  struct TLabelText {
-    const char* name;
-    const char* def;
-    const char* key;
-    int section;
-  };
-  const TLabelText labels[] = {
-      {"lbCScale", "Масштаб", "cCScale", lsManager},       {"lbCClear", "Очистка", "cCClear", lsManager},
-      {"lbCCorrection", "Коррекция", "cCCorrection", lsManager}, {"lbCRotate", "Поворот", "cCCRotate", lsManager},
-      {"LbDecript", "Описание", "cDescr", lsCommon},        {"lbMesType", "Тип сообщения", "cMesType", lsManager},
-  };
-  for (const TLabelText& t : labels)
-    if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
-  const TLabelText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
-                              {"MMView", "Вид", "cView", lsCommon},
-                              {"MMEdit", "Правка", "cEdit", lsCommon},
-                              {"MMImage", "Изображение", "cImage", lsManager},
-                              {"MMScale", "Масштаб", "cCScale", lsManager},
-                              {"MMRotate", "Поворот", "cCCRotate", lsManager},
-                              {"MMHelp", "Помощь", "cHelp", lsCommon}};
-  for (const TLabelText& t : menus)
-    if (auto* m = findChild<QMenu*>(t.name)) m->setTitle(LangText(t.def, t.key, t.section));
-  ecbClear->clear();
-  ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
-  ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
-  ecbClear->addItem(LangText("Средняя", "st2Scale1", lsManager));
-  ecbClear->addItem(LangText("Сильная", "st2Scale0a", lsManager));
-  ecbCorr->clear();
-  ecbCorr->addItem(LangText("Нет", "cNone", lsMovraFax));
-  ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
-  ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
-  ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
-  if (Viewer.DocInfo.MultiView) FillThumbnailScales();
-  else FillScreenScales();
-  fileListModel_->Reset();
-  SyncScaleControls();
+  SetViewerTexts();
+  SetFileListTexts();
   EditFrame->SetLanguageTexts();
-}
-
-void TManagerMainForm::FillThumbnailScales() {
-  ecbScale->clear();
-  MMScale->clear();
-  for (int i = 0; i < 6; ++i) {
-    ecbScale->addItem(Q(ScaleText(kThumbnailScales[i])), i);
-    QAction* a = MMScale->addAction(Q(ScaleText(kThumbnailScales[i])));
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] { SetThumbScaleIndex(i); });
-  }
-}
-
-void TManagerMainForm::SetThumbScaleIndex(int32_t index) {
-  TKXDocInfo& d = Viewer.DocInfo;
-  const QSize before = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
-  d.ThumbScaleIndex = std::clamp(index, 0, 5);
-  d.ThumbScale = kThumbnailScales[d.ThumbScaleIndex];
-  const QSize size = DocThumbnailSize(d.ThumbScale, Viewer.PictureMode);
-  // The same picture size keeps the pictures made.
-  if (size != before) {
-    lvMultiPages->setIconSize(size);
-    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
-    const int selected = SelectedListIndex();
-    if (selected >= 0) lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
-  }
-  SyncScaleControls();
-}
-
-void TManagerMainForm::SetMultiView(bool on) {
-  TKXDocInfo& d = Viewer.DocInfo;
-  d.MultiView = on;
-  pbScreen->setVisible(!on);
-  lvMultiPages->setVisible(on);
-  if (on) {
-    FillThumbnailScales();
-    lvMultiPages->setIconSize(DocThumbnailSize(d.ThumbScale, Viewer.PictureMode));
-    multiPagesModel_->Reset(ListedFolder, d.ThumbScale, Viewer.PictureMode);
-    const int selected = SelectedListIndex();
-    if (selected >= 0) {
-      lvMultiPages->setCurrentIndex(multiPagesModel_->index(selected));
-      lvMultiPages->scrollTo(multiPagesModel_->index(selected));
-    }
-    StopThumbnailLoad();
-    UpdateViewerControls();
-  } else {
-    FillScreenScales();
-    const int selected = SelectedListIndex();
-    ShowDocument(selected >= 0 ? ListedFolder + ShellItems[selected].FileName : std::string(), 1);
-  }
-  SyncScaleControls();
-}
-
-void TManagerMainForm::MultiPagesChosen(int row) {
-  if (row < 0 || row >= static_cast<int>(ShellItems.size())) return;
-  SelectListIndex(row);
-  StopThumbnailLoad();
-  Viewer.ReadDocument(ListedFolder + ShellItems[row].FileName);
-  UpdateCaption();
-  UpdateViewerControls();
-}
-
-void TManagerMainForm::FillScreenScales() {
-  ecbScale->clear();
-  MMScale->clear();
-  for (int i = 0; i < 6; ++i) {
-    ecbScale->addItem(Q(ScaleText(kScreenScales[i])), i);
-    QAction* a = MMScale->addAction(Q(ScaleText(kScreenScales[i])));
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] { SetScaleIndex(i); });
-  }
-  const QString width = LangText("По ширине страницы", "cPageWidth", lsManager);
-  ecbScale->addItem(width, kPageWidthIndex);
-  QAction* a = MMScale->addAction(width);
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { SetScaleIndex(kPageWidthIndex); });
-}
-
-void TManagerMainForm::SyncScaleControls() {
-  const TKXDocInfo& d = Viewer.DocInfo;
-  const QList<QAction*> items = MMScale->actions();
-  const int32_t inForce = d.MultiView ? d.ThumbScaleIndex : d.ScaleIndex;
-  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == inForce);
-  if (d.MultiView) {
-    ecbScale->setCurrentIndex(ecbScale->findData(d.ThumbScaleIndex));
-    AcUpScale->setEnabled(d.ThumbScaleIndex > 0);
-    AcDownScale->setEnabled(d.ThumbScaleIndex < 5);
-  } else if (d.ScaleIndex == kTypedScaleIndex) {
-    ecbScale->setCurrentIndex(-1);
-    ecbScale->setEditText(Q(ScaleText(d.TypedScale)));
-  } else {
-    ecbScale->setCurrentIndex(ecbScale->findData(d.ScaleIndex));
-  }
-  if (!d.MultiView) {
-    AcUpScale->setEnabled(Viewer.CanScaleUp());
-    AcDownScale->setEnabled(Viewer.CanScaleDown());
-  }
-  ecbClear->setCurrentIndex(d.ClearIndex);
-  ecbCorr->setCurrentIndex(d.CorrectionIndex);
-  const QList<QAction*> turns = MMRotate->actions();
-  for (int i = 0; i < turns.size(); ++i) turns[i]->setChecked(i == d.RotationIndex);
-  RotImage->Index = d.RotationIndex;
-  RotImage->update();
-}
-
-void TManagerMainForm::SetScaleIndex(int32_t index) {
-  Viewer.DocInfo.ScaleIndex = index;
-  Viewer.PrepareView(ScreenWidth());
-  SyncScaleControls();
-  pbScreen->update();
-}
-
-void TManagerMainForm::SetRotationIndex(int32_t index) {
-  Viewer.DocInfo.RotationIndex = index;
-  if (index % 2) SetSplitMode(false);
-  Viewer.PrepareView(ScreenWidth());
-  SyncScaleControls();
-  pbScreen->update();
-}
-
-void TManagerMainForm::AcUpScaleExecute() {
-  if (Viewer.DocInfo.MultiView) {
-    if (Viewer.DocInfo.ThumbScaleIndex > 0) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex - 1);
-    return;
-  }
-  if (Viewer.ScaleUp(ScreenWidth())) pbScreen->update();
-  SyncScaleControls();
-}
-
-void TManagerMainForm::AcDownScaleExecute() {
-  if (Viewer.DocInfo.MultiView) {
-    if (Viewer.DocInfo.ThumbScaleIndex < 5) SetThumbScaleIndex(Viewer.DocInfo.ThumbScaleIndex + 1);
-    return;
-  }
-  if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
-  SyncScaleControls();
-}
-
-void TManagerMainForm::ReloadPage() {
-  Viewer.DocInfo.LoadError = false;
-  Viewer.LoadPage(Viewer.DocInfo.CurrentPage);
-  Viewer.PrepareView(ScreenWidth());
-  UpdateViewerControls();
-  pbScreen->update();
 }
 
 void TManagerMainForm::ApplyColors(uint32_t color) {
@@ -1040,349 +367,6 @@ void TManagerMainForm::UpdateCaption() {
   if (window_) platform::SetWindowText(window_, caption);
 }
 
-// --- Folder tree -------------------------------------------------------------------------------
-
-void TManagerMainForm::BuildFolderTreeView() {
-  QSignalBlocker blocker(TreeView);
-  TreeView->clear();
-  TTreeSettings settings;
-  settings.DataFolder = kx::DataPath;
-  settings.LineCount = std::max(kx::ReadIniInteger("User", "NLines", 1), 1);
-  settings.SortUserFolders = kx::ReadIniBool("History", "SortUserFolders", true);
-  TreeNodes = BuildFolderTree(*kx::MainIni, settings);
-  std::vector<QTreeWidgetItem*> items;
-  for (size_t i = 0; i < TreeNodes.size(); ++i) {
-    const TFolderNode& node = TreeNodes[i];
-    auto* item = node.Parent < 0 ? new QTreeWidgetItem(TreeView) : new QTreeWidgetItem(items[node.Parent]);
-    item->setText(0, Q(node.Text));
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    if (!AllowChangeSelection(node.Info, false, false)) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-    items.push_back(item);
-  }
-  TreeView->expandAll();
-  const int current = FindFolderNode(TreeNodes, CurrentFolder);
-  if (current >= 0) TreeView->setCurrentItem(items[current]);
-}
-
-void TManagerMainForm::TreeViewClick() {
-  QTreeWidgetItem* item = TreeView->currentItem();
-  if (!item) return;
-  const int index = item->data(0, Qt::UserRole).toInt();
-  if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
-  const TTreeNodeInfo& info = TreeNodes[index].Info;
-  if (!AllowChangeSelection(info, false, false)) return;
-  if (info.Kind == NodeAdd) {
-    ActionNewUserExecute();
-    return;
-  }
-  if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
-  if (!kx::FolderExists(info.Folder)) {
-    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
-    return;
-  }
-  const bool stamps = info.Kind == NodeStamps;
-  if (stamps != Viewer.PictureMode) {
-    Viewer.PictureMode = stamps;
-    FillFilterBox();
-    SelectFilterKind(stamps ? fkStamps : kx::ReadIniInteger("View", "MaskIndex", 0));
-    FileMask = FilterMask(CurrentFilterKind());
-  }
-  LoadFolder(info.Folder, false);
-  OpenSelectedFile();
-}
-
-QTreeWidgetItem* TManagerMainForm::TreeItemOfNode(int index) const {
-  for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
-    if ((*it)->data(0, Qt::UserRole).toInt() == index) return *it;
-  return nullptr;
-}
-
-const TTreeNodeInfo* TManagerMainForm::SelectedNodeInfo() const {
-  const QTreeWidgetItem* item = TreeView->currentItem();
-  const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
-  return index >= 0 && index < static_cast<int>(TreeNodes.size()) ? &TreeNodes[index].Info : nullptr;
-}
-
-void TManagerMainForm::BroadcastTreeChange() {
-  if (changeSelectionsInTreeMessage_) platform::BroadcastMessage(changeSelectionsInTreeMessage_, 0, 0, 1000);
-}
-
-void TManagerMainForm::ActionNewUserExecute() {
-  std::string folder;
-  if (!BrowseForUserFolder(kx::ReadIniString("View", "OldUserPath", kx::DataPath), folder)) return;
-  kx::WriteIniStringIfChanged("View", "OldUserPath", folder);
-  const TUserFolder added = AddUserFolder(*kx::MainIni, folder);
-  BroadcastTreeChange();
-  BuildFolderTreeView();
-  for (size_t i = 0; i < TreeNodes.size(); ++i)
-    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == added.Number)
-      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
-}
-
-void TManagerMainForm::ActionEditUserExecute() {
-  const TTreeNodeInfo* info = SelectedNodeInfo();
-  if (!info || info->Kind != NodeUserFolder) return;
-  std::string folder;
-  if (!BrowseForUserFolder(info->Folder, folder)) return;
-  kx::WriteIniStringIfChanged("Folders", "Folder" + std::to_string(info->FolderNumber), folder);
-  const int32_t number = info->FolderNumber;
-  BuildFolderTreeView();
-  for (size_t i = 0; i < TreeNodes.size(); ++i)
-    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == number)
-      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
-}
-
-void TManagerMainForm::ActionDeleteUserExecute() {
-  const TTreeNodeInfo* info = SelectedNodeInfo();
-  if (!info || info->Kind != NodeUserFolder) return;
-  const QTreeWidgetItem* item = TreeView->currentItem();
-  const std::string question = kx::ReplacePercentS(
-      GetLangConst("Удалить ссылку на пользовательскую папку %s?", "mesDeleteQuestion", lsManager),
-      {item->text(0).toStdString()});
-  if (kx::AskYesNo(question) != kx::mrYes) return;
-  const bool wasListed = kx::SameText(info->Folder, ListedFolder);
-  DeleteUserFolder(*kx::MainIni, info->FolderNumber);
-  BroadcastTreeChange();
-  BuildFolderTreeView();
-  // The link went; the first incoming folder is listed in its place.
-  if (wasListed) {
-    QSignalBlocker blocker(TreeView);
-    TreeView->setCurrentItem(TreeItemOfNode(1));
-    blocker.unblock();
-    TreeViewClick();
-  }
-}
-
-// --- Message list ------------------------------------------------------------------------------
-
-void TManagerMainForm::FillFilterBox() {
-  static const std::tuple<int32_t, const char*, const char*, int> kTexts[] = {  // kind, text, key, section
-      {fkFax, "Факсимильные сообщения", "cOpenDialogFilter1", lsMovraFax},
-      {fkVoice, "Звуковые сообщения", "cOpenDialogFilter2", lsMovraFax},
-      {fkCoverPages, "Шаблоны титульных листов", "cOpenDialogFilter10", lsMovraFax},
-      {fkStamps, "Печати", "csdStamps", lsMovraFax},
-      {fkAllMessages, "Все сообщения", "cOpenDialogFilter8", lsMovraFax},
-      {fkPdf, "Файлы PDF", "cPDFFiles", lsManager},
-  };
-  FilterCmb->clear();
-  for (int32_t kind : FilterBoxKinds(Viewer.PictureMode))
-    for (const auto& [k, def, key, section] : kTexts)
-      if (k == kind) FilterCmb->addItem(LangText(def, key, section), kind);
-  FilterCmb->setEnabled(!Viewer.PictureMode);
-}
-
-void TManagerMainForm::SelectFilterKind(int32_t kind) {
-  const int index = FilterCmb->findData(kind);
-  FilterCmb->setCurrentIndex(index >= 0 ? index : 0);
-}
-
-int32_t TManagerMainForm::CurrentFilterKind() const {
-  return FilterCmb->currentIndex() < 0 ? 0 : FilterCmb->currentData().toInt();
-}
-
-void TManagerMainForm::FilterComboBox1Change() {
-  FileMask = FilterMask(CurrentFilterKind());
-  RefreshFolder();
-}
-
-void TManagerMainForm::LoadFolder(const std::string& folder, bool sync) {
-  ListedFolder = kx::IncludeTrailingBackslash(folder);
-  RefreshList();
-  if (!ShellItems.empty()) SelectListIndex(0);
-  if (sync) {
-    QSignalBlocker blocker(TreeView);
-    const int node = FindFolderNode(TreeNodes, ListedFolder);
-    TreeView->clearSelection();
-    if (node >= 0) {
-      QTreeWidgetItemIterator it(TreeView);
-      for (; *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == node) TreeView->setCurrentItem(*it);
-    }
-  }
-  NotificationThread.SetWatchedFolder(ListedFolder);
-}
-
-void TManagerMainForm::RefreshList() {
-  ShellItems = EnumerateFolder(ListedFolder, FileMask);
-  SortShellItems(ShellItems, SortType, SortDirection);
-  fileListModel_->Reset();
-  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
-  lvFileList->header()->setSortIndicatorShown(true);
-  lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-  UpdateNavigationActions();
-}
-
-int TManagerMainForm::SelectedListIndex() const {
-  const QModelIndexList rows = lvFileList->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void TManagerMainForm::SelectListIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(ShellItems.size())) {
-    lvFileList->selectionModel()->clearSelection();
-    return;
-  }
-  QSignalBlocker blocker(lvFileList->selectionModel());
-  const QModelIndex at = fileListModel_->index(index, 0);
-  lvFileList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  lvFileList->scrollTo(at);
-  lvFileList->viewport()->update();
-  UpdateNavigationActions();
-}
-
-void TManagerMainForm::SelectFileByName(const std::string& name) {
-  const int index = FindShellItem(ShellItems, name);
-  SelectListIndex(index >= 0 ? index : 0);
-}
-
-void TManagerMainForm::RefreshFolder() {
-  const int before = SelectedListIndex();
-  RefreshList();
-  if (ShellItems.empty()) {
-    ShowDocument("", 1);
-    return;
-  }
-  if (kx::FileExists(Viewer.DocInfo.CurrentFile) && kx::SameText(kx::ExtractFilePath(Viewer.DocInfo.CurrentFile), ListedFolder)) {
-    SelectFileByName(Viewer.DocInfo.CurrentFileName);
-  } else if (SelectedListIndex() < 0) {
-    SelectListIndex(std::clamp(before, 0, static_cast<int>(ShellItems.size()) - 1));
-  }
-  const int selected = SelectedListIndex();
-  if (selected >= 0 && !kx::SameText(ShellItems[selected].FileName, Viewer.DocInfo.CurrentFileName))
-    ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
-}
-
-void TManagerMainForm::OpenSelectedFile() {
-  int index = SelectedListIndex();
-  if (index < 0 && lvFileList->currentIndex().isValid()) index = lvFileList->currentIndex().row();
-  const std::string path = index >= 0 && index < static_cast<int>(ShellItems.size()) ? ListedFolder + ShellItems[index].FileName
-                                                                                      : std::string();
-  ShowDocument(path, 1);
-  if (!path.empty() && !ShellItems.empty()) SelectListIndex(std::min(index, static_cast<int>(ShellItems.size()) - 1));
-}
-
-void TManagerMainForm::UpdateNavigationActions() {
-  const int index = SelectedListIndex();
-  const bool any = index >= 0 && !ShellItems.empty();
-  ActionErase->setEnabled(any);
-  ActionPrev->setEnabled(any && index > 0);
-  ActionNext->setEnabled(any && index + 1 < static_cast<int>(ShellItems.size()));
-}
-
-void TManagerMainForm::RemoveCurrentListEntry() {
-  // The entry of the file that went, wherever the selection has moved meanwhile.
-  const int index = kx::SameText(kx::ExtractFilePath(PendingRemoval), ListedFolder)
-                        ? FindShellItem(ShellItems, kx::ExtractFileName(PendingRemoval))
-                        : -1;
-  if (index < 0) return;
-  if (checkFileExistMessage_) platform::BroadcastMessage(checkFileExistMessage_, 0, 0, kCheckFileExistTimeoutMs);
-  ShellItems.erase(ShellItems.begin() + index);
-  fileListModel_->Reset();
-  multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
-  std::string next;
-  if (!ShellItems.empty()) {
-    const int selected = std::min(index, static_cast<int>(ShellItems.size()) - 1);
-    SelectListIndex(selected);
-    next = ListedFolder + ShellItems[selected].FileName;
-  }
-  ShowDocument(next, 1);
-}
-
-// --- Viewer ------------------------------------------------------------------------------------
-
-bool TManagerMainForm::ThumbnailsLoading() const { return loader_ && !loader_->Finished(); }
-
-void TManagerMainForm::StopThumbnailLoad() { loader_.reset(); }
-
-void TManagerMainForm::StartThumbnailLoad() {
-  StopThumbnailLoad();
-  loader_ = std::make_unique<TLoadAllPagesThread>(
-      this, Viewer.DocInfo.CurrentFile, Viewer.DocInfo.PageCount, [this](int32_t page, HBITMAP thumbnail, int32_t depth) {
-        TKXDocInfo& d = Viewer.DocInfo;
-        d.DepthFlags |= depth;
-        d.Thumbnails.push_back(thumbnail);
-        d.PagesLoaded = page;
-        pbFilm->update();
-      });
-}
-
-void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  StopThumbnailLoad();
-  Viewer.ShowDocument(path, page, ScreenWidth());
-  TKXDocInfo& d = Viewer.DocInfo;
-  pbFilm->FirstPageIsCover = d.FaxMode && d.DocLoaded && Exports.GetOldCPIFDCount &&
-                             Exports.GetOldCPIFDCount(d.CurrentFile.c_str(), 1) > 0;
-  UpdateCaption();
-  UpdateViewerControls();
-  if (d.FaxMode && !d.LoadError && d.PageCount > 1) StartThumbnailLoad();
-  VoicePanel->DocumentShown(d);
-  VoicePanel->setVisible(!d.FaxMode);
-  pbScreen->setVisible(d.FaxMode && !d.MultiView);
-  pbScreen->update();
-  pbFilm->update();
-  QApplication::restoreOverrideCursor();
-}
-
-void TManagerMainForm::FilmPageChosen(int32_t page) {
-  TKXDocInfo& d = Viewer.DocInfo;
-  d.LoadError = false;
-  d.ScrollX = d.ScrollY = 0;
-  pbScreen->ClearSplitLine();
-  Viewer.LoadPage(page);
-  Viewer.PrepareView(ScreenWidth());
-  UpdateViewerControls();
-  pbScreen->update();
-  pbFilm->update();
-}
-
-bool TManagerMainForm::UpdateDocumentTexts() {
-  const TKXDocInfo& d = Viewer.DocInfo;
-  const bool exists = kx::FileExists(d.CurrentFile);
-  statusPanels_[0]->setText(exists ? Q(TimeText(d.FileAge)) : QString());
-  statusPanels_[1]->setText(exists ? Q(DateText(d.FileAge)) : QString());
-  statusPanels_[2]->setText(exists ? QString::number(d.FileSizeKb) + " Kb" : QString());
-  statusPanels_[3]->setText(d.FaxMode && d.DocLoaded && !d.LoadError ? Q(Viewer.ResolutionText()) : QString());
-  lbPage->setText(d.PageCount > 1 ? Q(Viewer.PageLabelText()) : QString());
-  return exists;
-}
-
-void TManagerMainForm::UpdateViewerControls() {
-  const TKXDocInfo& d = Viewer.DocInfo;
-  // A page or document change ends the block drawn on the page and the split line.
-  if (d.FaxMode) {
-    SetFragmentMode(false);
-    SetSplitMode(false);
-  }
-  const bool exists = UpdateDocumentTexts();
-  EditDescription->setText(exists ? Q(d.Description) : QString());
-  const bool fax = d.FaxMode;
-  FilmPanel->setVisible(d.PageCount >= 2 && fax && !d.MultiView);
-  PanelTool2->setVisible(fax && ActionShowTool2->isChecked());
-  DescriptionBar->setVisible(fax && ActionShowDescription->isChecked());
-  ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
-  ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
-  ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
-  ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
-  ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
-  {
-    const bool saving = fax && d.DocLoaded && !d.LoadError && !Viewer.PictureMode;
-    ActionDelPage->setEnabled(saving && d.PageCount > 1);
-    ActionMovePages->setEnabled(saving && d.PageCount > (d.IsCoverPage ? 2 : 1));
-    ActionRotatePage->setEnabled(saving && !d.MultiView && !d.IsCoverPage);
-    ActionRotateAllPages->setEnabled(saving && !d.IsCoverPage);
-    ActionMergePage->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage < d.PageCount);
-    ActionSplitDoc->setEnabled(saving && !d.MultiView && d.PageCount >= 2 && d.CurrentPage > 1);
-    ActionMergeDoc->setEnabled(saving && !d.IsCoverPage);
-  }
-  ecbScale->setEnabled(!d.LoadError);
-  ecbClear->setEnabled(!d.LoadError && !d.ColorPage);
-  ecbCorr->setEnabled(!d.LoadError);
-  RotImage->setEnabled(!d.LoadError);
-  MMRotate->setEnabled(fax && !d.LoadError);
-  SyncScaleControls();
-}
-
 // --- Commands ----------------------------------------------------------------------------------
 
 void TManagerMainForm::ActionOpenExecute() {
@@ -1402,32 +386,6 @@ void TManagerMainForm::ActionOpenExecute() {
   LoadFolder(kx::ExtractFilePath(file), true);
   SelectFileByName(kx::ExtractFileName(file));
   ShowDocument(file, 1);
-}
-
-void TManagerMainForm::ActionPrevExecute() {
-  const int index = SelectedListIndex();
-  if (index <= 0) return;
-  SelectListIndex(index - 1);
-  ShowDocument(ListedFolder + ShellItems[index - 1].FileName, 1);
-}
-
-void TManagerMainForm::ActionNextExecute() {
-  const int index = SelectedListIndex();
-  if (index < 0 || index + 1 >= static_cast<int>(ShellItems.size())) return;
-  SelectListIndex(index + 1);
-  ShowDocument(ListedFolder + ShellItems[index + 1].FileName, 1);
-}
-
-void TManagerMainForm::ActionEraseExecute() {
-  const std::string file = Viewer.DocInfo.CurrentFile;
-  if (file.empty()) return;
-  SetFragmentMode(false);
-  NotificationThread.WatchPaused = true;
-  // The document is let go first: its thumbnail loader reads the file.
-  StopThumbnailLoad();
-  kx::DeleteFileEx(file, true, false, kx::MainIni.get());
-  PendingRemoval = file;
-  NotificationThread.WatchPaused = false;
 }
 
 void TManagerMainForm::SendToMainProgram(int32_t page) {
@@ -1568,20 +526,14 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
   if (watched == TreeView->viewport() && dragging) return TreeDragEvent(event);
+  // The tree is watched while the list is still being made.
+  if (!lvFileList) return QMainWindow::eventFilter(watched, event);
   if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
   if (watched == lvFileList->viewport() &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
       ListMouseEvent(event))
     return true;
-  if (watched == TreeView && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    // Moving through the tree with the keys lists the folder once the keys rest (300 ms).
-    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home ||
-        key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
-      selectionTime_.restart();
-      treeClickPending_ = true;
-    }
-  }
+  if (watched == TreeView && event->type() == QEvent::KeyPress) TreeKeyPressed(static_cast<QKeyEvent*>(event)->key());
   return QMainWindow::eventFilter(watched, event);
 }
 

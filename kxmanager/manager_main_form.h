@@ -3,7 +3,8 @@
 // reads the command line, builds the folder tree and shows the start message; its 55 ms timer
 // does the first listing, starts the folder watcher, lists the folder again when it changed and
 // carries out the delayed opens; it takes the suite's window messages (close, show a received
-// message, language, colour). The logic it asks lives in the plain units beside it.
+// message, language, colour). The logic it asks lives in the plain units beside it; each of its
+// jobs keeps its widgets and handlers in a file of its own, named with its group of members below.
 #pragma once
 
 #include <QElapsedTimer>
@@ -172,112 +173,34 @@ class TManagerMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
-  void CopyDialogRun(int mode);
-  // Save as in the save dialog's mode: 0 a stamp, -1 as the view asks (pictures in fragment mode).
-  void SaveAs(int mode);
-  void CreateFragmentActions();
-  void AddFragmentMenus(QMenu* fileMenu);
-  void SetFragmentTexts();
-  QAction* ActionCut = nullptr;
-  QAction* ActionSaveAsStamp = nullptr;
-  QAction* ActionSplitPage = nullptr;
-  class TWaitPrint* WaitPrint = nullptr;
-  bool RewriteDocument(const std::vector<struct TPageSource>& pages, int32_t showPage, bool keepTime);
-  bool PageOperationsAllowed() const;
-  bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
-  bool TreeDragEvent(QEvent* event);
-  bool ListDropEvent(QEvent* event);
-  bool ListMouseEvent(QEvent* event);
-  void StartListDrag(const std::string& file);
-  QPoint listDragStart_;
-  int listDragRow_ = -1;
-  QAction* ActionCopy = nullptr;
-  QAction* ActionMove = nullptr;
-  QAction* pmiRename = nullptr;
-  QAction* ActionSaveAs = nullptr;
-  QAction* ActionPrint = nullptr;
-  QAction* ActionDelPage = nullptr;
-  QAction* ActionMovePages = nullptr;
-  QAction* ActionRotatePage = nullptr;
-  QAction* ActionRotateAllPages = nullptr;
-  QAction* ActionMergePage = nullptr;
-  QAction* ActionSplitDoc = nullptr;
-  QAction* ActionMergeDoc = nullptr;
-  QAction* ActionSendByEmail = nullptr;
-  QAction* ActionEdit = nullptr;
+  // The window itself (manager_main_form.cpp): making, start-up, settings, layout, messages.
   void CreateControls();
-  void CreateActions();
   void ReadSettings();
   void WriteSettings();
   void LoadWindowLayout();
   void SaveWindowLayout();
-  void BuildFolderTreeView();
-  void TreeViewClick();
-  // The tree node of the folder tree's node `index`; none when there is no such node.
-  QTreeWidgetItem* TreeItemOfNode(int index) const;
-  const TTreeNodeInfo* SelectedNodeInfo() const;
-  void BroadcastTreeChange();
-  void FillFilterBox();
-  void SelectFilterKind(int32_t kind);
-  int32_t CurrentFilterKind() const;
-  void FilterComboBox1Change();
-  void RefreshList();
-  void RemoveCurrentListEntry();
-  void UpdateViewerControls();
-  // The status bar and page label of the document shown, in the current language; whether its
-  // file exists.
-  bool UpdateDocumentTexts();
-  void UpdateNavigationActions();
-  void SyncScaleControls();
-  void FillScreenScales();
-  void FillThumbnailScales();
-  void MultiPagesChosen(int row);
-  void StartThumbnailLoad();
-  void StopThumbnailLoad();
-  void FilmPageChosen(int32_t page);
   void ApplyColors(uint32_t color);
+  int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   void SendToMainProgram(int32_t page);
-  void ReloadPage();
-  int ScreenWidth() const;
-
   uint32_t window_ = 0;
   uint32_t closeAllMessage_ = 0;
   uint32_t checkFileExistMessage_ = 0;
   uint32_t changeSelectionsInTreeMessage_ = 0;
-  bool treeClickPending_ = false;
   uint32_t formColor_ = 3951412;
   bool startedWithFile_ = false;
-  bool selectionOpened_ = true;
-  QElapsedTimer selectionTime_;
-  std::unique_ptr<TLoadAllPagesThread> loader_;
-
   QTimer* Timer1 = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QWidget* PanelTool2 = nullptr;
-  QComboBox* ecbScale = nullptr;
-  QComboBox* ecbClear = nullptr;
-  QComboBox* ecbCorr = nullptr;
-  TRotImage* RotImage = nullptr;
-  QWidget* DescriptionBar = nullptr;
-  QLineEdit* EditDescription = nullptr;
   QWidget* PanelLeft = nullptr;
-  QTreeWidget* TreeView = nullptr;
-  QTreeView* lvFileList = nullptr;
-  TFileListModel* fileListModel_ = nullptr;
-  QComboBox* FilterCmb = nullptr;
-  QLabel* lbMesType = nullptr;
-  TPageScreen* pbScreen = nullptr;
-  QListView* lvMultiPages = nullptr;
-  TMultiPagesModel* multiPagesModel_ = nullptr;
-  QWidget* FilmPanel = nullptr;
-  TFilmStrip* pbFilm = nullptr;
-  QLabel* lbPage = nullptr;
   QLabel* statusPanels_[5] = {};
   QString viewStatusTexts_[5];
+
+  // Menus and actions (manager_menus.cpp).
+  void CreateActions();
+  void CreateToolBar();
+  void CreateMenus();
+  void SetMenuTexts();
+  QToolBar* ToolBar = nullptr;
   QMenu* MMScale = nullptr;
   QMenu* MMRotate = nullptr;
-
   QAction* ActionOpen = nullptr;
   QAction* ActionPrev = nullptr;
   QAction* ActionNext = nullptr;
@@ -299,6 +222,110 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;
+  QAction* ActionCopy = nullptr;
+  QAction* ActionMove = nullptr;
+  QAction* pmiRename = nullptr;
+  QAction* ActionSaveAs = nullptr;
+  QAction* ActionPrint = nullptr;
+  QAction* ActionDelPage = nullptr;
+  QAction* ActionMovePages = nullptr;
+  QAction* ActionRotatePage = nullptr;
+  QAction* ActionRotateAllPages = nullptr;
+  QAction* ActionMergePage = nullptr;
+  QAction* ActionSplitDoc = nullptr;
+  QAction* ActionMergeDoc = nullptr;
+  QAction* ActionSendByEmail = nullptr;
+  QAction* ActionEdit = nullptr;
+
+  // The folder tree (folder_tree_view.cpp).
+  void CreateFolderTree(QSplitter* splitter);
+  void BuildFolderTreeView();
+  void TreeViewClick();
+  void TreeKeyPressed(int key);
+  // The tree node of the folder tree's node `index`; none when there is no such node.
+  QTreeWidgetItem* TreeItemOfNode(int index) const;
+  const TTreeNodeInfo* SelectedNodeInfo() const;
+  void BroadcastTreeChange();
+  QTreeWidget* TreeView = nullptr;
+  bool treeClickPending_ = false;
+
+  // The message list and its filter box (file_list.cpp).
+  void CreateFileList(QSplitter* splitter);
+  QWidget* CreateFilterBar(QWidget* parent);
+  void SetFileListTexts();
+  void FillFilterBox();
+  void SelectFilterKind(int32_t kind);
+  int32_t CurrentFilterKind() const;
+  void FilterComboBox1Change();
+  void RefreshList();
+  void RemoveCurrentListEntry();
+  void UpdateNavigationActions();
+  QTreeView* lvFileList = nullptr;
+  TFileListModel* fileListModel_ = nullptr;
+  QComboBox* FilterCmb = nullptr;
+  QLabel* lbMesType = nullptr;
+  bool selectionOpened_ = true;
+  QElapsedTimer selectionTime_;
+
+  // The viewer's frame: control bar, description bar, page screen, multi-document view, film
+  // strip (viewer_frame.cpp).
+  QWidget* CreateControlBar(QWidget* parent);
+  QWidget* CreateDescriptionBar(QWidget* parent);
+  void CreateViewerPanels(QSplitter* splitter);
+  void SetViewerTexts();
+  void UpdateViewerControls();
+  // The status bar and page label of the document shown, in the current language; whether its
+  // file exists.
+  bool UpdateDocumentTexts();
+  void SyncScaleControls();
+  void FillScreenScales();
+  void FillThumbnailScales();
+  void MultiPagesChosen(int row);
+  void StartThumbnailLoad();
+  void StopThumbnailLoad();
+  void FilmPageChosen(int32_t page);
+  void ReloadPage();
+  int ScreenWidth() const;
+  std::unique_ptr<TLoadAllPagesThread> loader_;
+  QWidget* PanelTool2 = nullptr;
+  QComboBox* ecbScale = nullptr;
+  QComboBox* ecbClear = nullptr;
+  QComboBox* ecbCorr = nullptr;
+  TRotImage* RotImage = nullptr;
+  QWidget* DescriptionBar = nullptr;
+  QLineEdit* EditDescription = nullptr;
+  TPageScreen* pbScreen = nullptr;
+  QListView* lvMultiPages = nullptr;
+  TMultiPagesModel* multiPagesModel_ = nullptr;
+  QWidget* FilmPanel = nullptr;
+  TFilmStrip* pbFilm = nullptr;
+  QLabel* lbPage = nullptr;
+
+  // The page screen's modes (manager_screen_modes.cpp).
+  void CreateFragmentActions();
+  void AddFragmentMenus(QMenu* fileMenu);
+  void SetFragmentTexts();
+  QAction* ActionCut = nullptr;
+  QAction* ActionSaveAsStamp = nullptr;
+  QAction* ActionSplitPage = nullptr;
+
+  // Copying, moving, renaming and dragging messages (manager_transfer_actions.cpp).
+  void CopyDialogRun(int mode);
+  bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
+  bool TreeDragEvent(QEvent* event);
+  bool ListDropEvent(QEvent* event);
+  bool ListMouseEvent(QEvent* event);
+  void StartListDrag(const std::string& file);
+  QPoint listDragStart_;
+  int listDragRow_ = -1;
+
+  // Saving, printing and the page operations (manager_export_actions.cpp,
+  // manager_print_actions.cpp, manager_page_actions.cpp).
+  // Save as in the save dialog's mode: 0 a stamp, -1 as the view asks (pictures in fragment mode).
+  void SaveAs(int mode);
+  class TWaitPrint* WaitPrint = nullptr;
+  bool RewriteDocument(const std::vector<struct TPageSource>& pages, int32_t showPage, bool keepTime);
+  bool PageOperationsAllowed() const;
 };
 
 }  // namespace kxmanager

@@ -1,5 +1,7 @@
 #include "kxmanager/message_list.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -117,6 +119,9 @@ std::string AttributeText(const TShellItem& item) {
   if (item.Attributes & kAttrHidden) text += "H";
   return text;
 }
+
+std::string DateText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("dd.MM.yyyy").toStdString(); }
+std::string TimeText(std::time_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("HH:mm:ss").toStdString(); }
 
 int FileKindOf(std::string_view fileName) {
   static constexpr std::string_view kKinds[] = {".kxf", ".qfx", ".tif", ".kxc", ".bmp", ".wav", ".mix", ".pdf"};

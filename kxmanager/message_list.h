@@ -64,6 +64,10 @@ void SortShellItems(std::vector<TShellItem>& items, int sortType, int direction)
 // "12KB", and the attribute column ("R", "H", "RH").
 std::string SizeText(const TShellItem& item);
 std::string AttributeText(const TShellItem& item);
+// A file time as the list, the status bar and the properties show it: "dd.MM.yyyy" and
+// "HH:mm:ss", local time.
+std::string DateText(std::time_t t);
+std::string TimeText(std::time_t t);
 
 // The kind of a message file by its real extension: 1 kxf, 2 qfx, 3 tif, 4 kxc, 5 bmp, 6 wav,
 // 7 mix, 8 pdf; -1 for any other.

@@ -1,0 +1,173 @@
+// The folder tree of the manager's window (TreeView) and its menu (pmTree): building it from the
+// folder tree model (folder_tree), listing the folder the user picks (at once on a click, once
+// the keys rest when moving with them) and the commands on user folders.
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/text_utils.h"
+#include "client/common/window_helpers.h"
+#include "kxmanager/manager_main_form.h"
+#include "platform/msg/msg.h"
+
+namespace kxmanager {
+
+using kx::GetLangConst;
+using kx::lsManager;
+
+void TManagerMainForm::CreateFolderTree(QSplitter* splitter) {
+  TreeView = new QTreeWidget(splitter);
+  TreeView->setObjectName("TreeView");
+  TreeView->setHeaderHidden(true);
+  TreeView->setIndentation(19);
+  TreeView->setMinimumSize(50, 50);
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!treeClickPending_) TreeViewClick();
+  });
+  TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* pmTree = new QMenu(TreeView);
+  pmTree->setObjectName("pmTree");
+  pmTree->addAction(ActionNewUser);
+  pmTree->addAction(ActionEditUser);
+  pmTree->addAction(ActionDeleteUser);
+  connect(TreeView, &QWidget::customContextMenuRequested, this, [this, pmTree](const QPoint& at) {
+    const TTreeNodeInfo* info = SelectedNodeInfo();
+    const bool userFolder = info && info->Kind == NodeUserFolder;
+    ActionEditUser->setEnabled(userFolder);
+    ActionDeleteUser->setEnabled(userFolder);
+    pmTree->popup(TreeView->viewport()->mapToGlobal(at));
+  });
+  TreeView->installEventFilter(this);
+  TreeView->viewport()->setAcceptDrops(true);
+  TreeView->viewport()->installEventFilter(this);
+  BrowseForUserFolder = [this](const std::string& start, std::string& folder) {
+    return kx::BrowseForFolder(this, start, folder);
+  };
+}
+
+void TManagerMainForm::TreeKeyPressed(int key) {
+  // Moving through the tree with the keys lists the folder once the keys rest (300 ms).
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home ||
+      key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+    selectionTime_.restart();
+    treeClickPending_ = true;
+  }
+}
+
+void TManagerMainForm::BuildFolderTreeView() {
+  QSignalBlocker blocker(TreeView);
+  TreeView->clear();
+  TTreeSettings settings;
+  settings.DataFolder = kx::DataPath;
+  settings.LineCount = std::max(kx::ReadIniInteger("User", "NLines", 1), 1);
+  settings.SortUserFolders = kx::ReadIniBool("History", "SortUserFolders", true);
+  TreeNodes = BuildFolderTree(*kx::MainIni, settings);
+  std::vector<QTreeWidgetItem*> items;
+  for (size_t i = 0; i < TreeNodes.size(); ++i) {
+    const TFolderNode& node = TreeNodes[i];
+    auto* item = node.Parent < 0 ? new QTreeWidgetItem(TreeView) : new QTreeWidgetItem(items[node.Parent]);
+    item->setText(0, QString::fromStdString(node.Text));
+    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    if (!AllowChangeSelection(node.Info, false, false)) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    items.push_back(item);
+  }
+  TreeView->expandAll();
+  const int current = FindFolderNode(TreeNodes, CurrentFolder);
+  if (current >= 0) TreeView->setCurrentItem(items[current]);
+}
+
+void TManagerMainForm::TreeViewClick() {
+  QTreeWidgetItem* item = TreeView->currentItem();
+  if (!item) return;
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
+  const TTreeNodeInfo& info = TreeNodes[index].Info;
+  if (!AllowChangeSelection(info, false, false)) return;
+  if (info.Kind == NodeAdd) {
+    ActionNewUserExecute();
+    return;
+  }
+  if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
+  if (!kx::FolderExists(info.Folder)) {
+    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
+    return;
+  }
+  const bool stamps = info.Kind == NodeStamps;
+  if (stamps != Viewer.PictureMode) {
+    Viewer.PictureMode = stamps;
+    FillFilterBox();
+    SelectFilterKind(stamps ? fkStamps : kx::ReadIniInteger("View", "MaskIndex", 0));
+    FileMask = FilterMask(CurrentFilterKind());
+  }
+  LoadFolder(info.Folder, false);
+  OpenSelectedFile();
+}
+
+QTreeWidgetItem* TManagerMainForm::TreeItemOfNode(int index) const {
+  for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == index) return *it;
+  return nullptr;
+}
+
+const TTreeNodeInfo* TManagerMainForm::SelectedNodeInfo() const {
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+  return index >= 0 && index < static_cast<int>(TreeNodes.size()) ? &TreeNodes[index].Info : nullptr;
+}
+
+void TManagerMainForm::BroadcastTreeChange() {
+  if (changeSelectionsInTreeMessage_) platform::BroadcastMessage(changeSelectionsInTreeMessage_, 0, 0, 1000);
+}
+
+void TManagerMainForm::ActionNewUserExecute() {
+  std::string folder;
+  if (!BrowseForUserFolder(kx::ReadIniString("View", "OldUserPath", kx::DataPath), folder)) return;
+  kx::WriteIniStringIfChanged("View", "OldUserPath", folder);
+  const TUserFolder added = AddUserFolder(*kx::MainIni, folder);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == added.Number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionEditUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  std::string folder;
+  if (!BrowseForUserFolder(info->Folder, folder)) return;
+  kx::WriteIniStringIfChanged("Folders", "Folder" + std::to_string(info->FolderNumber), folder);
+  const int32_t number = info->FolderNumber;
+  BuildFolderTreeView();
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == number)
+      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+}
+
+void TManagerMainForm::ActionDeleteUserExecute() {
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (!info || info->Kind != NodeUserFolder) return;
+  const QTreeWidgetItem* item = TreeView->currentItem();
+  const std::string question = kx::ReplacePercentS(
+      GetLangConst("Удалить ссылку на пользовательскую папку %s?", "mesDeleteQuestion", lsManager),
+      {item->text(0).toStdString()});
+  if (kx::AskYesNo(question) != kx::mrYes) return;
+  const bool wasListed = kx::SameText(info->Folder, ListedFolder);
+  DeleteUserFolder(*kx::MainIni, info->FolderNumber);
+  BroadcastTreeChange();
+  BuildFolderTreeView();
+  // The link went; the first incoming folder is listed in its place.
+  if (wasListed) {
+    QSignalBlocker blocker(TreeView);
+    TreeView->setCurrentItem(TreeItemOfNode(1));
+    blocker.unblock();
+    TreeViewClick();
+  }
+}
+
+}  // namespace kxmanager
