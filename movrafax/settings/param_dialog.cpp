@@ -43,6 +43,8 @@
 #include "movrafax/settings/pages/aon_request_page.h"
 #include "movrafax/settings/pages/call_log_rules.h"
 #include "movrafax/settings/pages/cid_fields_page.h"
+#include "movrafax/settings/pages/dialing_pages.h"
+#include "movrafax/settings/pages/job_limits_page.h"
 #include "movrafax/settings/pages/line_devices_page.h"
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/pages/voice_detect_page.h"
@@ -293,7 +295,9 @@ QComboBox* TParamDialog::AddCombo(QVBoxLayout* layout, const char* name) {
 void TParamDialog::BuildPages() {
   BuildModemPages();
   BuildFaxPages();
-  BuildSendPages();
+  dialing_ = std::make_unique<TDialingPages>(PageControl1);
+  jobLimits_ = std::make_unique<TJobLimitsPage>(PageControl1);
+  for (int i = 0; i < PageControl1->count(); ++i) pages_[PageControl1->widget(i)->objectName().toStdString()] = PageControl1->widget(i);
   settingsPages_ = CreateSettingsPages(PageControl1);
   BuildLinePages();
   for (TSettingsPage* page : settingsPages_) {
@@ -409,10 +413,7 @@ void TParamDialog::UpdatePageRules() {
     }
   cbSoftDetectOff->setEnabled(voice && !WT_IsDataOnlyModem());
   lbVoiceClass->setEnabled(voice);
-  cbDataModeDialing->setEnabled(voice && !chip160);
-  if (!cbDataModeDialing->isEnabled()) cbDataModeDialing->setChecked(false);
-  cb2CommandDialing->setEnabled(!chip160);
-  if (!cb2CommandDialing->isEnabled()) cb2CommandDialing->setChecked(false);
+  dialing_->UpdateRules(voice, chip160);
   UpdateCallLogPages(this, voice);
 }
 
@@ -657,49 +658,6 @@ void TParamDialog::BuildFaxPages() {
   }
 }
 
-void TParamDialog::BuildSendPages() {
-  {
-    QWidget* page = AddPage("shTr1b");
-    auto* l = new QVBoxLayout(page);
-    cbAutoDial = Add<QCheckBox>(page, l, "cbAutoDial");
-    sedRep = AddSpin(l, "sedRep", 0, 999);
-    sedInterval = AddSpin(l, "sedInterval", 0, 999);
-    l->addStretch(1);
-    connect(cbAutoDial, &QCheckBox::toggled, this, [this] { cbAutoDialClick(); });
-  }
-  {
-    QWidget* page = AddPage("shTr1c");
-    auto* l = new QVBoxLayout(page);
-    cbWaitDialTone = Add<QCheckBox>(page, l, "cbWaitDialTone");
-    cbBusyOff = Add<QCheckBox>(page, l, "cbBusyOff");
-    cbDataModeDialing = Add<QCheckBox>(page, l, "cbDataModeDialing");
-    cb2CommandDialing = Add<QCheckBox>(page, l, "cb2CommandDialing");
-    seMaxCommandLen = AddSpin(l, "seMaxCommandLen", 1, 1000);
-    Add<QLabel>(page, l, "lbWaitDialtone");
-    edWaitDialtone = Add<QLineEdit>(page, l, "edWaitDialtone");
-    edWaitDialtone->setMaxLength(31);
-    l->addStretch(1);
-    connect(edWaitDialtone, &QLineEdit::textChanged, this, [this] { edWaitDialtoneChange(); });
-  }
-  {
-    QWidget* page = AddPage("shSch0");
-    auto* l = new QVBoxLayout(page);
-    Add<QLabel>(page, l, "lbRassCaption");
-    seNRep = AddSpin(l, "seNRep", 0, 200);
-    seIntRep = AddSpin(l, "seIntRep", 0, 3600, 10);
-    Add<QLabel>(page, l, "lbErCaption");
-    seNEr15 = AddSpin(l, "seNEr15", 0, 200);
-    seNEr16 = AddSpin(l, "seNEr16", 0, 200);
-    seNEr18 = AddSpin(l, "seNEr18", 0, 200);
-    seNEr20 = AddSpin(l, "seNEr20", 0, 200);
-    seNEr76 = AddSpin(l, "seNEr76", 0, 200);
-    seNEr66 = AddSpin(l, "seNEr66", 0, 200);
-    seNErXX = AddSpin(l, "seNErXX", 0, 200);
-    sePause = AddSpin(l, "sePause", 0, 999, 5);
-    l->addStretch(1);
-  }
-}
-
 // ---- Texts ----
 
 void TParamDialog::DefNames() {
@@ -707,25 +665,8 @@ void TParamDialog::DefNames() {
     setWindowTitle(DialogMode == 1 ? QLang("Параметры рассылки", "cParamDialog1", lsMovraFax)
                                    : QLang("Настройка параметров", "cParamDialog", lsCommon));
     ApplyControlTexts(this, ControlTexts());
-    // The error-code labels of the job limits: "<text> (код <code>)".
-    const std::string code = Lang("код", "ErCode", lsMovraFax);
-    const struct {
-      QSpinBox* spin;
-      const char* text;
-      const char* key;
-      int section;
-      const char* number;
-    } errors[] = {
-        {seNEr15, "Абонент не отвечает", "ErDrv15", lsMovraFax, "15"},
-        {seNEr16, "Номер абонента занят", "ErDrv16", lsMovraFax, "16"},
-        {seNEr18, "Ошибка установки связи", "ErDrv18", lsMovraFax, "18"},
-        {seNEr20, "Ошибка разъединения", "ErDrv20", lsMovraFax, "20"},
-        {seNEr76, "Абонент ответил, но прием факса не начал", "ErDrv76", lsMovraFax, "76"},
-        {seNEr66, "Абонент ответил, но разорвал связь во время воспроизведения реплики, либо не записал ответ", "ErDrv66_67", lsMovraFax, "66, 67"},
-    };
-    for (const auto& e : errors)
-      if (auto* label = findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
-        label->setText(QString::fromStdString(Lang(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
+    dialing_->DefNames();
+    jobLimits_->DefNames();
     if (DialogMode == 1) return;
     const int flow = cbFlowControl->currentIndex();
     cbFlowControl->clear();
@@ -879,16 +820,7 @@ void TParamDialog::SetAllParam() {
 
 void TParamDialog::LoadControls() {
   const TModemFaxSettings& v = loaded_;
-  seNRep->setValue(v.Repeat);
-  seIntRep->setValue(v.Interval);
-  seNEr15->setValue(v.NEr15);
-  seNEr16->setValue(v.NEr16);
-  seNEr18->setValue(v.NEr18);
-  seNEr20->setValue(v.NEr20);
-  seNEr66->setValue(v.NEr66);
-  seNEr76->setValue(v.NEr76);
-  seNErXX->setValue(v.NErXX);
-  sePause->setValue(v.Pause);
+  jobLimits_->Load(v);
   if (DialogMode == 1) return;
 
   // Modem interaction.
@@ -971,32 +903,13 @@ void TParamDialog::LoadControls() {
   SelectByCode(cbCompressionIn, v.ColorTiffRecompression);
   seJpegQuality->setValue(v.JPEGqualityOut);
 
-  // Dialling and redial.
-  cbAutoDial->setChecked(v.AutoDial);
-  sedRep->setValue(v.RepeatDial);
-  sedInterval->setValue(v.DialInterval);
-  cbAutoDialClick();
-  cbWaitDialTone->setChecked(v.DialTone);
-  cbBusyOff->setChecked(v.BusyOff);
-  cbDataModeDialing->setChecked(v.DataModeDialing);
-  cb2CommandDialing->setChecked(v.AfterOnlineDialing & 1);
-  seMaxCommandLen->setValue(v.MaxPhoneLen);
-  edWaitDialtone->setText(QString::fromStdString(v.WaitDialtoneChars));
+  dialing_->Load(v);
   ShowModemDescription();
 }
 
 TModemFaxSettings TParamDialog::ControlValues() const {
   TModemFaxSettings v = loaded_;
-  v.Repeat = seNRep->value();
-  v.Interval = seIntRep->value();
-  v.NEr15 = seNEr15->value();
-  v.NEr16 = seNEr16->value();
-  v.NEr18 = seNEr18->value();
-  v.NEr20 = seNEr20->value();
-  v.NEr66 = seNEr66->value();
-  v.NEr76 = seNEr76->value();
-  v.NErXX = seNErXX->value();
-  v.Pause = sePause->value();
+  jobLimits_->Store(v);
   if (DialogMode == 1) return v;
 
   if (rbTAPI->isChecked()) {
@@ -1060,16 +973,7 @@ TModemFaxSettings TParamDialog::ControlValues() const {
   v.Convert2PDF = rbPDF->isChecked();
   v.ColorTiffRecompression = StoreComboObject(cbCompressionIn, v.ColorTiffRecompression);
   v.JPEGqualityOut = seJpegQuality->value();
-
-  v.AutoDial = cbAutoDial->isChecked();
-  v.RepeatDial = sedRep->value();
-  v.DialInterval = sedInterval->value();
-  v.DialTone = cbWaitDialTone->isChecked();
-  v.BusyOff = cbBusyOff->isChecked();
-  v.DataModeDialing = cbDataModeDialing->isChecked();
-  v.AfterOnlineDialing = cb2CommandDialing->isChecked() ? 1 : 0;
-  v.MaxPhoneLen = seMaxCommandLen->value();
-  v.WaitDialtoneChars = edWaitDialtone->text().toStdString();
+  dialing_->Store(v);
   return v;
 }
 
@@ -1135,20 +1039,6 @@ void TParamDialog::cbRecECMClick() {
 }
 
 void TParamDialog::seMaxNPagesChange() { cbRotate->setEnabled(seMaxNPages->value() > 0); }
-
-void TParamDialog::cbAutoDialClick() {
-  const bool on = cbAutoDial->isChecked();
-  for (QSpinBox* spin : {sedRep, sedInterval}) {
-    spin->setEnabled(on);
-    if (auto* label = findChild<QLabel*>(QString("lb_") + spin->objectName())) label->setEnabled(on);
-  }
-}
-
-void TParamDialog::edWaitDialtoneChange() {
-  const std::string text = edWaitDialtone->text().toStdString();
-  const std::string kept = FilterDialtoneChars(text);
-  if (kept != text) edWaitDialtone->setText(QString::fromStdString(kept));
-}
 
 void TParamDialog::ShowModemLimitations() {
   struct TLimit {

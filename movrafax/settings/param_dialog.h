@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class QWidget;
 
 namespace movrafax {
 
+class TDialingPages;
+class TJobLimitsPage;
 class TSettingsHost;
 class TSettingsPage;
 
@@ -82,8 +85,6 @@ class TParamDialog : public QDialog {
   void cbMinRateClick(QComboBox* maximum, QComboBox* minimum);
   void cbRecECMClick();
   void seMaxNPagesChange();
-  void cbAutoDialClick();
-  void edWaitDialtoneChange();
   void UpdateLogInfo();
   void Fill_CBCOM();
   void FillModemDevices();
@@ -116,7 +117,6 @@ class TParamDialog : public QDialog {
   void BuildPages();
   void BuildModemPages();
   void BuildFaxPages();
-  void BuildSendPages();
   QWidget* AddPage(const std::string& name);
   void FillSetupTree();
   void ShowOnlyPage(QWidget* page);
@@ -168,6 +168,8 @@ class TParamDialog : public QDialog {
   // the next save rather than at once.
   std::vector<std::pair<std::pair<std::string, std::string>, std::string>> pendingKeys_;
   TModemDetection detection_;
+  std::unique_ptr<TDialingPages> dialing_;
+  std::unique_ptr<TJobLimitsPage> jobLimits_;
 
   QTreeWidget* TreeView1 = nullptr;
   QWidget* treePanel_ = nullptr;
@@ -260,26 +262,6 @@ class TParamDialog : public QDialog {
   QComboBox* cbCompressionIn = nullptr;
   QSpinBox* seJpegQuality = nullptr;
   QSlider* tbJpegQuality = nullptr;
-  // Sending pages.
-  QCheckBox* cbAutoDial = nullptr;
-  QSpinBox* sedRep = nullptr;
-  QSpinBox* sedInterval = nullptr;
-  QCheckBox* cbWaitDialTone = nullptr;
-  QCheckBox* cbBusyOff = nullptr;
-  QCheckBox* cbDataModeDialing = nullptr;
-  QCheckBox* cb2CommandDialing = nullptr;
-  QSpinBox* seMaxCommandLen = nullptr;
-  QLineEdit* edWaitDialtone = nullptr;
-  QSpinBox* seNRep = nullptr;
-  QSpinBox* seIntRep = nullptr;
-  QSpinBox* seNEr15 = nullptr;
-  QSpinBox* seNEr16 = nullptr;
-  QSpinBox* seNEr18 = nullptr;
-  QSpinBox* seNEr20 = nullptr;
-  QSpinBox* seNEr66 = nullptr;
-  QSpinBox* seNEr76 = nullptr;
-  QSpinBox* seNErXX = nullptr;
-  QSpinBox* sePause = nullptr;
 };
 
 // The text shortened to the form "<head>/.../<file name>" when it is wider than `width` pixels in
