@@ -161,9 +161,8 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     auto* first = new QWidget(PageControl4);
     first->setObjectName("TabSheet8");
     PageControl4->addTab(first, "");
-    auto* bw = new QWidget(PageControl4);
-    bw->setObjectName("TabSheet9");
-    auto* bl = new QVBoxLayout(bw);
+    QVBoxLayout* bl = AddSheet(PageControl4, "TabSheet9");
+    QWidget* bw = bl->parentWidget();
     Add<QLabel>(bw, bl, "lbInFaxFormat");
     rbTiff = Add<QRadioButton>(bw, bl, "rbTiff");
     rbTiff->setText("TIFF");
@@ -174,10 +173,8 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     rbFileAndScreenCorrection = Add<QRadioButton>(correction, cl, "rbFileAndScreenCorrection");
     rbScreenOnlyCorrection = Add<QRadioButton>(correction, cl, "rbScreenOnlyCorrection");
     bl->addStretch(1);
-    PageControl4->addTab(bw, "");
-    auto* color = new QWidget(PageControl4);
-    color->setObjectName("TabSheet10");
-    auto* cl2 = new QVBoxLayout(color);
+    QVBoxLayout* cl2 = AddSheet(PageControl4, "TabSheet10");
+    QWidget* color = cl2->parentWidget();
     cbCompressionIn = AddCombo(cl2, "cbCompressionIn");
     cbCompressionIn->addItem("JPEG (YCbCr)", 6);
     cbCompressionIn->addItem("JPEG (CIElab)", 0);
@@ -188,7 +185,6 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     tbJpegQuality->setRange(1, 100);
     cl2->addWidget(tbJpegQuality);
     cl2->addStretch(1);
-    PageControl4->addTab(color, "");
     // The first sub-page carries no tab of its own.
     PageControl4->setTabVisible(0, false);
     l->addStretch(1);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "movrafax/settings/pages/settings_page.h"
@@ -25,6 +26,14 @@ QSpinBox* TPageGroup::AddSpin(QVBoxLayout* layout, const char* name, int min, in
 
 QComboBox* TPageGroup::AddCombo(QVBoxLayout* layout, const char* name) {
   return AddComboRow(layout, layout->parentWidget(), name);
+}
+
+QVBoxLayout* TPageGroup::AddSheet(QTabWidget* tabs, const char* name, const QString& tab) {
+  auto* sheet = new QWidget(tabs);
+  sheet->setObjectName(name);
+  auto* layout = new QVBoxLayout(sheet);
+  tabs->addTab(sheet, tab);
+  return layout;
 }
 
 QGroupBox* TPageGroup::RadioGroup(QWidget* parent, QVBoxLayout* layout, const char* name,

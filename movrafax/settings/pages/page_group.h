@@ -17,6 +17,7 @@ class QGroupBox;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -40,6 +41,8 @@ class TPageGroup : public QObject {
   // A spin or combo box with its caption label "lb_<name>" before it.
   static QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step = 1);
   static QComboBox* AddCombo(QVBoxLayout* layout, const char* name);
+  // A sub-page `name` at the end of `tabs` under the tab text `tab`; its column of controls.
+  static QVBoxLayout* AddSheet(QTabWidget* tabs, const char* name, const QString& tab = QString());
   // A group box `name` of `count` radio buttons "<name>_<i>".
   static QGroupBox* RadioGroup(QWidget* parent, QVBoxLayout* layout, const char* name,
                                std::vector<QRadioButton*>& items, int count);
