@@ -32,37 +32,13 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/settings_page.h"
-#include "movrafax/settings/pages/adaptive_answer_page.h"
-#include "movrafax/settings/pages/aon_display_page.h"
-#include "movrafax/settings/pages/aon_general_page.h"
-#include "movrafax/settings/pages/aon_request_page.h"
 #include "movrafax/settings/pages/call_log_rules.h"
-#include "movrafax/settings/pages/cid_fields_page.h"
 #include "movrafax/settings/pages/dialing_pages.h"
 #include "movrafax/settings/pages/fax_pages.h"
 #include "movrafax/settings/pages/job_limits_page.h"
+#include "movrafax/settings/pages/line_pages.h"
 #include "movrafax/settings/pages/modem_pages.h"
-#include "movrafax/settings/pages/line_devices_page.h"
-#include "movrafax/settings/pages/service_files_page.h"
-#include "movrafax/settings/pages/voice_detect_page.h"
-#include "movrafax/settings/pages/aon_signal_page.h"
-#include "movrafax/settings/pages/list_filter_page.h"
-#include "movrafax/settings/pages/auto_receive_page.h"
-#include "movrafax/settings/pages/dial_rules_page.h"
-#include "movrafax/settings/pages/manual_receive_page.h"
-#include "movrafax/settings/pages/memory_modem_page.h"
 #include "movrafax/settings/pages/page_program_view.h"
-#include "movrafax/settings/pages/ring_mode_page.h"
-#include "movrafax/settings/pages/snoop_modem_page.h"
-#include "movrafax/settings/pages/snoop_page.h"
-#include "movrafax/settings/pages/snoop_signals_page.h"
-#include "movrafax/settings/pages/subst_page.h"
-#include "movrafax/settings/pages/tts_page.h"
-#include "movrafax/settings/pages/tts_phrases_page.h"
-#include "movrafax/settings/pages/snoop_display_page.h"
-#include "movrafax/settings/pages/voice_general_page.h"
-#include "movrafax/settings/pages/voice_record_page.h"
-#include "movrafax/settings/pages/voice_signals_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -248,47 +224,9 @@ void TParamDialog::BuildLinePages() {
   pageContext_.rulesChanged = [this] {
     if (!loading_) UpdatePageRules();
   };
-  settingsPages_.push_back(new TManualReceivePage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TAutoReceivePage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TAdaptiveAnswerPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TRingModePage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TSubstPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TMemoryModemPage(pageContext_, PageControl1));
-  auto* listFilter = new TListFilterPage(pageContext_, PageControl1);
-  settingsPages_.push_back(listFilter);
-  settingsPages_.push_back(new TAonSignalPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TVoiceSignalsPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TVoiceGeneralPage(pageContext_, PageControl1));
-  auto* voiceDetect = new TVoiceDetectPage(pageContext_, PageControl1);
-  settingsPages_.push_back(voiceDetect);
-  settingsPages_.push_back(new TVoiceRecordPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TLineDevicesPage(pageContext_, PageControl1));
-  // The kind and format page before the display page: its check of the groupings at save comes
-  // first.
-  auto* aonDisplay = new TAonDisplayPage(pageContext_, PageControl1);
-  auto* aonGeneral = new TAonGeneralPage(pageContext_, *aonDisplay, PageControl1);
-  auto* aonRequest = new TAonRequestPage(pageContext_, *aonGeneral, PageControl1);
-  aonGeneral->requestBit = [aonRequest](int32_t loadedBit) { return aonRequest->RequestBit(loadedBit); };
-  aonDisplay->resetGroups = [aonGeneral] { aonGeneral->SetDefaultDigitGroups(); };
-  aonDisplay->filterMode = [listFilter] { return listFilter->FilterMode(); };
-  pageContext_.callerIdKind = [aonGeneral] { return aonGeneral->CallerIdKind(); };
-  settingsPages_.push_back(aonGeneral);
-  settingsPages_.push_back(aonDisplay);
-  settingsPages_.push_back(aonRequest);
-  settingsPages_.push_back(new TCidFieldsPage(pageContext_, PageControl1));
-  // After the recognition page: it adds its bits to the answer-mode words that page stores.
-  settingsPages_.push_back(new TServiceFilesPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TSnoopDisplayPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TTTSPage(pageContext_, PageControl1));
-  settingsPages_.push_back(new TTTSPhrasesPage(pageContext_, PageControl1));
-  auto* snoopModem = new TSnoopModemPage(pageContext_, snoopMode_, PageControl1);
-  auto* snoopSignals = new TSnoopSignalsPage(pageContext_, [snoopModem] { return snoopModem->HiddenConnection(); }, PageControl1);
-  snoopModem->onHookChanged = [snoopSignals] { snoopSignals->cbSNOOP_OnHookClick(); };
-  settingsPages_.push_back(snoopModem);
-  settingsPages_.push_back(snoopSignals);
-  settingsPages_.push_back(new TDialRulesPage(pageContext_, snoopMode_, PageControl1));
-  // Last: it stores the mode word the other registration pages add their bits to.
-  settingsPages_.push_back(new TSnoopPage(pageContext_, snoopMode_, PageControl1));
+  TLinePages line = CreateLinePages(pageContext_, snoopMode_, PageControl1);
+  settingsPages_.insert(settingsPages_.end(), line.pages.begin(), line.pages.end());
+  TVoiceDetectPage* voiceDetect = line.voiceDetect;
   QCheckBox* disableVoice = modem_->DisableVoiceBox();
   connect(disableVoice, &QCheckBox::toggled, this, [this] { UpdatePageRules(); });
   // The user's click, not the loader's tick: the recognition boxes follow.
