@@ -196,11 +196,8 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
 void TFaxPages::DefNames() { ApplyTexts(kTexts); }
 
 void TFaxPages::DefLists() {
-  const int direction = cbDirection->currentIndex();
-  cbDirection->clear();
-  cbDirection->addItem(kx::LangText("Обычный", "cpdDirection0", lsMovraFax));
-  cbDirection->addItem(kx::LangText("Как у модемов Multitech", "cpdDirection1", lsMovraFax));
-  cbDirection->setCurrentIndex(direction);
+  RenameItems(cbDirection, {kx::LangText("Обычный", "cpdDirection0", lsMovraFax),
+                            kx::LangText("Как у модемов Multitech", "cpdDirection1", lsMovraFax)});
 }
 
 void TFaxPages::Prepare() {

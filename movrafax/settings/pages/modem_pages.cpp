@@ -80,23 +80,18 @@ const TControlText kTexts[] = {
     {"TabSheet7", "Caller ID", "cpdCID", lsMovraFax},
 };
 
-int32_t ChipCode(int item) {
-  if (item < 0 || item >= static_cast<int>(ModemChipCodes.size())) return 0;
+// The number of the modem list's column at the chip's item, or `fallback`.
+int32_t ListedNumber(const std::vector<std::string>& column, int item, int32_t fallback) {
+  if (item < 0 || item >= static_cast<int>(column.size())) return fallback;
   try {
-    return std::stoi(ModemChipCodes[item]);
+    return std::stoi(column[item]);
   } catch (...) {
-    return 0;
+    return fallback;
   }
 }
 
-int32_t ChipFlagsOf(int item) {
-  if (item < 0 || item >= static_cast<int>(ModemFlags.size())) return 119;
-  try {
-    return std::stoi(ModemFlags[item]);
-  } catch (...) {
-    return 119;
-  }
-}
+int32_t ChipCode(int item) { return ListedNumber(ModemChipCodes, item, 0); }
+int32_t ChipFlagsOf(int item) { return ListedNumber(ModemFlags, item, 119); }
 
 std::vector<TCodeItem> ItemsOf(const QComboBox* box) {
   std::vector<TCodeItem> items;
@@ -238,12 +233,9 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
 void TModemPages::DefNames() { ApplyTexts(kTexts); }
 
 void TModemPages::DefLists() {
-  const int flow = cbFlowControl->currentIndex();
-  cbFlowControl->clear();
-  cbFlowControl->addItem(kx::LangText("Определяется программой", "cpdAutoDef", lsMovraFax));
-  cbFlowControl->addItem(kx::LangText("Программное (XON/XOFF)", "cpdFlowControl1", lsMovraFax));
-  cbFlowControl->addItem(kx::LangText("Аппаратное (RTS/CTS)", "cpdFlowControl2", lsMovraFax));
-  cbFlowControl->setCurrentIndex(flow);
+  RenameItems(cbFlowControl, {kx::LangText("Определяется программой", "cpdAutoDef", lsMovraFax),
+                              kx::LangText("Программное (XON/XOFF)", "cpdFlowControl1", lsMovraFax),
+                              kx::LangText("Аппаратное (RTS/CTS)", "cpdFlowControl2", lsMovraFax)});
 }
 
 void TModemPages::Prepare() {

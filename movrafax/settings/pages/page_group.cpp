@@ -57,6 +57,13 @@ int TPageGroup::CheckedIndex(const std::vector<QRadioButton*>& items) {
   return 0;
 }
 
+void TPageGroup::RenameItems(QComboBox* box, std::initializer_list<QString> items) {
+  const int chosen = box->currentIndex();
+  box->clear();
+  for (const QString& item : items) box->addItem(item);
+  box->setCurrentIndex(chosen);
+}
+
 void TPageGroup::FillCodes(QComboBox* box, const std::vector<TCodeItem>& items) {
   box->clear();
   for (const TCodeItem& item : items) box->addItem(QString::fromStdString(item.text), item.code);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -48,6 +50,8 @@ class TPageGroup : public QObject {
                                std::vector<QRadioButton*>& items, int count);
   // The ticked button's index, 0 with none ticked.
   static int CheckedIndex(const std::vector<QRadioButton*>& items);
+  // The list's items in the program's language, the choice kept.
+  static void RenameItems(QComboBox* box, std::initializer_list<QString> items);
   // The list's items as texts with their codes as data.
   static void FillCodes(QComboBox* box, const std::vector<TCodeItem>& items);
 
