@@ -2,12 +2,14 @@
 // the chosen node on the right under its caption, OK, Cancel and Apply below. The modem, line and
 // fax pages edit TModemFaxSettings; the pages of the other settings show their frame with the
 // controls disabled. One save is one locked batch followed by the host's apply path; a failed save
-// is shown and never applied.
+// is shown and never applied. The frame builds the tree, shows the pages, runs the load and save
+// cycle and ties the pages' rules together; each group of pages builds and handles its own.
 #pragma once
 
 #include <QDialog>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,26 +19,20 @@
 #include "movrafax/settings/pages/snoop_mode.h"
 #include "movrafax/settings/settings_tree.h"
 
-class QAbstractButton;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
 class QStackedWidget;
-class QTabWidget;
-class QTimer;
 class QTreeWidget;
-class QTreeWidgetItem;
-class QVBoxLayout;
 class QWidget;
 
 namespace movrafax {
 
+class TDialingPages;
+class TFaxPages;
+class TJobLimitsPage;
+class TModemPages;
 class TSettingsHost;
 class TSettingsPage;
 
@@ -61,7 +57,7 @@ class TParamDialog : public QDialog {
   bool SaveAllParam();
   void LogAndShowError(const std::string& text);
 
-  // Handlers named as the controls' events.
+  // Handlers named as the controls' events; those of the modem and fax pages are the pages' own.
   void ApplyBtnClick();
   // Alt+L: English from Russian and Russian from English, applied at once.
   void ChangeERLanguage();
@@ -70,23 +66,11 @@ class TParamDialog : public QDialog {
   void BitBtn2Click();
   void bbAutoDefClick(bool queryOnly);
   void Timer1Timer();
-  void rbTAPIClick();
-  void rbAsTapiClick();
   void cbModemChipClick();
-  // Presets the voice mode's leaving during a fax from the chip, and the flow control of a modem
-  // without voice.
-  void SetSoftDetect();
   void cbModemChipChange();
   void cbModClassClick();
   void cbMaxRateClick(QComboBox* maximum, QComboBox* minimum);
   void cbMinRateClick(QComboBox* maximum, QComboBox* minimum);
-  void cbRecECMClick();
-  void seMaxNPagesChange();
-  void cbAutoDialClick();
-  void edWaitDialtoneChange();
-  void UpdateLogInfo();
-  void Fill_CBCOM();
-  void FillModemDevices();
   // Another port or device chosen: offers to identify its voice commands.
   void ModemChanged(const std::string& handlerName);
   // The first activation in the first-run state.
@@ -100,8 +84,8 @@ class TParamDialog : public QDialog {
   QWidget* ActivePage() const;
   QString PageCaption() const;
   void SelectNode(int index);
-  const TModemDetection& Detection() const { return detection_; }
-  void SetDetectionTimeout(int ms) { detectionTimeoutMs_ = ms; }
+  const TModemDetection& Detection() const;
+  void SetDetectionTimeout(int ms);
   // The values the controls hold now.
   TModemFaxSettings ControlValues() const;
   const TModemFaxSettings& LoadedValues() const { return loaded_; }
@@ -114,60 +98,40 @@ class TParamDialog : public QDialog {
  private:
   void BuildFrame();
   void BuildPages();
-  void BuildModemPages();
-  void BuildFaxPages();
-  void BuildSendPages();
+  void BuildLinePages();
   QWidget* AddPage(const std::string& name);
   void FillSetupTree();
   void ShowOnlyPage(QWidget* page);
   void DefNames();
   void LoadControls();
-  void FillFaxClassList(int32_t faxClass, bool warn);
-  void UpdateRateLists();
-  void ShowModemLimitations();
-  void ShowModemDescription();
-  void SaveModemNow();
   void WriteCloseKeys();
   void SaveRestoreTreeState(bool save);
-  void EnableDetectionControls(bool enabled);
-  void HandleDetectionAnswer();
-
-  // Controls with their text, for DefNames.
-  template <typename T>
-  T* Add(QWidget* page, QVBoxLayout* layout, const char* name);
-  QSpinBox* AddSpin(QVBoxLayout* layout, const char* name, int min, int max, int step = 1);
-  QComboBox* AddCombo(QVBoxLayout* layout, const char* name);
+  // UpdateVoiceControls: the rules of every page that follow the voice functions and the chip.
+  void UpdatePageRules();
+  // A chip chosen by the user or a detection: the line pages follow, then every page's rules.
+  void ChipChanged();
 
   TSettingsHost& host_;
   // The pages of how the line answers, each a class of its own.
   TPageContext pageContext_;
   TSnoopMode snoopMode_;
-  void BuildLinePages();
-  void UpdatePageRules();
-  int32_t VoiceOffForFaxBit() const;
   int DialogMode = 0;
   bool firstRun_ = false;
   TModemFaxSettings loaded_;
   std::vector<TSettingsNode> nodes_;
   std::vector<QWidget*> NodePages;
   std::map<std::string, QWidget*> pages_;
+  // The groups of pages whose values are TModemFaxSettings.
+  std::unique_ptr<TModemPages> modem_;
+  std::unique_ptr<TFaxPages> fax_;
+  std::unique_ptr<TDialingPages> dialing_;
+  std::unique_ptr<TJobLimitsPage> jobLimits_;
   // The pages that load, store and name their own values: the other settings' pages, then how the
   // line answers.
   std::vector<TSettingsPage*> settingsPages_;
   int32_t ConfirmedModemChip = -1;
-  int LoadedChipItem = -1;
-  bool loadedDisableVoice_ = false;
-  int32_t loadedVoiceSend_ = 0;
-  bool chipChosen_ = false;  // by the user or a detection
   bool activated_ = false;
-  int detectionTimeoutMs_ = kDetectionTimeoutMs;
-  int32_t EnableFaxClassMask = 15;
-  bool ComListFilled = false;
   bool loading_ = false;
-  // Immediate values of the page rules (a chip chosen resets the detected classes), stored with
-  // the next save rather than at once.
-  std::vector<std::pair<std::pair<std::string, std::string>, std::string>> pendingKeys_;
-  TModemDetection detection_;
 
   QTreeWidget* TreeView1 = nullptr;
   QWidget* treePanel_ = nullptr;
@@ -178,108 +142,6 @@ class TParamDialog : public QDialog {
   QPushButton* ApplyBtn = nullptr;
   QPushButton* BitBtn1 = nullptr;
   QPushButton* BitBtn2 = nullptr;
-  QTimer* Timer1 = nullptr;
-
-  // Modem pages.
-  QRadioButton* rbTAPI = nullptr;
-  QRadioButton* rbCOM = nullptr;
-  QComboBox* cbeModem = nullptr;
-  QComboBox* cbCOM = nullptr;
-  QComboBox* cbCOMDevice = nullptr;
-  QLabel* lbModemDescr = nullptr;
-  QRadioButton* rbAsTapi = nullptr;
-  QRadioButton* rbManualRate = nullptr;
-  QComboBox* cbResetRate = nullptr;
-  QCheckBox* cbFixRate = nullptr;
-  QSlider* tbMdmVolume = nullptr;
-  QCheckBox* cbOffAfterConnect = nullptr;
-  QLineEdit* edDopStrInit = nullptr;
-  QCheckBox* cbReinit = nullptr;
-  QCheckBox* cbProtocol = nullptr;
-  QCheckBox* cbPR_ADD = nullptr;
-  QCheckBox* cbPR_PORT = nullptr;
-  QCheckBox* cbPR_ECM = nullptr;
-  QCheckBox* cbPR_DLE = nullptr;
-  QCheckBox* cbPR_TAPI = nullptr;
-  QPushButton* bbDelLog = nullptr;
-  QPushButton* bbDetectModem = nullptr;
-  QLabel* lbFileSize = nullptr;
-  QTabWidget* PageControl3 = nullptr;
-  QComboBox* cbModemChip = nullptr;
-  QCheckBox* cbDisableVoice = nullptr;
-  QPushButton* bbAutoDef = nullptr;
-  QComboBox* cbModClass = nullptr;
-  QComboBox* cbFlowControl = nullptr;
-  QLineEdit* edManSend = nullptr;
-  QLabel* lbDistRingSupport = nullptr;
-  QLabel* lbDistRingAdvice = nullptr;
-  QLabel* lbCallerIdSupport = nullptr;
-  QLabel* lbCallerIdAdvice = nullptr;
-  QRadioButton* rbKeltoMan = nullptr;
-  QRadioButton* rbKeltoAuto = nullptr;
-  QSpinBox* seKeltoPro = nullptr;
-  QGroupBox* rgKeltoLight = nullptr;
-  std::vector<QRadioButton*> keltoLight_;
-  // Fax pages.
-  QSpinBox* seMaxNPages = nullptr;
-  QCheckBox* cbRotate = nullptr;
-  QCheckBox* cbAllowColorFax = nullptr;
-  QCheckBox* cbSoftDetectOff = nullptr;
-  QLabel* lbVoiceClass = nullptr;
-  QSpinBox* sedConnect = nullptr;
-  QSpinBox* seTest = nullptr;
-  QSpinBox* seRTNQuality = nullptr;
-  QSpinBox* seLossCarier = nullptr;
-  QGroupBox* rgFTT = nullptr;
-  std::vector<QRadioButton*> ftt_;
-  QGroupBox* rgRTP = nullptr;
-  std::vector<QRadioButton*> rtp_;
-  QComboBox* cbDirection = nullptr;
-  QComboBox* cbMaxRecRate = nullptr;
-  QComboBox* cbMinRecRate = nullptr;
-  QComboBox* cbMaxSendRate = nullptr;
-  QComboBox* cbMinSendRate = nullptr;
-  QGroupBox* gbEnableV34 = nullptr;
-  QCheckBox* cbEnableV34Rec = nullptr;
-  QCheckBox* cbEnableV34Send = nullptr;
-  QCheckBox* cbRecECM = nullptr;
-  QCheckBox* cbSendECM = nullptr;
-  QGroupBox* gbRecECM = nullptr;
-  QGroupBox* gbTrECM = nullptr;
-  QSpinBox* seECMMaxRep = nullptr;
-  QSpinBox* seECMMaxRepR = nullptr;
-  QSpinBox* seECMCont = nullptr;
-  QSpinBox* seECMContR = nullptr;
-  QGroupBox* rgBlockSize = nullptr;
-  std::vector<QRadioButton*> blockSize_;
-  QTabWidget* PageControl4 = nullptr;
-  QRadioButton* rbFileAndScreenCorrection = nullptr;
-  QRadioButton* rbScreenOnlyCorrection = nullptr;
-  QRadioButton* rbTiff = nullptr;
-  QRadioButton* rbPDF = nullptr;
-  QComboBox* cbCompressionIn = nullptr;
-  QSpinBox* seJpegQuality = nullptr;
-  QSlider* tbJpegQuality = nullptr;
-  // Sending pages.
-  QCheckBox* cbAutoDial = nullptr;
-  QSpinBox* sedRep = nullptr;
-  QSpinBox* sedInterval = nullptr;
-  QCheckBox* cbWaitDialTone = nullptr;
-  QCheckBox* cbBusyOff = nullptr;
-  QCheckBox* cbDataModeDialing = nullptr;
-  QCheckBox* cb2CommandDialing = nullptr;
-  QSpinBox* seMaxCommandLen = nullptr;
-  QLineEdit* edWaitDialtone = nullptr;
-  QSpinBox* seNRep = nullptr;
-  QSpinBox* seIntRep = nullptr;
-  QSpinBox* seNEr15 = nullptr;
-  QSpinBox* seNEr16 = nullptr;
-  QSpinBox* seNEr18 = nullptr;
-  QSpinBox* seNEr20 = nullptr;
-  QSpinBox* seNEr66 = nullptr;
-  QSpinBox* seNEr76 = nullptr;
-  QSpinBox* seNErXX = nullptr;
-  QSpinBox* sePause = nullptr;
 };
 
 // The text shortened to the form "<head>/.../<file name>" when it is wider than `width` pixels in

@@ -1,5 +1,6 @@
 // The captions of the settings dialog's controls: for each control (by its object name) the built-in
-// Russian text and the language key that replaces it in another language. DefNames walks the table.
+// Russian text and the language key that replaces it in another language. Each page and group of
+// pages keeps its own table; ControlTexts is the frame's (OK, Cancel, Apply).
 #pragma once
 
 #include <span>
