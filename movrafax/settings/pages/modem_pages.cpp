@@ -22,7 +22,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
-#include "kxdrv32/core/line_record.h"
+#include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
