@@ -612,7 +612,10 @@ int InitEngine(int showCommand) {
     return 0;
   }
 
-  if (!CreateTrayWindow(mainContext)) {
+  TrayOwnerCalls trayOwner;
+  trayOwner.timerTick = &EngineLoopStep;
+  trayOwner.startProgram = [](std::string_view program) { StartEngineProgram(program); };
+  if (!CreateTrayWindow(mainContext, trayOwner)) {
     ShowEngineError("", "MovraEngine - НЕТ ДОСТУПНЫХ ТАЙМЕРОВ");
     return 0;
   }
