@@ -12,6 +12,7 @@
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/single_engine.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/settings_file.h"

@@ -9,6 +9,7 @@
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 namespace {
 
