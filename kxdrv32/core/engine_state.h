@@ -1,7 +1,8 @@
-// Engine-wide values: one set per engine process, shared by every line.
+// Engine-wide values: one set per engine process, shared by every line. The part the settings
+// readers and the log work from is the frame below (engine_frame.h); the state adds the shell's run
+// state and owns the line contexts of the table.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,54 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "kxdrv32/core/settings/engine_log.h"
-#include "kxdrv32/core/settings/line_settings.h"
+#include "kxdrv32/core/engine_clock.h"
+#include "kxdrv32/core/engine_frame.h"
 #include "platform/lock/named_mutex.h"
 
 struct LineContext;
 
-constexpr int kMaxLineSlots = 32;
 constexpr int32_t kDefaultPageBufferSize = 294912;
 
-struct ScreenRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
+struct EngineState : EngineFrame {
+  std::vector<std::unique_ptr<LineContext>> ownedContexts;  // the contexts of the table
 
-// The schedule's seconds count of the local time, replaceable by tests.
-struct EngineClock {
-  uint32_t (*fullTime)() = nullptr;
-};
-
-struct EngineState {
-  // Line slots (1..32) and the mask of served lines in force (bit i-1 = line i).
-  int32_t lineSlots = 1;
-  std::atomic<int32_t> lineMask{0};
-
-  // Context table: entry 0 is the main context; entries 1..lineSlots the served lines.
-  std::array<LineContext*, kMaxLineSlots + 1> contexts{};
-  std::vector<std::unique_ptr<LineContext>> ownedContexts;
-
-  // Program and data folders, each ending with '/'.
-  std::string programFolder, dataFolder;
-
-  // The engine-wide part of the settings; settingsLock guards writes by the readers, which run on
-  // the main thread and on line threads.
-  EngineSettings settings;
-  std::mutex settingsLock;
-
-  // Message counters (only grow) and received-fax format (2 = TIFF).
-  std::atomic<uint32_t> recordNumber{0}, wavRecordNumber{0};
-  std::atomic<int32_t> receivedFaxFormat{0};
   std::mutex namingLock;                     // name choosing in a multi-line engine
   std::atomic<int32_t> newVoiceMessages{0};  // waiting, counted from the log book
 
-  // Process state set by the shell: the /p number (private test mode), the self-restart armed by
-  // the memory watch, service mode, and the notice mode (AnotherShow with the service bit).
-  int32_t privateTestNumber = 0;
-  std::atomic<int32_t> restartFlag{0};
-  int32_t serviceMode = 0;
+  // The notice mode (AnotherShow with the service bit).
   int32_t displayFlags = 0;
-  bool attachedToDesktop = false;
 
   // --- The shell's run state ---
   uint64_t startTime = 0;      // system file time when the engine started
@@ -80,29 +49,39 @@ struct EngineState {
   platform::SingleInstanceLock engineLock;  // held by the one running engine
   std::string processorName;
   int32_t processorMhz = 0;
-
-  // The desktop the line windows are fitted to.
-  ScreenRect desktop{0, 0, 1920, 1080};
-
-  // Texts of the log's marker line.
-  std::string versionText = "kxdrv32 0.1", buildText = "linux", kxcoreVersionText;
-
-  EngineClock clock;
 };
 
 extern EngineState gEngine;
 
-inline bool IsMultiLine() { return gEngine.lineSlots >= 2; }
 inline bool NoticesViaLineRecord() { return (gEngine.displayFlags & 3) == 3; }
-
-// Milliseconds (wrapping at 32 bits) and local time, from the platform clock.
-uint32_t EngineTickMs();
-LocalTime EngineLocalTime();
-// The schedule's seconds count of the local time now.
-uint32_t CurrentFullTime();
 
 // The context of line n (0 = the main context), or null.
 LineContext* ContextOfLine(int line);
+
+// Makes the contexts at start-up for gEngine.lineSlots and the line mask in force. Returns 0, or 1
+// when memory ran out.
+int AllocLineContexts();
+// Frees every context and clears the table. Returns 0.
+int FreeLineContexts();
+// Re-reads the context's settings and applies the caller-ID rule to them: with pCID the modem's
+// caller ID stands for the AON bit of AnswerMode, which it clears; without that bit pCID is off.
+// CreateLineContexts, and the line's own thread at the start and end of its jobs (where the line
+// mask stays the main thread's business).
+void ReloadLineContext(LineContext* ctx);
+// Applies the current LinesMask (contexts for added lines, a stop for removed ones) and then the
+// given context's settings. Returns 0.
+int CreateLineContexts(LineContext* ctx);
+
+// What CreateLineContexts needs of the line window and the line record for a line added while the
+// engine runs. Set by the engine shell; while unset an added line gets its context and settings but
+// no window.
+struct LineSetupCalls {
+  int (*allocLineBuffers)(LineContext* ctx) = nullptr;           // 0 = done
+  int (*openLineRecord)(LineContext* ctx, int create) = nullptr;  // 0 = done
+  void (*createLineWindow)(LineContext* ctx, int showCommand) = nullptr;
+  void (*postCommand)(LineContext* ctx, int command) = nullptr;   // WM_COMMAND to the line window
+};
+extern LineSetupCalls gLineSetup;
 
 // Frees every context and puts the engine-wide values back to their start (tests, and the end of
 // the run loop).

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "shared_records/book_records.h"
-#include "kxdrv32/core/command_text.h"
+#include "kxdrv32/core/engine_job_block.h"
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_state.h"
-#include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/page_view_state.h"
 #include "kxdrv32/core/schedule/schedule_line_state.h"
 #include "kxdrv32/core/session/session_log_state.h"
-#include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/core/settings/log_state.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/fax_page_counters.h"
 #include "kxdrv32/fax/fax_session_params.h"
@@ -286,31 +286,6 @@ void GiveDtmfKeys(LineContext* ctx, const std::string& keys);
 // The keys given and not yet taken by the call; keys left untaken for 9 s are forgotten, as the
 // keys a caller types are.
 std::string TakeGivenDtmfKeys(LineContext* ctx);
-
-// Makes the contexts at start-up for gEngine.lineSlots and the line mask in force. Returns 0, or 1
-// when memory ran out.
-int AllocLineContexts();
-// Frees every context and clears the table. Returns 0.
-int FreeLineContexts();
-// Re-reads the context's settings and applies the caller-ID rule to them: with pCID the modem's
-// caller ID stands for the AON bit of AnswerMode, which it clears; without that bit pCID is off.
-// CreateLineContexts, and the line's own thread at the start and end of its jobs (where the line
-// mask stays the main thread's business).
-void ReloadLineContext(LineContext* ctx);
-// Applies the current LinesMask (contexts for added lines, a stop for removed ones) and then the
-// given context's settings. Returns 0.
-int CreateLineContexts(LineContext* ctx);
-
-// What CreateLineContexts needs of the line window and the line record for a line added while the
-// engine runs. Set by the engine shell; while unset an added line gets its context and settings but
-// no window.
-struct LineSetupCalls {
-  int (*allocLineBuffers)(LineContext* ctx) = nullptr;           // 0 = done
-  int (*openLineRecord)(LineContext* ctx, int create) = nullptr;  // 0 = done
-  void (*createLineWindow)(LineContext* ctx, int showCommand) = nullptr;
-  void (*postCommand)(LineContext* ctx, int command) = nullptr;   // WM_COMMAND to the line window
-};
-extern LineSetupCalls gLineSetup;
 
 constexpr int kCommandWaitForCalls = 56;
 constexpr int kCommandApplySettings = 55;

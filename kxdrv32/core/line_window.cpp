@@ -12,6 +12,7 @@
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/tray_window.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"

@@ -92,8 +92,6 @@ bool ViewScrollSteps(int32_t scale, int32_t attribute, int32_t* verticalStep, in
   return false;
 }
 
-OwnedBitmap::~OwnedBitmap() { platform::DeleteBitmap(handle); }
-
 void SetPageBitmap(LineContext* ctx, HBITMAP bitmap, int32_t attribute) {
   PageViewState& v = ctx->pageView;
   Hold(v, v.pageBitmap, v.pageShape, bitmap, [&] { v.pageAttribute = attribute; });

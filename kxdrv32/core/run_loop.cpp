@@ -28,6 +28,7 @@
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tray_window.h"
 #include "kxdrv32/voice/line_modes.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"
@@ -612,7 +613,10 @@ int InitEngine(int showCommand) {
     return 0;
   }
 
-  if (!CreateTrayWindow(mainContext)) {
+  TrayOwnerCalls trayOwner;
+  trayOwner.timerTick = &EngineLoopStep;
+  trayOwner.startProgram = [](std::string_view program) { StartEngineProgram(program); };
+  if (!CreateTrayWindow(mainContext, trayOwner)) {
     ShowEngineError("", "MovraEngine - НЕТ ДОСТУПНЫХ ТАЙМЕРОВ");
     return 0;
   }

@@ -11,6 +11,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/clock/clock.h"
 #include "platform/msg/msg.h"
 

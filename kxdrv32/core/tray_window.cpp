@@ -11,8 +11,8 @@
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/rules/email_tasks.h"
-#include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/single_engine.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/settings_file.h"
@@ -28,6 +28,12 @@ using platform::WM_COMMAND;
 
 constexpr int kLineCommandBase = 256;
 constexpr int kResumeHoldBackSeconds = 180;
+
+TrayOwnerCalls gTrayOwner;
+
+void StartChosenProgram(std::string_view program) {
+  if (gTrayOwner.startProgram) gTrayOwner.startProgram(program);
+}
 
 // Flags of a menu entry.
 constexpr int kNoBitmap = 3;        // bits 0-2: the item shows no picture and no check
@@ -215,7 +221,7 @@ void IconCallback(int64_t mouse) {
       std::lock_guard lock(gEngine.settingsLock);
       blink = gEngine.settings.blinkIcon;
     }
-    StartEngineProgram(gEngine.newMessageFlag && (blink & 2) ? "logbook" : "movrafax");
+    StartChosenProgram(gEngine.newMessageFlag && (blink & 2) ? "logbook" : "movrafax");
     gEngine.newMessageFlag = 0;
   } else if (mouse == platform::WM_RBUTTONUP) {
     if (gDesktop.trayMenuOpen && gDesktop.trayMenuOpen()) {
@@ -359,7 +365,7 @@ void TrayMenuCommand(int id) {
       platform::PostMessage(gEngine.trayWindow, platform::WM_CLOSE, 0, 0);
       break;
     default:
-      if (const TrayMenuEntry* entry = EntryOf(id); entry && entry->program) StartEngineProgram(entry->program);
+      if (const TrayMenuEntry* entry = EntryOf(id); entry && entry->program) StartChosenProgram(entry->program);
       break;
   }
 }
@@ -370,7 +376,9 @@ int64_t TrayWndProc(uint32_t window, uint32_t message, uint64_t wParam, int64_t 
     return 0;
   }
   switch (message) {
-    case platform::WM_TIMER: EngineLoopStep(); return 0;
+    case platform::WM_TIMER:
+      if (gTrayOwner.timerTick) gTrayOwner.timerTick();
+      return 0;
     case platform::WM_CLOSE: StopAllLines(window); return 0;
     case platform::WM_DESTROY:
       if (window == gEngine.trayWindow) TrayDestroyed(window);
@@ -384,7 +392,7 @@ int64_t TrayWndProc(uint32_t window, uint32_t message, uint64_t wParam, int64_t 
   }
 }
 
-bool CreateTrayWindow(LineContext* mainContext) {
+bool CreateTrayWindow(LineContext* mainContext, const TrayOwnerCalls& owner) {
   uint32_t window = platform::CreateWindow(kTrayWindowClass, kTrayWindowCaption, &TrayWndProc);
   if (!window) return false;
   platform::SetWindowUserData(window, mainContext);
@@ -392,6 +400,7 @@ bool CreateTrayWindow(LineContext* mainContext) {
     platform::DestroyWindow(window);
     return false;
   }
+  gTrayOwner = owner;
   gEngine.trayWindow = window;
   return true;
 }

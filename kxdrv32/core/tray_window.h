@@ -79,8 +79,16 @@ enum LineFaceRequest : int {
 };
 extern DesktopViewCalls gDesktop;
 
-// Creates the tray window with its timer. False when the window or the timer cannot be had.
-bool CreateTrayWindow(LineContext* mainContext);
+// What the tray window posts to the run loop that owns it: each tick of its timer, and the program
+// the user chose from the icon or the menu. An unset call drops what it would have carried.
+struct TrayOwnerCalls {
+  void (*timerTick)() = nullptr;
+  void (*startProgram)(std::string_view program) = nullptr;
+};
+
+// Creates the tray window with its timer, reporting to `owner`. False when the window or the timer
+// cannot be had.
+bool CreateTrayWindow(LineContext* mainContext, const TrayOwnerCalls& owner = {});
 int64_t TrayWndProc(uint32_t window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // Adds, changes or removes the tray icon, unless the controller shows the engine instead.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/fax/row_routines.h"
 
 namespace fax {

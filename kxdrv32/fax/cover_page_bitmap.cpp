@@ -5,6 +5,7 @@
 
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/clock/clock.h"
 
 namespace fax {

@@ -7,6 +7,7 @@
 #include "shared_records/logbook_record.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/page_view.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"

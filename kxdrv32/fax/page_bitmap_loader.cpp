@@ -3,6 +3,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/page_preload.h"
 #include "platform/gdi/bitmap.h"

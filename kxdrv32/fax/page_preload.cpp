@@ -7,6 +7,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/page_bitmap_loader.h"

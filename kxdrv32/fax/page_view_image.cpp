@@ -6,6 +6,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "platform/gdi/bitmap.h"
 

@@ -6,6 +6,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 // The modem layer's results are the fax layer's port codes (-2, -6, -9999); a failed port keeps
 // its own code, so a session it ends carries result 21.

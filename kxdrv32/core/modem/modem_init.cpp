@@ -18,6 +18,7 @@
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_detect.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_window.h"
 #include "shared_records/line_record.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/serial/com_ports.h"
 
 namespace {

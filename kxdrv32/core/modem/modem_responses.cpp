@@ -9,6 +9,7 @@
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 namespace {
 

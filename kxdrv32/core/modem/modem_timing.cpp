@@ -7,6 +7,7 @@
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/clock/clock.h"
 
 ModemCalls gModemCalls;

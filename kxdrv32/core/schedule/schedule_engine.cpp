@@ -12,6 +12,7 @@
 
 #include "shared_records/logbook_record.h"
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_hooks.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
@@ -19,6 +20,7 @@
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/schedule/schedule_rules.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/message_names.h"

@@ -3,6 +3,7 @@
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 // Telephony calls and lines are served by the telephony stand-in when it is there; without it a
 // line has none to close.

@@ -14,6 +14,7 @@
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/mail_client_spool.h"
 #include "kxdrv32/core/rules/rule_run.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 #include "kxdrv32/core/settings/language_tables.h"

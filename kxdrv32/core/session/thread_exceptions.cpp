@@ -7,6 +7,7 @@
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/file_helpers.h"
 
 EngineRestartCalls gEngineRestart;

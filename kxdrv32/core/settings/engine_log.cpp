@@ -7,9 +7,10 @@
 #include <fstream>
 #include <new>
 
-#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/engine_clock.h"
+#include "kxdrv32/core/engine_frame.h"
 #include "kxdrv32/core/line_context.h"
-#include "kxdrv32/core/settings/engine_settings.h"
+#include "kxdrv32/core/settings/engine_paths.h"
 #include "platform/paths/data_folders.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr int kMinItemsPerMessage = 7;
 constexpr int64_t kHundredthsPerDay = 8640000;
 
 int64_t LogMaxBytes() {
-  std::lock_guard lock(gEngine.settingsLock);
-  return int64_t{std::clamp(gEngine.settings.engineLogMaxSize, 128, 32768)} * 1024;
+  std::lock_guard lock(gEngineFrame.settingsLock);
+  return int64_t{std::clamp(gEngineFrame.settings.engineLogMaxSize, 128, 32768)} * 1024;
 }
 
 void CloseLogFile(LogState& log) {
@@ -159,12 +160,12 @@ const char* WindowsVersionText() { return "_Linux"; }
 std::string MarkerLine(LineContext* ctx, int flags) {
   LocalTime t = EngineLocalTime();
   std::string os = WindowsVersionText();
-  if (gEngine.serviceMode) os += gEngine.attachedToDesktop ? "@" : "*";
+  if (gEngineFrame.serviceMode) os += gEngineFrame.attachedToDesktop ? "@" : "*";
   char text[512];
   std::snprintf(text, sizeof text, "(%s(%dL)%s)%s Win%s. %s %s %02i.%02i.%02i %02i:%02i:%02i -",
-                gEngine.versionText.c_str(), gEngine.lineSlots, gEngine.buildText.c_str(),
+                gEngineFrame.versionText.c_str(), gEngineFrame.lineSlots, gEngineFrame.buildText.c_str(),
                 ctx->voiceFlag ? "Voice SU." : "NotVoice SU.", os.c_str(),
-                gEngine.kxcoreVersionText.c_str(),
+                gEngineFrame.kxcoreVersionText.c_str(),
                 (flags & kFlushMarkProgram) ? ((flags & kFlushMarkStarted) ? "Program started" : "Program stopped")
                                             : ((flags & kFlushMarkStarted) ? "Session started" : "Session stopped"),
                 t.day, t.month, t.year % 100, t.hour, t.minute, t.second);

@@ -6,30 +6,15 @@
 #include <new>
 #include <thread>
 
-#include "kxdrv32/core/engine_state.h"
+#include "kxdrv32/core/engine_clock.h"
+#include "kxdrv32/core/engine_frame.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_log.h"
-#include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_file.h"
 #include "kxdrv32/core/settings/settings_keys.h"
 #include "platform/paths/data_folders.h"
 
 bool (*gIsTimeTableOpen)(int table) = nullptr;
-
-std::string ProgramFilePath(std::string_view name) {
-  std::string path = gEngine.programFolder;
-  path += name;
-  return path;
-}
-
-std::string DataFilePath(std::string_view subfolder, std::string_view name) {
-  if (subfolder.empty()) return gEngine.dataFolder + std::string(name);
-  return platform::SubfolderFilePath(gEngine.dataFolder, subfolder, name);
-}
-
-std::string DataFolderPath(std::string_view subfolder) { return platform::SubfolderPath(gEngine.dataFolder, subfolder); }
-
-std::string SettingsFilePath() { return DataFilePath("", "movrafax.ini"); }
 
 // --- Rings ----------------------------------------------------------------------------------
 
@@ -257,7 +242,7 @@ ReadOutcome ApplyRules(LineContext* ctx, KeySource& src, LineSettings& s, Engine
   if (!(s.voiceSend & 1)) s.voiceSend = 0;
 
   // Window rectangles.
-  const ScreenRect& desk = gEngine.desktop;
+  const ScreenRect& desk = gEngineFrame.desktop;
   if (s.x < desk.left || s.x > desk.right) s.x = desk.left;
   if (s.y < desk.top || s.y > desk.bottom) s.y = desk.top;
   s.dX = std::min(s.dX, desk.right - desk.left);
@@ -267,7 +252,7 @@ ReadOutcome ApplyRules(LineContext* ctx, KeySource& src, LineSettings& s, Engine
 
   // The private test mode's number overrides the line's modem.
   bool forcedVoice = false;
-  if (int32_t p = gEngine.privateTestNumber; p > 0) {
+  if (int32_t p = gEngineFrame.privateTestNumber; p > 0) {
     int units = p % 10, tens = p / 10 % 10, hundreds = p / 100 % 10;
     s.modemChip = units == 9 ? -1 : units;
     forcedVoice = units == 9;
@@ -338,7 +323,7 @@ ReadOutcome ApplyRules(LineContext* ctx, KeySource& src, LineSettings& s, Engine
   if (s.snoopShowAonPanel == -1) s.snoopShowAonPanel = 3 * s.showAonPanel;
   if (s.snoopSpeakAon == -1) s.snoopSpeakAon = 3 * s.speakAon;
 
-  if (gEngine.restartFlag) {
+  if (gEngineFrame.restartFlag) {
     s.autoReceive = 0;
     out.scheduleOn = 0;
   }
@@ -356,12 +341,12 @@ void TakeCounter(std::atomic<uint32_t>& counter, int32_t read) {
 // Log flags of the main context follow the served lines, so that the common log is written
 // whenever any line logs.
 void MergeMainLogFlags() {
-  LineContext* mainContext = gEngine.contexts[0];
+  LineContext* mainContext = gEngineFrame.contexts[0];
   if (!IsMultiLine() || !mainContext) return;
   int32_t protocol = 0, fullProtocol = 0;
-  for (int line = 1; line <= gEngine.lineSlots; ++line) {
-    LineContext* ctx = gEngine.contexts[line];
-    if (!ctx || !((static_cast<uint32_t>(gEngine.lineMask.load()) >> (line - 1)) & 1u)) continue;
+  for (int line = 1; line <= gEngineFrame.lineSlots; ++line) {
+    LineContext* ctx = gEngineFrame.contexts[line];
+    if (!ctx || !((static_cast<uint32_t>(gEngineFrame.lineMask.load()) >> (line - 1)) & 1u)) continue;
     std::lock_guard lock(ctx->settingsLock);
     if (ctx->settings.protocol) protocol = 1;
     fullProtocol |= ctx->settings.fullProtocol;
@@ -377,8 +362,8 @@ void ReadLine(LineContext* ctx, KeySource& src, bool fast) {
   LineSettings s;
   EngineSettings w;
   {
-    std::lock_guard lock(gEngine.settingsLock);
-    w = gEngine.settings;
+    std::lock_guard lock(gEngineFrame.settingsLock);
+    w = gEngineFrame.settings;
   }
   ReadTable(src, ctx->lineNumber, fast, s, w);
   ReadOutcome out = ApplyRules(ctx, src, s, w);
@@ -394,12 +379,12 @@ void ReadLine(LineContext* ctx, KeySource& src, bool fast) {
     ctx->settings = std::move(s);
   }
   {
-    std::lock_guard lock(gEngine.settingsLock);
-    gEngine.settings = std::move(w);
+    std::lock_guard lock(gEngineFrame.settingsLock);
+    gEngineFrame.settings = std::move(w);
   }
-  gEngine.receivedFaxFormat = kReceivedFaxTiff;
-  TakeCounter(gEngine.recordNumber, recordNumberRead);
-  TakeCounter(gEngine.wavRecordNumber, wavRecordNumberRead);
+  gEngineFrame.receivedFaxFormat = kReceivedFaxTiff;
+  TakeCounter(gEngineFrame.recordNumber, recordNumberRead);
+  TakeCounter(gEngineFrame.wavRecordNumber, wavRecordNumberRead);
   SetScheduleOn(ctx, out.scheduleOn);
   MergeMainLogFlags();
 }
@@ -408,8 +393,8 @@ void ReadLine(LineContext* ctx, KeySource& src, bool fast) {
 
 void ReadStartSettings() {
   std::string path = SettingsFilePath();
-  EngineSettings& w = gEngine.settings;
-  std::lock_guard lock(gEngine.settingsLock);
+  EngineSettings& w = gEngineFrame.settings;
+  std::lock_guard lock(gEngineFrame.settingsLock);
   w.ntService = ProfileInt(path, "MovraDrv", "NTService", 0);
   w.fastIniRead = ProfileInt(path, "MovraDrv", "FastIniRead", 1);
   w.linesMask = ProfileInt(path, "MovraDrv", "LinesMask", 0xffff);
@@ -451,8 +436,8 @@ int ReadLineSettingsFast(LineContext* ctx) {
 void ReloadLineSettings(LineContext* ctx) {
   int32_t fast;
   {
-    std::lock_guard lock(gEngine.settingsLock);
-    fast = gEngine.settings.fastIniRead;
+    std::lock_guard lock(gEngineFrame.settingsLock);
+    fast = gEngineFrame.settings.fastIniRead;
   }
   if (fast) ReadLineSettingsFast(ctx);
   else ReadLineSettingsProfile(ctx);

@@ -1,6 +1,7 @@
 // Reading movrafax.ini: the start-up keys, every key of a line with its default and conversion, the
 // two readers (a scan of the file held in memory, and the INI layer key by key), the rings-to-answer
-// parser, the line's schedule switch and the two path builders every engine file name goes through.
+// parser and the line's schedule switch. The path builders every engine file name goes through are in
+// engine_paths.h.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +9,9 @@
 #include <string>
 #include <string_view>
 
-struct LineContext;
+#include "kxdrv32/core/settings/engine_paths.h"
 
-// The program folder followed by name.
-std::string ProgramFilePath(std::string_view name);
-// File `name` of the data folder (subfolder empty) or of one of its subfolders (a name of
-// platform/paths/data_folders.h, e.g. platform::kLogsFolderName): where it is under any spelling of
-// the folder, else where a new one goes (platform::SubfolderFilePath).
-std::string DataFilePath(std::string_view subfolder, std::string_view name);
-// A subfolder of the data folder, ending with '/' (platform::SubfolderPath).
-std::string DataFolderPath(std::string_view subfolder);
-// movrafax.ini in the data folder.
-std::string SettingsFilePath();
+struct LineContext;
 
 // The in-memory scanner. iniText is the file's bytes (Windows-1251); a zero byte ends it. Section
 // and key are matched without regard to case; only the first section of a name counts.

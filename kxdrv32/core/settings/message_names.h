@@ -9,7 +9,6 @@
 struct LineContext;
 struct LineRecord;
 
-constexpr int32_t kReceivedFaxTiff = 2;
 constexpr int kMessageFax = 0, kMessageVoice = 1;
 
 // Choose the name of the next received fax / voice message and put it into the line's message

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 

@@ -9,12 +9,14 @@
 #include <stdexcept>
 
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_init.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/serial/com_ports.h"
 #include "platform/serial/fake_serial.h"
 #include "tools/modemsim/fake_modem.h"

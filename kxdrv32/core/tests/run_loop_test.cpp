@@ -11,6 +11,7 @@
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "shared_records/line_record.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/single_engine.h"
 #include "kxdrv32/core/tests/shell_test_support.h"
 #include "platform/clock/clock.h"

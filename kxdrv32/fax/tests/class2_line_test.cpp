@@ -12,6 +12,7 @@
 
 #include "shared_records/logbook_record.h"
 #include "kxdrv32/core/modem/modem_init.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "kxdrv32/fax/tests/session_results_fixture.h"

@@ -9,6 +9,7 @@
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "kxdrv32/fax/demo_line_session.h"
 #include "kxdrv32/fax/class1_sessions.h"

@@ -16,6 +16,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/page_view.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "kxdrv32/fax/cover_page_bitmap.h"
 #include "kxdrv32/fax/header_font.h"

@@ -18,6 +18,7 @@
 
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/fax/class1_sessions.h"

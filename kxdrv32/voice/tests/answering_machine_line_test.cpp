@@ -22,6 +22,7 @@
 
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/line_thread.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/modem/modem_port.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/session/session_end.h"

@@ -18,6 +18,7 @@
 
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/modem_init.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/fax/fax_call.h"
 #include "kxdrv32/fax/tests/session_bench.h"
 #include "kxdrv32/voice/memory_modem.h"

@@ -11,6 +11,7 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_text.h"
 #include "kxdrv32/voice/script_speech.h"

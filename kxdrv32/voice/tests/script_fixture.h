@@ -15,6 +15,7 @@
 
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/tests/voice_line_fixture.h"
 #include "kxdrv32/voice/voice_events.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/tests/script_fixture.h"
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/tests/voice_data_fixtures.h"
 #include "kxdrv32/voice/tests/voice_line_fixture.h"
 

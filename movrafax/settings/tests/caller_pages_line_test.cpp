@@ -22,6 +22,7 @@
 #include "client/common/paths.h"
 #include "client/common/record_file.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/voice/tests/engine_line_fixture.h"
 #include "movrafax/line_settings.h"

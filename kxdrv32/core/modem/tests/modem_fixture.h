@@ -14,6 +14,7 @@
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_commands.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "platform/serial/com_ports.h"
 #include "platform/serial/fake_serial.h"

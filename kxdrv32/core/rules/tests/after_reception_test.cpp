@@ -21,6 +21,7 @@
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/system/ras_entry.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "platform/process/run_command.h"
 #include "platform/testing/test_env.h"
 

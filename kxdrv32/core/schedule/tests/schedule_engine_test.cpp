@@ -17,10 +17,12 @@
 
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
+#include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/schedule/schedule_engine.h"
 #include "kxdrv32/core/schedule/schedule_rules.h"
 #include "kxdrv32/core/schedule/tests/schedule_test_support.h"
 #include "kxdrv32/core/session/session_end.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "client/common/short_string.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace kxtest {

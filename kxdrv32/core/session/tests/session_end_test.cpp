@@ -9,6 +9,7 @@
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/modem/modem_state.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
+#include "kxdrv32/core/settings/engine_log.h"
 
 namespace kxtest {
 namespace {

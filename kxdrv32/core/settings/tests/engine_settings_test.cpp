@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 #include "platform/paths/data_folders.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared_records/line_record.h"
+#include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/tests/engine_fixture.h"
 

@@ -136,7 +136,7 @@ TEST_F(WritersTest, ServiceNoticesGoThroughTheLineRecord) {
 }
 
 TEST_F(WritersTest, ModemMemoryKeys) {
-  gEngine.clock.fullTime = [] { return 123456u; };
+  gEngineClock.fullTime = [] { return 123456u; };
   SaveModemResetTime(ctx_);
   EXPECT_EQ(ctx_->settings.usResetTime, 123456);
   EXPECT_EQ(Key("ModemFeatures1", "USResetTime"), "123456");
