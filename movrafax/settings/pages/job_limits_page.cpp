@@ -50,18 +50,19 @@ void TJobLimitsPage::DefNames() {
     QSpinBox* spin;
     const char* text;
     const char* key;
+    int section;
     const char* number;
   } errors[] = {
-      {seNEr15, "Абонент не отвечает", "ErDrv15", "15"},
-      {seNEr16, "Номер абонента занят", "ErDrv16", "16"},
-      {seNEr18, "Ошибка установки связи", "ErDrv18", "18"},
-      {seNEr20, "Ошибка разъединения", "ErDrv20", "20"},
-      {seNEr76, "Абонент ответил, но прием факса не начал", "ErDrv76", "76"},
-      {seNEr66, "Абонент ответил, но разорвал связь во время воспроизведения реплики, либо не записал ответ", "ErDrv66_67", "66, 67"},
+      {seNEr15, "Абонент не отвечает", "ErDrv15", lsMovraFax, "15"},
+      {seNEr16, "Номер абонента занят", "ErDrv16", lsMovraFax, "16"},
+      {seNEr18, "Ошибка установки связи", "ErDrv18", lsMovraFax, "18"},
+      {seNEr20, "Ошибка разъединения", "ErDrv20", lsMovraFax, "20"},
+      {seNEr76, "Абонент ответил, но прием факса не начал", "ErDrv76", lsMovraFax, "76"},
+      {seNEr66, "Абонент ответил, но разорвал связь во время воспроизведения реплики, либо не записал ответ", "ErDrv66_67", lsMovraFax, "66, 67"},
   };
   for (const auto& e : errors)
     if (auto* label = stack_->findChild<QLabel*>(QString("lb_") + e.spin->objectName()))
-      label->setText(QString::fromStdString(kx::GetLangConst(e.text, e.key, lsMovraFax) + " (" + code + " " + e.number + ")"));
+      label->setText(QString::fromStdString(kx::GetLangConst(e.text, e.key, e.section) + " (" + code + " " + e.number + ")"));
 }
 
 void TJobLimitsPage::Load(const TModemFaxSettings& v) {
