@@ -595,18 +595,7 @@ void RunPhases(SendSession& session) {
     RunSessionPhases(t, t.link, "Tx", kTransitions, phase);
 }
 
-// A V.34 call ends with DLE EOT after a send that went well.
-void EndV34Call(SendSession& t) {
-    FaxSessionParams& s = t.s;
-    if (!s.V34Active) return;
-    if (t.ret == 0) {
-        const uint8_t endOfCall[] = {DLE, EOT};
-        t.link.port.WriteBytes(endOfCall);
-        std::string ignored;
-        t.link.port.ReadResponse(2, ignored);
-    }
-    s.V34Active = 0;
-}
+void EndV34Call(SendSession& t) { EndV34Session(t.link, t.ret == 0); }
 
 // An answering script that goes on with the call keeps the line.
 bool LineStays(SendSession& t, int kept) { return ScriptGoesOn(t.call, kept); }
