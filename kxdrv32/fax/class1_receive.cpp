@@ -1,6 +1,7 @@
 // The Class 1 receiver: a state machine over the T.30 phases of the called (or polling) station.
 // Each phase is one function that returns an event; the transition table says where each event
-// leads, and every transition is logged.
+// leads, and every transition is logged. The wait for the call, the received document, the polled
+// document, the start and the end are the receivers' skeleton's (receive_session.h).
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -13,6 +14,7 @@
 #include "kxdrv32/fax/class1_sessions.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/post_session.h"
+#include "kxdrv32/fax/receive_session.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/session_steps.h"
@@ -21,7 +23,6 @@
 namespace fax {
 namespace {
 
-constexpr int kStartPauseTicks = 10;
 constexpr int kPhaseBExtraTicks = 144;
 constexpr int kAdaptiveExtraTicks = 360;
 constexpr int kAnswerTicks = 360;
@@ -40,7 +41,6 @@ constexpr int kTcfEndTicks = 54;
 constexpr int kTcfMinimumTicks = 41;  // the training's answer goes no sooner after its start
 constexpr int kAnswerGapMs = 110;
 constexpr int kPageCarrierTicks = 126;
-constexpr int kHangUpReadTicks = 18;
 constexpr int kDisAttempts = 6;           // without a usable DCS
 constexpr int kDisAttemptsAfterDcs = 9;
 constexpr int kBadPagesUnjudged = 2;      // a third unjudged bad page ends the call
@@ -58,7 +58,6 @@ constexpr int kTrainingCheckMissing = -100;  // below every threshold, and no po
 
 constexpr char kStatusConnection[] = "Соединение";
 constexpr char kStatusTraining[] = "Определение скорости";
-constexpr char kStatusReceiving[] = "Прием";
 constexpr char kStatusConfirming[] = "Подтверждение";
 constexpr char kStatusError[] = "Ошибка";
 constexpr char kStatusNoAnswer[] = "Нет ответа";
@@ -167,18 +166,9 @@ const char* EventName(Event event) {
     return "?";
 }
 
-struct Receiver {
-    Receiver(FaxCall& faxCall, int receiveMode)
-        : call(faxCall), link(faxCall.link), s(faxCall.link.session), line(faxCall.line), settings(faxCall.settings),
-          pages(*faxCall.receivePages), mode(receiveMode) {}
-
-    FaxCall& call;
-    FaxLink& link;
-    FaxSessionParams& s;
-    FaxLine& line;
-    const FaxCallSettings& settings;
-    ReceivePages& pages;
-    const int mode;
+struct Receiver : ReceiveSession {
+    using PhaseEvent = Event;
+    Receiver(FaxCall& faxCall, int receiveMode) : ReceiveSession(faxCall, receiveMode) {}
 
     int offeredIndex = 3;       // the highest rate our DIS offers
     int attemptsWithoutDcs = 0;
@@ -186,52 +176,24 @@ struct Receiver {
     bool anyFrame = false;      // a frame came in this call
     bool documentDone = false;  // a document of the call was completed
     bool afterDocument = false; // a DCS or a page came after the last completed document
-    bool endSeen = false;       // the end of the documents was announced and its page taken
     bool remoteDcn = false;
     bool pollingAsked = false;
     bool sendNeedsCommand = false;  // the next frame sent needs AT+FTH=3
-    bool pageBad = false;
     bool earlierPageBad = false;
     int badPages = 0;
     int minimumFailures = 0;
-    int goodPages = 0;          // pages of the current document the file keeps
     uint8_t postPageCommand = 0;
     bool frameWaiting = false;  // the frame after the last block's MCF is in the buffer, unread
     bool frameAsked = false;    // AT+FRH=3 for the post-page command went out at the page's end
     uint32_t phaseBStart = 0;
     int phaseBTicks = 0;
     int32_t fttAtStart = 0;
-    int32_t failure = 0;
-    int portCode = 0;
     bool dcnSent = false;
-    int ret = 0;
 
-    void Status(std::string_view text) const {
-        if (link.showStatus) link.showStatus(text);
-    }
     int MinIndex() const { return link.minRecIndex; }
 };
 
-Event Fail(Receiver& r, int32_t result = 0) {
-    if (result) r.failure = result;
-    return Event::kFailed;
-}
-
-Event FailWithCode(Receiver& r, int code) {
-    if (code == kPortAbort) return Event::kAborted;
-    if (code != kSessionEndedByRemote) r.portCode = code;
-    return Event::kFailed;
-}
-
-void ShowPage(Receiver& r, int page, int pages) {
-    PageDisplay display;
-    display.page = page;
-    display.pages = pages;
-    display.rate = BitRateOfIndex(r.s.SpeedIndex);
-    display.resolution = r.s.ResolutionCode;
-    display.ecm = r.s.Ecm.EcmMode != 0;
-    r.line.ShowPage(display);
-}
+Receiver& Of(ReceiveSession& r) { return static_cast<Receiver&>(r); }
 
 // The DIS we offer follows the highest receive rate we are ready for.
 void OfferIndex(Receiver& r, int index) {
@@ -244,14 +206,7 @@ void OfferIndex(Receiver& r, int index) {
 Event Answer(Receiver& r) {
     FaxLink& link = r.link;
     FaxSessionParams& s = r.s;
-    if (r.mode == kReceiveWaitForCall) {
-        int waited = r.line.WaitForCall();
-        if (waited == kPortAbort) return Event::kAborted;
-        if (waited != 0) {
-            r.ret = waited;  // the wait stored its result (or was cancelled)
-            return Event::kDone;
-        }
-    }
+    if (int waited = AwaitCall(r)) return waited == kPortAbort ? Event::kAborted : Event::kDone;
     r.Status(kStatusConnection);
     if (r.mode == kReceiveTurnaround) {
         r.sendNeedsCommand = true;
@@ -405,9 +360,7 @@ Event AwaitDcs(Receiver& r) {
 
 Event Polled(Receiver& r) {
     std::vector<std::string> documents{r.settings.pollingFile};
-    int e = Class1Send(r.call, 1, kSendOnCall, "", documents);
-    TakeTurnaroundResult(r.call, e);
-    r.ret = e == kPortAbort ? kPortAbort : kSessionTurnedAround;
+    EndPolled(r, Class1Send(r.call, 1, kSendOnCall, "", documents));
     r.dcnSent = true;
     return Event::kDone;
 }
@@ -497,7 +450,7 @@ Event Training(Receiver& r) {
     bool carrierLoss = s.Class10 && r.settings.faxCarrierLossTimeout >= 1 && !s.NoCarrierLossCommand;
     if (carrierLoss) command = "AT+FCL=0;" + command.substr(2);
     r.line.ShowState(kLineModeUnchanged, kPhaseRxTraining);
-    ShowPage(r, 0, 0);
+    ShowReceivedPage(r, 0, 0, s.Ecm.EcmMode != 0);
     r.Status(kStatusTraining);
     int e = CommandConnect(link, command, kTcfCommandTicks);
     if (e != 0 && !PortStopped(e)) e = CommandConnect(link, command, kTcfCommandTicks);
@@ -566,10 +519,6 @@ bool JudgePage(Receiver& r, const ReceivedPageFacts& facts) {
     return !bad;
 }
 
-// Takes the page just received out of the document again (the sender retrained, or we refused
-// it): the copy sent again takes its place.
-int DropPage(Receiver& r) { return DropReceivedPage(r.pages); }
-
 // An error correction page is judged by its blocks: the last one's exchange answered the
 // post-page command already, and what it announced follows.
 Event EcmPageEnd(Receiver& r) {
@@ -619,17 +568,9 @@ Event ReceivePage(Receiver& r) {
     s.CarrierOn = 0;
     if (PortStopped(e)) return FailWithCode(r, e);
     r.afterDocument = true;
-    if (pages.BeginPage()) return Fail(r, kResultFileWrite);
-    ReceivedPageFacts facts = pages.Facts();
-    s.PostPageCode = 0;
-    s.RtcDetected = 0;
+    ReceivedPageFacts facts;
+    if (BeginReceivedPage(r, s.Ecm.EcmMode != 0, facts)) return Fail(r, kResultFileWrite);
     s.BadFrameScore = 0;
-    r.line.ResetPageView();
-    r.line.ShowState(kLineModeReceiving, kPhaseReceivingPage);
-    ShowPage(r, facts.pages, facts.pages);
-    r.line.ShowFileName(pages.FilePath());
-    r.Status(kStatusReceiving);
-    link.lastCommand = kStatusReceiving;
     if (facts.pages == 1) r.line.ActivateOnFirstPage();
     if (e != 0) {
         // No carrier for the page: it counts as received, and as bad.
@@ -793,16 +734,10 @@ Event NextDocument(Receiver& r) {
         r.dcnSent = true;
         return Fail(r);
     }
-    // The document is complete: kept (as a PDF where the settings ask), its record now, and the
-    // next one gets a file of its own.
-    r.line.ReceivedFileKept(r.pages.FilePath());
-    r.line.EndDocument(r.pages.FilePath(), kResultOk, r.goodPages);
-    r.pages.CloseDocument();
-    ++r.call.documentsDone;
+    CloseReceivedDocument(r);
     r.documentDone = true;
     r.afterDocument = false;
     r.endSeen = false;
-    r.goodPages = 0;
     r.earlierPageBad = false;
     r.badPages = 0;
     r.s.FttMode = 1;
@@ -839,7 +774,8 @@ Event AwaitDcn(Receiver& r) {
 }
 
 // The result of a call that did not end with DCN after its last page.
-int32_t FailureResult(Receiver& r) {
+int32_t FailureResult(ReceiveSession& session) {
+    Receiver& r = Of(session);
     ReceivePages& pages = r.pages;
     if (!r.anyFrame) {
         r.Status(kStatusNoAnswer);
@@ -870,12 +806,7 @@ Event Failed(Receiver& r) {
         SendShortFrame(link, FCF_DCN);
         r.dcnSent = true;
     }
-    int32_t result;
-    if (r.failure) result = r.failure;
-    else if (r.portCode) result = r.portCode == kPortAbort ? kResultUserAbort : PortFailureResult(r.portCode);
-    else result = FailureResult(r);
-    StoreSessionResult(link, result);
-    r.ret = link.sessionResult == kResultOk ? 0 : kSessionFailed;
+    StoreReceiveResult(r, ReceiveFailureResult(r, FailureResult));
     return Event::kDone;
 }
 
@@ -896,85 +827,48 @@ Event RunPhase(Receiver& r, Phase phase) {
     return Event::kDone;
 }
 
-int StartSession(Receiver& r) {
-    FaxLink& link = r.link;
+// --- The skeleton's steps ---
+
+void ClearSession(ReceiveSession& session) {
+    Receiver& r = Of(session);
     FaxSessionParams& s = r.s;
-    if (r.mode == kReceiveAnswer && link.port.Sleep(kStartPauseTicks * kTickMs)) return kPortAbort;
     s.EcmAllowed = (r.settings.options & 0x2) ? 1 : 0;
-    s.Ecm = FaxEcmState{};
-    s.CarrierOn = 0;
     if (r.mode != kReceiveTurnaround) s.V34Active = 0;
     s.ReverseBitOrder = r.settings.direction != 0;
-    link.sessionResult = kResultOk;
-    r.call.pagesDone = 0;
-    r.call.documentsDone = 0;
     r.phaseBTicks = r.settings.waitConnect * 18 + kPhaseBExtraTicks +
                     (r.settings.adaptiveAnswer == 1 ? kAdaptiveExtraTicks : 0);
-    ComputeSessionSpeeds(link, r.settings);
+    ComputeSessionSpeeds(r.link, r.settings);
     s.SpeedIndex = 0;
     OfferIndex(r, s.MaxRecvCode ? SpeedIndexOfCode(s.MaxRecvCode) : 3);
     if (r.settings.fttOn) s.FttMode = 1;
     r.fttAtStart = s.FttMode;
-    return 0;
 }
 
-int EndSession(Receiver& r) {
-    FaxLink& link = r.link;
-    FaxSessionParams& s = r.s;
-    if (r.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
-    if (s.V34Active) {
-        if (r.ret == 0) {
-            const uint8_t endOfCall[] = {DLE, EOT};
-            link.port.WriteBytes(endOfCall);
-            std::string ignored;
-            link.port.ReadResponse(2, ignored);
-        }
-        s.V34Active = 0;
-    }
-    r.call.pagesDone = r.goodPages;
-    if (r.pages.HasFile()) {
-        std::string path = r.pages.FilePath();
-        if (DeleteEmptyFaxFile(path, kReceivedFormatTiff) == 0) r.line.ReceivedFileKept(path);
-    }
-    int kept = WaitPostSessionCommands(r.call, r.ret);
-    if (!r.line.FollowUpModePending()) {
-        if (kept == 0) link.lastCommand.clear();
-        else if (kept != kPortAbort) r.Status(kStatusError);
-        r.line.ClearRecordFlags();
-        if (kept != kPortAbort) r.line.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
-        if (r.mode == kReceiveWaitForCall && r.line.RunPostSessionCommand() == kPortAbort) kept = kPortAbort;
-        bool hangUp = r.mode != kReceiveTurnaround && !r.line.KeepsConnection() && r.settings.adaptiveAnswer == 0;
-        if (hangUp && r.line.RunsUnderScript()) {
-            int32_t result = link.sessionResult;
-            hangUp = kept < 0 || (kept != 0 && result != kResultNoFaxConnection && result != kResultDisconnected &&
-                                  result != kResultNoFaxAnswer);
-        }
-        if (hangUp) {
-            std::string ignored;
-            link.port.ReadResponse(kHangUpReadTicks, ignored);
-            r.line.HangUp();
-        }
-    }
-    if (!r.settings.fttOn) s.FttMode = r.fttAtStart ? 0 : 1;
-    r.line.SetSessionMarkers(kTransferIdle);
-    return kept;
+void RunPhases(ReceiveSession& r) { RunSessionPhases(Of(r), r.link, "Rx", kTransitions, Phase::kAnswer); }
+
+// The V.34 session's end; the FTT setting the session changed goes back.
+void EndCall(ReceiveSession& session) {
+    Receiver& r = Of(session);
+    EndV34Session(r.link, r.ret == 0);
+    if (!r.settings.fttOn) r.s.FttMode = r.fttAtStart ? 0 : 1;
 }
+
+// Adaptive answering keeps the line, and so does an answering script that goes on with the call.
+bool LineStays(ReceiveSession& r, int kept) { return r.settings.adaptiveAnswer != 0 || ScriptGoesOn(r.call, kept); }
+
+constexpr ReceiveProtocol kClass1Protocol = {
+    .clearSession = ClearSession,
+    .runPhases = RunPhases,
+    .endCall = EndCall,
+    .lineStays = LineStays,
+};
 
 }  // namespace
 
 int Class1Receive(FaxCall& call, int mode) {
-    if (!call.receivePages) {
-        StoreSessionResult(call.link, kResultFileCreate);
-        return kSessionFailed;
-    }
+    if (!CanReceive(call)) return kSessionFailed;
     Receiver r(call, mode);
-    if (StartSession(r) == kPortAbort) {
-        r.ret = kPortAbort;
-        return EndSession(r);
-    }
-    Phase phase = Phase::kAnswer;
-    RunSessionPhases(r, call.link, "Rx", kTransitions, phase);
-    return EndSession(r);
+    return RunReceiveSession(r, kClass1Protocol);
 }
 
 }  // namespace fax

@@ -1,6 +1,7 @@
 // The Class 1 transmitter: a state machine over the T.30 phases of the calling (or polled)
 // station. Each phase is one function that returns an event; the transition table says where each
-// event leads, and every transition is logged.
+// event leads, and every transition is logged. The documents, the verdicts on the pages, the start
+// and the end are the transmitters' skeleton's (send_session.h).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/page_data_end.h"
 #include "kxdrv32/fax/post_session.h"
+#include "kxdrv32/fax/send_session.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/session_steps.h"
 #include "kxdrv32/fax/t30_protocol.h"
@@ -32,7 +34,6 @@ constexpr int kTrainCommandTicks = 90;
 constexpr int kTcfAnswerTicks = 72;
 constexpr int kPageCarrierTicks = 90;
 constexpr int kRetryPauseTicks = 18;
-constexpr int kHangUpReadTicks = 18;
 constexpr int kAfterDisMs = 165;
 constexpr int kPostPageGapMs = 60;
 constexpr int kSameSpeedAttempts = 5;  // the fifth training at one rate fails the session
@@ -47,7 +48,6 @@ constexpr char kStatusSending[] = "Передача";
 constexpr char kStatusPreparing[] = "Подготовка";
 constexpr char kStatusConfirming[] = "Подтверждение";
 constexpr char kStatusDisconnecting[] = "Разъединение";
-constexpr char kStatusError[] = "Ошибка";
 
 enum class Phase {
     kDial,           // dial and wait for the connection
@@ -139,25 +139,11 @@ const char* EventName(Event event) {
     return "?";
 }
 
-struct Transmitter {
+struct Transmitter : SendSession {
+    using PhaseEvent = Event;
     Transmitter(FaxCall& faxCall, int sendMode, std::string_view dialString, const std::vector<std::string>& list)
-        : call(faxCall), link(faxCall.link), s(faxCall.link.session), line(faxCall.line), settings(faxCall.settings),
-          mode(sendMode), dial(dialString), documents(list) {}
+        : SendSession(faxCall, sendMode, dialString, list) {}
 
-    FaxCall& call;
-    FaxLink& link;
-    FaxSessionParams& s;
-    FaxLine& line;
-    const FaxCallSettings& settings;
-    const int mode;
-    const std::string dial;
-    const std::vector<std::string>& documents;
-
-    size_t document = 0;
-    int page = 1;
-    int pageCount = 0;
-    bool connected = false;     // a failure sends DCN
-    bool pagesSent = false;     // page data went out: a failure is 20, not 18
     bool readNeedsCommand = false;
     bool frameInBuffer = false;  // the DIS or DTC already received (sending on an established call)
     bool tsiDue = false;
@@ -165,58 +151,26 @@ struct Transmitter {
     int sameSpeedAttempts = 0;
     int lastSpeed = -1;
     int fttAtMinimum = 0;
-    int pageRepeats = 0;
-    uint8_t postPageCommand = FCF_EOP;
     uint32_t pageEndTick = 0;
-    int confirmedPages = 0;   // of the current document
-    int rejectedPages = 0;    // of the current document: refused and not sent again successfully
-    int32_t failure = 0;      // the result a failure stores; 0: 18 before any page, else 20
-    int portCode = 0;         // the code of the step that failed, when it was the modem's
-    bool dcnSent = false;
-    int ret = 0;
     std::unique_ptr<EcmPageSender> ecm;  // the block sender of error correction pages
 
-    const std::string& Document() const { return documents[document]; }
-    bool LastDocument() const { return document + 1 >= documents.size(); }
     int PhaseBTicks() const { return settings.waitConnect * 18; }
-    void Status(std::string_view text) const {
-        if (link.showStatus) link.showStatus(text);
-    }
 };
 
-Event Fail(Transmitter& t, int32_t result = 0) {
-    if (result) t.failure = result;
-    return Event::kFailed;
-}
-
-// A negative code of a step: an abort ends the session at once; any other fails it.
-Event FailWithCode(Transmitter& t, int code) {
-    if (code == kPortAbort) return Event::kAborted;
-    if (code != kSessionEndedByRemote) t.portCode = code;
-    return Event::kFailed;
-}
-
-int32_t FailureResult(const Transmitter& t) { return t.pagesSent ? kResultDisconnected : kResultNoFaxConnection; }
+Transmitter& Of(SendSession& t) { return static_cast<Transmitter&>(t); }
 
 void ShowPage(Transmitter& t) {
-    PageDisplay display;
-    display.page = t.page;
-    display.pages = t.pageCount;
-    display.rate = BitRateOfIndex(t.s.SpeedIndex);
+    PageDisplay display = SendPageDisplay(t);
     display.resolution = t.s.ResolutionCode & ~0x40;
     display.ecm = t.s.Ecm.EcmMode != 0;
-    display.rotated = t.s.RotatePage != 0;
     display.ecmFrames = t.s.Ecm.EcmFramesTotal;
     display.ecmBadFrames = t.s.Ecm.EcmBadFramesTotal;
     t.line.ShowPage(display);
 }
 
-// Loads the page to send next; 0, or the failure event's code.
-int LoadPage(Transmitter& t, int page) {
-    t.page = page;
-    int r = t.call.sendPages->LoadPage(t.Document(), page);
-    if (r) StoreSessionResult(t.link, kResultNoPage);
-    return r;
+// The post-page command that announces what follows the page.
+uint8_t PostPageCommand(AfterPage follows) {
+    return follows == AfterPage::kNextPage ? FCF_MPS : follows == AfterPage::kNextDocument ? FCF_EOM : FCF_EOP;
 }
 
 // --- Phases ---
@@ -244,7 +198,7 @@ Event Dial(Transmitter& t) {
     t.readNeedsCommand = false;  // after ATD the modem listens for the frames already
     if (t.mode == kSendPoll) return Event::kConnected;
     t.s.RotatePage = t.s.RotateDocument;
-    if (LoadPage(t, t.page)) return Fail(t);
+    if (LoadSendPage(t, t.page)) return Fail(t);
     return Event::kConnected;
 }
 
@@ -292,10 +246,7 @@ Event AwaitDis(Transmitter& t) {
 
 Event Poll(Transmitter& t) {
     if (t.call.sendPages) t.call.sendPages->ReleasePageBitmaps();
-    int r = Class1Receive(t.call, kReceiveTurnaround);
-    TakeTurnaroundResult(t.call, r);
-    t.ret = r == kPortAbort ? kPortAbort : kSessionTurnedAround;
-    t.dcnSent = true;  // the receive session ended the call
+    EndPoll(t, Class1Receive(t.call, kReceiveTurnaround));
     return Event::kDone;
 }
 
@@ -471,71 +422,53 @@ Event SendPage(Transmitter& t) {
         t.line.ShowState(kLineModeUnchanged, kPhaseSendEnd);
         t.Status(kStatusDisconnecting);
         SendShortFrame(link, FCF_DCN);
-        t.dcnSent = true;
+        t.connected = false;
         return Event::kAborted;
     }
     return Event::kPageSent;
 }
 
-// The remote took the page: on to what the post-page command announced.
-Event PageConfirmed(Transmitter& t, bool retrain) {
-    ++t.confirmedPages;
-    t.pageRepeats = 0;
-    t.s.RotatePage = t.s.RotateDocument;
-    if (t.postPageCommand == FCF_EOP) return Event::kAllSent;
-    if (t.postPageCommand == FCF_EOM) return Event::kNextDocument;
-    if (LoadPage(t, t.page + 1)) return Fail(t);
-    return retrain ? Event::kRetrain : Event::kNextPage;
+// The remote took the page: the next one follows, trained again first where the remote asked.
+Event TakeConfirmedPage(Transmitter& t, bool retrain) {
+    return SendStepEvent(PageConfirmed(t), retrain ? Event::kRetrain : Event::kNextPage);
 }
 
-// The remote refused the page (RTN, PIN): it goes again while repeats are left; a page refused
-// beyond them was not sent, whatever follows.
-Event PageRefused(Transmitter& t) {
+// The page the remote refused, or the one after it, goes after training again, at a lower rate
+// where the settings ask.
+Event TakeRefusedPage(Transmitter& t) {
     FaxSessionParams& s = t.s;
-    Event next;
-    if (++t.pageRepeats <= t.settings.maxPagesRep) {
-        if (t.settings.rtnRotatePage) s.RotatePage = !s.RotatePage;
-        if (LoadPage(t, t.page)) return Fail(t);
-        next = Event::kRetrain;
-    } else {
-        ++t.rejectedPages;
-        SessionLog(t.link, "Page %d refused by the receiver and not sent", t.page);
-        t.pageRepeats = 0;
-        s.RotatePage = s.RotateDocument;
-        if (t.postPageCommand == FCF_EOP) next = Event::kAllSent;
-        else if (t.postPageCommand == FCF_EOM) next = Event::kNextDocument;
-        else if (LoadPage(t, t.page + 1)) return Fail(t);
-        else next = Event::kRetrain;
-    }
+    const SendStep step = PageRefused(t, true);
+    if (step == SendStep::kFailed) return Fail(t);
     if (t.settings.rtnSpeedReduction && s.SpeedIndex > t.settings.capabilities.minSendIndex) --s.SpeedIndex;
-    return next;
+    return SendStepEvent(step, Event::kRetrain);
 }
 
 // The post-page command of an error correction page travels in the PPS of its last block.
 Event EcmPostPage(Transmitter& t) {
-    const uint8_t command = t.postPageCommand == FCF_MPS ? kEcmMps : t.postPageCommand == FCF_EOM ? kEcmEom : kEcmEop;
+    const uint8_t command = t.follows == AfterPage::kNextPage       ? kEcmMps
+                            : t.follows == AfterPage::kNextDocument ? kEcmEom
+                                                                    : kEcmEop;
     LogPageSent(t.link, t.call.sendPages->PageLines(), t.page, t.pageCount);
     t.line.ShowState(kLineModeUnchanged, kPhaseEcmBlockSent);
     t.Status(kStatusConfirming);
     int r = t.ecm->ConfirmLastBlock(command);
     ShowPage(t);
-    if (r == 0) return PageConfirmed(t, false);
-    if (r == kEcmConfirmedRetrain) return PageConfirmed(t, true);
+    if (r == 0) return TakeConfirmedPage(t, false);
+    if (r == kEcmConfirmedRetrain) return TakeConfirmedPage(t, true);
     return FailWithCode(t, r);
 }
 
 Event PostPage(Transmitter& t) {
     FaxLink& link = t.link;
-    bool lastPage = t.page >= t.pageCount;
-    t.postPageCommand = !lastPage ? FCF_MPS : t.LastDocument() ? FCF_EOP : FCF_EOM;
+    t.follows = FollowingPage(t);
     if (link.port.Ticks() == t.pageEndTick && link.port.Sleep(kPostPageGapMs)) return Event::kAborted;
     if (t.s.Ecm.EcmMode && t.ecm) return EcmPostPage(t);
     LogPageSent(link, t.call.sendPages->PageLines(), t.page, t.pageCount);
-    bool more = !lastPage || !t.LastDocument();
+    bool more = t.follows != AfterPage::kEnd;
     t.line.ShowState(kLineModeUnchanged, more ? kPhasePageSent : kPhaseSendEnd);
     t.Status(more ? kStatusPreparing : kStatusDisconnecting);
     for (int attempt = 0; attempt < kPostPageAttempts; ++attempt) {
-        int r = SendShortFrame(link, t.postPageCommand);
+        int r = SendShortFrame(link, PostPageCommand(t.follows));
         if (PortStopped(r)) return FailWithCode(t, r);
         if (r < 0) {
             if (link.port.Sleep(kRetryPauseTicks * kTickMs)) return Event::kAborted;
@@ -549,13 +482,13 @@ Event PostPage(Transmitter& t) {
         }
         switch (ReceivedFcf(link)) {
             case FCF_MCF:
-                return PageConfirmed(t, false);
+                return TakeConfirmedPage(t, false);
             case FCF_RTP:
             case FCF_PIP:
-                return PageConfirmed(t, true);
+                return TakeConfirmedPage(t, true);
             case FCF_RTN:
             case FCF_PIN:
-                return PageRefused(t);
+                return TakeRefusedPage(t);
             case FCF_DCN:
                 // Even after EOP: a page the receiver did not confirm may not have arrived.
                 return Fail(t, kResultDisconnected);
@@ -568,27 +501,13 @@ Event PostPage(Transmitter& t) {
     return Fail(t, kResultDisconnected);
 }
 
-// The result of the document just finished: refused pages make it a failure.
-int32_t DocumentResult(const Transmitter& t) { return t.rejectedPages ? kResultTooManyErrors : kResultOk; }
-
 Event NextDocument(Transmitter& t) {
-    FaxLink& link = t.link;
-    t.line.EndDocument(t.Document(), DocumentResult(t), t.confirmedPages);
-    ++t.call.documentsDone;
-    ++t.document;
-    t.confirmedPages = 0;
-    t.rejectedPages = 0;
-    t.pageRepeats = 0;
-    if (t.call.sendPages->CheckDocument(t.Document(), 1)) return Fail(t);
-    t.pageCount = t.call.sendPages->PageCount();
-    t.s.RotatePage = t.s.RotateDocument;
-    if (LoadPage(t, 1)) return Fail(t);
-    t.line.ShowFileName(t.Document());
+    if (StartNextDocument(t)) return Fail(t);
     ShowPage(t);
     t.line.ResetPageView();
     // T.30: after MCF to EOM the transmitter is back in phase B, where the receiver speaks first.
     t.readNeedsCommand = true;
-    SessionLog(link, "Next document \"%s\": awaiting the receiver's DIS", t.Document().c_str());
+    SessionLog(t.link, "Next document \"%s\": awaiting the receiver's DIS", t.Document().c_str());
     return Event::kDocumentReady;
 }
 
@@ -596,35 +515,27 @@ Event Disconnect(Transmitter& t) {
     t.line.ShowState(kLineModeUnchanged, kPhaseSendEnd);
     t.Status(kStatusDisconnecting);
     int r = SendShortFrame(t.link, FCF_DCN);
-    t.dcnSent = true;
+    t.connected = false;
     if (r == kPortAbort) {
         t.ret = kPortAbort;
         return Event::kDone;
     }
-    if (t.rejectedPages) {
-        StoreSessionResult(t.link, kResultTooManyErrors);
-        t.ret = kSessionFailed;
-    } else {
-        t.ret = 0;
-    }
+    EndAllSent(t);
     return Event::kDone;
 }
 
 Event Failed(Transmitter& t) {
     FaxLink& link = t.link;
     AbandonDataStream(link);
-    if (t.connected && !t.dcnSent) {
+    if (t.connected) {
         if (!t.s.V34Active) {
             std::string answer;
             CommandAnswer(link, "AT", 8, answer);
         }
         SendShortFrame(link, FCF_DCN);
-        t.dcnSent = true;
+        t.connected = false;
     }
-    if (t.failure) StoreSessionResult(link, t.failure);
-    else if (t.portCode) StorePortFailure(link, t.portCode);
-    else StoreSessionResult(link, FailureResult(t));
-    t.ret = kSessionFailed;
+    StoreSendFailure(t);
     return Event::kDone;
 }
 
@@ -645,10 +556,11 @@ Event RunPhase(Transmitter& t, Phase phase) {
     return Event::kDone;
 }
 
-// Clears the session for a new call and checks the first document. 0, or 1 with the result.
-int StartSession(Transmitter& t, int firstPage) {
+// --- The skeleton's steps ---
+
+void ClearSession(SendSession& session) {
+    Transmitter& t = Of(session);
     FaxSessionParams& s = t.s;
-    FaxLink& link = t.link;
     s.SpeedIndex = 0;
     s.V17Mode = 0;
     s.Ecm = FaxEcmState{};
@@ -660,100 +572,49 @@ int StartSession(Transmitter& t, int firstPage) {
         limits.maxRepeats = EcmRepeatLimit(t.settings.ecmMaxRepOut);
         limits.maxBadFrames = t.settings.ecmMaxErrFrameOut;
         limits.minSpeedIndex = t.settings.capabilities.minSendIndex;
-        t.ecm = std::make_unique<EcmPageSender>(link, limits);
+        t.ecm = std::make_unique<EcmPageSender>(t.link, limits);
     }
-    link.lastCommand.clear();
-    link.sessionResult = kResultOk;
-    CloseDataStream(link);
-    t.call.pagesDone = 0;
-    t.call.documentsDone = 0;
-    ComputeSessionSpeeds(link, t.settings);
-    t.page = firstPage > 0 ? firstPage : 1;
-    if (t.mode != kSendPoll) {
-        if (!t.call.sendPages || t.documents.empty()) {
-            StoreSessionResult(link, kResultNoPage);
-            return kSessionFailed;
-        }
-        if (t.call.sendPages->CheckDocument(t.Document(), t.page)) {
-            StoreSessionResult(link, kResultReadError);
-            return kSessionFailed;
-        }
-        t.pageCount = t.call.sendPages->PageCount();
-        t.line.ShowFileName(t.Document());
-    }
-    PageDisplay display;
-    display.pages = t.pageCount;
-    display.resolution = s.ResolutionCode & ~0x40;
-    t.line.ShowPage(display);
-    t.line.ClearSessionTime();
-    if (t.mode != kSendOnCall && link.port.Sleep(kStartPauseTicks * kTickMs)) return kPortAbort;
+    ComputeSessionSpeeds(t.link, t.settings);
+}
+
+int StartResolution(const SendSession& t) { return t.s.ResolutionCode & ~0x40; }
+
+int Ready(SendSession& t) {
+    if (t.mode != kSendOnCall && t.link.port.Sleep(kStartPauseTicks * kTickMs)) return kPortAbort;
     return 0;
 }
 
-// What every session end does, whatever the result.
-int EndSession(Transmitter& t) {
-    FaxLink& link = t.link;
-    FaxSessionParams& s = t.s;
-    if (s.V34Active) {
-        if (t.ret == 0) {
-            const uint8_t endOfCall[] = {DLE, EOT};
-            link.port.WriteBytes(endOfCall);
-            std::string ignored;
-            link.port.ReadResponse(2, ignored);
-        }
-        s.V34Active = 0;
+void RunPhases(SendSession& session) {
+    Transmitter& t = Of(session);
+    Phase phase = Phase::kDial;
+    if (t.mode == kSendOnCall) {
+        t.readNeedsCommand = true;
+        t.frameInBuffer = true;
+        phase = LoadSendPage(t, t.page) ? Phase::kFailed : Phase::kAwaitDis;
     }
-    if (t.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
-    // Every document the call did not get to is reported as not sent, in a record of its own.
-    if (t.ret == kSessionFailed && t.mode != kSendPoll)
-        ReportDocumentsNotSent(t.line, link, t.documents, t.document + 1);
-    // After a poll the pages are the ones the receive session took.
-    if (t.ret != kSessionTurnedAround) t.call.pagesDone = t.confirmedPages;
-    t.call.currentDocument = t.mode == kSendPoll || t.documents.empty() ? std::string() : t.Document();
-    int kept = WaitPostSessionCommands(t.call, t.ret);
-    if (!t.line.FollowUpModePending()) {
-        if (kept == 0) link.lastCommand.clear();
-        else if (kept != kPortAbort && link.showStatus) link.showStatus(kStatusError);
-    }
-    SetFaxPortMode(link, false);
-    t.line.ClearRecordFlags();
-    if (t.mode != kSendOnCall && !t.line.KeepsConnection()) {
-        int32_t result = link.sessionResult;
-        bool scriptGoesOn = t.line.RunsUnderScript() && kept >= 0 &&
-                            (kept == 0 || result == kResultNoFaxConnection || result == kResultDisconnected ||
-                             result == kResultNoFaxAnswer);
-        if (!scriptGoesOn) {
-            std::string ignored;
-            link.port.ReadResponse(kHangUpReadTicks, ignored);
-            t.line.HangUp();
-        }
-    }
-    s.Ecm = FaxEcmState{};
-    t.line.SetSessionMarkers(kTransferIdle);
-    if (t.call.sendPages) t.call.sendPages->ReleasePageBitmaps();
-    return kept;
+    RunSessionPhases(t, t.link, "Tx", kTransitions, phase);
 }
+
+void EndV34Call(SendSession& t) { EndV34Session(t.link, t.ret == 0); }
+
+// An answering script that goes on with the call keeps the line.
+bool LineStays(SendSession& t, int kept) { return ScriptGoesOn(t.call, kept); }
+
+constexpr SendProtocol kClass1Protocol = {
+    .clearSession = ClearSession,
+    .startResolution = StartResolution,
+    .ready = Ready,
+    .runPhases = RunPhases,
+    .endCall = EndV34Call,
+    .lineStays = LineStays,
+};
 
 }  // namespace
 
 int Class1Send(FaxCall& call, int firstPage, int mode, std::string_view dialString,
                const std::vector<std::string>& documents) {
     Transmitter t(call, mode, dialString, documents);
-    int r = StartSession(t, firstPage);
-    if (r) {
-        t.ret = r;
-        return EndSession(t);
-    }
-    Phase phase = Phase::kDial;
-    if (mode == kSendOnCall) {
-        t.connected = true;
-        t.line.ShowState(kLineModeSending, kPhaseFaxAnswer);
-        t.readNeedsCommand = true;
-        t.frameInBuffer = true;
-        phase = LoadPage(t, t.page) ? Phase::kFailed : Phase::kAwaitDis;
-    }
-    RunSessionPhases(t, call.link, "Tx", kTransitions, phase);
-    return EndSession(t);
+    return RunSendSession(t, firstPage, kClass1Protocol);
 }
 
 }  // namespace fax

@@ -1,6 +1,7 @@
 // The receiver over a modem that runs T.30 itself: answer, the modem's negotiation, then per page
 // AT+FDR, the page's data into the received file, the post-page message the modem reports and
-// this station's verdict on the page. A state machine like the Class 1 one.
+// this station's verdict on the page. A state machine like the Class 1 one, on the same skeleton
+// (receive_session.h).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,7 +10,7 @@
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/class2_sessions.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
-#include "kxdrv32/fax/post_session.h"
+#include "kxdrv32/fax/receive_session.h"
 #include "kxdrv32/fax/received_fax_writer.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/session_steps.h"
@@ -18,7 +19,6 @@
 namespace fax {
 namespace {
 
-constexpr int kStartPauseTicks = 10;
 constexpr int kSetupTicks = 720;        // the caller's negotiation after ATA
 constexpr int kPageCommandTicks = 1080; // AT+FDR: the next page, or the call's end
 constexpr int kPostPageTicks = 540;     // the post-page message after the page's data
@@ -27,7 +27,6 @@ constexpr int kVerdictTicks = 54;       // the answer to AT+FPTS=2 / AT+FPS=2
 constexpr int kEndTicks = 271;          // after the last page: the modem's hang-up and OK
 constexpr int kEndReadTicks = 36;
 constexpr int kTerminateTicks = 54;
-constexpr int kHangUpReadTicks = 18;
 constexpr int kFewDataBytes = 100;      // a page broken off with less than this was no fax
 constexpr int kBadPagesInARow = 3;      // the fourth bad page in a row ends the call
 constexpr int kMinimumLines = 10;
@@ -37,7 +36,6 @@ constexpr int kV34Index = 6;            // 2.0 rates from here on are V.34, with
 
 constexpr char kStatusInit[] = "Инициализация";
 constexpr char kStatusConnection[] = "Соединение";
-constexpr char kStatusReceiving[] = "Прием";
 constexpr char kStatusConfirming[] = "Подтверждение";
 constexpr char kStatusError[] = "Ошибка";
 constexpr char kStatusNoFaxConnection[] = "Факс-связь не установлена";
@@ -114,61 +112,25 @@ const char* EventName(Event event) {
     return "?";
 }
 
-struct Receiver {
+struct Receiver : ReceiveSession {
+    using PhaseEvent = Event;
     Receiver(FaxCall& faxCall, Class2Dialect commandSet, int receiveMode)
-        : call(faxCall), link(faxCall.link), s(faxCall.link.session), line(faxCall.line), settings(faxCall.settings),
-          pages(*faxCall.receivePages), dialect(commandSet), mode(receiveMode) {}
+        : ReceiveSession(faxCall, receiveMode), dialect(commandSet) {}
 
-    FaxCall& call;
-    FaxLink& link;
-    FaxSessionParams& s;
-    FaxLine& line;
-    const FaxCallSettings& settings;
-    ReceivePages& pages;
     const Class2Dialect dialect;
-    const int mode;
-
     bool connected = false;   // the modem holds a call: a failure ends it with AT+FK
     bool hungUp = false;
     bool ecm = false;
     int postPage = -1;        // the last +FET of the call; -1 none yet
-    bool pageBad = false;
     int badPagesInARow = 0;
-    int goodPages = 0;        // pages of the current document the file keeps
     int pagesTaken = 0;       // pages of the call whose data came
-    bool endSeen = false;     // EOP came and its page was good
-    int32_t failure = 0;
-    int portCode = 0;
-    int ret = 0;
 
     bool Class20() const { return dialect == Class2Dialect::kClass20; }
-    void Status(std::string_view text) const {
-        if (link.showStatus) link.showStatus(text);
-    }
 };
 
-Event Fail(Receiver& r, int32_t result = 0) {
-    if (result) r.failure = result;
-    return Event::kFailed;
-}
-
-Event FailWithCode(Receiver& r, int code) {
-    if (code == kPortAbort) return Event::kAborted;
-    if (code != kSessionEndedByRemote) r.portCode = code;
-    return Event::kFailed;
-}
+Receiver& Of(ReceiveSession& r) { return static_cast<Receiver&>(r); }
 
 int32_t FailureResult(const Receiver& r) { return r.pagesTaken ? kResultDisconnected : kResultNoFaxConnection; }
-
-void ShowPage(Receiver& r, int page) {
-    PageDisplay display;
-    display.page = page;
-    display.pages = page;
-    display.rate = BitRateOfIndex(r.s.SpeedIndex);
-    display.resolution = r.s.ResolutionCode;
-    display.ecm = r.ecm;
-    r.line.ShowPage(display);
-}
 
 int TakeHangUp(Receiver& r, const Class2Report& report) {
     r.hungUp = true;
@@ -177,31 +139,12 @@ int TakeHangUp(Receiver& r, const Class2Report& report) {
     return report.code;
 }
 
-// The document is complete: kept (as a PDF where the settings ask), its record now, and the
-// next one gets a file of its own.
-void CloseDocument(Receiver& r) {
-    r.line.ReceivedFileKept(r.pages.FilePath());
-    r.line.EndDocument(r.pages.FilePath(), kResultOk, r.goodPages);
-    r.pages.CloseDocument();
-    ++r.call.documentsDone;
-    r.goodPages = 0;
-}
-
-int DropPage(Receiver& r) { return DropReceivedPage(r.pages); }
-
 // --- Phases ---
 
 Event Answer(Receiver& r) {
     FaxLink& link = r.link;
     FaxSessionParams& s = r.s;
-    if (r.mode == kReceiveWaitForCall) {
-        int waited = r.line.WaitForCall();
-        if (waited == kPortAbort) return Event::kAborted;
-        if (waited != 0) {
-            r.ret = waited;
-            return Event::kDone;
-        }
-    }
+    if (int waited = AwaitCall(r)) return waited == kPortAbort ? Event::kAborted : Event::kDone;
     if (r.mode != kReceiveTurnaround) {
         // The call was taken: the modem's parameters for answering, set again after the wait's
         // initialisation reset them.
@@ -243,9 +186,7 @@ Event Answer(Receiver& r) {
 
 Event Polled(Receiver& r) {
     std::vector<std::string> documents{r.settings.pollingFile};
-    int e = Class2FamilySend(r.call, r.dialect, 1, kSendOnCall, "", documents);
-    TakeTurnaroundResult(r.call, e);
-    r.ret = e == kPortAbort ? kPortAbort : kSessionTurnedAround;
+    EndPolled(r, Class2FamilySend(r.call, r.dialect, 1, kSendOnCall, "", documents));
     r.connected = false;
     return Event::kDone;
 }
@@ -253,7 +194,7 @@ Event Polled(Receiver& r) {
 // The parameters the modem agreed for the page to come.
 // The page to come after an EOM begins the next document of the call.
 void StartAnnouncedDocument(Receiver& r) {
-    if (r.postPage == kPostEom && r.pages.HasFile()) CloseDocument(r);
+    if (r.postPage == kPostEom && r.pages.HasFile()) CloseReceivedDocument(r);
     r.postPage = -1;
 }
 
@@ -263,7 +204,8 @@ void TakePageParameters(Receiver& r, const Class2Report& report) {
     const int ec = TakeClass2SessionReport(s, report);
     s.FineMode = s.ResolutionCode;
     r.ecm = ec > 0 || (r.Class20() && s.SpeedIndex >= kV34Index);
-    ShowPage(r, r.pages.Facts().pages + 1);
+    const int page = r.pages.Facts().pages + 1;
+    ShowReceivedPage(r, page, page, r.ecm);
 }
 
 // AT+FDR and its answers, up to CONNECT or the end of the call.
@@ -327,16 +269,8 @@ Event ReceivePage(Receiver& r) {
     // The modem holds the page's data back until this station is ready for it.
     const uint8_t ready[] = {DC2, XON};
     if (int e = link.port.WriteBytes(std::span<const uint8_t>(ready, r.Class20() ? 1 : 2))) return FailWithCode(r, e);
-    if (pages.BeginPage()) return Fail(r, kResultFileWrite);
-    ReceivedPageFacts facts = pages.Facts();
-    s.PostPageCode = 0;
-    s.RtcDetected = 0;
-    r.line.ResetPageView();
-    r.line.ShowState(kLineModeReceiving, kPhaseReceivingPage);
-    ShowPage(r, facts.pages);
-    r.line.ShowFileName(pages.FilePath());
-    r.Status(kStatusReceiving);
-    link.lastCommand = kStatusReceiving;
+    ReceivedPageFacts facts;
+    if (BeginReceivedPage(r, r.ecm, facts)) return Fail(r, kResultFileWrite);
     if (facts.pages == 1 && r.pagesTaken == 0) r.line.ActivateOnFirstPage();
     r.line.CreateViewMapping();
     int e = pages.ReceivePageData();
@@ -475,12 +409,8 @@ Event EndOfCall(Receiver& r) {
     return Event::kDisconnected;
 }
 
-// The result of a call that did not end normally after its last page.
-int32_t CallResult(Receiver& r) {
-    if (r.failure) return r.failure;
-    if (r.portCode) return r.portCode == kPortAbort ? kResultUserAbort : PortFailureResult(r.portCode);
-    return FailureResult(r);
-}
+// The result of a call that did not end normally after its last page and named none.
+int32_t UnnamedFailureResult(ReceiveSession& r) { return FailureResult(Of(r)); }
 
 Event Failed(Receiver& r) {
     FaxLink& link = r.link;
@@ -489,10 +419,9 @@ Event Failed(Receiver& r) {
         CommandAnswer(link, Class2TerminateCommand(r.dialect), kTerminateTicks, ignored);
         r.connected = false;
     }
-    const int32_t result = CallResult(r);
+    const int32_t result = ReceiveFailureResult(r, UnnamedFailureResult);
     if (result == kResultNoFaxConnection) r.Status(kStatusNoFaxConnection);
-    StoreSessionResult(link, result);
-    r.ret = link.sessionResult == kResultOk ? 0 : kSessionFailed;
+    StoreReceiveResult(r, result);
     return Event::kDone;
 }
 
@@ -510,65 +439,36 @@ Event RunPhase(Receiver& r, Phase phase) {
     return Event::kDone;
 }
 
-int StartSession(Receiver& r) {
-    FaxLink& link = r.link;
+// --- The skeleton's steps ---
+
+void ClearSession(ReceiveSession& session) {
+    Receiver& r = Of(session);
     FaxSessionParams& s = r.s;
-    if (r.mode == kReceiveAnswer && link.port.Sleep(kStartPauseTicks * kTickMs)) return kPortAbort;
-    s.Ecm = FaxEcmState{};
-    s.CarrierOn = 0;
     s.V34Active = 0;
     s.SessionFlags = 0;
     // Class 2 modems deliver the data of a page with its bits the other way round, Class 2.0
     // modems as they came; the line's Direction setting says the modem does the opposite.
     const bool reversed = r.settings.direction != 0;
     s.ReverseBitOrder = r.Class20() ? reversed : !reversed;
-    link.sessionResult = kResultOk;
-    link.lastCommand.clear();
-    r.call.pagesDone = 0;
-    r.call.documentsDone = 0;
-    return 0;
+    r.link.lastCommand.clear();
 }
 
-int EndSession(Receiver& r) {
-    FaxLink& link = r.link;
-    if (r.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
-    r.call.pagesDone = r.goodPages;
-    if (r.pages.HasFile()) {
-        std::string path = r.pages.FilePath();
-        if (DeleteEmptyFaxFile(path, kReceivedFormatTiff) == 0) r.line.ReceivedFileKept(path);
-    }
-    r.pages.SetModemCorrects(false);
-    int kept = WaitPostSessionCommands(r.call, r.ret);
-    if (!r.line.FollowUpModePending()) {
-        if (kept == 0) link.lastCommand.clear();
-        else if (kept != kPortAbort) r.Status(kStatusError);
-        r.line.ClearRecordFlags();
-        if (kept != kPortAbort) r.line.ShowState(kLineModeUnchanged, kPhaseReceiveEnd);
-        if (r.mode == kReceiveWaitForCall && r.line.RunPostSessionCommand() == kPortAbort) kept = kPortAbort;
-        if (r.mode != kReceiveTurnaround && !r.line.KeepsConnection()) {
-            std::string ignored;
-            link.port.ReadResponse(kHangUpReadTicks, ignored);
-            r.line.HangUp();
-        }
-    }
-    r.line.SetSessionMarkers(kTransferIdle);
-    return kept;
+void RunPhases(ReceiveSession& session) {
+    Receiver& r = Of(session);
+    RunSessionPhases(r, r.link, r.Class20() ? "Rx2.0" : "Rx2", kTransitions, Phase::kAnswer);
 }
+
+constexpr ReceiveProtocol kClass2Protocol = {
+    .clearSession = ClearSession,
+    .runPhases = RunPhases,
+};
 
 }  // namespace
 
 int Class2FamilyReceive(FaxCall& call, Class2Dialect dialect, int mode) {
-    if (!call.receivePages) {
-        StoreSessionResult(call.link, kResultFileCreate);
-        return kSessionFailed;
-    }
+    if (!CanReceive(call)) return kSessionFailed;
     Receiver r(call, dialect, mode);
-    if (StartSession(r) == kPortAbort) {
-        r.ret = kPortAbort;
-        return EndSession(r);
-    }
-    RunSessionPhases(r, call.link, dialect == Class2Dialect::kClass20 ? "Rx2.0" : "Rx2", kTransitions, Phase::kAnswer);
-    return EndSession(r);
+    return RunReceiveSession(r, kClass2Protocol);
 }
 
 }  // namespace fax

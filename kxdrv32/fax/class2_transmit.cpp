@@ -1,6 +1,7 @@
 // The transmitter over a modem that runs T.30 itself: dial, the modem's negotiation, then per page
 // AT+FDT, the coded page, its end and the modem's word on how the remote took it. A state machine
-// like the Class 1 one, so its steps stand in the log the same way.
+// like the Class 1 one, so its steps stand in the log the same way, on the same skeleton
+// (send_session.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include "kxdrv32/fax/class2_sessions.h"
 #include "kxdrv32/fax/hdlc_exchange.h"
 #include "kxdrv32/fax/page_data_end.h"
-#include "kxdrv32/fax/post_session.h"
+#include "kxdrv32/fax/send_session.h"
 #include "kxdrv32/fax/session_parameters.h"
 #include "kxdrv32/fax/session_steps.h"
 #include "kxdrv32/fax/t30_protocol.h"
@@ -31,7 +32,6 @@ constexpr int kStatusQueryTicks = 36;    // AT+FPS?
 constexpr int kStatusQueries = 2;
 constexpr int kTerminateTicks = 54;
 constexpr int kHangUpReportTicks = 90;   // after the last page the modem reports its hang-up
-constexpr int kHangUpReadTicks = 18;
 constexpr int kPrePageZeros = 80;        // fill before the first EOL of a page
 
 constexpr char kStatusConnection[] = "Соединение";
@@ -116,75 +116,32 @@ const char* EventName(Event event) {
     return "?";
 }
 
-struct Transmitter {
+struct Transmitter : SendSession {
+    using PhaseEvent = Event;
     Transmitter(FaxCall& faxCall, Class2Dialect commandSet, int sendMode, std::string_view dialString,
                 const std::vector<std::string>& list)
-        : call(faxCall), link(faxCall.link), s(faxCall.link.session), line(faxCall.line), settings(faxCall.settings),
-          dialect(commandSet), mode(sendMode), dial(dialString), documents(list) {}
+        : SendSession(faxCall, sendMode, dialString, list), dialect(commandSet) {}
 
-    FaxCall& call;
-    FaxLink& link;
-    FaxSessionParams& s;
-    FaxLine& line;
-    const FaxCallSettings& settings;
     const Class2Dialect dialect;
-    const int mode;
-    const std::string dial;
-    const std::vector<std::string>& documents;
-
-    size_t document = 0;
-    int page = 1;
-    int pageCount = 0;
-    bool connected = false;  // the modem holds a call: a failure ends it with AT+FK
-    bool hungUp = false;     // the modem reported the end of the call
-    bool pagesSent = false;  // page data went out: a failure is 20, not 18
-    bool ecm = false;        // the modem corrects errors on this page
-    int postPage = kPostEop;
+    bool hungUp = false;  // the modem reported the end of the call
+    bool ecm = false;     // the modem corrects errors on this page
     int pageStatus = 0;
-    int pageRepeats = 0;
-    int confirmedPages = 0;  // of the current document
-    int rejectedPages = 0;   // of the current document: refused and not sent again successfully
-    int32_t failure = 0;
-    int portCode = 0;
-    int ret = 0;
 
     bool Class20() const { return dialect == Class2Dialect::kClass20; }
-    const std::string& Document() const { return documents[document]; }
-    bool LastDocument() const { return document + 1 >= documents.size(); }
-    void Status(std::string_view text) const {
-        if (link.showStatus) link.showStatus(text);
-    }
 };
 
-Event Fail(Transmitter& t, int32_t result = 0) {
-    if (result) t.failure = result;
-    return Event::kFailed;
-}
-
-Event FailWithCode(Transmitter& t, int code) {
-    if (code == kPortAbort) return Event::kAborted;
-    if (code != kSessionEndedByRemote) t.portCode = code;
-    return Event::kFailed;
-}
-
-int32_t FailureResult(const Transmitter& t) { return t.pagesSent ? kResultDisconnected : kResultNoFaxConnection; }
+Transmitter& Of(SendSession& t) { return static_cast<Transmitter&>(t); }
 
 void ShowPage(Transmitter& t) {
-    PageDisplay display;
-    display.page = t.page;
-    display.pages = t.pageCount;
-    display.rate = BitRateOfIndex(t.s.SpeedIndex);
+    PageDisplay display = SendPageDisplay(t);
     display.resolution = t.s.FineMode ? 1 : 0;
     display.ecm = t.ecm;
-    display.rotated = t.s.RotatePage != 0;
     t.line.ShowPage(display);
 }
 
-int LoadPage(Transmitter& t, int page) {
-    t.page = page;
-    int r = t.call.sendPages->LoadPage(t.Document(), page);
-    if (r) StoreSessionResult(t.link, kResultNoPage);
-    return r;
+// The +FET code (and AT+FET argument) that announces what follows the page.
+int PostPageCode(AfterPage follows) {
+    return follows == AfterPage::kNextPage ? kPostMps : follows == AfterPage::kNextDocument ? kPostEom : kPostEop;
 }
 
 // Asks the modem to end the session and reads its answer.
@@ -231,7 +188,7 @@ Event Dial(Transmitter& t) {
     t.connected = true;
     if (t.mode != kSendPoll) {
         t.s.RotatePage = t.s.RotateDocument;
-        if (LoadPage(t, t.page)) return Fail(t);
+        if (LoadSendPage(t, t.page)) return Fail(t);
     }
     Class2Setup setup;
     setup.answerTicks = t.line.DialTimeTicks() + t.settings.waitAnswer * 18 + kAnswerExtraTicks;
@@ -258,10 +215,7 @@ Event Dial(Transmitter& t) {
 
 Event Poll(Transmitter& t) {
     if (t.call.sendPages) t.call.sendPages->ReleasePageBitmaps();
-    int r = Class2FamilyReceive(t.call, t.dialect, kReceiveTurnaround);
-    TakeTurnaroundResult(t.call, r);
-    t.ret = r == kPortAbort ? kPortAbort : kSessionTurnedAround;
-    t.connected = false;  // the receive session ended the call
+    EndPoll(t, Class2FamilyReceive(t.call, t.dialect, kReceiveTurnaround));
     return Event::kDone;
 }
 
@@ -324,13 +278,13 @@ Event StartPage(Transmitter& t) {
         }
     }
     t.Status(kStatusNoFaxConnection);
-    return Fail(t, FailureResult(t));
+    return Fail(t, SendFailureResult(t));
 }
 
 // Class 2.0 ends a page's data with a mark of what follows: DLE ',' another page, DLE ';' another
 // document, DLE '.' the end.
-uint8_t EndOfPageMark(int postPage) {
-    return postPage == kPostMps ? ',' : postPage == kPostEom ? ';' : '.';
+uint8_t EndOfPageMark(AfterPage follows) {
+    return follows == AfterPage::kNextPage ? ',' : follows == AfterPage::kNextDocument ? ';' : '.';
 }
 
 Event SendPage(Transmitter& t) {
@@ -350,8 +304,7 @@ Event SendPage(Transmitter& t) {
     int r = t.call.sendPages->SendPageData(nullptr);
     t.pagesSent = true;
     t.call.sendPages->ReleasePageBitmaps();
-    const bool lastPage = t.page >= t.pageCount;
-    t.postPage = !lastPage ? kPostMps : t.LastDocument() ? kPostEop : kPostEom;
+    t.follows = FollowingPage(t);
     if (r) {
         // The page cannot go on: what was sent is ended, so the modem is back in command state.
         if (!t.Class20() && r == kPortOutputTimeout) SendRtcAndEndPage(link, t.ecm);
@@ -363,7 +316,7 @@ Event SendPage(Transmitter& t) {
         std::span<const uint8_t> rtc = ReturnToControl((s.SessionFlags & kSessionMr) != 0);
         std::vector<uint8_t> end(rtc.begin(), rtc.end());
         end.push_back(DLE);
-        end.push_back(EndOfPageMark(t.line.BreakRequested() ? kPostMps : t.postPage));
+        end.push_back(EndOfPageMark(t.line.BreakRequested() ? AfterPage::kNextPage : t.follows));
         r = link.port.WriteBytes(end);
         CloseDataStream(link);
         if (r) return FailWithCode(t, r);
@@ -373,7 +326,7 @@ Event SendPage(Transmitter& t) {
         if (r) return FailWithCode(t, r);
     }
     LogPageSent(link, t.call.sendPages->PageLines(), t.page, t.pageCount);
-    const bool more = t.postPage != kPostEop && !t.line.BreakRequested();
+    const bool more = t.follows != AfterPage::kEnd && !t.line.BreakRequested();
     t.line.ShowState(kLineModeUnchanged, more ? kPhasePageSent : kPhaseSendEnd);
     t.Status(more ? kStatusPreparing : kStatusDisconnecting);
     return Event::kPageSent;
@@ -437,37 +390,6 @@ int QueryPageStatus(Transmitter& t) {
     return 0;
 }
 
-// The remote took the page: on to what the page's end announced.
-Event PageConfirmed(Transmitter& t) {
-    ++t.confirmedPages;
-    t.pageRepeats = 0;
-    t.s.RotatePage = t.s.RotateDocument;
-    if (t.postPage == kPostEop) return Event::kAllSent;
-    if (t.postPage == kPostEom) return Event::kNextDocument;
-    if (LoadPage(t, t.page + 1)) return Fail(t);
-    return Event::kNextPage;
-}
-
-// The remote refused the page (RTN, PIN): it goes again while repeats are left; beyond them it
-// was not sent, whatever follows.
-Event PageRefused(Transmitter& t) {
-    FaxSessionParams& s = t.s;
-    if (!t.hungUp && ++t.pageRepeats <= t.settings.maxPagesRep) {
-        if (t.settings.rtnRotatePage) s.RotatePage = !s.RotatePage;
-        if (LoadPage(t, t.page)) return Fail(t);
-        // The page goes again as the document's next: the modem ends it as announced before.
-        return Event::kNextPage;
-    }
-    ++t.rejectedPages;
-    SessionLog(t.link, "Page %d refused by the receiver and not sent", t.page);
-    t.pageRepeats = 0;
-    s.RotatePage = s.RotateDocument;
-    if (t.postPage == kPostEop || t.hungUp) return Event::kAllSent;
-    if (t.postPage == kPostEom) return Event::kNextDocument;
-    if (LoadPage(t, t.page + 1)) return Fail(t);
-    return Event::kNextPage;
-}
-
 Event PageStatus(Transmitter& t) {
     FaxLink& link = t.link;
     t.pageStatus = 0;
@@ -479,7 +401,8 @@ Event PageStatus(Transmitter& t) {
         if (r == 0 && t.pageStatus <= 0 && !t.hungUp) r = QueryPageStatus(t);
     } else {
         char command[16];
-        std::snprintf(command, sizeof command, "AT+FET=%d", t.line.BreakRequested() ? kPostMps : t.postPage);
+        std::snprintf(command, sizeof command, "AT+FET=%d",
+                      PostPageCode(t.line.BreakRequested() ? AfterPage::kNextPage : t.follows));
         link.lastCommand = command;
         r = link.port.SendCommand(command);
         if (r == 0) r = ReadPageStatus(t, t.ecm ? kStatusTicksEcm : kStatusTicks, kStatusReadTicks);
@@ -498,14 +421,16 @@ Event PageStatus(Transmitter& t) {
         case kPageMcf:
         case kPageRtp:
         case kPagePip:
-            return PageConfirmed(t);
+            return SendStepEvent(PageConfirmed(t), Event::kNextPage);
         case kPageRtn:
         case kPagePin:
-            return PageRefused(t);
+            // The page goes again as the document's next: the modem ends it as announced before.
+            // After the modem's hang-up nothing goes again.
+            return SendStepEvent(PageRefused(t, !t.hungUp), Event::kNextPage);
         case 0:
             // No verdict, but the modem ended the call normally: after the last page that is the
             // remote's confirmation; before it the rest of the document was not sent.
-            if (t.hungUp && t.postPage == kPostEop) return PageConfirmed(t);
+            if (t.hungUp && t.follows == AfterPage::kEnd) return SendStepEvent(PageConfirmed(t), Event::kNextPage);
             [[fallthrough]];
         default:
             SessionLog(link, "The page's outcome is unknown (%d): it counts as not sent", t.pageStatus);
@@ -513,23 +438,10 @@ Event PageStatus(Transmitter& t) {
     }
 }
 
-// The result of the document just finished: refused pages make it a failure.
-int32_t DocumentResult(const Transmitter& t) { return t.rejectedPages ? kResultTooManyErrors : kResultOk; }
-
 Event NextDocument(Transmitter& t) {
     FaxLink& link = t.link;
     FaxSessionParams& s = t.s;
-    t.line.EndDocument(t.Document(), DocumentResult(t), t.confirmedPages);
-    ++t.call.documentsDone;
-    ++t.document;
-    t.confirmedPages = 0;
-    t.rejectedPages = 0;
-    t.pageRepeats = 0;
-    if (t.call.sendPages->CheckDocument(t.Document(), 1)) return Fail(t);
-    t.pageCount = t.call.sendPages->PageCount();
-    s.RotatePage = s.RotateDocument;
-    if (LoadPage(t, 1)) return Fail(t);
-    t.line.ShowFileName(t.Document());
+    if (StartNextDocument(t)) return Fail(t);
     // The new document's resolution for the modem's next negotiation.
     const int highest = t.Class20() ? 13 : 5;
     const int br = std::clamp(s.MaxSendCode ? SpeedIndexOfCode(s.MaxSendCode) : 3, 0, highest);
@@ -560,12 +472,7 @@ Event Disconnect(Transmitter& t) {
         }
     }
     link.lastCommand.clear();
-    if (t.rejectedPages) {
-        StoreSessionResult(link, kResultTooManyErrors);
-        t.ret = kSessionFailed;
-    } else {
-        t.ret = 0;
-    }
+    EndAllSent(t);
     return Event::kDone;
 }
 
@@ -573,10 +480,7 @@ Event Failed(Transmitter& t) {
     FaxLink& link = t.link;
     AbandonDataStream(link);
     if (t.connected && !t.hungUp) Terminate(t);
-    if (t.failure) StoreSessionResult(link, t.failure);
-    else if (t.portCode) StorePortFailure(link, t.portCode);
-    else StoreSessionResult(link, FailureResult(t));
-    t.ret = kSessionFailed;
+    StoreSendFailure(t);
     return Event::kDone;
 }
 
@@ -595,40 +499,26 @@ Event RunPhase(Transmitter& t, Phase phase) {
     return Event::kDone;
 }
 
-int StartSession(Transmitter& t, int firstPage) {
+// --- The skeleton's steps ---
+
+void ClearSession(SendSession& t) {
     FaxSessionParams& s = t.s;
-    FaxLink& link = t.link;
     s.SpeedIndex = 3;
     s.Ecm = FaxEcmState{};
     s.SessionFlags = 0;
     s.CarrierOn = 0;
-    link.lastCommand.clear();
-    link.sessionResult = kResultOk;
-    CloseDataStream(link);
-    t.call.pagesDone = 0;
-    t.call.documentsDone = 0;
-    t.page = firstPage > 0 ? firstPage : 1;
     if (t.mode == kSendPoll) {
         s.ResolutionCode = 1;
         s.FineMode = 1;
-    } else {
-        if (!t.call.sendPages || t.documents.empty()) {
-            StoreSessionResult(link, kResultNoPage);
-            return kSessionFailed;
-        }
-        if (t.call.sendPages->CheckDocument(t.Document(), t.page)) {
-            StoreSessionResult(link, kResultReadError);
-            return kSessionFailed;
-        }
-        s.FineMode = s.ResolutionCode & 1;
-        t.pageCount = t.call.sendPages->PageCount();
-        t.line.ShowFileName(t.Document());
     }
-    PageDisplay display;
-    display.pages = t.pageCount;
-    display.resolution = s.FineMode;
-    t.line.ShowPage(display);
-    t.line.ClearSessionTime();
+}
+
+void DocumentChecked(SendSession& t) { t.s.FineMode = t.s.ResolutionCode & 1; }
+
+int StartResolution(const SendSession& t) { return t.s.FineMode; }
+
+int Ready(SendSession& t) {
+    FaxLink& link = t.link;
     if (int r = SetFaxPortMode(link, true)) {
         StorePortFailure(link, r);
         return r == kPortAbort ? kPortAbort : kSessionFailed;
@@ -637,50 +527,30 @@ int StartSession(Transmitter& t, int firstPage) {
     return 0;
 }
 
-int EndSession(Transmitter& t) {
-    FaxLink& link = t.link;
-    if (t.ret == kPortAbort) StoreSessionResult(link, kResultUserAbort);
-    if (t.ret == kSessionFailed && t.mode != kSendPoll)
-        ReportDocumentsNotSent(t.line, link, t.documents, t.document + 1);
-    // After a poll the pages are the ones the receive session took.
-    if (t.ret != kSessionTurnedAround) t.call.pagesDone = t.confirmedPages;
-    t.call.currentDocument = t.mode == kSendPoll || t.documents.empty() ? std::string() : t.Document();
-    int kept = WaitPostSessionCommands(t.call, t.ret);
-    if (!t.line.FollowUpModePending()) {
-        if (kept == 0) link.lastCommand.clear();
-        else if (kept != kPortAbort) t.Status(kStatusError);
+void RunPhases(SendSession& session) {
+    Transmitter& t = Of(session);
+    Phase phase = Phase::kDial;
+    if (t.mode == kSendOnCall) {
+        t.line.SetSessionMarkers(kTransferSending);
+        phase = LoadSendPage(t, t.page) ? Phase::kFailed : Phase::kStartPage;
     }
-    SetFaxPortMode(link, false);
-    t.line.ClearRecordFlags();
-    if (t.mode != kSendOnCall && !t.line.KeepsConnection()) {
-        std::string ignored;
-        link.port.ReadResponse(kHangUpReadTicks, ignored);
-        t.line.HangUp();
-    }
-    t.line.SetSessionMarkers(kTransferIdle);
-    if (t.call.sendPages) t.call.sendPages->ReleasePageBitmaps();
-    return kept;
+    RunSessionPhases(t, t.link, t.Class20() ? "Tx2.0" : "Tx2", kTransitions, phase);
 }
+
+constexpr SendProtocol kClass2Protocol = {
+    .clearSession = ClearSession,
+    .documentChecked = DocumentChecked,
+    .startResolution = StartResolution,
+    .ready = Ready,
+    .runPhases = RunPhases,
+};
 
 }  // namespace
 
 int Class2FamilySend(FaxCall& call, Class2Dialect dialect, int firstPage, int mode, std::string_view dialString,
                      const std::vector<std::string>& documents) {
     Transmitter t(call, dialect, mode, dialString, documents);
-    if (int r = StartSession(t, firstPage)) {
-        t.ret = r;
-        return EndSession(t);
-    }
-    Phase phase = Phase::kDial;
-    if (mode == kSendOnCall) {
-        // A polled document on the call a caller made: the modem is connected already.
-        t.connected = true;
-        t.line.ShowState(kLineModeSending, kPhaseFaxAnswer);
-        t.line.SetSessionMarkers(kTransferSending);
-        phase = LoadPage(t, t.page) ? Phase::kFailed : Phase::kStartPage;
-    }
-    RunSessionPhases(t, call.link, dialect == Class2Dialect::kClass20 ? "Tx2.0" : "Tx2", kTransitions, phase);
-    return EndSession(t);
+    return RunSendSession(t, firstPage, kClass2Protocol);
 }
 
 }  // namespace fax

@@ -37,4 +37,11 @@ int WaitPostSessionCommands(FaxCall& call, int result) {
     return result;
 }
 
+bool ScriptGoesOn(FaxCall& call, int kept) {
+    if (!call.line.RunsUnderScript() || kept < 0) return false;
+    const int32_t result = call.link.sessionResult;
+    return kept == 0 || result == kResultNoFaxConnection || result == kResultDisconnected ||
+           result == kResultNoFaxAnswer;
+}
+
 }  // namespace fax

@@ -66,6 +66,18 @@ int SetupV34Fax(FaxLink& link) {
     return CommandOk(link, command);
 }
 
+void EndV34Session(FaxLink& link, bool wentWell) {
+    FaxSessionParams& s = link.session;
+    if (!s.V34Active) return;
+    if (wentWell) {
+        const uint8_t endOfCall[] = {DLE, EOT};
+        link.port.WriteBytes(endOfCall);
+        std::string ignored;
+        link.port.ReadResponse(2, ignored);
+    }
+    s.V34Active = 0;
+}
+
 int EstimateDialTime(std::string_view dialString, int pauseTicks, bool startTone) {
     int ticks = kDialBaseTicks;
     bool tone = startTone;

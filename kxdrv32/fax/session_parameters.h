@@ -26,6 +26,9 @@ void ComputeSessionSpeeds(FaxLink& link, const FaxCallSettings& settings);
 // result.
 int SetupV34Fax(FaxLink& link);
 
+// The end of a V.34 session: DLE EOT after one that `wentWell`, and V.34 is off.
+void EndV34Session(FaxLink& link, bool wentWell);
+
 // Ticks a dial string takes to dial: tone digits quickly, pulse digits by their pulses, a ','
 // `pauseTicks`, a 'W' a dial-tone wait. The string starts in pulse mode unless `startTone`.
 int EstimateDialTime(std::string_view dialString, int pauseTicks, bool startTone = false);

@@ -1,8 +1,9 @@
-// The phase table both Class 1 sessions run on: a session is a loop of phases, each ending in an
+// The phase table every fax session runs on: a session is a loop of phases, each ending in an
 // event, and the table says where each event leads.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
@@ -25,6 +26,23 @@ Phase NextSessionPhase(const SessionTransition<Phase, Event> (&table)[N], Phase 
     for (const auto& t : table)
         if (t.from == from && t.event == event) return t.to;
     return Phase::kFailed;
+}
+
+// A step failed: the session goes to its failure phase, which stores `result` (0: the session's
+// own rule decides it). The session names its event type PhaseEvent.
+template <class Session>
+typename Session::PhaseEvent Fail(Session& session, int32_t result = 0) {
+    if (result) session.failure = result;
+    return Session::PhaseEvent::kFailed;
+}
+
+// A step failed with a negative code: an abort ends the session at once; any other fails it, the
+// code deciding the result unless the remote's end stored one already.
+template <class Session>
+typename Session::PhaseEvent FailWithCode(Session& session, int code) {
+    if (code == kPortAbort) return Session::PhaseEvent::kAborted;
+    if (code != kSessionEndedByRemote) session.portCode = code;
+    return Session::PhaseEvent::kFailed;
 }
 
 // Runs the phases from `phase` to the end, logging each step with `direction` ("Tx", "Rx").
