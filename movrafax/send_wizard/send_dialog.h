@@ -16,6 +16,8 @@
 
 #include "movrafax/send_handover.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
+#include "movrafax/send_wizard/document_sheet.h"
+#include "movrafax/send_wizard/recipient_sheet.h"
 #include "movrafax/send_wizard/send_wizard_model.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/watch/file_watch.h"
@@ -41,45 +43,6 @@ class QToolButton;
 struct TCoverFieldValues;
 
 namespace movrafax {
-
-class TPagePreview;
-
-// The controls of the document part of a mode (the wizard's first sheet, the send window's top).
-struct TDocumentControls {
-  QLabel* fileLabel = nullptr;
-  QComboBox* fileBox = nullptr;
-  QToolButton* openButton = nullptr;
-  QToolButton* viewButton = nullptr;
-  QLabel* descriptionLabel = nullptr;
-  QLineEdit* description = nullptr;
-  QLabel* resultFileLabel = nullptr;
-  QLineEdit* resultFile = nullptr;
-  TPagePreview* preview = nullptr;
-  QToolButton* prevPage = nullptr;
-  QToolButton* nextPage = nullptr;
-  QLabel* pagesLabel = nullptr;
-  QLabel* sizeLabel = nullptr;
-};
-
-// The recipient fields of a mode.
-struct TRecipientControls {
-  QGroupBox* group = nullptr;
-  QLineEdit* country = nullptr;
-  QToolButton* selCountry = nullptr;
-  QLineEdit* area = nullptr;
-  QToolButton* selArea = nullptr;
-  QComboBox* number = nullptr;
-  QToolButton* phoneBook = nullptr;
-  QToolButton* savePNumber = nullptr;
-  QComboBox* company = nullptr;
-  QComboBox* title = nullptr;
-  QCheckBox* useCard = nullptr;
-  QComboBox* card = nullptr;
-  QLabel* dialNumberCap = nullptr;
-  QLineEdit* dialNumber = nullptr;
-  QFrame* codesPanel = nullptr;
-  QListWidget* codes = nullptr;
-};
 
 class TSendDialog : public QDialog {
  public:
