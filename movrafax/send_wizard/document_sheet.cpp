@@ -45,6 +45,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/send_wizard/batch_model.h"
 #include "movrafax/send_wizard/batch_sheet.h"
+#include "movrafax/send_wizard/cover_page_sheet.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/send_wizard/sheet_widgets.h"
 #include "movrafax/state_records.h"
@@ -99,6 +100,11 @@ QString RecentFileText(const std::string& path) {
   if (!folder.empty() && path.starts_with(folder) && path.find('/', folder.size()) == std::string::npos)
     return Q(path.substr(folder.size()));
   return Q(path);
+}
+
+QString ViewCaption() {
+  const std::string view = Lang("Просмотреть/Воспроизвести", "capView", kx::lsLogBook);
+  return Q(view.substr(0, view.find('/')));
 }
 
 TDocumentControls TSendDialog::CreateDocumentControls(QWidget* parent, const QString& suffix,
@@ -516,7 +522,7 @@ void TSendDialog::BtnViewFileClick(int tag) {
       return;
     }
   } else if (tag == 10) {
-    file = GetCoverPageFile();
+    file = GetCoverPageFile(S(cbCoverPage->currentText()));
   } else {
     file = FileToSend;
   }
@@ -669,6 +675,31 @@ void TSendDialog::dropEvent(QDropEvent* event) {
     break;
   }
   event->acceptProposedAction();
+}
+
+void TSendDialog::DefDocumentNames() {
+  const QString file = LangText("Файл", "cFile", lsCommon);
+  const QString description = LangText("Описание", "cDescr", lsCommon);
+  const QString resFile = LangText("Файл для передачи", "csdResFile", lsMovraFax);
+  const QString open = LangText("Открыть", "cOpen", lsCommon);
+  const QString viewPart = ViewCaption();
+  for (TDocumentControls* d : {&docWizard_, &docExpress_}) {
+    d->fileLabel->setText(file);
+    d->descriptionLabel->setText(description);
+    d->resultFileLabel->setText(resFile);
+    // The button the sheet's hint tells the user to press carries the name the hint gives it.
+    d->openButton->setText(open);
+    d->openButton->setToolTip(open);
+    d->viewButton->setText(viewPart);
+    d->viewButton->setToolTip(viewPart);
+  }
+  rbAll->setText(LangText("Все страницы", "csdPage0", lsMovraFax));
+  rbSelected->setText(LangText("Выбранные страницы", "csdPage1", lsMovraFax));
+  lbFromPage->setText(LangText("с", "csdFromPage", lsMovraFax));
+  lbToPage->setText(LangText("по", "csdToPage", lsMovraFax));
+  qobject_cast<QGroupBox*>(rbAll->parentWidget())->setTitle(LangText("Страницы", "csdPages", lsMovraFax));
+  cbHeader2->setText(LangText("Заголовок факса", "csdFaxHeader", lsMovraFax));
+  cbRotate->setText(LangText("Повернуть", "csdRotate", lsMovraFax));
 }
 
 }  // namespace movrafax

@@ -57,5 +57,7 @@ struct TDocumentControls {
 QVBoxLayout* PreviewColumn(const TDocumentControls& c);
 // The combo shows a file of the line's send folder by its name alone, any other by its path.
 QString RecentFileText(const std::string& path);
+// The caption of the view keys: the first of the log book's "view/play".
+QString ViewCaption();
 
 }  // namespace movrafax

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "client/common/abonent_names.h"
+#include "client/common/lang_qt.h"
 #include "client/common/library_calls.h"
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
@@ -28,6 +29,7 @@
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/send_wizard/cover_page_sheet.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/send_wizard/sheet_widgets.h"
 #include "movrafax/state_records.h"
@@ -35,6 +37,10 @@
 #include "platform/telephony/telephony.h"
 
 namespace movrafax {
+
+using kx::LangText;
+using kx::lsCommon;
+using kx::lsMovraFax;
 
 TRecipientControls TSendDialog::CreateRecipientControls(QWidget* parent, const QString& suffix) {
   TRecipientControls c;
@@ -191,7 +197,7 @@ void TSendDialog::UpdateAddressControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{recWizard_.useCard, recWizard_.card, recWizard_.dialNumberCap,
                                                     recWizard_.dialNumber})
     w->setVisible(!noDial);
-  const bool phone = !(noDial && !cbHeader2->isChecked() && !HasCoverFields());
+  const bool phone = !(noDial && !cbHeader2->isChecked() && !HasCoverFields(FileToSend));
   recWizard_.number->setEnabled(phone);
   if (!phone) {
     recWizard_.number->setEditText("");
@@ -212,12 +218,12 @@ std::string TSendDialog::ComposeDialNumber(bool updateButtons) {
   if (updateButtons) {
     if (IsSendWindowMode()) {
       if (IsNumberFieldEmpty()) {
-        bbAutoTrans->setEnabled(false);
-        bbSched->setEnabled(false);
+        window_.bbAutoTrans->setEnabled(false);
+        window_.bbSched->setEnabled(false);
         return "";
       }
-      bbAutoTrans->setEnabled(FileExists(FileToSend));
-      bbSched->setEnabled(bbAutoTrans->isEnabled());
+      window_.bbAutoTrans->setEnabled(FileExists(FileToSend));
+      window_.bbSched->setEnabled(window_.bbAutoTrans->isEnabled());
     } else if (ActiveSheet() != wsMessSheet && ActiveSheet() != wsScanSheet) {
       NextBtn->setEnabled(CanLeaveAddress());
       if (!NextBtn->isEnabled()) return "";
@@ -273,7 +279,7 @@ void TSendDialog::SetPhoneFields(const std::string& text) {
 }
 
 void TSendDialog::UpdateSavePNumber() {
-  const bool can = rec_->number->isEnabled() && !IsNumberFieldEmpty() && cbPBooks->count() > 0 && pmPhoneBooks &&
+  const bool can = rec_->number->isEnabled() && !IsNumberFieldEmpty() && source_.cbPBooks->count() > 0 && pmPhoneBooks &&
                    !pmPhoneBooks->actions().isEmpty();
   recWizard_.savePNumber->setEnabled(can);
   recExpress_.savePNumber->setEnabled(can);
@@ -336,12 +342,12 @@ void TSendDialog::FillCountryLists() {
     r->codes->clear();
     r->card->clear();
   }
-  cbPCard3->clear();
+  source_.cbPCard3->clear();
   if (!TapiCapsRecord) return;
   const TapiCardEntry* cards = TapiCapsCards(TapiCapsRecord);
   for (uint32_t k = 0; k < TapiCapsRecord->cardCount; ++k) {
     const QString name = Q(platform::Cp1251ToUtf8(std::string(cards[k].name, strnlen(cards[k].name, 40))));
-    for (QComboBox* box : {recWizard_.card, recExpress_.card, cbPCard3}) {
+    for (QComboBox* box : {recWizard_.card, recExpress_.card, source_.cbPCard3}) {
       box->addItem(name, cards[k].permanentCardId);
       if (cards[k].permanentCardId == CardId) box->setCurrentIndex(box->count() - 1);
     }
@@ -368,7 +374,7 @@ void TSendDialog::FillCountryLists() {
     r->useCard->setEnabled(!NoNumberTranslation);
     r->card->setEnabled(useCard && !NoNumberTranslation);
   }
-  cbUsePCard3->setChecked(useCard);
+  source_.cbUsePCard3->setChecked(useCard);
 }
 
 bool TSendDialog::CountryUsesAreaCode(const QString& code) const {
@@ -510,6 +516,31 @@ void TSendDialog::SaveRecipientToBook(const QString& book) {
   name.remove('&');
   const QPoint centre = mapToGlobal(rect().center());
   kx::SetAbonent(centre.x(), centre.y(), &record, 2, kx::DataPath + "PhoneBooks/" + S(name) + ".bkx", -1);
+}
+
+void TSendDialog::DefRecipientNames() {
+  const QString country = LangText("Код страны", "cCountryCode", lsCommon);
+  const QString city = LangText("Код города", "cCityCode", lsCommon);
+  const QString number = LangText("Номер", "cpdNumber", lsMovraFax);
+  const QString to = LangText("Куда", "cTo", lsCommon);
+  const QString attn = LangText("Кому", "cAttn", lsCommon);
+  for (TRecipientControls* r : {&recWizard_, &recExpress_}) {
+    const QString suffix = r == &recWizard_ ? "" : "2";
+    r->group->setTitle(LangText("Получатель", "csdRecipient", lsMovraFax));
+    r->group->findChild<QLabel*>("lbCountry" + suffix)->setText(country);
+    r->group->findChild<QLabel*>("lbArea" + suffix)->setText(city);
+    r->group->findChild<QLabel*>("lbPhone" + suffix)->setText(number);
+    r->group->findChild<QLabel*>("lbCompany" + suffix)->setText(to);
+    r->group->findChild<QLabel*>("lbToAbonent" + suffix)->setText(attn);
+    r->useCard->setText(LangText("Использовать карту", "csdUsePCard", lsMovraFax));
+    r->dialNumberCap->setText(LangText("Набираемый номер", "csdDialNumberCap", lsMovraFax));
+    r->phoneBook->setText(LangText("Справочник", "csdFromPBook", lsMovraFax));
+    r->phoneBook->setToolTip(LangText("Выбрать из справочника", "csdSelect", lsMovraFax));
+    r->savePNumber->setToolTip(LangText("Сохранить в справочнике", "csdSavePNumber", lsMovraFax));
+  }
+  gbSender->setTitle(LangText("Отправитель", "csdSender", lsMovraFax));
+  lbFrom->setText(LangText("От кого", "csdFrom", lsMovraFax));
+  lbPhoneS->setText(LangText("Идентификатор факса", "cpdFaxID", lsMovraFax));
 }
 
 }  // namespace movrafax
