@@ -112,7 +112,7 @@ bool TSendDialog::PrepareEmailFile() {
   if (!Core.SendMailOutlookDialog) return false;
   std::string error;
   const std::string attachment =
-      PrepareEmailAttachment(cbConvertEmail2PDF->isEnabled() && cbConvertEmail2PDF->isChecked(), &error);
+      PrepareEmailAttachment(action_.cbConvertEmail2PDF->isEnabled() && action_.cbConvertEmail2PDF->isChecked(), &error);
   if (!error.empty()) kx::ShowErrorMsg(error);
   if (attachment.empty()) return false;
   // The attachment is one argument of the composer's command, never a shell's text.

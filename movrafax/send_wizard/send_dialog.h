@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "movrafax/send_handover.h"
+#include "movrafax/send_wizard/action_sheet.h"
 #include "movrafax/send_wizard/cover_page_mapping.h"
+#include "movrafax/send_wizard/document_sheet.h"
+#include "movrafax/send_wizard/recipient_sheet.h"
+#include "movrafax/send_wizard/recipient_source_sheet.h"
+#include "movrafax/send_wizard/send_window_sheet.h"
 #include "movrafax/send_wizard/send_wizard_model.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/watch/file_watch.h"
@@ -41,45 +46,6 @@ class QToolButton;
 struct TCoverFieldValues;
 
 namespace movrafax {
-
-class TPagePreview;
-
-// The controls of the document part of a mode (the wizard's first sheet, the send window's top).
-struct TDocumentControls {
-  QLabel* fileLabel = nullptr;
-  QComboBox* fileBox = nullptr;
-  QToolButton* openButton = nullptr;
-  QToolButton* viewButton = nullptr;
-  QLabel* descriptionLabel = nullptr;
-  QLineEdit* description = nullptr;
-  QLabel* resultFileLabel = nullptr;
-  QLineEdit* resultFile = nullptr;
-  TPagePreview* preview = nullptr;
-  QToolButton* prevPage = nullptr;
-  QToolButton* nextPage = nullptr;
-  QLabel* pagesLabel = nullptr;
-  QLabel* sizeLabel = nullptr;
-};
-
-// The recipient fields of a mode.
-struct TRecipientControls {
-  QGroupBox* group = nullptr;
-  QLineEdit* country = nullptr;
-  QToolButton* selCountry = nullptr;
-  QLineEdit* area = nullptr;
-  QToolButton* selArea = nullptr;
-  QComboBox* number = nullptr;
-  QToolButton* phoneBook = nullptr;
-  QToolButton* savePNumber = nullptr;
-  QComboBox* company = nullptr;
-  QComboBox* title = nullptr;
-  QCheckBox* useCard = nullptr;
-  QComboBox* card = nullptr;
-  QLabel* dialNumberCap = nullptr;
-  QLineEdit* dialNumber = nullptr;
-  QFrame* codesPanel = nullptr;
-  QListWidget* codes = nullptr;
-};
 
 class TSendDialog : public QDialog {
  public:
@@ -134,56 +100,32 @@ class TSendDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Building the form.
+  // The frame (send_dialog.cpp): the sheets, the flow between them, the two modes.
   void CreateSheets();
-  QWidget* CreateMessSheet();
-  QWidget* CreateAddrSheet();
-  QWidget* CreateSelAbonSheet();
   QWidget* CreateScanSheet();
   void btnScanClick();
-  QWidget* CreateActionSheet();
-  QWidget* CreateExpressSheet();
   QWidget* CreateTimeTableSheet();
-  // Result 4: the job into the schedule; false (the user told why) when it was refused or not stored.
-  bool StoreScheduleJob();
   QWidget* CreateBatchSheet();
-  QWidget* CreateSidePanel();
-  TDocumentControls CreateDocumentControls(QWidget* parent, const QString& suffix, const QString& previewName);
-  TRecipientControls CreateRecipientControls(QWidget* parent, const QString& suffix);
-  void ConnectDocumentControls(TDocumentControls& controls);
-  void ConnectRecipientControls(TRecipientControls& controls);
   void DefNames();
-
-  // Modes and flow.
   void BindModeControls();
   void SyncModeControls();
   bool IsSendWindowMode() const;
-  bool IsNumberFieldEmpty() const;
-  bool CanLeaveAddress();
-  void UpdateAddressControls();
   void NextBtnClick();
   void BackBtnClick();
-  void Finish(int result);
-  void sbAutoTransClick();
   void rbWizardClick();
   void rbSendWindowClick();
-  void ActionSheetShow();
-  void AddrSheetShow();
+
+  // The document sheet and the send window's document part (document_sheet.cpp).
+  TDocumentControls CreateDocumentControls(QWidget* parent, const QString& suffix, const QString& previewName);
+  void ConnectDocumentControls(TDocumentControls& controls);
+  QWidget* CreateMessSheet();
+  void DefDocumentNames();
   void cbHeader2Click();
   void cbHeadersClick();
   // The chosen header slot into ShortHeader and [User] ShortHeader, HeaderLanguage and HeaderOff.
   void StoreHeaderChoice();
   // The page controls that show the current file: the batch sheet's while it is open.
   const TDocumentControls& PageControls() const;
-  TWizardAction CurrentAction() const;
-  void PressAction(TWizardAction action);
-
-  // Side panel.
-  void UpdateStepPanel(int sheet);
-  void ShowStepImages(int step, int stepCount, int state);
-  void ShowStepTexts(int sheet, int step, int state);
-
-  // Document.
   void FillRecentFileCombo();
   void AddNewFile(const std::string& path);
   void CreateFaxWithBlankLogoGign();
@@ -202,18 +144,29 @@ class TSendDialog : public QDialog {
   void sedLastPageChange();
   int SaveFileAs();
   void ResetRotate();
-  bool HasCoverFields() const;
-  std::string GetCoverPageFile() const;
   void WriteFileNameFlag(const std::string& text);
-  void FillCoverFields(TCoverFieldValues& values);
-  TCoverFieldTexts CoverTexts() const;
   void WatchDocument();
 
-  // Recipient.
+  // The action sheet (action_sheet.cpp).
+  QWidget* CreateActionSheet();
+  void DefActionNames();
+  void ActionSheetShow();
+  TWizardAction CurrentAction() const;
+  void PressAction(TWizardAction action);
+  void sbAutoTransClick();
+
+  // The recipient sheet, the send window's recipient part and the sender (recipient_sheet.cpp).
+  TRecipientControls CreateRecipientControls(QWidget* parent, const QString& suffix);
+  void ConnectRecipientControls(TRecipientControls& controls);
+  QWidget* CreateAddrSheet();
+  void DefRecipientNames();
+  void AddrSheetShow();
+  void UpdateAddressControls();
+  bool IsNumberFieldEmpty() const;
+  bool CanLeaveAddress();
   std::string ComposeDialNumber(bool updateButtons);
   void UpdateDialNumber();
   bool HasDialNumber();
-  void UpdateSendButtons(bool hasNumber);
   void SetPhoneFields(const std::string& text);
   void UpdateSavePNumber();
   void FillRecipientCombos();
@@ -227,22 +180,50 @@ class TSendDialog : public QDialog {
   void lbxCodesClick();
   void bbSelArea2Click();
   bool NumberFieldKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);
-  bool CanSendVoiceMessage(bool withDialling);
-  void bbAutoTransClick(int tag);
-  void bbDialClick(int tag);
-  void Timer1Timer();
   void PhoneBookBtnClick();
   void bbSavePNumberClick(QToolButton* button);
   void SaveRecipientToBook(const QString& book);
+  bool ParkText(QObject* watched);
+
+  // The recipient source sheet of a scheduled job (recipient_source_sheet.cpp).
+  QWidget* CreateSelAbonSheet();
+  void DefRecipientSourceNames();
   std::string GetSelectedBookPath();
   bool CheckBookPassword();
   void cbPBooksClick();
-  bool ParkText(QObject* watched);
+
+  // The send window (send_window_sheet.cpp).
+  QWidget* CreateExpressSheet();
+  void DefSendWindowNames();
+  void UpdateSendButtons(bool hasNumber);
+  void bbAutoTransClick(int tag);
+  void bbDialClick(int tag);
+  void Timer1Timer();
+
+  // The hidden design area and the cover page's fields (cover_page_sheet.cpp).
+  void CreateDesignArea();
+  void FillCoverFields(TCoverFieldValues& values);
+  TCoverFieldTexts CoverTexts() const;
+
+  // The side panel (step_panel.cpp).
+  QWidget* CreateSidePanel();
+  void DefStepPanelNames();
+  void UpdateStepPanel(int sheet);
+  void ShowStepImages(int step, int stepCount, int state);
+  void ShowStepTexts(int sheet, int step, int state);
+
+  // The end of the run (wizard_finish.cpp).
+  void Finish(int result);
+
+  // Result 4: the job into the schedule; false (the user told why) when it was refused or not
+  // stored (schedule_storage.cpp).
+  bool StoreScheduleJob();
 
   // Widgets by the design's names.
   QStackedWidget* PageControl1 = nullptr;
   QTabWidget* PageControl2 = nullptr;
   QWidget* sheets_[8] = {};
+  // The side panel.
   QFrame* PanelWiz = nullptr;
   QLabel* lbStep = nullptr;
   std::array<QLabel*, 5> stepImages_{};
@@ -252,6 +233,7 @@ class TSendDialog : public QDialog {
   QLabel* lbTips = nullptr;
   QLabel* lbDescrTips = nullptr;
   QToolButton* BtnViewFile3 = nullptr;
+  // The frame's keys.
   QRadioButton* rbWizard = nullptr;
   QRadioButton* rbSendWindow = nullptr;
   QPushButton* BackBtn = nullptr;
@@ -263,6 +245,7 @@ class TSendDialog : public QDialog {
   const TDocumentControls* doc_ = &docWizard_;
   const TRecipientControls* rec_ = &recWizard_;
 
+  // The document sheet's own: the fax header, the rotation, the page range.
   QCheckBox* cbHeader2 = nullptr;
   QComboBox* cbHeaders = nullptr;
   QLabel* pbHeader = nullptr;
@@ -275,7 +258,9 @@ class TSendDialog : public QDialog {
   QSpinBox* sedLastPage = nullptr;
   QLabel* lbFromPage = nullptr;
   QLabel* lbToPage = nullptr;
+  // The design area's cover page list.
   QComboBox* cbCoverPage = nullptr;
+  // The recipient sheet's own: the sender.
   QGroupBox* gbSender = nullptr;
   QLabel* lbToAbonent = nullptr;
   QLabel* lbCompany = nullptr;
@@ -284,41 +269,13 @@ class TSendDialog : public QDialog {
   QLineEdit* edOwnCompany = nullptr;
   QLineEdit* edOwnPhone = nullptr;
 
-  QButtonGroup* actions_ = nullptr;
-  QToolButton* sbAutoTrans = nullptr;
-  QToolButton* sbManualTrans = nullptr;
-  QToolButton* sbSchedule = nullptr;
-  QToolButton* sbSaveAs = nullptr;
-  QToolButton* sbPolling = nullptr;
-  QToolButton* sbEMail = nullptr;
-  QLabel* lbAutoTrans = nullptr;
-  QLabel* lbManualTrans = nullptr;
-  QLabel* lbSchedule = nullptr;
-  QLabel* lbSaveAs = nullptr;
-  QLabel* lbPolling = nullptr;
-  QLabel* lbEMail = nullptr;
-  QCheckBox* cbConvertEmail2PDF = nullptr;
-
-  QPushButton* bbAutoTrans = nullptr;
-  QPushButton* bbManualTrans = nullptr;
-  QPushButton* bbSched = nullptr;
-  QPushButton* bbSaveAs = nullptr;
-  QPushButton* bbDial = nullptr;
-  QPushButton* bbStopDial = nullptr;
-
-  QRadioButton* rbSingle = nullptr;
-  QRadioButton* rbSelect = nullptr;
-  QComboBox* cbPBooks = nullptr;
+  TActionControls action_;
+  TSendWindowButtons window_;
+  TRecipientSourceControls source_;
+  // The phone books the recipient can be saved into.
   QMenu* pmPhoneBooks = nullptr;
-  QLabel* imgPassword = nullptr;
-  QCheckBox* cbAllBook = nullptr;
-  QRadioButton* rbFax = nullptr;
-  QRadioButton* rbPhone = nullptr;
-  QCheckBox* cbUseAltPhone = nullptr;
-  QCheckBox* cbUseAltFax = nullptr;
-  QCheckBox* cbUsePCard3 = nullptr;
-  QComboBox* cbPCard3 = nullptr;
 
+  // The sheets of their own classes, and the time-table controls the frame reads and writes.
   QCheckBox* cbTimeLimit = nullptr;
   QCheckBox* cbTimeLimit2 = nullptr;
   class TTimeTableSheet* timeTable_ = nullptr;
