@@ -17,7 +17,13 @@ using kxcore32::t4::kWhiteLookup;
 using kxcore32::t4::kWhiteLookupBits;
 using kxcore32::t4::LookupLength;
 using kxcore32::t4::LookupRun;
+using kxcore32::t4::kPairLookup;
+using kxcore32::t4::kPairLookupBits;
 using kxcore32::t4::MakeCode;
+using kxcore32::t4::PairBlack;
+using kxcore32::t4::PairLength;
+using kxcore32::t4::PairWhite;
+using kxcore32::t4::RowPainter;
 using kxcore32::t4::SetBlack;
 
 // Zeros of an EOL before its one. Rows are told apart by true EOLs only, as libtiff and every
@@ -322,23 +328,41 @@ struct T4RowDecoder::Bits {
 // Runs of an MH row up to its width. False when the input stopped inside it.
 bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
     Bits in(*this);
+    RowPainter painter(row);
     int* changes = Current();
     int changeCount = 0;
+    const int width = width_;
     bool black = false, more = true;
     int at = a0;
-    while (at < width_) {
+    while (at < width) {
+        if (!black) {
+            while (changeCount < kMaxRowPixels - 1 && in.Need(kPairLookupBits)) {
+                const uint16_t pair = kPairLookup[in.bits & ((1u << kPairLookupBits) - 1)];
+                const int white = PairWhite(pair);
+                const int end = at + white + PairBlack(pair);
+                if (pair == 0 || end > width) break;
+                in.Consume(PairLength(pair));
+                painter.Black(at + white, end - at - white);
+                changes[changeCount] = at + white;
+                changes[changeCount + 1] = end;
+                changeCount += 2;
+                at = end;
+            }
+            if (at >= width) break;
+        }
         const int run = in.Run(black, eolSeen);
         if (run == -1) {
             more = false;
             break;
         }
         if (run < 0) break;  // a premature EOL or a bad code: the rest is white
-        const int end = std::min(at + run, width_);
-        if (black) SetBlack(row, at, end - at);
+        const int end = std::min(at + run, width);
+        if (black) painter.Black(at, end - at);
         at = end;
         if (changeCount < kMaxRowPixels + 1) changes[changeCount++] = at;
         black = !black;
     }
+    painter.Finish();
     in.Give();
     a0 = at;
     currentCount_ = changeCount;
