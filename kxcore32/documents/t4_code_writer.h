@@ -42,43 +42,34 @@ inline constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackWords);
 
 constexpr int kLineWords = kLineWidth / 64;
 
-// The line as big-endian 64-bit words: pixel 0 in bit 63 of word 0.
+// The line as 64-bit words in pixel order from the least significant bit: pixel 0 in bit 0 of
+// word 0. The bits of every byte reversed, as the line keeps its leftmost pixel in the top bit.
 inline void LoadWords(const uint8_t* line, int byteCount, uint64_t* words) {
     uint8_t bytes[kLineBytes] = {};
     std::memcpy(bytes, line, static_cast<size_t>(byteCount));
     for (int w = 0; w < kLineWords; ++w) {
         uint64_t word;
         std::memcpy(&word, bytes + w * 8, 8);
-        words[w] = __builtin_bswap64(word);
+        word = ((word >> 1) & 0x5555555555555555) | ((word & 0x5555555555555555) << 1);
+        word = ((word >> 2) & 0x3333333333333333) | ((word & 0x3333333333333333) << 2);
+        words[w] = ((word >> 4) & 0x0F0F0F0F0F0F0F0F) | ((word & 0x0F0F0F0F0F0F0F0F) << 4);
     }
-}
-
-// The first pixel at or after `pos` whose colour differs from `black`, or the line width.
-inline int RunEnd(const uint64_t* words, int pos, bool black) {
-    const uint64_t flip = black ? ~uint64_t{0} : 0;
-    int w = pos >> 6;
-    uint64_t differs = (words[w] ^ flip) & (~uint64_t{0} >> (pos & 63));
-    while (differs == 0) {
-        if (++w == kLineWords) return kLineWidth;
-        differs = words[w] ^ flip;
-    }
-    return (w << 6) + __builtin_clzll(differs);
 }
 
 // Calls `change(position)` for every changing element of the line in order, each pixel whose
 // colour differs from the one before it (pixel 0 from white): a word's changes are its pixels
-// XOR the same pixels one place later, taken a set bit at a time.
+// XOR the same pixels one place later, taken a set bit at a time, lowest first, so that clearing
+// one does not wait for finding it.
 template <typename Change>
 __attribute__((always_inline)) inline void ForEachChange(const uint64_t* words, Change&& change) {
-    uint64_t carried = 0;  // the last pixel of the word before, in bit 63
+    uint64_t carried = 0;  // the last pixel of the word before, in bit 0
     for (int w = 0; w < kLineWords; ++w) {
         const uint64_t word = words[w];
-        uint64_t changes = word ^ ((word >> 1) | carried);
-        carried = word << 63;
+        uint64_t changes = word ^ ((word << 1) | carried);
+        carried = word >> 63;
         while (changes != 0) {
-            const int bit = __builtin_clzll(changes);
-            change((w << 6) + bit);
-            changes ^= (uint64_t{1} << 63) >> bit;
+            change((w << 6) + __builtin_ctzll(changes));
+            changes &= changes - 1;
         }
     }
 }

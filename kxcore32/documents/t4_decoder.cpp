@@ -73,8 +73,8 @@ public:
                 count |= 56;
             }
             const uint16_t pair = kPairLookup[bits & ((1u << kPairLookupBits) - 1)];
-            const int white = PairWhite(pair);
-            const int end = at + white + PairBlack(pair);
+            const int white = PairFirst(pair);
+            const int end = at + white + PairSecond(pair);
             if (pair == 0 || end >= kLineWidth) break;
             bits >>= PairLength(pair);
             count -= PairLength(pair);

@@ -50,34 +50,38 @@ static_assert(CoversEveryPattern(kWhiteLookup) && CoversEveryPattern(kBlackLooku
 inline int LookupLength(uint16_t entry) { return entry & 15; }
 inline int LookupRun(uint16_t entry) { return entry >> 4; }
 
-// A white and a black terminating code one after the other (runs 1-63 each) within the next 12
-// bits, looked up at once: dense rows are mostly such pairs, and one lookup halves their codes.
-// An entry holds the two codes' length in bits 0-3, the white run in bits 4-9 and the black run in
+// Two terminating codes of the two colours one after the other (runs 1-63 each) within the next
+// 12 bits, looked up at once: dense rows are mostly such pairs, and one lookup halves their codes.
+// An entry holds the two codes' length in bits 0-3, the first run in bits 4-9 and the second in
 // bits 10-15; 0 where the bits start otherwise.
 constexpr int kPairLookupBits = 12;
 
-constexpr std::array<uint16_t, size_t{1} << kPairLookupBits> MakePairLookup() {
+template <size_t N, size_t M>
+constexpr std::array<uint16_t, size_t{1} << kPairLookupBits> MakePairLookup(const std::array<Word, N>& firstWords,
+                                                                            const std::array<Word, M>& secondWords) {
     std::array<uint16_t, size_t{1} << kPairLookupBits> table{};
-    for (int white = 1; white < 64; ++white) {
-        const Code w = kWhiteWords[white].code;
-        for (int black = 1; black < 64; ++black) {
-            const Code b = kBlackWords[black].code;
-            const int length = w.length + b.length;
+    for (int first = 1; first < 64; ++first) {
+        const Code f = firstWords[first].code;
+        for (int second = 1; second < 64; ++second) {
+            const Code c = secondWords[second].code;
+            const int length = f.length + c.length;
             if (length > kPairLookupBits) continue;
-            const uint32_t bits = w.bits | (uint32_t{b.bits} << w.length);
+            const uint32_t bits = f.bits | (uint32_t{c.bits} << f.length);
             for (uint32_t rest = 0; rest < (1u << (kPairLookupBits - length)); ++rest) {
-                table[bits | (rest << length)] = static_cast<uint16_t>(length | (white << 4) | (black << 10));
+                table[bits | (rest << length)] = static_cast<uint16_t>(length | (first << 4) | (second << 10));
             }
         }
     }
     return table;
 }
 
-inline constexpr auto kPairLookup = MakePairLookup();
+// A white run, then a black one; and a black run, then a white one.
+inline constexpr auto kPairLookup = MakePairLookup(kWhiteWords, kBlackWords);
+inline constexpr auto kBlackWhitePairLookup = MakePairLookup(kBlackWords, kWhiteWords);
 
 inline int PairLength(uint16_t entry) { return entry & 15; }
-inline int PairWhite(uint16_t entry) { return (entry >> 4) & 63; }
-inline int PairBlack(uint16_t entry) { return entry >> 10; }
+inline int PairFirst(uint16_t entry) { return (entry >> 4) & 63; }
+inline int PairSecond(uint16_t entry) { return entry >> 10; }
 
 // Sets pixels [pos, pos + run) of a line (1 = black, pixel 0 in the top bit of byte 0). The line
 // buffer has 8 bytes of room after its last byte so short runs are one 64-bit read-modify-write.
@@ -103,7 +107,8 @@ inline void SetBlack(uint8_t* line, int pos, int run) {
 // Paints the black runs of a row, given in order along it, into the row's current 64-bit word held
 // in a register, stored when a run starts in a later word and at Finish. A read-modify-write of
 // memory per run, as SetBlack does, waits for the store before it wherever two short runs share
-// bytes. The row starts white, with 8 bytes of room after its last byte.
+// bytes. The row has 8 bytes of room after its last byte; whoever else writes to it does so only
+// between Release and the next run.
 class RowPainter {
 public:
     explicit RowPainter(uint8_t* row) : row_(row) {}
@@ -112,11 +117,7 @@ public:
     __attribute__((always_inline)) void Black(int pos, int run) {
         if (run <= 0) return;
         const int word = pos >> 6;
-        if (word != word_) {
-            Store();
-            word_ = word;
-            pixels_ = 0;
-        }
+        if (word != word_) Move(word);
         const int from = pos & 63;
         const int to = from + run;
         if (to <= 64) {
@@ -124,23 +125,34 @@ public:
             return;
         }
         pixels_ |= ~uint64_t{0} >> from;
-        Store();
         const int last = (pos + run) >> 6;
         for (int w = word + 1; w < last; ++w) std::memset(row_ + w * 8, 0xFF, 8);
-        word_ = last;
-        pixels_ = (to & 63) ? ~uint64_t{0} << (64 - (to & 63)) : 0;
+        Move(last);
+        if (to & 63) pixels_ |= ~uint64_t{0} << (64 - (to & 63));
     }
 
-    void Finish() { Store(); }
+    // Stores the word held; the next run reads its word from the row again.
+    void Release() {
+        if (word_ >= 0) Store();
+        word_ = -1;
+    }
+    void Finish() { Release(); }
 
 private:
+    void Move(int word) {
+        if (word_ >= 0) Store();
+        word_ = word;
+        uint64_t bytes;
+        std::memcpy(&bytes, row_ + word * 8, 8);
+        pixels_ = __builtin_bswap64(bytes);
+    }
     void Store() {
         const uint64_t bytes = __builtin_bswap64(pixels_);
         std::memcpy(row_ + word_ * 8, &bytes, 8);
     }
 
     uint8_t* row_;
-    int word_ = 0;
+    int word_ = -1;
     uint64_t pixels_ = 0;
 };
 

@@ -9,22 +9,23 @@
 namespace fax {
 namespace {
 
-using kxcore32::t4::kBlackLookup;
-using kxcore32::t4::kBlackLookupBits;
-using kxcore32::t4::kEolMark;
-using kxcore32::t4::kEolMarkZeros;
-using kxcore32::t4::kWhiteLookup;
-using kxcore32::t4::kWhiteLookupBits;
 using kxcore32::t4::LookupLength;
 using kxcore32::t4::LookupRun;
-using kxcore32::t4::kPairLookup;
-using kxcore32::t4::kPairLookupBits;
 using kxcore32::t4::MakeCode;
-using kxcore32::t4::PairBlack;
+using kxcore32::t4::PairFirst;
 using kxcore32::t4::PairLength;
-using kxcore32::t4::PairWhite;
+using kxcore32::t4::PairSecond;
 using kxcore32::t4::RowPainter;
 using kxcore32::t4::SetBlack;
+using kxcore32::t4::kBlackLookup;
+using kxcore32::t4::kBlackLookupBits;
+using kxcore32::t4::kBlackWhitePairLookup;
+using kxcore32::t4::kEolMark;
+using kxcore32::t4::kEolMarkZeros;
+using kxcore32::t4::kPairLookup;
+using kxcore32::t4::kPairLookupBits;
+using kxcore32::t4::kWhiteLookup;
+using kxcore32::t4::kWhiteLookupBits;
 
 // Zeros of an EOL before its one. Rows are told apart by true EOLs only, as libtiff and every
 // T.4 reader resynchronise after a damaged row: a row the decoder split where they do not would
@@ -338,8 +339,8 @@ bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
         if (!black) {
             while (changeCount < kMaxRowPixels - 1 && in.Need(kPairLookupBits)) {
                 const uint16_t pair = kPairLookup[in.bits & ((1u << kPairLookupBits) - 1)];
-                const int white = PairWhite(pair);
-                const int end = at + white + PairBlack(pair);
+                const int white = PairFirst(pair);
+                const int end = at + white + PairSecond(pair);
                 if (pair == 0 || end > width) break;
                 in.Consume(PairLength(pair));
                 painter.Black(at + white, end - at - white);
@@ -372,6 +373,7 @@ bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
 // Modes of an MR row up to its width, against the reference row.
 bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
     Bits in(*this);
+    RowPainter painter(row);
     const int* reference = Reference();
     const int referenceCount = referenceCount_;
     int* changes = Current();
@@ -401,7 +403,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
             // V0 codes one after another repeat the reference row's changes as long as those run
             // on; past the first, the pixels are the reference row's, copied at once.
             int a1 = findB1();
-            if (black) SetBlack(row, start, a1 - start);
+            if (black) painter.Black(start, a1 - start);
             add(a1);
             const int firstB1 = a1;
             const uint64_t ones = ~in.bits;
@@ -413,7 +415,10 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
                 ++taken;
             }
             in.Consume(taken);
-            CopyPixels(row, referenceRow_, firstB1, std::min(a1, width_));
+            if (taken > 1) {
+                painter.Release();
+                CopyPixels(row, referenceRow_, firstB1, std::min(a1, width_));
+            }
             pb = i;
             position = a1;
             black = black != ((taken & 1) != 0);
@@ -432,15 +437,24 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
                 a0 = start;  // a change outside the row: a bad code
                 break;
             }
-            if (black) SetBlack(row, start, a1 - start);
+            if (black) painter.Black(start, a1 - start);
             add(a1);
             position = a1;
             black = !black;
             continue;
         }
         if (mode == kModeHorizontal) {
-            const int first = in.Run(black, eolSeen);
-            const int second = first >= 0 ? in.Run(!black, eolSeen) : first;
+            // Two short runs, as dense rows have them, are one lookup.
+            const uint16_t pair = (black ? kBlackWhitePairLookup : kPairLookup)[in.Peek(kPairLookupBits)];
+            int first, second;
+            if (pair != 0 && PairLength(pair) <= in.count) {
+                in.Consume(PairLength(pair));
+                first = PairFirst(pair);
+                second = PairSecond(pair);
+            } else {
+                first = in.Run(black, eolSeen);
+                second = first >= 0 ? in.Run(!black, eolSeen) : first;
+            }
             if (second < 0) {
                 a0 = start;
                 more = second != -1;
@@ -448,7 +462,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
             }
             const int a1 = std::min(start + first, width_);
             const int a2 = std::min(a1 + second, width_);
-            SetBlack(row, black ? start : a1, black ? a1 - start : a2 - a1);
+            painter.Black(black ? start : a1, black ? a1 - start : a2 - a1);
             add(a1);
             add(a2);
             position = a2;
@@ -457,7 +471,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
         if (mode == kModePass) {
             findB1();
             const int end = std::min(reference[pb + 1], width_);
-            if (black) SetBlack(row, start, end - start);
+            if (black) painter.Black(start, end - start);
             position = end;
             continue;
         }
@@ -466,6 +480,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
         a0 = start;
         break;
     }
+    painter.Finish();
     in.Give();
     currentCount_ = changeCount;
     return more;
