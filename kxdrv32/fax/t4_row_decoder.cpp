@@ -375,7 +375,6 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
     Bits in(*this);
     RowPainter painter(row);
     const int* reference = Reference();
-    const int referenceCount = referenceCount_;
     int* changes = Current();
     int changeCount = 0;
     auto add = [&](int position) {
@@ -385,10 +384,11 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
     int pb = 0;         // index of the reference change b1 was last found at
     int position = -1;  // a0; -1 is the imaginary white pixel before the row
     // b1: the first change right of a0 to the colour opposite a0's; even entries are changes to
-    // black. A vertical mode to the left of b1 may leave the next b1 one pair back.
+    // black. A vertical mode to the left of b1 may leave the next b1 one pair back. The entries
+    // at the width after the reference's changes end the search, as a0 is left of the width.
     auto findB1 = [&]() {
         int i = (std::max(0, pb - 2) & ~1) + (black ? 1 : 0);
-        while (reference[i] <= position && i < referenceCount) i += 2;
+        while (reference[i] <= position) i += 2;
         pb = i;
         return reference[i];
     };
