@@ -1,5 +1,7 @@
 #include "logbook/journal_loader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -70,6 +72,46 @@ void FillRowCacheEntry(RowCacheEntry& entry, const TLogRecord& record, const TVi
   }
 }
 
+namespace {
+
+// Journals whose admission rests on fields of the record that stay as they were written (no file
+// test, no mark, no clock), so that the rows of records already read stand.
+bool AdmitsByFixedFields(int journal) {
+  return journal == kJournalGeneral || journal == kJournalIncoming || journal == kJournalOutgoing ||
+         journal == kJournalReceived || journal == kJournalSent;
+}
+
+bool SameFilter(const TJournalFilter& a, const TJournalFilter& b) {
+  return a.mask == b.mask && a.mailbox == b.mailbox && a.lineMask == b.lineMask && a.cutOff == b.cutOff;
+}
+
+// The records appended since `previous`: the newest of the ring, whose serials follow the last
+// one seen. Their slots, oldest first; nullopt when the file changed otherwise (a record
+// rewritten in place with nothing appended, the ring's limit changed, the file replaced) and has
+// to be read whole.
+std::optional<std::vector<int64_t>> AppendedSlots(const TLoadedBook& previous, const TLoadedBook& now,
+                                                  const kx::TRecordFile& file, std::vector<TLogRecord>& records) {
+  if (now.device != previous.device || now.inode != previous.inode || now.count < previous.count) return std::nullopt;
+  // Nothing appended: what changed was written in place, which only reading every record finds.
+  const int64_t appended = int64_t{now.lastSerial} - previous.lastSerial;
+  if (appended <= 0 || appended > std::min<int64_t>(now.count - 1, 4096)) return std::nullopt;
+  // The ring's newest records end just before its next slot.
+  std::vector<int64_t> slots(static_cast<size_t>(appended));
+  int64_t slot = now.nextSlot;
+  for (int64_t i = appended - 1; i >= 0; --i) {
+    slot = slot > 1 ? slot - 1 : now.count - 1;
+    slots[static_cast<size_t>(i)] = slot;
+  }
+  records.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!file.Read(slots[i], &records[i])) return std::nullopt;
+    if (records[i].Serial != previous.lastSerial + static_cast<int32_t>(i) + 1) return std::nullopt;
+  }
+  return slots;
+}
+
+}  // namespace
+
 TLoadResult LoadJournal(TLogBookAccess& access, const TViewerMode& mode, const TLoadRequest& request) {
   TLoadResult result;
   std::optional<kx::TLogBookLock> lock = access.Lock();
@@ -90,25 +132,80 @@ TLoadResult LoadJournal(TLogBookAccess& access, const TViewerMode& mode, const T
   const int64_t count = std::min<int64_t>(n, file.Count());
   const int64_t next = header.NextSlot < 1 || header.NextSlot > count - 1 ? 1 : header.NextSlot;
 
-  std::vector<int64_t> order;
-  order.reserve(static_cast<size_t>(count - 1));
-  if (!request.newestFirst) {
-    for (int64_t i = next; i < count; ++i) order.push_back(i);
-    for (int64_t i = 1; i < next; ++i) order.push_back(i);
-  } else {
-    for (int64_t i = next - 1; i >= 1; --i) order.push_back(i);
-    for (int64_t i = count - 1; i >= next; --i) order.push_back(i);
+  TLoadedBook& book = result.book;
+  struct stat status {};
+  if (::stat(access.LogPath.c_str(), &status) == 0) {
+    book.valid = true;
+    book.device = static_cast<uint64_t>(status.st_dev);
+    book.inode = static_cast<uint64_t>(status.st_ino);
+    book.count = count;
+    book.lastSerial = header.LastSerial;
+    book.nextSlot = static_cast<int32_t>(next);
+    book.journal = request.journal;
+    book.newestFirst = request.newestFirst;
+    book.filter = request.filter;
   }
-  result.rows.reserve(order.size());
-  TLogRecord record;
-  for (int64_t number : order) {
-    if (!file.Read(number, &record)) return TLoadResult{true, false, n, {}, {}, -1, -1, -1};
-    if (!JournalAdmits(request.journal, record, request.filter, mode, access)) continue;
-    if (mode.Network() && !UserFilterAdmits(request.users, record.UserId)) continue;
-    result.rows.push_back(MakeRow(record, number));
+
+  const TLoadedBook* previous = request.previous;
+  const bool mayAppend = book.valid && previous && previous->valid && request.previousRows && !request.firstLoad &&
+                         !mode.Network() && AdmitsByFixedFields(request.journal) &&
+                         previous->journal == request.journal && previous->newestFirst == request.newestFirst &&
+                         SameFilter(previous->filter, request.filter);
+  std::vector<TLogRecord> appendedRecords;
+  std::optional<std::vector<int64_t>> appended;
+  if (mayAppend) appended = AppendedSlots(*previous, book, file, appendedRecords);
+
+  if (appended) {
+    // The rows read before, less those whose slots the ring gave to new records, and the new
+    // records' rows at the newest end.
+    result.recordsRead = static_cast<int64_t>(appended->size());
+    std::vector<int64_t> reused;
+    for (int64_t slot : *appended)
+      if (slot < previous->count) reused.push_back(slot);
+    std::sort(reused.begin(), reused.end());
+    std::vector<RowCacheEntry> added;
+    for (size_t i = 0; i < appended->size(); ++i) {
+      const TLogRecord& record = appendedRecords[i];
+      if (JournalAdmits(request.journal, record, request.filter, mode, access)) added.push_back(MakeRow(record, (*appended)[i]));
+    }
+    const std::vector<RowCacheEntry>& before = *request.previousRows;
+    result.rows.reserve(before.size() + added.size());
+    if (request.newestFirst) result.rows.insert(result.rows.end(), added.rbegin(), added.rend());
+    for (const RowCacheEntry& row : before) {
+      if (!reused.empty() && std::binary_search(reused.begin(), reused.end(), int64_t{row.RecordNumber})) continue;
+      result.rows.push_back(row);
+      // The file state is found again when the row is next drawn, as after a whole load.
+      result.rows.back().FileKnown = 0;
+    }
+    if (!request.newestFirst) result.rows.insert(result.rows.end(), added.begin(), added.end());
     if (request.keepSerial != -1) {
-      const bool keeps = request.newestFirst ? record.Serial >= request.keepSerial : record.Serial <= request.keepSerial;
-      if (keeps) result.keepRow = static_cast<int>(result.rows.size()) - 1;
+      for (int i = 0; i < static_cast<int>(result.rows.size()); ++i) {
+        const int32_t serial = result.rows[i].Serial;
+        if (request.newestFirst ? serial >= request.keepSerial : serial <= request.keepSerial) result.keepRow = i;
+      }
+    }
+  } else {
+    std::vector<int64_t> order;
+    order.reserve(static_cast<size_t>(count - 1));
+    if (!request.newestFirst) {
+      for (int64_t i = next; i < count; ++i) order.push_back(i);
+      for (int64_t i = 1; i < next; ++i) order.push_back(i);
+    } else {
+      for (int64_t i = next - 1; i >= 1; --i) order.push_back(i);
+      for (int64_t i = count - 1; i >= next; --i) order.push_back(i);
+    }
+    result.rows.reserve(order.size());
+    result.recordsRead = static_cast<int64_t>(order.size());
+    TLogRecord record;
+    for (int64_t number : order) {
+      if (!file.Read(number, &record)) return TLoadResult{true, false, n, {}, {}, -1, -1, -1, {}, 0};
+      if (!JournalAdmits(request.journal, record, request.filter, mode, access)) continue;
+      if (mode.Network() && !UserFilterAdmits(request.users, record.UserId)) continue;
+      result.rows.push_back(MakeRow(record, number));
+      if (request.keepSerial != -1) {
+        const bool keeps = request.newestFirst ? record.Serial >= request.keepSerial : record.Serial <= request.keepSerial;
+        if (keeps) result.keepRow = static_cast<int>(result.rows.size()) - 1;
+      }
     }
   }
 
@@ -119,11 +216,17 @@ TLoadResult LoadJournal(TLogBookAccess& access, const TViewerMode& mode, const T
       result.selected.push_back(newest);
       result.focus = newest;
     }
-  } else {
+  } else if (!request.selectedSerials.empty() || request.anchorSerial != -1) {
     std::unordered_map<int32_t, bool> wanted;
-    for (int32_t serial : request.selectedSerials) wanted.emplace(serial, false);
+    int32_t lowest = request.anchorSerial, highest = request.anchorSerial;
+    for (int32_t serial : request.selectedSerials) {
+      wanted.emplace(serial, false);
+      lowest = lowest == -1 ? serial : std::min(lowest, serial);
+      highest = std::max(highest, serial);
+    }
     for (int i = 0; i < rows; ++i) {
       const int32_t serial = result.rows[i].Serial;
+      if (serial < lowest || serial > highest) continue;
       if (serial == request.anchorSerial && result.focus < 0) result.focus = i;
       auto it = wanted.find(serial);
       if (it == wanted.end() || it->second) continue;

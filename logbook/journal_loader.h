@@ -19,6 +19,22 @@ struct TUserFilter {
   std::vector<std::vector<int32_t>> groupMembers;  // by group index
 };
 
+// What a load saw of the log book file, so that the next load of the same journal reads only the
+// records the engine appended since: the file (another one when it was replaced), its header and
+// size, and the journal, order and filter the rows were admitted by. A reload with nothing
+// appended reads the whole file, as a record rewritten in place (a new mark) shows only there.
+struct TLoadedBook {
+  bool valid = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t count = 0;       // records in the file, the header included
+  int32_t lastSerial = 0;
+  int32_t nextSlot = 0;
+  int journal = -1;
+  bool newestFirst = false;
+  TJournalFilter filter;
+};
+
 struct TLoadRequest {
   int journal = kJournalGeneral;
   TJournalFilter filter;
@@ -28,6 +44,10 @@ struct TLoadRequest {
   int32_t anchorSerial = -1;               // the row before the first selected one
   std::vector<int32_t> selectedSerials;    // the selected rows' serials, in list order
   TUserFilter users;                       // network modes only
+  // The rows of the last load and what it saw: when they are of the same file, journal, order and
+  // filter and the file only had records appended, those are read alone and the rows kept.
+  const std::vector<RowCacheEntry>* previousRows = nullptr;
+  const TLoadedBook* previous = nullptr;
 };
 
 struct TLoadResult {
@@ -39,6 +59,8 @@ struct TLoadResult {
   int focus = -1;             // the row that gets the focus
   int keepRow = -1;           // where the view was
   int showRow = -1;           // the row to make visible
+  TLoadedBook book;           // what this load saw
+  int64_t recordsRead = 0;    // records read from the file (all of them, or the appended ones)
 };
 
 TLoadResult LoadJournal(TLogBookAccess& access, const TViewerMode& mode, const TLoadRequest& request);

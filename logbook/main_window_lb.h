@@ -151,6 +151,7 @@ class TMainWindowLB : public QMainWindow {
   TColumnState Columns;
   TBuiltColumns Built;
   std::vector<RowCacheEntry> Rows1, Rows2;
+  TLoadedBook LoadedBook;  // what the load of Rows1 saw of the file
   TFontSpec ListFont;
   ServerConnectionBlock ServerBlock {};
   TClientStatus ClientStatus;

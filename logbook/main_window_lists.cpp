@@ -98,6 +98,8 @@ void TMainWindowLB::Load(bool beginUpdate, bool makeVisible) {
   }
   const int previousRow = selected.empty() ? -1 : selected.front();
   const int previousSerial = request.keepSerial;
+  request.previous = &LoadedBook;
+  request.previousRows = &Rows1;
 
   ListReady = false;
   model1_->SetReady(false);
@@ -109,6 +111,7 @@ void TMainWindowLB::Load(bool beginUpdate, bool makeVisible) {
   }
   ++LoadCount;
   RecordCount = result.recordCount;
+  LoadedBook = result.book;
   if (beginUpdate) vgListView1->setUpdatesEnabled(false);
   Rows1 = std::move(result.rows);
   if (!SearchMode) Rows2.clear();

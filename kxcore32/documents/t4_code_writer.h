@@ -1,6 +1,6 @@
 // The pieces every T.4 coder of the suite writes with: the whole code of each run length of a
 // colour, the row as 64-bit words searched for its changes, and a bit accumulator that stores the
-// coded bits least significant first, 32 at a time.
+// coded bits least significant first.
 #pragma once
 
 #include <stdint.h>
@@ -42,44 +42,52 @@ inline constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackWords);
 
 constexpr int kLineWords = kLineWidth / 64;
 
-// The line as big-endian 64-bit words: pixel 0 in bit 63 of word 0.
+// The line as 64-bit words in pixel order from the least significant bit: pixel 0 in bit 0 of
+// word 0. The bits of every byte reversed, as the line keeps its leftmost pixel in the top bit.
 inline void LoadWords(const uint8_t* line, int byteCount, uint64_t* words) {
     uint8_t bytes[kLineBytes] = {};
     std::memcpy(bytes, line, static_cast<size_t>(byteCount));
     for (int w = 0; w < kLineWords; ++w) {
         uint64_t word;
         std::memcpy(&word, bytes + w * 8, 8);
-        words[w] = __builtin_bswap64(word);
+        word = ((word >> 1) & 0x5555555555555555) | ((word & 0x5555555555555555) << 1);
+        word = ((word >> 2) & 0x3333333333333333) | ((word & 0x3333333333333333) << 2);
+        words[w] = ((word >> 4) & 0x0F0F0F0F0F0F0F0F) | ((word & 0x0F0F0F0F0F0F0F0F) << 4);
     }
 }
 
-// The first pixel at or after `pos` whose colour differs from `black`, or the line width.
-inline int RunEnd(const uint64_t* words, int pos, bool black) {
-    const uint64_t flip = black ? ~uint64_t{0} : 0;
-    int w = pos >> 6;
-    uint64_t differs = (words[w] ^ flip) & (~uint64_t{0} >> (pos & 63));
-    while (differs == 0) {
-        if (++w == kLineWords) return kLineWidth;
-        differs = words[w] ^ flip;
+// Calls `change(position)` for every changing element of the line in order, each pixel whose
+// colour differs from the one before it (pixel 0 from white): a word's changes are its pixels
+// XOR the same pixels one place later, taken a set bit at a time, lowest first, so that clearing
+// one does not wait for finding it.
+template <typename Change>
+__attribute__((always_inline)) inline void ForEachChange(const uint64_t* words, Change&& change) {
+    uint64_t carried = 0;  // the last pixel of the word before, in bit 0
+    for (int w = 0; w < kLineWords; ++w) {
+        const uint64_t word = words[w];
+        uint64_t changes = word ^ ((word << 1) | carried);
+        carried = word >> 63;
+        while (changes != 0) {
+            change((w << 6) + __builtin_ctzll(changes));
+            changes &= changes - 1;
+        }
     }
-    return (w << 6) + __builtin_clzll(differs);
 }
 
+// Stores 8 bytes at every code, whatever it fills of them: no branch on a full word, which random
+// runs would mispredict at every few codes. Its output needs 8 bytes of room after the coded bits.
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : start_(out), out_(out) {}
 
     // At most 32 bits at a time.
-    void Put(uint32_t bits, uint32_t length) {
+    __attribute__((always_inline)) void Put(uint32_t bits, uint32_t length) {
         pending_ |= uint64_t{bits} << count_;
         count_ += length;
-        if (count_ >= 32) {
-            uint32_t word = static_cast<uint32_t>(pending_);
-            std::memcpy(out_, &word, 4);
-            out_ += 4;
-            pending_ >>= 32;
-            count_ -= 32;
-        }
+        std::memcpy(out_, &pending_, 8);
+        out_ += count_ >> 3;
+        pending_ >>= count_ & ~7u;
+        count_ &= 7;
     }
 
     void PutZeros(uint32_t count) {
@@ -105,13 +113,11 @@ public:
         return Finish();
     }
 
-    // Stores the complete bytes left; the caller has ended on a byte boundary.
+    // Stores the byte begun; the caller has ended on a byte boundary.
     uint8_t* Finish() {
-        while (count_ > 0) {
-            *out_++ = static_cast<uint8_t>(pending_);
-            pending_ >>= 8;
-            count_ = count_ > 8 ? count_ - 8 : 0;
-        }
+        if (count_ > 0) *out_++ = static_cast<uint8_t>(pending_);
+        pending_ = 0;
+        count_ = 0;
         return out_;
     }
 

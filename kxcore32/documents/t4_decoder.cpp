@@ -53,6 +53,43 @@ public:
         bits_ >>= n;
         count_ -= n;
     }
+    // Decodes pairs of a white and a black run from `pos` on while they end before the line's
+    // last pixel (the line's end is the full decoder's). Reservoir and painter are held in locals, as the
+    // row's stores would otherwise make the compiler store and load it again at every pair.
+    // Whether there was a pair.
+    bool Pairs(RowPainter& rowPainter, int& pos) {
+        RowPainter painter = rowPainter;
+        uint64_t bits = bits_;
+        int count = count_;
+        const uint8_t* next = next_;
+        int at = pos;
+        for (;;) {
+            if (count < kPairLookupBits) {
+                if (end_ - next < 8) break;
+                uint64_t word;
+                std::memcpy(&word, next, 8);
+                bits |= word << count;
+                next += (63 - count) >> 3;
+                count |= 56;
+            }
+            const uint16_t pair = kPairLookup[bits & ((1u << kPairLookupBits) - 1)];
+            const int white = PairFirst(pair);
+            const int end = at + white + PairSecond(pair);
+            if (pair == 0 || end >= kLineWidth) break;
+            bits >>= PairLength(pair);
+            count -= PairLength(pair);
+            painter.Black(at + white, end - at - white);
+            at = end;
+        }
+        rowPainter = painter;
+        bits_ = bits;
+        count_ = count;
+        next_ = next;
+        const bool paired = at != pos;
+        pos = at;
+        return paired;
+    }
+
     // Skips what is left of the current input byte.
     void AlignToByte() { Consume(count_ & 7); }
 
@@ -127,17 +164,18 @@ inline LineResult EndAtEol(BitReader& in, bool decoded, int pos) {
 
 // A run would carry the line past its width: the line is cut, and the input resumes after the
 // next EOL (nine 0 bits and a 1).
-inline LineResult TooLong(BitReader& in, uint8_t* line, int pos, bool black) {
-    if (black) SetBlack(line, pos, kLineWidth - pos);
+inline LineResult TooLong(BitReader& in, RowPainter& painter, int pos, bool black) {
+    if (black) painter.Black(pos, kLineWidth - pos);
     if (!in.SkipPastZeroRun(9)) return {LineEnd::kDataEnd, -1, 0};
     return {LineEnd::kTooLong, kLineWidth, 0};
 }
 
 template <bool kNoEol>
-LineResult DecodeLine(BitReader& in, uint8_t* line) {
+LineResult DecodeRuns(BitReader& in, RowPainter& painter) {
     int pos = 0;
     bool decoded = false;
     for (;;) {
+        if (in.Pairs(painter, pos)) decoded = true;
         int run = 0;
         for (;;) {
             in.Fill();
@@ -149,7 +187,7 @@ LineResult DecodeLine(BitReader& in, uint8_t* line) {
             if (value == kEolMark) return EndAtEol(in, decoded, pos);
             decoded = true;
             run += value;
-            if (pos + run > kLineWidth) return TooLong(in, line, pos, false);
+            if (pos + run > kLineWidth) return TooLong(in, painter, pos, false);
             if (value < 64) break;
         }
         pos += run;
@@ -167,16 +205,24 @@ LineResult DecodeLine(BitReader& in, uint8_t* line) {
             in.Consume(length);
             if (value == kEolMark) return EndAtEol(in, decoded, pos);
             run += value;
-            if (pos + run > kLineWidth) return TooLong(in, line, pos, true);
+            if (pos + run > kLineWidth) return TooLong(in, painter, pos, true);
             if (value < 64) break;
         }
-        SetBlack(line, pos, run);
+        painter.Black(pos, run);
         pos += run;
         if (kNoEol && pos == kLineWidth) {
             in.AlignToByte();
             return {LineEnd::kComplete, pos, 0};
         }
     }
+}
+
+template <bool kNoEol>
+LineResult DecodeLine(BitReader& in, uint8_t* line) {
+    RowPainter painter(line);
+    const LineResult result = DecodeRuns<kNoEol>(in, painter);
+    painter.Finish();
+    return result;
 }
 
 DecodeOutcome CountEols(BitReader& in) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kxcore32/voice/ima_adpcm_steps.h"
+
 namespace wave {
 
 void WaveDecoder::Reset() {
@@ -29,8 +31,11 @@ void WaveDecoder::ImaByte(uint8_t byte, int16_t out[2], int& count) {
         return;
     }
     if (((at - 4 * channels) / 4) % channels != 0) return;  // another channel's group
-    out[count++] = ImaAdpcmDecode4(&ima_, byte & 15);
-    out[count++] = ImaAdpcmDecode4(&ima_, byte >> 4);
+    ima::Steps steps{ima_.predictor, ima_.stepIndex};
+    out[count++] = ima::Decode4(steps, byte & 15);
+    out[count++] = ima::Decode4(steps, byte >> 4);
+    ima_.predictor = static_cast<int16_t>(steps.predictor);
+    ima_.stepIndex = static_cast<uint8_t>(steps.index);
 }
 
 // A Microsoft ADPCM block: per channel the predictor index, then the deltas, the newest and the
@@ -114,15 +119,22 @@ void WaveEncoder::EncodeBlock() {
     const int16_t* x = block_.data();
     switch (formatTag_) {
         case kWavTagImaAdpcm:
-            ImaAdpcmEncode4(&ima_, x[0]);
-            put16(ima_.predictor);
-            out_.Put(ima_.stepIndex);
+        {
+            // The state in registers for the block: in memory every sample would wait for the
+            // store of the one before.
+            ima::Steps steps{ima_.predictor, ima_.stepIndex};
+            ima::Encode4(steps, x[0]);
+            put16(static_cast<int16_t>(steps.predictor));
+            out_.Put(static_cast<uint8_t>(steps.index));
             out_.Put(0);
             for (int i = 1; i < kImaBlockSamples; i += 2) {
-                const int low = ImaAdpcmEncode4(&ima_, x[i]);
-                out_.Put(static_cast<uint8_t>(low | ImaAdpcmEncode4(&ima_, x[i + 1]) << 4));
+                const int low = ima::Encode4(steps, x[i]);
+                out_.Put(static_cast<uint8_t>(low | ima::Encode4(steps, x[i + 1]) << 4));
             }
+            ima_.predictor = static_cast<int16_t>(steps.predictor);
+            ima_.stepIndex = static_cast<uint8_t>(steps.index);
             break;
+        }
         case kWavTagMsAdpcm: {
             const MsAdpcmCoefPair* pairs = kMsAdpcmStandardPairs;
             MsAdpcmEncodeNibble(&ms_, pairs, x[0]);

@@ -37,14 +37,7 @@ int FindChanges(const uint8_t* row, int* changes) {
     uint64_t words[kLineWords];
     kxcore32::t4::LoadWords(row, kLineBytes, words);
     int count = 0;
-    int pos = 0;
-    bool black = false;
-    for (;;) {
-        pos = kxcore32::t4::RunEnd(words, pos, black);
-        if (pos >= kLineWidth) break;
-        changes[count++] = pos;
-        black = !black;
-    }
+    kxcore32::t4::ForEachChange(words, [&](int change) { changes[count++] = change; });
     changes[count] = changes[count + 1] = changes[count + 2] = kLineWidth;
     return count;
 }
@@ -81,6 +74,16 @@ void CodeTwoDimensional(BitWriter& writer, const int* line, const int* reference
         if (b2 < a1) {
             writer.Put(kPass.bits, kPass.length);
             a0 = b2;
+            continue;
+        }
+        if (a1 == b1) {
+            // V0 codes, one bit each, for as long as the line's changes repeat the reference's.
+            int k = 1;
+            while (k < 32 && line[ia + k - 1] < kLineWidth && line[ia + k] == reference[ib + k]) ++k;
+            writer.Put(~uint32_t{0} >> (32 - k), uint32_t(k));
+            a0 = line[ia + k - 1];
+            ib += k - 1;
+            black = black != ((k & 1) != 0);
             continue;
         }
         if (std::abs(a1 - b1) <= 3) {

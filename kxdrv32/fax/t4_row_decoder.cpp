@@ -9,16 +9,23 @@
 namespace fax {
 namespace {
 
-using kxcore32::t4::kBlackLookup;
-using kxcore32::t4::kBlackLookupBits;
-using kxcore32::t4::kEolMark;
-using kxcore32::t4::kEolMarkZeros;
-using kxcore32::t4::kWhiteLookup;
-using kxcore32::t4::kWhiteLookupBits;
 using kxcore32::t4::LookupLength;
 using kxcore32::t4::LookupRun;
 using kxcore32::t4::MakeCode;
+using kxcore32::t4::PairFirst;
+using kxcore32::t4::PairLength;
+using kxcore32::t4::PairSecond;
+using kxcore32::t4::RowPainter;
 using kxcore32::t4::SetBlack;
+using kxcore32::t4::kBlackLookup;
+using kxcore32::t4::kBlackLookupBits;
+using kxcore32::t4::kBlackWhitePairLookup;
+using kxcore32::t4::kEolMark;
+using kxcore32::t4::kEolMarkZeros;
+using kxcore32::t4::kPairLookup;
+using kxcore32::t4::kPairLookupBits;
+using kxcore32::t4::kWhiteLookup;
+using kxcore32::t4::kWhiteLookupBits;
 
 // Zeros of an EOL before its one. Rows are told apart by true EOLs only, as libtiff and every
 // T.4 reader resynchronise after a damaged row: a row the decoder split where they do not would
@@ -322,23 +329,41 @@ struct T4RowDecoder::Bits {
 // Runs of an MH row up to its width. False when the input stopped inside it.
 bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
     Bits in(*this);
+    RowPainter painter(row);
     int* changes = Current();
     int changeCount = 0;
+    const int width = width_;
     bool black = false, more = true;
     int at = a0;
-    while (at < width_) {
+    while (at < width) {
+        if (!black) {
+            while (changeCount < kMaxRowPixels - 1 && in.Need(kPairLookupBits)) {
+                const uint16_t pair = kPairLookup[in.bits & ((1u << kPairLookupBits) - 1)];
+                const int white = PairFirst(pair);
+                const int end = at + white + PairSecond(pair);
+                if (pair == 0 || end > width) break;
+                in.Consume(PairLength(pair));
+                painter.Black(at + white, end - at - white);
+                changes[changeCount] = at + white;
+                changes[changeCount + 1] = end;
+                changeCount += 2;
+                at = end;
+            }
+            if (at >= width) break;
+        }
         const int run = in.Run(black, eolSeen);
         if (run == -1) {
             more = false;
             break;
         }
         if (run < 0) break;  // a premature EOL or a bad code: the rest is white
-        const int end = std::min(at + run, width_);
-        if (black) SetBlack(row, at, end - at);
+        const int end = std::min(at + run, width);
+        if (black) painter.Black(at, end - at);
         at = end;
         if (changeCount < kMaxRowPixels + 1) changes[changeCount++] = at;
         black = !black;
     }
+    painter.Finish();
     in.Give();
     a0 = at;
     currentCount_ = changeCount;
@@ -348,8 +373,8 @@ bool T4RowDecoder::DecodeRowRuns1D(uint8_t* row, int& a0, bool& eolSeen) {
 // Modes of an MR row up to its width, against the reference row.
 bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
     Bits in(*this);
+    RowPainter painter(row);
     const int* reference = Reference();
-    const int referenceCount = referenceCount_;
     int* changes = Current();
     int changeCount = 0;
     auto add = [&](int position) {
@@ -359,10 +384,11 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
     int pb = 0;         // index of the reference change b1 was last found at
     int position = -1;  // a0; -1 is the imaginary white pixel before the row
     // b1: the first change right of a0 to the colour opposite a0's; even entries are changes to
-    // black. A vertical mode to the left of b1 may leave the next b1 one pair back.
+    // black. A vertical mode to the left of b1 may leave the next b1 one pair back. The entries
+    // at the width after the reference's changes end the search, as a0 is left of the width.
     auto findB1 = [&]() {
         int i = (std::max(0, pb - 2) & ~1) + (black ? 1 : 0);
-        while (reference[i] <= position && i < referenceCount) i += 2;
+        while (reference[i] <= position) i += 2;
         pb = i;
         return reference[i];
     };
@@ -377,7 +403,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
             // V0 codes one after another repeat the reference row's changes as long as those run
             // on; past the first, the pixels are the reference row's, copied at once.
             int a1 = findB1();
-            if (black) SetBlack(row, start, a1 - start);
+            if (black) painter.Black(start, a1 - start);
             add(a1);
             const int firstB1 = a1;
             const uint64_t ones = ~in.bits;
@@ -389,7 +415,10 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
                 ++taken;
             }
             in.Consume(taken);
-            CopyPixels(row, referenceRow_, firstB1, std::min(a1, width_));
+            if (taken > 1) {
+                painter.Release();
+                CopyPixels(row, referenceRow_, firstB1, std::min(a1, width_));
+            }
             pb = i;
             position = a1;
             black = black != ((taken & 1) != 0);
@@ -408,15 +437,24 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
                 a0 = start;  // a change outside the row: a bad code
                 break;
             }
-            if (black) SetBlack(row, start, a1 - start);
+            if (black) painter.Black(start, a1 - start);
             add(a1);
             position = a1;
             black = !black;
             continue;
         }
         if (mode == kModeHorizontal) {
-            const int first = in.Run(black, eolSeen);
-            const int second = first >= 0 ? in.Run(!black, eolSeen) : first;
+            // Two short runs, as dense rows have them, are one lookup.
+            const uint16_t pair = (black ? kBlackWhitePairLookup : kPairLookup)[in.Peek(kPairLookupBits)];
+            int first, second;
+            if (pair != 0 && PairLength(pair) <= in.count) {
+                in.Consume(PairLength(pair));
+                first = PairFirst(pair);
+                second = PairSecond(pair);
+            } else {
+                first = in.Run(black, eolSeen);
+                second = first >= 0 ? in.Run(!black, eolSeen) : first;
+            }
             if (second < 0) {
                 a0 = start;
                 more = second != -1;
@@ -424,7 +462,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
             }
             const int a1 = std::min(start + first, width_);
             const int a2 = std::min(a1 + second, width_);
-            SetBlack(row, black ? start : a1, black ? a1 - start : a2 - a1);
+            painter.Black(black ? start : a1, black ? a1 - start : a2 - a1);
             add(a1);
             add(a2);
             position = a2;
@@ -433,7 +471,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
         if (mode == kModePass) {
             findB1();
             const int end = std::min(reference[pb + 1], width_);
-            if (black) SetBlack(row, start, end - start);
+            if (black) painter.Black(start, end - start);
             position = end;
             continue;
         }
@@ -442,6 +480,7 @@ bool T4RowDecoder::DecodeRowRuns2D(uint8_t* row, int& a0, bool& eolSeen) {
         a0 = start;
         break;
     }
+    painter.Finish();
     in.Give();
     currentCount_ = changeCount;
     return more;

@@ -6,6 +6,8 @@
 // Run by hand: build/bench/logbook_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPixmap>
@@ -38,13 +40,13 @@ struct TBenchSuite : TSuiteFolder {
     kx::SetMessageBoxDouble([](const kx::TMessageBoxRequest&) { return kx::mrYes; });
     Fill();
   }
-  // The book of kRecords sessions, written whole; the last serial handed out is kRecords.
-  void Fill() const {
+  // The book of `count` sessions, written whole; the last serial handed out is `count`.
+  void Fill(int count = kRecords) const {
     TLogBookHeader header;
     kx::InitLogBookHeader(header);
     std::vector<TLogRecord> records;
-    records.reserve(kRecords);
-    for (int i = 1; i <= kRecords; ++i) {
+    records.reserve(count);
+    for (int i = 1; i <= count; ++i) {
       TLogRecord record = MakeRecord({"8495" + std::to_string(1000000 + i), static_cast<uint16_t>(i % 3 ? 0 : kLogFlagOutgoing),
                                       static_cast<uint16_t>(i % 7 ? 0 : 16), "", i});
       record.Serial = i;
@@ -53,7 +55,7 @@ struct TBenchSuite : TSuiteFolder {
       record.DurationMin = 1;
       records.push_back(record);
     }
-    header.LastSerial = kRecords;
+    header.LastSerial = count;
     kx::ReplaceFileAtomically(LogBook(), kx::LogBookBytes(header, records));
   }
   void Append(int minute) const {
@@ -90,26 +92,36 @@ void BM_StartToFirstRowsDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstRowsDrawn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The engine appended one record: the reload that keeps the view, and the rows drawn again.
+// The engine appended one record: the reload that keeps the view, and the rows drawn again; on a
+// book of 100, 10 000 and 100 000 records (in archive mode, so that the book grows). The counters
+// split the time into the reload and the drawing, in milliseconds.
 void BM_ReloadAfterOneAppendedRecord(benchmark::State& state) {
   TBenchSuite& s = Suite();
-  s.Fill();
+  s.Fill(static_cast<int>(state.range(0)));
   TMainWindowLB form;
   if (!form.FormCreate({})) state.SkipWithError("no window");
   form.resize(1000, 600);
   form.show();
   Draw(form);
   int minute = 0;
+  double reloadMs = 0, drawMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.Append(++minute);
     state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
     form.ReloadKeepingView();
+    auto t1 = std::chrono::steady_clock::now();
     Draw(form);
+    auto t2 = std::chrono::steady_clock::now();
+    reloadMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    drawMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
   }
+  state.counters["reload"] = reloadMs / state.iterations();
+  state.counters["draw"] = drawMs / state.iterations();
   form.close();
 }
-BENCHMARK(BM_ReloadAfterOneAppendedRecord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReloadAfterOneAppendedRecord)->Arg(100)->Arg(kRecords)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The load of a journal alone: the general journal oldest or newest first, the outgoing report.
 void BM_LoadJournal(benchmark::State& state) {

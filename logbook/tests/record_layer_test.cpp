@@ -3,6 +3,10 @@
 // selection found again by serial, the file state of a row and the remembered missing folders.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
 #include "client/common/date_time.h"
 #include "client/common/record_file.h"
 #include "logbook/journal_loader.h"
@@ -51,6 +55,70 @@ TEST_F(RecordLayer, AWrappedRingIsListedOldestFirstAndNewestFirst) {
   const TLoadResult newest = LoadGeneral(true);
   EXPECT_EQ(RowSerials(newest), (std::vector<int32_t>{8, 7, 6, 5, 4}));
   EXPECT_EQ(newest.rows[0].RecordNumber, 3);
+}
+
+// A reload after the engine appended records reads those alone and keeps the rows read before;
+// whatever else changed the file (a record rewritten in place, the file replaced) has it read
+// whole. Either way the rows are those a first load of the file gives.
+TEST_F(RecordLayer, AReloadReadsOnlyTheAppendedRecordsAndOtherwiseTheWholeFile) {
+  struct Case {
+    const char* name;
+    int32_t limit;
+    bool newestFirst;
+    std::function<void()> change;
+    int64_t recordsRead;  // -1: all of them
+  };
+  int32_t limit = 0;
+  const auto appendTwo = [&] { Write({{"new1", 0, 0, "", 50}, {"new2", kLogFlagOutgoing, 0, "", 51}}, limit); };
+  const auto markInPlace = [&] {
+    auto lock = kx::LockLogBook(false);
+    kx::TRecordFile file(kLogRecordSize);
+    ASSERT_TRUE(file.Open(LogBook(), kx::TRecordFile::Mode::ReadWrite));
+    TLogRecord record;
+    ASSERT_TRUE(file.Read(2, &record));
+    record.Flags |= kLogFlagNew;
+    ASSERT_TRUE(file.Write(2, &record));
+  };
+  const auto replace = [&] {
+    kx::TLogBookImage image = ReadBack();
+    for (TLogRecord& record : image.records) kx::SetFieldText(record.Phone, "other");
+    auto lock = kx::LockLogBook(false);
+    ASSERT_TRUE(kx::ReplaceFileAtomically(LogBook(), kx::LogBookBytes(image.header, image.records)));
+  };
+  const auto appendAndReplace = [&] {
+    replace();
+    appendTwo();
+  };
+  const Case cases[] = {
+      {"appended to a growing book", 10000, false, appendTwo, 2},
+      {"appended to a growing book, newest first", 10000, true, appendTwo, 2},
+      {"appended over the oldest slots of a full ring", 6, false, appendTwo, 2},
+      {"appended over the oldest slots of a full ring, newest first", 6, true, appendTwo, 2},
+      {"a new mark rewritten in place", 10000, false, markInPlace, -1},
+      {"the file replaced", 10000, false, replace, -1},
+      {"the file replaced, then records appended", 10000, false, appendAndReplace, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(LogBook());
+    limit = c.limit;
+    Write(Sessions(6), c.limit);
+    TLoadRequest first;
+    first.firstLoad = true;
+    const TLoadResult before = LoadGeneral(c.newestFirst, first);
+    ASSERT_TRUE(before.readable);
+    c.change();
+    TLoadRequest again;
+    again.previous = &before.book;
+    again.previousRows = &before.rows;
+    const TLoadResult reloaded = LoadGeneral(c.newestFirst, again);
+    const TLoadResult whole = LoadGeneral(c.newestFirst);
+    ASSERT_TRUE(reloaded.readable);
+    EXPECT_EQ(reloaded.recordsRead, c.recordsRead < 0 ? whole.recordsRead : c.recordsRead);
+    ASSERT_EQ(reloaded.rows.size(), whole.rows.size());
+    EXPECT_EQ(std::memcmp(reloaded.rows.data(), whole.rows.data(), whole.rows.size() * sizeof(RowCacheEntry)), 0);
+    EXPECT_EQ(reloaded.recordCount, whole.recordCount);
+  }
 }
 
 TEST_F(RecordLayer, RingEdgeCases) {

@@ -226,6 +226,22 @@ public:
     LineRecord* Record() const { return static_cast<LineRecord*>(mapping_.data()); }
     bool Running() { return process_.Running(); }
 
+    // The processor time the engine's process has had so far, user and system, its ended threads
+    // included; negative when it cannot be read.
+    double CpuSeconds() const {
+        std::FILE* stat = std::fopen(("/proc/" + std::to_string(process_.pid()) + "/stat").c_str(), "r");
+        if (!stat) return -1;
+        char text[1024] = {};
+        const size_t length = std::fread(text, 1, sizeof text - 1, stat);
+        std::fclose(stat);
+        // Fields 14 and 15 (utime, stime) in clock ticks, after the command name in parentheses.
+        const char* at = std::strrchr(text, ')');
+        if (!at || length == 0) return -1;
+        unsigned long long user = 0, system = 0;
+        if (std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) return -1;
+        return double(user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+
     // Waits for the session that ends next, showing the line meanwhile: its result code, or
     // nothing when the engine ended or the time ran out.
     std::optional<int> WatchSession(SessionEvents& events) {
@@ -312,7 +328,9 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
     Engine engine;
     const std::string logs = platform::SubfolderPath(f.data, platform::kLogsFolderName);
     engine.SetLogFolder(logs);
+    const auto engineStart = Clock::now();
     if (!engine.Start(&error)) return Fail(error);
+    const double startCpu = engine.CpuSeconds();
     std::printf("The engine runs line 1 on COM%d, the simulated line %s (data folder %s)\n", kComPort, f.line.c_str(),
                 f.data.c_str());
     SessionEvents events;
@@ -324,6 +342,7 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
         return Fail("the send command did not reach the engine");
     std::optional<int> sent = engine.WatchSession(events);
     if (!sent) return Fail("the send did not end in time");
+    const double sentCpu = engine.CpuSeconds();
     std::printf("Result %d: %s\n", *sent, ResultText(*sent).c_str());
     auto remote = answering.WaitResult(30000);
     if (remote)
@@ -351,6 +370,13 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
                     caller->Text("text").c_str(), PagesOf(*caller, "pages_tx").c_str(), caller->Number("rate"));
 
     SetAutoReceive(f, false);
+    // The engine's share of the processor over the line time, before its end.
+    const double lineSeconds = std::chrono::duration<double>(Clock::now() - engineStart).count();
+    const double totalCpu = engine.CpuSeconds();
+    if (totalCpu >= 0)
+        std::printf("\nThe engine's processor time: %.2f s in %.1f s of line time (%.3f %%): %.2f s to its line "
+                    "record, %.2f s for the send, %.2f s for the wait and the reception\n",
+                    totalCpu, lineSeconds, 100 * totalCpu / lineSeconds, startCpu, sentCpu - startCpu, totalCpu - sentCpu);
     const int stopped = engine.Stop();
     calling.WaitExit(20000);
     std::printf("\nThe engine stopped (exit code %d); its line log is in %s\n", stopped, logs.c_str());

@@ -3,6 +3,7 @@
 
 #include "kxcore32/documents/fax_page_decoder.h"
 #include "kxcore32/documents/tests/fax_fixtures.h"
+#include "kxcore32/documents/t4_lookup.h"
 #include "kxcore32/documents/tests/t4_bits.h"
 
 namespace kxcore32::testing {
@@ -380,6 +381,38 @@ TEST_F(ReferencePagesTest, LinesWithoutEolInARecFile) {
     Decoded d = DecodeFile(rec);
     EXPECT_EQ(d.Rows(), 500);
     EXPECT_TRUE(d.AsRaster() == page_);
+}
+
+
+// The decoders paint their rows through the painter: runs short and long, across and ending on
+// word boundaries and at a width that is no whole word, and pixels written between its runs, come
+// out as the plain painter sets them.
+TEST(RowPainter, PaintsWhatSetBlackPaintsAndKeepsPixelsWrittenBetweenRuns) {
+    constexpr int kWidth = 2592;
+    constexpr size_t kBytes = kWidth / 8 + 8;
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<uint8_t> painted(kBytes, 0), expected(kBytes, 0);
+        t4::RowPainter painter(painted.data());
+        const int maxRun = trial % 3 == 0 ? 3 : trial % 3 == 1 ? 70 : 700;
+        int pos = int(rng() % 5);
+        while (pos < kWidth) {
+            const int run = std::min(int(rng() % maxRun), kWidth - pos);
+            painter.Black(pos, run);
+            t4::SetBlack(expected.data(), pos, run);
+            pos += run;
+            if (rng() % 7 == 0 && pos < kWidth) {
+                // Another writer's pixel, as the MR decoder copies the reference row's.
+                painter.Release();
+                painted[size_t(pos / 8)] |= uint8_t(0x80 >> (pos % 8));
+                expected[size_t(pos / 8)] |= uint8_t(0x80 >> (pos % 8));
+                pos += 1;
+            }
+            pos += int(rng() % maxRun);
+        }
+        painter.Finish();
+        ASSERT_EQ(painted, expected) << "trial " << trial;
+    }
 }
 
 }  // namespace

@@ -147,14 +147,19 @@ void BM_WholeProcessTwentyFinePages(benchmark::State& state, bool ours) {
 BENCHMARK_CAPTURE(BM_WholeProcessTwentyFinePages, ours, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WholeProcessTwentyFinePages, tiff2pdf, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WholeProcessG4(benchmark::State& state, bool ours) {
+// Ours syncs the PDF before it reports it written; "tiff2pdf synced" is tiff2pdf with its output
+// synced the same way after it.
+void BM_WholeProcessG4(benchmark::State& state, int side) {
     G4Fax& f = G4Fixture(int(state.range(0)));
     fs::path out = f.folder / "process.pdf";
-    RunProcesses(state, ours ? Quote(Driver()) + " " + Quote(out) + " " + Quote(f.tif)
-                             : "tiff2pdf -o " + Quote(out) + " " + Quote(f.tif), ours);
+    const std::string tiff2pdf = "tiff2pdf -o " + Quote(out) + " " + Quote(f.tif);
+    RunProcesses(state, side == 0 ? Quote(Driver()) + " " + Quote(out) + " " + Quote(f.tif)
+                        : side == 1 ? tiff2pdf
+                                    : tiff2pdf + " && sync " + Quote(out), side == 0);
 }
-BENCHMARK_CAPTURE(BM_WholeProcessG4, ours, true)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WholeProcessG4, tiff2pdf, false)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeProcessG4, ours, 0)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeProcessG4, tiff2pdf, 1)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeProcessG4, tiff2pdfSynced, 2)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetPdfInfoTwentyPages(benchmark::State& state) {
     FaxFixture& f = Fixture();

@@ -112,6 +112,28 @@ TEST(ImaAdpcm, DecodesSpandspCodeStreamsAndEncodesTheSameCodes) {
     }
 }
 
+// The coder from any state a block header can give (every step index byte, predictors to both
+// ends) and any difference: the decoder given its code ends in the coder's state, and the code is
+// the nearest below the difference, one magnitude more passing it.
+TEST(ImaAdpcm, TheCodeOfEveryStateAndDifferenceDecodesToTheCodersState) {
+    for (int index = 0; index < 256; ++index) {
+        for (int predictor = -32768; predictor <= 32767; predictor += 4099) {
+            for (int sample = -32768; sample <= 32767; sample += 97) {
+                ImaAdpcmState coder{static_cast<int16_t>(predictor), static_cast<uint8_t>(index), 0};
+                ImaAdpcmState decoder = coder;
+                const int code = ImaAdpcmEncode4(&coder, static_cast<int16_t>(sample));
+                ASSERT_EQ(ImaAdpcmDecode4(&decoder, code), coder.predictor) << index << " " << predictor << " " << sample;
+                ASSERT_EQ(decoder.stepIndex, coder.stepIndex);
+                if ((code & 7) == 7) continue;
+                ImaAdpcmState further{static_cast<int16_t>(predictor), static_cast<uint8_t>(index), 0};
+                const int beyond = ImaAdpcmDecode4(&further, code + 1);
+                ASSERT_TRUE((code & 8) ? beyond < sample || beyond == -32768 : beyond > sample || beyond == 32767)
+                    << index << " " << predictor << " " << sample;
+            }
+        }
+    }
+}
+
 TEST(ImaAdpcm, StepIndexStaysInRangeUnderExtremeCodes) {
     ImaAdpcmState state{};
     for (int i = 0; i < 200; ++i) ImaAdpcmDecode4(&state, 7);

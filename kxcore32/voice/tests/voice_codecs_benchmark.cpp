@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "kxcore32/voice/ima_adpcm_steps.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
 
 namespace {
@@ -110,6 +111,21 @@ void ImaEncodeOurs(benchmark::State& run) {
     run.SetItemsProcessed(run.iterations() * input.size());
 }
 
+// The same with the state in registers for the whole stream, as the wave file coder holds it.
+void ImaEncodeOursStream(benchmark::State& run) {
+    const auto& input = Minute();
+    std::vector<uint8_t> out(input.size() / 2);
+    for (auto _ : run) {
+        ima::Steps state{0, 0};
+        for (size_t i = 0; i < input.size(); i += 2) {
+            const int low = ima::Encode4(state, input[i]);
+            out[i / 2] = static_cast<uint8_t>(low | ima::Encode4(state, input[i + 1]) << 4);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    run.SetItemsProcessed(run.iterations() * input.size());
+}
+
 void ImaEncodeSpandsp(benchmark::State& run) {
     const auto& input = Minute();
     std::vector<uint8_t> out(input.size() / 2 + 8);
@@ -145,6 +161,20 @@ void ImaDecodeOurs(benchmark::State& run) {
     run.SetItemsProcessed(run.iterations() * out.size());
 }
 
+void ImaDecodeOursStream(benchmark::State& run) {
+    const auto stream = Dvi4Stream();
+    std::vector<int16_t> out(Minute().size());
+    for (auto _ : run) {
+        ima::Steps state{0, 0};
+        for (size_t i = 4; i < stream.size(); ++i) {
+            out[2 * (i - 4)] = ima::Decode4(state, stream[i] >> 4);
+            out[2 * (i - 4) + 1] = ima::Decode4(state, stream[i] & 15);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    run.SetItemsProcessed(run.iterations() * out.size());
+}
+
 void ImaDecodeSpandsp(benchmark::State& run) {
     const auto stream = Dvi4Stream();
     std::vector<int16_t> out(Minute().size() + 8);
@@ -162,8 +192,10 @@ BENCHMARK(GsmEncodeLibGsm)->Unit(benchmark::kMillisecond);
 BENCHMARK(GsmDecodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(GsmDecodeLibGsm)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImaEncodeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImaEncodeOursStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImaEncodeSpandsp)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImaDecodeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImaDecodeOursStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImaDecodeSpandsp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
