@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +172,20 @@ protected:
         TSetupState state;
         ASSERT_TRUE(ReadSetupStart(state, setup));
         TWizardDlg wizard(state);
+        ToTheFinish(wizard, choices);
+        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+        ASSERT_NE(finish, nullptr) << boxes.Texts();
+        EXPECT_TRUE(finish->RunProgGroupCBx->isVisible());
+        EXPECT_EQ(state.runFailure, "");
+        if (!choices.grabs.empty()) Grab(wizard, choices.grabs + "_9_finish");
+        ASSERT_TRUE(Click(finish, "RunProgCBx"));
+        ASSERT_TRUE(Click(&wizard, "NextBtn"));
+        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
+        grabs.clear();
+    }
+
+    // The wizard from welcome through the install to its finish page, whatever the install's end.
+    void ToTheFinish(TWizardDlg& wizard, const TInstallChoices& choices) {
         wizard.ShowStep();
         wizard.show();
         auto* welcome = dynamic_cast<TFrame1*>(wizard.page());
@@ -197,17 +212,10 @@ protected:
         ASSERT_NE(dynamic_cast<TFrame8*>(wizard.page()), nullptr) << "the summary";
         grabs = choices.grabs;
         ASSERT_TRUE(Click(&wizard, "NextBtn"));  // the install runs
-        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
-        ASSERT_NE(finish, nullptr) << boxes.Texts();
+        ASSERT_NE(dynamic_cast<TFrame9*>(wizard.page()), nullptr) << boxes.Texts();
         EXPECT_TRUE(wizard.isVisible());
         EXPECT_FALSE(wizard.BackBtn->isEnabled());
         EXPECT_TRUE(wizard.CancelBtn->isHidden());
-        EXPECT_TRUE(finish->RunProgGroupCBx->isVisible());
-        if (!choices.grabs.empty()) Grab(wizard, choices.grabs + "_9_finish");
-        ASSERT_TRUE(Click(finish, "RunProgCBx"));
-        ASSERT_TRUE(Click(&wizard, "NextBtn"));
-        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
-        grabs.clear();
     }
 
     // The uninstaller of the installed prefix, run from its first page.
@@ -485,4 +493,68 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
 }
 
 }  // namespace
+// With the suite's Debian package installed (a stand-in of dpkg-query says the printer's filter
+// link is its file), the install writes nothing outside the user's home and ends on the finish
+// page, which says what it did not do and why; so does an install whose password was refused.
+TEST_F(InstallRun, AnInstallThatCannotBeDoneEndsOnAPageThatSaysWhy) {
+    // Programs of other tests of the machine do not hear this test's message: go on.
+    boxes.answer = [](const kx::TMessageBoxRequest& box) {
+        if (box.buttons.size() == 3) return kx::mrNo;
+        return box.buttons.empty() ? kx::mrOk : box.buttons.front().result;
+    };
+    const std::set<std::string> before = Places(false);
+    const std::string packaged = cups.serverBin() + "/filter/rastertomovrafax";
+    fs::create_directories(cups.serverBin() + "/filter");
+    fs::create_symlink("../../movrafax/rastertomovrafax", packaged);
+    Executable(bin + "/dpkg-query", "#!/bin/sh\n[ \"$2\" = '" + packaged + "' ] && { echo \"movrafax: $2\"; exit 0; }\nexit 1\n");
+    const struct {
+        const char* language;
+        const char* locale;
+        std::string why;
+    } runs[] = {{"Russian", "ru_RU.UTF-8", "Эти файлы принадлежат установленному пакету"},
+                {"English", "C.UTF-8", "belong to an installed package"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.language);
+        ScopedEnv locale("LANG", run.locale);
+        TSetupState state;
+        ASSERT_TRUE(ReadSetupStart(state, setup));
+        TWizardDlg wizard(state);
+        TInstallChoices choices;
+        choices.language = run.language;
+        ToTheFinish(wizard, choices);
+        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+        ASSERT_NE(finish, nullptr);
+        const std::string said = finish->Label6->text().toStdString();
+        EXPECT_NE(said.find(run.why), std::string::npos) << said;
+        EXPECT_NE(said.find(packaged), std::string::npos) << said;
+        EXPECT_TRUE(finish->RunProgCBx->isHidden());
+        Grab(wizard, std::string("setup_") + run.language + "_9_refused");
+        ASSERT_TRUE(Click(&wizard, "NextBtn"));
+        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
+        EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
+        EXPECT_FALSE(fs::exists(registryFile));
+    }
+    std::set<std::string> after = Places(false);
+    after.erase("cups/filter/rastertomovrafax -> ../../movrafax/rastertomovrafax");
+    EXPECT_EQ(Joined(after), Joined(before));
+    EXPECT_EQ(fs::read_symlink(packaged), "../../movrafax/rastertomovrafax");
+    kxinstall::LoadInstallerLanguage({});
+
+    // pkexec's refusal: the page names the step and the reason.
+    fs::remove(bin + "/dpkg-query");
+    Executable(bin + "/pkexec", "#!/bin/sh\nexit 126\n");
+    TSetupState state;
+    ASSERT_TRUE(ReadSetupStart(state, setup));
+    TWizardDlg wizard(state);
+    ToTheFinish(wizard, {});
+    auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->Label1->text().toStdString(), "Установка не завершена");
+    const std::string said = finish->Label6->text().toStdString();
+    EXPECT_NE(said.find("Копирование файлов (" + prefix + "): Для этого действия нужны права администратора"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
+}
+
 }  // namespace kxsetup
