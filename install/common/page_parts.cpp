@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -76,6 +77,15 @@ QLabel* PageText(const QString& text, QWidget* parent, const char* objectName) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+QPlainTextEdit* ReportMemo(const std::vector<std::string>& lines, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName("ReportMemo");
+    memo->setReadOnly(true);
+    for (const std::string& line : lines) memo->appendPlainText(QString::fromStdString(line));
+    memo->setVisible(!lines.empty());
+    return memo;
 }
 
 TFileTypeRows::TFileTypeRows(uint8_t choices, uint32_t versionCode, bool client, QWidget* parent) : QWidget(parent) {

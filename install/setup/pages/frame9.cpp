@@ -24,11 +24,7 @@ TFrame9::TFrame9(TSetupState& state, QWidget* parent) : TSetupPage(state, parent
                : kxinstall::Format(kxinstall::Text("Установка %s успешно завершена.", "cInstallOk", "[setup]"),
                                    state_.main.productName);
     Label6 = kxinstall::PageText(QString::fromStdString(result), this, "Label6");
-    ReportMemo = new QPlainTextEdit(this);
-    ReportMemo->setObjectName("ReportMemo");
-    ReportMemo->setReadOnly(true);
-    for (const std::string& line : state_.runReport) ReportMemo->appendPlainText(QString::fromStdString(line));
-    ReportMemo->setVisible(!state_.runReport.empty());
+    ReportMemo = kxinstall::ReportMemo(state_.runReport, this);
     RunProgCBx = new QCheckBox(QText("Запустить программу", "cRunNow", "[setup]"), this);
     RunProgCBx->setObjectName("RunProgCBx");
     RunProgCBx->setChecked(true);

@@ -476,6 +476,7 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
         ASSERT_TRUE(Click(wizard->page(), "AllDeleteRBtn"));
         ASSERT_TRUE(Click(wizard.get(), "NextBtn"));
         ASSERT_NE(dynamic_cast<kxuninst::TFrame3a*>(wizard->page()), nullptr) << boxes.Texts();
+        Grab(*wizard, "kxuninst_English_3a_done");
         Grab(*wizard, "kxuninst_English_3a_uninstalled");
         EXPECT_EQ(wizard->left(), (std::vector<std::string>{top / "elsewhere/keep.txt"}));
         ASSERT_TRUE(Click(wizard.get(), "NextBtn"));
@@ -540,8 +541,48 @@ TEST_F(InstallRun, AnInstallThatCannotBeDoneEndsOnAPageThatSaysWhy) {
     EXPECT_EQ(fs::read_symlink(packaged), "../../movrafax/rastertomovrafax");
     kxinstall::LoadInstallerLanguage({});
 
-    // pkexec's refusal: the page names the step and the reason.
+    // Installed, with pkexec refusing then: the uninstaller's last page names the step and the
+    // reason, and the install stays for an uninstall that can be done.
     fs::remove(bin + "/dpkg-query");
+    fs::remove(packaged);
+    Install({"Russian", false, ""});
+    ASSERT_TRUE(fs::exists(program + "/kxdrv32"));
+    const std::string pkexec = Read(bin + "/pkexec");
+    Executable(bin + "/pkexec", "#!/bin/sh\nexit 126\n");
+    {
+        kxuninst::TUninstState uninstall;
+        ScopedEnv uninstallerFolder("KX_PROGRAM_DIR", program);
+        auto uninstaller = Uninstaller(uninstall);
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));  // OK to the warning: the uninstall runs
+        auto* last = dynamic_cast<kxuninst::TFrame3a*>(uninstaller->page());
+        ASSERT_NE(last, nullptr) << boxes.Texts();
+        EXPECT_TRUE(uninstaller->isVisible());
+        const std::string said = last->Label3->text().toStdString();
+        EXPECT_NE(said.find("не завершено. Не выполнено: Удаление (" + prefix + "): Для этого действия нужны права администратора"),
+                  std::string::npos)
+            << said;
+        Grab(*uninstaller, "kxuninst_Russian_3a_refused");
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+    }
+    EXPECT_TRUE(fs::exists(program + "/kxdrv32"));
+    EXPECT_TRUE(fs::exists(data + "/install.ini")) << "the user's part waits for the system's";
+    Executable(bin + "/pkexec", pkexec);
+    {
+        kxuninst::TUninstState uninstall;
+        ScopedEnv uninstallerFolder("KX_PROGRAM_DIR", program);
+        auto uninstaller = Uninstaller(uninstall);
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        auto* last = dynamic_cast<kxuninst::TFrame3a*>(uninstaller->page());
+        ASSERT_NE(last, nullptr) << boxes.Texts();
+        EXPECT_EQ(uninstall.runFailure, "");
+        Grab(*uninstaller, "kxuninst_Russian_3a_done");
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+    }
+    EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
+
+    // pkexec's refusal of the install: the page names the step and the reason.
     Executable(bin + "/pkexec", "#!/bin/sh\nexit 126\n");
     TSetupState state;
     ASSERT_TRUE(ReadSetupStart(state, setup));
