@@ -139,7 +139,7 @@ void TFileTypeRows::NoneBtnClick() {
 TLinkBoxes::TLinkBoxes(uint8_t choices, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    AddLinkToStartCBx = new QCheckBox(QText("Добавить группу программ в меню \"Пуск\"", "cAddInStart", "[setup]"), this);
+    AddLinkToStartCBx = new QCheckBox(QText("Добавить группу программ в меню приложений", "cAddInStart", "[setup]"), this);
     AddLinkToStartCBx->setObjectName("AddLinkToStartCBx");
     AddLinkToDeskTopCBx = new QCheckBox(QText("Добавить ярлык на Рабочий стол", "cAddDesktop", "[setup]"), this);
     AddLinkToDeskTopCBx->setObjectName("AddLinkToDeskTopCBx");

@@ -78,7 +78,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
     using namespace kxinstall;
     StartForm(form, QText("Удаление", "cDeleteFiles", "[uninstall]"));
     Status(form, "Завершение работы приложений MovraFax/Movra4Net", "cCloseAppCap", "[setup]");
-    if (CloseSuitePrograms(state.productName, [&] { form.Repaint(); }) == TCloseResult::kEndProgram)
+    if (CloseSuitePrograms(state.productName, [&] { form.Repaint(); }, TCloser::kUninstall) == TCloseResult::kEndProgram)
         return TRunEnd::kEndProgram;
 
     const TInstallLog root(state.rootLog(), state.programFolder);
@@ -93,7 +93,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
                                   if (line.kind == kLineStage && line.path == kActionPrinterDelete) {
                                       Status(form, "Удаление \"виртуального принтера\"", "cPrinterDelete", "[uninstall]");
                                   } else if (line.kind == kLineStage && line.path != kActionServiceRemove) {
-                                      Status(form, "Удаление информации из системного реестра", "cDeleteRegInfo",
+                                      Status(form, "Удаление файлов и регистраций программы", "cDeleteRegInfo",
                                              "[uninstall]");
                                       form.Image->hide();
                                       form.Label3->show();

@@ -233,9 +233,12 @@ protected:
         std::string errors;
         // Suite programs of other tests of the machine do not hear this test's message.
         const std::string cannotClose[] = {"The application could not be closed. Abort the installation?",
-                                           "Не удалось завершить работу приложения. Прервать установку?"};
+                                           "Не удалось завершить работу приложения. Прервать установку?",
+                                           "The application could not be closed. Abort the uninstall?",
+                                           "Не удалось завершить работу приложения. Прервать удаление?"};
         for (const kx::TMessageBoxRequest& box : boxes.seen)
-            if (box.kind == kx::mdError && box.text != cannotClose[0] && box.text != cannotClose[1]) errors += box.text + "\n";
+            if (box.kind == kx::mdError && std::find(std::begin(cannotClose), std::end(cannotClose), box.text) == std::end(cannotClose))
+                errors += box.text + "\n";
         return errors;
     }
 
@@ -330,7 +333,12 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
     Install({"Russian", false, "setup_Russian"});
     EXPECT_EQ(Errors(), "") << boxes.Texts();
     EXPECT_TRUE(progressGrabbed) << "the question about the running programs comes while the progress window shows";
-    EXPECT_NE(boxes.Texts().find("запущено одно из приложений MovraFax"), std::string::npos) << boxes.Texts();
+    EXPECT_NE(boxes.Texts().find("работают приложения MovraFax: "), std::string::npos) << boxes.Texts();
+    for (const auto* program : {&phonedesk, &manager}) {
+        const std::string name = std::string(program == &phonedesk ? "phonedesk" : "kxmanager") + " (процесс " +
+                                 std::to_string((*program)->pid()) + ")";
+        EXPECT_NE(boxes.Texts().find(name), std::string::npos) << name << ": " << boxes.Texts();
+    }
     EXPECT_EQ(WaitForExit(*phonedesk, 10s), 0) << "the phone book ends on KXCloseAllApplMes";
     EXPECT_EQ(WaitForExit(*manager, 10s), 0) << "the manager ends on KXCloseAllApplMes";
 
@@ -493,7 +501,6 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
     EXPECT_EQ(Read(sys + "/share/applications/defaults.list"), defaultsBefore);
 }
 
-}  // namespace
 // With the suite's Debian package installed (a stand-in of dpkg-query says the printer's filter
 // link is its file), the install writes nothing outside the user's home and ends on the finish
 // page, which says what it did not do and why; so does an install whose password was refused.
@@ -598,4 +605,5 @@ TEST_F(InstallRun, AnInstallThatCannotBeDoneEndsOnAPageThatSaysWhy) {
     EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
 }
 
+}  // namespace
 }  // namespace kxsetup
