@@ -45,6 +45,10 @@ TPlaces KnownPlaces(const std::string& prefix) {
         places.folders.push_back(folder);
     }
     places.folders.push_back(kxinstall::MergedMenusFolder());
+    if (const std::vector<std::string> data = SystemDataFolders(); !data.empty()) {
+        places.folders.push_back(data.front() + "/applications");
+        places.folders.push_back(data.front() + "/desktop-directories");
+    }
     places.folders.push_back(FolderOf(kxinstall::MergedMenusFolder()));
     places.folders.push_back(FolderOf(kxinstall::SystemRegistryFile()));
     places.folders.push_back(platform::ServiceDataFolder());
@@ -108,6 +112,13 @@ size_t Depth(const std::string& path) { return static_cast<size_t>(std::count(pa
 
 void RemoveFolderIfEmpty(const std::string& folder) {
     if (rmdir(folder.c_str()) == 0) Say(kxinstall::kLineFolder, folder);
+}
+
+void RemoveCacheOfNoEntries(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename() != "mimeinfo.cache") return;
+    unlink((folder + "/mimeinfo.cache").c_str());
 }
 
 // Every empty folder of the prefix, deepest first, and the prefix itself.
@@ -189,8 +200,13 @@ int Uninstall(const std::string& prefix, bool all) {
     if (!done) return THelperExit::kHelperFailed;
     // Every entry is done: the log goes, and then the folders it kept from being empty.
     log.Remove();
-    for (const auto& [folder, made] : folders)
-        if (IsInside(folder, prefix) || (made && Listed(places.folders, folder))) RemoveFolderIfEmpty(folder);
+    for (const auto& [folder, made] : folders) {
+        if (!IsInside(folder, prefix) && !(made && Listed(places.folders, folder))) continue;
+        // The desktop's cache of the entries' types, made in the entries' folder the install
+        // made, describes entries no more once the last is gone.
+        if (std::filesystem::path(folder).filename() == "applications") RemoveCacheOfNoEntries(folder);
+        RemoveFolderIfEmpty(folder);
+    }
     if (all) RemoveEmptyFolders(prefix);
     return THelperExit::kHelperDone;
 }

@@ -166,4 +166,34 @@ TEST_F(PackagedFiles, TheUninstallLeavesAPackagesFileThatTheLogRecords) {
     EXPECT_FALSE(fs::exists(program + "/install.ini"));
 }
 
+// On a system without a desktop the menu's folders are missing: the group's install makes them
+// where the menu reads them, and the uninstall takes them away with what it put there.
+TEST_F(PackagedFiles, TheMenuGroupIsRegisteredOnASystemWithoutMenuFoldersAndGoesWithTheUninstall) {
+    const std::string program = prefix + "/lib/movrafax";
+    fs::create_directories(program);
+    fs::create_directories(places / "share");
+    fs::create_directories(places / "xdg");
+    fs::create_directories(places / "units");
+    std::ofstream(program + "/setup.ini") << "[main]\r\nProductName=MovraFax\r\nMailTo=support@movrafax.example\r\n";
+    std::ofstream(program + "/install.ini") << "[main]\r\nrootfolder=" << prefix << "\r\n";
+    // Nothing of the test's folders belongs to a package.
+    fs::remove(bin + "/dpkg-query");
+    const THelperRun installed = Helper({"menus-install", prefix, "MovraFax\\Fax"});
+    ASSERT_EQ(installed.code, 0) << installed.out;
+    const std::string share = places / "share";
+    EXPECT_TRUE(fs::exists(share + "/desktop-directories/movrafax-group1.directory")) << installed.out;
+    EXPECT_TRUE(fs::exists(share + "/desktop-directories/movrafax-group2.directory"));
+    EXPECT_TRUE(fs::exists(share + "/applications/movrafax.desktop"));
+    EXPECT_TRUE(fs::exists(places / "xdg/menus/applications-merged"));
+    const THelperRun removed = Helper({"uninstall", prefix});
+    EXPECT_EQ(removed.code, 0) << removed.out;
+    EXPECT_FALSE(fs::exists(share + "/applications")) << removed.out << [&] {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(share + "/applications")) left += entry.path().string() + "\n";
+        return left;
+    }();
+    EXPECT_FALSE(fs::exists(share + "/desktop-directories"));
+    EXPECT_FALSE(fs::exists(places / "xdg/menus"));
+}
+
 }  // namespace
