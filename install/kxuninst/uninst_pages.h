@@ -61,8 +61,7 @@ public:
 // The uninstall done; the repair done.
 // The last page's comment: `done` with the product's name, or, after a run that failed, `failed`
 // with the product's name and the step that failed.
-QString LastPageText(const TUninstState& state, std::string_view done, std::string_view doneKey, std::string_view failed,
-                     std::string_view failedKey);
+QString LastPageText(const TUninstState& state, const std::string& done, const std::string& failed);
 
 class TFrame3a : public TUninstPage {
 public:

@@ -10,7 +10,8 @@ namespace kxuninst {
 
 TFrame3a::TFrame3a(TUninstState& state, QWidget* parent)
     : TUninstPage(state, parent, kxinstall::QText("Удаление", "cUninstMovraFax", "[uninstall]"),
-                  LastPageText(state, "Удаление %s успешно завершено.", "cDelOk", "Удаление %s не завершено. Не выполнено: %s", "cDelFailed")) {
+                  LastPageText(state, kxinstall::Text("Удаление %s успешно завершено.", "cDelOk", "[uninstall]"),
+                               kxinstall::Text("Удаление %s не завершено. Не выполнено: %s", "cDelFailed", "[uninstall]"))) {
     setObjectName("TFrame3a");
     ReportMemo = kxinstall::ReportMemo(state.runReport, this);
     column_->addWidget(ReportMemo, 1);

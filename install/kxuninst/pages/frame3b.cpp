@@ -10,7 +10,8 @@ namespace kxuninst {
 
 TFrame3b::TFrame3b(TUninstState& state, QWidget* parent)
     : TUninstPage(state, parent, kxinstall::QText("Восстановление", "cRepairMovraFax", "[uninstall]"),
-                  LastPageText(state, "Восстановление %s успешно завершено", "cRepairOk", "Восстановление %s не завершено. Не выполнено: %s", "cRepairFailed")) {
+                  LastPageText(state, kxinstall::Text("Восстановление %s успешно завершено", "cRepairOk", "[uninstall]"),
+                               kxinstall::Text("Восстановление %s не завершено. Не выполнено: %s", "cRepairFailed", "[uninstall]"))) {
     setObjectName("TFrame3b");
     ReportMemo = kxinstall::ReportMemo(state.runReport, this);
     column_->addWidget(ReportMemo, 1);

@@ -16,12 +16,9 @@ TUninstPage::TUninstPage(TUninstState& state, QWidget* parent, const QString& ti
     column_->addWidget(Label3);
 }
 
-QString LastPageText(const TUninstState& state, std::string_view done, std::string_view doneKey, std::string_view failed,
-                     std::string_view failedKey) {
-    if (state.runFailure.empty())
-        return QString::fromStdString(kxinstall::Format(kxinstall::Text(done, doneKey, "[uninstall]"), state.productName));
-    return QString::fromStdString(
-        kx::ReplacePercentS(kxinstall::Text(failed, failedKey, "[uninstall]"), {state.productName, state.runFailure}));
+QString LastPageText(const TUninstState& state, const std::string& done, const std::string& failed) {
+    if (state.runFailure.empty()) return QString::fromStdString(kxinstall::Format(done, state.productName));
+    return QString::fromStdString(kx::ReplacePercentS(failed, {state.productName, state.runFailure}));
 }
 
 }  // namespace kxuninst
