@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/help_switch.h"
 #include "client/common/ini_file.h"
 #include "client/common/paths.h"
 #include "logbook/library_binding.h"
@@ -44,8 +45,17 @@ bool HandOverToRunningInstance() {
 
 }  // namespace
 
+// The manual page lists the same switches.
+constexpr std::string_view kUsage = R"kxusage(Usage: movrafax-logbook
+The fax suite's log book viewer: every session the engine held, with its marks and the commands to
+send again, forward or view.
+
+  --help         print this text and end
+)kxusage";
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (kx::PrintHelpWhenAsked(arguments, kUsage)) return 0;
   if (HandOverToRunningInstance()) return 0;
   QApplication application(argc, argv);
   kx::TDesktopUnits units;

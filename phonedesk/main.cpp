@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/help_switch.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
@@ -25,8 +26,18 @@ platform::WindowId RunningWindow(const std::string& caption) {
 
 }  // namespace
 
+// The manual page lists the same switches.
+constexpr std::string_view kUsage = R"kxusage(Usage: movrafax-phonedesk [BOOK | CODE]
+The fax suite's phone book.
+
+  BOOK           open the phone book file BOOK
+  CODE           start for another program: 8 to pick addressees for the send wizard, 9 or 99 for the schedule
+  --help         print this text and end
+)kxusage";
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (kx::PrintHelpWhenAsked(arguments, kUsage)) return 0;
   const phonedesk::TStartArguments start =
       phonedesk::ParseStartArguments(arguments, [](const std::string& path) { return kx::FileExists(path); });
   kx::InitSuitePaths();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/help_switch.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
@@ -18,8 +19,18 @@
 #include "scripted/editor_texts.h"
 #include "scripted/main_form.h"
 
+// The manual page lists the same switches.
+constexpr std::string_view kUsage = R"kxusage(Usage: movrafax-scripted [FILE [LINE]]
+The fax suite's editor of answering scripts.
+
+  FILE           open the answering script FILE
+  LINE           with FILE: go to line LINE
+  --help         print this text and end
+)kxusage";
+
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (kx::PrintHelpWhenAsked(arguments, kUsage)) return 0;
   kx::InitSuitePaths();
   kx::MainIni = std::make_unique<kx::TIniFile>(kx::DataPath + "movrafax.ini");
   scripted::TEditorStart start = scripted::ParseEditorArguments(arguments);

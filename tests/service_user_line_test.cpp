@@ -72,6 +72,12 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
+// Whether the user may reach `path` as `mode` asks (access(2)'s R_OK, X_OK), through every
+// folder above it.
+bool UserMayReach(uid_t uid, gid_t gid, const std::string& path, int mode) {
+  return AsUser(uid, gid, gid, [&] { return access(path.c_str(), mode) == 0; });
+}
+
 std::string Owned(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   EXPECT_EQ(chown(path.c_str(), uid, gid), 0) << path;
   EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
@@ -90,13 +96,17 @@ class ServiceUser : public ::testing::Test {
     modems_ = dialout ? dialout->gr_gid : group_;
 
     ASSERT_EQ(chmod(top_.path().c_str(), 0755), 0);
+    ASSERT_TRUE(UserMayReach(service_, group_, top_.path(), X_OK))
+        << "the service's user cannot enter " << top_.path()
+        << ": a folder above it is closed to other users; point TMPDIR at one that is not";
+    ProgramsTheServiceReaches();
     // As the unit's StateDirectory and RuntimeDirectory make them, with the folders the engine
     // keeps in its data folder.
     for (const std::string& folder : {Data(), Data() + "Service", Data() + "Spool", Data() + "In", Runtime(), Xdg()}) {
       fs::create_directories(folder);
       Owned(folder, service_, group_, folder == Xdg() ? 0700 : 02770);
     }
-    ASSERT_TRUE(WriteBytes(top_ / "registry.ini", "[SOFTWARE\\Movra\\MovraFax]\nPath=" + std::string(KX_PROGRAM_DIR) +
+    ASSERT_TRUE(WriteBytes(top_ / "registry.ini", "[SOFTWARE\\Movra\\MovraFax]\nPath=" + programs_ +
                                                       "/\nDataPath=" + Data() + "\n"));
     ASSERT_TRUE(notify_.bound());
     ASSERT_EQ(chmod((top_ / "notify").c_str(), 0666), 0);
@@ -107,6 +117,29 @@ class ServiceUser : public ::testing::Test {
   void TearDown() override {
     if (engine_.Running()) engine_.End(3000);
     bench_.Kill();
+  }
+
+  // The engine and the libraries it loads, from the build when the service's user may run them
+  // there; else (a checkout in a folder only its owner may enter) copied beside the test's
+  // folders, where it may.
+  void ProgramsTheServiceReaches() {
+    programs_ = KX_PROGRAM_DIR;
+    engine_file_ = KX_ENGINE;
+    if (UserMayReach(service_, group_, engine_file_, X_OK)) return;
+    programs_ = top_ / "programs";
+    fs::create_directories(programs_);
+    ASSERT_EQ(chmod(programs_.c_str(), 0755), 0);
+    for (const auto& entry : fs::directory_iterator(KX_PROGRAM_DIR)) {
+      const std::string name = entry.path().filename();
+      const bool engines = name == fs::path(KX_ENGINE).filename() || name == "mailspool";
+      const bool library = name.starts_with("lib") && name.ends_with(".so");
+      if (entry.is_regular_file() && (engines || library || name.ends_with(".ini") || name.ends_with(".lng")))
+        fs::copy_file(entry.path(), programs_ + "/" + name);
+    }
+    engine_file_ = programs_ + "/" + fs::path(KX_ENGINE).filename().string();
+    // The build's run path names the folder the user cannot reach: the copies' folder comes first.
+    libraryPath_ = "LD_LIBRARY_PATH=" + programs_;
+    ASSERT_TRUE(UserMayReach(service_, group_, engine_file_, X_OK)) << engine_file_;
   }
 
   std::string Data() const { return top_ / "data/"; }
@@ -150,11 +183,12 @@ class ServiceUser : public ::testing::Test {
 
   // As the unit starts it: the service's user and group, the modems' group, no new privileges.
   void StartService() {
-    const std::vector<std::string> argv = {kSetpriv, "--reuid=" + std::to_string(service_),
-                                           "--regid=" + std::to_string(group_),
-                                           "--groups=" + std::to_string(group_) + "," + std::to_string(modems_),
-                                           "--no-new-privs", "/usr/bin/env", "XDG_RUNTIME_DIR=" + Xdg(),
-                                           KX_ENGINE, "/&service"};
+    std::vector<std::string> argv = {kSetpriv, "--reuid=" + std::to_string(service_),
+                                     "--regid=" + std::to_string(group_),
+                                     "--groups=" + std::to_string(group_) + "," + std::to_string(modems_),
+                                     "--no-new-privs", "/usr/bin/env", "XDG_RUNTIME_DIR=" + Xdg()};
+    if (!libraryPath_.empty()) argv.push_back(libraryPath_);
+    argv.insert(argv.end(), {engine_file_, "/&service"});
     ASSERT_EQ(engine_.Start(argv), 0);
     ASSERT_TRUE(notify_.WaitFor("READY=1", 60000)) << notify_.All() << Logs();
   }
@@ -171,6 +205,7 @@ class ServiceUser : public ::testing::Test {
   std::string Logs() const { return kxtest::EngineLogs(Data()); }
 
   TempFolder top_;
+  std::string programs_, engine_file_, libraryPath_;
   uid_t service_ = 0, member_ = 0;
   gid_t group_ = 0, modems_ = 0;
   ScopedEnv registry_{"KX_REGISTRY_FILE", top_ / "registry.ini"};

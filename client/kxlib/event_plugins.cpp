@@ -13,6 +13,7 @@
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
 #include "platform/binder/binder.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "platform/paths/trusted_files.h"
 #include "platform/process/process.h"
@@ -56,7 +57,8 @@ std::string WriteRecordFile(const std::string& dataPath, const TSessionRecord& r
 
 void AppendErrorLine(const std::string& logFile, const std::string& libraryPath, const std::string& message) {
   std::ofstream log(logFile, std::ios::binary | std::ios::app);
-  if (log) log << "Error in \"" << libraryPath << "\": " << message << "\r\n";
+  // In the code page of the suite's files; the texts, a system's error among them, are UTF-8.
+  if (log) log << platform::Utf8ToCp1251("Error in \"" + libraryPath + "\": " + message) << "\r\n";
 }
 
 }  // namespace

@@ -18,7 +18,14 @@ enum class TCloseResult {
     kEndProgram,  // the user chose to break off: the caller ends
 };
 
-TCloseResult CloseSuitePrograms(const std::string& productName, const std::function<void()>& repaint);
+// Who asks: the setup wizard or the uninstaller, each in its own words.
+enum class TCloser { kSetup, kUninstall };
+
+TCloseResult CloseSuitePrograms(const std::string& productName, const std::function<void()>& repaint,
+                                TCloser closer = TCloser::kSetup);
+
+// The suite's programs this user runs, apart from this process ("kxmanager (process 4711)").
+std::vector<std::string> OwnSuitePrograms();
 
 // The suite's programs that other users run ("phonedesk (anna)"): the message cannot reach them;
 // they keep their old files until they start again.

@@ -27,11 +27,15 @@ bool IsHelperAction(std::string_view action) {
     return false;
 }
 
+std::string RefusalText(int exit) {
+    if (exit == -1) return Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), "pkexec");
+    if (exit == kNotAuthorised || exit == kDismissed)
+        return Text("Для этого действия нужны права администратора: оно не выполнено.", "cNoAdminRights", "[setup]");
+    return {};
+}
+
 bool SayIfRefused(int exit) {
-    std::string text;
-    if (exit == -1) text = Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), "pkexec");
-    else if (exit == kNotAuthorised || exit == kDismissed)
-        text = Text("Для этого действия нужны права администратора: оно не выполнено.", "cNoAdminRights", "[setup]");
+    const std::string text = RefusalText(exit);
     if (text.empty()) return false;
     ShowMessageBox(text, kBoxError, kButtonsOk);
     return true;

@@ -31,6 +31,8 @@ private:
 // A run that pkexec could not start (-1) or that the user was not allowed or did not confirm:
 // said in an error box; true then.
 bool SayIfRefused(int exit);
+// The same run's text ("" for a run that pkexec started and the user confirmed).
+std::string RefusalText(int exit);
 
 // Whether the wizards may ask for the action.
 bool IsHelperAction(std::string_view action);

@@ -53,6 +53,7 @@ inline constexpr std::string_view kLineDeleteFailed = "delete-failed";
 inline constexpr std::string_view kLineLeft = "left";                // a log entry outside the known places
 inline constexpr std::string_view kLineFolder = "folder";            // a folder removed
 inline constexpr std::string_view kLineStage = "stage";              // a step of an action begins: its name
+inline constexpr std::string_view kLinePackaged = "packaged";        // a file of an installed package, left alone
 
 struct THelperLine {
     std::string kind;

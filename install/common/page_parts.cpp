@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -78,6 +79,15 @@ QLabel* PageText(const QString& text, QWidget* parent, const char* objectName) {
     return label;
 }
 
+QPlainTextEdit* ReportMemo(const std::vector<std::string>& lines, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName("ReportMemo");
+    memo->setReadOnly(true);
+    for (const std::string& line : lines) memo->appendPlainText(QString::fromStdString(line));
+    memo->setVisible(!lines.empty());
+    return memo;
+}
+
 TFileTypeRows::TFileTypeRows(uint8_t choices, uint32_t versionCode, bool client, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +139,7 @@ void TFileTypeRows::NoneBtnClick() {
 TLinkBoxes::TLinkBoxes(uint8_t choices, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    AddLinkToStartCBx = new QCheckBox(QText("Добавить группу программ в меню \"Пуск\"", "cAddInStart", "[setup]"), this);
+    AddLinkToStartCBx = new QCheckBox(QText("Добавить группу программ в меню приложений", "cAddInStart", "[setup]"), this);
     AddLinkToStartCBx->setObjectName("AddLinkToStartCBx");
     AddLinkToDeskTopCBx = new QCheckBox(QText("Добавить ярлык на Рабочий стол", "cAddDesktop", "[setup]"), this);
     AddLinkToDeskTopCBx->setObjectName("AddLinkToDeskTopCBx");

@@ -9,8 +9,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "install/common/file_types.h"
+
+class QPlainTextEdit;
 
 class QCheckBox;
 class QLabel;
@@ -40,6 +43,8 @@ protected:
 // The title label of a page (Label1) and its comment.
 QLabel* PageTitle(const QString& text, QWidget* parent);
 QLabel* PageText(const QString& text, QWidget* parent, const char* objectName);
+// The report of a run on the last page ("ReportMemo"), one line a step; hidden when empty.
+QPlainTextEdit* ReportMemo(const std::vector<std::string>& lines, QWidget* parent);
 
 // A caption broken into lines at blanks so that each fits `width` pixels in `font` (radio buttons
 // and check boxes do not wrap their own).

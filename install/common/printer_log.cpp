@@ -1,5 +1,6 @@
 #include "install/common/printer_log.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdio>
@@ -10,10 +11,18 @@
 
 namespace kxinstall {
 
+std::string PrinterLogFolder(const std::string& dataLogs, const std::string& programFolder) {
+    if (!dataLogs.empty()) return dataLogs;
+    return programFolder == kPackageProgramFolder ? kSystemLogFolder : programFolder;
+}
+
 std::string PrinterLogFile() {
     kx::InitSuitePaths();
     const std::string logs = kx::DataPath + std::string(platform::kLogsFolderName) + "/";
-    return (kx::IsDirectory(logs) ? logs : kx::ProgramPath) + "kxprtstp.log";
+    const std::string folder = PrinterLogFolder(kx::IsDirectory(logs) ? logs : "", kx::ProgramPath);
+    // Readable by the administrators' group only: it names users' files and printers.
+    if (folder == kSystemLogFolder) mkdir(kSystemLogFolder, 0750);
+    return folder + "kxprtstp.log";
 }
 
 void WritePrinterLog(const std::string& text) {

@@ -77,8 +77,6 @@ std::vector<std::string> LoggedMenuFiles(const kxinstall::TInstallLog& log) {
     return directories;
 }
 
-namespace {
-
 std::vector<std::string> SystemDataFolders() {
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
@@ -88,6 +86,8 @@ std::vector<std::string> SystemDataFolders() {
         if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
     return folders;
 }
+
+namespace {
 
 // Takes `entries` out of the values of a defaults.list; a type left without any loses its line, a
 // file left without any type goes.
@@ -130,6 +130,19 @@ int UninstallMenuFiles(const std::vector<std::string>& files) {
     const int code = RunTool(argv);
     for (const std::string& folder : SystemDataFolders()) RemoveDefaults(folder + "/applications/defaults.list", entries);
     return code;
+}
+
+std::string OwningPackage(const std::string& path) {
+    platform::CommandOutput output;
+    if (platform::RunCommand({"dpkg-query", "-S", path}, &output, kToolLimitMs) != 0) return {};
+    // "package[, package]: path" for each match; a path of the search's own is taken as it stands.
+    std::istringstream lines(output.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos && line.substr(colon + 2) == path && !line.starts_with("diversion "))
+            return line.substr(0, colon);
+    }
+    return {};
 }
 
 std::string FolderOf(std::string_view path) {

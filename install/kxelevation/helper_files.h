@@ -39,6 +39,12 @@ std::vector<std::string> LoggedMenuFiles(const kxinstall::TInstallLog& log);
 
 std::string FolderOf(std::string_view path);
 
+// The system's data folders (XDG_DATA_DIRS, else /usr/local/share and /usr/share).
+std::vector<std::string> SystemDataFolders();
+
+// The installed package that owns `path` as dpkg records it (dpkg-query -S), or "" for none.
+std::string OwningPackage(const std::string& path);
+
 // xdg-desktop-menu uninstall of the menu files the log names (it takes their file names), and
 // the system defaults it set for their types when they had none (defaults.list of the system's
 // data folders) taken away again.

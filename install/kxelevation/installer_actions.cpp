@@ -171,9 +171,16 @@ int InstallMenus(const std::string& prefix, const std::string& group) {
             ok = WriteSystemFile(submenus.back(), text, &log) && ok;
         }
     }
-    // The folder xdg-desktop-menu merges menus from, made here so that the uninstall knows it.
+    // The folders xdg-desktop-menu puts the menu's files in, where the menu reads them whatever the
+    // prefix: the merged menus of the system's configuration, and the entries and the groups of
+    // the first system data folder (a system without a desktop may have none of them). Made here,
+    // so that the uninstall knows them.
     const std::string merged = kxinstall::MergedMenusFolder();
     if (!ok || !MakeFolders(merged, &log, FolderOf(merged))) return THelperExit::kHelperFailed;
+    if (const std::vector<std::string> data = SystemDataFolders(); !data.empty()) {
+        for (const char* kind : {"applications", "desktop-directories"})
+            if (!MakeFolders(data.front() + "/" + kind, &log, data.front() + "/" + kind)) return THelperExit::kHelperFailed;
+    }
     std::vector<std::string> argv = {"xdg-desktop-menu", "install", "--mode", "system", "--novendor"};
     argv.insert(argv.end(), submenus.begin(), submenus.end());
     argv.insert(argv.end(), entries.begin(), entries.end());

@@ -236,8 +236,19 @@ bool CheckArguments(const Action& action, const Arguments& arguments) {
     } else {
         ok = kxinstall::CheckPrefix(prefix, &why);
     }
-    if (!ok) std::fprintf(stderr, "kxelevation: %s: refused: %s\n", action.name, why.c_str());
-    return ok;
+    if (!ok) {
+        std::fprintf(stderr, "kxelevation: %s: refused: %s\n", action.name, why.c_str());
+        return false;
+    }
+    // What an install writes outside the prefix must not be an installed package's (the suite's
+    // own Debian package among them): a package's files are its manager's to change.
+    const bool writes = name == kxinstall::kActionSetup || name == kxinstall::kActionSystemFiles ||
+                        name == kxinstall::kActionMenusInstall || name == kxinstall::kActionTypesInstall;
+    if (writes && !kxelevation::NoPackageOwnsItsFiles(name == kxinstall::kActionSetup ? arguments[1] : arguments[0])) {
+        std::fprintf(stderr, "kxelevation: %s: refused: files it would write belong to an installed package\n", action.name);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -44,6 +45,10 @@ TPlaces KnownPlaces(const std::string& prefix) {
         places.folders.push_back(folder);
     }
     places.folders.push_back(kxinstall::MergedMenusFolder());
+    if (const std::vector<std::string> data = SystemDataFolders(); !data.empty()) {
+        places.folders.push_back(data.front() + "/applications");
+        places.folders.push_back(data.front() + "/desktop-directories");
+    }
     places.folders.push_back(FolderOf(kxinstall::MergedMenusFolder()));
     places.folders.push_back(FolderOf(kxinstall::SystemRegistryFile()));
     places.folders.push_back(platform::ServiceDataFolder());
@@ -54,14 +59,32 @@ bool Listed(const std::vector<std::string>& list, const std::string& path) {
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
-// Undoes one kind of registration with `tool` for the entries below the prefix; the others are
-// reported. True when nothing is left.
+// The file of a registration under its name in a system data folder (`kind` "applications",
+// "desktop-directories" or "mime/packages") that a package owns, or "".
+std::string PackagedNamesake(const std::string& kind, const std::string& file) {
+    const std::string name = file.substr(file.rfind('/') + 1);
+    for (const std::string& folder : SystemDataFolders())
+        if (const std::string path = folder + "/" + kind + "/" + name; !OwningPackage(path).empty()) return path;
+    return {};
+}
+
+std::string RegistrationKind(const char* section, const std::string& key) {
+    if (std::string_view(section) == "mime") return "mime/packages";
+    return key.ends_with(".directory") ? "desktop-directories" : "applications";
+}
+
+// Undoes one kind of registration with `tool` for the entries below the prefix; the others, and
+// those whose tool would take a package's file of the same name with them, are reported. True when
+// nothing is left.
 bool Unregister(kxinstall::TInstallLog& log, const char* section,
                 const std::function<int(const std::vector<std::string>&)>& tool, const std::vector<std::string>& keys,
                 const TPlaces& places) {
     std::vector<std::string> ours;
     for (const std::string& key : keys) {
-        if (IsInside(key, places.prefix)) {
+        if (const std::string packaged = PackagedNamesake(RegistrationKind(section, key), key); !packaged.empty()) {
+            Say(kxinstall::kLinePackaged, packaged);
+            log.LogDeleteKey(section, key);
+        } else if (IsInside(key, places.prefix)) {
             ours.push_back(key);
         } else {
             Say(kxinstall::kLineLeft, key);
@@ -91,6 +114,13 @@ void RemoveFolderIfEmpty(const std::string& folder) {
     if (rmdir(folder.c_str()) == 0) Say(kxinstall::kLineFolder, folder);
 }
 
+void RemoveCacheOfNoEntries(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename() != "mimeinfo.cache") return;
+    unlink((folder + "/mimeinfo.cache").c_str());
+}
+
 // Every empty folder of the prefix, deepest first, and the prefix itself.
 void RemoveEmptyFolders(const std::string& prefix) {
     std::vector<std::string> folders;
@@ -106,6 +136,29 @@ void RemoveEmptyFolders(const std::string& prefix) {
 }
 
 }  // namespace
+
+std::vector<std::string> SystemFilesOf(const std::string& prefix) {
+    std::vector<std::string> files = KnownPlaces(prefix).files;
+    for (const std::string& folder : SystemDataFolders()) {
+        for (const kxinstall::TPrefixFile& file : kxinstall::PrefixFiles())
+            if (file.kind == kxinstall::kPrefixFileMenu) files.push_back(folder + "/applications/" + file.name);
+        files.push_back(folder + "/" + std::string(kxinstall::kMimePackage.substr(std::string_view("share/").size())));
+    }
+    return files;
+}
+
+bool NoPackageOwnsItsFiles(const std::string& prefix) {
+    bool none = true;
+    for (const std::string& path : SystemFilesOf(prefix)) {
+        const std::string package = OwningPackage(path);
+        if (package.empty()) continue;
+        Say(kxinstall::kLinePackaged, path);
+        std::printf("kxelevation: %s belongs to the package %s: it is not written over\n", path.c_str(), package.c_str());
+        none = false;
+    }
+    std::fflush(stdout);
+    return none;
+}
 
 int Uninstall(const std::string& prefix, bool all) {
     const TPlaces places = KnownPlaces(prefix);
@@ -128,6 +181,9 @@ int Uninstall(const std::string& prefix, bool all) {
         struct stat st {};
         if (!IsInside(path, prefix) && !Listed(places.files, path)) {
             Say(kxinstall::kLineLeft, path);
+        } else if (!IsInside(path, prefix) && !OwningPackage(path).empty()) {
+            // Written over by an older install, the package's file is the package's to remove.
+            Say(kxinstall::kLinePackaged, path);
         } else if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || unlink(path.c_str()) != 0)) {
             Say(kxinstall::kLineDeleteFailed, path);
             done = false;
@@ -144,8 +200,13 @@ int Uninstall(const std::string& prefix, bool all) {
     if (!done) return THelperExit::kHelperFailed;
     // Every entry is done: the log goes, and then the folders it kept from being empty.
     log.Remove();
-    for (const auto& [folder, made] : folders)
-        if (IsInside(folder, prefix) || (made && Listed(places.folders, folder))) RemoveFolderIfEmpty(folder);
+    for (const auto& [folder, made] : folders) {
+        if (!IsInside(folder, prefix) && !(made && Listed(places.folders, folder))) continue;
+        // The desktop's cache of the entries' types, made in the entries' folder the install
+        // made, describes entries no more once the last is gone.
+        if (std::filesystem::path(folder).filename() == "applications") RemoveCacheOfNoEntries(folder);
+        RemoveFolderIfEmpty(folder);
+    }
     if (all) RemoveEmptyFolders(prefix);
     return THelperExit::kHelperDone;
 }

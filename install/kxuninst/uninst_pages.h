@@ -9,6 +9,8 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 
+class QPlainTextEdit;
+
 namespace kxuninst {
 
 inline constexpr int kPageWidth = 336;
@@ -57,13 +59,23 @@ public:
 };
 
 // The uninstall done; the repair done.
+// The last page's comment: `done` with the product's name, or, after a run that failed, `failed`
+// with the product's name and the step that failed.
+QString LastPageText(const TUninstState& state, const std::string& done, const std::string& failed);
+
 class TFrame3a : public TUninstPage {
 public:
     TFrame3a(TUninstState& state, QWidget* parent);
+
+    // What the run did or failed to do.
+    QPlainTextEdit* ReportMemo = nullptr;
 };
 class TFrame3b : public TUninstPage {
 public:
     TFrame3b(TUninstState& state, QWidget* parent);
+
+    // What the run did or failed to do.
+    QPlainTextEdit* ReportMemo = nullptr;
 };
 
 // The file types to register again.

@@ -21,7 +21,36 @@ namespace {
 using kxinstall::QText;
 using kxinstall::Text;
 
-void Error(const std::string& text) { kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk); }
+// An error: in a box, as it happens, and on the last page.
+void Error(TUninstState& state, const std::string& text) {
+    state.runReport.push_back(text);
+    kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk);
+}
+
+TRunEnd Failed(TUninstState& state, kxinstall::TCopyFilesForm& form, std::string_view step, const std::string& why) {
+    state.runFailure = std::string(step) + ": " + why;
+    form.mayClose = true;
+    return TRunEnd::kFailed;
+}
+
+// The helper's lines that say what it did beside its files: its own words and a package's files
+// it left.
+void ReportHelperLine(TUninstState& state, const kxinstall::THelperLine& line) {
+    if (line.kind == "kxelevation:") {
+        state.runReport.push_back("kxelevation: " + line.path);
+    } else if (line.kind == kxinstall::kLinePackaged) {
+        state.runReport.push_back(kxinstall::Format(
+            kxinstall::Text("Файл %s принадлежит установленному пакету и оставлен", "cPackagedLeft", "[uninstall]"), line.path));
+    }
+}
+
+// Why a helper's run was not done at all, which ends the run: "" when it ran. A run that did
+// only part of its work goes on; its lines said what failed.
+std::string HelperFailure(int exit) {
+    if (std::string refused = kxinstall::RefusalText(exit); !refused.empty()) return refused;
+    if (exit != kxinstall::kHelperRefused && exit != kxinstall::kHelperUsage) return {};
+    return kxinstall::Text("Программа удаления не смогла выполнить это действие", "cHelperFailed", "[uninstall]");
+}
 
 void StartForm(kxinstall::TCopyFilesForm& form, const QString& caption) {
     form.mayClose = false;
@@ -49,7 +78,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
     using namespace kxinstall;
     StartForm(form, QText("Удаление", "cDeleteFiles", "[uninstall]"));
     Status(form, "Завершение работы приложений MovraFax/Movra4Net", "cCloseAppCap", "[setup]");
-    if (CloseSuitePrograms(state.productName, [&] { form.Repaint(); }) == TCloseResult::kEndProgram)
+    if (CloseSuitePrograms(state.productName, [&] { form.Repaint(); }, TCloser::kUninstall) == TCloseResult::kEndProgram)
         return TRunEnd::kEndProgram;
 
     const TInstallLog root(state.rootLog(), state.programFolder);
@@ -64,7 +93,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
                                   if (line.kind == kLineStage && line.path == kActionPrinterDelete) {
                                       Status(form, "Удаление \"виртуального принтера\"", "cPrinterDelete", "[uninstall]");
                                   } else if (line.kind == kLineStage && line.path != kActionServiceRemove) {
-                                      Status(form, "Удаление информации из системного реестра", "cDeleteRegInfo",
+                                      Status(form, "Удаление файлов и регистраций программы", "cDeleteRegInfo",
                                              "[uninstall]");
                                       form.Image->hide();
                                       form.Label3->show();
@@ -74,12 +103,16 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
                                   } else if (line.kind == kLineFolder) {
                                       Step(form, deleteDir, line.path);
                                   } else if (line.kind == kLineDeleteFailed) {
-                                      Error(Format(Text("Невозможно удалить файл %s", "cDelError", "[uninstall]"), line.path));
+                                      Error(state, Format(Text("Невозможно удалить файл %s", "cDelError", "[uninstall]"), line.path));
                                   } else if (line.kind == kLineLeft) {
                                       left->push_back(line.path);
+                                  } else {
+                                      ReportHelperLine(state, line);
                                   }
                               });
-    if (kxinstall::SayIfRefused(exit)) return TRunEnd::kEndProgram;
+    // The user's part stays while the system's is not undone, so that the uninstall can be run again.
+    if (const std::string why = HelperFailure(exit); !why.empty())
+        return Failed(state, form, Text("Удаление", "cDeleteFiles", "[uninstall]") + " (" + state.prefix + ")", why);
 
     // The user's part.
     form.Image->hide();
@@ -88,7 +121,7 @@ TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::
     for (const TUserRemoval& removal : UninstallUserPart(user, state.dataFolder, state.deleteAll,
                                                          [&](const std::string& path) { Step(form, deleteFile, path); })) {
         if (removal.left) left->push_back(removal.path);
-        else if (!removal.deleted) Error(Format(Text("Невозможно удалить файл %s", "cDelError", "[uninstall]"), removal.path));
+        else if (!removal.deleted) Error(state, Format(Text("Невозможно удалить файл %s", "cDelError", "[uninstall]"), removal.path));
     }
     form.mayClose = true;
     return TRunEnd::kFinished;
@@ -102,18 +135,22 @@ TRunEnd RunRepair(TUninstState& state, kxinstall::TCopyFilesForm& form) {
     const TElevatedHelper helper(state.programFolder);
     // The suite's key names this install again, as a repair leaves it.
     const platform::IniFile registry(SystemRegistryFile());
-    if (NormalPath(registry.ReadString(platform::kMovraFaxKey, "Path", "")) != state.programFolder &&
-        kxinstall::SayIfRefused(helper.Run(kActionRegistry, {state.prefix})))
-        return TRunEnd::kEndProgram;
+    const auto report = [&](const THelperLine& line) { ReportHelperLine(state, line); };
+    if (NormalPath(registry.ReadString(platform::kMovraFaxKey, "Path", "")) != state.programFolder) {
+        if (const std::string why = HelperFailure(helper.Run(kActionRegistry, {state.prefix}, report)); !why.empty())
+            return Failed(state, form, Text("Восстановление", "cRepairFiles", "[uninstall]"), why);
+    }
     if (state.repairChoices & kRepairTypes) {
         Status(form, "Восстановление ассоциаций", "cRepairAssociation", "[uninstall]");
-        if (kxinstall::SayIfRefused(helper.Run(kActionTypesInstall, {state.prefix}))) return TRunEnd::kEndProgram;
+        if (const std::string why = HelperFailure(helper.Run(kActionTypesInstall, {state.prefix}, report)); !why.empty())
+            return Failed(state, form, Text("Восстановление ассоциаций", "cRepairAssociation", "[uninstall]"), why);
         SetDefaultPrograms(state.prefix, state.associationChoices, state.versionCode, state.client, user);
     }
     if (state.repairChoices & kRepairLinks) {
         if (state.linkChoices) Status(form, "Создание ярлыков", "cLinkCreate", "[setup]");
         const std::string group = (state.linkChoices & kLinkGroup) ? state.groupName : std::string(kNoGroup);
-        if (kxinstall::SayIfRefused(helper.Run(kActionMenusInstall, {state.prefix, group}))) return TRunEnd::kEndProgram;
+        if (const std::string why = HelperFailure(helper.Run(kActionMenusInstall, {state.prefix, group}, report)); !why.empty())
+            return Failed(state, form, Text("Создание ярлыков", "cLinkCreate", "[setup]"), why);
         if (state.linkChoices & kLinkDesktop) InstallDesktopCopy(state.prefix, user);
     }
     if (state.repairChoices & kRepairSettings) {

@@ -14,7 +14,11 @@ class TCopyFilesForm;
 
 namespace kxuninst {
 
-enum class TRunEnd { kFinished, kEndProgram };
+enum class TRunEnd {
+    kFinished,
+    kEndProgram,  // the user chose to end
+    kFailed,      // the last page says which step failed and why
+};
 
 // The entries of the install logs outside the places the uninstaller knows, left as they were.
 TRunEnd RunUninstall(TUninstState& state, kxinstall::TCopyFilesForm& form, std::vector<std::string>* left);

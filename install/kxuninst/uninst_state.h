@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace kxuninst {
 
@@ -44,6 +45,11 @@ struct TUninstState {
     std::string version;
     uint32_t versionCode = 0;
     bool voice = false, noSchedule = false, network = false;
+
+    // What the run did, for the last page: its errors and the helper's words, and, when it ended
+    // early, the step and why.
+    std::vector<std::string> runReport;
+    std::string runFailure;
 
     std::string rootLog() const { return programFolder + "/install.ini"; }
 };

@@ -70,10 +70,11 @@ void TWizardDlg::ShowUninstallStep() {
                 if (!left_.empty()) {
                     std::string list;
                     for (const std::string& path : left_) list += "\n" + path;
-                    kxinstall::ShowMessageBox(
+                    const std::string text =
                         Text("Журнал установки называет файлы вне известных программе удаления папок; они не удалены:",
-                             "cLeftEntries", "[uninstall]") + list,
-                        kxinstall::kBoxInformation, kxinstall::kButtonsOk);
+                             "cLeftEntries", "[uninstall]") + list;
+                    state_.runReport.push_back(text);
+                    kxinstall::ShowMessageBox(text, kxinstall::kBoxInformation, kxinstall::kButtonsOk);
                 }
                 Finished();
                 ShowPage(new TFrame3a(state_, this));

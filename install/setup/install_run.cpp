@@ -8,6 +8,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cstring>
 
 #include "client/common/message_dialogs.h"
 #include "install/common/close_programs.h"
@@ -28,9 +29,9 @@ namespace {
 using kxinstall::QText;
 using kxinstall::Text;
 
-void Error(const std::string& text) { kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk); }
-
-void LoadError(const std::string& name) { Error(kxinstall::Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), name)); }
+std::string LoadErrorText(const std::string& name) {
+    return kxinstall::Format(Text("Ошибка при загрузке %s", "msgLoadError", "[common]"), name);
+}
 
 class TInstallRun {
 public:
@@ -45,6 +46,10 @@ private:
     void CopyView(bool copying);
     void OnHelperLine(const kxinstall::THelperLine& line);
     void Advance(int64_t bytes);
+    // An error: in a box, as it happens, and on the finish page.
+    void Error(const std::string& text);
+    // The end of an install that cannot go on: the step and why, for the finish page.
+    TRunEnd Failed(std::string_view step, const std::string& why);
     // A helper's run that pkexec refused, or could not start: told, and the installer ends.
     bool GrantDataFolder();
 
@@ -52,7 +57,20 @@ private:
     kxinstall::TCopyFilesForm& form_;
     kxinstall::TInstallLog log_;
     int64_t copied_ = 0;
+    std::vector<std::string> packaged_;
+    std::string grantError_;  // files of an installed package the helper would not write over
 };
+
+void TInstallRun::Error(const std::string& text) {
+    state_.runReport.push_back(text);
+    kxinstall::ShowMessageBox(text, kxinstall::kBoxError, kxinstall::kButtonsOk);
+}
+
+TRunEnd TInstallRun::Failed(std::string_view step, const std::string& why) {
+    state_.runFailure = std::string(step) + ": " + why;
+    form_.mayClose = true;
+    return TRunEnd::kFailed;
+}
 
 void TInstallRun::CopyView(bool copying) {
     form_.Image->setVisible(!copying);
@@ -90,6 +108,11 @@ void TInstallRun::OnHelperLine(const kxinstall::THelperLine& line) {
         Error(Text("Ошибка при копировании файла", "cErrorCopyFile", "[setup]") + " " + line.path);
     } else if (line.kind == kLineMissing) {
         Error(Format(Text("Файл %s не найден", "msgFileNotFound", "[movrafax]"), line.path));
+    } else if (line.kind == kLinePackaged) {
+        packaged_.push_back(line.path);
+    } else if (line.kind == "kxelevation:") {
+        // The helper's own words: what it did or failed to do.
+        state_.runReport.push_back("kxelevation: " + line.path);
     }
 }
 
@@ -99,12 +122,12 @@ bool TInstallRun::GrantDataFolder() {
     using DisableVirtualizeFn = void(const char* key);
     platform::SharedLibrary printer;
     if (!printer.Load(state_.setupFolder + "/" + platform::SharedLibraryFileName("kxprtstp"))) {
-        LoadError("kxprtstp");
+        grantError_ = LoadErrorText("kxprtstp");
         return false;
     }
     auto* grant = printer.Bind<GrantPermissionsFn>("GrantPermissions");
     if (!grant) {
-        LoadError("GrantPermissions");
+        grantError_ = LoadErrorText("GrantPermissions");
         return false;
     }
     if (auto* disable = printer.Bind<DisableVirtualizeFn>("DisableVirtualize")) disable("HKLM\\SOFTWARE\\Movra\\MovraFax");
@@ -121,10 +144,10 @@ TRunEnd TInstallRun::Run() {
 
     // The user's part first: the data folder with its folders and the user's install log.
     int error = 0;
-    if (!MakeUserFolder(state_.dataFolder) || !log_.Create(&error)) {
-        Error(Text("Не создать файл", "ErCreate", "[movrafax]") + ": install.ini");
-        return TRunEnd::kEndProgram;
-    }
+    if (!MakeUserFolder(state_.dataFolder) || !log_.Create(&error))
+        return Failed(Text("Создание папок", "cFolderCreate", "[setup]"),
+                      Text("Не создать файл", "ErCreate", "[movrafax]") + ": " + log_.path() +
+                          (error ? std::string(" (") + std::strerror(error) + ")" : std::string()));
     CreateDataFolders(state_.script(), state_.dataFolder, log_);
     if (!state_.updateMode) RemoveOldShortcuts(log_);
 
@@ -138,7 +161,7 @@ TRunEnd TInstallRun::Run() {
     log_.LogStart();
     log_.LogString("main", "version", state_.main.productName);
     log_.LogString("main", "rootfolder", state_.prefix);
-    if (!GrantDataFolder()) return TRunEnd::kEndProgram;
+    if (!GrantDataFolder()) return Failed(Text("Создание папок", "cFolderCreate", "[setup]"), grantError_);
 
     Status("Создание папок", "cFolderCreate", "[setup]");
     form_.ProgressBar->setRange(0, 1000);
@@ -147,11 +170,19 @@ TRunEnd TInstallRun::Run() {
     const int setup = TElevatedHelper(state_.setupFolder)
                           .Run(kActionSetup, {state_.setupFolder, state_.prefix, group},
                                [this](const THelperLine& line) { OnHelperLine(line); });
-    if (kxinstall::SayIfRefused(setup)) return TRunEnd::kEndProgram;
-    if (access((state_.programFolder() + "/install.ini").c_str(), F_OK) != 0) {
-        Error(Text("Не создать файл", "ErCreate", "[movrafax]") + ": install.ini");
-        return TRunEnd::kEndProgram;
+    const std::string copying = Text("Копирование файлов", "cCopyFiles", "[setup]") + " (" + state_.prefix + ")";
+    if (const std::string refused = RefusalText(setup); !refused.empty()) return Failed(copying, refused);
+    if (setup == kHelperRefused && !packaged_.empty()) {
+        std::string files;
+        for (const std::string& path : packaged_) files += "\n" + path;
+        return Failed(copying, Text("Эти файлы принадлежат установленному пакету; программа установки их не заменяет. "
+                                    "Удалите пакет (apt remove movrafax) или пользуйтесь им:",
+                                    "cPackagedFiles", "[setup]") + files);
     }
+    if (setup == kHelperRefused || setup == kHelperUsage)
+        return Failed(copying, Text("Программа установки отказалась выполнить это действие", "cHelperRefused", "[setup]"));
+    if (access((state_.programFolder() + "/install.ini").c_str(), F_OK) != 0)
+        return Failed(copying, Text("Не создать файл", "ErCreate", "[movrafax]") + ": " + state_.programFolder() + "/install.ini");
     const platform::IniFile registry(SystemRegistryFile());
     if (NormalPath(registry.ReadString(platform::kMovraFaxKey, "Path", "")) != state_.programFolder())
         Error(Text("Hедостаточно пpав для записи в системный pеестp Windows", "mesErReg", "[movrafax]"));
@@ -186,9 +217,16 @@ TRunEnd TInstallRun::Run() {
     form_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
     form_.show();
     const TElevatedHelper installed(state_.programFolder());
-    const int printer = installed.Run(kActionPrinterInstall, {});
-    if (!kxinstall::SayIfRefused(printer) && service)
-        kxinstall::SayIfRefused(installed.Run(serviceAtBoot ? kActionServiceInstallAuto : kActionServiceInstall, {}));
+    const auto report = [this](const THelperLine& line) { OnHelperLine(line); };
+    const int printer = installed.Run(kActionPrinterInstall, {}, report);
+    // Neither ends the install: the finish page says what they did.
+    if (const std::string refused = RefusalText(printer); !refused.empty()) {
+        state_.runReport.push_back(Text("Установка \"виртуального принтера\"", "cPrinterInstall", "[setup]") + ": " + refused);
+    } else if (service) {
+        const std::string serviceRefused =
+            RefusalText(installed.Run(serviceAtBoot ? kActionServiceInstallAuto : kActionServiceInstall, {}, report));
+        if (!serviceRefused.empty()) state_.runReport.push_back(std::string(kEngineService) + ": " + serviceRefused);
+    }
     form_.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QApplication::restoreOverrideCursor();
 

@@ -14,7 +14,8 @@ namespace kxsetup {
 
 enum class TRunEnd {
     kFinished,    // the finish page follows
-    kEndProgram,  // the installer ends now
+    kEndProgram,  // the installer ends now (the user chose to)
+    kFailed,      // the finish page says which step failed and why
 };
 
 TRunEnd RunInstall(TSetupState& state, kxinstall::TCopyFilesForm& form);

@@ -133,6 +133,8 @@ public:
     QLabel* Label6 = nullptr;
     QCheckBox* RunProgCBx = nullptr;
     QCheckBox* RunProgGroupCBx = nullptr;
+    // What the install did or failed to do (the run's report).
+    QPlainTextEdit* ReportMemo = nullptr;
 };
 
 }  // namespace kxsetup

@@ -51,6 +51,10 @@ struct TSetupState {
     std::string groupName;
     uint8_t associationChoices = 0x7F;
     uint8_t finishChoices = kFinishOpenGroup | kFinishStartProgram;
+    // What the install did, for the finish page: a line for each step that failed or said more
+    // than that it was done, and, when it ended early, the step and why.
+    std::vector<std::string> runReport;
+    std::string runFailure;
 
     std::string script() const;
     std::string programFolder() const;

@@ -98,6 +98,8 @@ void TWizardDlg::ShowStep() {
                 EndInstaller();
                 return;
             }
+            // A failed install ends on the finish page too, which says what failed; it only closes.
+            if (end == TRunEnd::kFailed) state_.finishChoices = 0;
             BackBtn->setEnabled(false);
             CancelBtn->hide();
             NextBtn->setEnabled(true);

@@ -501,13 +501,7 @@ void TParamDialog::ApplyBtnClick() {
   if (relabel) SetAllParam();
 }
 
-void TParamDialog::LogAndShowError(const std::string& text) {
-  {
-    std::ofstream log(kx::DataPath + "error.log", std::ios::app | std::ios::binary);
-    if (log) log << text << "\r\n";
-  }
-  kx::ShowErrorMsg(text);
-}
+void TParamDialog::LogAndShowError(const std::string& text) { movrafax::LogAndShowError(text); }
 
 void TParamDialog::WriteCloseKeys() {
   try {

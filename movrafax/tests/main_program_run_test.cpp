@@ -87,7 +87,7 @@ TEST_F(MainProgramRun, HelpPrintsTheSwitchesAndStartsNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(output.rfind("Usage: movrafax", 0), 0u) << output;
-    for (const char* name : {"/SA", "/T:NUMBER", "/F:FILE", "/AUTO", "/RINGS:K", "/U2"})
+    for (const char* name : {"/SA", "/T:NUMBER", "/F:FILE", "/AUTO", "/RINGS:N", "/U["})
       EXPECT_NE(output.find(name), std::string::npos) << name;
   }
   EXPECT_TRUE(OurEngines().empty());

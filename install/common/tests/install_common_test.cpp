@@ -14,6 +14,7 @@
 #include "install/common/install_log.h"
 #include "install/common/install_places.h"
 #include "install/common/prefix_files.h"
+#include "install/common/printer_log.h"
 #include "install/common/setup_script.h"
 #include "install/common/user_files.h"
 #include "platform/codepage/codepage.h"
@@ -123,6 +124,21 @@ TEST(HelperProtocol, LinesReadBackAsWritten) {
     EXPECT_EQ(left.bytes, -1);
     EXPECT_EQ(left.path, "/etc/x");
     EXPECT_EQ(ParseHelperLine("kxelevation: add the fax printer: done").kind, "kxelevation:");
+}
+
+// The package's program folder belongs to dpkg: the printer's log goes where a purge finds it.
+TEST(PrinterLog, TheUsersLogsElseTheSystemsLogFolderForThePackageElseTheProgramFolder) {
+    const struct {
+        const char* dataLogs;
+        const char* program;
+        const char* folder;
+    } cases[] = {
+        {"/home/u/.local/share/movrafax/Logs/", "/usr/lib/movrafax/", "/home/u/.local/share/movrafax/Logs/"},
+        {"", "/usr/lib/movrafax/", "/var/log/movrafax/"},
+        {"", "/opt/movrafax/lib/movrafax/", "/opt/movrafax/lib/movrafax/"},
+        {"", "/usr/local/lib/movrafax/", "/usr/local/lib/movrafax/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kxinstall::PrinterLogFolder(c.dataLogs, c.program), c.folder) << c.program;
 }
 
 TEST(PrefixFiles, TemplatesTakeThePrefixAndNameTheirTypes) {

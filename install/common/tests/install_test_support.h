@@ -39,7 +39,7 @@ inline void Write(const std::string& path, const std::string& text) {
 }
 
 // The scheduler below `folder` (ending in "/"). Made, its server bin folder holds the system's
-// filters and CUPS's own programs, for a test to add its links; Start runs it.
+// filters but the suite's and CUPS's own programs, for a test to add its links; Start runs it.
 class TPrivateCups : public kx::testing::TCupsScheduler {
 public:
     explicit TPrivateCups(const std::string& folder) : TCupsScheduler(folder, folder + "serverbin") {
@@ -48,8 +48,10 @@ public:
         for (const char* sub : {"daemon", "notifier", "cgi-bin", "monitor"})
             if (fs::exists(std::string("/usr/lib/cups/") + sub))
                 fs::create_directory_symlink(std::string("/usr/lib/cups/") + sub, serverBin() + "/" + sub);
+        // The suite's own filter, where an installed package left it, is the test's to link.
         for (const auto& entry : fs::directory_iterator("/usr/lib/cups/filter"))
-            fs::create_symlink(entry.path(), serverBin() + "/filter/" + entry.path().filename().string());
+            if (entry.path().filename() != "rastertomovrafax")
+                fs::create_symlink(entry.path(), serverBin() + "/filter/" + entry.path().filename().string());
     }
 };
 

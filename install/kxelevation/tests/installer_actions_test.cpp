@@ -108,4 +108,92 @@ TEST_F(InstallerActions, TheLibraryAndFunctionFormAndUnknownActionsAreUsageError
     ExpectUntouched();
 }
 
+// The system's folders of a test's own, and a stand-in of dpkg-query that says one file of them
+// belongs to the installed package movrafax.
+class PackagedFiles : public InstallerActions {
+protected:
+    void SetUp() override {
+        InstallerActions::SetUp();
+        fs::create_directories(bin);
+        const std::string query = bin + "/dpkg-query";
+        std::ofstream(query) << "#!/bin/sh\n[ \"$1\" = -S ] && [ \"$2\" = '" << packaged
+                             << "' ] && { echo \"movrafax: $2\"; exit 0; }\necho \"dpkg-query: no path found matching pattern $2\" >&2\n"
+                             << "exit 1\n";
+        chmod(query.c_str(), 0755);
+    }
+    TempFolder places;
+    std::string bin = places / "bin";
+    std::string packaged = places / "cups/filter/rastertomovrafax";
+    std::string prefix = top / "prefix";
+    ScopedEnv path{"PATH", bin + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    ScopedEnv serverBin{"CUPS_SERVERBIN", places / "cups"};
+    ScopedEnv cups{"CUPS_SERVER", places / "no-cups.sock"};
+    ScopedEnv dataDirs{"XDG_DATA_DIRS", places / "share"};
+    ScopedEnv configDirs{"XDG_CONFIG_DIRS", places / "xdg"};
+    ScopedEnv polkit{"KX_POLKIT_ACTIONS_DIR", places / "polkit"};
+    ScopedEnv units{"KX_SYSTEMD_UNIT_DIR", places / "units"};
+    ScopedEnv home{"HOME", places / "home"};
+};
+
+TEST_F(PackagedFiles, AnInstallThatWouldWriteOverAPackagesFileIsRefusedBeforeAnythingIsDone) {
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+             {"setup", setup, prefix, "-"}, {"system-files", prefix}, {"menus-install", prefix, "-"}, {"types-install", prefix}}) {
+        const THelperRun run = Helper(call);
+        EXPECT_EQ(run.code, 3) << call[0] << ": " << run.out;
+        EXPECT_NE(run.out.find("packaged " + packaged + "\n"), std::string::npos) << call[0] << ": " << run.out;
+        EXPECT_NE(run.out.find(packaged + " belongs to the package movrafax: it is not written over"), std::string::npos)
+            << run.out;
+    }
+    EXPECT_FALSE(fs::exists(prefix));
+    EXPECT_FALSE(fs::exists(places / "cups"));
+    ExpectUntouched();
+}
+
+TEST_F(PackagedFiles, TheUninstallLeavesAPackagesFileThatTheLogRecords) {
+    const std::string program = prefix + "/lib/movrafax";
+    fs::create_directories(program);
+    fs::create_directories(places / "cups/filter");
+    fs::create_directories(places / "units");
+    fs::create_symlink("/usr/lib/movrafax/rastertomovrafax", packaged);
+    std::ofstream(program + "/kxdrv32") << "engine";
+    std::ofstream(program + "/install.ini") << "[main]\r\nrootfolder=" << prefix << "\r\n[file]\r\n*\\kxdrv32=1\r\n"
+                                            << packaged << "=1\r\n";
+    const THelperRun run = Helper({"uninstall", prefix});
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("packaged " + packaged + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::is_symlink(packaged)) << "the package's filter link stays";
+    EXPECT_FALSE(fs::exists(program + "/kxdrv32")) << run.out;
+    EXPECT_FALSE(fs::exists(program + "/install.ini"));
+}
+
+// On a system without a desktop the menu's folders are missing: the group's install makes them
+// where the menu reads them, and the uninstall takes them away with what it put there.
+TEST_F(PackagedFiles, TheMenuGroupIsRegisteredOnASystemWithoutMenuFoldersAndGoesWithTheUninstall) {
+    const std::string program = prefix + "/lib/movrafax";
+    fs::create_directories(program);
+    fs::create_directories(places / "share");
+    fs::create_directories(places / "xdg");
+    fs::create_directories(places / "units");
+    std::ofstream(program + "/setup.ini") << "[main]\r\nProductName=MovraFax\r\nMailTo=support@movrafax.example\r\n";
+    std::ofstream(program + "/install.ini") << "[main]\r\nrootfolder=" << prefix << "\r\n";
+    // Nothing of the test's folders belongs to a package.
+    fs::remove(bin + "/dpkg-query");
+    const THelperRun installed = Helper({"menus-install", prefix, "MovraFax\\Fax"});
+    ASSERT_EQ(installed.code, 0) << installed.out;
+    const std::string share = places / "share";
+    EXPECT_TRUE(fs::exists(share + "/desktop-directories/movrafax-group1.directory")) << installed.out;
+    EXPECT_TRUE(fs::exists(share + "/desktop-directories/movrafax-group2.directory"));
+    EXPECT_TRUE(fs::exists(share + "/applications/movrafax.desktop"));
+    EXPECT_TRUE(fs::exists(places / "xdg/menus/applications-merged"));
+    const THelperRun removed = Helper({"uninstall", prefix});
+    EXPECT_EQ(removed.code, 0) << removed.out;
+    EXPECT_FALSE(fs::exists(share + "/applications")) << removed.out << [&] {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(share + "/applications")) left += entry.path().string() + "\n";
+        return left;
+    }();
+    EXPECT_FALSE(fs::exists(share + "/desktop-directories"));
+    EXPECT_FALSE(fs::exists(places / "xdg/menus"));
+}
+
 }  // namespace

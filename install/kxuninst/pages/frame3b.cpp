@@ -1,17 +1,21 @@
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "install/common/installer_texts.h"
+#include "install/common/page_parts.h"
 #include "install/kxuninst/uninst_pages.h"
 
 namespace kxuninst {
 
 TFrame3b::TFrame3b(TUninstState& state, QWidget* parent)
     : TUninstPage(state, parent, kxinstall::QText("Восстановление", "cRepairMovraFax", "[uninstall]"),
-                  QString::fromStdString(kxinstall::Format(
-                      kxinstall::Text("Восстановление %s успешно завершено", "cRepairOk", "[uninstall]"), state.productName))) {
+                  LastPageText(state, kxinstall::Text("Восстановление %s успешно завершено", "cRepairOk", "[uninstall]"),
+                               kxinstall::Text("Восстановление %s не завершено. Не выполнено: %s", "cRepairFailed", "[uninstall]"))) {
     setObjectName("TFrame3b");
-    column_->addStretch(1);
+    ReportMemo = kxinstall::ReportMemo(state.runReport, this);
+    column_->addWidget(ReportMemo, 1);
+    if (state.runReport.empty()) column_->addStretch(1);
 }
 
 }  // namespace kxuninst

@@ -11,7 +11,7 @@ using kxinstall::QText;
 
 TFrame6::TFrame6(TSetupState& state, QWidget* parent) : TSetupPage(state, parent) {
     setObjectName("TFrame6");
-    Label1 = kxinstall::PageTitle(QText("Выбор группы программ в меню Пуск", "cSelectGroup", "[setup]"), this);
+    Label1 = kxinstall::PageTitle(QText("Выбор группы программ в меню приложений", "cSelectGroup", "[setup]"), this);
     Label6 = kxinstall::PageText(QText("Введите название группы программ", "cInputGroup", "[setup]") + ":", this, "Label6");
     Group = new kxinstall::TGroupChooser(state_.groupName, state_.main.productName, this);
     column_->addWidget(Label1);

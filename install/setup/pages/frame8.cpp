@@ -32,7 +32,7 @@ TFrame8::TFrame8(TSetupState& state, QWidget* parent) : TSetupPage(state, parent
     const std::string indent(8, ' ');
     std::string list = Text("Папка для установки", "cInstallDir", "[setup]") + ":\n" + indent + state_.prefix;
     if ((state_.linkChoices & kLinkGroup) && !state_.updateMode)
-        list += "\n\n" + Text("Группа в меню Пуск", "cStartGroup", "[setup]") + ":\n" + indent + state_.groupName;
+        list += "\n\n" + Text("Группа в меню приложений", "cStartGroup", "[setup]") + ":\n" + indent + state_.groupName;
     InstallListRe->setPlainText(QString::fromStdString(list));
     column_->addWidget(Label1);
     column_->addWidget(Label6);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +172,20 @@ protected:
         TSetupState state;
         ASSERT_TRUE(ReadSetupStart(state, setup));
         TWizardDlg wizard(state);
+        ToTheFinish(wizard, choices);
+        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+        ASSERT_NE(finish, nullptr) << boxes.Texts();
+        EXPECT_TRUE(finish->RunProgGroupCBx->isVisible());
+        EXPECT_EQ(state.runFailure, "");
+        if (!choices.grabs.empty()) Grab(wizard, choices.grabs + "_9_finish");
+        ASSERT_TRUE(Click(finish, "RunProgCBx"));
+        ASSERT_TRUE(Click(&wizard, "NextBtn"));
+        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
+        grabs.clear();
+    }
+
+    // The wizard from welcome through the install to its finish page, whatever the install's end.
+    void ToTheFinish(TWizardDlg& wizard, const TInstallChoices& choices) {
         wizard.ShowStep();
         wizard.show();
         auto* welcome = dynamic_cast<TFrame1*>(wizard.page());
@@ -197,17 +212,10 @@ protected:
         ASSERT_NE(dynamic_cast<TFrame8*>(wizard.page()), nullptr) << "the summary";
         grabs = choices.grabs;
         ASSERT_TRUE(Click(&wizard, "NextBtn"));  // the install runs
-        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
-        ASSERT_NE(finish, nullptr) << boxes.Texts();
+        ASSERT_NE(dynamic_cast<TFrame9*>(wizard.page()), nullptr) << boxes.Texts();
         EXPECT_TRUE(wizard.isVisible());
         EXPECT_FALSE(wizard.BackBtn->isEnabled());
         EXPECT_TRUE(wizard.CancelBtn->isHidden());
-        EXPECT_TRUE(finish->RunProgGroupCBx->isVisible());
-        if (!choices.grabs.empty()) Grab(wizard, choices.grabs + "_9_finish");
-        ASSERT_TRUE(Click(finish, "RunProgCBx"));
-        ASSERT_TRUE(Click(&wizard, "NextBtn"));
-        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
-        grabs.clear();
     }
 
     // The uninstaller of the installed prefix, run from its first page.
@@ -225,9 +233,12 @@ protected:
         std::string errors;
         // Suite programs of other tests of the machine do not hear this test's message.
         const std::string cannotClose[] = {"The application could not be closed. Abort the installation?",
-                                           "Не удалось завершить работу приложения. Прервать установку?"};
+                                           "Не удалось завершить работу приложения. Прервать установку?",
+                                           "The application could not be closed. Abort the uninstall?",
+                                           "Не удалось завершить работу приложения. Прервать удаление?"};
         for (const kx::TMessageBoxRequest& box : boxes.seen)
-            if (box.kind == kx::mdError && box.text != cannotClose[0] && box.text != cannotClose[1]) errors += box.text + "\n";
+            if (box.kind == kx::mdError && std::find(std::begin(cannotClose), std::end(cannotClose), box.text) == std::end(cannotClose))
+                errors += box.text + "\n";
         return errors;
     }
 
@@ -322,7 +333,12 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
     Install({"Russian", false, "setup_Russian"});
     EXPECT_EQ(Errors(), "") << boxes.Texts();
     EXPECT_TRUE(progressGrabbed) << "the question about the running programs comes while the progress window shows";
-    EXPECT_NE(boxes.Texts().find("запущено одно из приложений MovraFax"), std::string::npos) << boxes.Texts();
+    EXPECT_NE(boxes.Texts().find("работают приложения MovraFax: "), std::string::npos) << boxes.Texts();
+    for (const auto* program : {&phonedesk, &manager}) {
+        const std::string name = std::string(program == &phonedesk ? "phonedesk" : "kxmanager") + " (процесс " +
+                                 std::to_string((*program)->pid()) + ")";
+        EXPECT_NE(boxes.Texts().find(name), std::string::npos) << name << ": " << boxes.Texts();
+    }
     EXPECT_EQ(WaitForExit(*phonedesk, 10s), 0) << "the phone book ends on KXCloseAllApplMes";
     EXPECT_EQ(WaitForExit(*manager, 10s), 0) << "the manager ends on KXCloseAllApplMes";
 
@@ -468,6 +484,7 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
         ASSERT_TRUE(Click(wizard->page(), "AllDeleteRBtn"));
         ASSERT_TRUE(Click(wizard.get(), "NextBtn"));
         ASSERT_NE(dynamic_cast<kxuninst::TFrame3a*>(wizard->page()), nullptr) << boxes.Texts();
+        Grab(*wizard, "kxuninst_English_3a_done");
         Grab(*wizard, "kxuninst_English_3a_uninstalled");
         EXPECT_EQ(wizard->left(), (std::vector<std::string>{top / "elsewhere/keep.txt"}));
         ASSERT_TRUE(Click(wizard.get(), "NextBtn"));
@@ -482,6 +499,110 @@ TEST_F(InstallRun, InstallsUpdatesRepairsAndUninstallsLeavingTheSystemAsItWas) {
     const std::set<std::string> after = Places(true);
     EXPECT_EQ(Joined(after), Joined(before));
     EXPECT_EQ(Read(sys + "/share/applications/defaults.list"), defaultsBefore);
+}
+
+// With the suite's Debian package installed (a stand-in of dpkg-query says the printer's filter
+// link is its file), the install writes nothing outside the user's home and ends on the finish
+// page, which says what it did not do and why; so does an install whose password was refused.
+TEST_F(InstallRun, AnInstallThatCannotBeDoneEndsOnAPageThatSaysWhy) {
+    // Programs of other tests of the machine do not hear this test's message: go on.
+    boxes.answer = [](const kx::TMessageBoxRequest& box) {
+        if (box.buttons.size() == 3) return kx::mrNo;
+        return box.buttons.empty() ? kx::mrOk : box.buttons.front().result;
+    };
+    const std::set<std::string> before = Places(false);
+    const std::string packaged = cups.serverBin() + "/filter/rastertomovrafax";
+    fs::create_directories(cups.serverBin() + "/filter");
+    fs::create_symlink("../../movrafax/rastertomovrafax", packaged);
+    Executable(bin + "/dpkg-query", "#!/bin/sh\n[ \"$2\" = '" + packaged + "' ] && { echo \"movrafax: $2\"; exit 0; }\nexit 1\n");
+    const struct {
+        const char* language;
+        const char* locale;
+        std::string why;
+    } runs[] = {{"Russian", "ru_RU.UTF-8", "Эти файлы принадлежат установленному пакету"},
+                {"English", "C.UTF-8", "belong to an installed package"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.language);
+        ScopedEnv locale("LANG", run.locale);
+        TSetupState state;
+        ASSERT_TRUE(ReadSetupStart(state, setup));
+        TWizardDlg wizard(state);
+        TInstallChoices choices;
+        choices.language = run.language;
+        ToTheFinish(wizard, choices);
+        auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+        ASSERT_NE(finish, nullptr);
+        const std::string said = finish->Label6->text().toStdString();
+        EXPECT_NE(said.find(run.why), std::string::npos) << said;
+        EXPECT_NE(said.find(packaged), std::string::npos) << said;
+        EXPECT_TRUE(finish->RunProgCBx->isHidden());
+        Grab(wizard, std::string("setup_") + run.language + "_9_refused");
+        ASSERT_TRUE(Click(&wizard, "NextBtn"));
+        EXPECT_EQ(wizard.result(), TWizardDlg::kInstallerEnded);
+        EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
+        EXPECT_FALSE(fs::exists(registryFile));
+    }
+    std::set<std::string> after = Places(false);
+    after.erase("cups/filter/rastertomovrafax -> ../../movrafax/rastertomovrafax");
+    EXPECT_EQ(Joined(after), Joined(before));
+    EXPECT_EQ(fs::read_symlink(packaged), "../../movrafax/rastertomovrafax");
+    kxinstall::LoadInstallerLanguage({});
+
+    // Installed, with pkexec refusing then: the uninstaller's last page names the step and the
+    // reason, and the install stays for an uninstall that can be done.
+    fs::remove(bin + "/dpkg-query");
+    fs::remove(packaged);
+    Install({"Russian", false, ""});
+    ASSERT_TRUE(fs::exists(program + "/kxdrv32"));
+    const std::string pkexec = Read(bin + "/pkexec");
+    Executable(bin + "/pkexec", "#!/bin/sh\nexit 126\n");
+    {
+        kxuninst::TUninstState uninstall;
+        ScopedEnv uninstallerFolder("KX_PROGRAM_DIR", program);
+        auto uninstaller = Uninstaller(uninstall);
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));  // OK to the warning: the uninstall runs
+        auto* last = dynamic_cast<kxuninst::TFrame3a*>(uninstaller->page());
+        ASSERT_NE(last, nullptr) << boxes.Texts();
+        EXPECT_TRUE(uninstaller->isVisible());
+        const std::string said = last->Label3->text().toStdString();
+        EXPECT_NE(said.find("не завершено. Не выполнено: Удаление (" + prefix + "): Для этого действия нужны права администратора"),
+                  std::string::npos)
+            << said;
+        Grab(*uninstaller, "kxuninst_Russian_3a_refused");
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+    }
+    EXPECT_TRUE(fs::exists(program + "/kxdrv32"));
+    EXPECT_TRUE(fs::exists(data + "/install.ini")) << "the user's part waits for the system's";
+    Executable(bin + "/pkexec", pkexec);
+    {
+        kxuninst::TUninstState uninstall;
+        ScopedEnv uninstallerFolder("KX_PROGRAM_DIR", program);
+        auto uninstaller = Uninstaller(uninstall);
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+        auto* last = dynamic_cast<kxuninst::TFrame3a*>(uninstaller->page());
+        ASSERT_NE(last, nullptr) << boxes.Texts();
+        EXPECT_EQ(uninstall.runFailure, "");
+        Grab(*uninstaller, "kxuninst_Russian_3a_done");
+        ASSERT_TRUE(Click(uninstaller.get(), "NextBtn"));
+    }
+    EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
+
+    // pkexec's refusal of the install: the page names the step and the reason.
+    Executable(bin + "/pkexec", "#!/bin/sh\nexit 126\n");
+    TSetupState state;
+    ASSERT_TRUE(ReadSetupStart(state, setup));
+    TWizardDlg wizard(state);
+    ToTheFinish(wizard, {});
+    auto* finish = dynamic_cast<TFrame9*>(wizard.page());
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->Label1->text().toStdString(), "Установка не завершена");
+    const std::string said = finish->Label6->text().toStdString();
+    EXPECT_NE(said.find("Копирование файлов (" + prefix + "): Для этого действия нужны права администратора"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(program + "/kxdrv32"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "platform/codepage/codepage.h"
 
 namespace movrafax {
 
@@ -86,13 +87,17 @@ QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name) {
   return box;
 }
 
-void ShowPageError(const std::string& routine, const std::string& message) {
-  const std::string text = "Error in \"" + routine + "\": " + message;
+void LogAndShowError(const std::string& text) {
   {
+    // The system's error texts come in the locale's UTF-8, as every text of the program does.
     std::ofstream log(kx::DataPath + "error.log", std::ios::app | std::ios::binary);
-    if (log) log << text << "\r\n";
+    if (log) log << platform::Utf8ToCp1251(text) << "\r\n";
   }
   kx::ShowErrorMsg(text);
+}
+
+void ShowPageError(const std::string& routine, const std::string& message) {
+  LogAndShowError("Error in \"" + routine + "\": " + message);
 }
 
 }  // namespace movrafax

@@ -63,6 +63,9 @@ QSpinBox* AddSpinRow(QBoxLayout* layout, QWidget* owner, const char* name, int m
 QComboBox* AddComboRow(QBoxLayout* layout, QWidget* owner, const char* name);
 
 // The text of a page's error, "Error in \"<routine>\": <message>", logged to error.log and shown.
+// The error's text appended to error.log of the data folder, in the file's code page (CP1251),
+// and shown.
+void LogAndShowError(const std::string& text);
 void ShowPageError(const std::string& routine, const std::string& message);
 
 }  // namespace movrafax
