@@ -235,4 +235,30 @@ TEST_F(ServiceUser, WhatAMemberOfTheGroupWritesIsNeverRunNorMailed) {
   EXPECT_EQ(code, 0) << Logs();
 }
 
+// At start the engine gives a record to the received files no record names: a member's link in
+// In/ to a fax only the service may read, and a fax file of the member's own, are none of them.
+TEST_F(ServiceUser, TheStartUpScanTakesNoFileAMemberPutInTheReceiveFolder) {
+  WriteSettings(0);
+  const std::string secret = Data() + "Service/private.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  Owned(secret, service_, group_, 0600);
+  const std::string own = Data() + "In/members.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(own, 1, 100));
+  Owned(own, member_, member_, 0660);
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] { return symlink(secret.c_str(), (Data() + "In/forged.tif").c_str()) == 0; }));
+
+  StartService();
+
+  const std::string leftAlone = "\" has no record, but is no file this engine received: left alone";
+  WaitFor([&] { return Logs().find(Data() + "In/members.tif" + leftAlone) != std::string::npos; }, 20000);
+  const std::string logs = Logs();
+  for (const char* name : {"In/forged.tif", "In/members.tif"})
+    EXPECT_NE(logs.find(Data() + name + leftAlone),
+              std::string::npos)
+        << logs;
+  EXPECT_TRUE(Records().empty()) << logs;
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
 }  // namespace
