@@ -102,7 +102,9 @@ class ServiceEngine : public ::testing::Test {
 
 TEST_F(ServiceEngine, ReportsReadyServesASendHandedOverByADesktopStartAndStopsInOrderOnSigterm) {
   WriteSettings({});
-  const std::string document = top_ / "document.tif";
+  // In the folder through which the desktop programs hand the service its documents.
+  fs::create_directories(Data() + "Out");
+  const std::string document = Data() + "Out/document.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
   std::string error;
   ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", top_ / "remote.tif", "--timeout", "150"},

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
 #include "kxdrv32/voice/email_task_record.h"
 #include "platform/ini/ini.h"
@@ -233,6 +234,40 @@ TEST_F(ServiceUser, WhatAMemberOfTheGroupWritesIsNeverRunNorMailed) {
   int code = -1;
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, &code));
   EXPECT_EQ(code, 0) << Logs();
+}
+
+// The line record names no requester, so a document a member names in a command text is sent only
+// from the service's shared folders: a fax only the service may read is refused with a log line
+// and a record, and never reaches the far end.
+TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
+  WriteSettings(0);
+  const std::string secret = Data() + "Service/secret.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  Owned(secret, service_, group_, 0600);
+  ASSERT_FALSE(AsUser(member_, member_, group_, [&] { return std::ifstream(secret).good(); }))
+      << "the member could read the secret";
+  const std::string received = top_ / "remote.tif";
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--timeout", "150"}, &error))
+      << error;
+  Owned(bench_.Pty(), 0, modems_, 0660);
+  StartService();
+
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
+    return SendCommandText(1, true, "/s:\"" + secret + "\" /t:5551234") == CommandSendResult::kSent;
+  }));
+
+  ASSERT_TRUE(WaitFor([&] { return !Records().empty(); }, 150000)) << Logs();
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("!! Document refused, " + secret + " lies in no shared folder of the service's documents"),
+            std::string::npos)
+      << logs;
+  const std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].Result, 0) << logs;
+  EXPECT_FALSE(fs::exists(received)) << "the far end received the secret";
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }
 
 // At start the engine gives a record to the received files no record names: a member's link in

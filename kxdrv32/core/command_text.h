@@ -75,6 +75,9 @@ struct EngineJobBlock {
   int32_t flags = 0;  // /a:n with bit 31 set
   std::string senderText;        // /a text
   std::string remoteNumberText;  // /tc: the other side's number as it is shown
+  // Named by a command text of a service's line record, which any member of the service's group
+  // may write and which names no requester: the document is sent only from a shared folder.
+  bool fromSharedRecord = false;
 };
 
 // What one command text says, before it is applied to a line.
@@ -97,8 +100,9 @@ struct ParsedCommand {
 ParsedCommand ParseCommandText(std::string_view text);
 
 // Parses a command text into the line's context: requests, the job block and command code, and
-// the engine-wide effects. The engine-start switches /h and /p act only when startUp is set.
-void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp = false);
+// the engine-wide effects. The engine-start switches /h and /p act only when startUp is set. True
+// when the text gave the line a job.
+bool ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp = false);
 
 // The argument readers, shared with the answering-script compiler. Each reads from the character
 // after `pos` (the opening quote, or the character before the argument) up to the closing

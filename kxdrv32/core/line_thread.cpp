@@ -6,12 +6,15 @@
 #include <exception>
 #include <thread>
 
+#include <unistd.h>
+
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
@@ -277,6 +280,20 @@ void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
 
 bool StartsWith(std::string_view text, char c) { return !text.empty() && text.front() == c; }
 
+// A document that a member of the service's group named: sent only when it lies in a shared
+// folder where the member could have put it, else refused with a log line.
+bool SharedDocumentAllowed(LineContext* ctx, const std::string& file) {
+  // A tone or a signal sequence names no file.
+  if (file.empty() || StartsWith(file, '-') || StartsWith(file, '~')) return true;
+  const int fd = OpenFileInFolders(SharedOutgoingFolders(), file);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  LogText(ctx, "!! Document refused, " + file + " lies in no shared folder of the service's documents");
+  return false;
+}
+
 std::string LowerExtension(std::string_view file) {
   size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return {};
@@ -355,7 +372,9 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   } else {
     ctx->modemErrorCount = 0;
     result = 0;
-    if (FileExists(job.file) || StartsWith(job.file, '-') || StartsWith(job.file, '~') || (job.kind & kKindVoice)) {
+    const bool refused = job.fromSharedRecord && !SharedDocumentAllowed(ctx, job.file);
+    if (!refused &&
+        (FileExists(job.file) || StartsWith(job.file, '-') || StartsWith(job.file, '~') || (job.kind & kKindVoice))) {
       if (!number.empty()) {
         if (voiceSend) {
           if (ctx->demoJob && gLineJobs.runDemoSend) {

@@ -210,7 +210,7 @@ void RunCommandText(LineContext* ctx) {
   text = platform::Cp1251ToUtf8(text);
   LogProtocolLine(ctx, "CmdLine=" + text);
   if (text.empty()) return;
-  ParseEngineCommand(ctx, text);
+  if (ParseEngineCommand(ctx, text) && gEngine.serviceMode != 0) ctx->job.fromSharedRecord = true;
   PostCommandMessages(ctx, ctx->lineWindow);
 }
 
