@@ -747,6 +747,8 @@ int WinMain(std::string_view commandLineIn) {
   }
   if (ntService == 1) StopServiceEngine();
 
+  // Before any other thread starts, so that none of them takes the signals.
+  if (gService.watchStopSignals) gService.watchStopSignals();
   if (!gEngine.serviceMode && DisplayPresent() && gStartDesktopView && gStartDesktopView())
     gEngine.desktopView = true;
   return RunEngine(1, commandLine);
