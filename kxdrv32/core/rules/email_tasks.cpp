@@ -206,7 +206,7 @@ void SetNextDelivery() {
 }  // namespace
 
 bool IsFinalSmtpError(int32_t code) {
-  return (code >= 500 && code <= 504) || code == 530 || code == 550;
+  return (code >= 500 && code <= 504) || code == 530 || code == 550 || code == kMailNotEncrypted;
 }
 
 void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task) {

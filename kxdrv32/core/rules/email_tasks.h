@@ -20,7 +20,8 @@ std::string WriteEmailTaskFile(LineContext* ctx, const std::vector<EmailTaskReco
 // Logs a task: From, To, Subject and the attachment.
 void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task);
 
-// 1 for the SMTP replies that no retry will mend.
+// 1 for the SMTP replies that no retry will mend, and for a server that offers no encryption
+// where the settings ask for it (kMailNotEncrypted).
 bool IsFinalSmtpError(int32_t code);
 
 // How a delivery reaches the server, from section EMail.
