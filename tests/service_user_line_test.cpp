@@ -270,6 +270,50 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }
 
+// The service's own files, its settings, what it keeps in Service/ and its logs, cannot be moved
+// away, replaced or removed by a member, who may still add and remove files of their own.
+TEST_F(ServiceUser, AMemberCannotReplaceNorRemoveTheServicesOwnFiles) {
+  WriteSettings(0);
+  const std::string settings = Data() + "movrafax.ini";
+  const std::string before = kxtest::FileBytes(settings);
+  StartService();
+  std::string log;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec))
+          if (entry.is_regular_file()) log = entry.path();
+        return !log.empty();
+      },
+      20000));
+
+  const std::string mine = Data() + "mine.ini";
+  const std::string forged = "[Receive1]\r\nRecPath=/tmp/\r\n";
+  const struct {
+    const char* name;
+    std::function<bool()> work;
+  } attempts[] = {
+      {"moves the settings away", [&] { return rename(settings.c_str(), (Data() + "moved.ini").c_str()) == 0; }},
+      {"puts settings of their own in their place",
+       [&] { return WriteBytes(mine, forged) && rename(mine.c_str(), settings.c_str()) == 0; }},
+      {"removes the settings", [&] { return unlink(settings.c_str()) == 0; }},
+      {"removes a file of Service/", [&] { return unlink((Data() + "Service/secret.tif").c_str()) == 0; }},
+      {"removes a protocol log", [&] { return unlink(log.c_str()) == 0; }},
+  };
+  for (const auto& attempt : attempts)
+    EXPECT_FALSE(AsUser(member_, member_, group_, attempt.work)) << "the member " << attempt.name;
+  EXPECT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(mine, forged) && unlink(mine.c_str()) == 0; }))
+      << "the member's own file";
+  EXPECT_EQ(kxtest::FileBytes(settings), before);
+  struct stat st {};
+  ASSERT_EQ(stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, service_);
+  EXPECT_TRUE(fs::exists(log));
+  EXPECT_TRUE(fs::exists(Data() + "Service/secret.tif"));
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
 // At start the engine gives a record to the received files no record names: a member's link in
 // In/ to a fax only the service may read, and a fax file of the member's own, are none of them.
 TEST_F(ServiceUser, TheStartUpScanTakesNoFileAMemberPutInTheReceiveFolder) {

@@ -708,6 +708,7 @@ int WinMain(std::string_view commandLineIn) {
       gEngine.serviceMode ? platform::DataAccess::kServiceGroup : platform::DataFolderAccess(gEngine.dataFolder);
   platform::UseDataAccess(access);
   platform::NarrowDataAccess(gEngine.dataFolder, access);
+  if (gEngine.serviceMode) platform::ProtectServiceFolders(gEngine.dataFolder);
 
   ReadStartSettings();
   int32_t ntService;
