@@ -237,15 +237,26 @@ TEST_F(ServiceUser, WhatAMemberOfTheGroupWritesIsNeverRunNorMailed) {
 }
 
 // The line record names no requester, so a document a member names in a command text is sent only
-// from the service's shared folders: a fax only the service may read is refused with a log line
-// and a record, and never reaches the far end.
+// from the service's shared folders: a fax only the service may read, and a playlist of the
+// member's that plays a file only the service may read, are refused with a log line and a record
+// and never reach the far end; the member's own document in Out/ goes out.
 TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   WriteSettings(0);
+  fs::create_directories(Data() + "Out");
+  Owned(Data() + "Out", service_, group_, 02770);
   const std::string secret = Data() + "Service/secret.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
   Owned(secret, service_, group_, 0600);
+  const std::string secretVoice = Data() + "Service/secret.wav";
+  ASSERT_TRUE(WriteBytes(secretVoice, "RIFF"));
+  Owned(secretVoice, service_, group_, 0600);
   ASSERT_FALSE(AsUser(member_, member_, group_, [&] { return std::ifstream(secret).good(); }))
       << "the member could read the secret";
+  const std::string playlist = Data() + "Out/list.mix";
+  const std::string document = Data() + "Out/document.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
+  Owned(document, member_, group_, 0660);
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(playlist, secretVoice + "\r\n"); }));
   const std::string received = top_ / "remote.tif";
   std::string error;
   ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--timeout", "150"}, &error))
@@ -253,19 +264,28 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   Owned(bench_.Pty(), 0, modems_, 0660);
   StartService();
 
-  ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
-    return SendCommandText(1, true, "/s:\"" + secret + "\" /t:5551234") == CommandSendResult::kSent;
-  }));
-
-  ASSERT_TRUE(WaitFor([&] { return !Records().empty(); }, 150000)) << Logs();
+  size_t sent = 0;
+  for (const std::string& file : {secret, playlist, document}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
+      return SendCommandText(1, true, "/s:\"" + file + "\" /t:5551234") == CommandSendResult::kSent;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return Records().size() > sent; }, 150000)) << Logs();
+    ++sent;
+  }
   const std::string logs = Logs();
-  EXPECT_NE(logs.find("!! Document refused, " + secret + " lies in no shared folder of the service's documents"),
-            std::string::npos)
-      << logs;
+  for (const std::string& file : {secret, secretVoice})
+    EXPECT_NE(logs.find("!! Document refused, " + file + " lies in no shared folder of the service's documents"),
+              std::string::npos)
+        << logs;
   const std::vector<TLogRecord> records = Records();
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_NE(records[0].Result, 0) << logs;
-  EXPECT_FALSE(fs::exists(received)) << "the far end received the secret";
+  EXPECT_NE(records[1].Result, 0) << logs;
+  EXPECT_EQ(records[2].Result, 0) << logs;
+  std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(60000);
+  ASSERT_TRUE(remote) << logs;
+  EXPECT_EQ(remote->Number("pages_rx"), 1) << "only the member's own document reaches the far end";
   kill(engine_.pid(), SIGTERM);
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }

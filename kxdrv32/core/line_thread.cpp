@@ -24,6 +24,7 @@
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/voice/mix_playlists.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
 #include "platform/process/thread.h"
@@ -280,26 +281,36 @@ void PortFailed(LineContext* ctx, ThreadJob& t, int result) {
 
 bool StartsWith(std::string_view text, char c) { return !text.empty() && text.front() == c; }
 
-// A document that a member of the service's group named: sent only when it lies in a shared
-// folder where the member could have put it, else refused with a log line.
-bool SharedDocumentAllowed(LineContext* ctx, const std::string& file) {
-  // A tone or a signal sequence names no file.
-  if (file.empty() || StartsWith(file, '-') || StartsWith(file, '~')) return true;
-  const int fd = OpenFileInFolders(SharedOutgoingFolders(), file);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
-  LogText(ctx, "!! Document refused, " + file + " lies in no shared folder of the service's documents");
-  return false;
-}
-
 std::string LowerExtension(std::string_view file) {
   size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return {};
   std::string ext(file.substr(dot));
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
+}
+
+bool LiesInSharedFolder(const std::vector<std::string>& folders, const std::string& file) {
+  const int fd = OpenFileInFolders(folders, file);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A document that a member of the service's group named: sent only when it lies in a shared
+// folder where the member could have put it, and, for a playlist, so does every file it plays;
+// else refused with a log line.
+bool SharedDocumentAllowed(LineContext* ctx, const std::string& file) {
+  // A tone or a signal sequence names no file.
+  if (file.empty() || StartsWith(file, '-') || StartsWith(file, '~')) return true;
+  const std::vector<std::string> folders = SharedOutgoingFolders();
+  std::string refused = LiesInSharedFolder(folders, file) ? "" : file;
+  std::vector<voice::MixItem> items;
+  if (refused.empty() && LowerExtension(file) == ".mix" && voice::ReadMixPlaylist(file, items))
+    for (const voice::MixItem& item : items)
+      if (item.kind == voice::MixItem::kFile && !LiesInSharedFolder(folders, item.text)) refused = item.text;
+  if (refused.empty()) return true;
+  LogText(ctx, "!! Document refused, " + refused + " lies in no shared folder of the service's documents");
+  return false;
 }
 
 // A text field of a schedule record (Windows-1251, NUL-terminated within the field).
