@@ -239,13 +239,14 @@ TEST_F(ServiceUser, WhatAMemberOfTheGroupWritesIsNeverRunNorMailed) {
 // The line record names no requester, so a document a member names in a command text is sent only
 // from the service's shared folders: a fax only the service may read, and a playlist of the
 // member's that plays a file only the service may read, are refused with a log line and a record
-// and never reach the far end; the member's own document in Out/ goes out.
+// and never reach the far end; the member's own document in Out/ goes out, even when the member
+// puts a link to the secret at its name once the engine has dialled.
 TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   WriteSettings(0);
   fs::create_directories(Data() + "Out");
   Owned(Data() + "Out", service_, group_, 02770);
   const std::string secret = Data() + "Service/secret.tif";
-  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 3, 100));
   Owned(secret, service_, group_, 0600);
   const std::string secretVoice = Data() + "Service/secret.wav";
   ASSERT_TRUE(WriteBytes(secretVoice, "RIFF"));
@@ -259,7 +260,9 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   ASSERT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(playlist, secretVoice + "\r\n"); }));
   const std::string received = top_ / "remote.tif";
   std::string error;
-  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--timeout", "150"}, &error))
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--answer-delay", "3000",
+                            "--timeout", "150"},
+                           &error))
       << error;
   Owned(bench_.Pty(), 0, modems_, 0660);
   StartService();
@@ -270,6 +273,12 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
     ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
       return SendCommandText(1, true, "/s:\"" + file + "\" /t:5551234") == CommandSendResult::kSent;
     }));
+    if (file == document) {
+      ASSERT_TRUE(bench_.WaitReport("CALL dialled", 60000)) << Logs();
+      EXPECT_TRUE(AsUser(member_, member_, group_, [&] {
+        return unlink(document.c_str()) == 0 && symlink(secret.c_str(), document.c_str()) == 0;
+      }));
+    }
     ASSERT_TRUE(WaitFor([&] { return Records().size() > sent; }, 150000)) << Logs();
     ++sent;
   }
@@ -286,6 +295,7 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(60000);
   ASSERT_TRUE(remote) << logs;
   EXPECT_EQ(remote->Number("pages_rx"), 1) << "only the member's own document reaches the far end";
+  EXPECT_FALSE(fs::exists(Data() + "Service/.sending1.tif")) << "the copy sent stays behind";
   kill(engine_.pid(), SIGTERM);
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }
