@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/line_record.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
 #include "kxdrv32/voice/email_task_record.h"
@@ -340,6 +341,47 @@ TEST_F(ServiceUser, AMemberCannotReplaceNorRemoveTheServicesOwnFiles) {
   EXPECT_EQ(st.st_uid, service_);
   EXPECT_TRUE(fs::exists(log));
   EXPECT_TRUE(fs::exists(Data() + "Service/secret.tif"));
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
+// The schedule's files are the group's to write as the line record is: a job a member puts in for
+// a file only the service may read is refused as a command text would be.
+TEST_F(ServiceUser, AMembersScheduledJobSendsNoFileOnlyTheServiceMayRead) {
+  WriteSettings(0);
+  ASSERT_TRUE(platform::IniFile(Data() + "movrafax.ini").WriteString("Send1", "ScheduleOn", "1"));
+  Owned(Data() + "movrafax.ini", service_, group_, 0600);
+  const std::string secret = Data() + "Service/secret.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  Owned(secret, service_, group_, 0600);
+  const std::string received = top_ / "remote.tif";
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--timeout", "150"}, &error))
+      << error;
+  Owned(bench_.Pty(), 0, modems_, 0660);
+  StartService();
+
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
+    ScheduleJob job{};
+    ScheduleJobDetail detail{};
+    job.flags = SCHEDULE_IMMEDIATE;
+    job.lineMask = -1;
+    std::snprintf(detail.document, sizeof detail.document, "%s", secret.c_str());
+    std::snprintf(detail.dialNumber, sizeof detail.dialNumber, "5551234");
+    detail.firstPage = 1;
+    detail.mostAttempts = 1;
+    detail.repetitions = 1;
+    for (uint16_t& limit : detail.failureLimits) limit = 1;
+    return PutInShedule(&job, &detail) == 0;
+  }));
+
+  ASSERT_TRUE(WaitFor([&] { return !Records().empty(); }, 150000)) << Logs();
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("!! Document refused, " + secret + " lies in no shared folder of the service's documents"),
+            std::string::npos)
+      << logs;
+  EXPECT_NE(Records()[0].Result, 0) << logs;
+  EXPECT_FALSE(fs::exists(received)) << "the far end received the secret";
   kill(engine_.pid(), SIGTERM);
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }

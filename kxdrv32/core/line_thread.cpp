@@ -421,7 +421,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   } else {
     ctx->modemErrorCount = 0;
     result = 0;
-    const bool refused = job.fromSharedRecord && !TakeSharedDocument(ctx, job.file, &sendFile);
+    const bool refused = job.fromSharedFile && !TakeSharedDocument(ctx, job.file, &sendFile);
     if (!refused &&
         (FileExists(sendFile) || StartsWith(sendFile, '-') || StartsWith(sendFile, '~') || (job.kind & kKindVoice))) {
       if (!number.empty()) {

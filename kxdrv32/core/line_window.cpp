@@ -210,7 +210,7 @@ void RunCommandText(LineContext* ctx) {
   text = platform::Cp1251ToUtf8(text);
   LogProtocolLine(ctx, "CmdLine=" + text);
   if (text.empty()) return;
-  if (ParseEngineCommand(ctx, text) && gEngine.serviceMode != 0) ctx->job.fromSharedRecord = true;
+  if (ParseEngineCommand(ctx, text) && gEngine.serviceMode != 0) ctx->job.fromSharedFile = true;
   PostCommandMessages(ctx, ctx->lineWindow);
 }
 
