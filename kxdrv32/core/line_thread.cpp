@@ -26,9 +26,9 @@
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
 #include "kxdrv32/voice/mix_playlists.h"
-#include "platform/paths/data_folders.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/thread.h"
 
 LineJobCalls gLineJobs;
