@@ -4,15 +4,23 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "companions/prnbridge32/job_stream_writer.h"
 #include "companions/prnbridge32/print_job.h"
+#include "client/common/engine_command.h"
+#include "client/common/log_book_file.h"
+#include "client/common/short_string.h"
 #include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
+#include "kxcore32/voice/wav_file_header.h"
+#include "platform/ini/ini.h"
+#include "tools/modemsim/model.h"
 
 namespace {
 
@@ -79,6 +87,58 @@ Bytes JobStream(bool grey) {
     return Bytes(stream.begin(), stream.end());
 }
 
+// A wave file as the recorder writes it: the header of the format and some data.
+Bytes WaveFile(int formatTag, int pcmBits, uint32_t dataLength) {
+    Bytes out(96);
+    out.resize(FillWavFileHeader(formatTag, pcmBits, 8000, dataLength, out.data()));
+    for (uint32_t i = 0; i < dataLength; ++i) out.push_back(uint8_t(i * 37));
+    return out;
+}
+
+// A log book as the programs write it: a ring of two records, its next slot the second.
+Bytes LogBook() {
+    TLogBookHeader header{};
+    header.LastSerial = 2;
+    header.NextSlot = 2;
+    std::vector<TLogRecord> records(2);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].Serial = static_cast<int32_t>(i + 1);
+        records[i].Start = TLogDateTime{2026, 12, 29, 8, 15, static_cast<uint16_t>(i)};
+        records[i].Pages = records[i].Pages2 = 1;
+        records[i].Line = 1;
+        records[i].Flags = i ? kLogFlagOutgoing : kLogFlagNew;
+        kx::SetFieldText(records[i].FileName, "/var/lib/movrafax/In/f0000001.tif");
+    }
+    const std::string bytes = kx::LogBookBytes(header, records);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// Settings as the suite's INI writer leaves them.
+Bytes Settings(const fs::path& scratch) {
+    const fs::path path = scratch / "movrafax.ini";
+    platform::IniFile file(path.string());
+    int code = 0;
+    file.Update(
+        [](platform::IniEditor& e) {
+            e.WriteString("MovraDrv", "NTService", "3");
+            e.WriteString("Modem1", "COMDevice", "/dev/ttyS0");
+            e.WriteString("Receive1", "RecPath", "/var/lib/movrafax/In/");
+            e.WriteString("EMail", "SMTPHostName", "smtp.example.org");
+            e.WriteString("EMail", "SMTPPort", "587");
+        },
+        &code);
+    return ReadFile(path);
+}
+
+// The command texts the desktop programs write: a send, a play, a poll, a stop and an exit.
+std::vector<std::string> CommandTexts() {
+    const std::string document = kx::CommandArgument("/var/lib/movrafax/Out/a \"quoted\" name.tif");
+    return {" /g5 /s:" + document + ":2-3 /t:5551234 /tc:" + kx::CommandArgument("+49 30 1234"),
+            " /s:" + kx::CommandArgument("/var/lib/movrafax/Sounds/greeting.wav") + ":99",
+            " /#2 /o:5551234 /x:3 /a:" + kx::CommandArgument("Sender text"),
+            " /b /y:123# /j:1", "/~* /e", " /u:4 /v:2 /k /l /i /z /m64 /h /p 7"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +203,46 @@ int main(int argc, char** argv) {
 
     seeds.Add("job_stream", Prefixed({0}, JobStream(false)));
     seeds.Add("job_stream", Prefixed({1}, JobStream(true)));
+
+    for (int tag : {kWavTagPcm, kWavTagMsAdpcm, kWavTagImaAdpcm, kWavTagGsm610})
+        seeds.Add("wave_header", WaveFile(tag, 16, 520));
+    seeds.Add("wave_header", WaveFile(kWavTagPcm, 8, 100));
+
+    for (const std::string& text : CommandTexts()) seeds.Add("command_text", Bytes(text.begin(), text.end()));
+
+    // Every answer line of the simulator's modems, as the engine reads them in either dialect.
+    for (const std::string& name : modemsim::BuiltInModelNames()) {
+        const std::optional<modemsim::Model> model = modemsim::BuiltInModel(name);
+        if (!model) continue;
+        for (const modemsim::Reply& reply : model->replies)
+            for (const std::string& line : reply.lines) {
+                const uint8_t dialect = reply.command.find("+FCC") != std::string::npos ? 3 : 0;
+                seeds.Add("modem_answer", Prefixed({dialect}, Bytes(line.begin(), line.end())));
+            }
+    }
+    for (const char* report : {"+FCSI:\"  +49 30 1234\"", "+FTSI:\"\x1b[2J\"", "+FDCS:1,5,0,2,0,0,0,3",
+                               "+FHNG:50", "+FPTS:2,2200,0,0"})
+        seeds.Add("modem_answer", Prefixed({0}, Bytes(report, report + std::strlen(report))));
+    for (const char* report : {"+FCS:1,D,0,2,0,0,0,0", "+FHS:A1", "+FPS:1,0898,0000,0000,0000", "+FCI: 5551234"})
+        seeds.Add("modem_answer", Prefixed({1}, Bytes(report, report + std::strlen(report))));
+
+    const Bytes logBook = LogBook();
+    seeds.Add("log_book", logBook);
+    seeds.Add("log_book", Bytes(logBook.begin(), logBook.begin() + sizeof(TLogBookHeader)));
+
+    seeds.Add("ini", Settings(scratch));
+    const Bytes language = ReadFile(fs::path(KX_SOURCE_DIR) / "client/common/English.lng");
+    seeds.Add("ini", Bytes(language.begin(), language.begin() + std::min<size_t>(language.size(), 16384)));
+
+    // A message rule file and a playlist in the layout the settings dialog and the send wizard
+    // write them (their writers are the desktop program's own).
+    const std::string rules =
+        "[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=[555*]\r\nFaxID=All\r\nUserIdentif=All\r\n"
+        "Target=SendMailSource\r\nTargetToAddress=office@example.org\r\nTargetSubject=%NP, %FaxID, %Time, %Len\r\n"
+        "[FILTER2]\r\nSource=LastSession\r\nMsgType=voice\r\nLine=1\r\nTarget=Copy\r\nTargetPath=/tmp/\r\n";
+    seeds.Add("rule_files", Prefixed({0}, Bytes(rules.begin(), rules.end())));
+    const std::string playlist = "/var/lib/movrafax/Sounds/greeting.wav\r\n&123#\r\n; a comment\r\nmessage.wav\r\n";
+    seeds.Add("rule_files", Prefixed({1}, Bytes(playlist.begin(), playlist.end())));
 
     fs::remove_all(scratch);
     return 0;

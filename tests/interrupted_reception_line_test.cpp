@@ -106,7 +106,9 @@ TEST(InterruptedReceptionLine, AReceptionCutOffByAKilledEngineGetsItsRecordAtThe
   platform::Process again;
   ASSERT_EQ(again.Start({KX_ENGINE}), 0);
   EXPECT_TRUE(WaitFor([&] { return !Records(data).empty() || !again.Running(); }, 60s));
-  again.End(3000);
+  // Killed, not ended: an end while the line's wait is still starting records the broken wait.
+  kill(again.pid(), SIGKILL);
+  again.Wait(10000);
 
   const std::vector<TLogRecord> records = Records(data);
   ASSERT_EQ(records.size(), 1u);

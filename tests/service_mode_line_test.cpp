@@ -24,6 +24,7 @@
 #include "shared_records/line_record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ini/ini.h"
+#include "platform/lock/object_names.h"
 #include "platform/process/process.h"
 #include "platform/process/run_command.h"
 #include "platform/shm/shared_memory.h"
@@ -102,7 +103,9 @@ class ServiceEngine : public ::testing::Test {
 
 TEST_F(ServiceEngine, ReportsReadyServesASendHandedOverByADesktopStartAndStopsInOrderOnSigterm) {
   WriteSettings({});
-  const std::string document = top_ / "document.tif";
+  // In the folder through which the desktop programs hand the service its documents.
+  fs::create_directories(Data() + "Out");
+  const std::string document = Data() + "Out/document.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
   std::string error;
   ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", top_ / "remote.tif", "--timeout", "150"},
@@ -140,6 +143,27 @@ TEST_F(ServiceEngine, ReportsReadyServesASendHandedOverByADesktopStartAndStopsIn
   const std::string logs = Logs();
   EXPECT_NE(logs.find("SERVICE_CONTROL_STOP"), std::string::npos) << logs;
   EXPECT_LT(logs.find("SERVICE_CONTROL_STOP"), logs.rfind("Program stopped")) << logs;
+}
+
+// A desktop engine that the session's end stops (SIGTERM) ends as on " /e": a clean exit, its
+// line record gone.
+TEST_F(ServiceEngine, ADesktopEngineEndedBySigtermEndsAsOnTheExitCommand) {
+  WriteSettings({{"MovraDrv", "NTService", "0"}});
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--timeout", "150"}, &error)) << error;
+  platform::ObjectPlace place;
+  ASSERT_TRUE(platform::ResolveObjectName(LineRecordName(1, false), &place));
+  const std::string shm = "/dev/shm" + place.shmName;
+  ASSERT_EQ(engine_.Start({KX_ENGINE}), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(shm) || !engine_.Running(); }, 60000) && engine_.Running()) << Logs();
+  // Its lines have started.
+  WaitFor([&] { return Logs().find("ProgPath=") != std::string::npos; }, 30000);
+
+  EXPECT_EQ(Stop(), 0) << Logs();
+  EXPECT_FALSE(fs::exists(shm)) << "the line record stays in /dev/shm";
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("Stop signal TERM: the engine ends as on /e"), std::string::npos) << logs;
+  EXPECT_NE(logs.rfind("Program stopped"), std::string::npos) << logs;
 }
 
 TEST_F(ServiceEngine, SigtermDuringAReceptionEndsTheCallAndWritesItsRecord) {

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "kxcore32/kxcore32.h"
+#include "shared_records/line_record.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
 #include "shared_records/email_task_record.h"
 #include "platform/ini/ini.h"
@@ -268,6 +270,181 @@ TEST_F(ServiceUser, WhatAMemberOfTheGroupWritesIsNeverRunNorMailed) {
   int code = -1;
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, &code));
   EXPECT_EQ(code, 0) << Logs();
+}
+
+// The line record names no requester, so a document a member names in a command text is sent only
+// from the service's shared folders: a fax only the service may read, and a playlist of the
+// member's that plays a file only the service may read, are refused with a log line and a record
+// and never reach the far end; the member's own document in Out/ goes out, even when the member
+// puts a link to the secret at its name once the engine has dialled.
+TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
+  WriteSettings(0);
+  fs::create_directories(Data() + "Out");
+  Owned(Data() + "Out", service_, group_, 02770);
+  const std::string secret = Data() + "Service/secret.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 3, 100));
+  Owned(secret, service_, group_, 0600);
+  const std::string secretVoice = Data() + "Service/secret.wav";
+  ASSERT_TRUE(WriteBytes(secretVoice, "RIFF"));
+  Owned(secretVoice, service_, group_, 0600);
+  ASSERT_FALSE(AsUser(member_, member_, group_, [&] { return std::ifstream(secret).good(); }))
+      << "the member could read the secret";
+  const std::string playlist = Data() + "Out/list.mix";
+  const std::string document = Data() + "Out/document.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 100));
+  Owned(document, member_, group_, 0660);
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(playlist, secretVoice + "\r\n"); }));
+  const std::string received = top_ / "remote.tif";
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--answer-delay", "3000",
+                            "--timeout", "150"},
+                           &error))
+      << error;
+  Owned(bench_.Pty(), 0, modems_, 0660);
+  StartService();
+
+  size_t sent = 0;
+  for (const std::string& file : {secret, playlist, document}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
+      return SendCommandText(1, true, "/s:\"" + file + "\" /t:5551234") == CommandSendResult::kSent;
+    }));
+    if (file == document) {
+      ASSERT_TRUE(bench_.WaitReport("CALL dialled", 60000)) << Logs();
+      EXPECT_TRUE(AsUser(member_, member_, group_, [&] {
+        return unlink(document.c_str()) == 0 && symlink(secret.c_str(), document.c_str()) == 0;
+      }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Records().size() > sent; }, 150000)) << Logs();
+    ++sent;
+  }
+  const std::string logs = Logs();
+  for (const std::string& file : {secret, secretVoice})
+    EXPECT_NE(logs.find("!! Document refused, " + file + " lies in no shared folder of the service's documents"),
+              std::string::npos)
+        << logs;
+  const std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_NE(records[0].Result, 0) << logs;
+  EXPECT_NE(records[1].Result, 0) << logs;
+  EXPECT_EQ(records[2].Result, 0) << logs;
+  std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(60000);
+  ASSERT_TRUE(remote) << logs;
+  EXPECT_EQ(remote->Number("pages_rx"), 1) << "only the member's own document reaches the far end";
+  EXPECT_FALSE(fs::exists(Data() + "Service/.sending1.tif")) << "the copy sent stays behind";
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
+// The service's own files, its settings, what it keeps in Service/ and its logs, cannot be moved
+// away, replaced or removed by a member, who may still add and remove files of their own.
+TEST_F(ServiceUser, AMemberCannotReplaceNorRemoveTheServicesOwnFiles) {
+  WriteSettings(0);
+  const std::string settings = Data() + "movrafax.ini";
+  const std::string before = kxtest::FileBytes(settings);
+  StartService();
+  std::string log;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Data() + "Logs", ec))
+          if (entry.is_regular_file()) log = entry.path();
+        return !log.empty();
+      },
+      20000));
+
+  const std::string mine = Data() + "mine.ini";
+  const std::string forged = "[Receive1]\r\nRecPath=/tmp/\r\n";
+  const struct {
+    const char* name;
+    std::function<bool()> work;
+  } attempts[] = {
+      {"moves the settings away", [&] { return rename(settings.c_str(), (Data() + "moved.ini").c_str()) == 0; }},
+      {"puts settings of their own in their place",
+       [&] { return WriteBytes(mine, forged) && rename(mine.c_str(), settings.c_str()) == 0; }},
+      {"removes the settings", [&] { return unlink(settings.c_str()) == 0; }},
+      {"removes a file of Service/", [&] { return unlink((Data() + "Service/secret.tif").c_str()) == 0; }},
+      {"removes a protocol log", [&] { return unlink(log.c_str()) == 0; }},
+  };
+  for (const auto& attempt : attempts)
+    EXPECT_FALSE(AsUser(member_, member_, group_, attempt.work)) << "the member " << attempt.name;
+  EXPECT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(mine, forged) && unlink(mine.c_str()) == 0; }))
+      << "the member's own file";
+  EXPECT_EQ(kxtest::FileBytes(settings), before);
+  struct stat st {};
+  ASSERT_EQ(stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, service_);
+  EXPECT_TRUE(fs::exists(log));
+  EXPECT_TRUE(fs::exists(Data() + "Service/secret.tif"));
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
+// The schedule's files are the group's to write as the line record is: a job a member puts in for
+// a file only the service may read is refused as a command text would be.
+TEST_F(ServiceUser, AMembersScheduledJobSendsNoFileOnlyTheServiceMayRead) {
+  WriteSettings(0);
+  ASSERT_TRUE(platform::IniFile(Data() + "movrafax.ini").WriteString("Send1", "ScheduleOn", "1"));
+  Owned(Data() + "movrafax.ini", service_, group_, 0600);
+  const std::string secret = Data() + "Service/secret.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  Owned(secret, service_, group_, 0600);
+  const std::string received = top_ / "remote.tif";
+  std::string error;
+  ASSERT_TRUE(bench_.Start({"--mode", "answer", "--link", Line(), "--rx", received, "--timeout", "150"}, &error))
+      << error;
+  Owned(bench_.Pty(), 0, modems_, 0660);
+  StartService();
+
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] {
+    ScheduleJob job{};
+    ScheduleJobDetail detail{};
+    job.flags = SCHEDULE_IMMEDIATE;
+    job.lineMask = -1;
+    std::snprintf(detail.document, sizeof detail.document, "%s", secret.c_str());
+    std::snprintf(detail.dialNumber, sizeof detail.dialNumber, "5551234");
+    detail.firstPage = 1;
+    detail.mostAttempts = 1;
+    detail.repetitions = 1;
+    for (uint16_t& limit : detail.failureLimits) limit = 1;
+    return PutInShedule(&job, &detail) == 0;
+  }));
+
+  ASSERT_TRUE(WaitFor([&] { return !Records().empty(); }, 150000)) << Logs();
+  const std::string logs = Logs();
+  EXPECT_NE(logs.find("!! Document refused, " + secret + " lies in no shared folder of the service's documents"),
+            std::string::npos)
+      << logs;
+  EXPECT_NE(Records()[0].Result, 0) << logs;
+  EXPECT_FALSE(fs::exists(received)) << "the far end received the secret";
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
+}
+
+// At start the engine gives a record to the received files no record names: a member's link in
+// In/ to a fax only the service may read, and a fax file of the member's own, are none of them.
+TEST_F(ServiceUser, TheStartUpScanTakesNoFileAMemberPutInTheReceiveFolder) {
+  WriteSettings(0);
+  const std::string secret = Data() + "Service/private.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(secret, 1, 100));
+  Owned(secret, service_, group_, 0600);
+  const std::string own = Data() + "In/members.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(own, 1, 100));
+  Owned(own, member_, member_, 0660);
+  ASSERT_TRUE(AsUser(member_, member_, group_, [&] { return symlink(secret.c_str(), (Data() + "In/forged.tif").c_str()) == 0; }));
+
+  StartService();
+
+  const std::string leftAlone = "\" has no record, but is no file this engine received: left alone";
+  WaitFor([&] { return Logs().find(Data() + "In/members.tif" + leftAlone) != std::string::npos; }, 20000);
+  const std::string logs = Logs();
+  for (const char* name : {"In/forged.tif", "In/members.tif"})
+    EXPECT_NE(logs.find(Data() + name + leftAlone),
+              std::string::npos)
+        << logs;
+  EXPECT_TRUE(Records().empty()) << logs;
+  kill(engine_.pid(), SIGTERM);
+  EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }
 
 }  // namespace

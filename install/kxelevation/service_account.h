@@ -1,5 +1,5 @@
 // The engine's service works in a data folder of its own, shared with the suite's system group:
-// the installer makes the group, the service's account and the folder (2770, the group's).
+// the installer makes the group, the service's account and the folder (3770, the group's).
 #pragma once
 
 #include <string>

@@ -63,11 +63,12 @@ extern "C" KX_EXPORT int32_t GrantPermissions(const char* folder) {
     struct stat st {};
     bool done = LogCall("fstat", fstat(fd, &st) == 0);
     if (done && plain == platform::ServiceDataFolder()) {
-        // The service and the suite's group share it; others stay out.
+        // The service and the suite's group share it; others stay out, and a member of the group
+        // cannot remove or replace the service's files in it (sticky).
         gid_t group = 0;
         if (GroupId(kServiceGroup.c_str(), &group)) done = LogCall("fchown", fchown(fd, 0, group) == 0);
         else WritePrinterLog(std::string("  The group ") + kServiceGroup + " does not exist.");
-        done = LogCall("fchmod", fchmod(fd, S_ISGID | 0770) == 0) && done;
+        done = LogCall("fchmod", fchmod(fd, S_ISGID | S_ISVTX | 0770) == 0) && done;
     } else if (done) {
         // A user's data folder is the user's alone.
         errno = EPERM;

@@ -27,7 +27,7 @@ KX_EXPORT int32_t PrinterReInstall(void);
 KX_EXPORT int32_t IsAdministrator(void);
 // 0: there is no 32-bit emulation to detect.
 KX_EXPORT int32_t IsWow64(void);
-// Gives a folder the suite's access and no more: the service's data folder 2770 with the group
+// Gives a folder the suite's access and no more: the service's data folder 3770 with the group
 // movrafax (the group when it exists; root only), any other folder of the caller 0700. Never
 // world-writable. 1 when done, else 0 (a missing folder, another's, a link).
 KX_EXPORT int32_t GrantPermissions(const char* folder);

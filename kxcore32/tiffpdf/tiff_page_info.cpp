@@ -1,5 +1,7 @@
 // GetTiffPageInfo and GetTiffInfo: any TIFF file's pages described in FaxPageInfo records.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "kxcore32/documents/packed_fax_info.h"
@@ -54,7 +56,8 @@ int32_t FillTiffPageInfo(TIFF* tif, int32_t page, FaxPageInfo* info) {
     TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif, TIFFTAG_FILLORDER, &fillOrder);
-    int bitsPerPixel = int(bits) * int(samples);
+    // Both are a file's 16-bit values: their product may not fit an int.
+    const int bitsPerPixel = int(std::min<int64_t>(int64_t(bits) * samples, INT32_MAX));
     info->width = int32_t(width);
     info->lines = int32_t(length);
     info->xResolution = int32_t(PageResolution(x));

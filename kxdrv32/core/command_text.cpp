@@ -292,8 +292,8 @@ ParsedCommand ParseCommandText(std::string_view text) {
   return c;
 }
 
-void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
-  if (!ctx) return;
+bool ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
+  if (!ctx) return false;
   ParsedCommand c = ParseCommandText(text);
   if (c.answer) ctx->answerRequest = kAnswerRequested;
   if (c.stop) ctx->stopRequest = kStopRequested;
@@ -317,7 +317,7 @@ void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
     if (c.desktop) gEngine.forceDesktop = true;
     if (c.privateTestNumber) gEngine.privateTestNumber = c.privateTestNumber;
   }
-  if (c.jobCode == kJobNone) return;
+  if (c.jobCode == kJobNone) return false;
   // A job replaces a stop or apply request of the same text, wherever it stands (" /r /b": a
   // manual reception breaks the wait it starts from). A stop pressed before the engine took a job
   // is the sender's to take back (WithdrawEngineCommand).
@@ -326,6 +326,7 @@ void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp) {
   ctx->usrSubCommand = c.usrSubCommand;
   ctx->job = std::move(c.job);
   ctx->commandCode = c.jobCode;
+  return true;
 }
 
 int LineCommandNumber(std::string_view text) {

@@ -66,8 +66,9 @@ struct ParsedCommand {
 ParsedCommand ParseCommandText(std::string_view text);
 
 // Parses a command text into the line's context: requests, the job block and command code, and
-// the engine-wide effects. The engine-start switches /h and /p act only when startUp is set.
-void ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp = false);
+// the engine-wide effects. The engine-start switches /h and /p act only when startUp is set. True
+// when the text gave the line a job.
+bool ParseEngineCommand(LineContext* ctx, std::string_view text, bool startUp = false);
 
 // The argument readers, shared with the answering-script compiler. Each reads from the character
 // after `pos` (the opening quote, or the character before the argument) up to the closing

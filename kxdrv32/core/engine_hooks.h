@@ -58,6 +58,9 @@ struct ServiceCalls {
   void (*engineReady)() = nullptr;
   // Every engine step: the service's stop request is taken up here.
   void (*tick)() = nullptr;
+  // A desktop engine ends on SIGTERM (a session's logout), SIGINT and SIGHUP as on " /e" too;
+  // called before its lines start.
+  void (*watchStopSignals)() = nullptr;
 };
 extern ServiceCalls gService;
 

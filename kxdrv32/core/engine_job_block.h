@@ -36,4 +36,8 @@ struct EngineJobBlock {
   int32_t flags = 0;  // /a:n with bit 31 set
   std::string senderText;        // /a text
   std::string remoteNumberText;  // /tc: the other side's number as it is shown
+  // Named in a file of a service that any member of its group may write and that names no
+  // requester (a command text of its line record, a job of its schedule): the document is sent
+  // only from a shared folder.
+  bool fromSharedFile = false;
 };

@@ -6,12 +6,16 @@
 #include <exception>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/command_text.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "shared_records/line_record.h"
 #include "kxdrv32/core/modem/modem_port.h"
+#include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
@@ -22,8 +26,10 @@
 #include "kxdrv32/core/settings/language_tables.h"
 #include "kxdrv32/core/settings/message_names.h"
 #include "kxdrv32/core/settings/settings_writers.h"
+#include "kxdrv32/voice/mix_playlists.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_folders.h"
 #include "platform/process/thread.h"
 
 LineJobCalls gLineJobs;
@@ -286,6 +292,64 @@ std::string LowerExtension(std::string_view file) {
   return ext;
 }
 
+bool LiesInSharedFolder(const std::vector<std::string>& folders, const std::string& file) {
+  const int fd = OpenFileInFolders(folders, file);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Copies the opened document to a file of the service's own in Service/ (sticky: no member
+// replaces it) with the document's extension. Its path, or empty.
+std::string PrivateCopy(LineContext* ctx, int from, const std::string& file) {
+  const std::string copy =
+      DataFolderPath(platform::kServiceFolderName) + ".sending" + std::to_string(ctx->lineNumber) + LowerExtension(file);
+  ::unlink(copy.c_str());
+  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (to < 0) return {};
+  char buffer[65536];
+  bool copied = true;
+  for (ssize_t n; copied && (n = ::read(from, buffer, sizeof buffer)) != 0;)
+    copied = n > 0 && ::write(to, buffer, static_cast<size_t>(n)) == n;
+  if (::close(to) != 0 || !copied) {
+    ::unlink(copy.c_str());
+    return {};
+  }
+  return copy;
+}
+
+// A document that a member of the service's group named: sent only when it lies in a shared
+// folder where the member could have put it, and, for a playlist, so does every file it plays;
+// else refused with a log line. The file sent is a copy of the one checked, so that nothing the
+// member puts at its name later is sent instead; `sent` is the copy, or the name itself for what
+// names no file and for a playlist.
+bool TakeSharedDocument(LineContext* ctx, const std::string& file, std::string* sent) {
+  *sent = file;
+  // A tone or a signal sequence names no file.
+  if (file.empty() || StartsWith(file, '-') || StartsWith(file, '~')) return true;
+  const std::vector<std::string> folders = SharedOutgoingFolders();
+  std::string refused;
+  const int fd = OpenFileInFolders(folders, file);
+  std::vector<voice::MixItem> items;
+  if (fd < 0) {
+    refused = file;
+  } else if (LowerExtension(file) == ".mix") {
+    if (voice::ReadMixPlaylist(file, items))
+      for (const voice::MixItem& item : items)
+        if (item.kind == voice::MixItem::kFile && !LiesInSharedFolder(folders, item.text)) refused = item.text;
+  } else if (std::string copy = PrivateCopy(ctx, fd, file); !copy.empty()) {
+    *sent = copy;
+  } else {
+    LogText(ctx, "!! Document refused, " + file + " cannot be copied for the send");
+    ::close(fd);
+    return false;
+  }
+  if (fd >= 0) ::close(fd);
+  if (refused.empty()) return true;
+  LogText(ctx, "!! Document refused, " + refused + " lies in no shared folder of the service's documents");
+  return false;
+}
+
 // A text field of a schedule record (Windows-1251, NUL-terminated within the field).
 std::string DetailText(const char* field, size_t size) {
   return platform::Cp1251ToUtf8(std::string_view(field, strnlen(field, size)));
@@ -347,6 +411,8 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   }
   ctx->session.dialNumber = number;
 
+  // A member's document is sent from a copy of its own (TakeSharedDocument).
+  std::string sendFile = job.file;
   const bool voiceSend = MessageFileKind(job.file) == 1 || StartsWith(job.file, '~') || (job.kind & (kKindVoice | kKindTextOrPlaylist));
   const int faxClass = voiceSend && number.empty() ? kVoiceClass : ctx->applied.faxClass;
   int result = InitializeForJob(ctx, faxClass, ctx->chipCodeApplied);
@@ -356,29 +422,31 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
   } else {
     ctx->modemErrorCount = 0;
     result = 0;
-    if (FileExists(job.file) || StartsWith(job.file, '-') || StartsWith(job.file, '~') || (job.kind & kKindVoice)) {
+    const bool refused = job.fromSharedFile && !TakeSharedDocument(ctx, job.file, &sendFile);
+    if (!refused &&
+        (FileExists(sendFile) || StartsWith(sendFile, '-') || StartsWith(sendFile, '~') || (job.kind & kKindVoice))) {
       if (!number.empty()) {
         if (voiceSend) {
           if (ctx->demoJob && gLineJobs.runDemoSend) {
             result = gLineJobs.runDemoSend(ctx, number);
           } else if (gLineJobs.sendVoiceMessage) {
-            result = gLineJobs.sendVoiceMessage(ctx, job.file, number, job.kind);
+            result = gLineJobs.sendVoiceMessage(ctx, sendFile, number, job.kind);
           } else {
             result = Unavailable(ctx, "Sending a voice message", kDetailNoVoice);
           }
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, number, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, number, sendFile)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       } else {
         ctx->session.dialNumber = kManualSend;
         if (voiceSend) {
-          result = gLineJobs.playIntoLine ? gLineJobs.playIntoLine(ctx, job.file)
+          result = gLineJobs.playIntoLine ? gLineJobs.playIntoLine(ctx, sendFile)
                                           : Unavailable(ctx, "Playing into the line", kDetailNoVoice);
         } else {
           s.sentDocument = job.file;
-          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, {}, job.file)
+          result = gLineJobs.sendFax ? gLineJobs.sendFax(ctx, firstPage, lastPage, 0, {}, sendFile)
                                      : Unavailable(ctx, "Sending a fax", kDetailFaxNotAvailable);
         }
       }
@@ -405,6 +473,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     // Every end of a fax send is recorded, a broken-off one (the user's stop) too.
     EndSession(ctx, result, kSessionOutgoing, 0);
   }
+  if (sendFile != job.file) ::unlink(sendFile.c_str());
 }
 
 // Clears the line's request unless it is the line's close: a close the line window took while

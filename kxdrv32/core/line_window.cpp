@@ -211,7 +211,7 @@ void RunCommandText(LineContext* ctx) {
   text = platform::Cp1251ToUtf8(text);
   LogProtocolLine(ctx, "CmdLine=" + text);
   if (text.empty()) return;
-  ParseEngineCommand(ctx, text);
+  if (ParseEngineCommand(ctx, text) && gEngine.serviceMode != 0) ctx->job.fromSharedFile = true;
   PostCommandMessages(ctx, ctx->lineWindow);
 }
 

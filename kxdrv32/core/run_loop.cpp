@@ -712,6 +712,7 @@ int WinMain(std::string_view commandLineIn) {
       gEngine.serviceMode ? platform::DataAccess::kServiceGroup : platform::DataFolderAccess(gEngine.dataFolder);
   platform::UseDataAccess(access);
   platform::NarrowDataAccess(gEngine.dataFolder, access);
+  if (gEngine.serviceMode) platform::ProtectServiceFolders(gEngine.dataFolder);
 
   ReadStartSettings();
   int32_t ntService;
@@ -751,6 +752,8 @@ int WinMain(std::string_view commandLineIn) {
   }
   if (ntService == 1) StopServiceEngine();
 
+  // Before any other thread starts, so that none of them takes the signals.
+  if (gService.watchStopSignals) gService.watchStopSignals();
   if (!gEngine.serviceMode && DisplayPresent() && gStartDesktopView && gStartDesktopView())
     gEngine.desktopView = true;
   return RunEngine(1, commandLine);

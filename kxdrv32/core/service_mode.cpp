@@ -65,8 +65,9 @@ void EngineReady() {
   platform::NotifyServiceManager("READY=1\n" + LineCountStatus());
 }
 
-// The service manager's stop: the engine closes through its tray window as on an exit command,
-// ending every line's job first; it does not start itself again.
+// The service manager's stop, or a desktop engine's end with the session: the engine closes
+// through its tray window as on an exit command, ending every line's job first; it does not start
+// itself again.
 void ServiceTick() {
   const int signal = gStopSignal.load(std::memory_order_acquire);
   if (!signal || gStopTaken) return;
@@ -74,13 +75,18 @@ void ServiceTick() {
   LineContext* mainContext = gEngine.contexts[0];
   const bool running = mainContext && !mainContext->log.ring.empty();
   if (mainContext) {
-    LogText(mainContext, signal == SIGTERM ? "SERVICE_CONTROL_STOP" : "SERVICE_CONTROL_SHUTDOWN");
+    if (!gEngine.serviceMode)
+      LogText(mainContext, std::string("Stop signal ") + sigabbrev_np(signal) + ": the engine ends as on /e");
+    else
+      LogText(mainContext, signal == SIGTERM ? "SERVICE_CONTROL_STOP" : "SERVICE_CONTROL_SHUTDOWN");
     FlushLog(mainContext, kFlushRingOnly);
   }
   gEngine.restartFlag = 0;
-  std::string state = "STOPPING=1\nSTATUS=Stopping: the lines end their jobs";
-  if (running) state += std::string("\n") + kStopTimeExtension;
-  platform::NotifyServiceManager(state);
+  if (gEngine.serviceMode) {
+    std::string state = "STOPPING=1\nSTATUS=Stopping: the lines end their jobs";
+    if (running) state += std::string("\n") + kStopTimeExtension;
+    platform::NotifyServiceManager(state);
+  }
   platform::PostMessage(gEngine.trayWindow, platform::WM_CLOSE, 0, 0);
 }
 
@@ -150,4 +156,5 @@ void InstallServiceCalls() {
   gService.removeService = &RemoveServiceLocal;
   gService.engineReady = &EngineReady;
   gService.tick = &ServiceTick;
+  gService.watchStopSignals = &WatchStopSignals;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kxdrv32/fax/class1_frames.h"
+#include "kxdrv32/fax/hdlc_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
 
 namespace fax {
@@ -136,7 +137,7 @@ std::string ReportedStationId(std::string_view line) {
         while (blanks < id.size() && blanks < 20 && id[blanks] == ' ') ++blanks;
         id.remove_prefix(blanks);
     }
-    return std::string(id.substr(0, kStationIdLength));
+    return PrintableStationId(std::string(id.substr(0, kStationIdLength)));
 }
 
 std::string CheckedStationId(std::string_view id) {

@@ -87,7 +87,8 @@ struct Class2Report {
 Class2Report ParseClass2Report(Class2Dialect dialect, std::string_view line);
 
 // The station id of a report line: after the first '"' (blanks kept), else after ':' or '=' with
-// leading blanks skipped; up to the closing quote, at most 20 characters.
+// leading blanks skipped; up to the closing quote, at most 20 characters, printable as a Class 1
+// station id is.
 std::string ReportedStationId(std::string_view line);
 
 // A local station id fit for a command: printable ASCII without '"', at most 20 characters.

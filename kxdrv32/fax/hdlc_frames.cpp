@@ -60,12 +60,15 @@ void EncodeStationId(const std::string& id, uint8_t out[kStationIdLength]) {
     std::reverse_copy(shown.begin(), shown.end(), out);
 }
 
-std::string DecodeStationId(std::span<const uint8_t> field) {
-    field = field.first(std::min<size_t>(field.size(), kStationIdLength));
-    std::string id(field.rbegin(), field.rend());
+std::string PrintableStationId(std::string id) {
     for (char& c : id)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return id;
+}
+
+std::string DecodeStationId(std::span<const uint8_t> field) {
+    field = field.first(std::min<size_t>(field.size(), kStationIdLength));
+    return PrintableStationId(std::string(field.rbegin(), field.rend()));
 }
 
 std::string TrimmedStationId(const std::string& id) {

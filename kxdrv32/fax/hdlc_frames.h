@@ -18,8 +18,10 @@ void InitT30FrameTemplates(FaxSessionParams& session);
 // The 20 identification bytes of CSI or TSI for a local id: the id padded in front with blanks
 // to 20 characters, sent last character first. Longer ids are cut to 20 characters.
 void EncodeStationId(const std::string& id, uint8_t out[kStationIdLength]);
-// The remote id in reading order from the bytes of a received CSI or TSI (at most 20; control
-// bytes become blanks, so the text is one printable line).
+// A remote's station id as every road stores and logs it: control bytes become blanks, so the
+// text is one printable line.
+std::string PrintableStationId(std::string id);
+// The remote id in reading order from the bytes of a received CSI or TSI (at most 20), printable.
 std::string DecodeStationId(std::span<const uint8_t> field);
 // The id as the line shows it: without its leading blanks.
 std::string TrimmedStationId(const std::string& id);

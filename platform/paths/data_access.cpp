@@ -126,4 +126,24 @@ int NarrowDataAccess(const std::string& folder, DataAccess access) {
     return changed;
 }
 
+bool ProtectServiceFolders(const std::string& folder, int* error) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& path : {base, base + std::string(kServiceFolderName), base + std::string(kLogsFolderName)}) {
+        if (!MakeDataFolder(path, DataAccess::kServiceGroup, error)) return false;
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (error) *error = errno;
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        // A folder of another owner (the installer makes the data folder root's) is that owner's to set.
+        const bool changed = st.st_uid != geteuid() || (st.st_mode & S_ISVTX) || fchmod(fd, (st.st_mode & 07777) | S_ISVTX) == 0;
+        if (!changed && error) *error = errno;
+        close(fd);
+        if (!changed) return false;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -42,4 +42,11 @@ bool MakeDataFolder(const std::string& folder, DataAccess access, int* error = n
 // entries whose mode changed.
 int NarrowDataAccess(const std::string& folder, DataAccess access);
 
+// The service's data folder and its folders of the service's own files (Service: the log book,
+// the schedule; Logs: its protocol logs), made where missing, get the sticky bit where this user
+// owns them: a member of the group may still add files there and write what the group may write,
+// but no longer remove or replace a file of another user (the settings, the log book, a log).
+// False with the errno in `error` when a folder cannot be made or changed.
+bool ProtectServiceFolders(const std::string& folder, int* error = nullptr);
+
 }  // namespace platform

@@ -122,7 +122,8 @@ std::string ServiceUnitText(const ServiceDefinition& service) {
                        "RuntimeDirectory=movrafax\n"
                        "RuntimeDirectoryMode=2770\n"
                        "StateDirectory=movrafax\n"
-                       "StateDirectoryMode=2770\n"
+                       // Sticky: a member of the group cannot remove or replace the service's settings.
+                       "StateDirectoryMode=3770\n"
                        "UMask=0007\n"
                        "KillMode=process\n"
                        "TimeoutStopSec=30\n"

@@ -77,7 +77,7 @@ TEST_F(ServiceInstallTest, ServiceRunsAsItsOwnUserWithTheModemDevicesGroup) {
     ASSERT_EQ(InstallKXService("0"), -1);
     const std::string unit = Unit();
     for (const char* line : {"User=movrafax\n", "Group=movrafax\n", "SupplementaryGroups=dialout\n",
-                             "NoNewPrivileges=yes\n", "StateDirectoryMode=2770\n", "UMask=0007\n"})
+                             "NoNewPrivileges=yes\n", "StateDirectoryMode=3770\n", "UMask=0007\n"})
         EXPECT_NE(unit.find(line), std::string::npos) << line << unit;
     EXPECT_EQ(unit.find("User=root"), std::string::npos) << unit;
 }

@@ -105,6 +105,18 @@ TEST_F(TiffPageInfoTest, DepthsOtherThanOneEightAndTwentyFourAreRefused) {
     }
 }
 
+// A depth whose bits and samples multiply beyond an int (a damaged file's 65535 x 52225) is
+// refused as any other depth, without overflowing.
+TEST_F(TiffPageInfoTest, ADepthBeyondAnIntIsRefused) {
+    const fs::path path = folder_ / "depth.tif";
+    TiffPageLayout layout{64, 10, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 200, 200};
+    WriteTiff(path, {layout});
+    ASSERT_TRUE(PatchFirstDirectoryValue(path, TIFFTAG_BITSPERSAMPLE, 65535));
+    ASSERT_TRUE(PatchFirstDirectoryValue(path, TIFFTAG_SAMPLESPERPIXEL, 52225));
+    FaxPageInfo page{};
+    EXPECT_EQ(GetTiffPageInfo(path.c_str(), &page, 1), kTiffUnsupported);
+}
+
 TEST_F(TiffPageInfoTest, PageCountsAreCappedAndDirectoriesBounded) {
     TiffPageLayout small{16, 4, 1, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 0, 0, 0};
     small.fillOrder = FILLORDER_MSB2LSB;

@@ -445,6 +445,16 @@ const char* ParseRangeMax(const char* text, int* value) {
   return text;
 }
 
+namespace {
+
+// No capability has more than four hex digits; a longer number from a hostile modem stays at the
+// largest one instead of overflowing.
+constexpr int kMaxHexField = 0xFFFF;
+
+int AppendHexDigit(int value, int digit) { return value > kMaxHexField / 16 ? kMaxHexField : value * 16 + digit; }
+
+}  // namespace
+
 const char* ParseRangeMaxHex(const char* text, int* value) {
   bool inside = false;
   for (; *text; ++text) {
@@ -458,12 +468,12 @@ const char* ParseRangeMaxHex(const char* text, int* value) {
       return text + 1;
     } else if (inside) {
       if (c == '-' || c == ',') *value = 0;
-      else if (c >= '0' && c <= '9') *value = *value * 16 + (c - '0');
-      else if (c >= 'A' && c <= 'F') *value = *value * 16 + (c - 'A' + 10);
+      else if (c >= '0' && c <= '9') *value = AppendHexDigit(*value, c - '0');
+      else if (c >= 'A' && c <= 'F') *value = AppendHexDigit(*value, c - 'A' + 10);
     } else if (c >= '0' && c <= '9') {
       *value = c - '0';
     } else if (c >= 'A' && c <= 'F') {
-      *value = *value * 16 + (c - 'A' + 10);
+      *value = AppendHexDigit(*value, c - 'A' + 10);
     }
   }
   return text;

@@ -206,7 +206,7 @@ void SetNextDelivery() {
 }  // namespace
 
 bool IsFinalSmtpError(int32_t code) {
-  return (code >= 500 && code <= 504) || code == 530 || code == 550;
+  return (code >= 500 && code <= 504) || code == 530 || code == 550 || code == kMailNotEncrypted;
 }
 
 void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task) {
@@ -268,10 +268,22 @@ std::vector<std::string> MessageFolders() {
 }
 
 int OpenMessageAttachment(const std::vector<std::string>& folders, const std::string& file) {
-  if (MessageFileKind(file) < 0) return -1;
+  return MessageFileKind(file) < 0 ? -1 : OpenFileInFolders(folders, file);
+}
+
+int OpenFileInFolders(const std::vector<std::string>& folders, const std::string& file) {
   for (const std::string& folder : folders)
     if (int fd = platform::OpenFileInside(folder, file); fd >= 0) return fd;
   return -1;
+}
+
+std::vector<std::string> SharedOutgoingFolders() {
+  std::vector<std::string> folders;
+  for (std::string_view name : {platform::kOutFolderName, platform::kSpoolFolderName, platform::kTempFolderName,
+                                platform::kSoundsFolderName})
+    folders.push_back(DataFolderPath(name));
+  for (std::string& folder : MessageFolders()) folders.push_back(std::move(folder));
+  return folders;
 }
 
 void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {

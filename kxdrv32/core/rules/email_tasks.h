@@ -20,7 +20,8 @@ std::string WriteEmailTaskFile(LineContext* ctx, const std::vector<EmailTaskReco
 // Logs a task: From, To, Subject and the attachment.
 void LogEmailTask(LineContext* ctx, const EmailTaskRecord& task);
 
-// 1 for the SMTP replies that no retry will mend.
+// 1 for the SMTP replies that no retry will mend, and for a server that offers no encryption
+// where the settings ask for it (kMailNotEncrypted).
 bool IsFinalSmtpError(int32_t code);
 
 // How a delivery reaches the server, from section EMail.
@@ -46,6 +47,13 @@ std::vector<std::string> MessageFolders();
 // Opens a file a task attaches, when it is a message inside one of the folders: its descriptor,
 // or -1.
 int OpenMessageAttachment(const std::vector<std::string>& folders, const std::string& file);
+// Opens a file when it lies inside one of the folders (platform::OpenFileInside): its descriptor,
+// or -1.
+int OpenFileInFolders(const std::vector<std::string>& folders, const std::string& file);
+
+// The folders through which the desktop programs hand a service engine what it sends or plays:
+// Out, Spool, Temp and Sounds of the data folder, and the message folders.
+std::vector<std::string> SharedOutgoingFolders();
 
 // Sends the kept tasks, filling in each one's result. The engine's sender is SendMailsSmtp; tests
 // may bring their own.

@@ -331,6 +331,8 @@ void StartSend(LineContext* ctx) {
   EngineJobBlock& block = ctx->job;
   block = EngineJobBlock{};
   block.kind = kKindScheduled;
+  // Every member of the service's group writes the schedule, as the line record.
+  block.fromSharedFile = gEngine.serviceMode != 0;
   block.file = FieldText(line.detail.document, sizeof line.detail.document);
   block.number = FieldText(line.detail.dialNumber, sizeof line.detail.dialNumber);
   block.firstPage = std::max<uint16_t>(line.detail.nextPage, 1);

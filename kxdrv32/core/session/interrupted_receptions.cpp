@@ -11,6 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
 #include "kxcore32/documents/packed_fax_info.h"
@@ -52,6 +55,14 @@ std::time_t FileTime(const fs::directory_entry& entry, std::error_code& ec) {
   const auto written = entry.last_write_time(ec);
   return std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+}
+
+// A file a reception of this engine wrote: a regular file of the engine's own user with no other
+// name. A link, or a file of another user of the group, would make a record of what the engine
+// never received.
+bool OwnReceivedFile(const fs::path& file) {
+  struct stat st {};
+  return lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
 }
 
 std::time_t StartOf(const TLogRecord& record) {
@@ -141,11 +152,15 @@ int RecordInterruptedReceptions(LineContext* ctx) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path, ec)) {
       std::error_code fileError;
-      if (!entry.is_regular_file(fileError) || !ReceivedFaxKind(entry.path())) continue;
+      if (!ReceivedFaxKind(entry.path())) continue;
       const std::string path = Normal(entry.path().string());
       if (facts.named.count(path)) continue;
       const std::time_t written = FileTime(entry, fileError);
       if (fileError || (facts.since && written < *facts.since)) continue;
+      if (!OwnReceivedFile(entry.path())) {
+        LogFileMessage(ctx, path, " has no record, but is no file this engine received: left alone");
+        continue;
+      }
       found.push_back({path, written, folder.line});
     }
   }

@@ -54,6 +54,10 @@ const ReportCase kReports[] = {
     {k2, "+FCSI:\"  +49 30 1234\"", Class2Line::kRemoteId, -2, -2, -2, 0, "  +49 30 1234"},
     {k20, "+FTI:\"REMOTE 2\"", Class2Line::kRemoteId, -2, -2, -2, 0, "REMOTE 2"},
     {k20, "+FCI: 5551234", Class2Line::kRemoteId, -2, -2, -2, 0, "5551234"},
+    // Control bytes become blanks, as in a Class 1 frame's id.
+    {k2, "+FTSI:\"\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\"",
+     Class2Line::kRemoteId, -2, -2, -2, 0, "                    "},
+    {k20, "+FCI:\"A\x07\tB\x7f\"", Class2Line::kRemoteId, -2, -2, -2, 0, "A  B "},
     // A name that only begins like a known one is no report of it.
     {k20, "+FCSX:1", Class2Line::kOther, -2, -2, -2, 0, ""},
     {k2, "RING", Class2Line::kOther, -2, -2, -2, 0, ""},
@@ -200,6 +204,8 @@ void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
 const SetupCase kSetups[] = {
     {"Class2Fax", k2, false, false, "+FCON\r\n+FCSI:\"REMOTE 2\"\r\n+FDIS:1,5,0,2,0,0,0,0\r\nOK\r\n", 0, 0, "REMOTE 2"},
     {"Class20Fax", k20, true, false, "+FCO\r\n+FTI:\"REMOTE 3\"\r\n+FCS:1,D,0,2,0,0,0,0\r\nOK\r\n", 0, 0, "REMOTE 3"},
+    {"ControlBytesInTheId", k2, true, false, "+FCON\r\n+FTSI:\"\x1b[2J\x1b]0;X\x07\"\r\n+FDCS:1,5,0,2,0,0,0,0\r\nOK\r\n", 0,
+     0, " [2J ]0;X "},
     {"Busy", k2, false, false, "BUSY\r\n", 1, kResultBusy, ""},
     {"BusyAfterTheRemotesId", k2, false, false, "+FCSI:\"REMOTE\"\r\nBUSY\r\n", 1, kResultNoFaxConnection, "REMOTE"},
     {"BusyAfterAVoiceAnswer", k2, false, true, "BUSY\r\n", 1, kResultNoFaxAfterAnswer, ""},

@@ -46,6 +46,11 @@ const TControlText kTexts[] = {
     {"lbPort", "Порт:", "cFPort", lsMovraFax},
     {"cbAut", "SMTP серверу требуется проверка подлинности", "cFAut", lsMovraFax},
     {"cbSSL", "использовать шифрацию (SSL)", "cFSSL", lsMovraFax},
+    {"cbPlainAuth", "разрешить вход по соединению без шифрации", "cFPlainAuth", lsMovraFax},
+    {"lbPlainAuthWarn",
+     "Только для сервера своей сети: если сервер не предлагает шифрации, имя пользователя и пароль может прочесть "
+     "любой на пути к нему.",
+     "cFPlainAuthWarn", lsMovraFax},
     {"lb_seEMailRepInterval", "Периодичность доставки, мин.", "cFRepMin", lsMovraFax},
     {"lb_seEMailMaxAtt", "Попыток:", "cFAtt", lsMovraFax},
 };
@@ -103,6 +108,7 @@ TEmailDelivery LoadEmailDelivery() {
   v.SMTPPassword = DecodePassword(kx::ReadIniString("EMail", "SMTPPassword", ""));
   v.SMTPOption = kx::ReadIniBool("EMail", "SMTPOption", false);
   v.SMTPSSL = kx::ReadIniBool("EMail", "SMTPSSL", false);
+  v.SMTPPlainAuth = kx::ReadIniBool("EMail", "SMTPPlainAuth", false);
   return v;
 }
 
@@ -131,6 +137,7 @@ bool SaveEmailDelivery(const TEmailDelivery& loaded, const TEmailDelivery& curre
   batch.Text("EMail", "SMTPLogin", loaded.SMTPLogin, current.SMTPLogin);
   batch.Bool("EMail", "SMTPOption", loaded.SMTPOption, current.SMTPOption);
   batch.Bool("EMail", "SMTPSSL", loaded.SMTPSSL, current.SMTPSSL);
+  batch.Bool("EMail", "SMTPPlainAuth", loaded.SMTPPlainAuth, current.SMTPPlainAuth);
   for (const auto& [key, text] : stored) batch.Always("EMail", key, text);
   batch.Always("EMail", "SMTPLogName", kx::DataPath + "Logs/kx_smtp.log");
   return true;
@@ -186,6 +193,12 @@ TPageEmailDelivery::TPageEmailDelivery(QWidget* parent) : TSettingsPage("shFwd0a
   cbSSL->setObjectName("cbSSL");
   s->addRow(cbAut);
   s->addRow(cbSSL);
+  cbPlainAuth = new QCheckBox(server);
+  cbPlainAuth->setObjectName("cbPlainAuth");
+  s->addRow(cbPlainAuth);
+  lbPlainAuthWarn = label(server, "lbPlainAuthWarn");
+  lbPlainAuthWarn->setWordWrap(true);
+  s->addRow(lbPlainAuthWarn);
   edAutLogin = new QLineEdit(server);
   edAutLogin->setObjectName("edAutLogin");
   edAutPassword = new QLineEdit(server);
@@ -205,6 +218,8 @@ TPageEmailDelivery::TPageEmailDelivery(QWidget* parent) : TSettingsPage("shFwd0a
   connect(edSMTP, &QLineEdit::textEdited, this, &TPageEmailDelivery::edSMTPChange);
   connect(cbAut, &QCheckBox::clicked, this, &TPageEmailDelivery::cbAutClick);
   connect(cbSSL, &QCheckBox::clicked, this, &TPageEmailDelivery::cbSSLClick);
+  connect(cbSSL, &QCheckBox::toggled, this, &TPageEmailDelivery::EnablePlainAuth);
+  connect(cbAut, &QCheckBox::toggled, this, &TPageEmailDelivery::EnablePlainAuth);
 }
 
 void TPageEmailDelivery::DefNames() { ApplyTexts(kTexts); }
@@ -226,9 +241,11 @@ void TPageEmailDelivery::LoadPage() {
   edAutPassword->setText(Q(v.SMTPPassword));
   cbAut->setChecked(v.SMTPOption);
   cbSSL->setChecked(v.SMTPSSL);
+  cbPlainAuth->setChecked(v.SMTPPlainAuth);
   rbViaNetClick();
   cbSSL->setEnabled(cbAut->isChecked());
   for (QWidget* w : std::initializer_list<QWidget*>{edAutLogin, edAutPassword}) w->setEnabled(cbAut->isChecked());
+  EnablePlainAuth();
   loading_ = false;
 }
 
@@ -248,6 +265,7 @@ TEmailDelivery TPageEmailDelivery::ControlValues() const {
   v.SMTPPassword = edAutPassword->text().toStdString();
   v.SMTPOption = cbAut->isChecked();
   v.SMTPSSL = cbSSL->isChecked();
+  v.SMTPPlainAuth = cbPlainAuth->isChecked();
   return v;
 }
 
@@ -308,6 +326,12 @@ void TPageEmailDelivery::cbSSLClick() {
     }
   }
   edPort->setText(Q(PortForSsl(cbSSL->isChecked(), edSMTP->text().toStdString())));
+}
+
+void TPageEmailDelivery::EnablePlainAuth() {
+  const bool choice = cbAut->isChecked() && !cbSSL->isChecked();
+  cbPlainAuth->setEnabled(choice);
+  lbPlainAuthWarn->setEnabled(choice);
 }
 
 void TPageEmailDelivery::CheckSMTPLogin() {

@@ -32,6 +32,7 @@ struct TEmailDelivery {
   std::string SMTPPassword;
   bool SMTPOption = false;
   bool SMTPSSL = false;
+  bool SMTPPlainAuth = false;  // a login may go over a connection the server does not encrypt
 
   bool operator==(const TEmailDelivery&) const = default;
 };
@@ -67,6 +68,8 @@ class TPageEmailDelivery : public TSettingsPage {
   void edSMTPChange();
   void cbAutClick();
   void cbSSLClick();
+  // The plain login is a choice only for a login without SSL required.
+  void EnablePlainAuth();
   // The warning when authentication is on without login or password; never blocks.
   void CheckSMTPLogin();
 
@@ -83,6 +86,8 @@ class TPageEmailDelivery : public TSettingsPage {
   QLineEdit* edPort = nullptr;
   QCheckBox* cbAut = nullptr;
   QCheckBox* cbSSL = nullptr;
+  QCheckBox* cbPlainAuth = nullptr;
+  QLabel* lbPlainAuthWarn = nullptr;
   QLineEdit* edAutLogin = nullptr;
   QLineEdit* edAutPassword = nullptr;
   class QSpinBox* seEMailRepInterval = nullptr;

@@ -211,6 +211,29 @@ TEST_F(PagesRoundTripTest, UntickingSslWithALoginAsksAndNoKeepsIt) {
   EXPECT_EQ(Key("EMail", "SMTPPort"), "465");
 }
 
+// A plain login is off unless the user ticks it, and a choice only for a login without SSL.
+TEST_F(PagesRoundTripTest, APlainLoginIsOffUntilTickedAndAChoiceOnlyWithoutSsl) {
+  folder_.Write("movrafax.ini", "[EMail]\r\nSMTPOption=1\r\nSMTPSSL=1\r\nSMTPPort=465\r\n");
+  answer = kx::mrYes;
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    auto* plain = C<QCheckBox>(d, "cbPlainAuth");
+    EXPECT_FALSE(plain->isChecked());
+    EXPECT_FALSE(plain->isEnabled()) << "SSL is required";
+    EXPECT_FALSE(C<QLabel>(d, "lbPlainAuthWarn")->text().isEmpty());
+    QTest::mouseClick(C<QCheckBox>(d, "cbSSL"), Qt::LeftButton);
+    ASSERT_TRUE(plain->isEnabled());
+    QTest::mouseClick(plain, Qt::LeftButton);
+  }));
+  EXPECT_EQ(Key("EMail", "SMTPSSL"), "0");
+  EXPECT_EQ(Key("EMail", "SMTPPlainAuth"), "1");
+  EXPECT_TRUE(LoadEmailDelivery().SMTPPlainAuth);
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
+    EXPECT_TRUE(C<QCheckBox>(d, "cbPlainAuth")->isChecked());
+    QTest::mouseClick(C<QCheckBox>(d, "cbAut"), Qt::LeftButton);
+    EXPECT_FALSE(C<QCheckBox>(d, "cbPlainAuth")->isEnabled()) << "no login, nothing to allow";
+  }));
+}
+
 TEST_F(PagesRoundTripTest, HeaderSlotFiveOverlaidOnATransparentGroundStoresItsModeWord) {
   folder_.Write("movrafax.ini", "[User]\r\nShortHeader=0\r\n");
   ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {

@@ -136,5 +136,18 @@ TEST_F(DataAccessTest, TheServicesSetgidFolderIsShared) {
     EXPECT_EQ(DataFolderAccess(Data()), DataAccess::kServiceGroup);
 }
 
+// The service's folders of its own files are sticky and stay shared; the others are left alone.
+TEST_F(DataAccessTest, TheServicesOwnFoldersAreMadeStickyAndStayShared) {
+    // As the service's start leaves them; Logs/ is not made yet.
+    for (const char* folder : {"", "In", "Service"}) chmod((Data() + folder).c_str(), 02770);
+    ASSERT_TRUE(ProtectServiceFolders(Data()));
+    for (const std::string& folder : {Data(), Data() + "Service", Data() + "Logs"}) {
+        EXPECT_EQ(ModeOf(folder), 03770u) << folder;
+        EXPECT_EQ(DataFolderAccess(folder), DataAccess::kServiceGroup) << folder;
+    }
+    EXPECT_EQ(ModeOf(Data() + "In"), 02770u) << "members remove the messages they read";
+    EXPECT_TRUE(ProtectServiceFolders(Data())) << "once more";
+}
+
 }  // namespace
 }  // namespace platform

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"(0,1),(0-D),(0-4),(0-2),(0-3),(0,1),(0),(0-7)", true, {1, 13, 4, 2, 3, 1, 0, 7}},
                       RangeCase{"1,3,2", false, {1, 3, 2}},
                       RangeCase{"(0-a),5", true, {10, 5}},
+                      RangeCase{"(0-FFFFFFFFFF),(0-1)", true, {0xFFFF, 1}},
+                      RangeCase{"(0-123456789ABCDEF0123)", true, {0xFFFF}},
                       RangeCase{"(0-12)", false, {2}}));
 
 // --- Class probes ---

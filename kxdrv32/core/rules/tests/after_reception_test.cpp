@@ -284,10 +284,14 @@ TEST_F(AfterReceptionTest, MailGoesEncryptedWhenTheServerOffersItAndALoginNeverI
     }
     if (!c.delivered) {
       EXPECT_EQ(transcript.find("AUTH"), std::string::npos) << transcript;
-      std::vector<fs::path> files = SpoolFiles(".kxj");
-      ASSERT_EQ(files.size(), 1u) << "the task waits for a later delivery";
-      EXPECT_EQ(Tasks(files[0]).at(0).result, kMailNotEncrypted);
+      // No retry can succeed: the task ends at once, its reason in the log and in the record.
+      EXPECT_TRUE(SpoolFiles(".kxj").empty()) << "the task waits for another attempt";
       EXPECT_NE(LogLines().find("the login is not sent over a plain connection"), std::string::npos) << LogLines();
+      EXPECT_NE(LogLines().find("@ Final error " + std::to_string(kMailNotEncrypted)), std::string::npos) << LogLines();
+      const std::vector<TLogRecord> records = Records();
+      ASSERT_FALSE(records.empty());
+      const std::string comment(records.back().Comment, records.back().CommentLength);
+      EXPECT_NE(comment.find(" err" + std::to_string(kMailNotEncrypted) + ")"), std::string::npos) << comment;
     }
   }
 }

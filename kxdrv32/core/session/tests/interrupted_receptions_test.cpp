@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include "client/common/short_string.h"
@@ -125,6 +126,26 @@ TEST_F(InterruptedReceptionsTest, WithoutALogBookEveryFaxFileGetsARecordOldestFi
   EXPECT_EQ(records[0].Pages, 3);
   EXPECT_EQ(Text(records[1].FileName, sizeof records[1].FileName), second);
   EXPECT_EQ(records[1].Pages, 1);
+}
+
+// A link is no file a reception wrote: neither a symbolic link to a fax elsewhere nor a second
+// name of one gets a record, though both look like fax files of the folder.
+TEST_F(InterruptedReceptionsTest, ALinkToAFaxElsewhereGetsNoRecord) {
+  const std::string elsewhere = gEngine.dataFolder + "elsewhere.tif";
+  ASSERT_TRUE(WriteFax(elsewhere, 1));
+  fs::create_symlink(elsewhere, folder + "linked.tif");
+  fs::create_hard_link(elsewhere, folder + "second-name.tif");
+
+  EXPECT_EQ(RecordInterruptedReceptions(ctx), 0);
+
+  EXPECT_TRUE(Records().empty());
+  // A long entry whole, without the ring's continuations.
+  const std::string logged = std::regex_replace(Logged(), std::regex("\n[0-9:.]+ \\+ "), "");
+  for (const char* name : {"linked.tif", "second-name.tif"})
+    EXPECT_NE(logged.find(name + std::string("\" has no record, but is no file this engine received: left alone")),
+              std::string::npos)
+        << logged;
+  fs::remove(elsewhere);
 }
 
 }  // namespace
