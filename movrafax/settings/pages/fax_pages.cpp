@@ -57,6 +57,7 @@ const TControlText kTexts[] = {
     {"lb_seECMContR", "Предел ошибочных кадров", "cpdECMContR", lsMovraFax},
     {"lb_seECMMaxRep", "Повторных передач", "cpdlbECMMaxRep", lsMovraFax},
     {"lb_seECMCont", "Предел ошибочных кадров", "cpdECMCont", lsMovraFax},
+    {"lb_cbAutoCorrection", "Исправление ошибок в принятых факсах", "cpdAutoCorrection", lsMovraFax},
     {"lb_cbCompressionIn", "Сжатие цветных страниц", "cpdComprF", lsMovraFax},
     {"lb_seJpegQuality", "Качество JPEG", "cpdJpegQ", lsMovraFax},
     {"rgFTT", "Ответ на плохой тестовый сигнал", "cpdFTT", lsMovraFax},
@@ -172,6 +173,8 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     auto* cl = new QVBoxLayout(correction);
     rbFileAndScreenCorrection = Add<QRadioButton>(correction, cl, "rbFileAndScreenCorrection");
     rbScreenOnlyCorrection = Add<QRadioButton>(correction, cl, "rbScreenOnlyCorrection");
+    cbAutoCorrection = AddCombo(bl, "cbAutoCorrection");
+    for (int level = 0; level < 3; ++level) cbAutoCorrection->addItem("");
     bl->addStretch(1);
     QVBoxLayout* cl2 = AddSheet(PageControl4, "TabSheet10");
     QWidget* color = cl2->parentWidget();
@@ -198,6 +201,9 @@ void TFaxPages::DefNames() { ApplyTexts(kTexts); }
 void TFaxPages::DefLists() {
   RenameItems(cbDirection, {kx::LangText("Обычный", "cpdDirection0", lsMovraFax),
                             kx::LangText("Как у модемов Multitech", "cpdDirection1", lsMovraFax)});
+  RenameItems(cbAutoCorrection, {kx::LangText("Нет", "cNone", lsMovraFax),
+                                 kx::LangText("Частичная", "cpdAutoCorrection1", lsMovraFax),
+                                 kx::LangText("Полная", "cpdAutoCorrection2", lsMovraFax)});
 }
 
 void TFaxPages::Prepare() {
@@ -229,6 +235,7 @@ void TFaxPages::Load(const TModemFaxSettings& v) {
   cbRecECMClick();
   (v.CorrectionInpFaxPage ? rbFileAndScreenCorrection : rbScreenOnlyCorrection)->setChecked(true);
   (v.Convert2PDF ? rbPDF : rbTiff)->setChecked(true);
+  cbAutoCorrection->setCurrentIndex(v.AutoCorrection);
   cbCompressionIn->setCurrentIndex(-1);
   SelectByCode(cbCompressionIn, v.ColorTiffRecompression);
   seJpegQuality->setValue(v.JPEGqualityOut);
@@ -260,6 +267,7 @@ void TFaxPages::Store(TModemFaxSettings& v) const {
   v.ECM64 = CheckedIndex(blockSize_);
   v.CorrectionInpFaxPage = rbFileAndScreenCorrection->isChecked();
   v.Convert2PDF = rbPDF->isChecked();
+  v.AutoCorrection = std::max(0, cbAutoCorrection->currentIndex());
   v.ColorTiffRecompression = StoreComboObject(cbCompressionIn, v.ColorTiffRecompression);
   v.JPEGqualityOut = seJpegQuality->value();
 }

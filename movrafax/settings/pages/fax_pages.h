@@ -89,6 +89,7 @@ class TFaxPages : public TPageGroup {
   QTabWidget* PageControl4 = nullptr;
   QRadioButton* rbFileAndScreenCorrection = nullptr;
   QRadioButton* rbScreenOnlyCorrection = nullptr;
+  QComboBox* cbAutoCorrection = nullptr;
   QRadioButton* rbTiff = nullptr;
   QRadioButton* rbPDF = nullptr;
   QComboBox* cbCompressionIn = nullptr;

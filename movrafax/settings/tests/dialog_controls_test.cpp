@@ -1,0 +1,90 @@
+// Controls of the settings dialog driven as a user does: what each stores, what the engine and the
+// main program then read, and that the pages read well in English and Russian.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "client/common/lang_unit.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "kxdrv32/core/line_context.h"
+#include "movrafax/settings/param_dialog.h"
+#include "movrafax/settings/tests/page_fixture.h"
+#include "movrafax/state_records.h"
+
+namespace movrafax {
+namespace {
+
+class DialogControlsTest : public testing::PagesFixture {
+ protected:
+  DialogControlsTest() { LoadModems(); }
+  ~DialogControlsTest() override {
+    kx::LanguageName = "Russian";
+    kx::SetLanguageFlags();
+    kx::LangIni.reset();
+  }
+  static void UseLanguage(const char* language) {
+    kx::LanguageName = language;
+    kx::SetLanguageFlags();
+    if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+  }
+  // The user picks item `index` of the list with the keyboard.
+  static void Pick(QComboBox* box, int index) {
+    box->setFocus();
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+  }
+  static void ShowNode(TParamDialog& dialog, const char* page) {
+    for (size_t i = 0; i < dialog.Nodes().size(); ++i)
+      if (dialog.Nodes()[i].page == page) dialog.SelectNode(static_cast<int>(i));
+    ASSERT_EQ(dialog.ActivePage()->objectName().toStdString(), page);
+  }
+};
+
+struct CorrectionCase {
+  int index;
+  const char* stored;
+  int32_t engine;
+};
+
+TEST_F(DialogControlsTest, TheCorrectionOfReceivedPagesReachesTheEngine) {
+  Open("");
+  Show("shFax4");
+  auto* box = C<QComboBox>("cbAutoCorrection");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentIndex(), 2);
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0), "Нет");
+  EXPECT_EQ(box->itemText(1), "Частичная");
+  EXPECT_EQ(box->itemText(2), "Полная");
+  dialog_->reject();
+  for (const CorrectionCase& c : {CorrectionCase{0, "0", 0}, CorrectionCase{1, "1", 2048}, CorrectionCase{2, "2", 2048}}) {
+    Save([&](TParamDialog& dialog) {
+      ShowNode(dialog, "shFax4");
+      Pick(C<QComboBox>(dialog, "cbAutoCorrection"), c.index);
+    });
+    EXPECT_EQ(Key("Receive1", "AutoCorrection"), c.stored) << c.index;
+    EXPECT_EQ(CurrentLineBlock.AutoCorrection, c.index);
+    EXPECT_EQ(EngineLine()->settings.autoCorrection, c.engine) << c.index;
+  }
+}
+
+TEST_F(DialogControlsTest, AStoredLevelAboveFullShowsFull) {
+  Open("[Receive1]\nAutoCorrection=7\n");
+  EXPECT_EQ(C<QComboBox>("cbAutoCorrection")->currentIndex(), 2);
+}
+
+}  // namespace
+}  // namespace movrafax
