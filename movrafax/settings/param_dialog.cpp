@@ -516,6 +516,7 @@ void TParamDialog::WriteCloseKeys() {
       modem_->WriteCloseKeys(batch, result() == QDialog::Accepted);
       fax_->WriteCloseKeys(batch);
     }
+    for (TSettingsPage* page : settingsPages_) page->WriteCloseKeys(batch);
     int error = 0;
     if (!batch.Commit(SettingsFileName(), &error)) throw std::runtime_error(std::strerror(error));
     if (DialogMode != 1) SaveRestoreTreeState(true);

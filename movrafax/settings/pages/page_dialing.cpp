@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,7 +25,12 @@ const TControlText kTexts[] = {
     {"cbNotUseLocation", "Не преобразовывать номер по правилам набора", "cpdNotUseLocation", lsMovraFax},
     {"lb_cbSelLocation", "Место набора", "cpdLocation", lsMovraFax},
     {"btnSelLoc", "Настроить", "cSetupC", lsCommon},
+    {"lb_edCity", "Код города", "cCityCode", lsCommon},
+    {"lbDialMode", "Способ набора:", "cpdDialMode", lsMovraFax},
 };
+
+// Texts of the telephony tables are 40 characters at most.
+QString FieldText(const char* text) { return QString::fromUtf8(text, static_cast<int>(strnlen(text, 40))); }
 
 }  // namespace
 
@@ -36,7 +42,26 @@ TPageDialing::TPageDialing(QWidget* parent) : TSettingsPage("shTr1", parent) {
   btnSelLoc->setObjectName("btnSelLoc");
   // Beside the list, in the row the list was put in.
   static_cast<QBoxLayout*>(outer->itemAt(outer->count() - 1)->layout())->addWidget(btnSelLoc);
+  auto* city = new QHBoxLayout;
+  auto* cityCaption = new QLabel(this);
+  cityCaption->setObjectName("lb_edCity");
+  edCity = new QLineEdit(this);
+  edCity->setObjectName("edCity");
+  edCity->setMaxLength(40);
+  cityCaption->setBuddy(edCity);
+  city->addWidget(cityCaption);
+  city->addWidget(edCity, 1);
+  outer->addLayout(city);
+  auto* mode = new QHBoxLayout;
+  auto* modeCaption = new QLabel(this);
+  modeCaption->setObjectName("lbDialMode");
+  lbDialMode1 = new QLabel(this);
+  lbDialMode1->setObjectName("lbDialMode1");
+  mode->addWidget(modeCaption);
+  mode->addWidget(lbDialMode1, 1);
+  outer->addLayout(mode);
   outer->addStretch(1);
+  connect(cbSelLocation, &QComboBox::currentIndexChanged, this, [this] { SetTAPIParam(); });
   connect(cbNotUseLocation, &QCheckBox::toggled, this, [this](bool off) {
     cbSelLocation->setEnabled(!off);
     btnSelLoc->setEnabled(!off);
@@ -49,6 +74,7 @@ void TPageDialing::btnSelLocClick() {
   if (editor.exec() != QDialog::Accepted) return;
   WT_LoadTapiInfo();
   FillLocations(ChosenLocation());
+  SetTAPIParam();
   if (TapiCapsRecord) {
     CardId = TapiCapsRecord->preferredCardId;
     kx::WriteIniIntIfChanged("User", "CardID", static_cast<int32_t>(CardId));
@@ -58,6 +84,30 @@ void TPageDialing::btnSelLocClick() {
 void TPageDialing::DefNames() {
   ApplyTexts(kTexts);
   FillLocations(ChosenLocation());
+  SetTAPIParam();
+}
+
+void TPageDialing::SetTAPIParam() {
+  if (!TapiCapsRecord || TapiCapsRecord->locationCount == 0) return;
+  tapiShown_ = true;
+  const TapiLocationEntry* locations = TapiCapsLocations(TapiCapsRecord);
+  const int32_t chosen = ChosenLocation();
+  int index = WT_CurrentLocationIndex();
+  for (uint32_t k = 0; k < TapiCapsRecord->locationCount; ++k)
+    if (chosen >= 0 && locations[k].permanentLocationId == static_cast<uint32_t>(chosen)) index = static_cast<int>(k);
+  const TapiLocationEntry& location = locations[index];
+  edCity->setText(FieldText(location.cityCode));
+  lbDialMode1->setText((location.options & 1) ? kx::LangText("импульсный", "cpdDialMode0", lsMovraFax)
+                                              : kx::LangText("тоновый", "cpdDialMode1", lsMovraFax));
+  country_ = location.countryCode;
+}
+
+void TPageDialing::WriteCloseKeys(TSettingsBatch& batch) {
+  // In the default-job mode the page never loaded: the location is the current one.
+  if (!tapiShown_) SetTAPIParam();
+  if (!tapiShown_) return;
+  batch.Always("User", "Region", edCity->text().toStdString());
+  batch.Always("User", "Country", std::to_string(country_));
 }
 
 void TPageDialing::FillLocations(int32_t chosen) {
@@ -79,6 +129,7 @@ void TPageDialing::LoadPage() {
   loadedLocation_ = kx::ReadIniInteger(WT_SendSection(), "LineLocationID", -1);
   cbNotUseLocation->setChecked(!loadedTranslate_);
   FillLocations(loadedLocation_);
+  SetTAPIParam();
   cbSelLocation->setEnabled(loadedTranslate_);
   btnSelLoc->setEnabled(loadedTranslate_);
 }

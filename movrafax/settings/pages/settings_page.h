@@ -32,6 +32,8 @@ class TSettingsPage : public QWidget {
   virtual bool SavePage(TSettingsBatch& batch) = 0;
   // After the batch reached the file.
   virtual void PageSaved() {}
+  // The keys written whenever the dialog closes, also after Cancel and in the default-job mode.
+  virtual void WriteCloseKeys(TSettingsBatch&) {}
 
  protected:
   // Captions by object name, as the dialog's own table.
