@@ -26,7 +26,7 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"cbPolling", "Факс для удаленного запроса (polling)", "cpdPolling", lsMovraFax},
+    {"cbPolling", "Факс для удаленного запроса (polling)", "cpdlbPolling", lsMovraFax},
     {"cbIntroFaxRepl", "Реплика перед передачей факса", "cpdIntroFaxRepl", lsMovraFax},
     {"cbIntroWavRepl", "Реплика перед передачей телефонограммы", "cpdIntroWavRepl", lsMovraFax},
     {"cbRepl1", "Вступительная реплика автоответчика", "cpdRepl1", lsMovraFax},
@@ -35,7 +35,7 @@ const TControlText kTexts[] = {
     {"cbScriptFile", "Файл сценария дистанционного управления автоответчиком", "cpdScriptFile", lsMovraFax},
     {"bbCallScriptEd", "Редактировать", "cEdit1", lsCommon},
     {"cbMuteRepl", "Звуковой файл для проигрывания в линию при нажатии кнопки %s", "cpdMuteRepl", lsMovraFax},
-    {"lb_seMuteRepl", "проигрывать не более", "cpdMuteReplCount", lsMovraFax},
+    {"lb_seMuteRepl", "проигрывать не более", "cpdMuteRepl1", lsMovraFax},
     {"lb_seMuteRepl_unit", "раз", "cpdTimes", lsMovraFax},
 };
 

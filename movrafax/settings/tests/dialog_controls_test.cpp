@@ -86,5 +86,40 @@ TEST_F(DialogControlsTest, AStoredLevelAboveFullShowsFull) {
   EXPECT_EQ(C<QComboBox>("cbAutoCorrection")->currentIndex(), 2);
 }
 
+// Every caption, list item and tab of every page comes from the language file in English: none
+// shows the "?key" of a missing text. Each page is grabbed in both languages.
+TEST_F(DialogControlsTest, EveryPageReadsInBothLanguages) {
+  for (const char* language : {"Russian", "English"}) {
+    UseLanguage(language);
+    WT_LoadLineSettings();
+    TParamDialog dialog(host_);
+    dialog.Prepare(0);
+    dialog.show();
+    for (size_t node = 0; node < dialog.Nodes().size(); ++node) {
+      dialog.SelectNode(static_cast<int>(node));
+      QWidget* page = dialog.ActivePage();
+      const std::string name = page->objectName().toStdString();
+      QApplication::processEvents();
+      std::vector<std::string> untranslated;
+      auto check = [&](const QString& text, const QObject* control) {
+        if (text.startsWith("?")) untranslated.push_back(control->objectName().toStdString() + " " + text.toStdString());
+      };
+      for (QLabel* label : page->findChildren<QLabel*>()) check(label->text(), label);
+      for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) check(button->text(), button);
+      for (QGroupBox* group : page->findChildren<QGroupBox*>()) check(group->title(), group);
+      for (QComboBox* box : page->findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) check(box->itemText(i), box);
+      for (QTabWidget* tabs : page->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) check(tabs->tabText(i), tabs);
+      check(dialog.PageCaption(), page);
+      EXPECT_TRUE(untranslated.empty()) << language << " " << name << ": " << untranslated.front();
+      EXPECT_FALSE(kx::testing::SaveGrab(dialog, std::string("settings_all_") + name + "_" + language).empty());
+    }
+    for (QTreeWidgetItemIterator it(dialog.findChild<QTreeWidget*>()); *it; ++it)
+      EXPECT_FALSE((*it)->text(0).startsWith("?")) << (*it)->text(0).toStdString();
+    dialog.reject();
+  }
+}
+
 }  // namespace
 }  // namespace movrafax
