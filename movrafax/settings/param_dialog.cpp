@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -110,6 +112,10 @@ void TParamDialog::BuildFrame() {
   TreeView1->setObjectName("TreeView1");
   TreeView1->setHeaderHidden(true);
   TreeView1->setMinimumWidth(260);
+  // Long captions are scrolled to, never cut short.
+  TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TreeView1->header()->setStretchLastSection(false);
+  TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   treeLayout->addWidget(TreeView1, 1);
   auto* treeButtons = new QHBoxLayout;
   BitBtn1 = new QPushButton("+", treePanel_);
@@ -129,9 +135,23 @@ void TParamDialog::BuildFrame() {
   bold.setBold(true);
   lbPageCaption->setFont(bold);
   pageSide->addWidget(lbPageCaption);
-  PageControl1 = new QStackedWidget(this);
+  // A page wider or taller than the room scrolls inside it: the dialog keeps its size whatever
+  // page and language are shown.
+  auto* pageArea = new QScrollArea(this);
+  pageArea->setObjectName("PageArea");
+  pageArea->setWidgetResizable(true);
+  pageArea->setFrameShape(QFrame::NoFrame);
+  PageControl1 = new QStackedWidget(pageArea);
   PageControl1->setObjectName("PageControl1");
-  pageSide->addWidget(PageControl1, 1);
+  pageArea->setWidget(PageControl1);
+  pageSide->addWidget(pageArea, 1);
+  // The area scrolls by the page shown, not by the widest page of the dialog.
+  connect(PageControl1, &QStackedWidget::currentChanged, this, [this](int shown) {
+    for (int i = 0; i < PageControl1->count(); ++i)
+      PageControl1->widget(i)->setSizePolicy(i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                             i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    PageControl1->updateGeometry();
+  });
   body->addLayout(pageSide, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -547,6 +567,20 @@ void TParamDialog::done(int result) {
   QDialog::done(result);
 }
 
+void TParamDialog::KeepOnScreen() {
+  if (!screen()) return;
+  const QRect room = screen()->availableGeometry();
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize most = room.size() - frame;
+  if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most));
+  QRect placed = frameGeometry();
+  if (placed.right() > room.right()) placed.moveRight(room.right());
+  if (placed.bottom() > room.bottom()) placed.moveBottom(room.bottom());
+  if (placed.left() < room.left()) placed.moveLeft(room.left());
+  if (placed.top() < room.top()) placed.moveTop(room.top());
+  if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+}
+
 bool TParamDialog::Execute(int mode) {
   Prepare(mode);
   return exec() == QDialog::Accepted;
@@ -554,6 +588,7 @@ bool TParamDialog::Execute(int mode) {
 
 void TParamDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  KeepOnScreen();
   if (firstRun_ && !activated_) {
     activated_ = true;
     QTimer::singleShot(0, this, &TParamDialog::FormActivate);

@@ -121,5 +121,40 @@ TEST_F(DialogControlsTest, EveryPageReadsInBothLanguages) {
   }
 }
 
+// Visiting every page leaves the dialog at the size it opened with, on the screen, and the tree
+// shows its captions whole.
+TEST_F(DialogControlsTest, TheDialogKeepsItsSizeOnTheScreen) {
+  for (const char* language : {"Russian", "English"}) {
+    UseLanguage(language);
+    WT_LoadLineSettings();
+    TParamDialog dialog(host_);
+    dialog.Prepare(0);
+    dialog.show();
+    QApplication::processEvents();
+    const QSize opened = dialog.size();
+    const QRect screen = dialog.screen()->availableGeometry();
+    for (size_t node = 0; node < dialog.Nodes().size(); ++node) {
+      dialog.SelectNode(static_cast<int>(node));
+      QApplication::processEvents();
+      EXPECT_EQ(dialog.size(), opened) << language << " " << dialog.ActivePage()->objectName().toStdString();
+      EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << language << " " << dialog.ActivePage()->objectName().toStdString();
+      EXPECT_LE(dialog.minimumSizeHint().width(), screen.width());
+    }
+    EXPECT_LE(dialog.minimumSize().width(), opened.width());
+    auto* tree = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      tree->scrollToItem(*it);
+      const QRect shown = tree->visualItemRect(*it);
+      const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+      // The column is wide enough for the caption: nothing is cut off with an ellipsis.
+      EXPECT_GE(tree->header()->sectionSize(0) - (shown.left() + tree->horizontalScrollBar()->value()), needed)
+          << language << " " << (*it)->text(0).toStdString();
+    }
+    EXPECT_FALSE(kx::testing::SaveGrab(dialog, std::string("settings_size_") + language).empty());
+    dialog.reject();
+  }
+}
+
 }  // namespace
 }  // namespace movrafax
