@@ -553,6 +553,8 @@ void TParamDialog::done(int result) {
     // A failed save keeps the dialog open: nothing the user set is lost or half applied.
     if (!saved) return;
   } else {
+    if (!firstRun_)
+      for (TSettingsPage* page : settingsPages_) page->PageCancelled();
     if (CurrentLineBlock.ModemChip != ConfirmedModemChip) CurrentLineBlock.ModemChip = static_cast<int16_t>(ConfirmedModemChip);
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(CurrentLineBlock.ModemChip);
   }

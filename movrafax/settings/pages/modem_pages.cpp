@@ -22,6 +22,8 @@
 #include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
@@ -59,6 +61,7 @@ const TControlText kTexts[] = {
     {"cbPR_TAPI", "Информация TAPI", "cpdPR_TAPI", lsMovraFax},
     {"bbDelLog", "Удалить", "cDelete", lsCommon},
     {"bbDetectModem", "Опросить модем", "cpdDetectModem", lsMovraFax},
+    {"bbOpenFolder", "Открыть папку данных", "cOpenFolder", lsMovraFax},
     {"lbVoiceClass", "Система голосовых команд", "cpdCommands", lsMovraFax},
     {"bbAutoDef", "Определить", "cpdDefine", lsMovraFax},
     {"cbDisableVoice", "Не использовать голосовые фyнкции модема", "cpdDisableVoice", lsMovraFax},
@@ -166,7 +169,9 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     lbFileSize = Add<QLabel>(page, l, "lbFileSize");
     bbDelLog = Add<QPushButton>(page, l, "bbDelLog");
     bbDetectModem = Add<QPushButton>(page, l, "bbDetectModem");
+    bbOpenFolder = Add<QPushButton>(page, l, "bbOpenFolder");
     l->addStretch(1);
+    connect(bbOpenFolder, &QPushButton::clicked, this, [this] { bbOpenFolderClick(); });
     connect(bbDelLog, &QPushButton::clicked, this, [this] {
       std::error_code error;
       std::filesystem::remove(ProtocolFilePath(CurrentLineBlock.ComPort), error);
@@ -512,6 +517,14 @@ void TModemPages::FillModemDevices() {
     cbCOMDevice->addItem(QString::fromStdString(device));
   cbCOMDevice->setCurrentText(loaded_.ComDevice.empty() && !typed.isEmpty() ? typed
                                                                             : QString::fromStdString(loaded_.ComDevice));
+}
+
+void TModemPages::bbOpenFolderClick() {
+  const std::string folder = kx::DataPath + "Logs/";
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  std::string error;
+  if (kx::ExecuteProgram("xdg-open", {folder}, true, &error) != 0) kx::ShowErrorMsg(error);
 }
 
 void TModemPages::UpdateLogInfo() {

@@ -86,6 +86,8 @@ class TModemPages : public TPageGroup {
   void bbAutoDefClick(bool queryOnly);
   void Timer1Timer();
   void UpdateLogInfo();
+  // "Открыть папку данных": the folder of the protocol files in the desktop's file manager.
+  void bbOpenFolderClick();
   void Fill_CBCOM();
   void FillModemDevices();
   void ShowModemDescription();
@@ -138,6 +140,7 @@ class TModemPages : public TPageGroup {
   QCheckBox* cbPR_TAPI = nullptr;
   QPushButton* bbDelLog = nullptr;
   QPushButton* bbDetectModem = nullptr;
+  QPushButton* bbOpenFolder = nullptr;
   QLabel* lbFileSize = nullptr;
   QTabWidget* PageControl3 = nullptr;
   QLabel* lbVoiceClass = nullptr;

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,14 +17,25 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <string>
+#include <vector>
 
 #include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_context.h"
+#include "movrafax/program_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/widget_driving.h"
+#include "platform/testing/test_env.h"
 
 namespace movrafax {
 namespace {
@@ -154,6 +167,125 @@ TEST_F(DialogControlsTest, TheDialogKeepsItsSizeOnTheScreen) {
     EXPECT_FALSE(kx::testing::SaveGrab(dialog, std::string("settings_size_") + language).empty());
     dialog.reject();
   }
+}
+
+// ---- Background colour and skin ("Интерфейс — Вид") ----
+
+class ViewPageTest : public DialogControlsTest {
+ protected:
+  ViewPageTest() {
+    // Two skins in the data folder, the Default one in use; a plain file among them is no skin.
+    for (const auto& [name, red] : {std::pair{"Default", 79}, std::pair{"Blue", 10}}) {
+      std::filesystem::create_directories(folder_.path() + "Skins/" + name);
+      std::ofstream(folder_.path() + "Skins/" + name + "/kxskin.ini")
+          << "[Bg_Color]\r\nColor_R=" << red << "\r\nColor_G=116\r\nColor_B=176\r\n";
+    }
+    std::ofstream(folder_.path() + "Skins/readme.txt") << "not a skin";
+    MainWorkBlock.SkinFolder = folder_.path() + "Skins/Default/";
+    Settings.FormColor = 0x203040;
+    FormColorShown = [this](int32_t color) { shown.push_back(color); };
+  }
+  ~ViewPageTest() override { FormColorShown = {}; }
+  static QColor BoxColour(TParamDialog& dialog) {
+    return dialog.findChild<QFrame*>("PaintBox3")->palette().color(QPalette::Window);
+  }
+  std::vector<int32_t> shown;
+};
+
+TEST_F(ViewPageTest, AChosenColourIsShownAtOnceAndCancelTakesItBack) {
+  Open("");
+  Show("shMisc0");
+  EXPECT_EQ(BoxColour(*dialog_), QColor(0x40, 0x30, 0x20));
+  ASSERT_TRUE(testing::WithModal<QColorDialog>([&] { kx::testing::Click(dialog_.get(), "bbColorEdit"); },
+                                               [](QColorDialog& colours) {
+                                                 EXPECT_EQ(colours.currentColor(), QColor(0x40, 0x30, 0x20));
+                                                 colours.setCurrentColor(QColor(200, 100, 50));
+                                                 colours.accept();
+                                               }));
+  EXPECT_EQ(Settings.FormColor, 200 | (100 << 8) | (50 << 16));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], Settings.FormColor);
+  EXPECT_EQ(BoxColour(*dialog_), QColor(200, 100, 50));
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_colour_" + kx::LanguageName).empty());
+  // "Сброс": the skin's own background.
+  kx::testing::Click(dialog_.get(), "bbReset");
+  EXPECT_EQ(Settings.FormColor, 79 | (116 << 8) | (176 << 16));
+  EXPECT_EQ(shown.back(), Settings.FormColor);
+  // A colour dialog left with Cancel changes nothing.
+  const size_t before = shown.size();
+  ASSERT_TRUE(testing::WithModal<QColorDialog>([&] { kx::testing::Click(dialog_.get(), "bbColorEdit"); },
+                                               [](QColorDialog& colours) {
+                                                 colours.setCurrentColor(Qt::red);
+                                                 colours.reject();
+                                               }));
+  EXPECT_EQ(shown.size(), before);
+  // The settings dialog left with Cancel: the window's colour comes back.
+  dialog_->reject();
+  EXPECT_EQ(Settings.FormColor, 0x203040);
+  EXPECT_EQ(shown.back(), 0x203040);
+}
+
+TEST_F(ViewPageTest, AColourKeptWithOkStaysTheProgramsColour) {
+  Save([&](TParamDialog& dialog) {
+    ShowNode(dialog, "shMisc0");
+    // The colour box itself opens the dialog too.
+    ASSERT_TRUE(testing::WithModal<QColorDialog>([&] { QTest::mouseClick(dialog.findChild<QFrame*>("PaintBox3"), Qt::LeftButton); },
+                                                 [](QColorDialog& colours) {
+                                                   colours.setCurrentColor(QColor(1, 2, 3));
+                                                   colours.accept();
+                                                 }));
+  });
+  EXPECT_EQ(Settings.FormColor, 1 | (2 << 8) | (3 << 16));
+  EXPECT_EQ(shown.back(), Settings.FormColor);
+}
+
+TEST_F(ViewPageTest, TheSkinListHoldsTheSkinFoldersAndAnotherChoiceIsStored) {
+  for (const char* language : {"Russian", "English"}) {
+    UseLanguage(language);
+    Open("");
+    Show("shMisc0");
+    auto* skins = C<QComboBox>("cbSkinPath");
+    ASSERT_NE(skins, nullptr);
+    ASSERT_EQ(skins->count(), 2);
+    EXPECT_EQ(skins->itemText(0), "Blue");
+    EXPECT_EQ(skins->itemText(1), "Default");
+    EXPECT_EQ(skins->currentText(), "Default");
+    EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, std::string("settings_view_") + language).empty());
+    dialog_->reject();
+  }
+  // OK without another choice writes nothing; with Blue the path the main window loads.
+  Save([](TParamDialog&) {});
+  EXPECT_FALSE(Has("History", "SkinPath"));
+  Save([&](TParamDialog& dialog) {
+    ShowNode(dialog, "shMisc0");
+    Pick(C<QComboBox>(dialog, "cbSkinPath"), 0);
+  });
+  EXPECT_EQ(Key("History", "SkinPath"), folder_.path() + "Skins/Blue/");
+}
+
+// ---- The protocol page ----
+
+// "Открыть папку данных" hands the folder of the protocol files to the desktop's opener.
+TEST_F(DialogControlsTest, OpenDataFolderHandsTheLogsFolderToTheDesktop) {
+  const std::string bin = folder_.path() + "bin/";
+  std::filesystem::create_directories(bin);
+  const std::string opened = folder_.path() + "opened.txt";
+  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
+                                  << ".part' '" << opened << "'\n";
+  chmod((bin + "xdg-open").c_str(), 0700);
+  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+  Open("");
+  Show("shMdm0a");
+  kx::testing::Click(dialog_.get(), "bbOpenFolder");
+  // The opener runs on its own; its word comes when it has run.
+  for (int i = 0; i < 3000 && !std::filesystem::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(opened);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), folder_.path() + "Logs/");
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "Logs"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_protocol_" + kx::LanguageName).empty());
 }
 
 }  // namespace
