@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -31,6 +34,8 @@
 #include "client/common/tests/widgets_test_support.h"
 #include "kxdrv32/core/line_context.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/settings/pages/dist_ring_dialog.h"
+#include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/state_records.h"
@@ -286,6 +291,81 @@ TEST_F(DialogControlsTest, OpenDataFolderHandsTheLogsFolderToTheDesktop) {
   EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "Logs"));
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_protocol_" + kx::LanguageName).empty());
+}
+
+// ---- The distinctive-ring parameters dialog ----
+
+// A program in place of `name` that writes its arguments, one a line, to `<name>.args` in `folder`.
+void FakeProgram(const std::string& folder, const std::string& name) {
+  const std::string path = folder + name;
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << path << ".part' && mv '"
+                      << path << ".part' '" << path << ".args'\n";
+  chmod(path.c_str(), 0700);
+}
+std::string WaitForFile(const std::string& path) {
+  // The program runs on its own; its word comes when it has run.
+  for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(DialogControlsTest, TheRingTypesGreetingAndScriptAreChosenAndTheScriptEdited) {
+  const std::string script = folder_.path() + "Service/office.kxa";
+  std::filesystem::create_directories(folder_.path() + "Service");
+  std::ofstream(script) << "; script\n";
+  const std::string savedProgramPath = kx::ProgramPath;
+  kx::ProgramPath = folder_.path();
+  FakeProgram(folder_.path(), "scripted");
+  std::vector<int> kinds;
+  auto savedSelect = TLinePage::SelectFile;
+  TLinePage::SelectFile = [&](int kind, std::string& name) {
+    kinds.push_back(kind);
+    name = kind == 5 ? folder_.path() + "Service/office.wav" : script;
+    return true;
+  };
+  for (const char* language : {"Russian", "English"}) {
+    UseLanguage(language);
+    folder_.Write("movrafax.ini", "[MovraDrv1]\nResetSpeed=1\n[Modem1]\nCOMPort=1\n[Voice1]\nModemChip=48\n");
+    WT_LoadLineSettings();
+    TDistRingParDlg d;
+    d.Prepare(1, false, true);
+    d.show();
+    auto* edScript = d.findChild<QLineEdit*>("edDRScript");
+    ASSERT_NE(edScript, nullptr);
+    EXPECT_TRUE(edScript->isReadOnly());
+    auto* replyButton = d.findChild<QPushButton*>("btnDRRepl");
+    auto* scriptButton = d.findChild<QPushButton*>("btnDRScript");
+    auto* editor = d.findChild<QPushButton*>("btnDRCallScriptEd");
+    ASSERT_TRUE(replyButton && scriptButton && editor);
+    // The buttons follow their boxes.
+    EXPECT_FALSE(replyButton->isEnabled());
+    EXPECT_FALSE(scriptButton->isEnabled());
+    d.findChild<QCheckBox*>("cbNewDistRingPar")->setChecked(true);
+    d.findChild<QCheckBox*>("cbDRRepl")->setChecked(true);
+    d.findChild<QCheckBox*>("cbDRScript")->setChecked(true);
+    ASSERT_TRUE(replyButton->isEnabled());
+    ASSERT_TRUE(scriptButton->isEnabled());
+    kx::testing::Click(&d, "btnDRRepl");
+    kx::testing::Click(&d, "btnDRScript");
+    EXPECT_EQ(d.findChild<QLineEdit*>("edDRRepl")->text().toStdString(), folder_.path() + "Service/office.wav");
+    EXPECT_EQ(edScript->text().toStdString(), script);
+    // An existing script lets the call go to it at once.
+    EXPECT_TRUE(d.findChild<QCheckBox*>("cbDRDirectToScript")->isEnabled());
+    EXPECT_FALSE(editor->text().startsWith("?"));
+    EXPECT_FALSE(kx::testing::SaveGrab(d, std::string("dist_ring_dialog_") + language).empty());
+    std::filesystem::remove(folder_.path() + "scripted.args");
+    kx::testing::Click(&d, "btnDRCallScriptEd");
+    EXPECT_EQ(WaitForFile(folder_.path() + "scripted.args"), script + "\n");
+    kx::testing::Click(&d, "OKBtn");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Key("Receive1", "ScriptIDB"), script);
+    EXPECT_EQ(Key("Voice1", "AnswReplB"), folder_.path() + "Service/office.wav");
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{5, 8, 5, 8}));
+  TLinePage::SelectFile = savedSelect;
+  kx::ProgramPath = savedProgramPath;
 }
 
 }  // namespace
