@@ -368,5 +368,50 @@ TEST_F(DialogControlsTest, TheRingTypesGreetingAndScriptAreChosenAndTheScriptEdi
   kx::ProgramPath = savedProgramPath;
 }
 
+// ---- Received colour faxes ----
+
+TEST_F(DialogControlsTest, ColourCompressionIsOfferedOnlyForTiffAndDescribed) {
+  for (const char* language : {"Russian", "English"}) {
+    UseLanguage(language);
+    Open("");
+    Show("shFax4");
+    auto* tabs = C<QTabWidget>("PageControl4");
+    tabs->setCurrentIndex(2);
+    auto* group = C<QGroupBox>("gbCompr");
+    auto* description = C<QLabel>("lbCompressionIn");
+    ASSERT_TRUE(group && description);
+    EXPECT_TRUE(group->isEnabled());
+    auto* compression = C<QComboBox>("cbCompressionIn");
+    const struct {
+      int code;
+      const char* russian;
+    } kinds[] = {{6, "Оптимальный вариант как для хранения, так и для передачи, например, по электронной почте. "
+                     "Хорошее сжатие, небольшой размер файла. Хорошая совместимость с другими графическими редакторами "
+                     "и средствами просмотра за исключением встроенных средств Windows"},
+                 {0, "Исходный формат без преобразования. Хорошее сжатие, небольшой размер файла. Плохая совместимость "
+                     "с другими графическими редакторами и средствами просмотра"},
+                 {2, "Преобразование без потери качества. Среднее сжатие, большой размер файла. Хорошая совместимость "
+                     "с другими графическими редакторами и средствами просмотра, включая встроенные средства Windows"}};
+    for (const auto& kind : kinds) {
+      Pick(compression, compression->findData(kind.code));
+      if (std::string(language) == "Russian") {
+        EXPECT_EQ(description->text().toStdString(), kind.russian);
+      }
+      EXPECT_FALSE(description->text().isEmpty());
+      EXPECT_FALSE(description->text().contains("?")) << description->text().toStdString();
+    }
+    EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, std::string("settings_colour_faxes_") + language).empty());
+    tabs->setCurrentIndex(1);
+    C<QRadioButton>("rbPDF")->click();
+    EXPECT_FALSE(group->isEnabled());
+    C<QRadioButton>("rbTiff")->click();
+    EXPECT_TRUE(group->isEnabled());
+    dialog_->reject();
+  }
+  // PDF stored: the page opens with the group off.
+  Open("[MovraDrv]\nConvert2PDF=1\n");
+  EXPECT_FALSE(C<QGroupBox>("gbCompr")->isEnabled());
+}
+
 }  // namespace
 }  // namespace movrafax
