@@ -41,6 +41,7 @@
 #include "movrafax/settings/pages/line_pages.h"
 #include "movrafax/settings/pages/modem_pages.h"
 #include "movrafax/settings/pages/page_program_view.h"
+#include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -202,7 +203,12 @@ void TParamDialog::BuildPages() {
                       .ratesOffered = [this](bool withV34) { fax_->UpdateRateLists(withV34); },
                       .voiceOffForFax = [this](bool on) { fax_->SetVoiceOffForFax(on); },
                       .chipChanged = [this] { ChipChanged(); },
-                      .showProperties = [this] { SelectNode(4); }});
+                      .showProperties = [this] { SelectNode(4); },
+                      .modemChanged =
+                          [this] {
+                            for (TSettingsPage* page : settingsPages_)
+                              if (auto* ring = dynamic_cast<TRingModePage*>(page)) ring->ResetDrOnOff();
+                          }});
   fax_ = std::make_unique<TFaxPages>(PageControl1, loaded_);
   fax_->voiceOffChanged = [this] { UpdatePageRules(); };
   dialing_ = std::make_unique<TDialingPages>(PageControl1);

@@ -159,7 +159,8 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     QWidget* page = AddPage("shMdm0a");
     auto* l = new QVBoxLayout(page);
     cbProtocol = Add<QCheckBox>(page, l, "cbProtocol");
-    auto* detail = Add<QGroupBox>(page, l, "gbProtocolDetail");
+    gbProtocolDetail = Add<QGroupBox>(page, l, "gbProtocolDetail");
+    QGroupBox* detail = gbProtocolDetail;
     auto* dl = new QVBoxLayout(detail);
     cbPR_ADD = Add<QCheckBox>(detail, dl, "cbPR_ADD");
     cbPR_PORT = Add<QCheckBox>(detail, dl, "cbPR_PORT");
@@ -172,6 +173,7 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     bbOpenFolder = Add<QPushButton>(page, l, "bbOpenFolder");
     l->addStretch(1);
     connect(bbOpenFolder, &QPushButton::clicked, this, [this] { bbOpenFolderClick(); });
+    connect(cbProtocol, &QCheckBox::toggled, this, [this] { cbProtocolClick(); });
     connect(bbDelLog, &QPushButton::clicked, this, [this] {
       std::error_code error;
       std::filesystem::remove(ProtocolFilePath(CurrentLineBlock.ComPort), error);
@@ -269,6 +271,7 @@ void TModemPages::Load(const TModemFaxSettings& v) {
   edDopStrInit->setText(QString::fromStdString(v.InitString));
   cbReinit->setChecked(v.AfterVoiceReInit);
   cbProtocol->setChecked(v.Protocol != 0);
+  cbProtocolClick();
   cbPR_ADD->setChecked(v.FullProtocol & 0x01);
   cbPR_PORT->setChecked(v.FullProtocol & 0x02);
   cbPR_ECM->setChecked(v.FullProtocol & 0x04);
@@ -519,6 +522,12 @@ void TModemPages::FillModemDevices() {
                                                                             : QString::fromStdString(loaded_.ComDevice));
 }
 
+void TModemPages::cbProtocolClick() {
+  const bool on = cbProtocol->isChecked();
+  gbProtocolDetail->setEnabled(on);
+  bbDetectModem->setEnabled(on && detectionAllowed_);
+}
+
 void TModemPages::bbOpenFolderClick() {
   const std::string folder = kx::DataPath + "Logs/";
   std::error_code made;
@@ -590,6 +599,7 @@ void TModemPages::ModemChanged(const std::string& handlerName) {
       if (const size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, arg.toStdString());
     if (kx::AskYesNo(question) == kx::mrYes && links_.showProperties) links_.showProperties();
     ShowModemDescription();
+    if (links_.modemChanged) links_.modemChanged();
     // The ring cadence the modem reported belonged to the modem before.
     // (bytes 868..875 of the record, inside its call values).
     if (CurrentLineRecord) std::memset(&CurrentLineRecord->callValues[4], 0, 2 * sizeof(int32_t));
@@ -616,8 +626,9 @@ void TModemPages::SaveModemNow() {
 }
 
 void TModemPages::EnableDetectionControls(bool enabled) {
+  detectionAllowed_ = enabled;
   bbAutoDef->setEnabled(enabled);
-  bbDetectModem->setEnabled(enabled);
+  bbDetectModem->setEnabled(enabled && cbProtocol->isChecked());
   cbModemChip->setEnabled(enabled);
 }
 
@@ -631,7 +642,11 @@ void TModemPages::bbAutoDefClick(bool queryOnly) {
   if (queryOnly) {
     TSettingsBatch batch;
     batch.Always(WT_ModemSection(), "Protocol", "1");
-    batch.Commit(SettingsFileName(), nullptr);
+    if (batch.Commit(SettingsFileName(), nullptr)) {
+      // The page shows the protocol the query turned on.
+      loaded_.Protocol = 1;
+      cbProtocol->setChecked(true);
+    }
   }
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.

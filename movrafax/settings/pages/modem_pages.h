@@ -36,6 +36,8 @@ struct TModemPageLinks {
   std::function<void()> chipChanged;
   // The properties page is shown, to identify the modem there.
   std::function<void()> showProperties;
+  // Another port or device is the line's modem: what was learnt of the one before is forgotten.
+  std::function<void()> modemChanged;
 };
 
 class TModemPages : public TPageGroup {
@@ -88,6 +90,8 @@ class TModemPages : public TPageGroup {
   void UpdateLogInfo();
   // "Открыть папку данных": the folder of the protocol files in the desktop's file manager.
   void bbOpenFolderClick();
+  // The protocol's details and the modem query only while the protocol is kept.
+  void cbProtocolClick();
   void Fill_CBCOM();
   void FillModemDevices();
   void ShowModemDescription();
@@ -141,6 +145,9 @@ class TModemPages : public TPageGroup {
   QPushButton* bbDelLog = nullptr;
   QPushButton* bbDetectModem = nullptr;
   QPushButton* bbOpenFolder = nullptr;
+  QGroupBox* gbProtocolDetail = nullptr;
+  // No detection is running.
+  bool detectionAllowed_ = true;
   QLabel* lbFileSize = nullptr;
   QTabWidget* PageControl3 = nullptr;
   QLabel* lbVoiceClass = nullptr;

@@ -48,6 +48,13 @@ TPageEngineLife::TPageEngineLife(QWidget* parent) : TSettingsPage("shMisc2", par
   seNoInintRestart = AddSpin(outer, "seNoInintRestart", 0, 99);
   outer->addStretch(1);
   connect(cbBlinkIcon, &QCheckBox::toggled, this, &TPageEngineLife::cbBlinkIconClick);
+  connect(cbRunService, &QCheckBox::toggled, this, &TPageEngineLife::cbRunServiceClick);
+  // The user's click, not the loader's: a service stays in memory and starts with the session.
+  connect(cbRunService, &QCheckBox::clicked, this, [this](bool on) {
+    if (!on) return;
+    cbStayDrvInMemory->setChecked(true);
+    cbAutoRun->setChecked(true);
+  });
   connect(cbNoInintRestart, &QCheckBox::toggled, this, &TPageEngineLife::cbNoInintRestartClick);
 }
 
@@ -70,7 +77,10 @@ void TPageEngineLife::LoadPage() {
   seNoInintRestart->setValue(loaded_.NoInintRestart != 0 ? loaded_.NoInintRestart : kRestartShown);
   cbBlinkIconClick();
   cbNoInintRestartClick();
+  cbRunServiceClick();
 }
+
+void TPageEngineLife::cbRunServiceClick() { cbStayDrvInMemory->setEnabled(!cbRunService->isChecked()); }
 
 TEngineLife TPageEngineLife::ControlValues() const {
   TEngineLife v;

@@ -39,6 +39,8 @@ class TPageEngineLife : public TSettingsPage {
 
   void cbBlinkIconClick();
   void cbNoInintRestartClick();
+  // A service is always in memory: the box is off while the service is chosen.
+  void cbRunServiceClick();
 
  private:
   // [MovraDrv] NTService written at once; false (and said) when the file could not be written.

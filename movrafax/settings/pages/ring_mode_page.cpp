@@ -7,8 +7,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
@@ -164,6 +167,13 @@ void TRingModePage::btnAdvParAClick(int tag) {
   dialog.Prepare(tag, voiceOff, active);
   if (DialogDouble) DialogDouble(dialog);
   else dialog.exec();
+}
+
+void TRingModePage::ResetDrOnOff() {
+  btnSetupDrOnOff->setEnabled(false);
+  kx::WriteIniBoolIfChanged("History", "DronDrof" + std::to_string(CurrentLine), false);
+  if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) gui->CadenceNoticeShown = false;
+  if (CurrentLineRecord) std::memset(RingCadenceBytes(CurrentLineRecord), 0, kRingCadenceBytes + 1);
 }
 
 void TRingModePage::btnSetupDrOnOffClick() {

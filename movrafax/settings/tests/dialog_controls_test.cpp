@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,9 @@
 
 #include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "client/common/paths.h"
 #include "kxdrv32/core/line_context.h"
+#include "shared_records/line_record.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
 #include "movrafax/settings/pages/line_page.h"
@@ -411,6 +414,72 @@ TEST_F(DialogControlsTest, ColourCompressionIsOfferedOnlyForTiffAndDescribed) {
   // PDF stored: the page opens with the group off.
   Open("[MovraDrv]\nConvert2PDF=1\n");
   EXPECT_FALSE(C<QGroupBox>("gbCompr")->isEnabled());
+}
+
+// ---- Dependent controls ----
+
+TEST_F(DialogControlsTest, TheServiceKeepsTheEngineInMemoryAndStartsWithTheSession) {
+  const uint16_t savedVersion = kx::WinVersion;
+  kx::WinVersion = 2;
+  Settings.ServiceMode = false;
+  Settings.AlwaysInMemory = false;
+  Settings.AutoRun = false;
+  Open("");
+  Show("shMisc2");
+  auto* service = C<QCheckBox>("cbRunService");
+  auto* stay = C<QCheckBox>("cbStayDrvInMemory");
+  auto* autoRun = C<QCheckBox>("cbAutoRun");
+  ASSERT_TRUE(service->isEnabled());
+  EXPECT_TRUE(stay->isEnabled());
+  QTest::mouseClick(service, Qt::LeftButton, {}, QPoint(8, service->height() / 2));
+  ASSERT_TRUE(service->isChecked());
+  EXPECT_TRUE(stay->isChecked());
+  EXPECT_TRUE(autoRun->isChecked());
+  EXPECT_FALSE(stay->isEnabled());
+  QTest::mouseClick(service, Qt::LeftButton, {}, QPoint(8, service->height() / 2));
+  EXPECT_TRUE(stay->isEnabled());
+  dialog_->reject();
+  // The loader's tick checks nothing else.
+  Settings.ServiceMode = true;
+  Open("");
+  EXPECT_TRUE(C<QCheckBox>("cbRunService")->isChecked());
+  EXPECT_FALSE(C<QCheckBox>("cbStayDrvInMemory")->isChecked());
+  EXPECT_FALSE(C<QCheckBox>("cbStayDrvInMemory")->isEnabled());
+  EXPECT_FALSE(C<QCheckBox>("cbAutoRun")->isChecked());
+  Settings.ServiceMode = false;
+  kx::WinVersion = savedVersion;
+}
+
+TEST_F(DialogControlsTest, TheProtocolsDetailsFollowTheProtocolBox) {
+  Open("[Modem1]\nProtocol=0\n");
+  Show("shMdm0a");
+  auto* protocol = C<QCheckBox>("cbProtocol");
+  auto* details = C<QGroupBox>("gbProtocolDetail");
+  auto* query = C<QPushButton>("bbDetectModem");
+  EXPECT_FALSE(protocol->isChecked());
+  EXPECT_FALSE(details->isEnabled());
+  EXPECT_FALSE(query->isEnabled());
+  protocol->click();
+  EXPECT_TRUE(details->isEnabled());
+  EXPECT_TRUE(query->isEnabled());
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_protocol_on").empty());
+}
+
+TEST_F(DialogControlsTest, AnotherModemForgetsTheRingCadencesHeard) {
+  LineRecord record{};
+  std::memset(RingCadenceBytes(&record), 7, kRingCadenceBytes + 1);
+  CurrentLineRecord = &record;
+  PerLineGui(1)->CadenceNoticeShown = true;
+  Open("[History]\nDronDrof1=1\n[MovraDrv1]\nDistinctiveRingLimitations=3\n[Receive1]\nDirectAcceptRingMode=3\n");
+  Show("shRec1b");
+  auto* setup = C<QPushButton>("btnSetupDrOnOff");
+  dialog_->ModemChanged("cbModemClick");
+  EXPECT_FALSE(setup->isEnabled());
+  EXPECT_EQ(Key("History", "DronDrof1"), "0");
+  EXPECT_FALSE(PerLineGui(1)->CadenceNoticeShown);
+  for (size_t i = 0; i <= kRingCadenceBytes; ++i) EXPECT_EQ(RingCadenceBytes(&record)[i], 0) << i;
+  dialog_->reject();
+  CurrentLineRecord = nullptr;
 }
 
 }  // namespace
