@@ -17,6 +17,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings_store.h"
@@ -84,8 +85,11 @@ TMemoryModemPage::TMemoryModemPage(const TPageContext& context, QWidget* parent)
   edUSR_A_FULLMESS->setObjectName("edUSR_A_FULLMESS");
   pageLayout()->addWidget(edUSR_A_FULLMESS);
   // The greetings the modem's memory takes: sound files.
-  AddBrowse(edUSR_A_OUTGOING, 5, "btnScript5");
-  AddBrowse(edUSR_A_FULLMESS, 5, "btnScript6");
+  // The modem's memory holds greetings of 15 s at most: a longer one chosen is named at once.
+  connect(AddBrowse(edUSR_A_OUTGOING, 5, "btnScript5"), &QPushButton::clicked, this,
+          [this] { CheckUSRGreetingLength(edUSR_A_OUTGOING->text().toStdString()); });
+  connect(AddBrowse(edUSR_A_FULLMESS, 5, "btnScript6"), &QPushButton::clicked, this,
+          [this] { CheckUSRGreetingLength(edUSR_A_FULLMESS->text().toStdString()); });
   cbUSR_A_MONITOR = AddCheck("cbUSR_A_MONITOR");
   cbUSR_A_REMOTE = AddCheck("cbUSR_A_REMOTE");
   auto* code = new QHBoxLayout;
@@ -175,6 +179,14 @@ uint32_t TMemoryModemPage::OptionWord() const {
     if (box->isChecked()) w |= bit;
   if (cbUSRTollSaver->isChecked() && (loadedOption_ & kTollSaverSupported)) w |= 0x1000;
   return w;
+}
+
+void TMemoryModemPage::CheckUSRGreetingLength(const std::string& file) {
+  constexpr int kLongestTenths = 150;
+  if (file.empty() || !Core.VoiceFileTime) return;
+  if (Core.VoiceFileTime(file.c_str()) > kLongestTenths)
+    kx::ShowWarningMsg(kx::GetLangConst("Длительность выбранной реплики превышает 15 с. Это недопустимо для данного модема.",
+                                        "mesLongRep", lsMovraFax));
 }
 
 void TMemoryModemPage::WriteUSRParam(TSettingsBatch& batch) const {
