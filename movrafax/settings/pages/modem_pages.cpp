@@ -27,6 +27,7 @@
 #include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/pages/settings_page.h"
@@ -62,6 +63,7 @@ const TControlText kTexts[] = {
     {"bbDelLog", "Удалить", "cDelete", lsCommon},
     {"bbDetectModem", "Опросить модем", "cpdDetectModem", lsMovraFax},
     {"bbOpenFolder", "Открыть папку данных", "cOpenFolder", lsMovraFax},
+    {"bbEmailProt", "Отправить по e-mail", "cpdEmailLog", lsMovraFax},
     {"lbVoiceClass", "Система голосовых команд", "cpdCommands", lsMovraFax},
     {"bbAutoDef", "Определить", "cpdDefine", lsMovraFax},
     {"cbDisableVoice", "Не использовать голосовые фyнкции модема", "cpdDisableVoice", lsMovraFax},
@@ -171,6 +173,8 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     bbDelLog = Add<QPushButton>(page, l, "bbDelLog");
     bbDetectModem = Add<QPushButton>(page, l, "bbDetectModem");
     bbOpenFolder = Add<QPushButton>(page, l, "bbOpenFolder");
+    bbEmailProt = Add<QPushButton>(page, l, "bbEmailProt");
+    connect(bbEmailProt, &QPushButton::clicked, this, [this] { bbEmailProtClick(); });
     l->addStretch(1);
     connect(bbOpenFolder, &QPushButton::clicked, this, [this] { bbOpenFolderClick(); });
     connect(cbProtocol, &QCheckBox::toggled, this, [this] { cbProtocolClick(); });
@@ -522,6 +526,31 @@ void TModemPages::FillModemDevices() {
                                                                             : QString::fromStdString(loaded_.ComDevice));
 }
 
+void TModemPages::bbEmailProtClick() {
+  // A protocol this large is mostly old sessions: a fresh one shows the fault better.
+  constexpr uintmax_t kLargestSent = 51200;
+  const std::string path = ProtocolFilePath(CurrentLineBlock.ComPort);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return;
+  if (size > kLargestSent) {
+    kx::ShowWarningMsg(Lang("Размер файла протокола слишком большой. Удалите старый файл и сформируйте новый протокол.",
+                            "mesBigLog", lsMovraFax));
+    return;
+  }
+  WT_ShowTip(104, 0, 0, bbEmailProt->window());
+  const std::string body =
+      "<" + Lang("Цитата из прошлой переписки", "cMailText1", lsMovraFax) + ">\n\n<" +
+      Lang("Здесь приведите подробное описание проблемы. Оно должно включать не только описание Ваших действий шаг за "
+           "шагом, но и то, что Вы рассчитывали этими действиями получить и что произошло на самом деле.",
+           "cMailText2", lsMovraFax) +
+      ">\n\n\n\n";
+  const std::string address = kx::ReadIniString("History", "MailTo", "support@movrafax.example").substr(0, 255);
+  if (!Core.SendMailOutlookDialog ||
+      Core.SendMailOutlookDialog(0, address.c_str(), nullptr, nullptr, body.c_str(), path.c_str()) < 0)
+    kx::ShowErrorMsg(Lang("Не удалось открыть окно почтового клиента", "mesNoMailClient", lsMovraFax));
+}
+
 void TModemPages::cbProtocolClick() {
   const bool on = cbProtocol->isChecked();
   gbProtocolDetail->setEnabled(on);
@@ -541,6 +570,7 @@ void TModemPages::UpdateLogInfo() {
   std::error_code error;
   const bool exists = std::filesystem::is_regular_file(path, error);
   bbDelLog->setEnabled(exists);
+  bbEmailProt->setEnabled(exists);
   cbProtocol->setText(QString::fromStdString(Lang("Вести файл протокола", "cpdProtocol", lsMovraFax) + " " +
                                              ProtocolFileName(CurrentLineBlock.ComPort)));
   lbFileSize->setText(exists ? QString("%1 kb").arg(std::filesystem::file_size(path, error) / 1024) : QString());

@@ -92,6 +92,9 @@ class TModemPages : public TPageGroup {
   void bbOpenFolderClick();
   // The protocol's details and the modem query only while the protocol is kept.
   void cbProtocolClick();
+  // "Отправить по e-mail": the protocol file to the support address in the desktop's mail
+  // composer, with a letter to fill in.
+  void bbEmailProtClick();
   void Fill_CBCOM();
   void FillModemDevices();
   void ShowModemDescription();
@@ -145,6 +148,7 @@ class TModemPages : public TPageGroup {
   QPushButton* bbDelLog = nullptr;
   QPushButton* bbDetectModem = nullptr;
   QPushButton* bbOpenFolder = nullptr;
+  QPushButton* bbEmailProt = nullptr;
   QGroupBox* gbProtocolDetail = nullptr;
   // No detection is running.
   bool detectionAllowed_ = true;

@@ -36,6 +36,8 @@
 #include "client/common/paths.h"
 #include "kxdrv32/core/line_context.h"
 #include "shared_records/line_record.h"
+#include "movrafax/library_binding.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
 #include "movrafax/settings/pages/line_page.h"
@@ -480,6 +482,54 @@ TEST_F(DialogControlsTest, AnotherModemForgetsTheRingCadencesHeard) {
   for (size_t i = 0; i <= kRingCadenceBytes; ++i) EXPECT_EQ(RingCadenceBytes(&record)[i], 0) << i;
   dialog_->reject();
   CurrentLineRecord = nullptr;
+}
+
+// "Отправить по e-mail" hands the line's protocol to the desktop's mail composer with a letter to
+// fill in; a protocol too large is refused with a word.
+TEST_F(DialogControlsTest, TheProtocolGoesToTheMailComposerAndALargeOneIsRefused) {
+  ASSERT_TRUE(WT_BindCore(std::string(KX_PROGRAM_DIR) + "/"));
+  const std::string bin = folder_.path() + "bin/";
+  std::filesystem::create_directories(bin);
+  FakeProgram(bin, "xdg-email");
+  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+  std::vector<int> tips;
+  const TTipHooks savedTips = TipHooks;
+  TipHooks.box = [&](int32_t tip, int32_t, int32_t, const std::string&) {
+    tips.push_back(tip);
+    return 6;
+  };
+  TipHooks.sound = [](int) {};
+  std::filesystem::create_directories(folder_.path() + "Logs");
+  const std::string protocol = folder_.path() + "Logs/protcom1.txt";
+  std::ofstream(protocol) << std::string(51200, 'x');
+  Open("[Modem1]\nCOMPort=1\nProtocol=1\n");
+  Show("shMdm0a");
+  auto* send = C<QPushButton>("bbEmailProt");
+  ASSERT_TRUE(send->isEnabled());
+  send->click();
+  const std::string args = WaitForFile(bin + "xdg-email.args");
+  EXPECT_NE(args.find("--attach\n" + protocol + "\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("mailto:support@movrafax.example"), std::string::npos) << args;
+  EXPECT_NE(args.find("--body\n<Цитата из прошлой переписки>"), std::string::npos) << args;
+  EXPECT_EQ(tips, std::vector<int>{104});
+  EXPECT_TRUE(boxes.empty());
+  dialog_->reject();
+  // One byte more: refused, nothing composed.
+  std::filesystem::remove(bin + "xdg-email.args");
+  std::ofstream(protocol, std::ios::app) << "x";
+  Open("[Modem1]\nCOMPort=1\nProtocol=1\n");
+  Show("shMdm0a");
+  C<QPushButton>("bbEmailProt")->click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Размер файла протокола слишком большой. Удалите старый файл и сформируйте новый протокол.");
+  EXPECT_EQ(tips.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(bin + "xdg-email.args"));
+  // No protocol file: nothing to send.
+  dialog_->reject();
+  std::filesystem::remove(protocol);
+  Open("[Modem1]\nCOMPort=1\nProtocol=1\n");
+  EXPECT_FALSE(C<QPushButton>("bbEmailProt")->isEnabled());
+  TipHooks = savedTips;
 }
 
 }  // namespace
