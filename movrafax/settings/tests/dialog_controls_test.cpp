@@ -532,5 +532,31 @@ TEST_F(DialogControlsTest, TheProtocolGoesToTheMailComposerAndALargeOneIsRefused
   TipHooks = savedTips;
 }
 
+// "Прерывать реплику автоответчика при получении команды DTMF *" of the sending page is bit 0x4000
+// of the line's voice sending word, the other bits kept.
+TEST_F(DialogControlsTest, BreakingTheGreetingOnStarIsTheVoiceSendingBit) {
+  Open("[Voice1]\nVoiceSend=" + std::to_string(0x5804) + "\n");
+  Show("shTr0");
+  auto* box = C<QCheckBox>("cbBreakReplOut");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked());
+  dialog_->reject();
+  Save([&](TParamDialog& dialog) {
+    ShowNode(dialog, "shTr0");
+    C<QCheckBox>(dialog, "cbBreakReplOut")->click();
+  });
+  EXPECT_EQ(std::stoi(Key("Voice1", "VoiceSend")) & 0x4000, 0);
+  EXPECT_EQ(CurrentLineBlock.VoiceSend & 0x4000, 0);
+  // Ticked again: the bit comes back and the page's neighbours' bits stay as they were stored.
+  const int before = std::stoi(Key("Voice1", "VoiceSend"));
+  Save([&](TParamDialog& dialog) {
+    ShowNode(dialog, "shTr0");
+    EXPECT_FALSE(C<QCheckBox>(dialog, "cbBreakReplOut")->isChecked());
+    C<QCheckBox>(dialog, "cbBreakReplOut")->click();
+  });
+  EXPECT_EQ(std::stoi(Key("Voice1", "VoiceSend")), before | 0x4000);
+  EXPECT_NE(CurrentLineBlock.VoiceSend & 0x4000, 0);
+}
+
 }  // namespace
 }  // namespace movrafax
