@@ -273,33 +273,6 @@ TEST_F(ViewPageTest, TheSkinListHoldsTheSkinFoldersAndAnotherChoiceIsStored) {
   EXPECT_EQ(Key("History", "SkinPath"), folder_.path() + "Skins/Blue/");
 }
 
-// ---- The protocol page ----
-
-// "Открыть папку данных" hands the folder of the protocol files to the desktop's opener.
-TEST_F(DialogControlsTest, OpenDataFolderHandsTheLogsFolderToTheDesktop) {
-  const std::string bin = folder_.path() + "bin/";
-  std::filesystem::create_directories(bin);
-  const std::string opened = folder_.path() + "opened.txt";
-  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
-                                  << ".part' '" << opened << "'\n";
-  chmod((bin + "xdg-open").c_str(), 0700);
-  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
-  Open("");
-  Show("shMdm0a");
-  kx::testing::Click(dialog_.get(), "bbOpenFolder");
-  // The opener runs on its own; its word comes when it has run.
-  for (int i = 0; i < 3000 && !std::filesystem::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(opened);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), folder_.path() + "Logs/");
-  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "Logs"));
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_protocol_" + kx::LanguageName).empty());
-}
-
-// ---- The distinctive-ring parameters dialog ----
-
 // A program in place of `name` that writes its arguments, one a line, to `<name>.args` in `folder`.
 void FakeProgram(const std::string& folder, const std::string& name) {
   const std::string path = folder + name;
@@ -315,6 +288,25 @@ std::string WaitForFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// ---- The protocol page ----
+
+// "Открыть папку данных" hands the folder of the protocol files to the desktop's opener.
+TEST_F(DialogControlsTest, OpenDataFolderHandsTheLogsFolderToTheDesktop) {
+  const std::string bin = folder_.path() + "bin/";
+  std::filesystem::create_directories(bin);
+  FakeProgram(bin, "xdg-open");
+  platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+  Open("");
+  Show("shMdm0a");
+  kx::testing::Click(dialog_.get(), "bbOpenFolder");
+  EXPECT_EQ(WaitForFile(bin + "xdg-open.args"), folder_.path() + "Logs/\n");
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "Logs"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(kx::testing::SaveGrab(*dialog_, "settings_protocol_" + kx::LanguageName).empty());
+}
+
+// ---- The distinctive-ring parameters dialog ----
 
 TEST_F(DialogControlsTest, TheRingTypesGreetingAndScriptAreChosenAndTheScriptEdited) {
   const std::string script = folder_.path() + "Service/office.kxa";
