@@ -737,8 +737,16 @@ void TModemPages::HandleDetectionAnswer() {
       }
     if (!found) cbModemChip->setCurrentIndex(0);
   }
-  if (ModemListLoaded && cbModemChip->currentIndex() == 0)
-    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax));
+  if (ModemListLoaded && cbModemChip->currentIndex() == 0) {
+    // A mobile telephone answers as a modem without voice functions and dials numbers as given.
+    std::string advice = Lang("Если Вы используете в качестве модема мобильный телефон, то, возможно, Вам потребуется "
+                              "установить флажок у параметра \"%s\" на вкладке \"%s\"",
+                              "cpdMobWarning", lsMovraFax);
+    for (const std::string& arg : {Lang("Не преобразовывать номер по правилам набора", "cpdNotUseLocation", lsMovraFax),
+                                   Lang("Набор номера", "cPageTr1", lsMovraFax)})
+      if (const size_t at = advice.find("%s"); at != std::string::npos) advice.replace(at, 2, arg);
+    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax) + ". " + advice);
+  }
   cbFlowControl->setCurrentIndex(FlowControlAfterDetection(EnableFaxClassMask, found));
   cbModemChipChange();
   if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) {
