@@ -113,8 +113,13 @@ void TPageDialing::WriteCloseKeys(TSettingsBatch& batch) {
 void TPageDialing::FillLocations(int32_t chosen) {
   QSignalBlocker block(cbSelLocation);
   cbSelLocation->clear();
-  cbSelLocation->addItem(kx::LangText("Текущее место набора", "cpdSameLocation", lsMovraFax), -1);
-  for (const platform::DialingLocation& location : platform::LoadTelephonySettings().locations)
+  const platform::TelephonySettings telephony = platform::LoadTelephonySettings();
+  // The first entry follows whichever location is current, and says which one that is now.
+  QString current = kx::LangText("Текущее", "cpdCurLoc", lsMovraFax);
+  for (const platform::DialingLocation& location : telephony.locations)
+    if (location.id == telephony.currentLocation) current += " [" + QString::fromStdString(location.name) + "]";
+  cbSelLocation->addItem(current, -1);
+  for (const platform::DialingLocation& location : telephony.locations)
     cbSelLocation->addItem(QString::fromStdString(location.name), static_cast<int>(location.id));
   const int index = cbSelLocation->findData(chosen);
   cbSelLocation->setCurrentIndex(index >= 0 ? index : 0);

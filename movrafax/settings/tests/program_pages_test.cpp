@@ -338,7 +338,7 @@ TEST_F(LocationTest, TheAreaCodeOfTheLinesLocationIsWrittenAtEveryClose) {
   } cases[] = {{nullptr, false, "495", "7", "тоновый"},
                {"Minsk", true, "17", "375", "импульсный"},
                {"Minsk", false, "17", "375", "импульсный"},
-               {"Текущее место набора", true, "495", "7", "тоновый"}};
+               {"Текущее [Office]", true, "495", "7", "тоновый"}};
   for (const auto& c : cases) {
     auto dialog = ShowPage("shTr1", host_);
     auto* list = dialog->findChild<QComboBox*>("cbSelLocation");
