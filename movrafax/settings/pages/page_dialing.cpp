@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "client/common/lang_qt.h"
@@ -27,7 +30,21 @@ const TControlText kTexts[] = {
     {"btnSelLoc", "Настроить", "cSetupC", lsCommon},
     {"lb_edCity", "Код города", "cCityCode", lsCommon},
     {"lbDialMode", "Способ набора:", "cpdDialMode", lsMovraFax},
+    {"lb_edCountry", "Страна", "cpdCountry", lsMovraFax},
+    {"gbPrefix", "Префиксы", "cpdPrefix", lsMovraFax},
+    {"lb_edPrefix1", "Выход на городскую линию", "cpdPrefix1", lsMovraFax},
+    {"lb_edPrefix2", "Выход на междугородную линию", "cpdPrefix2", lsMovraFax},
+    {"lb_edLongPrefix", "Междугородный префикс", "cpdLongPrefix", lsMovraFax},
+    {"lb_edInterPrefix", "Международный префикс", "cpdInterPrefix", lsMovraFax},
+    {"lb_edPhoneCard", "Телефонная карта", "cpdPhoneCard", lsMovraFax},
 };
+
+// A dialling rule of the country without the letters that stand for the number's parts.
+QString StripDialRuleLetters(const char* rule) {
+  QString text = QString::fromUtf8(rule, static_cast<int>(strnlen(rule, 40)));
+  text.remove(QRegularExpression("[EFGefg]"));
+  return text;
+}
 
 // Texts of the telephony tables are 40 characters at most.
 QString FieldText(const char* text) { return QString::fromUtf8(text, static_cast<int>(strnlen(text, 40))); }
@@ -60,6 +77,26 @@ TPageDialing::TPageDialing(QWidget* parent) : TSettingsPage("shTr1", parent) {
   mode->addWidget(modeCaption);
   mode->addWidget(lbDialMode1, 1);
   outer->addLayout(mode);
+  // What the location dials before a number: shown as the telephony settings hold it, changed
+  // with "Настроить".
+  auto* prefixes = new QGroupBox(this);
+  prefixes->setObjectName("gbPrefix");
+  auto* grid = new QGridLayout(prefixes);
+  const std::pair<QLineEdit**, const char*> shown[] = {{&edCountry, "edCountry"},         {&edPrefix1, "edPrefix1"},
+                                                       {&edPrefix2, "edPrefix2"},         {&edLongPrefix, "edLongPrefix"},
+                                                       {&edInterPrefix, "edInterPrefix"}, {&edPhoneCard, "edPhoneCard"}};
+  int row = 0;
+  for (const auto& [edit, name] : shown) {
+    auto* caption = new QLabel(prefixes);
+    caption->setObjectName(QString("lb_") + name);
+    *edit = new QLineEdit(prefixes);
+    (*edit)->setObjectName(name);
+    (*edit)->setReadOnly(true);
+    caption->setBuddy(*edit);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(*edit, row++, 1);
+  }
+  outer->addWidget(prefixes);
   outer->addStretch(1);
   connect(cbSelLocation, &QComboBox::currentIndexChanged, this, [this] { SetTAPIParam(); });
   connect(cbNotUseLocation, &QCheckBox::toggled, this, [this](bool off) {
@@ -100,6 +137,18 @@ void TPageDialing::SetTAPIParam() {
   lbDialMode1->setText((location.options & 1) ? kx::LangText("импульсный", "cpdDialMode0", lsMovraFax)
                                               : kx::LangText("тоновый", "cpdDialMode1", lsMovraFax));
   country_ = location.countryCode;
+  edPrefix1->setText(FieldText(location.localAccessCode));
+  edPrefix2->setText(FieldText(location.longDistanceAccessCode));
+  for (QLineEdit* edit : {edCountry, edLongPrefix, edInterPrefix}) edit->clear();
+  const TapiCountryEntry* countries = TapiCapsCountries(TapiCapsRecord);
+  for (uint32_t k = 0; k < TapiCapsRecord->countryCount; ++k)
+    if (countries[k].countryId == location.countryId || (location.countryId == 0 && countries[k].countryCode == location.countryCode)) {
+      edCountry->setText(FieldText(countries[k].name));
+      edLongPrefix->setText(StripDialRuleLetters(countries[k].longDistanceRule));
+      edInterPrefix->setText(StripDialRuleLetters(countries[k].internationalRule));
+      break;
+    }
+  edPhoneCard->setText(QString::fromStdString(WT_CardName(TapiCapsRecord->preferredCardId)).left(40));
 }
 
 void TPageDialing::WriteCloseKeys(TSettingsBatch& batch) {

@@ -1,5 +1,6 @@
 // "Набор номера" (shTr1): whether numbers are translated by a dialling location, which location
-// the line dials from, its area code and dialling mode, and the editor of the locations themselves.
+// the line dials from, its area code, dialling mode, country and prefixes, and the editor of the
+// locations themselves.
 // The area code and the location's country go to [User] Region and Country whenever the dialog
 // closes: the engine and the phonebook's search take the user's own area from there.
 #pragma once
@@ -48,6 +49,12 @@ class TPageDialing : public TSettingsPage {
   QPushButton* btnSelLoc = nullptr;
   QLineEdit* edCity = nullptr;
   QLabel* lbDialMode1 = nullptr;
+  QLineEdit* edCountry = nullptr;
+  QLineEdit* edPrefix1 = nullptr;
+  QLineEdit* edPrefix2 = nullptr;
+  QLineEdit* edLongPrefix = nullptr;
+  QLineEdit* edInterPrefix = nullptr;
+  QLineEdit* edPhoneCard = nullptr;
 };
 
 }  // namespace movrafax
