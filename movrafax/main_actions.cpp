@@ -83,7 +83,11 @@ void TKXForm1::InstallMainMenu() {
 
 void TKXForm1::ShowSettingsDialog() {
   if (!OpenSettingsDialog) return;
+  FormColorShown = [this](int32_t color) {
+    if (face_) face_->ApplyFormColor(color);
+  };
   const bool ok = OpenSettingsDialog(*this, this);
+  FormColorShown = {};
   if (!ok) kx::PlayEventSound(kCancelSound);
   if (face_) face_->ShowDialNumber();
   RefreshFace();
@@ -113,6 +117,10 @@ void TKXForm1::ApplySettings() {
     ReloadLanguage(true);
   }
   ApplyEngineRunMode();
+  // Another skin chosen in the dialog.
+  if (face_ && kx::LowerAscii(kx::ReadIniString("History", "SkinPath", MainWorkBlock.SkinFolder)) !=
+                   kx::LowerAscii(MainWorkBlock.SkinFolder))
+    face_->ReloadSkin();
   if (face_) face_->ShowAnswerIndicators(true);
   UpdateEditorAction();
   display_.RequestFullRefresh();

@@ -17,6 +17,7 @@
 namespace movrafax {
 
 TProgramSettings Settings;
+std::function<void(int32_t)> FormColorShown;
 
 namespace {
 constexpr int kRecentNumberKeys = 10;

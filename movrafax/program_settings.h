@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct TProgramSettings {
   int32_t HintPauseTime = 500;
 };
 extern TProgramSettings Settings;
+// Shows a background colour (a Windows colour value) chosen in the settings at once: the main
+// window sets it while its settings dialog is open; unset, a choice waits for the save.
+extern std::function<void(int32_t)> FormColorShown;
 
 // Redials of a busy number are at least this far apart, whatever [Send] DialInterval says: a
 // redial every few seconds would hammer the far end and the exchange.

@@ -109,6 +109,7 @@ TModemFaxSettings LoadModemFaxSettings() {
   v.ColorTiffRecompression = ReadIniInteger(kProgramWide, "ColorTiffRecompression", 6);
   v.JPEGqualityOut = std::clamp(ReadIniInteger(kProgramWide, "JPEGqualityOut", 40), 1, 100);
   v.Convert2PDF = ReadIniBool(kProgramWide, "Convert2PDF", false);
+  v.AutoCorrection = std::clamp(ReadIniInteger(WT_ReceiveSection(), "AutoCorrection", 2), 0, 2);
 
   v.ModemChip = ReadIniInteger(voice, "ModemChip", -1);
   v.UseKXFunctions = ReadIniBool(voice, "UseKXFunctions", true);
@@ -206,6 +207,7 @@ void SaveModemFaxSettings(const TModemFaxSettings& l, const TModemFaxSettings& c
   b.Int(kProgramWide, "JPEGqualityOut", l.JPEGqualityOut, c.JPEGqualityOut);
   b.Int(kProgramWide, "ColorTiffRecompression", l.ColorTiffRecompression, c.ColorTiffRecompression);
   b.Bool(kProgramWide, "Convert2PDF", l.Convert2PDF, c.Convert2PDF);
+  b.Int(WT_ReceiveSection(), "AutoCorrection", l.AutoCorrection, c.AutoCorrection);
   b.Int(drv, "FullProtocol", l.FullProtocol, c.FullProtocol);
   b.Text(drv, "HandSend", l.HandSend, c.HandSend);
   b.Text(send, "WaitDialtoneChars", l.WaitDialtoneChars, c.WaitDialtoneChars);
@@ -236,6 +238,7 @@ void CopyToLineModel(const TModemFaxSettings& v) {
   b.SendOptions = static_cast<uint16_t>(v.SendOptions);
   b.AutoDial = v.AutoDial;
   b.Pause = static_cast<int16_t>(v.Pause);
+  b.AutoCorrection = static_cast<uint8_t>(v.AutoCorrection);
   G3ExEnableIn = v.G3ExEnableIn;
 }
 

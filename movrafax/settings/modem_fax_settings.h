@@ -65,6 +65,8 @@ struct TModemFaxSettings {
   int32_t ColorTiffRecompression = 6;
   int32_t JPEGqualityOut = 40;
   bool Convert2PDF = false;
+  // [Receive<n>]: correction of received pages, 0 none, 1 partial, 2 full.
+  int32_t AutoCorrection = 2;
   // [Voice<n>]
   int32_t ModemChip = -1;
   bool UseKXFunctions = true;

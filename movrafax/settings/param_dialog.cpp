@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -39,6 +41,7 @@
 #include "movrafax/settings/pages/line_pages.h"
 #include "movrafax/settings/pages/modem_pages.h"
 #include "movrafax/settings/pages/page_program_view.h"
+#include "movrafax/settings/pages/ring_mode_page.h"
 #include "movrafax/settings/param_texts.h"
 #include "movrafax/settings/settings_host.h"
 #include "movrafax/settings_store.h"
@@ -110,6 +113,10 @@ void TParamDialog::BuildFrame() {
   TreeView1->setObjectName("TreeView1");
   TreeView1->setHeaderHidden(true);
   TreeView1->setMinimumWidth(260);
+  // Long captions are scrolled to, never cut short.
+  TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TreeView1->header()->setStretchLastSection(false);
+  TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   treeLayout->addWidget(TreeView1, 1);
   auto* treeButtons = new QHBoxLayout;
   BitBtn1 = new QPushButton("+", treePanel_);
@@ -129,9 +136,23 @@ void TParamDialog::BuildFrame() {
   bold.setBold(true);
   lbPageCaption->setFont(bold);
   pageSide->addWidget(lbPageCaption);
-  PageControl1 = new QStackedWidget(this);
+  // A page wider or taller than the room scrolls inside it: the dialog keeps its size whatever
+  // page and language are shown.
+  auto* pageArea = new QScrollArea(this);
+  pageArea->setObjectName("PageArea");
+  pageArea->setWidgetResizable(true);
+  pageArea->setFrameShape(QFrame::NoFrame);
+  PageControl1 = new QStackedWidget(pageArea);
   PageControl1->setObjectName("PageControl1");
-  pageSide->addWidget(PageControl1, 1);
+  pageArea->setWidget(PageControl1);
+  pageSide->addWidget(pageArea, 1);
+  // The area scrolls by the page shown, not by the widest page of the dialog.
+  connect(PageControl1, &QStackedWidget::currentChanged, this, [this](int shown) {
+    for (int i = 0; i < PageControl1->count(); ++i)
+      PageControl1->widget(i)->setSizePolicy(i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                             i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    PageControl1->updateGeometry();
+  });
   body->addLayout(pageSide, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -182,7 +203,12 @@ void TParamDialog::BuildPages() {
                       .ratesOffered = [this](bool withV34) { fax_->UpdateRateLists(withV34); },
                       .voiceOffForFax = [this](bool on) { fax_->SetVoiceOffForFax(on); },
                       .chipChanged = [this] { ChipChanged(); },
-                      .showProperties = [this] { SelectNode(4); }});
+                      .showProperties = [this] { SelectNode(4); },
+                      .modemChanged =
+                          [this] {
+                            for (TSettingsPage* page : settingsPages_)
+                              if (auto* ring = dynamic_cast<TRingModePage*>(page)) ring->ResetDrOnOff();
+                          }});
   fax_ = std::make_unique<TFaxPages>(PageControl1, loaded_);
   fax_->voiceOffChanged = [this] { UpdatePageRules(); };
   dialing_ = std::make_unique<TDialingPages>(PageControl1);
@@ -510,6 +536,7 @@ void TParamDialog::WriteCloseKeys() {
       modem_->WriteCloseKeys(batch, result() == QDialog::Accepted);
       fax_->WriteCloseKeys(batch);
     }
+    for (TSettingsPage* page : settingsPages_) page->WriteCloseKeys(batch);
     int error = 0;
     if (!batch.Commit(SettingsFileName(), &error)) throw std::runtime_error(std::strerror(error));
     if (DialogMode != 1) SaveRestoreTreeState(true);
@@ -526,6 +553,8 @@ void TParamDialog::done(int result) {
     // A failed save keeps the dialog open: nothing the user set is lost or half applied.
     if (!saved) return;
   } else {
+    if (!firstRun_)
+      for (TSettingsPage* page : settingsPages_) page->PageCancelled();
     if (CurrentLineBlock.ModemChip != ConfirmedModemChip) CurrentLineBlock.ModemChip = static_cast<int16_t>(ConfirmedModemChip);
     if (ModemListLoaded) ModemFeatureFlags = WT_GetModemFlags(CurrentLineBlock.ModemChip);
   }
@@ -540,6 +569,20 @@ void TParamDialog::done(int result) {
   QDialog::done(result);
 }
 
+void TParamDialog::KeepOnScreen() {
+  if (!screen()) return;
+  const QRect room = screen()->availableGeometry();
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize most = room.size() - frame;
+  if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most));
+  QRect placed = frameGeometry();
+  if (placed.right() > room.right()) placed.moveRight(room.right());
+  if (placed.bottom() > room.bottom()) placed.moveBottom(room.bottom());
+  if (placed.left() < room.left()) placed.moveLeft(room.left());
+  if (placed.top() < room.top()) placed.moveTop(room.top());
+  if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+}
+
 bool TParamDialog::Execute(int mode) {
   Prepare(mode);
   return exec() == QDialog::Accepted;
@@ -547,6 +590,7 @@ bool TParamDialog::Execute(int mode) {
 
 void TParamDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  KeepOnScreen();
   if (firstRun_ && !activated_) {
     activated_ = true;
     QTimer::singleShot(0, this, &TParamDialog::FormActivate);

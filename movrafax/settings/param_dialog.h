@@ -102,6 +102,8 @@ class TParamDialog : public QDialog {
   QWidget* AddPage(const std::string& name);
   void FillSetupTree();
   void ShowOnlyPage(QWidget* page);
+  // Not larger than the screen's free area, and wholly on it.
+  void KeepOnScreen();
   void DefNames();
   void LoadControls();
   void WriteCloseKeys();

@@ -15,10 +15,10 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"cbAdAnswer", "Передавать вызовы в режиме данных ожидающим программам", "cpdAdAnswer", lsMovraFax},
-    {"rbAData", "Данные", "cpdAData", lsMovraFax},
-    {"rbAModem1", "Адаптивный ответ модема, тип 1", "cpdAModem1", lsMovraFax},
-    {"rbAModem2", "Адаптивный ответ модема, тип 2", "cpdAModem2", lsMovraFax},
+    {"cbAdAnswer", "Передавать вызовы в режиме данных ожидающим программам", "cAdAnswer", lsMovraFax},
+    {"rbAData", "Данные", "cAData", lsMovraFax},
+    {"rbAModem1", "Адаптивный ответ модема, тип 1", "cAModem1", lsMovraFax},
+    {"rbAModem2", "Адаптивный ответ модема, тип 2", "cAModem2", lsMovraFax},
 };
 
 QRadioButton* AddRadio(QWidget* parent, QVBoxLayout* layout, const char* name) {

@@ -19,11 +19,11 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"cbShowAONPanel", "Показывать данные звонящего в окне", "cpdShowAonPanel", lsMovraFax},
-    {"lb_seShowAonInt", "Закрывать окно через", "cpdShowAonInt", lsMovraFax},
+    {"cbShowAONPanel", "Показывать данные звонящего в окне", "cpdShowAONPanel", lsMovraFax},
+    {"lb_seShowAonInt", "Закрывать окно через", "cpdShowAONInt", lsMovraFax},
     {"lb_seShowAonInt_unit", "с", "cSec", lsCommon},
-    {"cbRaisedCID", "Современный стиль", "cpdRaisedCID", lsMovraFax},
-    {"cbSpeakAON", "Озвучивать номер", "cpdSpeakAon", lsMovraFax},
+    {"cbRaisedCID", "Современный стиль", "cpdRaised", lsMovraFax},
+    {"cbSpeakAON", "Озвучивать номер", "cpdSpeakNum", lsMovraFax},
     {"lb_seSpeakAON_unit", "раз", "cpdTimes", lsMovraFax},
     {"cbSpeakOnlyAllowed", "Не озвучивать номера, запрещенные списками", "cpdSpeakOnlyAllowed", lsMovraFax},
     {"cbSpeakOnlyNoWav", "Не озвучивать номера, для которых задан звуковой файл", "cpdSpeakOnlyNoWav", lsMovraFax},

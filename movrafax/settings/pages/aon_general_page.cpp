@@ -27,19 +27,19 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"rgAonType", "Тип определителя", "cpdAonKind", lsMovraFax},
+    {"rgAonType", "Тип определителя", "cpdAonType", lsMovraFax},
     {"rgAonType0", "АОН", "cAon", lsCommon},
     {"rgAonType1", "Евро АОН (Caller ID)", "cpdAonT1", lsMovraFax},
     {"gbAonMode", "Определение номера", "cpdAonMode", lsMovraFax},
     {"rbAonMode0", "средствами MovraFax", "cpdAonMode0", lsMovraFax},
     {"rbAonMode1", "средствами модема", "cpdAonMode1", lsMovraFax},
-    {"cbUseAonModemSetting", "Использовать настройки АОН, установленные в модеме", "cpdUseAonModemSetting", lsMovraFax},
+    {"cbUseAonModemSetting", "Использовать настройки АОН, установленные в модеме", "cpdUseModemSet", lsMovraFax},
     {"gbPhoneFormat", "Формат номера", "cpdPhoneFormat", lsMovraFax},
     {"rbModemFormat", "определяется настройками модема", "cpdModemFormat", lsMovraFax},
     {"rbProgFormat", "определяется программой", "cpdProgFormat", lsMovraFax},
-    {"lb_seAONNumberLength", "Число цифр местного номера", "cpdAonNumberLength", lsMovraFax},
-    {"cbShowCategory", "Показывать категорию звонящего", "cpdShowCategory", lsMovraFax},
-    {"lb_edTemplate", "Шаблон кода города", "cpdAonTemplate", lsMovraFax},
+    {"lb_seAONNumberLength", "Число цифр местного номера", "cAONNumberLength", lsMovraFax},
+    {"cbShowCategory", "Показывать категорию звонящего", "cpdShowCat", lsMovraFax},
+    {"lb_edTemplate", "Шаблон кода города", "cpdTemplate", lsMovraFax},
 };
 
 constexpr int32_t kFoundByModem = 0x02;

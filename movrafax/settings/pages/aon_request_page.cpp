@@ -24,15 +24,15 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"gbParAon1", "Способ формирования", "cpdAonRequestWay", lsMovraFax},
+    {"gbParAon1", "Способ формирования", "cpdParAon1", lsMovraFax},
     {"rbAonType0", "в голосовом режиме", "cpdAonType0", lsMovraFax},
     {"rbAonType1", "командами модема", "cpdAonType1", lsMovraFax},
     {"cbMeandr", "в форме меандра", "cpdMeandr", lsMovraFax},
-    {"gbAon1", "Сигнал запроса", "cpdAonRequest", lsMovraFax},
-    {"lb_tbAONTime1", "Задержка", "cpdAonDelay", lsMovraFax},
+    {"gbAon1", "Сигнал запроса", "cpdAon1", lsMovraFax},
+    {"lb_tbAONTime1", "Задержка", "cpdAonTime1", lsMovraFax},
     {"lb_tbAONTime2", "Длительность", "cpdAonLength", lsMovraFax},
     {"lb_tbAONLevel", "Уровень", "cpdLevel", lsMovraFax},
-    {"gbParAon2", "Ответный сигнал станции", "cpdAonAnswer", lsMovraFax},
+    {"gbParAon2", "Ответный сигнал станции", "cpdParAon2", lsMovraFax},
     {"lb_tbAONTime3", "Время записи", "cpdAonRecordTime", lsMovraFax},
     {"lb_tbAonGain", "Усиление", "cpdAonGain", lsMovraFax},
     {"lbAONQuality", "Формат записи сигнала", "cpdAonQuality", lsMovraFax},

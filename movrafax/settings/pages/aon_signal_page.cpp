@@ -20,7 +20,7 @@ using enum kx::LanguageSection;
 const TControlText kTexts[] = {
     {"lb_tbFreq", "Частота", "cpdAonFreq", lsMovraFax},
     {"lb_tbLength", "Длительность", "cpdAonLength", lsMovraFax},
-    {"lb_tbSigPause", "Пауза", "cpdAonPause", lsMovraFax},
+    {"lb_tbSigPause", "Пауза", "cpdSigPause", lsMovraFax},
     {"lb_seHoldTime", "Число гудков в линию после поднятия трубки", "cpdHoldTime", lsMovraFax},
     {"lb_seHoldTime2", "Число гудков перед запросом", "cpdHoldTime2", lsMovraFax},
 };

@@ -15,7 +15,7 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"gbIgnoreCIDFields", "Игнорировать поля сообщения Caller ID", "cpdIgnoreCIDFields", lsMovraFax},
+    {"gbIgnoreCIDFields", "Игнорировать поля сообщения Caller ID", "cpdIgnoreFields", lsMovraFax},
     {"cbDDN_NMBR", "DDN_NMBR", "cpdCidDdnNmbr", lsMovraFax},
     {"cbNMBR", "NMBR", "cpdCidNmbr", lsMovraFax},
     {"cbDDN", "DDN", "cpdCidDdn", lsMovraFax},

@@ -22,7 +22,7 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"cbSNOOP_DialRules", "Использовать правила набора при определении номера", "cpdSnoopDialRules", lsMovraFax},
+    {"cbSNOOP_DialRules", "Использовать правила набора при определении номера", "csnDialRules", lsMovraFax},
 };
 
 constexpr uint32_t kDialRules = 0x400000;

@@ -10,10 +10,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/settings_batch.h"
@@ -40,6 +43,20 @@ T* Control(QWidget* parent, const char* name) {
   control->setObjectName(name);
   return control;
 }
+
+// A file edit with its "..." button on one row.
+QPushButton* FileRow(QWidget* parent, QVBoxLayout* l, QLineEdit* edit, const char* button) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit, 1);
+  auto* browse = Control<QPushButton>(parent, button);
+  browse->setText("...");
+  browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 24);
+  row->addWidget(browse);
+  l->addLayout(row);
+  return browse;
+}
+
+constexpr int kVoiceFileKind = 5, kScriptFileKind = 8;
 
 }  // namespace
 
@@ -71,7 +88,7 @@ TDistRingParDlg::TDistRingParDlg(QWidget* parent) : QDialog(parent) {
   cbDRRepl = Control<QCheckBox>(this, "cbDRRepl");
   l->addWidget(cbDRRepl);
   edDRRepl = Control<QLineEdit>(this, "edDRRepl");
-  l->addWidget(edDRRepl);
+  btnDRRepl = FileRow(this, l, edDRRepl, "btnDRRepl");
   cbDRFax = Control<QCheckBox>(this, "cbDRFax");
   l->addWidget(cbDRFax);
   cbDRRecord = Control<QCheckBox>(this, "cbDRRecord");
@@ -80,7 +97,11 @@ TDistRingParDlg::TDistRingParDlg(QWidget* parent) : QDialog(parent) {
   cbDRScript = Control<QCheckBox>(this, "cbDRScript");
   l->addWidget(cbDRScript);
   edDRScript = Control<QLineEdit>(this, "edDRScript");
-  l->addWidget(edDRScript);
+  // The script is chosen with its button, never typed.
+  edDRScript->setReadOnly(true);
+  btnDRScript = FileRow(this, l, edDRScript, "btnDRScript");
+  btnDRCallScriptEd = Control<QPushButton>(this, "btnDRCallScriptEd");
+  static_cast<QHBoxLayout*>(l->itemAt(l->count() - 1)->layout())->addWidget(btnDRCallScriptEd);
   cbDRDirectToScript = Control<QCheckBox>(this, "cbDRDirectToScript");
   l->addWidget(cbDRDirectToScript);
   auto* buttons = new QHBoxLayout;
@@ -100,6 +121,9 @@ TDistRingParDlg::TDistRingParDlg(QWidget* parent) : QDialog(parent) {
   connect(cbDRRecord, &QCheckBox::toggled, this, [this] { cbDRRecordClick(); });
   connect(cbDRScript, &QCheckBox::toggled, this, [this] { cbDRScriptClick(); });
   connect(edDRScript, &QLineEdit::textChanged, this, [this] { edDRScriptChange(); });
+  connect(btnDRRepl, &QPushButton::clicked, this, &TDistRingParDlg::btnDRReplClick);
+  connect(btnDRScript, &QPushButton::clicked, this, &TDistRingParDlg::btnDRScriptClick);
+  connect(btnDRCallScriptEd, &QPushButton::clicked, this, &TDistRingParDlg::btnDRCallScriptEdClick);
   connect(edAlias, &QLineEdit::textChanged, this, [this] { aliasChanged_ = aliasChanged_ || loaded_; });
   FormCreate();
 }
@@ -127,6 +151,7 @@ void TDistRingParDlg::FormCreate() {
       {"cbDRDirectToScript",
        "Переходить в режим дистанционного управления автоответчиком сразу после ответа на звонок",
        "cpdDirectToScript", lsMovraFax},
+      {"btnDRCallScriptEd", "Редактировать", "cEdit1", lsCommon},
       {"OKBtn", "OK", "cOK", lsCommon},
       {"CancelBtn", "Отмена", "cCancel", lsCommon},
   };
@@ -189,7 +214,29 @@ void TDistRingParDlg::cbNewDistRingParClick() {
   cbDRScriptClick();
 }
 
-void TDistRingParDlg::cbDRReplClick() { edDRRepl->setEnabled(cbDRRepl->isEnabled() && cbDRRepl->isChecked()); }
+void TDistRingParDlg::cbDRReplClick() {
+  edDRRepl->setEnabled(cbDRRepl->isEnabled() && cbDRRepl->isChecked());
+  btnDRRepl->setEnabled(edDRRepl->isEnabled());
+}
+
+void TDistRingParDlg::btnDRReplClick() {
+  std::string name = edDRRepl->text().toStdString();
+  if (TLinePage::SelectFile && TLinePage::SelectFile(kVoiceFileKind, name)) edDRRepl->setText(QString::fromStdString(name));
+}
+
+void TDistRingParDlg::btnDRScriptClick() {
+  std::string name = edDRScript->text().toStdString();
+  if (TLinePage::SelectFile && TLinePage::SelectFile(kScriptFileKind, name)) edDRScript->setText(QString::fromStdString(name));
+}
+
+void TDistRingParDlg::btnDRCallScriptEdClick() {
+  const std::string script = edDRScript->text().toStdString();
+  std::error_code error;
+  std::vector<std::string> arguments;
+  if (!script.empty() && std::filesystem::is_regular_file(script, error)) arguments = {script};
+  std::string failure;
+  if (kx::ExecuteProgram(kx::ProgramPath + "scripted", arguments, true, &failure) != 0) kx::ShowErrorMsg(failure);
+}
 
 void TDistRingParDlg::cbDRRecordClick() {
   const bool on = cbDRRecord->isEnabled() && cbDRRecord->isChecked();
@@ -198,6 +245,7 @@ void TDistRingParDlg::cbDRRecordClick() {
 
 void TDistRingParDlg::cbDRScriptClick() {
   edDRScript->setEnabled(cbDRScript->isEnabled() && cbDRScript->isChecked());
+  btnDRScript->setEnabled(edDRScript->isEnabled());
   edDRScriptChange();
 }
 

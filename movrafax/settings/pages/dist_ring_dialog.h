@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace movrafax {
@@ -29,6 +30,11 @@ class TDistRingParDlg : public QDialog {
   void cbDRRecordClick();
   void cbDRScriptClick();
   void edDRScriptChange();
+  // "..." of the greeting and of the script: the file dialog of voice files, of scripts.
+  void btnDRReplClick();
+  void btnDRScriptClick();
+  // "Редактировать": the script editor, on the script when it exists.
+  void btnDRCallScriptEdClick();
 
  private:
   void FormCreate();
@@ -45,11 +51,14 @@ class TDistRingParDlg : public QDialog {
   QSpinBox* edRingsAlt = nullptr;
   QCheckBox* cbDRRepl = nullptr;
   QLineEdit* edDRRepl = nullptr;
+  QPushButton* btnDRRepl = nullptr;
   QCheckBox* cbDRFax = nullptr;
   QCheckBox* cbDRRecord = nullptr;
   QSpinBox* seDRRecTime = nullptr;
   QCheckBox* cbDRScript = nullptr;
   QLineEdit* edDRScript = nullptr;
+  QPushButton* btnDRScript = nullptr;
+  QPushButton* btnDRCallScriptEd = nullptr;
   QCheckBox* cbDRDirectToScript = nullptr;
 };
 

@@ -57,6 +57,7 @@ const TControlText kTexts[] = {
     {"lb_seECMContR", "Предел ошибочных кадров", "cpdECMContR", lsMovraFax},
     {"lb_seECMMaxRep", "Повторных передач", "cpdlbECMMaxRep", lsMovraFax},
     {"lb_seECMCont", "Предел ошибочных кадров", "cpdECMCont", lsMovraFax},
+    {"lb_cbAutoCorrection", "Исправление ошибок в принятых факсах", "cpdAutoCorrection", lsMovraFax},
     {"lb_cbCompressionIn", "Сжатие цветных страниц", "cpdComprF", lsMovraFax},
     {"lb_seJpegQuality", "Качество JPEG", "cpdJpegQ", lsMovraFax},
     {"rgFTT", "Ответ на плохой тестовый сигнал", "cpdFTT", lsMovraFax},
@@ -172,10 +173,16 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     auto* cl = new QVBoxLayout(correction);
     rbFileAndScreenCorrection = Add<QRadioButton>(correction, cl, "rbFileAndScreenCorrection");
     rbScreenOnlyCorrection = Add<QRadioButton>(correction, cl, "rbScreenOnlyCorrection");
+    cbAutoCorrection = AddCombo(bl, "cbAutoCorrection");
+    for (int level = 0; level < 3; ++level) cbAutoCorrection->addItem("");
     bl->addStretch(1);
-    QVBoxLayout* cl2 = AddSheet(PageControl4, "TabSheet10");
-    QWidget* color = cl2->parentWidget();
+    QVBoxLayout* sheet10 = AddSheet(PageControl4, "TabSheet10");
+    gbCompr = Add<QGroupBox>(sheet10->parentWidget(), sheet10, "gbCompr");
+    auto* cl2 = new QVBoxLayout(gbCompr);
+    QWidget* color = gbCompr;
     cbCompressionIn = AddCombo(cl2, "cbCompressionIn");
+    lbCompressionIn = Add<QLabel>(color, cl2, "lbCompressionIn");
+    lbCompressionIn->setWordWrap(true);
     cbCompressionIn->addItem("JPEG (YCbCr)", 6);
     cbCompressionIn->addItem("JPEG (CIElab)", 0);
     cbCompressionIn->addItem("LZW", 2);
@@ -184,20 +191,29 @@ TFaxPages::TFaxPages(QStackedWidget* stack, const TModemFaxSettings& loaded) : T
     tbJpegQuality->setObjectName("tbJpegQuality");
     tbJpegQuality->setRange(1, 100);
     cl2->addWidget(tbJpegQuality);
-    cl2->addStretch(1);
+    sheet10->addStretch(1);
     // The first sub-page carries no tab of its own.
     PageControl4->setTabVisible(0, false);
     l->addStretch(1);
     connect(seJpegQuality, &QSpinBox::valueChanged, tbJpegQuality, &QSlider::setValue);
+    // Colour pages are recompressed only into TIFF files.
+    connect(rbTiff, &QRadioButton::toggled, this, [this] { rbTiffClick(); });
+    connect(cbCompressionIn, &QComboBox::currentIndexChanged, this, [this] { cbCompressionInChange(); });
     connect(tbJpegQuality, &QSlider::valueChanged, seJpegQuality, &QSpinBox::setValue);
   }
 }
 
-void TFaxPages::DefNames() { ApplyTexts(kTexts); }
+void TFaxPages::DefNames() {
+  ApplyTexts(kTexts);
+  cbCompressionInChange();
+}
 
 void TFaxPages::DefLists() {
   RenameItems(cbDirection, {kx::LangText("Обычный", "cpdDirection0", lsMovraFax),
                             kx::LangText("Как у модемов Multitech", "cpdDirection1", lsMovraFax)});
+  RenameItems(cbAutoCorrection, {kx::LangText("Нет", "cNone", lsMovraFax),
+                                 kx::LangText("Частичная", "cpdAutoCorrection1", lsMovraFax),
+                                 kx::LangText("Полная", "cpdAutoCorrection2", lsMovraFax)});
 }
 
 void TFaxPages::Prepare() {
@@ -229,9 +245,12 @@ void TFaxPages::Load(const TModemFaxSettings& v) {
   cbRecECMClick();
   (v.CorrectionInpFaxPage ? rbFileAndScreenCorrection : rbScreenOnlyCorrection)->setChecked(true);
   (v.Convert2PDF ? rbPDF : rbTiff)->setChecked(true);
+  cbAutoCorrection->setCurrentIndex(v.AutoCorrection);
   cbCompressionIn->setCurrentIndex(-1);
   SelectByCode(cbCompressionIn, v.ColorTiffRecompression);
   seJpegQuality->setValue(v.JPEGqualityOut);
+  rbTiffClick();
+  cbCompressionInChange();
 }
 
 void TFaxPages::Store(TModemFaxSettings& v) const {
@@ -260,6 +279,7 @@ void TFaxPages::Store(TModemFaxSettings& v) const {
   v.ECM64 = CheckedIndex(blockSize_);
   v.CorrectionInpFaxPage = rbFileAndScreenCorrection->isChecked();
   v.Convert2PDF = rbPDF->isChecked();
+  v.AutoCorrection = std::max(0, cbAutoCorrection->currentIndex());
   v.ColorTiffRecompression = StoreComboObject(cbCompressionIn, v.ColorTiffRecompression);
   v.JPEGqualityOut = seJpegQuality->value();
 }
@@ -316,6 +336,37 @@ void TFaxPages::cbRecECMClick() {
   gbRecECM->setEnabled(cbRecECM->isChecked());
   gbTrECM->setEnabled(cbSendECM->isChecked());
   rgBlockSize->setEnabled(cbSendECM->isChecked() && cbSendECM->isEnabled());
+}
+
+void TFaxPages::rbTiffClick() { gbCompr->setEnabled(rbTiff->isChecked()); }
+
+void TFaxPages::cbCompressionInChange() {
+  if (cbCompressionIn->currentIndex() < 0) return;
+  QStringList parts;
+  switch (cbCompressionIn->currentData().toInt()) {
+    case 0:
+      parts = {kx::LangText("Исходный формат без преобразования", "cpdJpegC1", lsMovraFax),
+               kx::LangText("Хорошее сжатие, небольшой размер файла", "cpdJpegC2", lsMovraFax),
+               kx::LangText("Плохая совместимость с другими графическими редакторами и средствами просмотра", "cpdJpegC3",
+                            lsMovraFax)};
+      break;
+    case 2:
+      parts = {kx::LangText("Преобразование без потери качества", "cpdLZW1", lsMovraFax),
+               kx::LangText("Среднее сжатие, большой размер файла", "cpdLZW2", lsMovraFax),
+               kx::LangText("Хорошая совместимость с другими графическими редакторами и средствами просмотра, включая "
+                            "встроенные средства Windows",
+                            "cpdLZW3", lsMovraFax)};
+      break;
+    case 6:
+      parts = {kx::LangText("Оптимальный вариант как для хранения, так и для передачи, например, по электронной почте",
+                            "cpdJpegY1", lsMovraFax),
+               kx::LangText("Хорошее сжатие, небольшой размер файла", "cpdJpegC2", lsMovraFax),
+               kx::LangText("Хорошая совместимость с другими графическими редакторами и средствами просмотра за "
+                            "исключением встроенных средств Windows",
+                            "cpdJpegY3", lsMovraFax)};
+      break;
+  }
+  lbCompressionIn->setText(parts.join(". "));
 }
 
 void TFaxPages::seMaxNPagesChange() { cbRotate->setEnabled(seMaxNPages->value() > 0); }

@@ -47,6 +47,9 @@ class TFaxPages : public TPageGroup {
   std::function<void()> voiceOffChanged;
 
   void seMaxNPagesChange();
+  // The colour compression only for TIFF files, and the description of the compression chosen.
+  void rbTiffClick();
+  void cbCompressionInChange();
   void cbRecECMClick();
   // A maximum below the minimum takes the minimum along, and the other way round.
   static void cbMaxRateClick(QComboBox* maximum, QComboBox* minimum);
@@ -89,9 +92,12 @@ class TFaxPages : public TPageGroup {
   QTabWidget* PageControl4 = nullptr;
   QRadioButton* rbFileAndScreenCorrection = nullptr;
   QRadioButton* rbScreenOnlyCorrection = nullptr;
+  QComboBox* cbAutoCorrection = nullptr;
   QRadioButton* rbTiff = nullptr;
   QRadioButton* rbPDF = nullptr;
+  QGroupBox* gbCompr = nullptr;
   QComboBox* cbCompressionIn = nullptr;
+  QLabel* lbCompressionIn = nullptr;
   QSpinBox* seJpegQuality = nullptr;
   QSlider* tbJpegQuality = nullptr;
 };

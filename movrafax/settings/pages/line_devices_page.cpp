@@ -23,7 +23,7 @@ const TControlText kTexts[] = {
     {"gbLineDirectOut", "Для исходящих звонков", "cpdDeviceOut", lsMovraFax},
     {"gbLineDirectIn", "Для входящих звонков", "cpdDeviceIn", lsMovraFax},
     {"gbLineDirectRec", "Для записи и пpослyшивания разговора", "cpdDeviceRec", lsMovraFax},
-    {"lbSpeaker", "Модем не поддерживает режим спикерфона", "cpdNoSpeakerphone", lsMovraFax},
+    {"lbSpeaker", "Модем не поддерживает режим спикерфона", "cpdNoSpPhone", lsMovraFax},
 };
 
 // The choice texts by tag 0, 6, 7, 4.

@@ -13,9 +13,9 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"rbFilterMode0", "Не фильтровать", "cpdFilterMode0", lsMovraFax},
-    {"rbFilterMode1", "Не отвечать на звонки из черного списка", "cpdFilterMode1", lsMovraFax},
-    {"rbFilterMode2", "Отвечать только на звонки из белого списка", "cpdFilterMode2", lsMovraFax},
+    {"rbFilterMode0", "Не фильтровать", "cpdFM0", lsMovraFax},
+    {"rbFilterMode1", "Не отвечать на звонки из черного списка", "cpdFM1", lsMovraFax},
+    {"rbFilterMode2", "Отвечать только на звонки из белого списка", "cpdFM2", lsMovraFax},
 };
 
 }  // namespace

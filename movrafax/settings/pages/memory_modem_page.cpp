@@ -17,6 +17,7 @@
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings_store.h"
@@ -38,18 +39,18 @@ const TControlText kTexts[] = {
     {"lb_seUSRMaxRing_unit", "звонок", "cpdNRings1", lsMovraFax},
     {"cbUSR_A_VOICE", "Принимать голосовые сообщения", "cpdUSRVoice", lsMovraFax},
     {"cbUSR_A_FAX", "Принимать факсы", "cpdUSRFax", lsMovraFax},
-    {"cbUSR_A_OUTGOING", "Воспроизводить приветствие", "cpdUSROutgoing", lsMovraFax},
+    {"cbUSR_A_OUTGOING", "Воспроизводить приветствие", "cpdUSRIntr2", lsMovraFax},
     {"cbUSR_A_FULLMESS", "Сообщение о заполнении памяти", "cpdUSRFullMess", lsMovraFax},
-    {"cbUSR_A_MONITOR", "Воспроизводить сообщения через динамик модема во время записи", "cpdUSRMonitor", lsMovraFax},
-    {"cbUSR_A_REMOTE", "Разрешить удаленный доступ", "cpdUSRRemote", lsMovraFax},
-    {"lbUSRPassword", "Код доступа", "cpdUSRPassword", lsMovraFax},
+    {"cbUSR_A_MONITOR", "Воспроизводить сообщения через динамик модема во время записи", "cpdUSRMon", lsMovraFax},
+    {"cbUSR_A_REMOTE", "Разрешить удаленный доступ", "cpdUSRRC", lsMovraFax},
+    {"lbUSRPassword", "Код доступа", "cpdUSRPas", lsMovraFax},
     {"cbUSRTollSaver", "Режим Toll Saver", "cpdTollSaver", lsMovraFax},
-    {"gbUSRPar", "Загрузка сообщений", "cpdUSRLoad", lsMovraFax},
+    {"gbUSRPar", "Загрузка сообщений", "cpdUSRPar", lsMovraFax},
     {"cbUSR_A_AUTOSET", "Загружать сообщения при запуске", "cpdUSRAutoSet", lsMovraFax},
-    {"cbUSR_A_QuickLoad", "Разрешить быструю загрузку", "cpdUSRQuickLoad", lsMovraFax},
-    {"cbUSR_A_SPEAKLOAD", "Воспроизводить голосовые сообщения при загрузке", "cpdUSRSpeakLoad", lsMovraFax},
-    {"btnUSRSend", "Передать параметры в модем", "cpdUSRSend", lsMovraFax},
-    {"btnUSRClearMem", "Очистить память модема", "cpdUSRClearMem", lsMovraFax},
+    {"cbUSR_A_QuickLoad", "Разрешить быструю загрузку", "cpdUSRQLoad", lsMovraFax},
+    {"cbUSR_A_SPEAKLOAD", "Воспроизводить голосовые сообщения при загрузке", "cpdUSRSLoad", lsMovraFax},
+    {"btnUSRSend", "Передать параметры в модем", "cpdUSRSetPar", lsMovraFax},
+    {"btnUSRClearMem", "Очистить память модема", "cpdUSRClMem", lsMovraFax},
 };
 
 bool FileExists(const std::string& name) {
@@ -84,8 +85,11 @@ TMemoryModemPage::TMemoryModemPage(const TPageContext& context, QWidget* parent)
   edUSR_A_FULLMESS->setObjectName("edUSR_A_FULLMESS");
   pageLayout()->addWidget(edUSR_A_FULLMESS);
   // The greetings the modem's memory takes: sound files.
-  AddBrowse(edUSR_A_OUTGOING, 5, "btnScript5");
-  AddBrowse(edUSR_A_FULLMESS, 5, "btnScript6");
+  // The modem's memory holds greetings of 15 s at most: a longer one chosen is named at once.
+  connect(AddBrowse(edUSR_A_OUTGOING, 5, "btnScript5"), &QPushButton::clicked, this,
+          [this] { CheckUSRGreetingLength(edUSR_A_OUTGOING->text().toStdString()); });
+  connect(AddBrowse(edUSR_A_FULLMESS, 5, "btnScript6"), &QPushButton::clicked, this,
+          [this] { CheckUSRGreetingLength(edUSR_A_FULLMESS->text().toStdString()); });
   cbUSR_A_MONITOR = AddCheck("cbUSR_A_MONITOR");
   cbUSR_A_REMOTE = AddCheck("cbUSR_A_REMOTE");
   auto* code = new QHBoxLayout;
@@ -175,6 +179,14 @@ uint32_t TMemoryModemPage::OptionWord() const {
     if (box->isChecked()) w |= bit;
   if (cbUSRTollSaver->isChecked() && (loadedOption_ & kTollSaverSupported)) w |= 0x1000;
   return w;
+}
+
+void TMemoryModemPage::CheckUSRGreetingLength(const std::string& file) {
+  constexpr int kLongestTenths = 150;
+  if (file.empty() || !Core.VoiceFileTime) return;
+  if (Core.VoiceFileTime(file.c_str()) > kLongestTenths)
+    kx::ShowWarningMsg(kx::GetLangConst("Длительность выбранной реплики превышает 15 с. Это недопустимо для данного модема.",
+                                        "mesLongRep", lsMovraFax));
 }
 
 void TMemoryModemPage::WriteUSRParam(TSettingsBatch& batch) const {

@@ -31,6 +31,8 @@ class TMemoryModemPage : public TLinePage {
   void edUSRPasswordChange();
   // Tag 1: store the page, then " /u:1"; tag 4: after the question, " /u:4".
   void btnUSRClearMemClick(int tag);
+  // A greeting longer than the modem's memory takes (15 s) is warned of; it stays chosen.
+  void CheckUSRGreetingLength(const std::string& file);
 
   uint32_t OptionWord() const;
 

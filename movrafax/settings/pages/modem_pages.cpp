@@ -22,9 +22,12 @@
 #include "client/common/lang_qt.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/program_launch.h"
 #include "shared_records/line_record.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/modem_list.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/pages/settings_page.h"
@@ -59,6 +62,8 @@ const TControlText kTexts[] = {
     {"cbPR_TAPI", "Информация TAPI", "cpdPR_TAPI", lsMovraFax},
     {"bbDelLog", "Удалить", "cDelete", lsCommon},
     {"bbDetectModem", "Опросить модем", "cpdDetectModem", lsMovraFax},
+    {"bbOpenFolder", "Открыть папку данных", "cOpenFolder", lsMovraFax},
+    {"bbEmailProt", "Отправить по e-mail", "cpdEmailLog", lsMovraFax},
     {"lbVoiceClass", "Система голосовых команд", "cpdCommands", lsMovraFax},
     {"bbAutoDef", "Определить", "cpdDefine", lsMovraFax},
     {"cbDisableVoice", "Не использовать голосовые фyнкции модема", "cpdDisableVoice", lsMovraFax},
@@ -156,7 +161,8 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     QWidget* page = AddPage("shMdm0a");
     auto* l = new QVBoxLayout(page);
     cbProtocol = Add<QCheckBox>(page, l, "cbProtocol");
-    auto* detail = Add<QGroupBox>(page, l, "gbProtocolDetail");
+    gbProtocolDetail = Add<QGroupBox>(page, l, "gbProtocolDetail");
+    QGroupBox* detail = gbProtocolDetail;
     auto* dl = new QVBoxLayout(detail);
     cbPR_ADD = Add<QCheckBox>(detail, dl, "cbPR_ADD");
     cbPR_PORT = Add<QCheckBox>(detail, dl, "cbPR_PORT");
@@ -166,7 +172,12 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     lbFileSize = Add<QLabel>(page, l, "lbFileSize");
     bbDelLog = Add<QPushButton>(page, l, "bbDelLog");
     bbDetectModem = Add<QPushButton>(page, l, "bbDetectModem");
+    bbOpenFolder = Add<QPushButton>(page, l, "bbOpenFolder");
+    bbEmailProt = Add<QPushButton>(page, l, "bbEmailProt");
+    connect(bbEmailProt, &QPushButton::clicked, this, [this] { bbEmailProtClick(); });
     l->addStretch(1);
+    connect(bbOpenFolder, &QPushButton::clicked, this, [this] { bbOpenFolderClick(); });
+    connect(cbProtocol, &QCheckBox::toggled, this, [this] { cbProtocolClick(); });
     connect(bbDelLog, &QPushButton::clicked, this, [this] {
       std::error_code error;
       std::filesystem::remove(ProtocolFilePath(CurrentLineBlock.ComPort), error);
@@ -264,6 +275,7 @@ void TModemPages::Load(const TModemFaxSettings& v) {
   edDopStrInit->setText(QString::fromStdString(v.InitString));
   cbReinit->setChecked(v.AfterVoiceReInit);
   cbProtocol->setChecked(v.Protocol != 0);
+  cbProtocolClick();
   cbPR_ADD->setChecked(v.FullProtocol & 0x01);
   cbPR_PORT->setChecked(v.FullProtocol & 0x02);
   cbPR_ECM->setChecked(v.FullProtocol & 0x04);
@@ -514,11 +526,51 @@ void TModemPages::FillModemDevices() {
                                                                             : QString::fromStdString(loaded_.ComDevice));
 }
 
+void TModemPages::bbEmailProtClick() {
+  // A protocol this large is mostly old sessions: a fresh one shows the fault better.
+  constexpr uintmax_t kLargestSent = 51200;
+  const std::string path = ProtocolFilePath(CurrentLineBlock.ComPort);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return;
+  if (size > kLargestSent) {
+    kx::ShowWarningMsg(Lang("Размер файла протокола слишком большой. Удалите старый файл и сформируйте новый протокол.",
+                            "mesBigLog", lsMovraFax));
+    return;
+  }
+  WT_ShowTip(104, 0, 0, bbEmailProt->window());
+  const std::string body =
+      "<" + Lang("Цитата из прошлой переписки", "cMailText1", lsMovraFax) + ">\n\n<" +
+      Lang("Здесь приведите подробное описание проблемы. Оно должно включать не только описание Ваших действий шаг за "
+           "шагом, но и то, что Вы рассчитывали этими действиями получить и что произошло на самом деле.",
+           "cMailText2", lsMovraFax) +
+      ">\n\n\n\n";
+  const std::string address = kx::ReadIniString("History", "MailTo", "support@movrafax.example").substr(0, 255);
+  if (!Core.SendMailOutlookDialog ||
+      Core.SendMailOutlookDialog(0, address.c_str(), nullptr, nullptr, body.c_str(), path.c_str()) < 0)
+    kx::ShowErrorMsg(Lang("Не удалось открыть окно почтового клиента", "mesNoMailClient", lsMovraFax));
+}
+
+void TModemPages::cbProtocolClick() {
+  const bool on = cbProtocol->isChecked();
+  gbProtocolDetail->setEnabled(on);
+  bbDetectModem->setEnabled(on && detectionAllowed_);
+}
+
+void TModemPages::bbOpenFolderClick() {
+  const std::string folder = kx::DataPath + "Logs/";
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  std::string error;
+  if (kx::ExecuteProgram("xdg-open", {folder}, true, &error) != 0) kx::ShowErrorMsg(error);
+}
+
 void TModemPages::UpdateLogInfo() {
   const std::string path = ProtocolFilePath(CurrentLineBlock.ComPort);
   std::error_code error;
   const bool exists = std::filesystem::is_regular_file(path, error);
   bbDelLog->setEnabled(exists);
+  bbEmailProt->setEnabled(exists);
   cbProtocol->setText(QString::fromStdString(Lang("Вести файл протокола", "cpdProtocol", lsMovraFax) + " " +
                                              ProtocolFileName(CurrentLineBlock.ComPort)));
   lbFileSize->setText(exists ? QString("%1 kb").arg(std::filesystem::file_size(path, error) / 1024) : QString());
@@ -577,6 +629,7 @@ void TModemPages::ModemChanged(const std::string& handlerName) {
       if (const size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, arg.toStdString());
     if (kx::AskYesNo(question) == kx::mrYes && links_.showProperties) links_.showProperties();
     ShowModemDescription();
+    if (links_.modemChanged) links_.modemChanged();
     // The ring cadence the modem reported belonged to the modem before.
     // (bytes 868..875 of the record, inside its call values).
     if (CurrentLineRecord) std::memset(&CurrentLineRecord->callValues[4], 0, 2 * sizeof(int32_t));
@@ -603,8 +656,9 @@ void TModemPages::SaveModemNow() {
 }
 
 void TModemPages::EnableDetectionControls(bool enabled) {
+  detectionAllowed_ = enabled;
   bbAutoDef->setEnabled(enabled);
-  bbDetectModem->setEnabled(enabled);
+  bbDetectModem->setEnabled(enabled && cbProtocol->isChecked());
   cbModemChip->setEnabled(enabled);
 }
 
@@ -618,7 +672,11 @@ void TModemPages::bbAutoDefClick(bool queryOnly) {
   if (queryOnly) {
     TSettingsBatch batch;
     batch.Always(WT_ModemSection(), "Protocol", "1");
-    batch.Commit(SettingsFileName(), nullptr);
+    if (batch.Commit(SettingsFileName(), nullptr)) {
+      // The page shows the protocol the query turned on.
+      loaded_.Protocol = 1;
+      cbProtocol->setChecked(true);
+    }
   }
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.
@@ -679,8 +737,16 @@ void TModemPages::HandleDetectionAnswer() {
       }
     if (!found) cbModemChip->setCurrentIndex(0);
   }
-  if (ModemListLoaded && cbModemChip->currentIndex() == 0)
-    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax));
+  if (ModemListLoaded && cbModemChip->currentIndex() == 0) {
+    // A mobile telephone answers as a modem without voice functions and dials numbers as given.
+    std::string advice = Lang("Если Вы используете в качестве модема мобильный телефон, то, возможно, Вам потребуется "
+                              "установить флажок у параметра \"%s\" на вкладке \"%s\"",
+                              "cpdMobWarning", lsMovraFax);
+    for (const std::string& arg : {Lang("Не преобразовывать номер по правилам набора", "cpdNotUseLocation", lsMovraFax),
+                                   Lang("Набор номера", "cPageTr1", lsMovraFax)})
+      if (const size_t at = advice.find("%s"); at != std::string::npos) advice.replace(at, 2, arg);
+    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax) + ". " + advice);
+  }
   cbFlowControl->setCurrentIndex(FlowControlAfterDetection(EnableFaxClassMask, found));
   cbModemChipChange();
   if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) {

@@ -36,6 +36,8 @@ struct TModemPageLinks {
   std::function<void()> chipChanged;
   // The properties page is shown, to identify the modem there.
   std::function<void()> showProperties;
+  // Another port or device is the line's modem: what was learnt of the one before is forgotten.
+  std::function<void()> modemChanged;
 };
 
 class TModemPages : public TPageGroup {
@@ -86,6 +88,13 @@ class TModemPages : public TPageGroup {
   void bbAutoDefClick(bool queryOnly);
   void Timer1Timer();
   void UpdateLogInfo();
+  // "Открыть папку данных": the folder of the protocol files in the desktop's file manager.
+  void bbOpenFolderClick();
+  // The protocol's details and the modem query only while the protocol is kept.
+  void cbProtocolClick();
+  // "Отправить по e-mail": the protocol file to the support address in the desktop's mail
+  // composer, with a letter to fill in.
+  void bbEmailProtClick();
   void Fill_CBCOM();
   void FillModemDevices();
   void ShowModemDescription();
@@ -138,6 +147,11 @@ class TModemPages : public TPageGroup {
   QCheckBox* cbPR_TAPI = nullptr;
   QPushButton* bbDelLog = nullptr;
   QPushButton* bbDetectModem = nullptr;
+  QPushButton* bbOpenFolder = nullptr;
+  QPushButton* bbEmailProt = nullptr;
+  QGroupBox* gbProtocolDetail = nullptr;
+  // No detection is running.
+  bool detectionAllowed_ = true;
   QLabel* lbFileSize = nullptr;
   QTabWidget* PageControl3 = nullptr;
   QLabel* lbVoiceClass = nullptr;

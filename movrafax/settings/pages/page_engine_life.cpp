@@ -1,7 +1,6 @@
 #include "movrafax/settings/pages/page_engine_life.h"
 
 #include <QCheckBox>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -22,7 +21,6 @@ namespace {
 using enum kx::LanguageSection;
 
 constexpr int32_t kBlink = 0x01, kRunLogBook = 0x02;
-constexpr int kRestartShown = 10;
 constexpr int32_t kServiceOn = 3, kServiceOff = 1;
 
 const TControlText kTexts[] = {
@@ -31,8 +29,6 @@ const TControlText kTexts[] = {
     {"cbRunService", "Запускать исполнительный модуль как системную службу", "cpdRunService", lsMovraFax},
     {"cbBlinkIcon", "Мигать значком при наличии новых сообщений", "cpdBlinkIcon", lsMovraFax},
     {"cbRunLogBook", "Запускать Журнал по щелчку на мигающем значке", "cpdRunLogBook", lsMovraFax},
-    {"cbNoInintRestart", "Перезагружать компьютер при невозможности доступа к модему", "cpdNoInitRestart1", lsMovraFax},
-    {"lb_seNoInintRestart", "число попыток доступа", "cpdNoInitRestart2", lsMovraFax},
 };
 
 }  // namespace
@@ -44,11 +40,15 @@ TPageEngineLife::TPageEngineLife(QWidget* parent) : TSettingsPage("shMisc2", par
   cbRunService = Add<QCheckBox>(outer, "cbRunService");
   cbBlinkIcon = Add<QCheckBox>(outer, "cbBlinkIcon");
   cbRunLogBook = Add<QCheckBox>(outer, "cbRunLogBook");
-  cbNoInintRestart = Add<QCheckBox>(outer, "cbNoInintRestart");
-  seNoInintRestart = AddSpin(outer, "seNoInintRestart", 0, 99);
   outer->addStretch(1);
   connect(cbBlinkIcon, &QCheckBox::toggled, this, &TPageEngineLife::cbBlinkIconClick);
-  connect(cbNoInintRestart, &QCheckBox::toggled, this, &TPageEngineLife::cbNoInintRestartClick);
+  connect(cbRunService, &QCheckBox::toggled, this, &TPageEngineLife::cbRunServiceClick);
+  // The user's click, not the loader's: a service stays in memory and starts with the session.
+  connect(cbRunService, &QCheckBox::clicked, this, [this](bool on) {
+    if (!on) return;
+    cbStayDrvInMemory->setChecked(true);
+    cbAutoRun->setChecked(true);
+  });
 }
 
 void TPageEngineLife::DefNames() { ApplyTexts(kTexts); }
@@ -58,7 +58,6 @@ void TPageEngineLife::LoadPage() {
   loaded_.AutoRun = Settings.AutoRun;
   loaded_.NTService = kx::ReadIniInteger("MovraDrv", "NTService", kServiceOff);
   loaded_.BlinkIcon = kx::ReadIniInteger("MovraDrv", "BlinkIcon", 3);
-  loaded_.NoInintRestart = kx::ReadIniInteger("MovraDrv", "NoInintRestart", 0);
   cbStayDrvInMemory->setChecked(loaded_.AlwaysInMemory);
   cbAutoRun->setChecked(loaded_.AutoRun);
   // The mode the engine was started in.
@@ -66,11 +65,11 @@ void TPageEngineLife::LoadPage() {
   cbRunService->setEnabled(kx::WinVersion >= 2);
   cbBlinkIcon->setChecked(loaded_.BlinkIcon & kBlink);
   cbRunLogBook->setChecked((loaded_.BlinkIcon & kBlink) && (loaded_.BlinkIcon & kRunLogBook));
-  cbNoInintRestart->setChecked(loaded_.NoInintRestart != 0);
-  seNoInintRestart->setValue(loaded_.NoInintRestart != 0 ? loaded_.NoInintRestart : kRestartShown);
   cbBlinkIconClick();
-  cbNoInintRestartClick();
+  cbRunServiceClick();
 }
+
+void TPageEngineLife::cbRunServiceClick() { cbStayDrvInMemory->setEnabled(!cbRunService->isChecked()); }
 
 TEngineLife TPageEngineLife::ControlValues() const {
   TEngineLife v;
@@ -78,7 +77,6 @@ TEngineLife TPageEngineLife::ControlValues() const {
   v.AutoRun = cbAutoRun->isChecked();
   v.NTService = cbRunService->isChecked() ? kServiceOn : kServiceOff;
   v.BlinkIcon = (cbBlinkIcon->isChecked() ? kBlink : 0) | (cbBlinkIcon->isChecked() && cbRunLogBook->isChecked() ? kRunLogBook : 0);
-  v.NoInintRestart = cbNoInintRestart->isChecked() ? seNoInintRestart->value() : 0;
   return v;
 }
 
@@ -97,7 +95,6 @@ bool TPageEngineLife::SavePage(TSettingsBatch& batch) {
   batch.Bool("MovraDrv", "AlwaysInMemory", loaded_.AlwaysInMemory, v.AlwaysInMemory);
   batch.Bool("User", "AutoRun", loaded_.AutoRun, v.AutoRun);
   batch.Int("MovraDrv", "BlinkIcon", loaded_.BlinkIcon, v.BlinkIcon);
-  batch.Int("MovraDrv", "NoInintRestart", loaded_.NoInintRestart, v.NoInintRestart);
   // Written when absent only: a batch value equal to what it loaded writes nothing else.
   const std::string minimum = kx::ReadIniString("MovraDrv", "MinDronDrof", kMinDronDrof);
   const std::string maximum = kx::ReadIniString("MovraDrv", "MaxDronDrof", kMaxDronDrof);
@@ -124,6 +121,5 @@ void TPageEngineLife::PageSaved() {
 
 void TPageEngineLife::cbBlinkIconClick() { cbRunLogBook->setEnabled(cbBlinkIcon->isChecked()); }
 
-void TPageEngineLife::cbNoInintRestartClick() { seNoInintRestart->setEnabled(cbNoInintRestart->isChecked()); }
 
 }  // namespace movrafax

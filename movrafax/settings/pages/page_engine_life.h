@@ -1,8 +1,9 @@
 // "Исполнительный модуль — Общие" (shMisc2): the engine's life: staying in memory after the main
 // program, starting with the desktop session, running as the system's service, the blinking tray
-// icon and the restart after failed modem access. The main program applies the autostart at its
-// apply step; the service is set up by the privileged helper when the box is ticked, and a refusal
-// unticks the box and keeps the stored mode.
+// icon. The main program applies the autostart at its apply step; the service is set up by the
+// privileged helper when the box is ticked, and a refusal unticks the box and keeps the stored
+// mode. The computer is never restarted over a modem that cannot be reached: the page offers no
+// such choice and leaves a stored one as it is.
 #pragma once
 
 #include <stdint.h>
@@ -10,7 +11,6 @@
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
-class QSpinBox;
 
 namespace movrafax {
 
@@ -19,7 +19,6 @@ struct TEngineLife {
   bool AutoRun = false;
   int32_t NTService = 1;  // 3 runs the engine as the service
   int32_t BlinkIcon = 3;
-  int32_t NoInintRestart = 0;
 };
 
 // Written once, when the file lacks them: the ring cadence limits.
@@ -38,7 +37,8 @@ class TPageEngineLife : public TSettingsPage {
   TEngineLife ControlValues() const;
 
   void cbBlinkIconClick();
-  void cbNoInintRestartClick();
+  // A service is always in memory: the box is off while the service is chosen.
+  void cbRunServiceClick();
 
  private:
   // [MovraDrv] NTService written at once; false (and said) when the file could not be written.
@@ -49,8 +49,6 @@ class TPageEngineLife : public TSettingsPage {
   QCheckBox* cbRunService = nullptr;
   QCheckBox* cbBlinkIcon = nullptr;
   QCheckBox* cbRunLogBook = nullptr;
-  QCheckBox* cbNoInintRestart = nullptr;
-  QSpinBox* seNoInintRestart = nullptr;
 };
 
 }  // namespace movrafax

@@ -1,15 +1,19 @@
 // "Интерфейс — Вид" (shMisc0): hints and their delay, the sorting of the user's folders, the
-// gradient background of the main window and the language of the programs. The language is offered
-// only when the data folder held a language file at start-up.
+// gradient background of the main window, its background colour, the skin and the language of the
+// programs. The language is offered only when the data folder held a language file at start-up.
 #pragma once
 
 #include <stdint.h>
+
+#include <string>
 
 #include "movrafax/settings/pages/settings_page.h"
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 
 namespace movrafax {
@@ -33,6 +37,7 @@ class TPageProgramView : public TSettingsPage {
   void LoadPage() override;
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;
+  void PageCancelled() override;
   TProgramView ControlValues() const;
   // The languages of the data folder with the one in use chosen ("Russian" when it is not there).
   void FillLangBox();
@@ -40,7 +45,20 @@ class TPageProgramView : public TSettingsPage {
   // not offer it.
   bool ChooseOtherLanguage();
 
+  // "Изменить" or a click on the colour box: the colour dialog on the window's colour; the chosen
+  // one is the program's at once.
+  void bbColorEditClick();
+  // "Сброс": the skin's background colour.
+  void bbResetClick();
+  // The folders of Skins/ in the data folder, the current skin's chosen.
+  void GetSkinsList();
+  // The skin folder chosen ("<data>Skins/<name>/"), empty when none is.
+  std::string ChosenSkinFolder() const;
+
  private:
+  void SetFormColor(int32_t color);
+  void PaintColorBox();
+
   // The language chosen differs from the one in use.
   bool LanguageChosen() const;
 
@@ -51,6 +69,12 @@ class TPageProgramView : public TSettingsPage {
   QCheckBox* cbUseGradient = nullptr;
   QLabel* lbLang = nullptr;
   QComboBox* cbLang = nullptr;
+  QFrame* PaintBox3 = nullptr;
+  QPushButton* bbColorEdit = nullptr;
+  QPushButton* bbReset = nullptr;
+  QComboBox* cbSkinPath = nullptr;
+  std::string loadedSkinFolder_;
+  int32_t loadedColor_ = 0;
 };
 
 }  // namespace movrafax

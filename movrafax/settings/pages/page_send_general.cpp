@@ -20,7 +20,11 @@ namespace {
 
 using enum kx::LanguageSection;
 
+// Bit of the line's voice sending word: a DTMF "*" from the called party ends the greeting.
+constexpr int32_t kSendBreakRepl = 0x4000;
+
 const TControlText kTexts[] = {
+    {"cbBreakReplOut", "Прерывать реплику автоответчика при получении команды DTMF *", "cpdBreakReplOut", lsMovraFax},
     {"rgSendMode", "Для подготовки сообщений использовать", "cpdTrMode", lsMovraFax},
     {"rgSendMode_0", "Мастер подготовки сообщения", "cSendW", lsMovraFax},
     {"rgSendMode_1", "Окно передачи сообщения", "cpdTrMode1", lsMovraFax},
@@ -81,6 +85,7 @@ TPageSendGeneral::TPageSendGeneral(QWidget* parent) : TSettingsPage("shTr0", par
   cbAutoShutDown = Add<QCheckBox>(outer, "cbAutoShutDown");
   cbSaveAddr = Add<QCheckBox>(outer, "cbSaveAddr");
   cbAppendFiles = Add<QCheckBox>(outer, "cbAppendFiles");
+  cbBreakReplOut = Add<QCheckBox>(outer, "cbBreakReplOut");
   outer->addStretch(1);
 }
 
@@ -99,6 +104,8 @@ void TPageSendGeneral::LoadPage() {
   cbAutoShutDown->setChecked(loaded_.AutoShutDown);
   cbSaveAddr->setChecked(loaded_.SaveAddr);
   cbAppendFiles->setChecked(loaded_.AppendNewFile);
+  loadedVoiceSend_ = kx::ReadIniInteger(WT_VoiceSection(), "VoiceSend", 0x5804);
+  cbBreakReplOut->setChecked(loadedVoiceSend_ & kSendBreakRepl);
 }
 
 TSendGeneral TPageSendGeneral::ControlValues() const {
@@ -114,11 +121,15 @@ TSendGeneral TPageSendGeneral::ControlValues() const {
 
 bool TPageSendGeneral::SavePage(TSettingsBatch& batch) {
   SaveSendGeneral(loaded_, ControlValues(), batch);
+  batch.Bits(WT_VoiceSection(), "VoiceSend", loadedVoiceSend_, kSendBreakRepl, cbBreakReplOut->isChecked() ? kSendBreakRepl : 0);
   return true;
 }
 
 void TPageSendGeneral::PageSaved() {
   loaded_ = ControlValues();
+  const int32_t breakBit = cbBreakReplOut->isChecked() ? kSendBreakRepl : 0;
+  loadedVoiceSend_ = (loadedVoiceSend_ & ~kSendBreakRepl) | breakBit;
+  CurrentLineBlock.VoiceSend = static_cast<uint16_t>((CurrentLineBlock.VoiceSend & ~kSendBreakRepl) | breakBit);
   // The model writes these again on its own saves: it must hold what the page stored.
   Settings.UseWizard = loaded_.UseWizard;
   Settings.AutoShutDown = loaded_.AutoShutDown;

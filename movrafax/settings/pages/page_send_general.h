@@ -53,6 +53,8 @@ class TPageSendGeneral : public TSettingsPage {
   QCheckBox* cbAutoShutDown = nullptr;
   QCheckBox* cbSaveAddr = nullptr;
   QCheckBox* cbAppendFiles = nullptr;
+  QCheckBox* cbBreakReplOut = nullptr;
+  int32_t loadedVoiceSend_ = 0;
 };
 
 }  // namespace movrafax

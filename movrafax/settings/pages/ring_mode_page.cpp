@@ -7,8 +7,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
+#include "shared_records/line_record.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/main_texts.h"
 #include "movrafax/settings/pages/dist_ring_dialog.h"
@@ -23,15 +26,15 @@ using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
     {"cbRingMode", "Различать звонки", "cpdRingMode", lsMovraFax},
-    {"rbDistByTAPI", "через TAPI", "cpdTAPI", lsMovraFax},
+    {"rbDistByTAPI", "через TAPI", "cpdDistByTAPI", lsMovraFax},
     {"rbDistByProg", "программно", "cpdDistByProg", lsMovraFax},
     {"lbRingType", "Принимать вызовы", "cpdRingType", lsMovraFax},
     {"cbRingMode0", "Не определен", "cpdRingMode0", lsMovraFax},
-    {"cbRingMode1", "Голос", "cpdRingModeVoice", lsMovraFax},
-    {"cbRingMode2", "Данные", "cpdAData", lsMovraFax},
-    {"cbRingMode3", "Факс", "cFax", lsCommon},
-    {"lbRingType1", "Отвечать на звонки", "cpdRingType1", lsMovraFax},
-    {"btnAdvParA", "Дополнительно", "cpdAdvanced", lsMovraFax},
+    {"cbRingMode1", "Голос", "cpdRingMode1", lsMovraFax},
+    {"cbRingMode2", "Данные", "cpdRingMode2", lsMovraFax},
+    {"cbRingMode3", "Факс", "cpdRingMode3", lsMovraFax},
+    {"lbRingType1", "Отвечать на звонки", "cpdRingType", lsMovraFax},
+    {"btnAdvParA", "Дополнительно", "cpdAdvPar", lsMovraFax},
     {"btnAdvParB", "Дополнительно", "cpdAdvanced", lsMovraFax},
     {"btnAdvParC", "Дополнительно", "cpdAdvanced", lsMovraFax},
     {"btnAdvParD", "Дополнительно", "cpdAdvanced", lsMovraFax},
@@ -164,6 +167,13 @@ void TRingModePage::btnAdvParAClick(int tag) {
   dialog.Prepare(tag, voiceOff, active);
   if (DialogDouble) DialogDouble(dialog);
   else dialog.exec();
+}
+
+void TRingModePage::ResetDrOnOff() {
+  btnSetupDrOnOff->setEnabled(false);
+  kx::WriteIniBoolIfChanged("History", "DronDrof" + std::to_string(CurrentLine), false);
+  if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) gui->CadenceNoticeShown = false;
+  if (CurrentLineRecord) std::memset(RingCadenceBytes(CurrentLineRecord), 0, kRingCadenceBytes + 1);
 }
 
 void TRingModePage::btnSetupDrOnOffClick() {

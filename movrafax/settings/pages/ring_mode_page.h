@@ -28,6 +28,9 @@ class TRingModePage : public TLinePage {
   // Opens the answer of ring type `tag` (0-3 = A-D).
   void btnAdvParAClick(int tag);
   void btnSetupDrOnOffClick();
+  // Another modem for the line: the cadences heard from the one before no longer count, so the
+  // cadence setup waits for a ring of the new one.
+  void ResetDrOnOff();
 
   int32_t DirectAcceptRingMode() const;
   // Tests answer the dialogs in place of a user.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "client/common/file_kinds.h"
@@ -16,6 +17,7 @@
 #include "client/common/wave_threads.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/modem_list.h"
+#include "movrafax/send_wizard/voice_playlist.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
 
@@ -26,7 +28,7 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"cbPolling", "Факс для удаленного запроса (polling)", "cpdPolling", lsMovraFax},
+    {"cbPolling", "Факс для удаленного запроса (polling)", "cpdlbPolling", lsMovraFax},
     {"cbIntroFaxRepl", "Реплика перед передачей факса", "cpdIntroFaxRepl", lsMovraFax},
     {"cbIntroWavRepl", "Реплика перед передачей телефонограммы", "cpdIntroWavRepl", lsMovraFax},
     {"cbRepl1", "Вступительная реплика автоответчика", "cpdRepl1", lsMovraFax},
@@ -35,7 +37,7 @@ const TControlText kTexts[] = {
     {"cbScriptFile", "Файл сценария дистанционного управления автоответчиком", "cpdScriptFile", lsMovraFax},
     {"bbCallScriptEd", "Редактировать", "cEdit1", lsCommon},
     {"cbMuteRepl", "Звуковой файл для проигрывания в линию при нажатии кнопки %s", "cpdMuteRepl", lsMovraFax},
-    {"lb_seMuteRepl", "проигрывать не более", "cpdMuteReplCount", lsMovraFax},
+    {"lb_seMuteRepl", "проигрывать не более", "cpdMuteRepl1", lsMovraFax},
     {"lb_seMuteRepl_unit", "раз", "cpdTimes", lsMovraFax},
 };
 
@@ -107,13 +109,19 @@ TServiceFilesPage::TServiceFilesPage(const TPageContext& context, QWidget* paren
     connect(slot.tick, &QCheckBox::clicked, this, [this, number] { cbPollingClick(number); });
     connect(slot.browse, &QPushButton::clicked, this, [this, number] { btnScriptClick(number); });
     if (slot.playButton) {
-      connect(slot.playButton, &QPushButton::clicked, this, [this, number] { kx::PlayWavFile(Slot(number).file, 0); });
-      connect(slot.stopButton, &QPushButton::clicked, this, [] { kx::StopWave(); });
+      connect(slot.playButton, &QPushButton::clicked, this, [this, number] { bbPlay1Click(number); });
+      connect(slot.stopButton, &QPushButton::clicked, this, [this, number] { bbStop1Click(number); });
     }
     if (slot.editButton)
       connect(slot.editButton, &QPushButton::clicked, this, [this, number] { EditGreeting(Slot(number)); });
   }
   connect(bbCallScriptEd, &QPushButton::clicked, this, [this] { bbCallScriptEdClick(); });
+  playlistTimer_ = new QTimer(this);
+  playlistTimer_->setInterval(100);
+  connect(playlistTimer_, &QTimer::timeout, this, [this] {
+    WT_PlaylistTick();
+    if (!PlaylistActive) playlistTimer_->stop();
+  });
   pageLayout()->addStretch(1);
 }
 
@@ -274,6 +282,27 @@ void TServiceFilesPage::EditGreeting(const TSlot& slot) {
   // The user's editor by an argument vector; the desktop's own without one.
   if (MainWorkBlock.EditorPath.empty()) kx::OpenInNotepad(slot.file);
   else kx::ExecuteProgram(MainWorkBlock.EditorPath, {slot.file}, true, nullptr);
+}
+
+void TServiceFilesPage::bbPlay1Click(int number) {
+  const std::string& file = Slot(number).file;
+  if (!Exists(file)) return;
+  if (kx::IsTextFile(file)) {
+    speechStop_ = 0;
+    kx::SpeakText(file, kx::ProgramPath, &speechStop_, CurrentLine);
+    return;
+  }
+  WT_PlayVoice(file, 0);
+  if (PlaylistActive) playlistTimer_->start();
+}
+
+void TServiceFilesPage::bbStop1Click(int number) {
+  if (kx::IsTextFile(Slot(number).file)) {
+    speechStop_ = kx::kSpeechStopRequest;
+    return;
+  }
+  playlistTimer_->stop();
+  WT_PlayVoice("", 0);
 }
 
 void TServiceFilesPage::bbCallScriptEdClick() {

@@ -6,6 +6,7 @@
 // greeting, edit buttons.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace movrafax {
 
@@ -35,6 +37,10 @@ class TServiceFilesPage : public TLinePage {
   void btnScriptClick(int slot);
   // The script editor on the answering script (bbCallScriptEdClick).
   void bbCallScriptEdClick();
+  // A greeting played as the line would: a text spoken with the default voice, a playlist's
+  // files one after the other, a wave file on the sound card; stop ends whichever plays.
+  void bbPlay1Click(int slot);
+  void bbStop1Click(int slot);
 
  protected:
   std::span<const TControlText> Texts() const override;
@@ -55,6 +61,9 @@ class TServiceFilesPage : public TLinePage {
     std::string file, loadedFile;
     bool loadedOn = false;
   };
+  std::atomic<int32_t> speechStop_{0};
+  // Moves a playlist on while it plays.
+  QTimer* playlistTimer_ = nullptr;
   TSlot& Slot(int number);
   const TSlot& Slot(int number) const;
   void ShowFile(TSlot& slot);

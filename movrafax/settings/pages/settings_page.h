@@ -32,6 +32,10 @@ class TSettingsPage : public QWidget {
   virtual bool SavePage(TSettingsBatch& batch) = 0;
   // After the batch reached the file.
   virtual void PageSaved() {}
+  // The keys written whenever the dialog closes, also after Cancel and in the default-job mode.
+  virtual void WriteCloseKeys(TSettingsBatch&) {}
+  // The dialog was closed without storing: what the page showed at once is taken back.
+  virtual void PageCancelled() {}
 
  protected:
   // Captions by object name, as the dialog's own table.

@@ -16,11 +16,11 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"rbSNOOP_FullControl", "Полное управление модемом программой", "cpdSnoopFullControl", lsMovraFax},
-    {"rbSNOOP_TAPIControl", "Управление модемом через TAPI", "cpdSnoopTapiControl", lsMovraFax},
+    {"rbSNOOP_FullControl", "Полное управление модемом программой", "csnFull", lsMovraFax},
+    {"rbSNOOP_TAPIControl", "Управление модемом через TAPI", "csnTAPI", lsMovraFax},
     {"cbSNOOP_ResetRegister", "Переопределять параметры модема в реестре", "cpdSnoopResetRegister", lsMovraFax},
-    {"cbSNOOP_ModemHook", "Учитывать только сообщения модема о снятии и опускании трубки", "cpdSnoopModemHook", lsMovraFax},
-    {"cbSNOOP_OnHook", "Скрытое подключение", "cpdSnoopOnHook", lsMovraFax},
+    {"cbSNOOP_ModemHook", "Учитывать только сообщения модема о снятии и опускании трубки", "csnModemHook", lsMovraFax},
+    {"cbSNOOP_OnHook", "Скрытое подключение", "csnOnHook", lsMovraFax},
     {"cbSNOOP_ONLYLOCALPHONE", "Только телефон, подключенный к модему", "cpdSnoopOnlyLocalPhone", lsMovraFax},
     {"lb_seBlockingT1", "Не прекращать запись, если трубка опущена меньше чем на", "cpdBlockingT1", lsMovraFax},
     {"lb_seBlockingT1_unit", "мс", "cMs", lsCommon},

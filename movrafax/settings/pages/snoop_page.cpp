@@ -29,11 +29,11 @@ const TControlText kTexts[] = {
     {"lb_seSnoopAonTime2", "Длительность запроса", "cpdSnoopAonTime2", lsMovraFax},
     {"lb_seSnoopAonTime2_unit", "мс", "cMs", lsCommon},
     {"lb_seSnoopAonRetries", "Количество запросов", "cpdSnoopAonRetries", lsMovraFax},
-    {"cbSNOOP_CutNumber", "Не учитывать цифры, набранные во время записи разговора", "cpdSnoopCutNumber", lsMovraFax},
-    {"cbSNOOP_Warning", "Воспроизводить предупреждение", "cpdSnoopWarning", lsMovraFax},
+    {"cbSNOOP_CutNumber", "Не учитывать цифры, набранные во время записи разговора", "csnCutNumber", lsMovraFax},
+    {"cbSNOOP_Warning", "Воспроизводить предупреждение", "csnWarning", lsMovraFax},
     {"lb_seSnoopRecTime", "Записывать не более", "cpdMaxRecTime", lsMovraFax},
     {"lb_seSnoopRecTime_unit", "мин", "cMin", lsCommon},
-    {"lb_seSnoopOutPause", "Наибольшая пауза между цифрами номера", "cpdSnoopOutPause", lsMovraFax},
+    {"lb_seSnoopOutPause", "Наибольшая пауза между цифрами номера", "csnMaxPause", lsMovraFax},
     {"lb_seSnoopOutPause_unit", "с", "cSec", lsCommon},
 };
 

@@ -16,16 +16,16 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"lb_seSnoopSilenceLen", "Контрольная длительность тишины", "cpdSnoopSilenceLen", lsMovraFax},
+    {"lb_seSnoopSilenceLen", "Контрольная длительность тишины", "csnSilence", lsMovraFax},
     {"lb_seSnoopSilenceLen_unit", "с", "cSec", lsCommon},
-    {"lb_seSnoopSilenceVol", "Уровень тишины", "cpdSnoopSilenceVol", lsMovraFax},
-    {"lb_seMaxRingPause", "Наибольшая пауза между звонками", "cpdMaxRingPause", lsMovraFax},
+    {"lb_seSnoopSilenceVol", "Уровень тишины", "csnSilenceVol", lsMovraFax},
+    {"lb_seMaxRingPause", "Наибольшая пауза между звонками", "csnMaxRingPause", lsMovraFax},
     {"lb_seMaxRingPause_unit", "с", "cSec", lsCommon},
-    {"lb_seMaxSilenceVar", "Отклонение частоты, при котором сигнал считается тишиной", "cpdMaxSilenceVar", lsMovraFax},
+    {"lb_seMaxSilenceVar", "Отклонение частоты, при котором сигнал считается тишиной", "csnSilenceVar", lsMovraFax},
     {"GroupBox2", "Набор номера на параллельном телефоне", "cpdDialSoftDetect", lsMovraFax},
-    {"cbPulseDial", "Импульсный", "cpdPulseDial", lsMovraFax},
-    {"cbToneDial", "Тональный", "cpdToneDial", lsMovraFax},
-    {"lb_sePulseAmpl", "Амплитуда импульсов", "cpdPulseAmpl", lsMovraFax},
+    {"cbPulseDial", "Импульсный", "csnPulse", lsMovraFax},
+    {"cbToneDial", "Тональный", "csnTone", lsMovraFax},
+    {"lb_sePulseAmpl", "Амплитуда импульсов", "csnPulseAmp", lsMovraFax},
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
     {"bbAdd", "Добавить", "cpdSubstAdd", lsMovraFax},
-    {"bbGetPNumber", "Выбрать", "cpdSubstGetNumber", lsMovraFax},
+    {"bbGetPNumber", "Выбрать", "csdGetPNumber", lsMovraFax},
     {"bbRemove", "Удалить", "cDelete", lsCommon},
     {"bbApply", "Применить", "cApply", lsCommon},
     {"lb_edSubstPhone", "Номер", "cpdSubstNumber", lsMovraFax},

@@ -31,17 +31,17 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"lb_cbTTS", "Голос", "cpdTTSVoice", lsMovraFax},
+    {"lb_cbTTS", "Голос", "cpdSelectTTS", lsMovraFax},
     {"gbTTSPar", "Характеристики", "cpdTTSPar", lsMovraFax},
-    {"lb_tbTTSVolume", "Громкость", "cpdTTSVolume", lsMovraFax},
+    {"lb_tbTTSVolume", "Громкость", "cpdTTSVol", lsMovraFax},
     {"lb_tbTTSRate", "Скорость", "cpdTTSRate", lsMovraFax},
     {"lb_tbTTSPitch", "Высота", "cpdTTSPitch", lsMovraFax},
-    {"cbTTSSoundCard", "Озвучивать данные звонящего через звуковую карту", "cpdTTSSoundCard", lsMovraFax},
-    {"cbTTSModem", "Озвучивать через модем", "cpdTTSModem", lsMovraFax},
-    {"lbTTS4TextFiles", "Текстовые файлы передавать", "cpdTTS4TextFiles", lsMovraFax},
+    {"cbTTSSoundCard", "Озвучивать данные звонящего через звуковую карту", "cpdUseTTSViaSD", lsMovraFax},
+    {"cbTTSModem", "Озвучивать через модем", "cpdUseTTSViaMdm", lsMovraFax},
+    {"lbTTS4TextFiles", "Текстовые файлы передавать", "cpdUseTTS4Text", lsMovraFax},
     {"rbTextAsVoice", "как голосовые сообщения", "cpdTextAsVoice", lsMovraFax},
     {"rbTextAsFax", "как факсы", "cpdTextAsFax", lsMovraFax},
-    {"bbPlayTestTTS", "Проверить", "cpdPlayTestTTS", lsMovraFax},
+    {"bbPlayTestTTS", "Проверить", "cpdTestTTS", lsMovraFax},
     {"bbStopTestTTS", "Стоп", "cpdStopTestTTS", lsMovraFax},
 };
 

@@ -34,13 +34,13 @@ const TPhrase kPhrases[] = {
 
 const TControlText kTexts[] = {
     {"lb_edTTSNumber", "Перед номером", "cpdTTSNumber", lsMovraFax},
-    {"lb_edNotDefine", "Номер не определен", "cpdTTSNoNumber", lsMovraFax},
-    {"lb_edAllwavin", "Всего голосовых сообщений", "cpdTTSAllWav", lsMovraFax},
-    {"lb_edNewwavin", "Новых голосовых сообщений", "cpdTTSNewWav", lsMovraFax},
+    {"lb_edNotDefine", "Номер не определен", "cpdNotDefined", lsMovraFax},
+    {"lb_edAllwavin", "Всего голосовых сообщений", "cpdAllWavIn", lsMovraFax},
+    {"lb_edNewwavin", "Новых голосовых сообщений", "cpdNewWavIn", lsMovraFax},
     {"lb_edRefrain", "Перед каждым сообщением", "cpdTTSRefrain", lsMovraFax},
-    {"lb_edTTSCallerData", "Данные звонящего", "cpdTTSCallerData", lsMovraFax},
-    {"lb_edAllFaxIn", "Всего факсов", "cpdTTSAllFax", lsMovraFax},
-    {"lb_edNewfaxin", "Новых факсов", "cpdTTSNewFax", lsMovraFax},
+    {"lb_edTTSCallerData", "Данные звонящего", "cpdCallerInfo", lsMovraFax},
+    {"lb_edAllFaxIn", "Всего факсов", "cpdAllFaxIn", lsMovraFax},
+    {"lb_edNewfaxin", "Новых факсов", "cpdNewFaxIn", lsMovraFax},
     {"DefaultBtn", "По умолчанию", "cDefault", lsCommon},
 };
 

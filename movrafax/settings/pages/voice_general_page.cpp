@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "client/common/lang_qt.h"
 #include "client/common/lang_sections.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
@@ -21,14 +22,14 @@ using enum kx::LanguageSection;
 const TControlText kTexts[] = {
     {"lb_tbLevelW", "Уровень записи", "cpdLevelW", lsMovraFax},
     {"lb_tbLevelP", "Уровень воспроизведения", "cpdLevelP", lsMovraFax},
-    {"lb_tbInputLevel", "Усиление входного сигнала", "cpdInputLevel", lsMovraFax},
-    {"cbInputLevel", "АРУ", "cpdAGC", lsMovraFax},
-    {"lb_cmbWavFormat", "Формат записи", "cpdWavFormat", lsMovraFax},
+    {"lb_tbInputLevel", "Усиление входного сигнала", "cpdAmp", lsMovraFax},
+    {"cbInputLevel", "АРУ", "cpdcbILevel", lsMovraFax},
+    {"lb_cmbWavFormat", "Формат записи", "caplbWavFormat", lsMovraFax},
     {"lb_cbQuality", "Формат голосовых данных модема", "cpdVoiceFormat", lsMovraFax},
 };
 
 // The wave format tags of the items.
-constexpr int32_t kWavTags[] = {1, 2, 17};
+constexpr int32_t kWavTags[] = {1, 2, 17, 49};
 constexpr int32_t kAutomaticGain = -1;
 
 }  // namespace
@@ -43,7 +44,7 @@ TVoiceGeneralPage::TVoiceGeneralPage(const TPageContext& context, QWidget* paren
   label->setObjectName("lb_cmbWavFormat");
   cmbWavFormat = new QComboBox(this);
   cmbWavFormat->setObjectName("cmbWavFormat");
-  for (const char* name : {"PCM", "MS ADPCM", "IMA ADPCM"}) cmbWavFormat->addItem(name);
+  for (int i = 0; i < 4; ++i) cmbWavFormat->addItem("");
   row->addWidget(label);
   row->addWidget(cmbWavFormat);
   row->addStretch(1);
@@ -60,6 +61,15 @@ TVoiceGeneralPage::TVoiceGeneralPage(const TPageContext& context, QWidget* paren
 
 std::span<const TControlText> TVoiceGeneralPage::Texts() const { return kTexts; }
 
+void TVoiceGeneralPage::DefNames() {
+  TLinePage::DefNames();
+  const QString items[] = {kx::LangText("PCM (без сжатия)", "cpdWavFormat0", lsMovraFax),
+                           kx::LangText("MS ADPCM (коэффициент сжатия 4)", "cpdWavFormat1", lsMovraFax),
+                           kx::LangText("IMA ADPCM (коэффициент сжатия 4)", "cpdWavFormat2", lsMovraFax),
+                           kx::LangText("GSM 610 (коэффициент сжатия 8)", "cpdWavFormat3", lsMovraFax)};
+  for (int i = 0; i < 4; ++i) cmbWavFormat->setItemText(i, items[i]);
+}
+
 void TVoiceGeneralPage::LoadPage() {
   const std::string voice = WT_VoiceSection();
   TValues& v = loaded_;
@@ -73,7 +83,7 @@ void TVoiceGeneralPage::LoadPage() {
   // With automatic gain the bar stands at its lowest.
   SetLevel(tbInputLevel, v.InputLevel == kAutomaticGain ? 0 : v.InputLevel);
   cmbWavFormat->setCurrentIndex(-1);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 4; ++i)
     if (kWavTags[i] == v.WavFormat) cmbWavFormat->setCurrentIndex(i);
   for (QSlider* bar : {tbLevelW, tbLevelP, tbInputLevel})
     findChild<QLabel*>(QString("lb") + bar->objectName() + "Val")->setText(QString::number(Level(bar)));
@@ -86,7 +96,7 @@ TVoiceGeneralPage::TValues TVoiceGeneralPage::Current() const {
   TValues v;
   v.WLevel = Level(tbLevelW);
   v.RLevel = Level(tbLevelP);
-  // A tag without an item (GSM 6.10) stays as stored.
+  // A tag without an item stays as stored.
   v.WavFormat = cmbWavFormat->currentIndex() >= 0 ? kWavTags[cmbWavFormat->currentIndex()] : loaded_.WavFormat;
   v.InputLevel = cbInputLevel->isChecked() ? kAutomaticGain : Level(tbInputLevel);
   v.Quality = quality_.Value(loaded_.Quality);

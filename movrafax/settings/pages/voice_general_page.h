@@ -14,6 +14,7 @@ class TVoiceGeneralPage : public TLinePage {
  public:
   TVoiceGeneralPage(const TPageContext& context, QWidget* parent);
 
+  void DefNames() override;
   void LoadPage() override;
   bool SavePage(TSettingsBatch& batch) override;
   void PageSaved() override;

@@ -16,9 +16,9 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"lb_seHour", "Записывать разговор не более", "cpdRecordLimit", lsMovraFax},
-    {"lb_seHour_unit", "ч", "cHour", lsCommon},
-    {"lb_seMinutes_unit", "мин", "cMin", lsCommon},
+    {"lb_seHour", "Записывать разговор не более", "cpdTimeLimit", lsMovraFax},
+    {"lb_seHour_unit", "ч", "cpdHours", lsMovraFax},
+    {"lb_seMinutes_unit", "мин", "cpdMinutes", lsMovraFax},
     {"cbRecordAfterDial", "Начинать запись разговора после соединения", "cpdRecordAfterDial", lsMovraFax},
 };
 

@@ -17,20 +17,20 @@ namespace {
 using enum kx::LanguageSection;
 
 const TControlText kTexts[] = {
-    {"lb_seRecTone", "Сигнал перед записью сообщения, частота", "cpdRecTone", lsMovraFax},
+    {"lb_seRecTone", "Сигнал перед записью сообщения, частота", "clbRecTone", lsMovraFax},
     {"lb_seRecTone_unit", "Гц", "cHz", lsCommon},
     {"lb_seRecToneDur", "длительность", "cpdToneDur", lsMovraFax},
     {"lb_seRecToneDur_unit", "мс", "cMs", lsCommon},
-    {"lb_seDistContFreq", "Сигнал перед воспроизведением сообщений, частота", "cpdDistContFreq", lsMovraFax},
+    {"lb_seDistContFreq", "Сигнал перед воспроизведением сообщений, частота", "clbDistContFreq", lsMovraFax},
     {"lb_seDistContFreq_unit", "Гц", "cHz", lsCommon},
     {"lb_seDistContDur", "длительность", "cpdToneDur", lsMovraFax},
     {"lb_seDistContDur_unit", "мс", "cMs", lsCommon},
     {"rbToneType0", "Тональные сигналы формируются в голосовом режиме", "cpdToneType0", lsMovraFax},
     {"rbToneType1", "Тональные сигналы формируются командами модема", "cpdToneType1", lsMovraFax},
     {"rbFromS11", "Длительность тонального сигнала из регистра S11", "cpdFromS11", lsMovraFax},
-    {"rbSetToneLenMan", "Длительность тонального сигнала", "cpdToneLenMan", lsMovraFax},
+    {"rbSetToneLenMan", "Длительность тонального сигнала", "cpdSetToneLen", lsMovraFax},
     {"lb_seToneDigitLen_unit", "мс", "cMs", lsCommon},
-    {"lb_seHookFlashLen", "Длительность сигнала Flash", "cpdHookFlashLen", lsMovraFax},
+    {"lb_seHookFlashLen", "Длительность сигнала Flash", "cpdFlashLen", lsMovraFax},
     {"lb_seHookFlashLen_unit", "мс", "cMs", lsCommon},
     {"lb_tbSigLevel", "Уровень сигналов", "cpdSigLevel", lsMovraFax},
 };

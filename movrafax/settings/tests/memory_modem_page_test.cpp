@@ -7,10 +7,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "client/common/tests/widgets_test_support.h"
+#include "client/common/paths.h"
+#include "movrafax/library_binding.h"
 #include "movrafax/line_settings.h"
+#include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/pages/memory_modem_page.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/settings/tests/page_fixture.h"
@@ -125,6 +130,63 @@ TEST_F(MemoryModemPageTest, TheParametersGoToTheModemOnlyOnceStored) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(commands.empty());
   std::filesystem::remove_all(IniPath());
+}
+
+// A mono 8-bit PCM wave of `seconds` at 8000 Hz.
+void WriteWave(const std::string& path, int seconds) {
+  const uint32_t data = 8000u * static_cast<uint32_t>(seconds);
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(8000);
+  u16(1);
+  u16(8);
+  out.write("data", 4);
+  u32(data);
+  out << std::string(data, '\x80');
+}
+
+TEST_F(MemoryModemPageTest, AGreetingLongerThanTheMemoryTakesIsWarnedOfAndStaysChosen) {
+  ASSERT_TRUE(WT_BindCore(std::string(KX_PROGRAM_DIR) + "/"));
+  const std::string longOne = folder_.path() + "long.wav", shortOne = folder_.path() + "short.wav";
+  WriteWave(longOne, 16);
+  WriteWave(shortOne, 5);
+  std::string chosen;
+  auto saved = TLinePage::SelectFile;
+  TLinePage::SelectFile = [&](int, std::string& name) {
+    name = chosen;
+    return true;
+  };
+  Open(0x80000001u);
+  C<QCheckBox>("cbUSRMesAuto")->setChecked(true);
+  C<QCheckBox>("cbUSR_A_OUTGOING")->setChecked(true);
+  C<QCheckBox>("cbUSR_A_FULLMESS")->setChecked(true);
+  const struct {
+    const char* button;
+    const char* edit;
+    const std::string* file;
+    size_t warnings;
+  } rows[] = {{"btnScript5", "edUSR_A_OUTGOING", &shortOne, 0},
+              {"btnScript5", "edUSR_A_OUTGOING", &longOne, 1},
+              {"btnScript6", "edUSR_A_FULLMESS", &longOne, 1}};
+  for (const auto& row : rows) {
+    boxes.clear();
+    chosen = *row.file;
+    C<QPushButton>(row.button)->click();
+    EXPECT_EQ(C<QLineEdit>(row.edit)->text().toStdString(), *row.file) << "the file stays chosen";
+    ASSERT_EQ(boxes.size(), row.warnings) << *row.file;
+    if (row.warnings) {
+      EXPECT_EQ(boxes[0], "Длительность выбранной реплики превышает 15 с. Это недопустимо для данного модема.");
+    }
+  }
+  TLinePage::SelectFile = saved;
 }
 
 }  // namespace

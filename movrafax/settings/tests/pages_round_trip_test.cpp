@@ -519,16 +519,16 @@ namespace movrafax {
 namespace {
 
 TEST_F(PagesRoundTripTest, HintsOffKeepTheirDelayAndTheMainProgramWritesTheOffValue) {
-  folder_.Write("movrafax.ini", "[MovraDrv]\r\nNoInintRestart=0\r\n");
+  folder_.Write("movrafax.ini", "[MovraDrv]\r\nNoInintRestart=7\r\n");
   ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) {
     C<QCheckBox>(d, "cbHint")->setChecked(false);
     C<QSpinBox>(d, "seHintPauseTime")->setValue(800);
-    EXPECT_FALSE(C<QCheckBox>(d, "cbNoInintRestart")->isChecked());
-    EXPECT_EQ(C<QSpinBox>(d, "seNoInintRestart")->value(), 10);
-    C<QCheckBox>(d, "cbNoInintRestart")->setChecked(true);
+    // The computer is not restarted over an unreachable modem: no such choice is offered.
+    EXPECT_EQ(d.findChild<QCheckBox*>("cbNoInintRestart"), nullptr);
+    EXPECT_EQ(d.findChild<QSpinBox*>("seNoInintRestart"), nullptr);
   }));
   EXPECT_EQ(Key("History", "OldHintPauseTime"), "800");
-  EXPECT_EQ(Key("MovraDrv", "NoInintRestart"), "10");
+  EXPECT_EQ(Key("MovraDrv", "NoInintRestart"), "7") << "a stored value is left as it is";
   EXPECT_EQ(Key("MovraDrv", "MinDronDrof"), kMinDronDrof);
   ASSERT_TRUE(WT_WriteParam());
   EXPECT_EQ(Key("History", "HintPauseTime"), "2147483647");

@@ -291,6 +291,12 @@ TEST_F(ParamDialogTest, DetectionAnswersAsTheEngineWritesThem) {
       EXPECT_EQ(Find<QComboBox>(*dialog, "cbFlowControl")->currentIndex(), c.flowControl) << c.answer;
     }
     EXPECT_EQ(boxes.size(), c.boxes) << c.answer;
+    // No voice functions found: the advice for a mobile telephone names the box and its page.
+    if (c.answer == 999 && !boxes.empty()) {
+      EXPECT_EQ(boxes[0], "Модем не поддерживает голосовые функции. Если Вы используете в качестве модема мобильный "
+                          "телефон, то, возможно, Вам потребуется установить флажок у параметра \"Не преобразовывать "
+                          "номер по правилам набора\" на вкладке \"Набор номера\"");
+    }
     dialog->reject();
   }
 }

@@ -321,6 +321,65 @@ TEST_F(LocationTest, CancelLeavesTheLocationsAlone) {
   dialog->reject();
 }
 
+// The area code of the line's location is shown and goes to [User] Region and Country whenever
+// the dialog closes, where the engine takes it.
+TEST_F(LocationTest, TheAreaCodeOfTheLinesLocationIsWrittenAtEveryClose) {
+  std::ofstream(telephony_) << "[Telephony]\r\nCurrentLocation=1\r\nPreferredCard=1\r\n"
+                               "[Line1]\r\nName=Test modem\r\nDevice=/dev/null\r\n"
+                               "[Location1]\r\nName=Office\r\nCountryCode=7\r\nCityCode=495\r\nLocalAccessCode=9\r\n"
+                               "LongDistanceAccessCode=81\r\n"
+                               "[Location2]\r\nName=Minsk\r\nCountryCode=375\r\nCityCode=17\r\nOptions=1\r\n"
+                               "[Card1]\r\nName=Card\r\nNumber=123\r\n";
+  WT_LoadTapiInfo();
+  const struct {
+    const char* location;  // chosen on the page; null: left as loaded
+    bool ok;
+    const char* region;
+    const char* country;
+    const char* mode;
+  } cases[] = {{nullptr, false, "495", "7", "тоновый"},
+               {"Minsk", true, "17", "375", "импульсный"},
+               {"Minsk", false, "17", "375", "импульсный"},
+               {"Текущее [Office]", true, "495", "7", "тоновый"}};
+  for (const auto& c : cases) {
+    auto dialog = ShowPage("shTr1", host_);
+    auto* list = dialog->findChild<QComboBox*>("cbSelLocation");
+    if (c.location) list->setCurrentIndex(list->findText(c.location));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("edCity")->text().toStdString(), c.region);
+    EXPECT_EQ(dialog->findChild<QLabel*>("lbDialMode1")->text().toStdString(), c.mode);
+    if (c.country == std::string("7")) {
+      // The location's prefixes and its country's rules without the letters of the number's parts.
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edCountry")->text().toStdString(), "Russia");
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edPrefix1")->text().toStdString(), "9");
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edPrefix2")->text().toStdString(), "81");
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edLongPrefix")->text().toStdString(), "8W");
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edInterPrefix")->text().toStdString(), "8W10");
+      EXPECT_EQ(dialog->findChild<QLineEdit*>("edPhoneCard")->text().toStdString(), "Card");
+      EXPECT_TRUE(dialog->findChild<QLineEdit*>("edCountry")->isReadOnly());
+      Grab(*dialog, "shTr1_location");
+    }
+    if (c.ok) {
+      dialog->accept();
+      ASSERT_EQ(dialog->result(), QDialog::Accepted) << (boxes.empty() ? "" : boxes[0]);
+    } else {
+      dialog->reject();
+    }
+    EXPECT_EQ(Key("User", "Region"), c.region) << (c.location ? c.location : "-");
+    EXPECT_EQ(Key("User", "Country"), c.country);
+    EngineLine();
+    EXPECT_EQ(gEngine.settings.region, c.region);
+    EXPECT_EQ(gEngine.settings.country, c.country);
+  }
+  // The default-job form writes them too: the current location's.
+  platform::IniFile(IniPath()).Update([](platform::IniEditor& e) { e.DeleteKey("User", "Region"); });
+  WT_LoadLineSettings();
+  TParamDialog jobs(host_);
+  jobs.Prepare(1);
+  jobs.show();
+  jobs.reject();
+  EXPECT_EQ(Key("User", "Region"), "495");
+}
+
 TEST(LocationFaultTest, NamesWhatIsWrong) {
   const struct {
     const char* name;

@@ -9,14 +9,22 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
+#include "client/common/wave_threads.h"
 #include "movrafax/main_help.h"
 #include "movrafax/main_texts.h"
+#include "movrafax/send_wizard/voice_playlist.h"
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/state_records.h"
@@ -201,6 +209,47 @@ TEST_F(ServiceFilesPageTest, TheGreetingBeforeAFaxFollowsTheProgramsRecognition)
   dialog_->accept();
   EXPECT_EQ(std::stoi(Key("Voice1", "VoiceSend")) & (0x4 | 0x0800), 0);
   EXPECT_EQ(EngineLine()->settings.voiceSend & 0x4, 0);
+}
+
+// The greeting's play button plays it as the line would: a text greeting is spoken, a playlist
+// plays its files one after the other, and stop ends either.
+TEST_F(ServiceFilesPageTest, ATextGreetingIsSpokenAndAPlaylistPlaysItsFiles) {
+  kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+  ASSERT_TRUE(kx::BindWaveExports());
+  // The speech program of a program folder of the test's own: it notes what it was asked.
+  const std::string program = folder_.path() + "program/";
+  std::filesystem::create_directories(program);
+  const std::string asked = folder_.path() + "kxsapi.args";
+  std::ofstream(program + "kxsapi") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << asked
+                                   << ".part' && mv '" << asked << ".part' '" << asked << "'\n";
+  chmod((program + "kxsapi").c_str(), 0700);
+  const std::string text = folder_.path() + "hello.txt";
+  std::ofstream(text) << "Hello";
+  Open("[Voice1]\nAnswerMode=" + std::to_string(0x1 | 0x4) + "\nAnswRepl=" + text + "\n");
+  ASSERT_NO_FATAL_FAILURE(Show("shFol1"));
+  ASSERT_TRUE(C<QCheckBox>("cbRepl1")->isChecked());
+  kx::ProgramPath = program;
+  QTest::mouseClick(C<QPushButton>("bbPlay1"), Qt::LeftButton);
+  ASSERT_TRUE(kx::WaitForSpeech(30000));
+  std::ifstream in(asked);
+  std::stringstream words;
+  words << in.rdbuf();
+  EXPECT_NE(words.str().find("\"" + text + "\""), std::string::npos) << words.str();
+  EXPECT_NE(words.str().find("/c:500"), std::string::npos) << "spoken as a text file: " << words.str();
+  EXPECT_FALSE(PlaylistActive);
+  dialog_->reject();
+
+  // A playlist of two wave files.
+  kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
+  const std::string list = folder_.path() + "hello.mix";
+  std::ofstream(list) << File("one.wav") << "\r\n" << File("two.wav") << "\r\n";
+  Open("[Voice1]\nAnswerMode=" + std::to_string(0x1 | 0x4) + "\nAnswRepl=" + list + "\n");
+  ASSERT_NO_FATAL_FAILURE(Show("shFol1"));
+  QTest::mouseClick(C<QPushButton>("bbPlay1"), Qt::LeftButton);
+  EXPECT_TRUE(PlaylistActive) << "the list is played, not handed to the wave player whole";
+  QTest::mouseClick(C<QPushButton>("bbStop1"), Qt::LeftButton);
+  EXPECT_FALSE(PlaylistActive);
+  kx::StopWaveThreads(5000);
 }
 
 }  // namespace

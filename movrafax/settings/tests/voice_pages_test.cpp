@@ -37,15 +37,21 @@ TEST_F(VoicePagesTest, AutomaticGainAndTheLevels) {
   EXPECT_EQ(ctx->settings.wavFormat, 17);
   EXPECT_EQ(ctx->settings.inputLevel, 0);
 
-  // Automatic gain on again stores -1; a format without an item stays as stored.
+  // Automatic gain on again stores -1; GSM 6.10 shows as its item and stays as stored; a format
+  // without an item stays as stored too.
   Open("InputLevel=40\n[Voice1]\nWavFormat=49\n");
   EXPECT_FALSE(C<QCheckBox>("cbInputLevel")->isChecked());
   EXPECT_EQ(TLinePage::Level(C<QSlider>("tbInputLevel")), 40);
-  EXPECT_EQ(C<QComboBox>("cmbWavFormat")->currentIndex(), -1);
+  EXPECT_EQ(C<QComboBox>("cmbWavFormat")->currentIndex(), 3);
+  EXPECT_EQ(C<QComboBox>("cmbWavFormat")->itemText(3), "GSM 610 (коэффициент сжатия 8)");
   C<QCheckBox>("cbInputLevel")->setChecked(true);
   dialog_->accept();
   EXPECT_EQ(Key("MovraDrv1", "InputLevel"), "-1");
   EXPECT_EQ(Key("Voice1", "WavFormat"), "49");
+  Open("[Voice1]\nWavFormat=85\n");
+  EXPECT_EQ(C<QComboBox>("cmbWavFormat")->currentIndex(), -1);
+  dialog_->accept();
+  EXPECT_EQ(Key("Voice1", "WavFormat"), "85");
 }
 
 TEST_F(VoicePagesTest, RecordingLimitsGoToTheMainWindowsCopyToo) {
