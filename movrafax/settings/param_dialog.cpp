@@ -497,6 +497,8 @@ void TParamDialog::BuildModemPages() {
     lbVoiceClass = Add<QLabel>(voice, vl, "lbVoiceClass");
     cbModemChip = Add<QComboBox>(voice, vl, "cbModemChip");
     bbAutoDef = Add<QPushButton>(voice, vl, "bbAutoDef");
+    lbDetected = Add<QLabel>(voice, vl, "lbDetected");
+    lbDetected->setWordWrap(true);
     cbDisableVoice = Add<QCheckBox>(voice, vl, "cbDisableVoice");
     vl->addStretch(1);
     PageControl3->addTab(voice, "");
@@ -1347,6 +1349,8 @@ void TParamDialog::bbAutoDefClick(bool queryOnly) {
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.
   std::erase_if(pendingKeys_, [](const auto& key) { return key.first.second == "EnableFaxClass"; });
+  voiceOffChosen_ = cbDisableVoice->isChecked() && cbDisableVoice->isEnabled();
+  lbDetected->clear();
   detection_.Start(queryOnly, detectionTimeoutMs_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   EnableDetectionControls(false);
@@ -1391,6 +1395,7 @@ void TParamDialog::HandleDetectionAnswer() {
       cbModemChip->setCurrentIndex(0);
       cbModemChipChange();
     }
+    if (c == -71) lbDetected->setText(QLang("Найден модем без голосовых функций", "cpdFoundNoVoice", lsMovraFax));
     return;
   }
   bool found = false;
@@ -1403,10 +1408,19 @@ void TParamDialog::HandleDetectionAnswer() {
       }
     if (!found) cbModemChip->setCurrentIndex(0);
   }
-  if (ModemListLoaded && cbModemChip->currentIndex() == 0)
-    kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax));
+  const bool noVoice = ModemListLoaded && cbModemChip->currentIndex() == 0;
+  if (noVoice) kx::ShowInfoMsg(Lang("Модем не поддерживает голосовые функции", "ErNoVoice", lsMovraFax));
   cbFlowControl->setCurrentIndex(FlowControlAfterDetection(EnableFaxClassMask, found));
   cbModemChipChange();
+  // The chip's own tick follows the chip; a tick the user set stays.
+  if (voiceOffChosen_ && cbDisableVoice->isEnabled() && !cbDisableVoice->isChecked()) cbDisableVoice->click();
+  std::string said = noVoice ? Lang("Найден модем без голосовых функций", "cpdFoundNoVoice", lsMovraFax)
+                             : Lang("Найден голосовой модем: %s", "cpdFoundVoice", lsMovraFax);
+  if (const size_t at = said.find("%s"); at != std::string::npos)
+    said.replace(at, 2, cbModemChip->currentText().toStdString());
+  if (!noVoice && cbDisableVoice->isChecked())
+    said += ". " + Lang("Голосовые функции не используются, как выбрано", "cpdVoiceStaysOff", lsMovraFax);
+  lbDetected->setText(QString::fromStdString(said));
   if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) {
     const std::string option = kx::ReadIniString(WT_ModemFeaturesSection(), "USROption", "0");
     try {

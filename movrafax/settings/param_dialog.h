@@ -159,6 +159,8 @@ class TParamDialog : public QDialog {
   bool loadedDisableVoice_ = false;
   int32_t loadedVoiceSend_ = 0;
   bool chipChosen_ = false;  // by the user or a detection
+  // "Do not use the voice functions" ticked by the user when Detect was pressed: kept whatever is found.
+  bool voiceOffChosen_ = false;
   bool activated_ = false;
   int detectionTimeoutMs_ = kDetectionTimeoutMs;
   int32_t EnableFaxClassMask = 15;
@@ -226,6 +228,7 @@ class TParamDialog : public QDialog {
   QCheckBox* cbAllowColorFax = nullptr;
   QCheckBox* cbSoftDetectOff = nullptr;
   QLabel* lbVoiceClass = nullptr;
+  QLabel* lbDetected = nullptr;  // what the last detection found
   QSpinBox* sedConnect = nullptr;
   QSpinBox* seTest = nullptr;
   QSpinBox* seRTNQuality = nullptr;
