@@ -268,6 +268,54 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
   ExpectReceived(document, 1, 2);
 }
 
+// A job without time limits put into the schedule through the wizard while scheduled sending is
+// off: the real tip box asks, its "Да" switches scheduled sending on for the program and the line,
+// and the job goes out at once.
+TEST_F(WizardSendOnTheLine, TheTipsYesSwitchesScheduledSendingOnAndAJobWithoutLimitsGoesOut) {
+  const std::string document = data_ + "scheduled.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 300));
+  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+  bool stored = false;
+  std::string tipText;
+  // The tip comes up after Finish, in its own loop: the user reads it and presses "Да".
+  QTimer yes;
+  QObject::connect(&yes, &QTimer::timeout, [&] {
+    QWidget* tip = QApplication::activeModalWidget();
+    if (!tip || tip->objectName() != "TTipsBox") return;
+    tipText = tip->findChild<QLabel*>("lbTips")->text().toStdString();
+    auto* button = tip->findChild<QAbstractButton*>("OKBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Да");
+    button->click();
+  });
+  yes.start(50);
+  const kx::TMessageBoxDouble answering = kx::SetMessageBoxDouble({});
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form_->SendDialog();
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    Click(&w, "NextBtn");
+    Type(&w, "cbPhone", "5551234");
+    Click(&w, "NextBtn");
+    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(false);
+    Click(&w, "NextBtn");
+    stored = !w.isVisible() && w.result() == swrSchedule;
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  kx::SetMessageBoxDouble(answering);
+  yes.stop();
+  TSendDialog::OpenDocumentDialog = {};
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  ASSERT_TRUE(stored);
+  EXPECT_NE(tipText.find("Включить рассылку?"), std::string::npos) << tipText;
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadInt("Send", "SchedSendOn", 0), 1);
+  EXPECT_EQ(settings.ReadInt("Send1", "ScheduleOn", 0), 1);
+  ExpectReceived(document, 1, 1);
+}
+
 // Pages scanned in the wizard from SANE's `test` backend arrive as they were scanned.
 TEST_F(WizardSendOnTheLine, ScannedPagesArriveAsScanned) {
   platform::testing::SaneTestConfig::Shared().Write(
