@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "client/common/engine_command.h"
 #include "client/common/message_dialogs.h"
@@ -131,6 +132,33 @@ class WizardSendOnTheLine : public ::testing::Test {
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 
+  // F5, the document, "Put the job into the schedule", the number, the earliest start (none: no
+  // time limits), and Finish; true when the wizard closed with the job stored.
+  bool PutIntoTheSchedule(const std::string& document, std::optional<QDateTime> earliest) {
+    TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+    bool stored = false;
+    QTimer::singleShot(0, [&] {
+      TSendDialog& w = *form_->SendDialog();
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      Click(&w, "sbSchedule");
+      Click(&w, "NextBtn");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(earliest.has_value());
+      if (earliest) {
+        w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest->date());
+        w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest->time());
+      }
+      Click(&w, "NextBtn");
+      stored = !w.isVisible() && w.result() == swrSchedule;
+      if (w.isVisible()) w.reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    TSendDialog::OpenDocumentDialog = {};
+    return stored;
+  }
+
   // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.
   void ExpectReceived(const std::string& source, int from, int to) {
     auto result = remote_.WaitResult(240000);
@@ -241,26 +269,7 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
   };
   const std::string document = data_ + "two pages.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
-  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
-  bool stored = false;
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "btnOpenFile");
-    Click(&w, "NextBtn");
-    Click(&w, "sbSchedule");
-    Click(&w, "NextBtn");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(true);
-    const QDateTime earliest = QDateTime::currentDateTime().addSecs(-3600);
-    w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest.date());
-    w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest.time());
-    Click(&w, "NextBtn");
-    stored = !w.isVisible() && w.result() == swrSchedule;
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
+  const bool stored = PutIntoTheSchedule(document, QDateTime::currentDateTime().addSecs(-3600));
   TipHooks.box = {};
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   ASSERT_TRUE(stored);
@@ -274,8 +283,6 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
 TEST_F(WizardSendOnTheLine, TheTipsYesSwitchesScheduledSendingOnAndAJobWithoutLimitsGoesOut) {
   const std::string document = data_ + "scheduled.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 300));
-  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
-  bool stored = false;
   std::string tipText;
   // The tip comes up after Finish, in its own loop: the user reads it and presses "Да".
   QTimer yes;
@@ -290,23 +297,9 @@ TEST_F(WizardSendOnTheLine, TheTipsYesSwitchesScheduledSendingOnAndAJobWithoutLi
   });
   yes.start(50);
   const kx::TMessageBoxDouble answering = kx::SetMessageBoxDouble({});
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "btnOpenFile");
-    Click(&w, "NextBtn");
-    Click(&w, "sbSchedule");
-    Click(&w, "NextBtn");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(false);
-    Click(&w, "NextBtn");
-    stored = !w.isVisible() && w.result() == swrSchedule;
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
+  const bool stored = PutIntoTheSchedule(document, std::nullopt);
   kx::SetMessageBoxDouble(answering);
   yes.stop();
-  TSendDialog::OpenDocumentDialog = {};
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   ASSERT_TRUE(stored);
   EXPECT_NE(tipText.find("Включить рассылку?"), std::string::npos) << tipText;
