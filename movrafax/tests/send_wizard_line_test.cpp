@@ -14,10 +14,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "client/common/engine_command.h"
+#include "client/common/short_string.h"
+#include "kxcore32/system/schedule_job.h"
+#include "platform/codepage/codepage.h"
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widget_input.h"
@@ -307,6 +311,12 @@ TEST_F(WizardSendOnTheLine, TheTipsYesSwitchesScheduledSendingOnAndAJobWithoutLi
   EXPECT_EQ(settings.ReadInt("Send", "SchedSendOn", 0), 1);
   EXPECT_EQ(settings.ReadInt("Send1", "ScheduleOn", 0), 1);
   ExpectReceived(document, 1, 1);
+  // The job's record keeps its document and number once it was sent.
+  std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  ScheduleJobDetail detail{};
+  ASSERT_TRUE(details.read(reinterpret_cast<char*>(&detail), sizeof detail));
+  EXPECT_EQ(platform::Cp1251ToUtf8(kx::FieldText(detail.document)), document);
+  EXPECT_EQ(std::string(kx::FieldText(detail.dialNumber)), "5551234");
 }
 
 // Pages scanned in the wizard from SANE's `test` backend arrive as they were scanned.
