@@ -84,6 +84,7 @@ bool HandleEngineEvent(uint32_t code, int64_t lineParam, const std::string& sour
     WT_CountNewMessages();
     display.ShowMessageCounters();
     display.ClearErrorDisplay();
+    if (current) display.ShowSessionDone();
   } else if (code == 8) {
     WT_StopRedial(line);
   } else if (code == 20 || code == 69) {

@@ -45,6 +45,8 @@ class TEngineEventDisplay {
   virtual void ShowRedialCountdown(int remainingSeconds) = 0;
   // The message counters were re-read (MessageCounters, line_helpers.h).
   virtual void ShowMessageCounters() = 0;
+  // The current line's session ended well.
+  virtual void ShowSessionDone() {}
   virtual void PlaySound(int sound) = 0;
   // The application is not active: its task-bar entry asks for attention.
   virtual void FlashTaskBar() = 0;

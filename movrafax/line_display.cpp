@@ -115,6 +115,10 @@ void TLineDisplay::Tick(uint32_t tickNumber, double now) {
 
 void TLineDisplay::ModeReaction(int line, int32_t mode, double now) {
   TPerLineGuiRecord& gui = *PerLineGui(line);
+  // A new session shows nothing of the one before.
+  const bool session = mode == 2 || mode == 3 || mode == 6;
+  if (session && gui.ShownLineState != 2 && gui.ShownLineState != 3 && gui.ShownLineState != 6)
+    ClearSessionDisplay(line, false);
   gui.ShownLineState = mode;
   gui.LineMode = mode;
   state_.Line1 = (mode == 4 && closing_) ? std::string() : kx::GetLineStateText(mode);
@@ -178,9 +182,13 @@ void TLineDisplay::ShowSessionPictures(const LineRecord& record) {
 void TLineDisplay::StatusReaction(int line, int32_t status, double now) {
   TPerLineGuiRecord& gui = *PerLineGui(line);
   LineRecord& record = *gui.LineView;
+  // The first ring of a call outside a session: the last session's texts and counters go.
+  if (InRange(status, 384, 499) && !InRange(gui.ShownStatus, 384, 499) && gui.LineMode != 2 && gui.LineMode != 3 &&
+      gui.LineMode != 6)
+    ClearSessionDisplay(line, false);
   gui.ShownStatus = status;
   if (const auto view = WT_ShowLineStatus(line, true)) {
-    state_.Line2 = view->text;
+    state_.Line2 = status == 0 && !doneText_.empty() ? doneText_ : view->text;
     state_.Line2HandCursor = view->ringCursor;
     state_.OscPanelVisible = view->showPanel;
     if (view->hintText) state_.Line3 = *view->hintText;
@@ -306,9 +314,16 @@ void TLineDisplay::EndStartBlinking() {
   if (gui && gui->LineMode != 0) state_.StopEnabled = true;
 }
 
+void TLineDisplay::ShowSessionDone() {
+  if (!sendSession_) return;
+  doneText_ = kx::GetLangConst("Сообщение передано", "cSentDone", lsMovraFax);
+  state_.Line2 = doneText_;
+}
+
 void TLineDisplay::ClearSessionDisplay(int line, bool keep) {
   TPerLineGuiRecord* gui = PerLineGui(line);
   if (!gui) return;
+  doneText_.clear();
   if (keep) {
     state_.Line2.clear();
   } else {

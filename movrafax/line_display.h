@@ -106,6 +106,7 @@ class TLineDisplay : public TEngineEventDisplay {
   void ClearErrorDisplay() override;
   void ShowRedialCountdown(int remainingSeconds) override;
   void ShowMessageCounters() override;
+  void ShowSessionDone() override;
   void PlaySound(int sound) override;
   void FlashTaskBar() override { flashRequested_ = true; }
 
@@ -131,6 +132,7 @@ class TLineDisplay : public TEngineEventDisplay {
   bool quiet_ = false;
   bool closing_ = false;
   bool sendSession_ = false;
+  std::string doneText_;  // the line that closes a session that ended well, kept until the display clears
   bool flashRequested_ = false;
   bool fullRefresh_ = true;
   double sessionTimerStart_ = 0;  // 0: no session timer of our own (voice)

@@ -123,7 +123,8 @@ std::optional<TLineStatusView> WT_ShowLineStatus(int line, bool panelAllowed) {
   } else if (InRange(status, 1, 15) || InRange(status, 128, 143)) {
     // The modem's preparation: nothing to read for the user.
   } else if (status == 16) {
-    if (gui->RedialActive)
+    // The first dial of a job is no redial.
+    if (gui->RedialActive && gui->RedialAttempt > 0)
       view.text = kx::GetLangConst("Повторный набор", "cpdAutoDial", lsMovraFax) + " " +
                   std::to_string(gui->RedialAttempt + 1) + "/" + std::to_string(Settings.RepeatDial);
     else

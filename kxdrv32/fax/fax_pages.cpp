@@ -80,6 +80,7 @@ void PreparePages(FaxPages& pages, LineContext& line) {
     s.headerLanguage = session.headerLanguage;
     s.headerKind = session.headerLayout1;
     s.headerVariant = session.headerLayout2;
+    s.remoteNumber = session.remoteNumberText.empty() ? session.dialNumber : session.remoteNumberText;
     pages.senderText = session.senderText;
     pages.description = session.description;
     LineContext* ctx = &line;

@@ -179,6 +179,7 @@ struct PageSettings {
     std::array<std::string, 8> coverHeaderFiles;  // by kind, Russian then English
     std::string title, url;        // the product's title and the maker's web address
     std::string phone;             // the line's own fax number
+    std::string remoteNumber;      // the number the fax goes to: the header's destination when no company is known
 };
 
 // Fills the page settings from the line's and the engine's settings.

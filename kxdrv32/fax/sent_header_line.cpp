@@ -110,18 +110,18 @@ std::vector<std::string> HeaderTextLines(const FaxPages& pages, int page, const 
     const int second = s.headerDayFirst ? now.month : now.day;
     const HeaderTemplates& t = kTemplates[english][KindIndex(kind)];
     const std::string sender = Cp1251(pages.senderText);
+    const std::string destination = session.CoverDestination[0] ? session.CoverDestination : s.remoteNumber;
     const int pagesTotal = pages.counters.documentPages;
     if (kind == 0) {
         const int year = english ? now.year % 100 : now.year;
         lines.push_back(Format(Cp1251(t.line1), first, second, year, now.hour, now.minute, now.second,
                                sender.substr(0, kSenderChars).c_str(), Cp1251(s.phone).c_str(), page, pagesTotal));
-        lines.push_back(Format(Cp1251(t.line2), Cp1251(session.CoverAddressee).c_str(),
-                               Cp1251(session.CoverDestination).c_str()));
+        lines.push_back(Format(Cp1251(t.line2), Cp1251(session.CoverAddressee).c_str(), Cp1251(destination).c_str()));
     } else if (kind == 3) {
         lines.push_back(Format(Cp1251(t.line1), first, second, int(now.year), now.hour, now.minute, now.second,
                                sender.c_str(), page, pagesTotal));
     } else {
-        const char* recipient = kind == 1 ? session.CoverAddressee : session.CoverDestination;
+        const std::string recipient = kind == 1 ? std::string(session.CoverAddressee) : destination;
         lines.push_back(Format(Cp1251(t.line1), first, second, int(now.year), now.hour, now.minute, now.second,
                                sender.c_str(), Cp1251(recipient).c_str(), page, pagesTotal));
     }

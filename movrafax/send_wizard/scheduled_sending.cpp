@@ -13,6 +13,8 @@ namespace movrafax {
 namespace {
 
 constexpr int kTipScheduleOff = 1;
+// The tip's "Да" is its OK button; a test standing in for the box answers Yes.
+constexpr int kTipOk = 1;
 constexpr int kTipYes = 6;
 
 }  // namespace
@@ -29,7 +31,8 @@ void WT_SetScheduledSending(bool on) {
 
 bool WT_OfferScheduledSending(QWidget* form) {
   if (WT_ScheduledSendingOn()) return true;
-  if (WT_ShowTip(kTipScheduleOff, 0, 0, form) != kTipYes) return false;
+  const int answer = WT_ShowTip(kTipScheduleOff, 0, 0, form);
+  if (answer != kTipOk && answer != kTipYes) return false;
   WT_SetScheduledSending(true);
   return true;
 }

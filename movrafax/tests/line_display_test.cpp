@@ -1,5 +1,7 @@
 // The main window's display of a line from a line record made by the test: the texts of the
 // display elements, the prompts, the blinking keys, the error paper, and the skinned face.
+#include "client/common/lang_unit.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/line_display.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,48 @@ TEST_F(LineDisplayTest, DiallingShowsTheRedialAttemptAndTheNumber) {
   // Once the call runs, the third line names the remote party.
   Report(2, 20);
   EXPECT_EQ(S().Line3, "< 5551234");
+}
+
+// The panel shows the session that runs: the first dial of a job is no redial, a send that ends
+// well says so, and a reception that follows shows nothing of the send before it.
+TEST_F(LineDisplayTest, ThePanelShowsTheCurrentSessionOnly) {
+  Settings.RepeatDial = 10;
+  WT_StartRedial(" /s:\"a.tif\" /t:", 1);
+  kx::SetFieldText(record_.phoneNumber, "5551234");
+  Report(1, 0);
+  Report(2, 16);
+  EXPECT_EQ(S().Line2, "Набор номера");
+  Report(2, 20);
+  record_.speed = 9600;
+  record_.pageLines = 1100;
+  record_.pageNumber = 1;
+  record_.pageCount = 1;
+  Report(2, 32);
+  EXPECT_EQ(S().Speed, "9600 bps");
+  EXPECT_EQ(S().Pages, "1/1");
+  Report(2, 64);
+  Report(0, 0);
+  HandleEngineEvent(0, 0, "", display_);
+  EXPECT_EQ(S().Line2, "Сообщение передано");
+  display_.Tick(++tick_, now_);
+  EXPECT_EQ(S().Line2, "Сообщение передано") << "the line stays while the display rests";
+
+  // A call comes in before the display was cleared: its rings and its session start afresh.
+  kx::SetFieldText(record_.phoneNumber, "");
+  record_.speed = 0;
+  record_.pageLines = 0;
+  record_.pageNumber = 0;
+  record_.pageCount = 0;
+  Report(1, 385);
+  EXPECT_NE(S().Line3, "< 5551234");
+  EXPECT_TRUE(S().Speed.empty()) << S().Speed;
+  EXPECT_TRUE(S().Pages.empty()) << S().Pages;
+  EXPECT_TRUE(S().Lines.empty()) << S().Lines;
+  Report(3, 146);
+  EXPECT_NE(S().Line3, "< 5551234");
+  EXPECT_TRUE(S().Speed.empty()) << S().Speed;
+  EXPECT_TRUE(S().Pages.empty()) << S().Pages;
+  EXPECT_NE(S().Line2, "Сообщение передано");
 }
 
 TEST_F(LineDisplayTest, RatesBelow12000CarryTheirUnit) {
@@ -264,6 +308,37 @@ class FaceTest : public LineDisplayTest {
     kx::ProgramPath = std::string(KX_PROGRAM_DIR) + "/";
   }
 };
+
+// A send that ended well, on the face, in Russian and in English.
+TEST_F(FaceTest, ASendThatEndedWellSaysSoOnTheFace) {
+  const struct {
+    const char* language;
+    const char* sent;
+  } languages[] = {{"Russian", "Сообщение передано"}, {"English", "The message was sent"}};
+  for (const auto& l : languages) {
+    kx::LanguageName = l.language;
+    kx::SetLanguageFlags();
+    if (l.language == std::string("English")) kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    QWidget form;
+    form.resize(741, 520);
+    TMainFace face(&form, display_);
+    face.LoadSkin();
+    kx::SetFieldText(record_.phoneNumber, "5551234");
+    record_.speed = 9600;
+    record_.pageNumber = record_.pageCount = 1;
+    Report(2, 32);
+    Report(0, 0);
+    HandleEngineEvent(0, 0, "", display_);
+    face.Apply();
+    EXPECT_EQ(face.Label("Label_Line2")->text().toStdString(), l.sent);
+    form.show();
+    EXPECT_FALSE(kx::testing::SaveGrab(form, std::string("movrafax_face_sent_") + l.language).empty());
+    Report(1, 0);
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
 
 TEST_F(FaceTest, TheShippedSkinPlacesTheMachineAndItsDisplay) {
   QWidget form;

@@ -205,6 +205,50 @@ TEST_F(MainWindowOnTheLine, AReceivedFaxIsCountedFromTheLogBook) {
   SendLineCommand(" /c", 1);
 }
 
+// "Automatic answering is on", the tip after AUTO, stays open while a fax machine calls: the line
+// is served all the same, and the fax comes in.
+TEST_F(MainWindowOnTheLine, AFaxComesInWhileTheTipAfterTheAutoKeyIsOpen) {
+  StartWindow();
+  const std::string document = suite_->data_ + "during_tip.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
+  WriteSettings({{"Receive1", {"AutoReceive", "0"}}, {"Receive1", {"Rings", "2"}}, {"Voice1", {"AnswerMode", "0"}}});
+  platform::IniFile(suite_->data_ + "movrafax.ini").Update([](platform::IniEditor& e) { e.DeleteKey("Tips", "HideTips102"); });
+  CurrentLineBlock.AutoReceive = false;
+  SendLineCommand(" /c", 1);
+  const int before = MessageCounters.FaxTotal;
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"}, &error)) << error;
+
+  // The checks run inside whatever loop the tip keeps going; they close it at the end.
+  bool tipSeen = false, tipOpenAtTheEnd = false;
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* tip = QApplication::activeModalWidget();
+    tipSeen = tipSeen || tip;
+    if (MessageCounters.FaxTotal == before && Clock::now() < deadline) return;
+    tipOpenAtTheEnd = tip != nullptr;
+    watch.stop();
+    if (tip) tip->close();
+  });
+  watch.start(50);
+  // The real tip box, as the user sees it.
+  const kx::TMessageBoxDouble answering = kx::SetMessageBoxDouble({});
+  form_->findChild<QAction*>("ActionAuto")->trigger();
+  kx::SetMessageBoxDouble(answering);
+  EXPECT_TRUE(tipSeen) << "the tip after AUTO was shown";
+  EXPECT_TRUE(Pump([&] { return MessageCounters.FaxTotal == before + 1; }, std::chrono::seconds(240)))
+      << "faxes: " << MessageCounters.FaxTotal;
+  EXPECT_TRUE(tipOpenAtTheEnd) << "the fax came in while the tip was up";
+  const auto result = bench.WaitResult(30000);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Number("completion"), 0);
+  WriteSettings({{"Receive1", {"AutoReceive", "0"}}});
+  CurrentLineBlock.AutoReceive = false;
+  SendLineCommand(" /c", 1);
+}
+
 TEST_F(MainWindowOnTheLine, TheDialPadAndTheDialKeyDialTheNumberOnTheLine) {
   faxsim::BenchProcess bench;
   std::string error;

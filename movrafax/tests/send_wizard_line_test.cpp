@@ -14,9 +14,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "client/common/engine_command.h"
+#include "client/common/short_string.h"
+#include "kxcore32/system/schedule_job.h"
+#include "platform/codepage/codepage.h"
 #include "client/common/message_dialogs.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "client/common/tests/widget_input.h"
@@ -131,6 +136,33 @@ class WizardSendOnTheLine : public ::testing::Test {
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 
+  // F5, the document, "Put the job into the schedule", the number, the earliest start (none: no
+  // time limits), and Finish; true when the wizard closed with the job stored.
+  bool PutIntoTheSchedule(const std::string& document, std::optional<QDateTime> earliest) {
+    TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+    bool stored = false;
+    QTimer::singleShot(0, [&] {
+      TSendDialog& w = *form_->SendDialog();
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      Click(&w, "sbSchedule");
+      Click(&w, "NextBtn");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(earliest.has_value());
+      if (earliest) {
+        w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest->date());
+        w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest->time());
+      }
+      Click(&w, "NextBtn");
+      stored = !w.isVisible() && w.result() == swrSchedule;
+      if (w.isVisible()) w.reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F5);
+    TSendDialog::OpenDocumentDialog = {};
+    return stored;
+  }
+
   // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.
   void ExpectReceived(const std::string& source, int from, int to) {
     auto result = remote_.WaitResult(240000);
@@ -241,31 +273,50 @@ TEST_F(WizardSendOnTheLine, AScheduledJobIsSentByTheEngine) {
   };
   const std::string document = data_ + "two pages.tif";
   ASSERT_TRUE(faxsim::WriteTestPages(document, 2, 400));
-  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
-  bool stored = false;
-  QTimer::singleShot(0, [&] {
-    TSendDialog& w = *form_->SendDialog();
-    Click(&w, "btnOpenFile");
-    Click(&w, "NextBtn");
-    Click(&w, "sbSchedule");
-    Click(&w, "NextBtn");
-    Type(&w, "cbPhone", "5551234");
-    Click(&w, "NextBtn");
-    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(true);
-    const QDateTime earliest = QDateTime::currentDateTime().addSecs(-3600);
-    w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest.date());
-    w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest.time());
-    Click(&w, "NextBtn");
-    stored = !w.isVisible() && w.result() == swrSchedule;
-    if (w.isVisible()) w.reject();
-  });
-  QTest::keyClick(form_.get(), Qt::Key_F5);
-  TSendDialog::OpenDocumentDialog = {};
+  const bool stored = PutIntoTheSchedule(document, QDateTime::currentDateTime().addSecs(-3600));
   TipHooks.box = {};
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   ASSERT_TRUE(stored);
   EXPECT_EQ(tips, std::vector<int>{1});
   ExpectReceived(document, 1, 2);
+}
+
+// A job without time limits put into the schedule through the wizard while scheduled sending is
+// off: the real tip box asks, its "Да" switches scheduled sending on for the program and the line,
+// and the job goes out at once.
+TEST_F(WizardSendOnTheLine, TheTipsYesSwitchesScheduledSendingOnAndAJobWithoutLimitsGoesOut) {
+  const std::string document = data_ + "scheduled.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 300));
+  std::string tipText;
+  // The tip comes up after Finish, in its own loop: the user reads it and presses "Да".
+  QTimer yes;
+  QObject::connect(&yes, &QTimer::timeout, [&] {
+    QWidget* tip = QApplication::activeModalWidget();
+    if (!tip || tip->objectName() != "TTipsBox") return;
+    tipText = tip->findChild<QLabel*>("lbTips")->text().toStdString();
+    auto* button = tip->findChild<QAbstractButton*>("OKBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Да");
+    button->click();
+  });
+  yes.start(50);
+  const kx::TMessageBoxDouble answering = kx::SetMessageBoxDouble({});
+  const bool stored = PutIntoTheSchedule(document, std::nullopt);
+  kx::SetMessageBoxDouble(answering);
+  yes.stop();
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
+  ASSERT_TRUE(stored);
+  EXPECT_NE(tipText.find("Включить рассылку?"), std::string::npos) << tipText;
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadInt("Send", "SchedSendOn", 0), 1);
+  EXPECT_EQ(settings.ReadInt("Send1", "ScheduleOn", 0), 1);
+  ExpectReceived(document, 1, 1);
+  // The job's record keeps its document and number once it was sent.
+  std::ifstream details(data_ + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  ScheduleJobDetail detail{};
+  ASSERT_TRUE(details.read(reinterpret_cast<char*>(&detail), sizeof detail));
+  EXPECT_EQ(platform::Cp1251ToUtf8(kx::FieldText(detail.document)), document);
+  EXPECT_EQ(std::string(kx::FieldText(detail.dialNumber)), "5551234");
 }
 
 // Pages scanned in the wizard from SANE's `test` backend arrive as they were scanned.

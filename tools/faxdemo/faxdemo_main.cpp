@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/line_status_texts.h"
 #include "client/common/log_book_file.h"
 #include "client/common/log_lock.h"
@@ -110,6 +111,7 @@ bool WriteSettings(const DemoFolders& f, std::string* error) {
             e.WriteString("MovraDrv1", "FullProtocol", "1");
             e.WriteString("MovraDrv1", "pCID", "1");
             e.WriteString("User1", "phone", "MOVRAFAX DEMO");
+            e.WriteString("User", "Language", kx::LanguageName);
             e.WriteString("Receive1", "AutoReceive", "0");
             e.WriteString("Receive1", "Rings", std::to_string(kRingsToAnswer));
             e.WriteString("Receive1", "RecPath", f.received);
@@ -275,12 +277,12 @@ private:
 };
 
 std::string ResultText(int code) {
-    static const kx::TLangFile builtIn = [] {
+    static const kx::TLangFile texts = [] {
         kx::TLangFile lang(kx::TLangFile::Build::Programs);
-        lang.LoadLangFile("");
+        if (kx::IsRussian || !lang.LoadLangFile(ProgramFolder() + "/English.lng")) lang.LoadLangFile("");
         return lang;
     }();
-    return kx::ErrorMessageText(builtIn, static_cast<uint32_t>(code));
+    return kx::ErrorMessageText(texts, static_cast<uint32_t>(code));
 }
 
 void PrintRecord(const TLogRecord& r) {
@@ -413,5 +415,10 @@ int main(int argc, char** argv) {
     const long rate = argc > 3 ? std::strtol(argv[3], &end, 10) : 14400;
     if (argc > 3 && (*end != '\0' || (rate != 4800 && rate != 9600 && rate != 14400)))
         return Fail(std::string("the rate is 4800, 9600 or 14400: ") + argv[3]);
+    // The demo speaks the language of the user's locale, as the desktop programs do, and so does
+    // the engine it starts (its header line and texts).
+    kx::LanguageName = kx::LocaleIsRussian() ? "Russian" : "English";
+    kx::SetLanguageFlags();
+    if (!kx::IsRussian) kx::OpenLanguageFile(ProgramFolder() + "/English.lng");
     return Run(document, DemoFolders(folder), static_cast<int>(rate));
 }

@@ -43,6 +43,33 @@ std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Mo
     return IdentificationAnswer{{}, model.otherwise};
 }
 
+std::optional<IdentificationAnswer> AnswerModelOnlyCommands(const modemsim::Model& model, std::string_view line,
+                                                            std::string_view faxClass) {
+    if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
+        std::toupper(static_cast<unsigned char>(line[1])) != 'T')
+        return std::nullopt;
+    const bool voiceClass = model.HasClass("8");
+    auto modelOnly = [&](const std::string& command) {
+        return command.rfind('#', 0) == 0 || command.rfind("+C", 0) == 0 ||
+               (!voiceClass && command.rfind("+V", 0) == 0);
+    };
+    std::vector<std::string> commands;
+    for (const std::string& command : modemsim::SplitAtCommands(line.substr(2)))
+        commands.push_back(modemsim::NormalizeCommand(command));
+    if (std::none_of(commands.begin(), commands.end(), modelOnly)) return std::nullopt;
+    IdentificationAnswer answer{{}, "OK"};
+    for (const std::string& command : commands) {
+        if (!modelOnly(command)) continue;
+        const modemsim::Reply* reply = model.Find(command, faxClass);
+        if (!reply) return IdentificationAnswer{answer.lines, model.otherwise};
+        answer.lines.insert(answer.lines.end(), reply->lines.begin(), reply->lines.end());
+        if (reply->result != "OK") return IdentificationAnswer{answer.lines, reply->result};
+    }
+    // Accepted beside the modem's own commands: the modem carries the whole line out.
+    if (!std::all_of(commands.begin(), commands.end(), modelOnly)) return std::nullopt;
+    return answer;
+}
+
 std::optional<int> CallerIdSwitchValue(const modemsim::Model& model, std::string_view line) {
     if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
         std::toupper(static_cast<unsigned char>(line[1])) != 'T')

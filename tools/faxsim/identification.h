@@ -24,6 +24,14 @@ std::optional<IdentificationAnswer> AnswerIdentificationQuery(const modemsim::Mo
                                                               std::string_view line,
                                                               std::string_view faxClass);
 
+// A command line holding a command the fax modem behind the bench has not got, which the model
+// alone decides: the voice modems' '#' family, the V.253 voice family when the model has no voice
+// class, and the mobile phones' +C family. Each command is answered by its row, else by the
+// model's "otherwise"; the first result other than OK ends the line. Nothing for other lines,
+// nor for a line whose model-decided commands are all accepted beside commands of the modem's own.
+std::optional<IdentificationAnswer> AnswerModelOnlyCommands(const modemsim::Model& model, std::string_view line,
+                                                            std::string_view faxClass);
+
 // A command line that switches the model's caller-ID report ("AT#CID=1", "AT+VCID=0"): the value
 // it sets, or nothing when the line is not one of the model's caller-ID commands.
 std::optional<int> CallerIdSwitchValue(const modemsim::Model& model, std::string_view line);

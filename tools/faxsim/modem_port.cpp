@@ -275,7 +275,9 @@ bool ModemPort::AnswerLine(const std::string& line) {
         at_put_response_code(at, AT_RESPONSE_CODE_ERROR);
         return true;
     }
-    if (auto answer = AnswerIdentificationQuery(*options_.model, command, at->fclass_mode ? "1" : "0")) {
+    std::optional<IdentificationAnswer> answer = AnswerIdentificationQuery(*options_.model, command, at->fclass_mode ? "1" : "0");
+    if (!answer) answer = AnswerModelOnlyCommands(*options_.model, command, at->fclass_mode ? "1" : "0");
+    if (answer) {
         Echo(line);
         for (const std::string& text : answer->lines) at_put_response(at, text.c_str());
         if (answer->result == "OK") at_put_response_code(at, AT_RESPONSE_CODE_OK);

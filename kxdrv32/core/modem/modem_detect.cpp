@@ -384,6 +384,8 @@ int Identify(LineContext* ctx, int voiceMode, IdentTexts* t) {
   PurgeModemInput(ctx);
   if (Contains(Upper(t->i3), "DAVICOM")) return kProfileDavicom;
 
+  // A bare OK lists no class: a fax modem that lets unknown commands pass is no '#' voice modem.
+  if (t->cls == "OK") t->cls = "ERROR";
   const bool clsRefused = StartsWith(t->cls, "ERROR");
   if (!clsRefused || voiceMode == 0) return HashClassModem(ctx, *t);
   if (voiceMode == 8) return V253Modem(ctx, *t);
@@ -578,14 +580,19 @@ int ProbeHashVoice(LineContext* ctx, char* text, size_t size) {
   if (int rc = ModemCommandOk(ctx, "AT#CLS=8"); rc != 0) return rc;
   if (int rc = ModemCommand(ctx, "AT#VLS=?"); rc != 0) return rc;
   bool first = true;
+  bool listed = false;
   int rc = ReadAnswerLines(ctx, kListLines, kIdentTicks, [&](std::string_view line) {
-    if (!first || !size) return;
+    if (!first) return;
     first = false;
+    listed = line != "OK" && !StartsWith(line, "ERROR");
+    if (!size) return;
     line = line.substr(0, std::min<size_t>(kHashVoiceTextMax, size - 1));
     std::memcpy(text, line.data(), line.size());
     text[line.size()] = 0;
   });
-  return rc == kModemAborted ? rc : kModemOk;
+  if (rc == kModemAborted) return rc;
+  // A modem that lists no voice devices has none, whatever it said to "AT#CLS=8".
+  return rc != kModemOk || listed ? kModemOk : kModemRejected;
 }
 
 int ProbeVoiceReceive(LineContext* ctx) {

@@ -78,7 +78,7 @@ const char* ParseRangeMaxHex(const char* text, int* value);
 // is 8 when the modem lists class 8, 80 when it lists 80 but not 8, else 0.
 int IdentifyModem(LineContext* ctx, int voiceMode);
 // "AT#CLS=8" and "AT#VLS=?": 0 with the first answer line in `text`, the refusal of "AT#CLS=8",
-// or kModemAborted.
+// kModemRejected when "AT#VLS=?" lists nothing (a bare OK or ERROR), or kModemAborted.
 int ProbeHashVoice(LineContext* ctx, char* text, size_t size);
 // "AT+VDR=?": sets the voice-receive capability; 0 or kModemAborted.
 int ProbeVoiceReceive(LineContext* ctx);

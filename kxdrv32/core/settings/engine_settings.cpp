@@ -13,6 +13,7 @@
 #include "kxdrv32/core/settings/settings_file.h"
 #include "kxdrv32/core/settings/settings_keys.h"
 #include "platform/paths/data_folders.h"
+#include "shared_records/tts_phrases.h"
 
 bool (*gIsTimeTableOpen)(int table) = nullptr;
 
@@ -179,6 +180,22 @@ ReadOutcome ApplyRules(LineContext* ctx, KeySource& src, LineSettings& s, Engine
   ReadOutcome out;
 
   // Keys read here rather than from the table.
+  // Until the user picks the header's language, it is the language the user works in.
+  std::string language = src.Text("User", "Language", "", 63);
+  for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool english = !language.empty() && language != "RUSSIAN";
+  if (src.Int("User", "HeaderLanguage", -1) == -1) s.headerLanguage = english ? 1 : 0;
+  // The spoken texts too, where the line's speech section holds none.
+  if (english) {
+    const std::string tts = SectionName(Sec::TtsN, line);
+    const std::pair<const char*, std::string*> phrases[] = {
+        {"aonform", &s.ttsAonForm},   {"number", &s.ttsNumber},     {"nonumber", &s.ttsNoNumber},
+        {"allfaxin", &s.ttsAllFaxIn}, {"allwavin", &s.ttsAllWavIn}, {"newfaxin", &s.ttsNewFaxIn},
+        {"newwavin", &s.ttsNewWavIn}, {"refrain", &s.ttsRefrain}};
+    constexpr std::string_view kAbsent = "\x01";
+    for (const auto& [key, field] : phrases)
+      if (src.Text(tts, key, kAbsent, 127) == kAbsent) *field = TtsPhraseDefaultText(key, true);
+  }
   std::string dateFormat = src.Text("Send", "HeaderDateFormat", "dd.MM.yy", 255);
   w.headerDateOrder = (!dateFormat.empty() && dateFormat[0] == 'd') ? 'E' : 'A';
   out.scheduleOn = src.Int(SectionName(Sec::SendN, line), "ScheduleOn", 0);

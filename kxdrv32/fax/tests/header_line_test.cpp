@@ -75,6 +75,20 @@ TEST_F(HeaderLine, TheTextFollowsLanguageKindAndDateOrder) {
         pages.settings.firstLine = c.firstLine;
         EXPECT_EQ(HeaderTextLines(pages, c.firstLine ? 1 : 2, now), c.lines) << c.name;
     }
+    // Without a company the destination is the number the fax goes to.
+    session.CoverDestination[0] = 0;
+    pages.settings.remoteNumber = "5551234";
+    pages.settings.firstLine = false;
+    pages.settings.headerDayFirst = true;
+    pages.settings.headerLanguage = 1;
+    pages.settings.headerKind = 2;
+    EXPECT_EQ(HeaderTextLines(pages, 2, now)[0],
+              "     07/03/2026 09:05:04  From: Movra Ltd                  To: 5551234                         Page 2/3");
+    pages.settings.headerLanguage = 0;
+    pages.settings.headerKind = 0;
+    EXPECT_EQ(HeaderTextLines(pages, 2, now)[1],
+              "        КОМУ: Ivan Petrov                                           КУДА: 5551234                       ");
+    std::snprintf(session.CoverDestination, sizeof session.CoverDestination, "%s", "Roga i Kopyta");
     pages.settings.firstLine = true;
     pages.settings.interfaceRussian = false;
     pages.settings.headerKind = 3;

@@ -194,6 +194,8 @@ TModemPages::TModemPages(QStackedWidget* stack, TModemFaxSettings& loaded, TMode
     lbVoiceClass = Add<QLabel>(voice, vl, "lbVoiceClass");
     cbModemChip = Add<QComboBox>(voice, vl, "cbModemChip");
     bbAutoDef = Add<QPushButton>(voice, vl, "bbAutoDef");
+    lbDetected = Add<QLabel>(voice, vl, "lbDetected");
+    lbDetected->setWordWrap(true);
     cbDisableVoice = Add<QCheckBox>(voice, vl, "cbDisableVoice");
     vl->addStretch(1);
     QVBoxLayout* fl = AddSheet(PageControl3, "TabSheet5");
@@ -681,6 +683,8 @@ void TModemPages::bbAutoDefClick(bool queryOnly) {
   SaveModemNow();
   // The engine writes the classes it finds; a reset asked for by a chip choice is void now.
   std::erase_if(pendingKeys_, [](const auto& key) { return key.first.second == "EnableFaxClass"; });
+  voiceOffChosen_ = cbDisableVoice->isChecked() && cbDisableVoice->isEnabled();
+  lbDetected->clear();
   detection_.Start(queryOnly, detectionTimeoutMs_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   EnableDetectionControls(false);
@@ -725,6 +729,7 @@ void TModemPages::HandleDetectionAnswer() {
       cbModemChip->setCurrentIndex(0);
       cbModemChipChange();
     }
+    if (c == -71) lbDetected->setText(QString::fromStdString(Lang("Найден модем без голосовых функций", "cpdFoundNoVoice", lsMovraFax)));
     return;
   }
   bool found = false;
@@ -737,7 +742,8 @@ void TModemPages::HandleDetectionAnswer() {
       }
     if (!found) cbModemChip->setCurrentIndex(0);
   }
-  if (ModemListLoaded && cbModemChip->currentIndex() == 0) {
+  const bool noVoice = ModemListLoaded && cbModemChip->currentIndex() == 0;
+  if (noVoice) {
     // A mobile telephone answers as a modem without voice functions and dials numbers as given.
     std::string advice = Lang("Если Вы используете в качестве модема мобильный телефон, то, возможно, Вам потребуется "
                               "установить флажок у параметра \"%s\" на вкладке \"%s\"",
@@ -749,6 +755,15 @@ void TModemPages::HandleDetectionAnswer() {
   }
   cbFlowControl->setCurrentIndex(FlowControlAfterDetection(EnableFaxClassMask, found));
   cbModemChipChange();
+  // The chip's own tick follows the chip; a tick the user set stays.
+  if (voiceOffChosen_ && cbDisableVoice->isEnabled() && !cbDisableVoice->isChecked()) cbDisableVoice->click();
+  std::string said = noVoice ? Lang("Найден модем без голосовых функций", "cpdFoundNoVoice", lsMovraFax)
+                             : Lang("Найден голосовой модем: %s", "cpdFoundVoice", lsMovraFax);
+  if (const size_t at = said.find("%s"); at != std::string::npos)
+    said.replace(at, 2, cbModemChip->currentText().toStdString());
+  if (!noVoice && cbDisableVoice->isChecked())
+    said += ". " + Lang("Голосовые функции не используются, как выбрано", "cpdVoiceStaysOff", lsMovraFax);
+  lbDetected->setText(QString::fromStdString(said));
   if (TPerLineGuiRecord* gui = PerLineGui(CurrentLine)) {
     const std::string option = kx::ReadIniString(WT_ModemFeaturesSection(), "USROption", "0");
     try {

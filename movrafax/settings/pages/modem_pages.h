@@ -115,6 +115,8 @@ class TModemPages : public TPageGroup {
   int LoadedChipItem = -1;
   bool loadedDisableVoice_ = false;
   bool chipChosen_ = false;  // by the user or a detection
+  // "Do not use the voice functions" ticked by the user when Detect was pressed: kept whatever is found.
+  bool voiceOffChosen_ = false;
   int32_t EnableFaxClassMask = 15;
   bool ComListFilled = false;
   // Immediate values of the page rules (a chip chosen resets the detected classes), stored with
@@ -155,6 +157,7 @@ class TModemPages : public TPageGroup {
   QLabel* lbFileSize = nullptr;
   QTabWidget* PageControl3 = nullptr;
   QLabel* lbVoiceClass = nullptr;
+  QLabel* lbDetected = nullptr;  // what the last detection found
   QComboBox* cbModemChip = nullptr;
   QCheckBox* cbDisableVoice = nullptr;
   QPushButton* bbAutoDef = nullptr;

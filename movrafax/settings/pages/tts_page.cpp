@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "client/common/lang_sections.h"
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
@@ -173,8 +174,16 @@ void TTTSPage::ReadTTSParam() {
     cbTTS->setCurrentIndex(cbTTS->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive));
     if (cbTTS->currentIndex() >= 0) SetTTSVoice(cbTTS->currentIndex(), false);
   } else {
-    cbTTS->setCurrentIndex(0);
-    SetTTSVoice(0, false);
+    // The first voice of the user's language, as the speech engine names its voices.
+    const QString language = kx::IsRussian ? "Russian" : "English";
+    int index = 0;
+    for (int i = 0; i < cbTTS->count(); ++i)
+      if (cbTTS->itemText(i).startsWith(language, Qt::CaseInsensitive)) {
+        index = i;
+        break;
+      }
+    cbTTS->setCurrentIndex(index);
+    SetTTSVoice(index, false);
     // The first voice's settings go to the file at once, but only where it holds none.
     TSettingsBatch batch;
     WriteTTSParam(batch, true);

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 
 #include "client/common/lang_sections.h"
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "movrafax/line_settings.h"
+#include "shared_records/tts_phrases.h"
 
 namespace movrafax {
 
@@ -18,19 +20,22 @@ using enum kx::LanguageSection;
 
 struct TPhrase {
   const char* edit;
-  const char* key;  // null: not stored
-  const char* text;
+  const char* key;     // null: not stored
+  const char* phrase;  // its default's key in the shared table
 };
 const TPhrase kPhrases[] = {
-    {"edTTSNumber", "number", "номер"},
-    {"edNotDefine", "nonumber", "не определён"},
-    {"edAllwavin", "allwavin", "всего принятых голосовых сообщений %d"},
-    {"edNewwavin", "newwavin", "новых голосовых сообщений %d"},
-    {"edRefrain", "refrain", "%DWeek, %Time, %NP"},
-    {"edTTSCallerData", "aonform", "%NP"},
-    {"edAllFaxIn", nullptr, "всего принятых факсов %d"},
-    {"edNewfaxin", nullptr, "новых факсов %d"},
+    {"edTTSNumber", "number", "number"},
+    {"edNotDefine", "nonumber", "nonumber"},
+    {"edAllwavin", "allwavin", "allwavin"},
+    {"edNewwavin", "newwavin", "newwavin"},
+    {"edRefrain", "refrain", "refrain"},
+    {"edTTSCallerData", "aonform", "aonform"},
+    {"edAllFaxIn", nullptr, "allfaxin"},
+    {"edNewfaxin", nullptr, "newfaxin"},
 };
+
+// The default in the user's language, as the engine speaks it while the key is absent.
+const char* DefaultText(const TPhrase& phrase) { return TtsPhraseDefaultText(phrase.phrase, !kx::IsRussian); }
 
 const TControlText kTexts[] = {
     {"lb_edTTSNumber", "Перед номером", "cpdTTSNumber", lsMovraFax},
@@ -70,10 +75,10 @@ std::span<const TControlText> TTTSPhrasesPage::Texts() const { return kTexts; }
 
 void TTTSPhrasesPage::LoadPage() {
   for (size_t i = 0; i < loaded_.size(); ++i) {
-    loaded_[i] = kx::ReadIniString(WT_TTSSection(), kPhrases[i].key, kPhrases[i].text);
+    loaded_[i] = kx::ReadIniString(WT_TTSSection(), kPhrases[i].key, DefaultText(kPhrases[i]));
     edits_[i]->setText(QString::fromStdString(loaded_[i]));
   }
-  for (size_t i = loaded_.size(); i < edits_.size(); ++i) edits_[i]->setText(kPhrases[i].text);
+  for (size_t i = loaded_.size(); i < edits_.size(); ++i) edits_[i]->setText(DefaultText(kPhrases[i]));
 }
 
 bool TTTSPhrasesPage::SavePage(TSettingsBatch& batch) {
@@ -87,7 +92,7 @@ void TTTSPhrasesPage::PageSaved() {
 }
 
 void TTTSPhrasesPage::SetDefaultTTSPhrases() {
-  for (size_t i = 0; i < edits_.size(); ++i) edits_[i]->setText(kPhrases[i].text);
+  for (size_t i = 0; i < edits_.size(); ++i) edits_[i]->setText(DefaultText(kPhrases[i]));
 }
 
 }  // namespace movrafax

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <chrono>
@@ -98,9 +101,10 @@ class DetectionRun : public ::testing::Test {
     SetModemDeviceFolders("", "");
   }
   // The modem behind the port device the dialog lists.
-  void Plug(const std::string& model) {
+  void Plug(const std::string& model) { Plug(*modemsim::BuiltInModel(model)); }
+  void Plug(const modemsim::Model& model) {
     std::string error;
-    modem_ = modemsim::PtyModem::Start(*modemsim::BuiltInModel(model), &error);
+    modem_ = modemsim::PtyModem::Start(model, &error);
     ASSERT_TRUE(modem_) << error;
     std::filesystem::create_symlink(modem_->DevicePath(), Device());
   }
@@ -118,6 +122,10 @@ class DetectionRun : public ::testing::Test {
     dialog.findChild<QRadioButton*>("rbCOM")->setChecked(true);
     devices->setCurrentText(QString::fromStdString(Device()));
     dialog.SelectNode(4);
+    return DetectAgain(dialog, timeoutMs);
+  }
+  // "Определить" pressed once more on the page as it is.
+  bool DetectAgain(TParamDialog& dialog, int timeoutMs = kDetectionTimeoutMs) {
     dialog.bbAutoDefClick(false);
     return PumpUntil([&] { return !dialog.Detection().pending(); }, std::chrono::milliseconds(timeoutMs + 5000));
   }
@@ -166,6 +174,63 @@ TEST_F(DetectionRun, EngineOnSimulatedModemIdentifiesItAndTakesTheSettings) {
   EXPECT_TRUE(PumpUntil([&] { return CountInits(modem_->Sim()) > initsBefore; }, 30s))
       << "the engine initialises the modem again after the apply command";
   EXPECT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << CurrentLineRecord->lineState;
+}
+
+// The user leaves the voice functions off on a voice modem; a second detection finds the same chip
+// and says so, and the choice stays.
+// The user leaves the voice functions off on a voice modem; a second detection finds the same chip
+// and says so, and the choice stays. In Russian, then in English.
+TEST_F(DetectionRun, DetectSaysWhatItFoundAndKeepsTheVoiceFunctionsOffWhenTheUserChoseSo) {
+  Plug("rockwell-voice");
+  struct Language {
+    const char* name;
+    const char* found;
+    const char* kept;
+  } languages[] = {{"Russian", "Найден голосовой модем: ", "Голосовые функции не используются, как выбрано"},
+                   {"English", "Found a voice modem: ", "The voice functions stay off, as chosen"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.name);
+    kx::LanguageName = language.name;
+    kx::SetLanguageFlags();
+    if (language.name == std::string("English")) kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    TParamDialog dialog(host_);
+    ASSERT_TRUE(Detect(dialog));
+    auto* voiceOff = dialog.findChild<QCheckBox*>("cbDisableVoice");
+    auto* said = dialog.findChild<QLabel*>("lbDetected");
+    auto* chips = dialog.findChild<QComboBox*>("cbModemChip");
+    ASSERT_NE(chips->currentIndex(), 0);
+    EXPECT_FALSE(voiceOff->isChecked());
+    EXPECT_EQ(said->text(), QString::fromUtf8(language.found) + chips->currentText());
+    ASSERT_TRUE(voiceOff->isEnabled());
+    voiceOff->click();
+    ASSERT_TRUE(DetectAgain(dialog));
+    EXPECT_NE(chips->currentIndex(), 0);
+    EXPECT_TRUE(voiceOff->isChecked()) << "the user's choice stays";
+    EXPECT_EQ(said->text(), QString::fromUtf8(language.found) + chips->currentText() + ". " + QString::fromUtf8(language.kept));
+    QApplication::processEvents();
+    kx::testing::SaveGrab(dialog, std::string("detection_found_voice_kept_off_") + language.name);
+    dialog.reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
+// A fax modem that answers a bare OK to every voice command it does not know has no voice.
+TEST_F(DetectionRun, AFaxModemWavingVoiceCommandsThroughIsFoundWithoutVoice) {
+  std::string error;
+  auto model = modemsim::ParseModel("name lax\nclasses 0,1\notherwise OK\nreply +CGMI ERROR\n"
+                                    "reply I3\n  FAXLINK 336 CLASS 1 FAX MODEM V1.40\n", &error);
+  ASSERT_TRUE(model) << error;
+  Plug(*model);
+  TParamDialog dialog(host_);
+  ASSERT_TRUE(Detect(dialog));
+  EXPECT_EQ(dialog.findChild<QComboBox*>("cbModemChip")->currentIndex(), 0);
+  EXPECT_TRUE(dialog.findChild<QCheckBox*>("cbDisableVoice")->isChecked());
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_[0].find("голосовые функции"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(dialog.findChild<QLabel*>("lbDetected")->text(), QString::fromUtf8("Найден модем без голосовых функций"));
+  dialog.reject();
 }
 
 TEST_F(DetectionRun, AModemThatIsNotThereEndsTheWaitWithAMessage) {

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "client/common/lang_unit.h"
 #include "client/common/paths.h"
+#include "client/common/tests/widgets_test_support.h"
 #include "movrafax/settings/pages/line_page.h"
 #include "movrafax/settings/pages/tts_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
@@ -104,6 +106,42 @@ TEST_F(TtsPagesTest, DefaultChangesTheEditsOnly) {
   EXPECT_EQ(Key("TTS1", "number"), "номер");
 }
 
+// A new user gets the voice and the spoken texts of the language the user works in.
+TEST_F(TtsPagesTest, TheVoiceAndTheSpokenTextsFollowTheUsersLanguage) {
+  TTTSPage::ListVoices = [] {
+    return std::vector<TtsVoiceRecord>{Voice("Afrikaans", 80, 100), Voice("English (Great Britain)", 70, 100),
+                                       Voice("Russian", 60, 100)};
+  };
+  const struct {
+    const char* language;
+    const char* voice;
+    const char* number;
+    const char* noNumber;
+    const char* newFaxes;
+  } languages[] = {{"Russian", "Russian", "номер", "не определён", "новых факсов %d"},
+                   {"English", "English (Great Britain)", "number", "not identified", "new faxes: %d"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    kx::LanguageName = l.language;
+    kx::SetLanguageFlags();
+    if (l.language == std::string("English")) kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    Open("");
+    ASSERT_NO_FATAL_FAILURE(Show("shTTS0"));
+    EXPECT_EQ(C<QComboBox>("cbTTS")->currentText().toStdString(), l.voice);
+    EXPECT_EQ(Key("TTS1", "Name"), l.voice);
+    kx::testing::SaveGrab(*dialog_, std::string("tts_voice_") + l.language);
+    ASSERT_NO_FATAL_FAILURE(Show("shTTS1"));
+    EXPECT_EQ(C<QLineEdit>("edTTSNumber")->text().toStdString(), l.number);
+    EXPECT_EQ(C<QLineEdit>("edNotDefine")->text().toStdString(), l.noNumber);
+    EXPECT_EQ(C<QLineEdit>("edNewfaxin")->text().toStdString(), l.newFaxes);
+    kx::testing::SaveGrab(*dialog_, std::string("tts_phrases_") + l.language);
+    dialog_->reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
 // The speech library's own list: the voices espeak-ng has.
 TEST_F(TtsPagesTest, TheLibraryListsTheVoicesOfEspeak) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("espeak-ng --voices 2>/dev/null", "r"), pclose);
@@ -128,8 +166,15 @@ TEST_F(TtsPagesTest, TheLibraryListsTheVoicesOfEspeak) {
   Open("");
   ASSERT_NO_FATAL_FAILURE(Show("shTTS0"));
   EXPECT_EQ(C<QComboBox>("cbTTS")->count(), static_cast<int>(voices.size()));
-  EXPECT_EQ(Key("TTS1", "Name"), C<QComboBox>("cbTTS")->itemText(0).toStdString());
-  EXPECT_EQ(Key("TTS1", "Volume"), std::to_string(voices[0].volume));
+  // The first voice of the user's language when espeak-ng has one.
+  size_t first = 0;
+  for (size_t i = 0; i < voices.size(); ++i)
+    if (std::string(voices[i].name).rfind("Russian", 0) == 0) {
+      first = i;
+      break;
+    }
+  EXPECT_EQ(Key("TTS1", "Name"), C<QComboBox>("cbTTS")->itemText(static_cast<int>(first)).toStdString());
+  EXPECT_EQ(Key("TTS1", "Volume"), std::to_string(voices[first].volume));
   EXPECT_EQ(Key("TTS1", "Version"), "5");
 }
 

@@ -4,6 +4,8 @@
 // tell what happened.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,16 +29,39 @@ std::string Field(const char (&text)[N]) {
     return platform::Cp1251ToUtf8(kx::FieldText(text));
 }
 
-TEST(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumber) {
+bool HasCyrillic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0xD0 || lead == 0xD1) return true;
+    }
+    return false;
+}
+
+struct Locale {
+    const char* lang;
+    bool russian;
+};
+
+class FaxDemo : public ::testing::TestWithParam<Locale> {};
+
+// In an English and in a Russian locale: the demo prints the line's states in that language.
+TEST_P(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumber) {
     faxsim::TempFolder folder;
     const std::string source = folder.File("sample.tif");
     ASSERT_TRUE(fax::test::WritePatternTiff(source, 2, kPageRows));
 
+    const std::string printed = folder.File("printed.txt");
     platform::Process demo;
-    ASSERT_EQ(demo.Start({std::string(KX_PROGRAM_DIR) + "/faxdemo", source, folder.Path(), "14400"}), 0);
+    ASSERT_EQ(demo.Start({"/bin/sh", "-c", "LC_ALL= LC_MESSAGES= LANG=\"$1\" exec \"$2\" \"$3\" \"$4\" 14400 > \"$5\"", "sh",
+                          GetParam().lang, std::string(KX_PROGRAM_DIR) + "/faxdemo", source, folder.Path(), printed}),
+              0);
     int exitCode = -1;
     ASSERT_TRUE(demo.Wait(280000, &exitCode));
     EXPECT_EQ(exitCode, 0);
+    std::ifstream printedFile(printed);
+    const std::string output((std::istreambuf_iterator<char>(printedFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(output.find("14400"), std::string::npos) << output;
+    EXPECT_EQ(HasCyrillic(output), GetParam().russian) << output;
 
     // What the fax machine on the line received from the engine (with the engine's header line
     // on top of each page).
@@ -67,5 +92,9 @@ TEST(FaxDemo, SendsToTheSimulatedFaxMachineAndReceivesItsCallWithTheCallersNumbe
     ASSERT_EQ(TiffPageCount(file), 2) << file;
     for (int page = 1; page <= 2; ++page) EXPECT_EQ(ReadTiffPage(file, page), ReadTiffPage(source, page)) << page;
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, FaxDemo,
+                         ::testing::Values(Locale{"en_US.UTF-8", false}, Locale{"ru_RU.UTF-8", true}),
+                         [](const auto& info) { return info.param.russian ? "Russian" : "English"; });
 
 }  // namespace

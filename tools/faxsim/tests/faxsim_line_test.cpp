@@ -164,6 +164,11 @@ TEST_F(FaxsimLine, IdentificationComesFromTheModelAndClassOneQueriesFromTheModem
         {"AT+FTM=?", {"24,48,72,73,74,96,97,98,121,122,145,146", "OK"}},
         {"AT+FRH=?", {"3", "OK"}},
         {"AT+FCLASS=2", {"ERROR"}},
+        // The model has no voice: the voice modems' commands are refused, not waved through.
+        {"AT#CLS=?", {"ERROR"}},
+        {"AT#CLS=8", {"ERROR"}},
+        {"AT#VLS=?", {"ERROR"}},
+        {"AT+CGMI", {"ERROR"}},
         {"ATA", {"NO CARRIER"}},  // nobody is calling
     };
     for (const Case& c : cases) EXPECT_EQ(term_.Command(c.command, kCommandMs), c.lines) << c.command;

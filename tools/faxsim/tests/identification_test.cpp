@@ -35,6 +35,40 @@ TEST(Identification, QueriesAnswerFromTheModelAndTheRestGoesToTheModem) {
     }
 }
 
+// A fax-only modem refuses the voice and phone commands its model has no row for, as a real one does.
+TEST(Identification, CommandsTheFaxModemLacksAreTheModelsToAnswer) {
+    auto model = modemsim::BuiltInModel("class1");
+    auto voice = modemsim::ParseModel("name v\nclasses 0,1,8\nreply #CLS=?\n  0,1,8\nreply #CLS=8\n", nullptr);
+    ASSERT_TRUE(model && voice);
+    struct Case {
+        const modemsim::Model* model;
+        const char* line;
+        std::optional<IdentificationAnswer> answer;
+    } cases[] = {
+        {&*model, "AT#CLS=?", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "AT#CLS=8", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "AT#VLS=?", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "AT+VLS=?", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "AT+CGMI", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "AT+CRC=1;+CLIP=1", IdentificationAnswer{{}, "ERROR"}},
+        {&*model, "ATE0#CLS=0", IdentificationAnswer{{}, "ERROR"}},
+        {&*voice, "AT#CLS=?", IdentificationAnswer{{"0,1,8"}, "OK"}},
+        {&*voice, "AT#CLS=8", IdentificationAnswer{{}, "OK"}},
+        {&*voice, "AT#VLS=?", IdentificationAnswer{{}, "ERROR"}},
+        {&*voice, "ATE0#CLS=8", std::nullopt},
+        {&*voice, "AT+VLS=?", std::nullopt},
+        {&*model, "AT+FCLASS=1", std::nullopt},
+        {&*model, "ATE0V1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto answer = AnswerModelOnlyCommands(*c.model, c.line, "0");
+        ASSERT_EQ(answer.has_value(), c.answer.has_value()) << c.line;
+        if (!answer) continue;
+        EXPECT_EQ(answer->lines, c.answer->lines) << c.line;
+        EXPECT_EQ(answer->result, c.answer->result) << c.line;
+    }
+}
+
 TEST(Identification, CallerIdSwitchesAreTheModelsOwn) {
     auto withCallerId = modemsim::BuiltInModel("class1-cid");
     auto without = modemsim::BuiltInModel("class1");

@@ -221,7 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       "reply +VSM=?\n  129,\"IMA\",4\nreply +IFC=2,2\n", 8, kProfileRockwellV253},
         RowCase{"SignedPcmGtw", "reply I3\n  GTW V.92\nreply #CLS=? ERROR\nreply +VLS=?\n  0\n"
                                 "reply +VSM=?\n  0,\"SIGNED PCM\",8\n  1,\"OTHER\",8\n", 8, kProfileGtwV253},
-        RowCase{"VoiceClass80Only", "reply #CLS=? ERROR\n", 80, kProfileNone}),
+        RowCase{"VoiceClass80Only", "reply #CLS=? ERROR\n", 80, kProfileNone},
+        // A fax modem that lets every '#' command pass with a bare OK has no voice.
+        RowCase{"BareOkToHashClassWithoutVoiceClass", "reply #CLS=?\nreply &K4\nreply #CLS=8\nreply #CLS=0\n"
+                "reply #VLS=?\n", 0, kProfileNone},
+        RowCase{"BareOkToVoiceLineList", "reply I3\n  RC56\nreply #CLS=?\n  0,1,8\nreply &K4\nreply #CLS=8\n"
+                "reply #CLS=0\nreply #VLS=?\n", 8, kProfileNone},
+        RowCase{"BareOkToHashClassIsAV253Modem", "reply I3\n  AGERE\nreply #CLS=?\nreply +VLS=?\n  0,1\n"
+                "reply +VSM=?\n  132,\"IMA ADPCM\",4\nreply +VGT=?\n  (0-100)\nreply +IFC=2,2\n",
+                8, kProfileAgereNoSpeakerphone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModemDetectTest, StInAnyCaseWinsBeforeTheCirrusRows) {
