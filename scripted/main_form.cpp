@@ -639,7 +639,7 @@ void TScriptEdMainForm::ApplyActionCaptions() {
 
 void TScriptEdMainForm::LanguageChanged() {
   const bool inserting = StatusPanels[1]->text() == Tx("Вставка", "cInsert", "[scripted]");
-  LoadEditorLanguage(kx::ReadIniString("User", "Language", "Russian"), kx::DataPath, kx::ProgramPath);
+  LoadSuiteLanguage();
   ApplyMenuCaptions();
   ApplyActionCaptions();
   StatusPanels[1]->setText(inserting ? Tx("Вставка", "cInsert", "[scripted]") : Tx("Замена", "cOverwrite", "[scripted]"));

@@ -401,6 +401,23 @@ TEST_F(LogBookWindow, TheLanguageFileNamesEveryText) {
   EXPECT_EQ(form->Caption(), "MovraFax: Log book [General]");
 }
 
+// A user who never chose a language: the locale's is taken, with the file shipped beside the
+// programs, and the bound libraries' texts (the status bar's result) come in the same language.
+TEST_F(LogBookWindow, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(Data() + "English.lng"));
+  Write({{"1", 0, 0, "", 1}});
+  Start();
+  EXPECT_EQ(form->Caption(), "MovraFax: Log book [General]");
+  form->SelectRows({0}, 0);
+  QApplication::processEvents();
+  const std::string status = form->findChild<QLabel*>("StatusPanel0")->text().toStdString();
+  EXPECT_FALSE(status.empty());
+  EXPECT_TRUE(std::all_of(status.begin(), status.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      << "Cyrillic in the English window's status bar: " << status;
+  SaveGrab(*form, "logbook-locale-en");
+}
+
 TEST_F(LogBookWindow, TheSearchCollectsSelectsNarrowsAndGoesToARow) {
   Write({{"1230", 0, 0, "", 1}, {"4560", 0, 0, "", 2}, {"1239", 0, 0, "", 3}, {"7777", 0, 0, "", 4}});
   Start();

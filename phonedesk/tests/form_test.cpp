@@ -668,5 +668,23 @@ TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   Grab("en-two-lists");
 }
 
+// A user who never chose a language gets the locale's from the file beside the programs, in the
+// window and in the record dialog the address book library shows.
+TEST_F(PhonedeskForm, AnEnglishLocaleWithoutALanguageKeyGivesEnglishWindowAndRecordDialog) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(data_ + "English.lng"));
+  WriteBook(Books() + "Clients.bkx", Subscribers({{"Smith", "John", "5551234", "", "Acme"}}));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Phone book");
+  std::vector<std::string> dialogTexts {"not shown"};
+  Answer({[&dialogTexts](QDialog& d) {
+    dialogTexts = NonEnglishTexts(d);
+    kx::testing::SaveGrab(d, "phonedesk-locale-en-record-dialog");
+    QTest::keyClick(&d, Qt::Key_Escape);
+  }});
+  form->E_new->trigger();
+  EXPECT_EQ(dialogTexts, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace phonedesk

@@ -358,5 +358,25 @@ TEST_F(EditorTest, AStartFileIsLoadedOnTheFirstTickAndTheInsertKeySwitchesTheMod
   LoadEditorLanguage("Russian", data_, kx::ProgramPath);
 }
 
+// A user who never chose a language gets the locale's, from the file shipped beside the
+// programs, in the whole window.
+TEST_F(EditorTest, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(data_ + "English.lng"));
+  TScriptEdMainForm& form = Form();
+  form.LanguageChanged();
+  EXPECT_EQ(form.MIFile->title(), "File");
+  EXPECT_EQ(form.StatusPanels[1]->text(), "Insert");
+  EXPECT_EQ(kx::LanguageName, "English");
+  form.resize(780, 580);
+  form.show();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_locale_en");
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+  LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
 }  // namespace
 }  // namespace scripted::testing
