@@ -140,16 +140,28 @@ void TMainWindowLB::ActionExportExecute() {
   for (int visual = 0; visual < header->count(); ++visual)
     if (header->logicalIndex(visual) != 0 && !header->isSectionHidden(header->logicalIndex(visual)))
       columns.push_back(header->logicalIndex(visual));
+  // The list marks the direction with an arrow in front of the date and the file; the file gets
+  // the direction as a column of its own and the values without the arrows.
   std::vector<std::vector<std::string>> lines;
   if (Settings.firstLine) {
-    std::vector<std::string> captions;
+    std::vector<std::string> captions {GetLangConst("Направление", "cDirection", lsLogBook)};
     for (int column : columns) captions.push_back(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     lines.push_back(std::move(captions));
   }
+  const std::vector<RowCacheEntry>& rows = MainListActive ? Rows1 : Rows2;
+  const std::string incoming = GetLangConst("входящая", "capcbSessionIn", lsLogBook);
+  const std::string outgoing = GetLangConst("исходящая", "capcbSessionOut", lsLogBook);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   for (int row = 0; row < model->rowCount(); ++row) {
-    std::vector<std::string> texts;
-    for (int column : columns) texts.push_back(model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString());
+    const bool out = static_cast<size_t>(row) < rows.size() && (rows[static_cast<size_t>(row)].Flags & kLogFlagOutgoing);
+    std::vector<std::string> texts {out ? outgoing : incoming};
+    for (int column : columns) {
+      std::string text = model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString();
+      const size_t shown = static_cast<size_t>(column - 1);
+      const int id = shown < Built.shownIds.size() ? Built.shownIds[shown] : -1;
+      if ((id == colDate || id == colFile) && (text.starts_with("< ") || text.starts_with("> "))) text.erase(0, 2);
+      texts.push_back(std::move(text));
+    }
     lines.push_back(std::move(texts));
   }
   std::string error;
