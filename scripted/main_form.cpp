@@ -699,6 +699,11 @@ void TScriptEdMainForm::StartUp(const TEditorStart& start) {
   } else if (!RecentFiles.Empty()) {
     CurrentFile = RecentFiles.Files().front();
     pendingStartLoad_ = kx::FileExists(CurrentFile);
+  } else {
+    // A first start offers the shipped sample scripts in the File menu.
+    for (const std::string& sample : InstallSampleScripts(kx::ProgramPath, kx::DataPath, EditorLanguageIsBuiltIn()))
+      RecentFiles.Add(sample);
+    RebuildRecentFilesMenu();
   }
   if (!pendingStartLoad_) {
     if (CurrentFile.empty() || !kx::FileExists(CurrentFile)) CurrentFile = DefaultScriptName(kx::DataPath);
