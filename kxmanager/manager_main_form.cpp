@@ -221,6 +221,9 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     // A page beyond the document shows its first page.
     ShowDocument(startFile, 1);
     if (Start.page > 1 && Start.page <= Viewer.DocInfo.PageCount) ShowDocument(startFile, Start.page);
+  } else if (!arguments.empty() && !startFile.empty() && !kx::FolderExists(startFile)) {
+    // A named document that is not there says so rather than leaving the window blank.
+    ShowDocument(startFile, 1);
   } else {
     Viewer.DocInfo.FaxMode = startKind != fkVoice;
     UpdateViewerControls();

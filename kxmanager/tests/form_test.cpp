@@ -18,6 +18,7 @@
 #include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/short_string.h"
+#include "client/common/tests/tool_output.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/page_screen.h"
@@ -239,6 +240,30 @@ TEST_F(ManagerFormTest, ADamagedTiffShowsItsMessageOnTheScreen) {
   EXPECT_GT(white, 100) << "no message text painted";
   SaveGrab(form.get(), "manager-damaged-tiff");
   EXPECT_FALSE(form->findChild<QAction*>("ActionSend")->isEnabled());
+}
+
+// What the command line names and the manager cannot show says so: a path that does not exist
+// (named), and a TIFF of another program under the fax document's extension.
+TEST_F(ManagerFormTest, AMissingOrForeignStartFileShowsAMessageNamingIt) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 2, 1100, false, kSquare));
+  const std::string gone = Inbox() + "gone.tif";
+  Start({gone});
+  EXPECT_TRUE(form->Viewer.DocInfo.LoadError);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, gone) << "no other file is shown";
+  EXPECT_EQ(form->Viewer.LoadErrorLines(), (std::vector<std::string>{"Ошибка в командной строке", gone}));
+  SaveGrab(form.get(), "manager-missing-start-file-ru");
+  form->close();
+  form.reset();
+
+  const std::string foreign = Inbox() + "foreign.kxf";
+  const std::string made = kx::testing::ToolOutput("tiffcp -c lzw '" + Inbox() + "f0000001.tif' '" + foreign + "' 2>&1");
+  ASSERT_TRUE(fs::exists(foreign)) << made;
+  Start({foreign});
+  EXPECT_TRUE(form->Viewer.DocInfo.LoadError);
+  EXPECT_EQ(form->Viewer.LoadErrorLines(),
+            std::vector<std::string>{"Неверный формат файла или формат не поддерживается"})
+      << "as for other bad files";
+  SaveGrab(form.get(), "manager-foreign-kxf-ru");
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
