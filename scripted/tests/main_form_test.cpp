@@ -441,5 +441,23 @@ TEST_F(EditorTest, AFirstStartOffersTheSampleScriptsAndEachPassesTheCheck) {
   LoadEditorLanguage("Russian", data_, kx::ProgramPath);
 }
 
+// A script named on the command line that is not there: the editor says which, and starts with a
+// new script, not the last file; the check names a file the script plays that is missing.
+TEST_F(EditorTest, AMissingStartFileIsNamedAndTheCheckNamesAMissingFile) {
+  const std::string last = WriteScript(Service("last.kxa"), {"[Start]", "=mode 1", "=1", "play \"gone.wav\""});
+  kx::MainIni->WriteString("ScriptEd", "File0", last);
+  const std::string missing = Service("missing.kxa");
+  TScriptEdMainForm& form = Form(ParseEditorArguments({missing}));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Файл " + missing + " не найден");
+  EXPECT_NE(form.CurrentFile, last) << "the last file is not opened instead";
+  EXPECT_EQ(Lines(), kDefaultLines);
+  RecentItem(form, 0)->trigger();
+  ASSERT_EQ(form.CurrentFile, last);
+  form.AcSyntaxCheckExecute();
+  ASSERT_EQ(form.ErrorListBox->count(), 1);
+  EXPECT_EQ(form.ErrorListBox->item(0)->text().toStdString(), "4/7 Файл не существует: gone.wav");
+}
+
 }  // namespace
 }  // namespace scripted::testing
