@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include "client/common/main_ini.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/msg/msg.h"
 
@@ -684,6 +685,24 @@ TEST_F(PhonedeskForm, AnEnglishLocaleWithoutALanguageKeyGivesEnglishWindowAndRec
   }});
   form->E_new->trigger();
   EXPECT_EQ(dialogTexts, std::vector<std::string>{});
+}
+
+// The window comes back where it was closed: the frame's corner is stored, not its inside's.
+TEST_F(PhonedeskForm, TheWindowStartsWhereItWasClosed) {
+  ASSERT_TRUE(Start());
+  form->move(130, 90);
+  form->resize(700, 500);
+  QApplication::processEvents();
+  const QPoint corner = form->pos();
+  const QSize inside = form->size();
+  form->close();
+  form.reset();
+  EXPECT_EQ(kx::MainIni->ReadInteger("Spr", "S_Left", -1), corner.x());
+  EXPECT_EQ(kx::MainIni->ReadInteger("Spr", "S_Top", -1), corner.y());
+  ASSERT_TRUE(Start());
+  QApplication::processEvents();
+  EXPECT_EQ(form->pos(), corner);
+  EXPECT_EQ(form->size(), inside);
 }
 
 }  // namespace
