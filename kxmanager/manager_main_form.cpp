@@ -122,6 +122,7 @@ void TManagerMainForm::CreateControls() {
   column->addWidget(EditFrame, 1);
   EditFrame->ModeChanged = [this, Splitter1](bool edit) {
     SetEditMenus(*this, edit);
+    ActionSaveAs->setVisible(!edit);
     // The view's status texts come back when the editor is left.
     for (int i = 0; i < 5; ++i) {
       if (edit) viewStatusTexts_[i] = statusPanels_[i]->text();

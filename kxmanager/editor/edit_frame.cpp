@@ -904,6 +904,8 @@ void TEditFrame::UpdateActions() {
   ActionEndEdit->setEnabled(EditMode);
   ActionSaveFax->setEnabled(EditMode);
   ActionSaveAs->setEnabled(EditMode);
+  // The File menu holds the viewer's "Save as" too: only the one of the mode in use shows.
+  ActionSaveAs->setVisible(EditMode);
   ActionUndo->setEnabled(EditMode && Editor.CanUndo());
   ActionRedo->setEnabled(EditMode && Editor.CanRedo());
   ActionImageCut->setEnabled(selection);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include <QAction>
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -19,6 +21,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/tool_output.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/page_screen.h"
@@ -264,6 +267,30 @@ TEST_F(ManagerFormTest, AMissingOrForeignStartFileShowsAMessageNamingIt) {
             std::vector<std::string>{"Неверный формат файла или формат не поддерживается"})
       << "as for other bad files";
   SaveGrab(form.get(), "manager-foreign-kxf-ru");
+}
+
+// The File menu lists each command once, in the viewer and in the page editor.
+TEST_F(ManagerFormTest, TheFileMenuListsSaveAsOnceInEitherMode) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto shown = [&] {
+    std::vector<std::string> texts;
+    for (QAction* action : form->findChild<QMenu*>("MMFile")->actions())
+      if (action->isVisible() && !action->isSeparator()) texts.push_back(action->text().toStdString());
+    return texts;
+  };
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "editing" : "viewing");
+    if (edit) {
+      ASSERT_TRUE(form->EditFrame->ActionSwitchToEditExecute());
+    }
+    const std::vector<std::string> texts = shown();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Сохранить как..."), 1) << ::testing::PrintToString(texts);
+    std::set<std::string> once(texts.begin(), texts.end());
+    EXPECT_EQ(once.size(), texts.size()) << ::testing::PrintToString(texts);
+  }
+  SaveGrab(form.get(), "manager-editing-ru");
+  form->EditFrame->ActionEndEditExecute();
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
