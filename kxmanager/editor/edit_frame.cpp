@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -850,7 +851,7 @@ void TEditFrame::sbToolsClick(int tool) {
   Editor.SelectTool(tool);
   ArrangeToolOptions();
   if (tool == dtInsert) {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "Bitmaps (*.bmp)", nullptr,
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(), "Bitmaps (*.bmp)", nullptr,
                                                       QFileDialog::DontUseNativeDialog);
     if (!file.isEmpty()) {
       const QImage picture(file);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QSpinBox>
 #include <QComboBox>
@@ -262,6 +263,24 @@ TEST_F(ExportWindow, AFilledCoverPageKeepsItsFieldsInTiffAndShowsItsValuesInPdf)
   const std::string filled = Shell("pdftoppm -r 50 -gray '" + out_ + "filled.pdf' | md5sum");
   EXPECT_NE(blank, filled) << "the values are painted into the page";
   EXPECT_TRUE(boxes.empty());
+}
+
+// Before any export the save dialog opens in the user's home, not in the folder the program was
+// started in; afterwards in the folder of the last export.
+TEST_F(ExportWindow, TheSaveDialogStartsInTheHomeFolderThenInTheLastExportsFolder) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Inbox())));
+  {
+    TSaveAsDlg dialog(form.get(), 1, "f0000001", 1, 1);
+    EXPECT_EQ(QDir(dialog.FileDialog->directory()).canonicalPath(), QDir(QDir::homePath()).canonicalPath());
+    dialog.Confirm(out_ + "x");
+  }
+  TSaveAsDlg again(form.get(), 1, "f0000001", 1, 1);
+  EXPECT_EQ(QDir(again.FileDialog->directory()).canonicalPath(), QDir(QString::fromStdString(out_)).canonicalPath());
+  QDir::setCurrent(started);
 }
 
 TEST_F(ExportWindow, TheSaveDialogOffersThePageRangeAndItsTypes) {
