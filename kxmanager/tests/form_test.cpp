@@ -293,6 +293,16 @@ TEST_F(ManagerFormTest, TheFileMenuListsSaveAsOnceInEitherMode) {
   form->EditFrame->ActionEndEditExecute();
 }
 
+// Without a picture editor the message says where to choose one.
+TEST_F(ManagerFormTest, WithoutAPictureEditorTheMessageNamesTheSettingsPage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  boxes.clear();
+  form->ActionEditExecute();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Не задано имя графического редактора\nНастройка параметров \u2192 Папки и файлы \u2192 Редакторы");
+}
+
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
