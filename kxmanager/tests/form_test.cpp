@@ -303,6 +303,22 @@ TEST_F(ManagerFormTest, WithoutAPictureEditorTheMessageNamesTheSettingsPage) {
   EXPECT_EQ(boxes[0].text, "Не задано имя графического редактора\nНастройка параметров \u2192 Папки и файлы \u2192 Редакторы");
 }
 
+// The rotation dial turns the page where it is clicked, and a quarter on where the arrow points.
+TEST_F(ManagerFormTest, TheRotationDialTurnsThePageWhenClicked) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  QWidget* dial = form->findChild<QWidget*>("RotImage");
+  ASSERT_TRUE(dial);
+  ASSERT_EQ(form->Viewer.DocInfo.RotationIndex, 0);
+  const QPoint centre = dial->rect().center();
+  QTest::mouseClick(dial, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 1) << "the centre turns a quarter on";
+  QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(centre.x(), dial->height() - 2));
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 2) << "the bottom turns the page upside down";
+  QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(centre.x(), dial->height() - 2));
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 3) << "the side the arrow points to turns a quarter on";
+}
+
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
