@@ -319,6 +319,31 @@ TEST_F(ManagerFormTest, TheRotationDialTurnsThePageWhenClicked) {
   EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 3) << "the side the arrow points to turns a quarter on";
 }
 
+// The page scrolls from the keyboard once it has the focus: arrows, a screen with PgUp and PgDn,
+// the top and the bottom with Home and End.
+TEST_F(ManagerFormTest, TheKeysScrollThePage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 2200, true, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  form->SetScaleIndex(0);
+  QWidget* screen = form->findChild<QWidget*>("pbScreen");
+  ASSERT_TRUE(screen);
+  TKXDocInfo& d = form->Viewer.DocInfo;
+  ASSERT_GT(d.ViewHeight, screen->height());
+  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(screen->hasFocus());
+  d.ScrollY = 0;
+  QTest::keyClick(screen, Qt::Key_Down);
+  EXPECT_EQ(d.ScrollY, 40);
+  QTest::keyClick(screen, Qt::Key_PageDown);
+  EXPECT_EQ(d.ScrollY, 40 + screen->height() - 40);
+  QTest::keyClick(screen, Qt::Key_End);
+  EXPECT_EQ(d.ScrollY, d.ViewHeight - screen->height());
+  QTest::keyClick(screen, Qt::Key_PageUp);
+  EXPECT_EQ(d.ScrollY, d.ViewHeight - screen->height() - (screen->height() - 40));
+  QTest::keyClick(screen, Qt::Key_Home);
+  EXPECT_EQ(d.ScrollY, 0);
+}
+
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
