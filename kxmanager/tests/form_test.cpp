@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -342,6 +343,18 @@ TEST_F(ManagerFormTest, TheKeysScrollThePage) {
   EXPECT_EQ(d.ScrollY, d.ViewHeight - screen->height() - (screen->height() - 40));
   QTest::keyClick(screen, Qt::Key_Home);
   EXPECT_EQ(d.ScrollY, 0);
+}
+
+// The list's dates show whole.
+TEST_F(ManagerFormTest, TheDateColumnShowsItsDatesWhole) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto* list = form->findChild<QTreeView*>("lvFileList");
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->model()->rowCount(), 1);
+  const QString date = list->model()->index(0, 1).data().toString();
+  ASSERT_FALSE(date.isEmpty());
+  EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(date)) << date.toStdString();
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
