@@ -7,11 +7,14 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "client/common/date_time.h"
 #include "client/common/file_delete.h"
@@ -31,11 +34,13 @@
 #include "logbook/record_files.h"
 #include "logbook/row_list_model.h"
 #include "platform/msg/msg.h"
+#include "platform/process/process.h"
 
 namespace logbook {
 
 using kx::lsCommon;
 using kx::lsLogBook;
+using kx::lsPhoneBook;
 
 using kx::GetLangConst;
 using kx::LangText;
@@ -171,7 +176,26 @@ void TMainWindowLB::ActionExportExecute() {
     LogBookError(error);
     return;
   }
-  if (Settings.runExcel) kx::RunProgram({"xdg-open", path}, kx::kShowNormal);
+  if (Settings.runExcel) OpenExportedFile(path);
+}
+
+void TMainWindowLB::OpenExportedFile(const std::string& path) {
+  const std::string failed = kx::ReplacePercentS(GetLangConst("Не открыть файл %s", "ErOpenFile", lsPhoneBook), {path});
+  auto opener = std::make_shared<platform::Process>();
+  if (opener->Start({"xdg-open", path}) != 0) {
+    LogBookError(failed);
+    return;
+  }
+  // xdg-open ends once the file's program has it, or at once when the desktop has none; the
+  // window hears of a failure without waiting for it.
+  QPointer<TMainWindowLB> window(this);
+  std::thread([opener, window, failed] {
+    int code = 0;
+    if (!opener->Wait(platform::kWaitForever, &code) || code == 0) return;
+    QMetaObject::invokeMethod(qApp, [window, failed] {
+      if (window) LogBookError(failed);
+    }, Qt::QueuedConnection);
+  }).detach();
 }
 
 void TMainWindowLB::BuildArchiveList() {

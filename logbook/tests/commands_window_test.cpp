@@ -293,6 +293,25 @@ TEST_F(LogBookCommands, ExportReadBackByPythonEqualsTheVisibleColumnsWithTheDire
   EXPECT_NE(read.find("исходящая|"), std::string::npos) << read;
 }
 
+// After an export the file goes to the desktop's program for it; when the desktop has none the
+// user is told, naming the file, instead of nothing happening.
+TEST_F(LogBookCommands, AnExportTheDesktopCannotOpenIsReportedByName) {
+  WriteRecords({Received("1", "", 1)});
+  const std::string target = Data() + "export.csv";
+  Ini().WriteBool("Report", "RunExcel", true);
+  const std::string opener = Root() + "/bin/xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << Root() << "/opened'\n"
+                        << "echo 'xdg-open: no method available for opening' >&2\nexit 3\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  Start();
+  form->ExportFileOverride = target;
+  boxes.clear();
+  Action("ActionExport")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000)) << "no word of the failure";
+  EXPECT_EQ(boxes[0].text, "Не открыть файл " + target);
+  EXPECT_EQ(ToolOutput("cat '" + Root() + "/opened'"), target + "\n");
+}
+
 TEST_F(LogBookCommands, ArchivesAreChosenRenamedAndDeleted) {
   WriteRecords({Received("1", "", 1)});
   const std::string service = Data() + "Service/";
