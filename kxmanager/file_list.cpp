@@ -192,6 +192,11 @@ void TManagerMainForm::RefreshList() {
   ShellItems = EnumerateFolder(ListedFolder, FileMask);
   SortShellItems(ShellItems, SortType, SortDirection);
   fileListModel_->Reset();
+  // The first listing with messages widens the date column to its dates; later the user's width stays.
+  if (!dateColumnSized_ && !ShellItems.empty()) {
+    lvFileList->resizeColumnToContents(1);
+    dateColumnSized_ = true;
+  }
   multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   lvFileList->header()->setSortIndicatorShown(true);
   lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);

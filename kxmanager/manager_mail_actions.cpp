@@ -103,7 +103,11 @@ void TManagerMainForm::ActionEditExecute() {
   const std::string setting = kx::ReadIniString("User", "ExtProg", "");
   const std::vector<std::string> probe = EditorCommand(setting, d.CurrentFile);
   if (setting.empty() || !kx::FileExists(probe.front())) {
-    kx::ShowErrorMsg(GetLangConst("Не задано имя графического редактора", "mesNoExtProg", kx::lsManager));
+    // Where the editor is chosen: the settings dialog's page of editors.
+    kx::ShowErrorMsg(GetLangConst("Не задано имя графического редактора", "mesNoExtProg", kx::lsManager) + "\n" +
+                     GetLangConst("Настройка параметров", "cParamDialog", kx::lsCommon) + " \u2192 " +
+                     GetLangConst("Папки и файлы", "cPageFol", kx::lsMovraFax) + " \u2192 " +
+                     GetLangConst("Редакторы", "cPageFol2", kx::lsMovraFax));
     return;
   }
   std::string document = d.CurrentFile;

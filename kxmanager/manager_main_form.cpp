@@ -122,6 +122,7 @@ void TManagerMainForm::CreateControls() {
   column->addWidget(EditFrame, 1);
   EditFrame->ModeChanged = [this, Splitter1](bool edit) {
     SetEditMenus(*this, edit);
+    ActionSaveAs->setVisible(!edit);
     // The view's status texts come back when the editor is left.
     for (int i = 0; i < 5; ++i) {
       if (edit) viewStatusTexts_[i] = statusPanels_[i]->text();
@@ -221,6 +222,9 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     // A page beyond the document shows its first page.
     ShowDocument(startFile, 1);
     if (Start.page > 1 && Start.page <= Viewer.DocInfo.PageCount) ShowDocument(startFile, Start.page);
+  } else if (!arguments.empty() && !startFile.empty() && !kx::FolderExists(startFile)) {
+    // A named document that is not there says so rather than leaving the window blank.
+    ShowDocument(startFile, 1);
   } else {
     Viewer.DocInfo.FaxMode = startKind != fkVoice;
     UpdateViewerControls();

@@ -261,6 +261,7 @@ class TManagerMainForm : public QMainWindow {
   void RemoveCurrentListEntry();
   void UpdateNavigationActions();
   QTreeView* lvFileList = nullptr;
+  bool dateColumnSized_ = false;
   TFileListModel* fileListModel_ = nullptr;
   QComboBox* FilterCmb = nullptr;
   QLabel* lbMesType = nullptr;

@@ -29,6 +29,9 @@ void TManagerMainForm::ActionPrintExecute() {
   } else {
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName("PrintDialog");
+    // The dialog opens with its range folded away: its title says what the job prints.
+    dialog.setWindowTitle(
+        QString::fromStdString(kx::GetLangConst("Печать", "cPrint", kx::lsManager) + " - " + Viewer.PageLabelText()));
     dialog.setMinMax(1, std::max(d.PageCount, 1));
     // The selection is the block drawn in fragment mode.
     dialog.setOption(QAbstractPrintDialog::PrintSelection, fragment);

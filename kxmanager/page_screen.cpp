@@ -1,5 +1,6 @@
 #include "kxmanager/page_screen.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -26,6 +27,8 @@ TPageScreen::TPageScreen(TPageViewer& viewer, QWidget* parent) : QWidget(parent)
   setObjectName("pbScreen");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
+  // A click on the page gives it the keys that scroll it.
+  setFocusPolicy(Qt::StrongFocus);
   SetBackground(QColor(0x34, 0x4B, 0x3C));
 }
 
@@ -215,6 +218,31 @@ void TPageScreen::wheelEvent(QWheelEvent* event) {
   event->accept();
   if (d.ViewHeight <= height()) return;
   d.ScrollY -= event->angleDelta().y();
+  LimitScroll();
+  update();
+  if (splitLineY_ >= 0 && onSplitLineMoved) onSplitLineMoved();
+}
+
+void TPageScreen::keyPressEvent(QKeyEvent* event) {
+  TKXDocInfo& d = viewer_.DocInfo;
+  if (!d.ViewBitmap || !d.FaxMode || d.MultiView || event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  constexpr int32_t kStep = 40;
+  const int32_t page = std::max(height() - kStep, kStep);
+  switch (event->key()) {
+    case Qt::Key_Up: d.ScrollY -= kStep; break;
+    case Qt::Key_Down: d.ScrollY += kStep; break;
+    case Qt::Key_Left: d.ScrollX -= kStep; break;
+    case Qt::Key_Right: d.ScrollX += kStep; break;
+    case Qt::Key_PageUp: d.ScrollY -= page; break;
+    case Qt::Key_PageDown: d.ScrollY += page; break;
+    case Qt::Key_Home: d.ScrollY = 0; break;
+    case Qt::Key_End: d.ScrollY = std::max(d.ViewHeight, 0); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
   LimitScroll();
   update();
   if (splitLineY_ >= 0 && onSplitLineMoved) onSplitLineMoved();

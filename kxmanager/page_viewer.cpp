@@ -31,7 +31,8 @@ int32_t Scaled(int32_t value, double scale) { return static_cast<int32_t>(std::l
 // The TIFF kinds and PDF, whose reader errors the screen names.
 bool ShowsFormatError(const std::string& path) {
   const int kind = FileKindOf(path);
-  return kind == 2 || kind == 3 || kind == 4 || kind == 8;
+  // The suite's own fax documents (.kxf) are TIFF files too.
+  return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 8;
 }
 
 }  // namespace
@@ -182,7 +183,8 @@ void TPageViewer::LoadPage(int32_t page) {
     if (d.RenderedPage) platform::DeleteBitmap(d.RenderedPage);
     d.RenderedPage = 0;
     d.LoadError = true;
-    d.LoadErrorKind = lePage;
+    // A first page that never showed is a file the renderer cannot read at all.
+    d.LoadErrorKind = d.CurrentPage == 1 && d.PageWidth == 0 ? leFormat : lePage;
     return;
   }
   d.PageWidth = info.bmWidth;

@@ -106,6 +106,10 @@ TWriteResult Replace(const std::string& temp, const std::string& target, const s
       result.error = WriteError(std::to_string(made));
       return result;
     }
+  } else if (description.empty() && Exports.SetDescription) {
+    // The joining puts its template's words where no description is given; the document had
+    // none and keeps none.
+    Exports.SetDescription(temp.c_str(), "");
   }
   kx::TRecordFile file(1);
   if (!file.Open(finished, kx::TRecordFile::Mode::ReadWrite) || !file.Sync()) {

@@ -1,6 +1,7 @@
 #include "kxmanager/save_as_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,7 +82,8 @@ TSaveAsDlg::TSaveAsDlg(QWidget* parent, int mode, const std::string& fileName, i
   for (int32_t type : types_) filters << FilterText(type, mode);
   FileDialog->setNameFilters(filters);
   const std::string folder = mode == 0 ? startFolder : kx::ReadIniString("View", "LastExportPath", "");
-  if (!folder.empty() && kx::FolderExists(folder)) FileDialog->setDirectory(QString::fromStdString(folder));
+  // Never the folder the program happened to start in: without a folder of its own, the user's home.
+  FileDialog->setDirectory(!folder.empty() && kx::FolderExists(folder) ? QString::fromStdString(folder) : QDir::homePath());
   FileDialog->selectFile(QString::fromStdString(fileName));
   row->addWidget(FileDialog, 1);
 

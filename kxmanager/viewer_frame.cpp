@@ -73,9 +73,11 @@ void TRotImage::paintEvent(QPaintEvent*) {
 }
 
 void TRotImage::mouseReleaseEvent(QMouseEvent* event) {
-  const int32_t pick = SetARotateFrame(static_cast<int32_t>(event->position().x()),
-                                       static_cast<int32_t>(event->position().y()), width());
-  if (pick >= 0 && onPick) onPick(pick);
+  int32_t pick = SetARotateFrame(static_cast<int32_t>(event->position().x()),
+                                 static_cast<int32_t>(event->position().y()), width());
+  // A click on the arrow's own side or on the centre would change nothing: it turns a quarter on.
+  if (pick < 0 || pick == Index) pick = (Index + 1) % 4;
+  if (onPick) onPick(pick);
 }
 
 QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {

@@ -49,12 +49,12 @@ std::string TListItemFiller::ColumnText(int id, const RowCacheEntry& entry, cons
   const bool noFile = !entry.FilePresent && !entry.FileDeleted;
   const std::string file = RecordFile(record);
   switch (id) {
-    case colDate: return std::string((record.Flags & kLogFlagOutgoing) ? "< " : "> ") + kx::LogDateText(record.Start);
+    case colDate: return std::string(DirectionMark(record.Flags & kLogFlagOutgoing)) + " " + kx::LogDateText(record.Start);
     case colTime: return entry.SameSession ? std::string() : kx::LogTimeText(record.Start);
     case colDuration: return kx::LogDurationText(record);
     case colFile:
       if (file.empty()) return {};
-      return std::string((record.Flags & kLogFlagSentFromHere) ? "< " : "> ") +
+      return std::string(DirectionMark(record.Flags & kLogFlagSentFromHere)) + " " +
              (ShowFullPaths ? file : kx::ExtractFileName(file));
     case colPhone: return TrimBlanks(Text(record.Phone));
     case colDestination: return Text(record.Destination);

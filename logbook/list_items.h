@@ -16,6 +16,10 @@
 
 namespace logbook {
 
+// The direction mark in front of a row's date and file: "<" outgoing, ">" incoming. The trees'
+// incoming and outgoing images show the same marks.
+inline const char* DirectionMark(bool outgoing) { return outgoing ? "<" : ">"; }
+
 struct TListItem {
   bool filled = false;  // false: the record could not be read; the row stays empty
   int image = -1;

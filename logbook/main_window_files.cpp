@@ -7,11 +7,14 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "client/common/date_time.h"
 #include "client/common/file_delete.h"
@@ -31,11 +34,13 @@
 #include "logbook/record_files.h"
 #include "logbook/row_list_model.h"
 #include "platform/msg/msg.h"
+#include "platform/process/process.h"
 
 namespace logbook {
 
 using kx::lsCommon;
 using kx::lsLogBook;
+using kx::lsPhoneBook;
 
 using kx::GetLangConst;
 using kx::LangText;
@@ -140,16 +145,28 @@ void TMainWindowLB::ActionExportExecute() {
   for (int visual = 0; visual < header->count(); ++visual)
     if (header->logicalIndex(visual) != 0 && !header->isSectionHidden(header->logicalIndex(visual)))
       columns.push_back(header->logicalIndex(visual));
+  // The list marks the direction with an arrow in front of the date and the file; the file gets
+  // the direction as a column of its own and the values without the arrows.
   std::vector<std::vector<std::string>> lines;
   if (Settings.firstLine) {
-    std::vector<std::string> captions;
+    std::vector<std::string> captions {GetLangConst("Направление", "cDirection", lsLogBook)};
     for (int column : columns) captions.push_back(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     lines.push_back(std::move(captions));
   }
+  const std::vector<RowCacheEntry>& rows = MainListActive ? Rows1 : Rows2;
+  const std::string incoming = GetLangConst("входящая", "capcbSessionIn", lsLogBook);
+  const std::string outgoing = GetLangConst("исходящая", "capcbSessionOut", lsLogBook);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   for (int row = 0; row < model->rowCount(); ++row) {
-    std::vector<std::string> texts;
-    for (int column : columns) texts.push_back(model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString());
+    const bool out = static_cast<size_t>(row) < rows.size() && (rows[static_cast<size_t>(row)].Flags & kLogFlagOutgoing);
+    std::vector<std::string> texts {out ? outgoing : incoming};
+    for (int column : columns) {
+      std::string text = model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString();
+      const size_t shown = static_cast<size_t>(column - 1);
+      const int id = shown < Built.shownIds.size() ? Built.shownIds[shown] : -1;
+      if ((id == colDate || id == colFile) && (text.starts_with("< ") || text.starts_with("> "))) text.erase(0, 2);
+      texts.push_back(std::move(text));
+    }
     lines.push_back(std::move(texts));
   }
   std::string error;
@@ -159,7 +176,26 @@ void TMainWindowLB::ActionExportExecute() {
     LogBookError(error);
     return;
   }
-  if (Settings.runExcel) kx::RunProgram({"xdg-open", path}, kx::kShowNormal);
+  if (Settings.runExcel) OpenExportedFile(path);
+}
+
+void TMainWindowLB::OpenExportedFile(const std::string& path) {
+  const std::string failed = kx::ReplacePercentS(GetLangConst("Не открыть файл %s", "ErOpenFile", lsPhoneBook), {path});
+  auto opener = std::make_shared<platform::Process>();
+  if (opener->Start({"xdg-open", path}) != 0) {
+    LogBookError(failed);
+    return;
+  }
+  // xdg-open ends once the file's program has it, or at once when the desktop has none; the
+  // window hears of a failure without waiting for it.
+  QPointer<TMainWindowLB> window(this);
+  std::thread([opener, window, failed] {
+    int code = 0;
+    if (!opener->Wait(platform::kWaitForever, &code) || code == 0) return;
+    QMetaObject::invokeMethod(qApp, [window, failed] {
+      if (window) LogBookError(failed);
+    }, Qt::QueuedConnection);
+  }).detach();
 }
 
 void TMainWindowLB::BuildArchiveList() {

@@ -58,16 +58,9 @@ QAction* MakeAction(QObject* parent, const char* name) {
   return action;
 }
 
-// The program's language: [User] Language ("english" by default with [History] International),
-// Russian when its file is not in the data folder.
-void OpenLanguage() {
-  const bool international = kx::ReadIniBool("History", "International", false);
-  kx::LanguageName = kx::ReadIniString("User", "Language", international ? "english" : "Russian");
-  if (kx::LanguageName.empty() || !kx::FileExists(kx::DataPath + kx::LanguageName + ".lng")) kx::LanguageName = "Russian";
-  kx::SetLanguageFlags();
-  kx::LangIni.reset();
-  if (!kx::IsRussian) kx::OpenLanguageFile(kx::DataPath + kx::LanguageName + ".lng");
-}
+// The suite's language lookup, so that the texts of the bound libraries (the status bar's result
+// descriptions) come in the window's language.
+void OpenLanguage() { kx::InitLanguage(*kx::MainIni, kx::DataPath); }
 
 }  // namespace
 

@@ -103,6 +103,8 @@ class TMainWindowLB : public QMainWindow {
   // Erasing, export, archives, purge, file check.
   void ActionEraseExecute(bool permanent);
   void ActionExportExecute();
+  // The exported file in the desktop's program for it; a failure is told in a box.
+  void OpenExportedFile(const std::string& path);
   void BuildArchiveList();
   void cbArchivesClick();
   void RenameArchiveFromBox();

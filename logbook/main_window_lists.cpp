@@ -307,7 +307,10 @@ bool TMainWindowLB::RunSearch(const TSearchCriteria& criteria, bool select) {
     TSearchOutcome outcome = SearchRows(Access, Mode, criteria, rows, Results);
     QApplication::restoreOverrideCursor();
     if (outcome.searched) {
-      if (MainListActive) SelectRows(outcome.matchingRows, outcome.matchingRows.empty() ? -1 : outcome.matchingRows.front());
+      if (MainListActive) {
+        SelectRows(outcome.matchingRows, outcome.matchingRows.empty() ? -1 : outcome.matchingRows.front());
+        RefreshCurrentRecord();
+      }
       Rows2 = std::move(outcome.found);
       model2_->Reset(&Rows2, &Built, Settings.fullErrorDescription);
       model2_->SetColors(Columns.color, Columns.color2);

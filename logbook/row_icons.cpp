@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "logbook/list_items.h"
+
 namespace logbook {
 
 namespace {
@@ -82,8 +84,8 @@ TGlyph TreeGlyph(int index) {
     case 3: return {QColor(0xFF, 0xE0, 0x90), QColor(0x80, 0x50, 0x00), "▸", false};
     case 4: return {QColor(0xD0, 0xF0, 0xD0), QColor(0x00, 0x70, 0x00), "+", false};
     case 5: return {QColor(0xC0, 0xD8, 0xF0), QColor(0x10, 0x30, 0x70), "J", false};
-    case 6: return {QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x60, 0x00), "<", false};
-    case 7: return {QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x30, 0x90), ">", false};
+    case 6: return {QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x60, 0x00), DirectionMark(false), false};
+    case 7: return {QColor(0xFF, 0xFF, 0xFF), QColor(0x00, 0x30, 0x90), DirectionMark(true), false};
     case 8: return {QColor(0xFF, 0xD0, 0x20), QColor(0x80, 0x00, 0x00), "!", false};
     case 9: return {QColor(0xFF, 0xD0, 0xD0), QColor(0x90, 0x00, 0x00), "D", false};
     case 10: return {QColor(0xB0, 0xF0, 0xB0), QColor(0x00, 0x60, 0x00), "U", true};
@@ -129,6 +131,8 @@ QIcon RowIcon(int stateImage, int image) {
   painter.end();
   return cache.emplace(key, QIcon(both)).first->second;
 }
+
+const char* TreeImageMark(int index) { return index >= 1 && index <= 14 ? TreeGlyph(index).text : ""; }
 
 QIcon TreeImage(int index) {
   static std::map<int, QPixmap> cache;

@@ -18,5 +18,7 @@ QIcon RowIcon(int stateImage, int image);
 // 7 outgoing, 8 new messages, 9 deleted records; 10 online user, 11 group, 12 server, 13 own
 // user, 14 offline user.
 QIcon TreeImage(int index);
+// The letter or sign a tree image shows; empty for other numbers.
+const char* TreeImageMark(int index);
 
 }  // namespace logbook

@@ -13,6 +13,7 @@
 #include "movrafax/library_binding.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/program_settings.h"
+#include "movrafax/send_handover.h"
 #include "movrafax/settings_store.h"
 #include "movrafax/state_records.h"
 #include "platform/codepage/codepage.h"
@@ -145,6 +146,10 @@ void HandleSendRequest(uint64_t kind, int64_t page) {
   }
   if (kind == 1) TakeLastFileName();
   if (!EventRequests.SendWizardOpen) {
+    // The wizard that opens on the next tick starts with this recipient, a phonebook's with its
+    // country and area.
+    SendRequest.RestoreRecipient = true;
+    SendRequest.RestoreNumber = kind == 0;
     EventRequests.DocumentPrepared = true;
     EventRequests.SendWizardRequested = true;
   }

@@ -4,9 +4,11 @@
 
 namespace phonedesk {
 
-std::string FieldCaption(TRecordField field) {
-  using kx::GetLangConst;
+std::string FieldCaption(TRecordField field, bool builtIn) {
   using kx::lsCommon;
+  const auto GetLangConst = [builtIn](std::string_view def, std::string_view key, int section) {
+    return builtIn ? std::string(def) : kx::GetLangConst(def, key, section);
+  };
   switch (field) {
     case rfTitle: return GetLangConst("Титул", "cTit", kx::lsPhoneBook);
     case rfLastName: return GetLangConst("Фамилия", "cLastname", lsCommon);

@@ -11,7 +11,7 @@ enum TRecordField {
   kRecordFieldCount
 };
 
-// UTF-8.
-std::string FieldCaption(TRecordField field);
+// UTF-8; `builtIn` gives the built-in Russian caption whatever the language.
+std::string FieldCaption(TRecordField field, bool builtIn = false);
 
 }  // namespace phonedesk

@@ -38,6 +38,15 @@ std::string Stored(const QString& text) { return platform::Utf8ToCp1251(text.toS
 
 }  // namespace
 
+std::vector<TFieldCaptions> FieldNameCaptions() {
+  std::vector<TFieldCaptions> sets(2);
+  for (int field = 0; field < kImportFields; ++field)
+    for (size_t set = 0; set < sets.size(); ++set)
+      sets[set][static_cast<size_t>(field)] =
+          platform::Utf8ToCp1251(FieldCaption(static_cast<TRecordField>(field), set == 1));
+  return sets;
+}
+
 TFild_impDlg::TFild_impDlg(const TImportChoice& choice, const std::string& storedMapping, bool english, QWidget* owner)
     : QDialog(owner), storedMapping_(storedMapping), choice_(choice) {
   setObjectName("TFild_impDlg");
@@ -239,8 +248,10 @@ void TFild_impDlg::set_filds() {
   std::vector<std::string> first;
   TTextRecords(ReadFirstRecordText(), TextFormatOf(c.delimiterSetting, c.quoteSetting)).Next(first);
   TFieldMapping stored {};
-  const bool haveStored = !storedMapping_.empty() && ParseFieldMapping(storedMapping_, stored);
   emptyEntry_ = static_cast<int>(first.size());
+  // A line of field names maps the fields it names, whatever was stored.
+  const bool haveStored = MatchFieldNameLine(first, FieldNameCaptions(), emptyEntry_, stored) ||
+                          (!storedMapping_.empty() && ParseFieldMapping(storedMapping_, stored));
   for (size_t field = 0; field < fields_.size(); ++field) {
     QComboBox* box = fields_[field];
     box->clear();

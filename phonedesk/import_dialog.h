@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "phonedesk/text_exchange.h"
 
@@ -31,6 +32,10 @@ struct TImportChoice {
   TFieldMapping mapping {};
   TImportDefaults defaults;  // the empty entry's text is set by the wizard
 };
+
+// The names a file's line of field names may use, in mapping order (Windows-1251): the captions
+// of the language in use and the built-in ones.
+std::vector<TFieldCaptions> FieldNameCaptions();
 
 class TFild_impDlg : public QDialog {
  public:

@@ -184,7 +184,9 @@ void Tfm1::ReadSettings() {
 }
 
 void Tfm1::WriteSettings() {
-  const QRect frame = normalGeometry();
+  // The start moves the window's frame to the stored place and sizes its inside: the frame's corner
+  // and the inside's size are stored, so that the window stays where it was.
+  const QRect frame(pos(), normalGeometry().size());
   const int upperHeight = Splitter1->sizes().value(0);
   const int treeWidth = Splitter2->sizes().value(0);
   platform::IniFile(kx::MainIni->FileName()).Update([&](platform::IniEditor& e) {

@@ -65,7 +65,7 @@ bool Tfm1::Check_file(std::string& path, bool keep) {
   const bool unlocked = unlocked_[0] == path || unlocked_[1] == path;
   if (kx::IsProtectedBook(inspection.header) && !IsSendList(Folders, path) && !unlocked) {
     kx::TLangFile lang(kx::TLangFile::Build::Programs);
-    lang.LoadLangFile(kx::IsRussian ? std::string() : kx::DataPath + kx::LanguageName + ".lng");
+    lang.LoadLangFile(kx::LanguageFileName());
     const bool given = kx::AskBookPassword(Name(path), kx::PasswordCheckOf(inspection.header), lang);
     lang.FreeLangFile();
     if (!given) return false;
@@ -470,7 +470,7 @@ void Tfm1::F_passExecute() {
   const std::string path = L.bookPath;
   const std::string stored = kx::PasswordCheckOf(L.header);
   kx::TLangFile lang(kx::TLangFile::Build::Programs);
-  lang.LoadLangFile(kx::IsRussian ? std::string() : kx::DataPath + kx::LanguageName + ".lng");
+  lang.LoadLangFile(kx::LanguageFileName());
   bool accepted = false, lost = false, removing = false;
   std::string password;
   {

@@ -165,6 +165,7 @@ void Tfm1::F_impExecute() {
   TTextRecords reader(bytes, TextFormatOf(choice.delimiterSetting, choice.quoteSetting));
   std::vector<std::string> fields;
   const std::array<std::string, kExportFields> names = FieldNames();
+  const std::vector<TFieldCaptions> captions = FieldNameCaptions();
   size_t freeSlots = 0;
   if (L.oneTouch) freeSlots = static_cast<size_t>(std::count_if(L.items.begin(), L.items.end(), IsFreeSlot));
   const size_t room = L.oneTouch ? freeSlots + static_cast<size_t>(std::max<int64_t>(0, capacity - static_cast<int64_t>(L.items.size())))
@@ -172,7 +173,8 @@ void Tfm1::F_impExecute() {
   size_t read = 0;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   for (bool first = true; reader.Next(fields); first = false) {
-    if (first && IsFieldNameLine(fields, names)) continue;
+    TFieldMapping named;
+    if (first && (IsFieldNameLine(fields, names) || MatchFieldNameLine(fields, captions, -1, named))) continue;
     ++read;
     if (records.size() < room) records.push_back(ImportedRecord(fields, choice.mapping, choice.defaults));
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/common/short_string.h"
+#include "platform/codepage/codepage.h"
 
 namespace phonedesk {
 
@@ -148,6 +149,31 @@ std::string FieldMappingText(const TFieldMapping& mapping) {
   for (int entry = 0; entry < kStoredMappingEntries; ++entry)
     text += std::to_string(entry < kImportFields ? mapping[static_cast<size_t>(entry)] : entry) + "$";
   return text;
+}
+
+bool MatchFieldNameLine(const std::vector<std::string>& fields, const std::vector<TFieldCaptions>& captions,
+                        int emptyColumn, TFieldMapping& mapping) {
+  auto folded = [](std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string();
+    return platform::Cp1251LowerText(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+  };
+  TFieldMapping found;
+  found.fill(emptyColumn);
+  bool named = false;
+  for (size_t column = 0; column < fields.size(); ++column) {
+    const std::string name = folded(fields[column]);
+    if (name.empty()) continue;
+    int field = -1;
+    for (const TFieldCaptions& set : captions)
+      for (int f = 0; f < kImportFields && field < 0; ++f)
+        if (!set[static_cast<size_t>(f)].empty() && folded(set[static_cast<size_t>(f)]) == name) field = f;
+    if (field < 0) return false;
+    if (found[static_cast<size_t>(field)] == emptyColumn) found[static_cast<size_t>(field)] = static_cast<int>(column);
+    named = true;
+  }
+  if (named) mapping = found;
+  return named;
 }
 
 TAbonRecord ImportedRecord(const std::vector<std::string>& fields, const TFieldMapping& mapping,

@@ -72,6 +72,15 @@ using TFieldMapping = std::array<int, kImportFields>;
 bool ParseFieldMapping(const std::string& text, TFieldMapping& mapping);
 std::string FieldMappingText(const TFieldMapping& mapping);
 
+// The captions of the record fields in mapping order, Windows-1251.
+using TFieldCaptions = std::array<std::string, kImportFields>;
+// Whether a file record is a line of field names as other programs write them: every field that
+// is not empty names a record field in one of `captions` (blanks around it and case aside), and
+// one at least does. `mapping` then gives each named record field its column and leaves the others
+// at `emptyColumn`.
+bool MatchFieldNameLine(const std::vector<std::string>& fields, const std::vector<TFieldCaptions>& captions,
+                        int emptyColumn, TFieldMapping& mapping);
+
 // The record of one file record: the mapped fields cut to their lengths; a field that equals
 // `emptyText` counts as empty; an empty country or area code takes its default.
 struct TImportDefaults {

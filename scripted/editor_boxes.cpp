@@ -13,6 +13,8 @@
 #include "client/common/gen_tips_box.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/text_utils.h"
+#include "scripted/editor_texts.h"
 
 namespace scripted {
 
@@ -200,5 +202,9 @@ class TKeyFilter : public QObject {
 }  // namespace
 
 void InstallKeyFilter(QLineEdit* edit, TKeyFilterKind kind) { edit->installEventFilter(new TKeyFilter(edit, kind)); }
+
+void ShowFileNotFound(const std::string& path) {
+  ShowError(kx::ReplacePercentS(Text("Файл %s не найден", "msgFileNotFound", "[movrafax]"), {path}));
+}
 
 }  // namespace scripted

@@ -45,6 +45,8 @@ TBoxDouble SetBoxDouble(TBoxDouble answer);
 // Every message of the editor goes through here; the box's modal result.
 int ShowMessageBox(const std::string& text, TBoxKind kind, int buttons);
 inline void ShowError(const std::string& text) { ShowMessageBox(text, bkError, kButtonOk); }
+// "Файл <path> не найден".
+void ShowFileNotFound(const std::string& path);
 
 // Opens the help at a topic: a context number ("168") or a topic name ("scr_play").
 std::function<void(const std::string& topic)>& HelpTopicOpener();

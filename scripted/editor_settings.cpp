@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
+#include "client/common/record_file.h"
+#include "client/common/text_utils.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "scripted/editor_texts.h"
 
@@ -94,6 +98,53 @@ std::string DefaultScriptName(const std::string& dataFolder) {
     const std::string path = folder + base + " " + std::to_string(n) + ".kxa";
     if (!kx::FileExists(path)) return path;
   }
+}
+
+namespace {
+
+// "; <title>: ..." on the first line gives "<title>.kxa"; a title that is no plain file name gives
+// `shipped`.
+std::string SampleName(const std::string& text, const std::string& shipped) {
+  const std::string first = text.substr(0, text.find_first_of("\r\n"));
+  const size_t colon = first.find(':');
+  if (!first.starts_with("; ") || colon == std::string::npos || colon <= 2) return shipped;
+  const std::string title = first.substr(2, colon - 2);
+  if (title.find_first_of("/\\\"*?<>|") != std::string::npos || title.front() == '.' || title.back() == ' ')
+    return shipped;
+  return title + ".kxa";
+}
+
+}  // namespace
+
+std::vector<std::string> InstallSampleScripts(const std::string& programFolder, const std::string& dataFolder,
+                                              bool russian) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> installed;
+  const fs::path samples = fs::path(programFolder) / "samples" / (russian ? "Russian" : "English");
+  std::error_code error;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(samples, error))
+    if (entry.is_regular_file(error) && kx::SameText(entry.path().extension().string(), ".kxa")) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  const std::string folder = platform::SubfolderPath(dataFolder, platform::kServiceFolderName);
+  if (!files.empty()) platform::MakeMissingFolders(folder);
+  for (const fs::path& file : files) {
+    std::string text;
+    if (!kx::ReadWholeFile(file.string(), text)) continue;
+    const std::string target = folder + SampleName(text, file.filename().string());
+    if (!kx::FileExists(target)) {
+      // The sources are UTF-8 with LF; scripts are Windows-1251 with CR LF, as the editor writes them.
+      std::string lines;
+      for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') lines += '\r';
+        lines += c;
+      }
+      if (!kx::ReplaceFileAtomically(target, platform::Utf8ToCp1251(lines))) continue;
+    }
+    installed.push_back(target);
+  }
+  return installed;
 }
 
 uint32_t LightenColor(uint32_t colour) {

@@ -54,6 +54,14 @@ class TRecentFiles {
 // The first of <data folder>service/<cScriptName> n.kxa, n = 1, 2, ..., that does not exist.
 std::string DefaultScriptName(const std::string& dataFolder);
 
+// The sample answering scripts shipped in <program folder>samples/<language>/ (English unless
+// `russian`), put into the Service folder of the data folder in the scripts' code page, each only
+// where no file of its name is; the paths of the samples that are there afterwards, in the order
+// of the shipped files' names. A sample is named by the title its first line begins with
+// ("; <title>: ..."), or by its shipped name.
+std::vector<std::string> InstallSampleScripts(const std::string& programFolder, const std::string& dataFolder,
+                                              bool russian);
+
 // Each of red, green and blue of a 0x00BBGGRR colour half way to white: c + (255 - c) / 2.
 uint32_t LightenColor(uint32_t colour);
 

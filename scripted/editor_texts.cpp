@@ -3,8 +3,11 @@
 #include <initializer_list>
 
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
+#include "platform/paths/data_folders.h"
 
 namespace scripted {
 
@@ -22,12 +25,13 @@ void LoadEditorLanguage(const std::string& language, const std::string& dataFold
     Lang().LoadLangFile("");
     return;
   }
-  std::string file = kx::ResolvePathNoCase(dataFolder, language + ".lng");
-  if (!kx::FileExists(file) && !programFolder.empty()) {
-    const std::string shipped = kx::ResolvePathNoCase(programFolder, language + ".lng");
-    if (kx::FileExists(shipped)) file = shipped;
-  }
+  const std::string file = platform::LanguageFilePath(dataFolder, programFolder, language);
   Lang().LoadLangFile(file);
+}
+
+void LoadSuiteLanguage() {
+  kx::InitLanguage(*kx::MainIni, kx::DataPath);
+  LoadEditorLanguage(kx::LanguageName, kx::DataPath, kx::ProgramPath);
 }
 
 bool EditorLanguageIsBuiltIn() { return Lang().IsBuiltInLanguage() || !Lang().IsLoaded(); }

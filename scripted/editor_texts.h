@@ -15,6 +15,9 @@ namespace scripted {
 // <data folder><language>.lng, or the one shipped in the program folder when the data folder has
 // none.
 void LoadEditorLanguage(const std::string& language, const std::string& dataFolder, const std::string& programFolder);
+// The suite's language (the one every program takes from movrafax.ini and the locale) for the
+// editor's texts and the shared ones.
+void LoadSuiteLanguage();
 bool EditorLanguageIsBuiltIn();
 
 std::string Text(std::string_view def, std::string_view key, std::string_view header);

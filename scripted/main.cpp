@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kx::TDesktopUnits units;
   std::filesystem::create_directories(kx::ResolvePathNoCase(kx::DataPath, "Service"), error);
-  kx::InitLanguage(*kx::MainIni, kx::DataPath);
-  scripted::LoadEditorLanguage(kx::ReadIniString("User", "Language", "Russian"), kx::DataPath, kx::ProgramPath);
+  scripted::LoadSuiteLanguage();
   // kxcore32 tells the version class the window font follows; it stays loaded.
   static platform::SharedLibrary kxcore32;
   if (kxcore32.Load(kx::ProgramPath + platform::SharedLibraryFileName("kxcore32")))

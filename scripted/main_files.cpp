@@ -29,10 +29,6 @@ std::string ServiceFolder() { return platform::SubfolderPath(kx::DataPath, platf
 
 std::string ScriptFilter() { return Text("Файл сценария", "cScriptFileEx", "[scripted]") + " (*.kxa)|*.kxa"; }
 
-void FileNotFound(const std::string& path) {
-  ShowError(kx::ReplacePercentS(Text("Файл %s не найден", "msgFileNotFound", "[movrafax]"), {path}));
-}
-
 bool IsRegularFile(const std::string& path) { return kx::FileExists(path) && !kx::IsDirectory(path); }
 
 }  // namespace
@@ -128,7 +124,7 @@ void TScriptEdMainForm::AcOpenExecute() {
   const std::string chosen = ChooseFile(this, request);
   if (chosen.empty() || !CheckUnsaved(false)) return;
   if (!kx::FileExists(chosen)) {
-    FileNotFound(chosen);
+    ShowFileNotFound(chosen);
     return;
   }
   OpenFile(chosen);
@@ -225,7 +221,7 @@ void TScriptEdMainForm::OpenRecentFile(const QString& caption) {
   const std::string path = RecentFiles.Files()[index];
   if (!CheckUnsaved(false)) return;
   if (!kx::FileExists(path)) {
-    FileNotFound(path);
+    ShowFileNotFound(path);
     return;
   }
   OpenFile(path);
@@ -240,7 +236,7 @@ void TScriptEdMainForm::ReopenScript() {
   if (kx::MainIni) platform::IniFile(kx::MainIni->FileName()).DeleteKey("ScriptEd", "ReOpen");
   if (path.empty() || !CheckUnsaved(true)) return;
   if (!IsRegularFile(path)) {
-    FileNotFound(path);
+    ShowFileNotFound(path);
     return;
   }
   OpenFile(path);

@@ -76,7 +76,11 @@ const QColor kGroupColours[kOperationGroups] = {QColor(40, 110, 200), QColor(40,
 
 TEditorStart ParseEditorArguments(const std::vector<std::string>& arguments) {
   TEditorStart start;
-  if (arguments.empty() || !kx::FileExists(arguments[0]) || kx::IsDirectory(arguments[0])) return start;
+  if (arguments.empty()) return start;
+  if (!kx::FileExists(arguments[0]) || kx::IsDirectory(arguments[0])) {
+    if (!kx::IsDirectory(arguments[0]) && !arguments[0].empty()) start.missingFile = arguments[0];
+    return start;
+  }
   start.file = arguments[0];
   if (arguments.size() > 1) {
     const std::string& line = arguments[1];
@@ -639,7 +643,7 @@ void TScriptEdMainForm::ApplyActionCaptions() {
 
 void TScriptEdMainForm::LanguageChanged() {
   const bool inserting = StatusPanels[1]->text() == Tx("Вставка", "cInsert", "[scripted]");
-  LoadEditorLanguage(kx::ReadIniString("User", "Language", "Russian"), kx::DataPath, kx::ProgramPath);
+  LoadSuiteLanguage();
   ApplyMenuCaptions();
   ApplyActionCaptions();
   StatusPanels[1]->setText(inserting ? Tx("Вставка", "cInsert", "[scripted]") : Tx("Замена", "cOverwrite", "[scripted]"));
@@ -696,9 +700,17 @@ void TScriptEdMainForm::StartUp(const TEditorStart& start) {
     CurrentFile = start.file;
     if (start.line > 0) ILine = start.line;
     pendingStartLoad_ = true;
+  } else if (!start.missingFile.empty()) {
+    // Said on the first tick; the editor starts with a new script rather than another file.
+    missingStartFile_ = start.missingFile;
   } else if (!RecentFiles.Empty()) {
     CurrentFile = RecentFiles.Files().front();
     pendingStartLoad_ = kx::FileExists(CurrentFile);
+  } else {
+    // A first start offers the shipped sample scripts in the File menu.
+    for (const std::string& sample : InstallSampleScripts(kx::ProgramPath, kx::DataPath, EditorLanguageIsBuiltIn()))
+      RecentFiles.Add(sample);
+    RebuildRecentFilesMenu();
   }
   if (!pendingStartLoad_) {
     if (CurrentFile.empty() || !kx::FileExists(CurrentFile)) CurrentFile = DefaultScriptName(kx::DataPath);
@@ -731,6 +743,9 @@ void TScriptEdMainForm::Timer2Timer() {
   if (pendingStartLoad_) {
     pendingStartLoad_ = false;
     LoadScriptFile(CurrentFile, -1, -1, -1);
+  }
+  if (!missingStartFile_.empty()) {
+    ShowFileNotFound(std::exchange(missingStartFile_, std::string()));
   }
 }
 

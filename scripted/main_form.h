@@ -48,6 +48,7 @@ inline constexpr const char* kEditorWindowClass = "TScriptEdMainForm";
 struct TEditorStart {
   std::string file;  // an existing file, else empty
   int line = 0;      // 0: none given
+  std::string missingFile;  // a file named that does not exist
 };
 TEditorStart ParseEditorArguments(const std::vector<std::string>& arguments);
 
@@ -234,6 +235,7 @@ class TScriptEdMainForm : public QMainWindow, private TTestRunView {
   uint32_t closeAllMessage_ = 0;
   uint32_t changeSelectionsMessage_ = 0;
   bool pendingStartLoad_ = false;
+  std::string missingStartFile_;  // named on the command line, not there; said on the first tick
   bool closing_ = false;
   uint64_t treeVersion_ = ~0ull;
   bool syncingTree_ = false;

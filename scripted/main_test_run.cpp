@@ -125,7 +125,7 @@ void TScriptEdMainForm::SetTestRunActionsEnabled(bool enabled) {
 void TScriptEdMainForm::AcRunTestExecute() {
   AcRunTest->setChecked(TestRunOn());
   if (!kx::FileExists(EnginePath())) {
-    ShowError(kx::ReplacePercentS(Text("Файл %s не найден", "msgFileNotFound", "[movrafax]"), {EnginePath()}));
+    ShowFileNotFound(EnginePath());
     return;
   }
   if (!TestRunOn()) {

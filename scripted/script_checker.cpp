@@ -145,6 +145,10 @@ class TChecker {
       : errors_(errors), context_(context), sections_(sections) {}
 
   void Add(int line, int column, TMessage message) { AddScriptError(line, column, MessageText(message), errors_); }
+  // A file the script names and the Service folder lacks: the entry names it.
+  void AddMissingFile(int line, int column, const std::string& name) {
+    AddScriptError(line, column, MessageText(TMessage::FileNotExists) + ": " + name, errors_);
+  }
   void AddRange(int line, int column, long long low, long long high) {
     AddScriptError(line, column, FillNumbers(MessageText(TMessage::RErParam), {low, high}), errors_);
   }
@@ -218,7 +222,7 @@ void TChecker::FileOrVariable(const TOperationLine& l, int n, bool play) {
     return;
   }
   const std::string name = l.Quoted();
-  if (FileMissing(name)) Add(n, l.At(name), TMessage::FileNotExists);
+  if (FileMissing(name)) AddMissingFile(n, l.At(name), name);
   const std::string tail = l.Tail();
   Digits(l, n, ExtractWord(1, tail, " "));
   if (play) {
@@ -264,7 +268,7 @@ void TChecker::Append(const TOperationLine& l, int n) {
     if (!l.Closed()) {
       Add(n, l.After(), TMessage::QuoteMiss);
     } else if (FileMissing(l.Quoted())) {
-      Add(n, l.At(l.Quoted()), TMessage::FileNotExists);
+      AddMissingFile(n, l.At(l.Quoted()), l.Quoted());
     }
   }
   const std::string w3 = l.Word(3);
@@ -278,7 +282,7 @@ void TChecker::Append(const TOperationLine& l, int n) {
   if (!closed) {
     Add(n, l.At(second) + static_cast<int>(second.size()), TMessage::QuoteMiss);
   } else if (FileMissing(second)) {
-    Add(n, l.At(second), TMessage::FileNotExists);
+    AddMissingFile(n, l.At(second), second);
   }
 }
 
@@ -329,7 +333,7 @@ void TChecker::CheckOperationLine(const std::string& text, int index, int& count
     } else if (verb == "receive") {
       if (!IsValidFileName(l.Quoted())) Add(n, l.At(l.Quoted()), TMessage::InvalidFileName);
     } else if (FileMissing(l.Quoted())) {
-      Add(n, l.At(l.Quoted()), TMessage::FileNotExists);
+      AddMissingFile(n, l.At(l.Quoted()), l.Quoted());
     }
   } else if (verb == "play_new" || verb == "play_back") {
     Digits(l, n, w2);
@@ -373,7 +377,7 @@ void TChecker::CheckOperationLine(const std::string& text, int index, int& count
       if (!l.Closed()) {
         Add(n, l.After(), TMessage::QuoteMiss);
       } else if (FileMissing(l.Quoted())) {
-        Add(n, l.At(l.Quoted()), TMessage::FileNotExists);
+        AddMissingFile(n, l.At(l.Quoted()), l.Quoted());
       }
     } else {
       Add(n, l.At(w2), TMessage::QuoteMissOrIllegalVar);
@@ -478,7 +482,7 @@ void CheckModeCommand(TChecker& checker, TSection& section, const TSection::Comm
   }
   if (const int greetingStart = WordStart(3, text, " "); greetingStart > 0) {
     const std::string greeting = TrimRight(text.substr(greetingStart - 1));
-    if (!greeting.empty() && !ScriptFileExists(greeting, context)) checker.Add(n, greetingStart + 1, TMessage::FileNotExists);
+    if (!greeting.empty() && !ScriptFileExists(greeting, context)) checker.AddMissingFile(n, greetingStart + 1, greeting);
   }
 }
 

@@ -48,9 +48,20 @@ void OpenLanguageFile(const std::string& path) {
   HelpFileName = LangIni->ReadString("COMMON", "MovraFaxHelp", "movrafax.chm");
 }
 
+std::string ChosenLanguage(const TIniFile& settings) {
+  const std::string language = settings.ReadString("User", "Language", "");
+  if (!language.empty()) return language;
+  return settings.ReadBool("History", "International", false) ? "english" : platform::LocaleLanguageName();
+}
+
+std::string ChosenLanguageFile(const TIniFile& settings, const std::string& dataPath, const std::string& programPath) {
+  const std::string language = ChosenLanguage(settings);
+  if (SameText(language, "Russian")) return {};
+  return platform::LanguageFilePath(dataPath, programPath, language);
+}
+
 void InitLanguage(const TIniFile& settings, const std::string& dataPath) {
-  LanguageName = settings.ReadString("User", "Language", "");
-  if (LanguageName.empty()) LanguageName = platform::LocaleLanguageName();
+  LanguageName = ChosenLanguage(settings);
   std::string file = platform::LanguageFilePath(dataPath, ProgramPath, LanguageName);
   if (file.empty()) {
     LanguageName = "Russian";
@@ -59,6 +70,12 @@ void InitLanguage(const TIniFile& settings, const std::string& dataPath) {
   SetLanguageFlags();
   NameOrder = IsRussian || IsUkrainian ? "tfio" : "tiof";
   OpenLanguageFile(file);
+}
+
+std::string LanguageFileName() {
+  if (IsRussian) return {};
+  if (LangIni && !LangIni->FileName().empty()) return LangIni->FileName();
+  return platform::LanguageFilePath(DataPath, ProgramPath, LanguageName);
 }
 
 std::string GetLangConst(std::string_view def, std::string_view key, int section) {

@@ -28,10 +28,19 @@ TLanguageFollower SetLanguageFollower(TLanguageFollower follower);
 // Opens `path` as the language file (a missing file reads as empty) and takes Order and
 // MovraFaxHelp of its COMMON section.
 void OpenLanguageFile(const std::string& path);
+// The language `settings` ask for: [User] Language; without one English when [History]
+// International is set, else the user's locale's.
+std::string ChosenLanguage(const TIniFile& settings);
+// Its file, the data folder's before the program folder's; empty for the built-in Russian texts
+// and for a language whose file is in neither folder (the built-in texts then serve).
+std::string ChosenLanguageFile(const TIniFile& settings, const std::string& dataPath, const std::string& programPath);
 // The start-up of a program: the language of `settings` (without one, the user's locale's), Russian
 // when its file is neither in `dataPath` nor in the program folder; flags, name order and the
 // language file.
 void InitLanguage(const TIniFile& settings, const std::string& dataPath);
+// The file of the language InitLanguage chose, for the readers that load it themselves; empty for
+// the built-in texts.
+std::string LanguageFileName();
 
 // Whether the user's locale speaks Russian: the first of LC_ALL, LC_MESSAGES and LANG that is set
 // names the language "ru".

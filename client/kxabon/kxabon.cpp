@@ -11,6 +11,7 @@
 #include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -54,7 +55,7 @@ TAbonState RefreshState() {
   state.isServer = state.settings->ReadBool("Server", "Server", false);
   state.place.region = state.settings->ReadString("User", "region", "");
   state.place.country = state.settings->ReadString("User", "country", "");
-  state.place.russian = SameText(state.settings->ReadString("User", "Language", "Russian"), "Russian");
+  state.place.russian = ChosenLanguageFile(*state.settings, state.place.dataPath, state.programPath).empty();
   return state;
 }
 
@@ -122,8 +123,7 @@ KX_EXPORT int32_t Set_Abonent(int32_t x, int32_t y, TAbonRecord* record, uint8_t
     InitSuitePaths();
     InstallMessageBoxSinks();
     TLangFile lang(TLangFile::Build::Programs);
-    const std::string language = state.settings->ReadString("User", "Language", "Russian");
-    lang.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(state.place.dataPath, state.programPath, language));
+    lang.LoadLangFile(ChosenLanguageFile(*state.settings, state.place.dataPath, state.programPath));
     const std::string book = platform::Cp1251ToUtf8(ShortStringText(bookPath, 256));
     recordIndex = MakeMissingServiceList(book, recordIndex, state);
 

@@ -25,6 +25,7 @@
 #include "client/common/file_kinds.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
@@ -321,8 +322,7 @@ void TKXAonDialog::ShowCall(const TAonCall& call) {
     SetShortString(call_.record.FilePath, platform::Utf8ToCp1251(FindBookPhoto(call_.bookPath, place_.dataPath)));
 
   // Texts first: the views lay out what they hold.
-  const std::string language = settings.ReadString("User", "Language",
-                                                    settings.ReadBool("History", "International", false) ? "english" : "Russian");
+  const std::string language = ChosenLanguage(settings);
   const bool russian = SameText(language, "Russian") || SameText(language, "Ukrainian");
   nameOrder_ = russian ? "tfio" : "tiof";
   lbAonPhone->setText(Q(call_.number.find('[') != std::string::npos ? ExtractBracketed(call_.number) : call_.number));

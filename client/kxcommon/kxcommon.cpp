@@ -10,6 +10,7 @@
 #include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/log_book_file.h"
 #include "client/common/paths.h"
 #include "client/common/printers.h"
@@ -150,8 +151,7 @@ TKxCommon::TKxCommon() {
   beginMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesBegin");
   endMessage_ = platform::RegisterWindowMessage("KXChangeNewAttrMesEnd");
 
-  std::string language = settings_->ReadString("User", "Language", "Russian");
-  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
+  lang_.LoadLangFile(ChosenLanguageFile(*settings_, dataPath_, programPath_));
 
   clearThread_ = std::make_unique<TNewAttrThread>("TClearNewAttrExThread", [this] { return MarkPlace(); });
   setThread_ = std::make_unique<TNewAttrThread>("TSetNewAttrThread", [this] { return MarkPlace(); });

@@ -9,6 +9,7 @@
 #include "client/common/file_kinds.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "client/common/version_info.h"
@@ -44,7 +45,6 @@ TCoverPageLibrary::TCoverPageLibrary() {
   programPath_ = SuiteProgramFolder();
   dataPath_ = SuiteDataFolder();
   const TIniFile settings(dataPath_ + "movrafax.ini");
-  const std::string language = settings.ReadString("User", "Language", "Russian");
   if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
     const platform::SharedLibrary::Export exports[] = {
         platform::SharedLibrary::Slot("GlueFaxsExEx", core_.glueFaxsExEx),
@@ -57,7 +57,7 @@ TCoverPageLibrary::TCoverPageLibrary() {
     // A missing export stays unbound; what needs it then does nothing.
     kxcore32_.BindAll(exports);
   }
-  lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
+  lang_.LoadLangFile(ChosenLanguageFile(settings, dataPath_, programPath_));
 }
 
 TCoverRendering TCoverPageLibrary::Rendering(const TCoverFieldValues* values) const {

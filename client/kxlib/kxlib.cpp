@@ -6,6 +6,7 @@
 #include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/message_files.h"
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
@@ -47,11 +48,8 @@ TKxLib::TKxLib() {
   dataPath_ = SuiteDataFolder();
   settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
 
-  std::string defaultLanguage = settings_->ReadBool("History", "International", false) ? "english" : "Russian";
-  std::string language = settings_->ReadString("User", "Language", defaultLanguage);
   // A missing or unreadable language file is not reported: its texts show as "?" + key.
-  lang_.LoadLangFile(SameText(language, "Russian") ? std::string()
-                                                   : platform::LanguageFilePath(dataPath_, programPath_, language));
+  lang_.LoadLangFile(ChosenLanguageFile(*settings_, dataPath_, programPath_));
 
   if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
     BindDocumentExports(kxcore32_);

@@ -12,6 +12,7 @@
 #include "client/common/export_guard.h"
 #include "client/common/ini_file.h"
 #include "client/common/lang_ini.h"
+#include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -39,8 +40,7 @@ class TKxOpen {
     programPath_ = ProgramPath;
     dataPath_ = DataPath;
     settings_ = std::make_unique<TIniFile>(dataPath_ + "movrafax.ini");
-    const std::string language = settings_->ReadString("User", "Language", "Russian");
-    lang_.LoadLangFile(SameText(language, "Russian") ? std::string() : platform::LanguageFilePath(dataPath_, programPath_, language));
+    lang_.LoadLangFile(ChosenLanguageFile(*settings_, dataPath_, programPath_));
     spokenTextFiles_ = IsTTSTestOn(settings_.get());
     if (kxcore32_.Load(programPath_ + platform::SharedLibraryFileName("kxcore32"))) {
       winVersion_ = WinVersionOf(kxcore32_);

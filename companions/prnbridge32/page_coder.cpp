@@ -325,6 +325,7 @@ bool WriteTiffDirectories(PrintJobState& job) {
             block.entries[kFaxTiffFillOrder].value = 1;
             block.entries[kFaxTiffT4Options] = TiffDirEntry{284, TIFF_TYPE_SHORT, 1, 1};  // PlanarConfiguration
         }
+        kxcore32::SortFaxTiffEntries(block);
         if (!WriteAll(job, reinterpret_cast<const uint8_t*>(&block), sizeof block)) return false;
     }
     kxcore32::FaxTiffPageValues firstValues;

@@ -483,6 +483,7 @@ int32_t GlueDocuments(const char* outPath, const void* inputList, const char* de
             const uint32_t rationals = blockAt + 2 + 17 * 12 + 4;
             block.entries[kFaxTiffXResolution].value = rationals;
             block.entries[kFaxTiffYResolution].value = rationals + 8;
+            SortFaxTiffEntries(block);
             const uint16_t count = 17;
             bytes.resize(2 + 17 * 12 + 4 + 16);
             std::memcpy(bytes.data(), &count, 2);
@@ -496,6 +497,7 @@ int32_t GlueDocuments(const char* outPath, const void* inputList, const char* de
             if (bytes.size() & 1) bytes.push_back(0);
             nextWords.push_back(tail.size() + 2 + 17 * 12);
         } else {
+            SortFaxTiffEntries(block);
             bytes.resize(sizeof block);
             std::memcpy(bytes.data(), &block, sizeof block);
             nextWords.push_back(tail.size() + offsetof(FaxTiffPageBlock, nextIfd));

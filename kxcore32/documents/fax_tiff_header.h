@@ -142,6 +142,18 @@ inline FaxTiffPageBlock MakeFaxTiffPageBlock(uint32_t blockOffset, const FaxTiff
     return block;
 }
 
+// The block's entries in ascending tag order, as TIFF asks and readers check; the template's
+// entry indexes no longer hold afterwards, so this is the last step before a block is written.
+inline void SortFaxTiffEntries(FaxTiffPageBlock& block) {
+    TiffDirEntry* e = block.entries;
+    for (int i = 1; i < FAX_TIFF_ENTRY_COUNT; ++i)
+        for (int j = i; j > 0 && e[j - 1].tag > e[j].tag; --j) {
+            const TiffDirEntry t = e[j];
+            e[j] = e[j - 1];
+            e[j - 1] = t;
+        }
+}
+
 // The file header with the template's description and the first page's block at 100.
 inline FaxTiffHeader MakeFaxTiffHeader(const FaxTiffPageValues& firstPage) {
     FaxTiffHeader header{};

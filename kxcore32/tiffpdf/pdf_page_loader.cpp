@@ -92,6 +92,7 @@ FaxTiffHeader PageHeader(const FaxPageInfo& info) {
         e[kFaxTiffBitsPerSample].value = 8;
         e[kFaxTiffSamplesPerPixel].value = info.bitsPerPixel == 24 ? 3 : 1;
     }
+    SortFaxTiffEntries(header.firstPage);
     return header;
 }
 

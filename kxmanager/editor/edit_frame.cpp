@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -850,7 +851,7 @@ void TEditFrame::sbToolsClick(int tool) {
   Editor.SelectTool(tool);
   ArrangeToolOptions();
   if (tool == dtInsert) {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "Bitmaps (*.bmp)", nullptr,
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(), "Bitmaps (*.bmp)", nullptr,
                                                       QFileDialog::DontUseNativeDialog);
     if (!file.isEmpty()) {
       const QImage picture(file);
@@ -904,6 +905,8 @@ void TEditFrame::UpdateActions() {
   ActionEndEdit->setEnabled(EditMode);
   ActionSaveFax->setEnabled(EditMode);
   ActionSaveAs->setEnabled(EditMode);
+  // The File menu holds the viewer's "Save as" too: only the one of the mode in use shows.
+  ActionSaveAs->setVisible(EditMode);
   ActionUndo->setEnabled(EditMode && Editor.CanUndo());
   ActionRedo->setEnabled(EditMode && Editor.CanRedo());
   ActionImageCut->setEnabled(selection);

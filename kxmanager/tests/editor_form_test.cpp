@@ -158,6 +158,8 @@ TEST_F(EditorFormTest, ARectangleDrawnWithTheMouseIsSavedIntoTheFaxAsLibtiffRead
   ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, kSquare));
   const TGreyPage page2 = DecodeWithLibtiff(fax, 2);
   Start({fax});
+  ASSERT_TRUE(Exports.SetDescription);
+  Exports.SetDescription(fax.c_str(), "");
   Enter();
   Tool("sbRect");
   Drag({800, 300}, {900, 380});
@@ -176,6 +178,7 @@ TEST_F(EditorFormTest, ARectangleDrawnWithTheMouseIsSavedIntoTheFaxAsLibtiffRead
   EXPECT_EQ(saved.at(899, 340), 0);
   EXPECT_EQ(saved.at(900, 340), 255) << "past the right edge";
   EXPECT_EQ(DecodeWithLibtiff(fax, 2).pixels, page2.pixels) << "page 2 changed";
+  EXPECT_EQ(DocumentDescription(fax), "") << "no description the user never typed";
   const std::string info = Shell("tiffinfo '" + fax + "' 2>&1");
   EXPECT_NE(info.find("CCITT Group 3"), std::string::npos) << info;
   EXPECT_NE(info.find("Resolution: 204, 196"), std::string::npos) << info;

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include <QAction>
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -18,6 +21,8 @@
 #include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/short_string.h"
+#include "client/common/tests/tool_output.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/page_screen.h"
@@ -239,6 +244,117 @@ TEST_F(ManagerFormTest, ADamagedTiffShowsItsMessageOnTheScreen) {
   EXPECT_GT(white, 100) << "no message text painted";
   SaveGrab(form.get(), "manager-damaged-tiff");
   EXPECT_FALSE(form->findChild<QAction*>("ActionSend")->isEnabled());
+}
+
+// What the command line names and the manager cannot show says so: a path that does not exist
+// (named), and a TIFF of another program under the fax document's extension.
+TEST_F(ManagerFormTest, AMissingOrForeignStartFileShowsAMessageNamingIt) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 2, 1100, false, kSquare));
+  const std::string gone = Inbox() + "gone.tif";
+  Start({gone});
+  EXPECT_TRUE(form->Viewer.DocInfo.LoadError);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, gone) << "no other file is shown";
+  EXPECT_EQ(form->Viewer.LoadErrorLines(), (std::vector<std::string>{"Ошибка в командной строке", gone}));
+  SaveGrab(form.get(), "manager-missing-start-file-ru");
+  form->close();
+  form.reset();
+
+  const std::string foreign = Inbox() + "foreign.kxf";
+  const std::string made = kx::testing::ToolOutput("tiffcp -c lzw '" + Inbox() + "f0000001.tif' '" + foreign + "' 2>&1");
+  ASSERT_TRUE(fs::exists(foreign)) << made;
+  Start({foreign});
+  EXPECT_TRUE(form->Viewer.DocInfo.LoadError);
+  EXPECT_EQ(form->Viewer.LoadErrorLines(),
+            std::vector<std::string>{"Неверный формат файла или формат не поддерживается"})
+      << "as for other bad files";
+  SaveGrab(form.get(), "manager-foreign-kxf-ru");
+}
+
+// The File menu lists each command once, in the viewer and in the page editor.
+TEST_F(ManagerFormTest, TheFileMenuListsSaveAsOnceInEitherMode) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto shown = [&] {
+    std::vector<std::string> texts;
+    for (QAction* action : form->findChild<QMenu*>("MMFile")->actions())
+      if (action->isVisible() && !action->isSeparator()) texts.push_back(action->text().toStdString());
+    return texts;
+  };
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "editing" : "viewing");
+    if (edit) {
+      ASSERT_TRUE(form->EditFrame->ActionSwitchToEditExecute());
+    }
+    const std::vector<std::string> texts = shown();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Сохранить как..."), 1) << ::testing::PrintToString(texts);
+    std::set<std::string> once(texts.begin(), texts.end());
+    EXPECT_EQ(once.size(), texts.size()) << ::testing::PrintToString(texts);
+  }
+  SaveGrab(form.get(), "manager-editing-ru");
+  form->EditFrame->ActionEndEditExecute();
+}
+
+// Without a picture editor the message says where to choose one.
+TEST_F(ManagerFormTest, WithoutAPictureEditorTheMessageNamesTheSettingsPage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  boxes.clear();
+  form->ActionEditExecute();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Не задано имя графического редактора\nНастройка параметров \u2192 Папки и файлы \u2192 Редакторы");
+}
+
+// The rotation dial turns the page where it is clicked, and a quarter on where the arrow points.
+TEST_F(ManagerFormTest, TheRotationDialTurnsThePageWhenClicked) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  QWidget* dial = form->findChild<QWidget*>("RotImage");
+  ASSERT_TRUE(dial);
+  ASSERT_EQ(form->Viewer.DocInfo.RotationIndex, 0);
+  const QPoint centre = dial->rect().center();
+  QTest::mouseClick(dial, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 1) << "the centre turns a quarter on";
+  QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(centre.x(), dial->height() - 2));
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 2) << "the bottom turns the page upside down";
+  QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(centre.x(), dial->height() - 2));
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 3) << "the side the arrow points to turns a quarter on";
+}
+
+// The page scrolls from the keyboard once it has the focus: arrows, a screen with PgUp and PgDn,
+// the top and the bottom with Home and End.
+TEST_F(ManagerFormTest, TheKeysScrollThePage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 2200, true, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  form->SetScaleIndex(0);
+  QWidget* screen = form->findChild<QWidget*>("pbScreen");
+  ASSERT_TRUE(screen);
+  TKXDocInfo& d = form->Viewer.DocInfo;
+  ASSERT_GT(d.ViewHeight, screen->height());
+  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(screen->hasFocus());
+  d.ScrollY = 0;
+  QTest::keyClick(screen, Qt::Key_Down);
+  EXPECT_EQ(d.ScrollY, 40);
+  QTest::keyClick(screen, Qt::Key_PageDown);
+  EXPECT_EQ(d.ScrollY, 40 + screen->height() - 40);
+  QTest::keyClick(screen, Qt::Key_End);
+  EXPECT_EQ(d.ScrollY, d.ViewHeight - screen->height());
+  QTest::keyClick(screen, Qt::Key_PageUp);
+  EXPECT_EQ(d.ScrollY, d.ViewHeight - screen->height() - (screen->height() - 40));
+  QTest::keyClick(screen, Qt::Key_Home);
+  EXPECT_EQ(d.ScrollY, 0);
+}
+
+// The list's dates show whole.
+TEST_F(ManagerFormTest, TheDateColumnShowsItsDatesWhole) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto* list = form->findChild<QTreeView*>("lvFileList");
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->model()->rowCount(), 1);
+  const QString date = list->model()->index(0, 1).data().toString();
+  ASSERT_FALSE(date.isEmpty());
+  EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(date)) << date.toStdString();
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {

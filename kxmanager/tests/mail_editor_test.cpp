@@ -118,7 +118,7 @@ TEST_F(HandOver, ThePictureEditorGetsThreeArgumentsAndAPdfIsConvertedFirst) {
   kx::MainIni->WriteString("User", "ExtProg", "");
   form->ActionEditExecute();
   ASSERT_EQ(boxes.size(), shown + 1);
-  EXPECT_EQ(boxes.back().text, "Не задано имя графического редактора");
+  EXPECT_EQ(boxes.back().text, "Не задано имя графического редактора\nНастройка параметров \u2192 Папки и файлы \u2192 Редакторы");
 }
 
 }  // namespace

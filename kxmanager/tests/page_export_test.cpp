@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QSpinBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <regex>
+#include <sstream>
 
 #include "client/common/cover_page_block.h"
 #include "client/common/cover_page_mapping.h"
@@ -206,6 +208,39 @@ TEST_F(ExportWindow, ConvertToFineTurnsNormalPagesFineAndAnExistingTargetIsAsked
   EXPECT_EQ(Count(Shell("tiffinfo '" + out_ + "fine.tif'"), "TIFF Directory"), 2);
 }
 
+// libtiff checks that a directory's tags ascend; every TIFF the manager writes passes silently:
+// fax pages normal and fine, a picture page and a cover page with its field records.
+TEST_F(ExportWindow, EveryWrittenTiffHasItsTagsInAscendingOrder) {
+  const std::string fax = Inbox() + "f0000003.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  TSaveAsChoice fine = Choice("fine", etTIF, 1, 2);
+  fine.ConvertToFine = true;
+  Export(Choice("normal", etTIF, 1, 2));
+  Export(fine);
+  form->close();
+  form.reset();
+  const std::string cover = Inbox() + "offer.kxc";
+  ASSERT_GT(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 0);
+  Start(cover);
+  Export(Choice("cover", etTIF, 1, 1));
+  for (const char* name : {"normal.tif", "fine.tif", "cover.tif"}) {
+    int status = -1;
+    const std::string dump = Shell("tiffdump '" + out_ + name + "'", &status);
+    EXPECT_EQ(status, 0) << dump;
+    const std::string info = Shell("tiffinfo '" + out_ + name + "'");
+    // The cover page's field records are a private tag libtiff does not know; nothing else warns.
+    std::string warnings;
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Warning") != std::string::npos && line.find("Unknown field with tag 36000") == std::string::npos)
+        warnings += line + "\n";
+    EXPECT_EQ(warnings, "") << name << ":\n" << info;
+    EXPECT_EQ(info.find("not sorted"), std::string::npos) << name << ":\n" << info;
+    EXPECT_GE(Count(info, "TIFF Directory"), 1) << info;
+  }
+}
+
 TEST_F(ExportWindow, AFilledCoverPageKeepsItsFieldsInTiffAndShowsItsValuesInPdf) {
   const std::string cover = Inbox() + "offer.kxc";
   ASSERT_GT(kx::testing::WriteTemplate(cover, kx::testing::SessionValueFields()), 0);
@@ -228,6 +263,24 @@ TEST_F(ExportWindow, AFilledCoverPageKeepsItsFieldsInTiffAndShowsItsValuesInPdf)
   const std::string filled = Shell("pdftoppm -r 50 -gray '" + out_ + "filled.pdf' | md5sum");
   EXPECT_NE(blank, filled) << "the values are painted into the page";
   EXPECT_TRUE(boxes.empty());
+}
+
+// Before any export the save dialog opens in the user's home, not in the folder the program was
+// started in; afterwards in the folder of the last export.
+TEST_F(ExportWindow, TheSaveDialogStartsInTheHomeFolderThenInTheLastExportsFolder) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Inbox())));
+  {
+    TSaveAsDlg dialog(form.get(), 1, "f0000001", 1, 1);
+    EXPECT_EQ(QDir(dialog.FileDialog->directory()).canonicalPath(), QDir(QDir::homePath()).canonicalPath());
+    dialog.Confirm(out_ + "x");
+  }
+  TSaveAsDlg again(form.get(), 1, "f0000001", 1, 1);
+  EXPECT_EQ(QDir(again.FileDialog->directory()).canonicalPath(), QDir(QString::fromStdString(out_)).canonicalPath());
+  QDir::setCurrent(started);
 }
 
 TEST_F(ExportWindow, TheSaveDialogOffersThePageRangeAndItsTypes) {

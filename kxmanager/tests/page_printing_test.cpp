@@ -4,12 +4,15 @@
 // printer left as it was.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 
 #include <regex>
 
@@ -124,6 +127,25 @@ class PrintWindow : public FormWindowSuite {
     return out;
   }
 };
+
+// The print dialog opens folded, its range out of sight: its title names the page it prints.
+TEST_F(PrintWindow, TheFoldedPrintDialogNamesThePageItPrints) {
+  const std::string fax = Inbox() + "f0000001.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 3, 1100, false, TSquare{100, 100, 80}));
+  Start(fax);
+  form->ShowDocument(fax, 2);
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    title = dialog->windowTitle();
+    SaveGrab(dialog, "manager-print-dialog-ru");
+    dialog->reject();
+  });
+  form->ActionPrintExecute();
+  EXPECT_EQ(title.toStdString(), "Печать - " + form->Viewer.PageLabelText());
+  EXPECT_NE(title.toStdString().find("Стр. 2 из"), std::string::npos) << title.toStdString();
+}
 
 TEST_F(PrintWindow, ARangeAndItsCopiesPrintInOrderUnderTheJobsName) {
   kx::testing::TPrivateCups cups(objects_.folder().path());

@@ -255,8 +255,12 @@ TEST_F(LogBookCommands, EraseSkipsTheDemoAndSendsTheOthersToTheTrash) {
   EXPECT_FALSE(image.records[2].Flags & kLogFlagNew);
 }
 
-TEST_F(LogBookCommands, ExportReadBackByPythonEqualsTheVisibleColumns) {
-  WriteRecords({Received("+7 812 \"1\"", "", 1), Received("2, 3", "", 2), Received("Иванов", "", 3)});
+// The file holds the visible columns' values without the list's direction arrows, and the
+// direction as a column of its own in front.
+TEST_F(LogBookCommands, ExportReadBackByPythonEqualsTheVisibleColumnsWithTheDirectionApart) {
+  TLogRecord sent = Received("2, 3", "", 2);
+  sent.Flags = static_cast<uint16_t>(sent.Flags | kLogFlagOutgoing);
+  WriteRecords({Received("+7 812 \"1\"", "", 1), sent, Received("Иванов", "", 3)});
   const std::string target = Data() + "export.csv";
   std::ofstream(target) << "old";
   Ini().WriteBool("Report", "RunExcel", false);
@@ -270,13 +274,42 @@ TEST_F(LogBookCommands, ExportReadBackByPythonEqualsTheVisibleColumns) {
   TRowListModel* model = form->Model1();
   for (int row = -1; row < model->rowCount(); ++row) {
     std::vector<std::string> texts;
-    for (int column = 1; column < model->columnCount(); ++column)
-      texts.push_back(row < 0 ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString()
-                              : model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString());
+    texts.push_back(row < 0 ? "Направление" : (form->Rows1[static_cast<size_t>(row)].Flags & kLogFlagOutgoing) ? "исходящая" : "входящая");
+    for (int column = 1; column < model->columnCount(); ++column) {
+      std::string text = row < 0 ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString()
+                                 : model->data(model->index(row, column), Qt::DisplayRole).toString().toStdString();
+      if (row >= 0 && form->Built.shownIds[static_cast<size_t>(column - 1)] == colDate) {
+        EXPECT_TRUE(text.starts_with("< ") || text.starts_with("> ")) << "the list shows the arrow: " << text;
+        text.erase(0, 2);
+      }
+      texts.push_back(text);
+    }
     for (size_t i = 0; i < texts.size(); ++i) expected += (i ? "|" : "") + texts[i];
     expected += "\n";
   }
   EXPECT_EQ(read, expected);
+  EXPECT_EQ(read.find("|< "), std::string::npos) << read;
+  EXPECT_EQ(read.find("|> "), std::string::npos) << read;
+  EXPECT_NE(read.find("исходящая|"), std::string::npos) << read;
+}
+
+// After an export the file goes to the desktop's program for it; when the desktop has none the
+// user is told, naming the file, instead of nothing happening.
+TEST_F(LogBookCommands, AnExportTheDesktopCannotOpenIsReportedByName) {
+  WriteRecords({Received("1", "", 1)});
+  const std::string target = Data() + "export.csv";
+  Ini().WriteBool("Report", "RunExcel", true);
+  const std::string opener = Root() + "/bin/xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << Root() << "/opened'\n"
+                        << "echo 'xdg-open: no method available for opening' >&2\nexit 3\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  Start();
+  form->ExportFileOverride = target;
+  boxes.clear();
+  Action("ActionExport")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000)) << "no word of the failure";
+  EXPECT_EQ(boxes[0].text, "Не открыть файл " + target);
+  EXPECT_EQ(ToolOutput("cat '" + Root() + "/opened'"), target + "\n");
 }
 
 TEST_F(LogBookCommands, ArchivesAreChosenRenamedAndDeleted) {

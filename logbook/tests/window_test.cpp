@@ -30,10 +30,12 @@
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
+#include "logbook/details_panel.h"
 #include "logbook/journals.h"
 #include "logbook/library_binding.h"
 #include "logbook/logbook_messages.h"
 #include "logbook/main_window_lb.h"
+#include "logbook/row_icons.h"
 #include "logbook/row_list_model.h"
 #include "logbook/search_dialog.h"
 #include "logbook/tests/logbook_fixture.h"
@@ -399,6 +401,62 @@ TEST_F(LogBookWindow, TheLanguageFileNamesEveryText) {
   UseEnglish();
   platform::SendMessage(form->WindowId(), WM_LANGUAGE_CHANGED, 0, 0);
   EXPECT_EQ(form->Caption(), "MovraFax: Log book [General]");
+}
+
+// A user who never chose a language: the locale's is taken, with the file shipped beside the
+// programs, and the bound libraries' texts (the status bar's result) come in the same language.
+TEST_F(LogBookWindow, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(Data() + "English.lng"));
+  Write({{"1", 0, 0, "", 1}});
+  Start();
+  EXPECT_EQ(form->Caption(), "MovraFax: Log book [General]");
+  form->SelectRows({0}, 0);
+  QApplication::processEvents();
+  const std::string status = form->findChild<QLabel*>("StatusPanel0")->text().toStdString();
+  EXPECT_FALSE(status.empty());
+  EXPECT_TRUE(std::all_of(status.begin(), status.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      << "Cyrillic in the English window's status bar: " << status;
+  SaveGrab(*form, "logbook-locale-en");
+}
+
+// The search moves the selection of the main list: the details panel and the status bar follow.
+TEST_F(LogBookWindow, TheDetailsFollowTheRowTheSearchSelects) {
+  Write({{"1230", 0, 0, "", 1}, {"4560", 0, 0, "", 2}, {"7777", 0, 0, "", 3}});
+  Start();
+  form->findChild<QAction*>("ActionDop")->setChecked(true);
+  form->ActionDopExecute();
+  form->SelectRows({0}, 0);
+  form->RefreshCurrentRecord();
+  QLabel* phone = form->DetailsPanel()->findChild<QLabel*>("lbPhone");
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(phone->text().toStdString(), "1230");
+  form->ActionSearchExecute();
+  TSearDlg* dialog = form->SearchDialog();
+  ASSERT_TRUE(dialog);
+  dialog->Edit(sfPhone)->setText("4560");
+  dialog->Switch(sfDate)->setChecked(false);
+  dialog->findChild<QPushButton*>("OKBtn")->click();
+  ASSERT_EQ(SelectedSerials(), std::vector<int32_t>{form->Rows1[1].Serial});
+  EXPECT_EQ(phone->text().toStdString(), "4560") << "the details show the row the search selected";
+  SaveGrab(*form, "logbook-search-details-ru");
+}
+
+// The incoming and outgoing journals' images point as the rows' marks do.
+TEST_F(LogBookWindow, TheTreesArrowsPointAsTheRowsDo) {
+  TLogRecord in = MakeRecord({"1", 0, 0, "", 1});
+  TLogRecord out = MakeRecord({"2", 0, 0, "", 2});
+  out.Flags = static_cast<uint16_t>(out.Flags | kLogFlagOutgoing);
+  WriteRecords({in, out});
+  Start();
+  const std::vector<std::string> dates = Column(colDate);
+  ASSERT_EQ(dates.size(), 2u);
+  for (size_t row = 0; row < dates.size(); ++row) {
+    const bool outgoing = form->Rows1[row].Flags & kLogFlagOutgoing;
+    EXPECT_EQ(dates[row].substr(0, 2), std::string(TreeImageMark(outgoing ? 7 : 6)) + " ") << dates[row];
+  }
+  EXPECT_EQ(std::string(TreeImageMark(6)), ">");
+  SaveGrab(*form->JournalTree(), "logbook-tree-ru");
 }
 
 TEST_F(LogBookWindow, TheSearchCollectsSelectsNarrowsAndGoesToARow) {

@@ -26,6 +26,7 @@
 #include <map>
 #include <sstream>
 
+#include "client/common/desktop_app.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
@@ -49,6 +50,7 @@
 #include "movrafax/state_records.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
+#include "platform/msg/msg.h"
 #include "platform/shm/shared_memory.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -956,6 +958,42 @@ TEST_F(SendWizard, AnotherFileIsMailedAsAPlainCopyThatNeverOverwrites) {
   std::string copied;
   std::getline(in, copied);
   EXPECT_EQ(copied, "hello");
+}
+
+// The phonebook's "Fax number" while the wizard is closed: the wizard opens with the recipient
+// the phonebook wrote, its dial number composed from them.
+TEST_F(SendWizard, ARecipientHandedOverByThePhonebookFillsTheWizardThatOpens) {
+  kx::NameOrder = "tfio";
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+    e.WriteString("History", "LastPhoneNumber", "5557777");
+    e.WriteString("History", "LastCountry", "7");
+    e.WriteString("History", "LastRegion", "495");
+    e.WriteString("History", "LastFam", "Smith");
+    e.WriteString("History", "LastName", "John");
+    e.WriteString("History", "LastCompany", "Acme");
+  });
+  kx::TDesktopUnits units;  // the main window's messages come through the pump
+  bool driven = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TSendDialog* wizard = form_->SendDialog();
+    if (!wizard || !wizard->isVisible()) return;
+    poll.stop();
+    EXPECT_EQ(Find<QLineEdit>(wizard, "edCountry")->text(), "7");
+    EXPECT_EQ(Find<QLineEdit>(wizard, "edArea")->text(), "495");
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbPhone")->currentText(), "5557777");
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbTitle")->currentText().trimmed(), "Smith John");
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbToCompany")->currentText(), "Acme");
+    EXPECT_EQ(Find<QLineEdit>(wizard, "edDialNumber")->text(), "+7 (495) 5557777");
+    kx::testing::SaveGrab(*wizard, "send_wizard_phonebook_recipient");
+    driven = true;
+    wizard->reject();
+  });
+  poll.start();
+  platform::PostMessage(form_->WindowId(), WM_SEND_REQUEST, 0, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return driven; }, 20000));
+  poll.stop();
 }
 
 }  // namespace

@@ -240,5 +240,46 @@ TEST_F(PhonedeskExchange, InEnglishTheWizardIsEnglishAndHasNoDosChoice) {
   EXPECT_EQ(KX_TEXT(ReadBack(book, 1).FirstName), "John");
 }
 
+// Another program's file whose first line names some of the fields, in the captions of the
+// language in use (in any case, with blanks): the wizard maps them by name and the line is no record.
+TEST_F(PhonedeskExchange, ALineOfFieldNamesMapsItsColumnsAndIsNotImported) {
+  struct Case {
+    const char* language;
+    const char* header;
+  };
+  for (const Case& c : {Case{"ru", "Фамилия, имя ,Организация,ФАКС,Телефон"},
+                        Case{"en", "Last name,First name,Company,Fax,Phone"}}) {
+    SCOPED_TRACE(c.language);
+    if (std::string(c.language) == "en") English();
+    const std::string book = Books() + "Import " + c.language + ".bkx";
+    WriteBook(book, {});
+    std::ofstream(importFile, std::ios::binary)
+        << platform::Utf8ToCp1251(std::string(c.header) + "\r\nSmith,John,Acme,5551234,5554321\r\nBrown,Ann,,,777\r\n");
+    ASSERT_TRUE(StartWith(book));
+    Answer({[&](QDialog& d) {
+      QTest::mouseClick(d.findChild<QPushButton*>("OkBtn"), Qt::LeftButton);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_fam")->currentIndex(), 0);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_im")->currentIndex(), 1);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_firm")->currentIndex(), 2);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_fax")->currentIndex(), 3);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_tel")->currentIndex(), 4);
+      EXPECT_EQ(d.findChild<QComboBox*>("fild_dop")->currentIndex(), 5) << "the empty entry";
+      kx::testing::SaveGrab(d, std::string("phonedesk-") + c.language + "-import-named-columns");
+      QTest::mouseClick(d.findChild<QPushButton*>("OkBtn"), Qt::LeftButton);
+    }});
+    form->F_imp->trigger();
+    ASSERT_EQ(RecordsIn(book), 3) << "the header record and two contacts";
+    const TAbonRecord smith = ReadBack(book, 1);
+    EXPECT_EQ(KX_TEXT(smith.LastName), "Smith");
+    EXPECT_EQ(KX_TEXT(smith.FirstName), "John");
+    EXPECT_EQ(KX_TEXT(smith.Company), "Acme");
+    EXPECT_EQ(KX_TEXT(smith.Fax), "5551234");
+    EXPECT_EQ(KX_TEXT(smith.Phone), "5554321");
+    EXPECT_EQ(KX_TEXT(ReadBack(book, 2).Phone), "777");
+    form->close();
+    form.reset();
+  }
+}
+
 }  // namespace
 }  // namespace phonedesk

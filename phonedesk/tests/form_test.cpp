@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include "client/common/main_ini.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/msg/msg.h"
 
@@ -666,6 +667,42 @@ TEST_F(PhonedeskForm, InEnglishEveryTextOfTheWindowIsEnglish) {
   EXPECT_TRUE(form->TwoLists);
   EXPECT_EQ(Title(1), "  Clients [2]");
   Grab("en-two-lists");
+}
+
+// A user who never chose a language gets the locale's from the file beside the programs, in the
+// window and in the record dialog the address book library shows.
+TEST_F(PhonedeskForm, AnEnglishLocaleWithoutALanguageKeyGivesEnglishWindowAndRecordDialog) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(data_ + "English.lng"));
+  WriteBook(Books() + "Clients.bkx", Subscribers({{"Smith", "John", "5551234", "", "Acme"}}));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(form->windowTitle().toStdString(), "MovraFax: Phone book");
+  std::vector<std::string> dialogTexts {"not shown"};
+  Answer({[&dialogTexts](QDialog& d) {
+    dialogTexts = NonEnglishTexts(d);
+    kx::testing::SaveGrab(d, "phonedesk-locale-en-record-dialog");
+    QTest::keyClick(&d, Qt::Key_Escape);
+  }});
+  form->E_new->trigger();
+  EXPECT_EQ(dialogTexts, std::vector<std::string>{});
+}
+
+// The window comes back where it was closed: the frame's corner is stored, not its inside's.
+TEST_F(PhonedeskForm, TheWindowStartsWhereItWasClosed) {
+  ASSERT_TRUE(Start());
+  form->move(130, 90);
+  form->resize(700, 500);
+  QApplication::processEvents();
+  const QPoint corner = form->pos();
+  const QSize inside = form->size();
+  form->close();
+  form.reset();
+  EXPECT_EQ(kx::MainIni->ReadInteger("Spr", "S_Left", -1), corner.x());
+  EXPECT_EQ(kx::MainIni->ReadInteger("Spr", "S_Top", -1), corner.y());
+  ASSERT_TRUE(Start());
+  QApplication::processEvents();
+  EXPECT_EQ(form->pos(), corner);
+  EXPECT_EQ(form->size(), inside);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(Checker, CodesAreCheckedAgainstTheSectionsMode) {
       {"=mode 1a", "=1", {"2/7 Недопустимый параметр"}},
       {"=mode", "=1", {"2/6 Пропущен обязательный параметр"}},
       {"=mode 1/", "=1", {"2/9 Недопустимый параметр"}},
-      {"=mode 1 missing.wav", "=1", {"2/9 Файл не существует"}},
+      {"=mode 1 missing.wav", "=1", {"2/9 Файл не существует: missing.wav"}},
       {"=mode 1 menu.wav", "=1", {}},
   };
   for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(Checker, OperationLines) {
   };
   const Case cases[] = {
       {"PLAY \"hello.wav\" 0", {}},
-      {"play \"missing.wav\"", {"4/7 Файл не существует"}},
+      {"play \"missing.wav\"", {"4/7 Файл не существует: missing.wav"}},
       {"play hello.wav", {"4/6 Пропущена \" или неверное имя переменной"}},
       {"play \"hello.wav", {"4/16 Пропущена \""}},
       {"play %LastRecFile 5", {}},
@@ -166,10 +166,10 @@ TEST_F(Checker, OperationLines) {
       {"say \"Hello\" 5", {}},
       {"say Hello", {"4/5 Пропущена \""}},
       {"append \"hello.wav\" \"menu.wav\"", {}},
-      {"append \"hello.wav\" \"gone.wav\"", {"4/21 Файл не существует"}},
+      {"append \"hello.wav\" \"gone.wav\"", {"4/21 Файл не существует: gone.wav"}},
       {"append %LastRecFile %1", {}},
       {"delete %LastRecFile", {}},
-      {"set_greeting \"gone.wav\"", {"4/15 Файл не существует"}},
+      {"set_greeting \"gone.wav\"", {"4/15 Файл не существует: gone.wav"}},
       {"set_protected", {"4/13 Пропущен обязательный параметр"}},
       {"set_protected 12x", {"4/15 Недопустимый параметр"}},
       {"info \"text\"", {"4/1 Неизвестная операция"}},

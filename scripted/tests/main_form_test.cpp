@@ -15,6 +15,7 @@
 
 #include "platform/ini/ini.h"
 #include "scripted/editor_dialogs.h"
+#include "scripted/editor_settings.h"
 #include "scripted/find_dialogs.h"
 #include "scripted/script_checker.h"
 #include "scripted/tests/editor_fixture.h"
@@ -25,6 +26,10 @@ namespace {
 using Lines_ = std::vector<std::string>;
 
 const Lines_ kDefaultLines = {"; --------------------------------------", "[Start]", "=mode #"};
+
+Lines_ kRussianSamples(const std::string& data) {
+  return {data + "Service/Автоответчик.kxa", data + "Service/Прослушивание сообщений.kxa"};
+}
 
 std::vector<std::string> RecentCaptions(const TScriptEdMainForm& form) {
   std::vector<std::string> captions;
@@ -53,7 +58,9 @@ TEST_F(EditorTest, AFirstStartShowsTheThreeDefaultLinesAndTheStartSection) {
   // The Start node is selected: the caret stands on its first body line.
   EXPECT_EQ(form.StatusPanels[0]->text(), "3:1");
   EXPECT_EQ(form.StatusPanels[1]->text(), "Вставка");
-  EXPECT_FALSE(form.RecentSeparator->isVisible());
+  // The recent files are the shipped samples a first start put into the Service folder.
+  EXPECT_EQ(form.RecentFiles.Files(), kRussianSamples(data_));
+  EXPECT_TRUE(form.RecentSeparator->isVisible());
   // One line: no line chooser on the tool bar.
   EXPECT_FALSE(form.ToolBar->actions().contains(form.LinesButton));
   form.resize(780, 580);
@@ -100,7 +107,9 @@ TEST_F(EditorTest, ANeverSavedScriptAsksForItsNameAndCancellingSavesNothing) {
   EXPECT_FALSE(form.AcSave->isEnabled());
   EXPECT_EQ(form.StatusPanels[2]->text(), "");
   EXPECT_EQ(form.windowTitle(), "MovraFax: Редактор сценариев - [Меню.kxa]");
-  EXPECT_EQ(form.RecentFiles.Files(), (Lines_{Service("Меню.kxa")}));
+  Lines_ recent {Service("Меню.kxa")};
+  for (const std::string& sample : kRussianSamples(data_)) recent.push_back(sample);
+  EXPECT_EQ(form.RecentFiles.Files(), recent);
   EXPECT_TRUE(form.RecentSeparator->isVisible());
   // A file of its own is saved without a question.
   TypeAtLineEnd(3, "2");
@@ -356,6 +365,98 @@ TEST_F(EditorTest, AStartFileIsLoadedOnTheFirstTickAndTheInsertKeySwitchesTheMod
   Settle();
   kx::testing::SaveGrab(form, "scripted_main_en");
   LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
+// A user who never chose a language gets the locale's, from the file shipped beside the
+// programs, in the whole window.
+TEST_F(EditorTest, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
+  kx::testing::TEnglishLocale locale;
+  ASSERT_FALSE(fs::exists(data_ + "English.lng"));
+  TScriptEdMainForm& form = Form();
+  form.LanguageChanged();
+  EXPECT_EQ(form.MIFile->title(), "File");
+  EXPECT_EQ(form.StatusPanels[1]->text(), "Insert");
+  EXPECT_EQ(kx::LanguageName, "English");
+  form.resize(780, 580);
+  form.show();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_locale_en");
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+  LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
+// The samples shipped with the editor: a first start puts those of the interface's language into
+// the Service folder (a file of the same name stays as it is) and lists them; each opens from the
+// File menu and passes the syntax check.
+TEST_F(EditorTest, AFirstStartOffersTheSampleScriptsAndEachPassesTheCheck) {
+  struct Case {
+    const char* language;
+    Lines_ names;
+  };
+  for (const Case& c : {Case{"Russian", {"Автоответчик.kxa", "Прослушивание сообщений.kxa"}},
+                        Case{"English", {"Answering machine.kxa", "Listening to messages.kxa"}}}) {
+    SCOPED_TRACE(c.language);
+    const bool english = std::string(c.language) == "English";
+    fs::remove_all(data_ + "Service");
+    fs::create_directories(data_ + "Service");
+    kx::MainIni = std::make_unique<kx::TIniFile>(data_ + c.language + ".ini");
+    std::ofstream(Service(c.names[1]), std::ios::binary) << "; mine\r\n";
+    kx::LanguageName = c.language;
+    kx::SetLanguageFlags();
+    LoadEditorLanguage(c.language, data_, kx::ProgramPath);
+    TScriptEdMainForm& form = Form();
+    Lines_ expected;
+    for (const std::string& name : c.names) expected.push_back(Service(name));
+    EXPECT_EQ(form.RecentFiles.Files(), expected);
+    EXPECT_EQ(ReadFile(Service(c.names[1])), "; mine\r\n") << "a file of the user's is kept";
+    fs::remove(Service(c.names[1]));
+    InstallSampleScripts(kx::ProgramPath, data_, !english);
+    for (int item = 1; item <= 2; ++item) {
+      RecentItem(form, item - 1)->trigger();
+      ASSERT_EQ(form.CurrentFile, expected[static_cast<size_t>(item - 1)]);
+      const std::string bytes = ReadFile(form.CurrentFile);
+      EXPECT_NE(bytes.find("\r\n[Start]\r\n"), std::string::npos) << "Windows-1251 with CR LF";
+      EXPECT_EQ(bytes, platform::Utf8ToCp1251(platform::Cp1251ToUtf8(bytes)));
+      boxes_.clear();
+      form.AcSyntaxCheckExecute();
+      for (int row = 0; row < form.ErrorListBox->count(); ++row)
+        ADD_FAILURE() << form.CurrentFile << ": " << form.ErrorListBox->item(row)->text().toStdString();
+      const std::string text = platform::Cp1251ToUtf8(bytes);
+      if (item == 1) {
+        EXPECT_NE(text.find("\r\nrecord "), std::string::npos) << "the answering machine records";
+      }
+      EXPECT_NE(text.find("=1\r\n"), std::string::npos) << "a key command";
+    }
+    form.resize(780, 580);
+    form.show();
+    Settle();
+    kx::testing::SaveGrab(form, std::string("scripted_sample_") + (english ? "en" : "ru"));
+    form_.reset();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+  LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
+// A script named on the command line that is not there: the editor says which, and starts with a
+// new script, not the last file; the check names a file the script plays that is missing.
+TEST_F(EditorTest, AMissingStartFileIsNamedAndTheCheckNamesAMissingFile) {
+  const std::string last = WriteScript(Service("last.kxa"), {"[Start]", "=mode 1", "=1", "play \"gone.wav\""});
+  kx::MainIni->WriteString("ScriptEd", "File0", last);
+  const std::string missing = Service("missing.kxa");
+  TScriptEdMainForm& form = Form(ParseEditorArguments({missing}));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Файл " + missing + " не найден");
+  EXPECT_NE(form.CurrentFile, last) << "the last file is not opened instead";
+  EXPECT_EQ(Lines(), kDefaultLines);
+  RecentItem(form, 0)->trigger();
+  ASSERT_EQ(form.CurrentFile, last);
+  form.AcSyntaxCheckExecute();
+  ASSERT_EQ(form.ErrorListBox->count(), 1);
+  EXPECT_EQ(form.ErrorListBox->item(0)->text().toStdString(), "4/7 Файл не существует: gone.wav");
 }
 
 }  // namespace
