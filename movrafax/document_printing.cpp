@@ -8,10 +8,21 @@
 #include "client/common/paths.h"
 #include "client/common/printers.h"
 #include "client/common/text_utils.h"
+#include "movrafax/ghostscript_pages.h"
+#include "movrafax/state_records.h"
 
 namespace movrafax {
 
 using kx::lsMovraFax;
+
+namespace {
+
+// As the print-job converter decides: an empty send folder is never the root folder.
+std::string SendFolder() {
+  return CurrentLineBlock.SendPath.empty() ? kx::DataPath + "Out/" : kx::IncludeTrailingBackslash(CurrentLineBlock.SendPath);
+}
+
+}  // namespace
 
 TPrintFileResult WT_PrintFile(const std::string& file) {
   if (!kx::FileExists(file)) {
@@ -25,7 +36,17 @@ TPrintFileResult WT_PrintFile(const std::string& file) {
       kx::IsScriptFile(file))
     return TPrintFileResult::NoConversion;
   std::string reason;
-  if (kx::PrintToFaxPrinter(file, &reason) > 0) return TPrintFileResult::Printing;
+  if (kx::FaxPrinterInstalled()) {
+    if (kx::PrintToFaxPrinter(file, &reason) > 0) return TPrintFileResult::Printing;
+  } else if (const std::string gs = GhostscriptProgram(); gs.empty()) {
+    reason = kx::GetLangConst("не установлен принтер факса MovraFax и не найден Ghostscript", "mesNoFaxPrinterNoGs",
+                              lsMovraFax);
+  } else if (!GhostscriptReads(file)) {
+    reason = kx::GetLangConst("не установлен принтер факса MovraFax, а Ghostscript не читает такие файлы",
+                              "mesNoFaxPrinterGsKind", lsMovraFax);
+  } else if (StartGhostscriptPages(gs, file, SendFolder(), &reason)) {
+    return TPrintFileResult::Printing;
+  }
   kx::ShowErrorMsg(kx::GetLangConst("Невозможно преобразовать файл", "mesUnableConvertFile", lsMovraFax) + ":" + file +
                    (reason.empty() ? "" : " (" + reason + ")"));
   return TPrintFileResult::Failed;

@@ -12,8 +12,10 @@ namespace {
 
 TEST(DocumentPrinting, OnlyDocumentsOfOtherKindsGoToTheFaxPrinter) {
     platform::testing::TempFolder folder;
-    // No print server here: a document for the fax printer cannot be printed.
+    // No print server and no Ghostscript here: a document of another kind cannot be converted.
     platform::testing::ScopedEnv server("CUPS_SERVER", folder / "no-cupsd.sock");
+    platform::testing::ScopedEnv path("PATH", folder.path());
+    const std::string neither = " (не установлен принтер факса MovraFax и не найден Ghostscript)";
     std::vector<std::string> shown;
     kx::TMessageBoxDouble previous = kx::SetMessageBoxDouble([&](const kx::TMessageBoxRequest& box) {
         shown.push_back(box.text);
@@ -29,8 +31,8 @@ TEST(DocumentPrinting, OnlyDocumentsOfOtherKindsGoToTheFaxPrinter) {
         {folder / "fax.tif", TPrintFileResult::NoConversion, ""},
         {folder / "message.kxf", TPrintFileResult::NoConversion, ""},
         {folder / "voice.wav", TPrintFileResult::NoConversion, ""},
-        {folder / "letter.odt", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "letter.odt"},
-        {folder / "scan.pdf", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "scan.pdf"},
+        {folder / "letter.odt", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "letter.odt" + neither},
+        {folder / "scan.pdf", TPrintFileResult::Failed, "Невозможно преобразовать файл:" + folder / "scan.pdf" + neither},
         {folder / "missing.odt", TPrintFileResult::Failed, "Файл " + folder / "missing.odt" + " не найден"},
     };
     for (const Case& c : cases) {
@@ -40,7 +42,7 @@ TEST(DocumentPrinting, OnlyDocumentsOfOtherKindsGoToTheFaxPrinter) {
             EXPECT_TRUE(shown.empty()) << c.file;
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.file;
-            EXPECT_EQ(shown[0].substr(0, c.message.size()), c.message);
+            EXPECT_EQ(shown[0], c.message);
         }
     }
     kx::SetMessageBoxDouble(previous);
