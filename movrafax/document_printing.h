@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace movrafax {
 
@@ -15,5 +16,16 @@ enum class TPrintFileResult {
 };
 
 TPrintFileResult WT_PrintFile(const std::string& file);
+
+// What is wrong with a TIFF fax document, as a message naming it: missing, empty, or not readable
+// as a fax document (damaged, cut short or no TIFF at all); empty when it is fine, is of another
+// kind, or kxcore32 is not bound to tell.
+std::string FaxDocumentFault(const std::string& file);
+
+// The command line holds `/SA` or `/SM`.
+bool IsSendCommand(const std::vector<std::string>& arguments);
+// `movrafax /SA` or `/SM` whose document or number is missing or whose document is bad: the
+// message (the switch, the file and what is wrong); empty for any other command line.
+std::string SendSwitchFault(const std::vector<std::string>& arguments);
 
 }  // namespace movrafax

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/ini_file.h"
+#include "client/common/lang_unit.h"
+#include "client/common/message_files.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
 #include "movrafax/command_line_help.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/splash_window.h"
@@ -28,6 +32,17 @@ namespace {
 
 constexpr int kStopWatchMs = 100;
 
+// Only a send is checked, with the user's language and kxcore32 to read its document.
+std::string CommandLineSendFault(const std::vector<std::string>& arguments) {
+  if (!movrafax::IsSendCommand(arguments)) return {};
+  kx::InitSuitePaths();
+  kx::InitLanguage(kx::TIniFile(kx::DataPath + "movrafax.ini"), kx::DataPath);
+  static platform::SharedLibrary core;
+  if (core.Load(platform::ProgramFolder() + "/" + platform::SharedLibraryFileName("kxcore32")))
+    kx::BindDocumentExports(core);
+  return movrafax::SendSwitchFault(arguments);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +50,11 @@ int main(int argc, char** argv) {
   if (movrafax::IsHelpRequest(arguments)) {
     std::fputs(movrafax::CommandLineHelp().c_str(), stdout);
     return 0;
+  }
+  // A send from the command line that cannot go says so here, where its caller sees it.
+  if (std::string fault = CommandLineSendFault(arguments); !fault.empty()) {
+    std::fprintf(stderr, "movrafax: %s\n", fault.c_str());
+    return 2;
   }
   platform::SingleInstanceLock instance;
   if (!instance.Acquire("movrafax")) {

@@ -127,5 +127,36 @@ TEST_F(WizardPrinting, WithoutTheFaxPrinterAndGhostscriptTheBoxSaysWhichIsMissin
                            " (не установлен принтер факса MovraFax и не найден Ghostscript)");
 }
 
+// A TIFF that is empty, cut short or no TIFF at all is named in a box with what is wrong, and the
+// document chosen before stays.
+TEST_F(WizardPrinting, ABadTiffIsNamedAndTheEarlierChoiceStays) {
+  const std::string valid = data_ + "valid.tif";
+  kx::testing::ToolOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sPAPERSIZE=a4 -sOutputFile='" +
+                          valid + "' -c showpage 2>&1");
+  const std::string bytes = kx::testing::ToolOutput("cat '" + valid + "'");
+  ASSERT_GT(bytes.size(), 100u);
+  const std::string damaged = " не читается как факс-документ: он повреждён или неполон";
+  struct Case {
+    std::string file, content, message;
+  } cases[] = {
+      {data_ + "empty.tif", "", "Файл " + data_ + "empty.tif пуст"},
+      {data_ + "cut.tif", bytes.substr(0, bytes.size() / 2), "Файл " + data_ + "cut.tif" + damaged},
+      {data_ + "garbage.tif", "no page here", "Файл " + data_ + "garbage.tif" + damaged},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(c.file, std::ios::binary) << c.content;
+    boxes_.clear();
+    TSendDialog::OpenDocumentDialog = [&](const std::string&, int) { return c.file; };
+    OpenWizard([&](TSendDialog& w) {
+      w.SetChosenFile(valid);
+      Click(w, "btnOpenFile");
+      EXPECT_TRUE(w.isVisible());
+      EXPECT_EQ(CurrentLineBlock.LastFileName, valid) << c.file;
+    });
+    TSendDialog::OpenDocumentDialog = {};
+    EXPECT_EQ(boxes_, std::vector<std::string>{c.message});
+  }
+}
+
 }  // namespace
 }  // namespace movrafax
