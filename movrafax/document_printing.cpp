@@ -59,7 +59,7 @@ std::string SendFolder() {
 std::string FaxDocumentFault(const std::string& file) {
   if (!kx::FileExists(file))
     return kx::ReplacePercentS(kx::GetLangConst("Файл %s не найден", "msgFileNotFound", lsMovraFax), {file});
-  if (!kx::IsTifFile(file) || !kx::DocumentExports.GetFaxInfo) return {};
+  if (!(kx::IsTifFile(file) || kx::HasExtension(file, ".tiff")) || !kx::DocumentExports.GetFaxInfo) return {};
   std::error_code error;
   if (std::filesystem::file_size(file, error) == 0 && !error)
     return kx::ReplacePercentS(kx::GetLangConst("Файл %s пуст", "msgFaxFileEmpty", lsMovraFax), {file});

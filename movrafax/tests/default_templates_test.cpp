@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "client/kxcovpg/kxcovpg.h"
 #include "movrafax/header_lists.h"
 #include "movrafax/library_binding.h"
+#include "movrafax/settings/param_dialog.h"
+#include "client/common/lang_unit.h"
 #include "movrafax/tests/main_window_fixture.h"
 #include "platform/gdi/bitmap.h"
 
@@ -101,6 +105,39 @@ TEST_F(DefaultTemplates, TheCoverPageIsDrawnWithTheValuesFilledIn) {
     EXPECT_EQ(Dark(page, 160, 485, 1560, 495, picture), 0) << file;
     platform::DeleteBitmap(page);
   }
+}
+
+// The settings page of the header shows the chosen template with the sender's fields.
+TEST_F(DefaultTemplates, TheHeaderPageShowsItsPreviewInBothLanguages) {
+  CurrentLineBlock.Company = "ООО Ромашка";
+  CurrentLineBlock.Phone = "+7 495 555-01-00";
+  for (const char* language : {"Russian", "English"}) {
+    kx::LanguageName = language;
+    kx::SetLanguageFlags();
+    if (std::string(language) == "English") kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    TParamDialog dialog(*form_);
+    dialog.Prepare(0);
+    dialog.resize(1000, 680);
+    dialog.show();
+    int node = -1;
+    for (size_t i = 0; i < dialog.Nodes().size(); ++i)
+      if (dialog.Nodes()[i].page == "shHeader2") node = static_cast<int>(i);
+    ASSERT_GE(node, 0);
+    dialog.SelectNode(node);
+    QApplication::processEvents();
+    auto* preview = dialog.findChild<QLabel*>("pbHeader2");
+    ASSERT_NE(preview, nullptr);
+    const QImage shown = preview->pixmap().toImage().convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(shown.isNull()) << language;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 300) << language;
+    EXPECT_FALSE(kx::testing::SaveGrab(dialog, std::string("settings_header_default_") + language).empty());
+    dialog.reject();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
 }
 
 }  // namespace
