@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTime>
 
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/menu_accelerators.h"
 #include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
@@ -176,6 +178,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
+  SetMenuAccelerators(menuBar_);
+  if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");

@@ -84,11 +84,11 @@ struct THeaderTexts {
   const char* of;
   const char* attn;
   const char* to;
-  const char* descriptions[4];
 };
 
 // The four header kinds of a language: the full two-line header; one line with the addressee,
-// with the destination, or with neither.
+// with the destination, or with neither. The settings list a header by its description and name,
+// whatever the user's language: the suite's own carry no description, only their names.
 bool WriteHeaders(const std::string& folder, const TLanguage& l, const THeaderTexts& t) {
   const int32_t top = 10, line = 34;
   auto dateTime = [&](TCoverFields& f) {
@@ -115,10 +115,10 @@ bool WriteHeaders(const std::string& folder, const TLanguage& l, const THeaderTe
   neither.push_back(Field(kx::cfkSender, t.from, 410, top, 960, line, l));
   for (TCoverFields* f : {&addressee, &destination, &neither}) pages(*f);
   const std::string s = l.suffix;
-  return Write(folder + "header2" + s + ".kxc", t.descriptions[0], Page(kHeaderRows, {86, 87}), full) &&
-         Write(folder + "header1_1" + s + ".kxc", t.descriptions[1], Page(kShortHeaderRows, {}), addressee) &&
-         Write(folder + "header1_2" + s + ".kxc", t.descriptions[2], Page(kShortHeaderRows, {}), destination) &&
-         Write(folder + "header1_3" + s + ".kxc", t.descriptions[3], Page(kShortHeaderRows, {}), neither);
+  return Write(folder + "header2" + s + ".kxc", nullptr, Page(kHeaderRows, {86, 87}), full) &&
+         Write(folder + "header1_1" + s + ".kxc", nullptr, Page(kShortHeaderRows, {}), addressee) &&
+         Write(folder + "header1_2" + s + ".kxc", nullptr, Page(kShortHeaderRows, {}), destination) &&
+         Write(folder + "header1_3" + s + ".kxc", nullptr, Page(kShortHeaderRows, {}), neither);
 }
 
 struct TCoverTexts {
@@ -168,11 +168,9 @@ int main(int argc, char** argv) {
   const TLanguage russian{204, ""}, english{0, "e"};
   const bool made =
       WriteHeaders(headers, russian,
-                   {"От:", "Факс:", "Стр.", "из", "Кому:", "Куда:",
-                    {"Полный заголовок", "Заголовок с адресатом", "Заголовок с организацией", "Короткий заголовок"}}) &&
+                   {"От:", "Факс:", "Стр.", "из", "Кому:", "Куда:"}) &&
       WriteHeaders(headers, english,
-                   {"From:", "Fax No.:", "Page", "of", "Attn:", "To:",
-                    {"Full header", "Header with the addressee", "Header with the destination", "Short header"}}) &&
+                   {"From:", "Fax No.:", "Page", "of", "Attn:", "To:"}) &&
       WriteCover(covers + "cover.kxc", russian,
                  {"ФАКС", "Кому:", "Куда:", "Факс:", "От кого:", "Факс отправителя:", "Дата:", "Время:",
                   "Страниц:", "Сообщение:", "Титульный лист"}) &&

@@ -53,13 +53,15 @@ TEST_F(DefaultTemplates, TheFirstStartCopiesTheHeadersAndCoverPagesIntoTheUsersF
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_GT(Core.GetCoverTags(file.c_str(), 1, nullptr) & 0xFFFF, 8) << file;
   }
-  // The header list names each slot by its template's description.
+  // The header list names each slot by its template, in no language of its own.
   QComboBox captions;
   std::vector<std::string> files;
   ASSERT_GE(WT_FillHeadersLists(&captions, files), 0);
   ASSERT_EQ(captions.count(), 8);
-  EXPECT_EQ(captions.itemText(0).toStdString(), "Полный заголовок - header2");
-  EXPECT_EQ(captions.itemText(7).toStdString(), "Short header - header1_3e");
+  for (int slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(files[static_cast<size_t>(slot)], data_ + "Headers/" + kHeaders[slot] + ".kxc");
+    EXPECT_TRUE(captions.itemText(slot).endsWith(kHeaders[slot])) << captions.itemText(slot).toStdString();
+  }
   // Once the folders are the user's, what they removed stays removed.
   fs::remove(data_ + "Headers/header1_2.kxc");
   fs::remove(data_ + "CoverPages/covere.kxc");
