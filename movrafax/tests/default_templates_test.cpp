@@ -14,6 +14,7 @@
 #include "client/common/page_image.h"
 #include "client/kxcovpg/kxcovpg.h"
 #include "movrafax/header_lists.h"
+#include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/library_binding.h"
 #include "movrafax/settings/param_dialog.h"
 #include "client/common/lang_unit.h"
@@ -107,6 +108,32 @@ TEST_F(DefaultTemplates, TheCoverPageIsDrawnWithTheValuesFilledIn) {
     EXPECT_EQ(Dark(page, 160, 485, 1560, 495, picture), 0) << file;
     platform::DeleteBitmap(page);
   }
+}
+
+// Chosen in the wizard, the default cover page is previewed with the recipient typed in.
+TEST_F(DefaultTemplates, TheWizardPreviewsTheCoverPageFilledIn) {
+  const std::string cover = data_ + "CoverPages/cover.kxc";
+  PressAndDrive(Qt::Key_F5, Qt::NoModifier, [this] { return form_->SendDialog(); }, [&](TSendDialog& w) {
+    auto* title = Find<QComboBox>(w, "cbTitle");
+    auto* preview = Find<QWidget>(w, "pbPage");
+    ASSERT_TRUE(title && preview);
+    auto darkOf = [&](const char* picture) {
+      const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+      image.save(QString(KX_BINARY_DIR) + "/test-artifacts/" + picture + ".png");
+      int dark = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160;
+      return dark;
+    };
+    title->setEditText("");
+    w.SetChosenFile(cover);
+    QApplication::processEvents();
+    const int empty = darkOf("movrafax_wizard_cover_empty");
+    title->setEditText("Иван Петрович Сидоров-Лебедев");
+    w.SetChosenFile(cover);
+    QApplication::processEvents();
+    EXPECT_GT(darkOf("movrafax_wizard_cover_filled"), empty + 20) << "the name is drawn into the page";
+  });
 }
 
 // The settings page of the header shows the chosen template with the sender's fields.
