@@ -10,34 +10,26 @@ namespace movrafax {
 
 namespace {
 
-bool InTerminal(const std::string& desktopFile) {
+// The value of `key` in the [Desktop Entry] group of `desktopFile`, empty when it has none.
+std::string EntryValue(const std::string& desktopFile, const std::string& key) {
   std::ifstream in(desktopFile);
   std::string line;
   bool entry = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("[")) entry = line == "[Desktop Entry]";
-    if (entry && line == "Terminal=true") return true;
+    if (entry && line.starts_with(key + "=")) return line.substr(key.size() + 1);
   }
-  return false;
+  return {};
 }
 
 }  // namespace
 
 std::string DesktopEntryCommand(const std::string& desktopFile) {
-  std::ifstream in(desktopFile);
-  std::string line;
-  bool entry = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("[")) entry = line == "[Desktop Entry]";
-    if (!entry || !line.starts_with("Exec=")) continue;
-    QStringList words;
-    for (const QString& word : QString::fromStdString(line.substr(5)).split(' ', Qt::SkipEmptyParts))
-      if (!(word.size() == 2 && word[0] == '%')) words << word;
-    return words.join(' ').toStdString();
-  }
-  return {};
+  QStringList words;
+  for (const QString& word : QString::fromStdString(EntryValue(desktopFile, "Exec")).split(' ', Qt::SkipEmptyParts))
+    if (!(word.size() == 2 && word[0] == '%')) words << word;
+  return words.join(' ').toStdString();
 }
 
 std::string DesktopDefaultCommand(const std::string& mimeType) {
@@ -48,7 +40,7 @@ std::string DesktopDefaultCommand(const std::string& mimeType) {
   if (name.isEmpty() || name.contains('/')) return {};
   const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name);
   // A program of the terminal (vim, nano) shows nothing when a window starts it.
-  if (file.isEmpty() || InTerminal(file.toStdString())) return {};
+  if (file.isEmpty() || EntryValue(file.toStdString(), "Terminal") == "true") return {};
   return DesktopEntryCommand(file.toStdString());
 }
 
