@@ -51,11 +51,10 @@ int main(int argc, char** argv) {
     std::fputs(movrafax::CommandLineHelp().c_str(), stdout);
     return 0;
   }
-  // A send from the command line that cannot go says so here, where its caller sees it.
-  if (std::string fault = CommandLineSendFault(arguments); !fault.empty()) {
-    std::fprintf(stderr, "movrafax: %s\n", fault.c_str());
-    return 2;
-  }
+  // A send from the command line that cannot go says so here, where its caller sees it, and ends
+  // with 2; a running window still gets it and shows its own box for the document.
+  const std::string fault = CommandLineSendFault(arguments);
+  if (!fault.empty()) std::fprintf(stderr, "movrafax: %s\n", fault.c_str());
   platform::SingleInstanceLock instance;
   if (!instance.Acquire("movrafax")) {
     kx::InitSuitePaths();
@@ -64,8 +63,9 @@ int main(int argc, char** argv) {
       if (!arguments.empty()) platform::PostMessage(first, movrafax::HandoverMessage(), 0, 0);
       platform::PostMessage(first, platform::WM_ACTIVATE, 1, 0);
     }
-    return 0;
+    return fault.empty() ? 0 : 2;
   }
+  if (!fault.empty()) return 2;
   QApplication application(argc, argv);
   // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
   // the line is released, the engine told and the shared blocks removed. Caught from here on, so

@@ -12,6 +12,7 @@
 #include "client/common/message_files.h"
 #include "client/common/tests/tool_output.h"
 #include "platform/binder/binder.h"
+#include "platform/lock/named_mutex.h"
 #include "platform/testing/test_env.h"
 
 namespace movrafax {
@@ -100,8 +101,11 @@ TEST_F(BadDocuments, AnEmptyCutOrGarbageTiffIsNamedWithWhatIsWrong) {
   kx::SetMessageBoxDouble(previous);
 }
 
-// `movrafax /SA` that cannot send says why on standard error and ends with 2, before any window.
+// `movrafax /SA` that cannot send says why on standard error and ends with 2: without a running
+// window before any window, and with one after handing the command over, so that the window shows
+// its own box for the document.
 TEST_F(BadDocuments, ASendFromTheCommandLineThatCannotGoEndsWithItsReason) {
+  platform::testing::IsolatedObjects objects;
   platform::testing::ScopedEnv data("XDG_DATA_HOME", folder_ / "data");
   platform::testing::ScopedEnv config("XDG_CONFIG_HOME", folder_ / "config");
   platform::testing::ScopedEnv registry("KX_REGISTRY_FILE", folder_ / "registry.ini");
@@ -118,13 +122,29 @@ TEST_F(BadDocuments, ASendFromTheCommandLineThatCannotGoEndsWithItsReason) {
       {"/SA /T:5551234 /F:'" + cut_ + "'", "/SA: Файл " + cut_ + damaged},
       {"/SM /F:'" + garbage_ + "'", "/SM: Файл " + garbage_ + damaged},
   };
-  for (const Case& c : cases) {
-    const std::string out = folder_ / "stderr.txt";
-    const int status = std::system(("timeout 60 " + std::string(KX_PROGRAM_DIR) + "/movrafax " + c.arguments + " 2>'" + out +
-                                    "' >/dev/null </dev/null").c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
-    EXPECT_EQ(kx::testing::ToolOutput("cat '" + out + "'"), "movrafax: " + c.message + "\n") << c.arguments;
+  auto handovers = [&] {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "data/movrafax/Spool", error))
+      count += entry.path().filename().string().starts_with("parstr-");
+    return count;
+  };
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "a running instance" : "the first start");
+    platform::SingleInstanceLock instance;
+    if (running) {
+      ASSERT_TRUE(instance.Acquire("movrafax"));
+    }
+    for (const Case& c : cases) {
+      const size_t before = handovers();
+      const std::string out = folder_ / "stderr.txt";
+      const int status = std::system(("timeout 60 " + std::string(KX_PROGRAM_DIR) + "/movrafax " + c.arguments +
+                                      " 2>'" + out + "' >/dev/null </dev/null").c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+      EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
+      EXPECT_EQ(kx::testing::ToolOutput("cat '" + out + "'"), "movrafax: " + c.message + "\n") << c.arguments;
+      EXPECT_EQ(handovers(), before + (running ? 1 : 0)) << c.arguments;
+    }
   }
 }
 
