@@ -14,7 +14,7 @@ void TKXForm1::ReloadLanguage(bool broadcast) {
   ReopenLanguageFile();
   RetextAll(this);
   if (tree_) tree_->BuildApplicationTree();
-  SetMenuAccelerators(menuBar_);
+  SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   display_.ShowLanguageTexts();
   // The counters' captions are made with their counts.
   WT_CountNewMessages();

@@ -178,7 +178,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
-  SetMenuAccelerators(menuBar_);
+  SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();
   kx::MainForm = this;

@@ -32,8 +32,7 @@ bool Own(QAction* action) {
   return !named->objectName().isEmpty();
 }
 
-void SetAccelerators(const QList<QAction*>& actions) {
-  QString used;
+void SetAccelerators(const QList<QAction*>& actions, QString used = {}) {
   for (QAction* action : actions) {
     if (!Own(action)) continue;
     action->setText(WithAccelerator(action->text(), used));
@@ -62,8 +61,8 @@ QString WithAccelerator(const QString& text, QString& used) {
   return result;
 }
 
-void SetMenuAccelerators(QMenuBar* bar) {
-  if (bar) SetAccelerators(bar->actions());
+void SetMenuAccelerators(QMenuBar* bar, const QString& reserved) {
+  if (bar) SetAccelerators(bar->actions(), reserved.toLower());
 }
 
 void InstallMenuKey(QWidget* window, QMenuBar* bar) {

@@ -62,6 +62,11 @@ TEST_F(MenuKeys, AltWithTheLetterAndF10OpenTheMenusInBothLanguages) {
     QMenuBar* bar = Bar();
     ASSERT_NE(bar, nullptr);
     ExpectOwnLetters(bar->actions(), "menu bar");
+    // Alt+A, D, S and V stay the front panel's.
+    for (QAction* title : bar->actions())
+      for (const char* letter : {"A", "D", "S", "V"})
+        EXPECT_NE(QKeySequence::mnemonic(title->text()), QKeySequence(QString("Alt+") + letter))
+            << title->text().toStdString();
     auto* file = form_->findChild<QMenu*>("NFile");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title().toStdString(), c.file);

@@ -182,7 +182,7 @@ TEST_F(MainMenu, ANewLanguageRetitlesTheWindowAndTellsTheOtherPrograms) {
   EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "E&xit");
   std::vector<std::string> menus;
   for (QAction* menu : bar->actions()) menus.push_back(menu->text().toStdString());
-  EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "&Applications", "&Tools", "&Help"}));
+  EXPECT_EQ(menus, (std::vector<std::string>{"&File", "V&iew", "A&pplications", "&Tools", "&Help"}));
   EXPECT_EQ(form_->findChild<QAction*>("ActionCallTip")->text().remove('&'), "Tip of the day")
       << "the view actions follow the language too";
   EXPECT_FALSE(LanguageSwitched);
