@@ -21,7 +21,6 @@ constexpr int32_t kHeaderRows = 92;
 constexpr int32_t kShortHeaderRows = 48;
 constexpr int32_t kCoverRows = 2290;  // A4 at 196 lines an inch
 constexpr uint32_t kSingleLine = 0x20;
-constexpr uint32_t kWordBreak = 0x10;
 constexpr uint32_t kCentred = 0x1;
 
 struct TLanguage {
@@ -31,21 +30,7 @@ struct TLanguage {
 
 TCoverField Field(uint32_t kind, std::string text, int32_t left, int32_t top, int32_t width, int32_t height,
                   const TLanguage& language, int32_t size = 10, uint32_t format = kSingleLine, uint32_t style = 0) {
-  TCoverField f;
-  f.attributes.kind = kind;
-  f.attributes.left = left;
-  f.attributes.top = top;
-  f.attributes.width = width;
-  f.attributes.height = height;
-  f.attributes.format = format;
-  f.attributes.transparent = 1;
-  f.attributes.fontSize = size;
-  f.attributes.fontStyle = style;
-  f.attributes.charset = language.charset;
-  std::strcpy(f.attributes.fontName, "Arial");
-  f.text = std::move(text);
-  f.pageScaledFont = 1;
-  return f;
+  return kx::MakeCoverField(kind, std::move(text), left, top, width, height, format, size, language.charset, style);
 }
 
 // A white fine page with black rules across it at the given rows.
