@@ -11,8 +11,12 @@
 
 #include "client/common/desktop_app.h"
 #include "client/common/help_switch.h"
+#include "client/common/ini_file.h"
+#include "client/common/lang_unit.h"
+#include "client/common/message_files.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
+#include "movrafax/document_printing.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/splash_window.h"
@@ -27,6 +31,17 @@
 namespace {
 
 constexpr int kStopWatchMs = 100;
+
+// Only a send is checked, with the user's language and kxcore32 to read its document.
+std::string CommandLineSendFault(const std::vector<std::string>& arguments) {
+  if (!movrafax::IsSendCommand(arguments)) return {};
+  kx::InitSuitePaths();
+  kx::InitLanguage(kx::TIniFile(kx::DataPath + "movrafax.ini"), kx::DataPath);
+  static platform::SharedLibrary core;
+  if (core.Load(platform::ProgramFolder() + "/" + platform::SharedLibraryFileName("kxcore32")))
+    kx::BindDocumentExports(core);
+  return movrafax::SendSwitchFault(arguments);
+}
 
 }  // namespace
 
@@ -91,6 +106,10 @@ Switches (names in any case; a switch text may also come from a running program)
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (kx::PrintHelpWhenAsked(arguments, kUsage)) return 0;
+  // A send from the command line that cannot go says so here, where its caller sees it, and ends
+  // with 2; a running window still gets it and shows its own box for the document.
+  const std::string fault = CommandLineSendFault(arguments);
+  if (!fault.empty()) std::fprintf(stderr, "movrafax: %s\n", fault.c_str());
   platform::SingleInstanceLock instance;
   if (!instance.Acquire("movrafax")) {
     kx::InitSuitePaths();
@@ -99,8 +118,9 @@ int main(int argc, char** argv) {
       if (!arguments.empty()) platform::PostMessage(first, movrafax::HandoverMessage(), 0, 0);
       platform::PostMessage(first, platform::WM_ACTIVATE, 1, 0);
     }
-    return 0;
+    return fault.empty() ? 0 : 2;
   }
+  if (!fault.empty()) return 2;
   QApplication application(argc, argv);
   // The end of the desktop session (SIGTERM, SIGHUP) closes the window as its close command does:
   // the line is released, the engine told and the shared blocks removed. Caught from here on, so

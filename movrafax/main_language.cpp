@@ -6,6 +6,7 @@
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
+#include "movrafax/menu_accelerators.h"
 
 namespace movrafax {
 
@@ -13,6 +14,7 @@ void TKXForm1::ReloadLanguage(bool broadcast) {
   ReopenLanguageFile();
   RetextAll(this);
   if (tree_) tree_->BuildApplicationTree();
+  SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   display_.ShowLanguageTexts();
   // The counters' captions are made with their counts.
   WT_CountNewMessages();

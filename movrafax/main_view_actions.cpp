@@ -17,6 +17,7 @@
 #include "movrafax/engine_autostart.h"
 #include "movrafax/front_keys.h"
 #include "movrafax/language_switch.h"
+#include "movrafax/desktop_defaults.h"
 #include "movrafax/main_face.h"
 #include "movrafax/main_window.h"
 #include "movrafax/settings_store.h"
@@ -27,19 +28,8 @@ namespace movrafax {
 using kx::lsCommon;
 using kx::lsMovraFax;
 
-namespace {
-
-// Without a chosen editor: the first of the desktops' usual text editors on PATH.
-std::string DefaultEditor() {
-  for (const char* name : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed", "pluma", "featherpad"})
-    if (std::string path = WT_GetAppPath(name); !path.empty()) return path;
-  return "";
-}
-
-}  // namespace
-
 std::string TKXForm1::EditorProgram() const {
-  return MainWorkBlock.EditorPath.empty() ? DefaultEditor() : MainWorkBlock.EditorPath;
+  return MainWorkBlock.EditorPath.empty() ? DefaultTextEditor() : MainWorkBlock.EditorPath;
 }
 
 void TKXForm1::InstallViewActions() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTime>
 
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/menu_accelerators.h"
 #include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
 #include "movrafax/library_binding.h"
@@ -45,6 +47,7 @@
 #include "movrafax/state_records.h"
 #include "platform/msg/message_ids.h"
 #include "platform/msg/msg.h"
+#include "platform/paths/data_access.h"
 #include "platform/paths/data_folders.h"
 
 namespace movrafax {
@@ -81,9 +84,24 @@ bool JoinFaxDocuments(const std::string& document, const std::vector<std::string
 // made is left to the code that writes into it, which reports its own failure.
 void CreateDataFolders() {
   for (std::string_view folder : {platform::kServiceFolderName, platform::kTempFolderName, platform::kLogsFolderName,
-                                  platform::kStampsFolderName, platform::kHeadersFolderName, platform::kSpoolFolderName,
-                                  platform::kCoverPagesFolderName, platform::kInFolderName, platform::kOutFolderName})
+                                  platform::kStampsFolderName, platform::kSpoolFolderName, platform::kInFolderName,
+                                  platform::kOutFolderName})
     platform::MakeMissingFolders(platform::SubfolderPath(kx::DataPath, folder));
+  // A new user's header templates and cover pages start as the suite's own; once the folder is
+  // there it is the user's, and what they removed stays removed.
+  for (std::string_view folder : {platform::kHeadersFolderName, platform::kCoverPagesFolderName}) {
+    const std::string path = platform::SubfolderPath(kx::DataPath, folder);
+    const bool fresh = !kx::IsDirectory(path);
+    if (!platform::MakeMissingFolders(path) || !fresh) continue;
+    const auto mode = static_cast<std::filesystem::perms>(platform::DataFileMode(platform::DataFolderAccess(kx::DataPath)));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::SubfolderPath(kx::ProgramPath, folder), error)) {
+      if (!entry.is_regular_file(error)) continue;
+      const std::filesystem::path target = path + entry.path().filename().string();
+      if (std::filesystem::copy_file(entry.path(), target, error))
+        std::filesystem::permissions(target, mode, error);
+    }
+  }
 }
 
 }  // namespace
@@ -160,6 +178,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
+  SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
+  if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");

@@ -38,6 +38,13 @@ bool GetDefaultPrinterName(std::string& name) {
   return true;
 }
 
+bool FaxPrinterInstalled() {
+  const std::string queue(kFaxPrinterQueue);
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+  cupsFreeDests(dest ? 1 : 0, dest);
+  return dest != nullptr;
+}
+
 int PrintToFaxPrinter(const std::string& file, std::string* error) {
   const std::string queue(kFaxPrinterQueue);
   const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), file.c_str(), ExtractFileName(file).c_str(), 0,

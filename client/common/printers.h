@@ -13,6 +13,9 @@ void ListPrinterPorts(std::vector<std::string>& list);
 // The user's default printer; false when there is none.
 bool GetDefaultPrinterName(std::string& name);
 
+// The fax printer's queue is known to the print server (false too when no server answers).
+bool FaxPrinterInstalled();
+
 // Prints `file` on the fax printer's queue, named as such (the default printer is neither read nor
 // changed), so that its pages come back as a fax document through the print-job converter. The
 // job's title is the file's name. The job id, or 0 with the print server's reason in `error`.

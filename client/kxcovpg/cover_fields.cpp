@@ -86,4 +86,23 @@ size_t CountJoinedFields(std::span<const CoverTagRecord> records) {
   return count;
 }
 
+TCoverField MakeCoverField(uint32_t kind, std::string text, int32_t left, int32_t top, int32_t width, int32_t height,
+                           uint32_t format, int32_t size, uint32_t charset, uint32_t style) {
+  TCoverField f;
+  f.attributes.kind = kind;
+  f.attributes.left = left;
+  f.attributes.top = top;
+  f.attributes.width = width;
+  f.attributes.height = height;
+  f.attributes.format = format;
+  f.attributes.transparent = 1;
+  f.attributes.fontSize = size;
+  f.attributes.fontStyle = style;
+  f.attributes.charset = charset;
+  std::strcpy(f.attributes.fontName, "Arial");
+  f.text = std::move(text);
+  f.pageScaledFont = 1;
+  return f;
+}
+
 }  // namespace kx

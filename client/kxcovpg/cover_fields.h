@@ -70,6 +70,11 @@ enum TCoverFieldKind : uint32_t {
   cfkFaxNumber = 11,
 };
 
+// A field of `kind` labelled `text` in the box (left, top, width, height) of the page, in Arial of
+// `size` points of the page's own resolution, black on a transparent background.
+TCoverField MakeCoverField(uint32_t kind, std::string text, int32_t left, int32_t top, int32_t width, int32_t height,
+                           uint32_t format, int32_t size, uint32_t charset, uint32_t style = 0);
+
 // Records needed to store the fields: one per field and one more for every further 255
 // characters while more than 255 remain.
 size_t CountCoverTagRecords(const TCoverFields& fields);

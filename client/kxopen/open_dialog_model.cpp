@@ -47,12 +47,12 @@ std::vector<TOpenFilter> Make(Filter which, const TOpenDialogPlace& place) {
   switch (which) {
     case Filter::Faxes:
       return {Listed(Text(lang, "Факсимильные сообщения", "cOpenDialogFilter1", "[movrafax]"),
-                     Patterns({"tif", "kxf", "qfx", "kxc"}))};
+                     Patterns({"tif", "tiff", "kxf", "qfx", "kxc"}))};
     case Filter::Sounds:
       return {Listed(Text(lang, "Звуковые сообщения", "cOpenDialogFilter2", "[movrafax]"), Patterns({"wav", "mix"}))};
     case Filter::AllMessages:
       return {Listed(Text(lang, "Все сообщения", "cOpenDialogFilter8", "[movrafax]"),
-                     Patterns({"tif", "kxf", "qfx", "kxc", "wav", "mix"}))};
+                     Patterns({"tif", "tiff", "kxf", "qfx", "kxc", "wav", "mix"}))};
     case Filter::Scripts:
       return {{Text(lang, "Cценарии дист. управления автоответчиком (*.kxa)", "cOpenDialogFilter7", "[movrafax]"),
                Patterns({"kxa"})}};
@@ -119,8 +119,12 @@ std::string OpenDialogTitle(int32_t kind, const TLangFile& lang) {
 
 std::vector<std::string> RegisteredDocumentExtensions(const TOpenDialogPlace& place) {
   std::vector<std::string> found;
+  // Text and PDF the suite turns into fax pages itself (the fax printer or Ghostscript), with no
+  // application of the desktop needed; the others go to the fax printer through theirs.
   for (const char* extension : {"doc", "rtf", "txt", "xls", "pdf"})
-    if (place.hasFileClass && place.hasFileClass(extension)) found.push_back(extension);
+    if (std::string_view(extension) == "txt" || std::string_view(extension) == "pdf" ||
+        (place.hasFileClass && place.hasFileClass(extension)))
+      found.push_back(extension);
   return found;
 }
 

@@ -475,6 +475,11 @@ void TSendDialog::bbPrevPageClick() {
 void TSendDialog::btnOpenFileClick() {
   const std::string chosen = OpenDocumentDialog(CutText(ChosenFile, kPathChars), kOpenDialogKind);
   if (chosen.empty()) return;
+  // A bad fax document is named with what is wrong; the document chosen before stays.
+  if (const std::string fault = FaxDocumentFault(chosen); !fault.empty()) {
+    kx::ShowErrorMsg(fault);
+    return;
+  }
   if (kx::IsSendableFile(chosen, kx::MainIni.get()) || kx::IsWaveFile(chosen) || kx::IsScriptFile(chosen)) {
     SetChosenFile(chosen);
     return;

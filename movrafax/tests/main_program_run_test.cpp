@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include "platform/msg/message_ids.h"
 #include "movrafax/tests/run_support.h"
 
@@ -33,7 +35,12 @@ TEST_F(MainProgramRun, StartsTheEngineAttachesItsWindowAndEndsTheEngineOnClose) 
 
   // A document whose name a blank-joined command line would split.
   const std::string document = objects_.folder().path() + "/my \"offer\" 1.tif";
-  std::ofstream(document) << "II*";
+  // A fax document that reads as one: a damaged one is refused with its reason.
+  const std::string page = objects_.folder().path() + "/page.tif";
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sPAPERSIZE=a4 -sOutputFile='" +
+                         page + "' -c showpage").c_str()),
+            0);
+  std::filesystem::rename(page, document);
   std::vector<std::string> withDocument = Program();
   withDocument.push_back(document);
   Child second(withDocument);

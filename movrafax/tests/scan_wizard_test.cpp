@@ -281,7 +281,7 @@ TEST_F(ScanWizard, TheNextScanOfTheDayIsNumberedAndTheSecondDeviceIsRemembered) 
 TEST_F(ScanWizard, TheScanActionOpensTheWizardOnItsScanningSheet) {
   auto* action = form_->findChild<QAction*>("ActionScan");
   ASSERT_NE(action, nullptr);
-  EXPECT_EQ(action->text(), "Сканировать...");
+  EXPECT_EQ(action->text().remove('&'), "Сканировать...");
   bool driven = false;
   // The wizard opens from a message: it is driven once it shows.
   QTimer poll;

@@ -14,22 +14,7 @@ namespace kx::testing {
 
 inline TCoverField TemplateField(uint32_t kind, std::string text, int32_t left, int32_t top, int32_t width,
                                  int32_t height, uint32_t format = 0x20, int32_t size = 14) {
-  TCoverField f;
-  f.attributes.kind = kind;
-  f.attributes.left = left;
-  f.attributes.top = top;
-  f.attributes.width = width;
-  f.attributes.height = height;
-  f.attributes.format = format;
-  f.attributes.transparent = 1;
-  f.attributes.fontSize = size;
-  f.attributes.charset = 204;
-  std::strcpy(f.attributes.fontName, "Arial");
-  f.text = std::move(text);
-  f.textColour = 0;
-  f.backColour = 0xFFFFFF;
-  f.pageScaledFont = 1;
-  return f;
+  return MakeCoverField(kind, std::move(text), left, top, width, height, format, size, 204);
 }
 
 // The fields of the sample template: labels with values, a memo, page numbers, a frame line.

@@ -112,17 +112,21 @@ TEST_F(OpenDialog, EachKindHasItsTitleAndFilters) {
     bool spoken;
     std::vector<std::string> texts;
   } cases[] = {
-      {0, false, {"Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
-                  "Все сообщения (*.tif; *.kxf; *.qfx; *.kxc; *.wav; *.mix)",
+      {0, false, {"Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
+                  "Все сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc; *.wav; *.mix)",
                   "Cценарии дист. управления автоответчиком (*.kxa)"}},
-      {0, true, {"Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
-                 "Все сообщения (*.tif; *.kxf; *.qfx; *.kxc; *.wav; *.mix)",
+      {0, true, {"Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
+                 "Все сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc; *.wav; *.mix)",
                  "Cценарии дист. управления автоответчиком (*.kxa)", "Текстовые файлы (*.txt)"}},
       {1, false, {}},
       {3, false, {"Исполняемые файлы (*.exe; *.com; *.bat; *.cmd; *.pif)"}},
-      {11, false, {"Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
+      {11, false, {"Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
                    "Шаблоны титульных листов (*.kxc)", "Печати (*.bmp)", "Все файлы (*.*)"}},
-      {12, false, {"Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)", "Все файлы (*.*)"}},
+      // Text and PDF are converted by the suite itself: listed without an application for them.
+      {12, false, {"Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)", "Документы (*.txt; *.pdf)",
+                   "Все файлы (*.*)"}},
+      {4, false, {"Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)", "Звуковые сообщения (*.wav; *.mix)",
+                  "Документы (*.txt; *.pdf)", "Cценарии дист. управления автоответчиком (*.kxa)", "Все файлы (*.*)"}},
       {14, false, {"Звуковые сообщения (*.wav; *.mix)", "Текстовые файлы (*.txt)"}},
   };
   for (const Case& c : cases) {
@@ -246,7 +250,7 @@ TEST_F(OpenDialog, TwoPageFaxIsPreviewedPageByPage) {
   auto* next = Child<QPushButton>(*dialog, "btnNext");
   auto* prev = Child<QPushButton>(*dialog, "btnPrev");
   EXPECT_EQ(dialog->windowTitle(), "Выбор сообщения");
-  EXPECT_EQ(ComboText(*dialog), "Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)");
+  EXPECT_EQ(ComboText(*dialog), "Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)");
   EXPECT_EQ(dialog->PageCount(), 2);
   EXPECT_TRUE(next->isVisible());
   EXPECT_TRUE(next->isEnabled());
@@ -305,7 +309,7 @@ TEST_F(OpenDialog, SoundStartsOnTheSoundsFilterWithPlayAndStop) {
 
   // A fax given to kind 0 starts on the faxes.
   auto faxDialog = Dialog(0, MakeFax("Out/letter.kxf", 1));
-  EXPECT_EQ(ComboText(*faxDialog), "Факсимильные сообщения (*.tif; *.kxf; *.qfx; *.kxc)");
+  EXPECT_EQ(ComboText(*faxDialog), "Факсимильные сообщения (*.tif; *.tiff; *.kxf; *.qfx; *.kxc)");
 }
 
 TEST_F(OpenDialog, SaveAsKeepsANewNameAndFileTypeChangeClearsTheName) {

@@ -8,13 +8,12 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include <fstream>
-
 #include "client/common/lang_qt.h"
 #include "client/common/lang_sections.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
+#include "movrafax/desktop_defaults.h"
 #include "movrafax/state_records.h"
 
 namespace movrafax {
@@ -37,31 +36,7 @@ std::string FirstWord(const std::string& command) {
 
 }  // namespace
 
-std::string DesktopEntryCommand(const std::string& desktopFile) {
-  std::ifstream in(desktopFile);
-  std::string line;
-  bool entry = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("[")) entry = line == "[Desktop Entry]";
-    if (!entry || !line.starts_with("Exec=")) continue;
-    QStringList words;
-    for (const QString& word : QString::fromStdString(line.substr(5)).split(' ', Qt::SkipEmptyParts))
-      if (!(word.size() == 2 && word[0] == '%')) words << word;
-    return words.join(' ').toStdString();
-  }
-  return {};
-}
-
-std::string DefaultTiffProgram() {
-  QProcess query;
-  query.start("xdg-mime", {"query", "default", "image/tiff"});
-  if (!query.waitForFinished(5000) || query.exitCode() != 0) return {};
-  const QString name = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-  if (name.isEmpty() || name.contains('/')) return {};
-  const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name);
-  return file.isEmpty() ? std::string() : DesktopEntryCommand(file.toStdString());
-}
+std::string DefaultTiffProgram() { return DesktopDefaultCommand("image/tiff"); }
 
 bool ProgramFound(const std::string& command) {
   const std::string program = FirstWord(command);
@@ -92,7 +67,7 @@ void TPageEditors::LoadPage() {
   loadedExtProg_ = kx::ReadIniString("User", "ExtProg", "");
   loadedNotePad_ = MainWorkBlock.EditorPath;
   edExtProg->setText(QString::fromStdString(loadedExtProg_.empty() ? DefaultTiffProgram() : loadedExtProg_));
-  edRed->setText(QString::fromStdString(loadedNotePad_));
+  edRed->setText(QString::fromStdString(loadedNotePad_.empty() ? DefaultTextEditor() : loadedNotePad_));
 }
 
 bool TPageEditors::SavePage(TSettingsBatch& batch) {

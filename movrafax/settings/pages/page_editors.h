@@ -1,17 +1,16 @@
 // "Редакторы" (shFol2): the picture program and the text editor the programs start for a
-// document. An empty picture program is the desktop's default program for TIFF pictures.
+// document. Where none is chosen, the desktop's default programs for TIFF pictures and for text.
 #pragma once
 
 #include <string>
 
+#include "movrafax/desktop_defaults.h"
 #include "movrafax/settings/pages/settings_page.h"
 
 class QLineEdit;
 
 namespace movrafax {
 
-// The Exec line of `desktopFile` without its field codes (%f, %U ...), empty when there is none.
-std::string DesktopEntryCommand(const std::string& desktopFile);
 // The program the desktop opens TIFF pictures with (xdg-mime's default for image/tiff), or empty.
 std::string DefaultTiffProgram();
 // The program of a command line (its first word) exists and may run: a path, or a name in PATH.

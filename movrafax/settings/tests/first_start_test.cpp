@@ -159,7 +159,7 @@ TEST_F(FirstStart, AFreshDataFolderGetsItsFoldersAndTheLanguageOfTheLocale) {
   EXPECT_FALSE(fs::exists(data_ + "English.lng")) << "the suite's own file is read from the program folder";
   auto* bar = form_->findChild<QMenuBar*>("MainMenu1");
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->actions().front()->text(), "File");
+  EXPECT_EQ(bar->actions().front()->text(), "&File");
   // The line display's date is the language's too.
   form_->timerModemTimer();
   EXPECT_FALSE(Foreign(QString::fromStdString(form_->Display().State().Line3))) << form_->Display().State().Line3;
@@ -170,7 +170,7 @@ TEST_F(FirstStart, ARussianLocaleKeepsTheBuiltInTexts) {
   ScopedEnv russian{"LANG", "ru_RU.UTF-8"};
   Start();
   EXPECT_EQ(Setting("User", "Language"), "Russian");
-  EXPECT_EQ(form_->findChild<QMenuBar*>("MainMenu1")->actions().front()->text(), "Файл");
+  EXPECT_EQ(form_->findChild<QMenuBar*>("MainMenu1")->actions().front()->text(), "&Файл");
 }
 
 TEST_F(FirstStart, EveryTextOfTheWindowTheSettingsAndTheWizardIsEnglish) {

@@ -100,12 +100,12 @@ TEST_F(MainMenu, TheFileMenuOffersTheSettingsDialogWithItsShortcut) {
   ASSERT_FALSE(bar->actions().isEmpty());
   QMenu* file = bar->actions().front()->menu();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(bar->actions().front()->text(), "Файл");
+  EXPECT_EQ(bar->actions().front()->text(), "&Файл");
   std::vector<std::string> items;
   for (QAction* action : file->actions())
     if (!action->isSeparator()) items.push_back(action->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Мастер подготовки сообщения...", "Передать сообщение...", "Настройка...",
-                                             "Выход"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"&Мастер подготовки сообщения...", "&Передать сообщение...",
+                                             "&Настройка...", "&Выход"}));
   auto* setup = form_->findChild<QAction*>("ActionSetup");
   ASSERT_NE(setup, nullptr);
   EXPECT_TRUE(setup->isEnabled());
@@ -176,13 +176,15 @@ TEST_F(MainMenu, ANewLanguageRetitlesTheWindowAndTellsTheOtherPrograms) {
   EXPECT_NE(Ini().find("Language=English"), std::string::npos) << Ini();
   auto* bar = form_->findChild<QMenuBar*>("MainMenu1");
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->actions().front()->text(), "File");
-  EXPECT_EQ(form_->findChild<QAction*>("ActionSetup")->text(), "Settings...");
-  EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "Exit");
+  // Each with its own underlined letter.
+  EXPECT_EQ(bar->actions().front()->text(), "&File");
+  EXPECT_EQ(form_->findChild<QAction*>("ActionSetup")->text(), "S&ettings...");
+  EXPECT_EQ(form_->findChild<QAction*>("ActionExit")->text(), "E&xit");
   std::vector<std::string> menus;
   for (QAction* menu : bar->actions()) menus.push_back(menu->text().toStdString());
-  EXPECT_EQ(menus, (std::vector<std::string>{"File", "View", "Applications", "Tools", "Help"}));
-  EXPECT_EQ(form_->findChild<QAction*>("ActionCallTip")->text(), "Tip of the day") << "the view actions follow the language too";
+  EXPECT_EQ(menus, (std::vector<std::string>{"&File", "V&iew", "A&pplications", "&Tools", "&Help"}));
+  EXPECT_EQ(form_->findChild<QAction*>("ActionCallTip")->text().remove('&'), "Tip of the day")
+      << "the view actions follow the language too";
   EXPECT_FALSE(LanguageSwitched);
   EXPECT_TRUE(QTest::qWaitFor([&] {
     int exitCode = 0;

@@ -570,6 +570,23 @@ TEST_F(PagesRoundTripTest, AnEmptyPictureProgramIsTheDesktopsProgramForTiff) {
   EXPECT_EQ(Key("User", "NotePad"), "/no/such/editor --new");
 }
 
+// With no text editor chosen, the page offers the desktop's default program for plain text.
+TEST_F(PagesRoundTripTest, AnEmptyTextEditorIsTheDesktopsProgramForText) {
+  std::filesystem::create_directories(folder_.path() + "apps/applications");
+  std::filesystem::create_directories(folder_.path() + "config");
+  folder_.Write("apps/applications/writer.desktop",
+                "[Desktop Entry]\nName=Writer\nExec=/bin/true --new-window %U\nMimeType=text/plain;\n");
+  folder_.Write("config/mimeapps.list", "[Default Applications]\ntext/plain=writer.desktop\n");
+  platform::testing::ScopedEnv data("XDG_DATA_HOME", folder_.path() + "apps");
+  platform::testing::ScopedEnv dirs("XDG_DATA_DIRS", folder_.path() + "none");
+  platform::testing::ScopedEnv config("XDG_CONFIG_HOME", folder_.path() + "config");
+  if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "no xdg-mime";
+  EXPECT_EQ(DefaultTextEditor(), "/bin/true");
+  ASSERT_TRUE(SaveThroughDialog([&](TParamDialog& d) { EXPECT_EQ(C<QLineEdit>(d, "edRed")->text(), "/bin/true"); }));
+  EXPECT_EQ(Key("User", "NotePad"), "/bin/true");
+  EXPECT_EQ(MainWorkBlock.EditorPath, "/bin/true");
+}
+
 // A column as the page shows it: each item's code, negative when its box is off.
 std::string Column(QListWidget* list) {
   std::string out;
