@@ -361,6 +361,12 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       if (OnDialNumber) OnDialNumber();
       else if (keys_) keys_->DialNumber();
       return 0;
+    case WM_WIZARD_DIAL_KEY:
+      if (!keys_) return 0;
+      if (wParam != 0) keys_->PressStop();
+      else keys_->DialNumber();
+      RefreshFace();
+      return 0;
     case WM_REFRESH_COUNTERS:
       WT_CountNewMessages();
       display_.ShowMessageCounters();

@@ -83,12 +83,14 @@ class TSendDialog : public QDialog {
   // or empty.
   using TOpenDialog = std::function<std::string(const std::string& start, int kind)>;
   static TOpenDialog OpenDocumentDialog;
+  // Asks the phonebook program for recipients of a scheduled job (code 8): its open window is told,
+  // otherwise it is started. Tests put a recorder in its place.
+  static std::function<void(int code)> CallPhonebook;
   // The settings dialog on its default-job page; the main program binds it.
   static inline std::function<void(QWidget* wizard)> OpenDefaultJobSettings;
-  // The main window's id, passed to the message manager that views a document.
+  // The main window's id: the message manager that views a document is given it, and the send
+  // window's Dial and Stop-dial keys are posted to it.
   uint32_t MainWindowId = 0;
-  // The send window's Dial (0) and Stop (1) keys, handled by the main window.
-  std::function<void(int tag)> OnDialKey;
 
   // One tick of the document watch (Timer2); public so that tests drive it.
   void Timer2Timer();
@@ -314,6 +316,8 @@ class TSendDialog : public QDialog {
   int viewKind_ = 0;
   std::string ChosenFile;
   std::string FileToSend;
+  // The book whose recipients a scheduled job goes to; empty for the one typed recipient.
+  std::string RecipientBook;
   int64_t FileAge = 0;
   bool rotate_ = false;
   int spinOldValue_ = 0;
