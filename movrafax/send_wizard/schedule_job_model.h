@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "kxcore32/system/schedule_job.h"
 
@@ -40,6 +41,13 @@ struct TScheduleAddress {
   int firstPage = 1, lastPage = 0;
   bool headerOff = false, headerAbove3 = false, rotate = false;
 };
+
+// The recipients of a phone book file (record 0 its header unless `withoutHeader`, as the
+// phonebook's distribution list is written): each entry's fax numbers, or its phone numbers with
+// `byPhone`; with `fallback` an entry without such numbers takes the other kind. Entries left
+// without a number are skipped. Empty, with `error`, when the book cannot be read.
+std::vector<TScheduleAddress> BookRecipients(const std::string& path, bool withoutHeader, bool byPhone, bool fallback,
+                                             std::string* error);
 
 // A date before today becomes today.
 QDate EarliestDateRule(QDate date, QDate today);

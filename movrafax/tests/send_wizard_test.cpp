@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,9 +31,11 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/short_string.h"
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "shared_records/book_records.h"
 #include "shared_records/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
@@ -532,6 +535,102 @@ TEST_F(SendWizard, AScheduledJobIsStoredWithTheSheetsChoices) {
   EXPECT_NE(std::string(detail.dialNumber).find("5551234"), std::string::npos) << detail.dialNumber;
   EXPECT_EQ(std::string(detail.company), "Movra Ltd");
   EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent now";
+}
+
+// The phone book's records with their company, first name, fax and phone (record 0 a zeroed header
+// unless `withoutHeader`).
+void WriteBook(const std::string& path, const std::vector<std::array<const char*, 4>>& entries, bool withoutHeader = false) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::vector<TAbonRecord> records(withoutHeader ? 0 : 1);
+  for (const auto& [company, name, fax, phone] : entries) {
+    TAbonRecord& r = records.emplace_back();
+    kx::SetShortString(r.Company, platform::Utf8ToCp1251(company));
+    kx::SetShortString(r.FirstName, platform::Utf8ToCp1251(name));
+    kx::SetShortString(r.Fax, fax);
+    kx::SetShortString(r.Phone, phone);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(TAbonRecord)));
+}
+
+// A radio button or check box takes a click on its mark and its text only, not on the empty rest of
+// a wide row.
+void ClickOnIndicator(QWidget* parent, const char* name) {
+  auto* button = Find<QAbstractButton>(parent, name);
+  ASSERT_TRUE(button && button->isEnabled() && button->isVisible()) << name;
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// The details of the jobs in the schedule, in slot order.
+std::vector<ScheduleJobDetail> StoredJobDetails(const std::string& data) {
+  std::vector<ScheduleJobDetail> details;
+  std::ifstream in(data + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  for (ScheduleJobDetail d{}; in.read(reinterpret_cast<char*>(&d), sizeof d);)
+    if (d.dialNumber[0]) details.push_back(d);
+  return details;
+}
+
+// "Choose from the phonebook" with every record of the book: one job for each recipient with a
+// number of the kind chosen, the other kind taken where it is missing.
+TEST_F(SendWizard, AScheduledJobGoesToEveryRecipientOfTheWholeBook) {
+  WriteBook(data_ + "PhoneBooks/clients.bkx",
+            {{"Acme", "Ann", "5550001", ""}, {"Beta", "Bob", "", "5550002"}, {"Nobody", "Ned", "", ""}});
+  std::vector<int> calls;
+  TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet");
+    ClickOnIndicator(&w, "rbSelect");
+    EXPECT_EQ(Find<QComboBox>(&w, "cbPBooks")->currentText(), "clients");
+    ClickOnIndicator(&w, "cbAllBook");
+    EXPECT_TRUE(Find<QCheckBox>(&w, "cbUseAltPhone")->isChecked()) << "the alternative phone is used by default";
+    kx::testing::SaveGrab(w, "send_wizard_2_recipient_source_book");
+    Click(&w, "NextBtn");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  EXPECT_TRUE(calls.empty()) << "the whole book needs no selection";
+  const auto details = StoredJobDetails(data_);
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_NE(std::string(details[0].dialNumber).find("5550001"), std::string::npos) << details[0].dialNumber;
+  EXPECT_EQ(std::string(details[0].company), "Acme");
+  EXPECT_EQ(std::string(details[0].addressee), "Ann");
+  EXPECT_NE(std::string(details[1].dialNumber).find("5550002"), std::string::npos) << details[1].dialNumber;
+  EXPECT_EQ(std::string(details[1].document), platform::Utf8ToCp1251(document_));
+  TSendDialog::CallPhonebook = {};
+}
+
+// "Choose from the phonebook" without the whole book: the book is named for the phonebook, which is
+// asked for a selection (code 8); its step back shows the times, and the job goes to the selection.
+TEST_F(SendWizard, AScheduledJobGoesToThePhonebooksSelection) {
+  WriteBook(data_ + "PhoneBooks/clients.bkx", {{"Acme", "Ann", "5550001", ""}, {"Beta", "Bob", "5550002", ""}});
+  std::vector<int> calls;
+  TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    ClickOnIndicator(&w, "rbSelect");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(calls, std::vector<int>{8});
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet") << "the wizard waits for the selection";
+    EXPECT_EQ(IniValues(Ini())["Spr.NameSpr"], data_ + "PhoneBooks/clients.bkx");
+    WriteBook(data_ + "Out/send.bkx", {{"Beta", "Bob", "5550002", ""}}, true);
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  const auto details = StoredJobDetails(data_);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_NE(std::string(details[0].dialNumber).find("5550002"), std::string::npos) << details[0].dialNumber;
+  EXPECT_EQ(std::string(details[0].company), "Beta");
+  TSendDialog::CallPhonebook = {};
 }
 
 TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
