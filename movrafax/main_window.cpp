@@ -244,7 +244,7 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
     // The next wizard starts with it; an open one takes it now, a closed one opens on the tick.
     SendRequest.ForwardRequest = true;
     if (sendDialog_)
-      sendDialog_->SetChosenFile(document);
+      sendDialog_->TakeHandedOverDocument(document);
     else
       EventRequests.SendWizardRequested = true;
   }

@@ -254,6 +254,9 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     FillRecentFileCombo();
     cbCoverPage->clear();
 
+    appendHandedOver_ = Settings.AppendNewFile;
+    handedOver_.clear();
+    joinedHandover_.clear();
     // The document by the start mode.
     if (SendRequest.StartMode == 0) {
       if (SendRequest.ScanRequest) {
@@ -263,7 +266,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
         if (kx::HasExtension(handed, ".kxc"))
           doc_->fileBox->setCurrentIndex(0);
         else if (!handed.empty())
-          SetChosenFile(handed);
+          TakeHandedOverDocument(handed);
         SendRequest.ForwardRequest = false;
       } else if (doc_->fileBox->count() == 1) {
         doc_->fileBox->setCurrentIndex(0);
@@ -279,7 +282,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
       const std::string document =
           SendRequest.CommandLineFileMode ? CurrentLineBlock.LastFileName : MainWorkBlock.CommandLineDocument;
       CurrentLineBlock.LastFileName = MainWorkBlock.CommandLineDocument;
-      SetChosenFile(document);
+      TakeHandedOverDocument(document);
       WriteFileNameFlag(document);
     }
     doc_->description->setText(Q(kx::GetFileDescription(ChosenFile)));

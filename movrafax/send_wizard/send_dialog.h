@@ -62,6 +62,10 @@ class TSendDialog : public QDialog {
   TSendPageChoice PageChoice() const;
   // The main program hands a new document to the open wizard.
   void SetChosenFile(const std::string& path);
+  // A document printed or handed over while the wizard is open: with [Send] AppendNewFile it is
+  // joined to those handed over before (the previous join removed), otherwise it replaces them;
+  // the result is the chosen file and the wizard comes to the front.
+  void TakeHandedOverDocument(const std::string& path);
   // The recipient the phone book (true) or a program with a document handed over: the number
   // fields, addressee and company from the hand-over keys just read, the dial number recomputed.
   void TakeHandedOverRecipient(bool fromPhoneBook);
@@ -316,6 +320,11 @@ class TSendDialog : public QDialog {
   int viewKind_ = 0;
   std::string ChosenFile;
   std::string FileToSend;
+  // The documents handed over while the wizard is open, their last join, and whether they are
+  // joined ([Send] AppendNewFile when the wizard opened).
+  std::vector<std::string> handedOver_;
+  std::string joinedHandover_;
+  bool appendHandedOver_ = true;
   // The book whose recipients a scheduled job goes to; empty for the one typed recipient.
   std::string RecipientBook;
   int64_t FileAge = 0;

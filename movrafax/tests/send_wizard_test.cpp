@@ -60,6 +60,7 @@ namespace movrafax {
 namespace {
 
 using testing::IniValues;
+using testing::ReadTiffPages;
 
 template <class W>
 W* Find(QWidget* parent, const char* name) {
@@ -631,6 +632,44 @@ TEST_F(SendWizard, AScheduledJobGoesToThePhonebooksSelection) {
   EXPECT_NE(std::string(details[0].dialNumber).find("5550002"), std::string::npos) << details[0].dialNumber;
   EXPECT_EQ(std::string(details[0].company), "Beta");
   TSendDialog::CallPhonebook = {};
+}
+
+// Documents handed over while the wizard is open are joined in the order they came ([Send]
+// AppendNewFile, on by default): the join of all is the document, the join before it is removed.
+// With the setting off, the latest document replaces the others.
+TEST_F(SendWizard, DocumentsHandedOverToTheOpenWizardAreJoinedOrReplaced) {
+  const std::string a = data_ + "a.tif", b = data_ + "b.tif", c = data_ + "c.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(a, 1, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(b, 2, 200));
+  ASSERT_TRUE(faxsim::WriteTestPages(c, 1, 100));
+  struct Case {
+    bool append;
+    std::string chosen;
+    size_t pages;
+  };
+  for (const Case& k : {Case{true, data_ + "a [3].tif", 4}, Case{false, c, 1}}) {
+    SCOPED_TRACE(k.append ? "joined" : "replaced");
+    Settings.AppendNewFile = k.append;
+    OpenWizard([&](TSendDialog& w) {
+      form_->TakeArguments({a});
+      form_->TakeArguments({b});
+      if (k.append) {
+        EXPECT_EQ(CurrentLineBlock.LastFileName, data_ + "a [2].tif");
+        EXPECT_EQ(ReadTiffPages(data_ + "a [2].tif").size(), 3u);
+      }
+      form_->TakeArguments({c});
+      EXPECT_EQ(CurrentLineBlock.LastFileName, k.chosen);
+      EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentText(), QString::fromStdString(k.chosen));
+      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), QString("1/%1").arg(k.pages));
+      Click(&w, "CancelBtn");
+    });
+    EXPECT_EQ(ReadTiffPages(k.chosen).size(), k.pages);
+    EXPECT_FALSE(std::filesystem::exists(data_ + "a [2].tif")) << "the earlier join is removed";
+    EXPECT_EQ(std::filesystem::exists(data_ + "a [3].tif"), k.append);
+    std::filesystem::remove(data_ + "a [3].tif");
+  }
+  Settings.AppendNewFile = true;
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
