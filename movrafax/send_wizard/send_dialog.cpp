@@ -219,6 +219,7 @@ void TSendDialog::DefNames() {
   DefRecipientSourceNames();
   DefSendWindowNames();
   DefStepPanelNames();
+  DefDesignNames();
   timeTable_->SetLanguageTexts();
   batch_->SetLanguageTexts();
   scan_->SetLanguageTexts();
@@ -253,6 +254,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     cbHeadersClick();
     FillRecentFileCombo();
     cbCoverPage->clear();
+    LoadDesignElements();
 
     appendHandedOver_ = Settings.AppendNewFile;
     handedOver_.clear();

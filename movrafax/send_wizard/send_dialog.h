@@ -208,6 +208,11 @@ class TSendDialog : public QDialog {
 
   // The hidden design area and the cover page's fields (cover_page_sheet.cpp).
   void CreateDesignArea();
+  void DefDesignNames();
+  // The design elements from the line's files and [Send] LogoMode and SignMode, and back into the
+  // line block and the settings when the wizard's choices are stored.
+  void LoadDesignElements();
+  void StoreDesignElements();
   void FillCoverFields(TCoverFieldValues& values);
   TCoverFieldTexts CoverTexts() const;
 
@@ -264,8 +269,16 @@ class TSendDialog : public QDialog {
   QSpinBox* sedLastPage = nullptr;
   QLabel* lbFromPage = nullptr;
   QLabel* lbToPage = nullptr;
-  // The design area's cover page list.
+  // The design area's cover page list and its other design elements: the logo, signature and
+  // blank form of the line, on the first or every page.
   QComboBox* cbCoverPage = nullptr;
+  QComboBox* cmbLogo = nullptr;
+  QComboBox* cmbSignature = nullptr;
+  QComboBox* cmbBlank = nullptr;
+  QToolButton* btnOpenLogo = nullptr;
+  QToolButton* btnOpenBlank = nullptr;
+  QGroupBox* rgLogoMode = nullptr;
+  QGroupBox* rgSignMode = nullptr;
   // The recipient sheet's own: the sender.
   QGroupBox* gbSender = nullptr;
   QLabel* lbToAbonent = nullptr;

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -670,6 +671,62 @@ TEST_F(SendWizard, DocumentsHandedOverToTheOpenWizardAreJoinedOrReplaced) {
   }
   Settings.AppendNewFile = true;
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The design area's other elements: [Send] LogoMode and SignMode come back as the user left them,
+// the logo and the blank start at "none", and the line's signature is kept while the design
+// elements are not hidden, in both languages.
+TEST_F(SendWizard, TheLogoAndSignatureModesAndTheSignatureAreKept) {
+  struct Language {
+    const char* name;
+    QString other, everyPage;
+  };
+  for (const Language& language : {Language{"Russian", "Другие элементы оформления", "на каждой странице"},
+                                   Language{"English", "Other", "on every page"}}) {
+    SCOPED_TRACE(language.name);
+    kx::LanguageName = language.name;
+    kx::SetLanguageFlags();
+    if (language.name == std::string("English")) kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    kx::WriteIniIntIfChanged("Send", "LogoMode", 1);
+    kx::WriteIniIntIfChanged("Send", "SignMode", 1);
+    Settings.HideOtherDesignElements = false;
+    CurrentLineBlock.LogoFile = data_ + "logo.tif";
+    CurrentLineBlock.SignatureFile = data_ + "sign.tif";
+    OpenWizard([&](TSendDialog& w) {
+      auto* design = Find<QTabWidget>(&w, "PageControl2");
+      EXPECT_FALSE(design->isVisible()) << "the design area stays hidden";
+      EXPECT_EQ(design->tabText(3), language.other);
+      EXPECT_EQ(Find<QComboBox>(&w, "cmbLogo")->currentIndex(), 0);
+      EXPECT_FALSE(Find<QComboBox>(&w, "cmbLogo")->isEnabled());
+      EXPECT_FALSE(Find<QComboBox>(&w, "cmbBlank")->isEnabled());
+      EXPECT_FALSE(Find<QToolButton>(&w, "btnOpenLogo")->isEnabled());
+      EXPECT_FALSE(Find<QToolButton>(&w, "btnOpenBlank")->isEnabled());
+      EXPECT_EQ(Find<QComboBox>(&w, "cmbSignature")->currentText(), QString::fromStdString(data_ + "sign.tif"));
+      EXPECT_TRUE(Find<QRadioButton>(&w, "rgLogoMode1")->isChecked());
+      EXPECT_EQ(Find<QRadioButton>(&w, "rgSignMode1")->text(), language.everyPage);
+      design->setCurrentIndex(3);
+      design->resize(520, 320);
+      kx::testing::SaveGrab(*design, std::string("send_wizard_design_other_") + language.name);
+      w.SetTabVisible(wsSelAbonSheet);
+      kx::testing::SaveGrab(w, std::string("send_wizard_2_recipient_source_") + language.name);
+      w.SetTabVisible(wsMessSheet);
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      Click(&w, "sbAutoTrans");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      EXPECT_EQ(w.result(), swrAutoSend);
+    });
+    EXPECT_EQ(IniValues(Ini())["Send.LogoMode"], "1");
+    EXPECT_EQ(IniValues(Ini())["Send.SignMode"], "1");
+    EXPECT_EQ(CurrentLineBlock.SignatureFile, data_ + "sign.tif");
+    EXPECT_EQ(CurrentLineBlock.LogoFile, "") << "the logo starts at none";
+    EXPECT_EQ(CurrentLineBlock.CoverPage, 4);
+  }
+  Settings.HideOtherDesignElements = true;
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
