@@ -481,8 +481,11 @@ void TSendDialog::UpdatePageNavigation() {
   const TDocumentControls& pages = PageControls();
   pages.prevPage->setEnabled(PageCount > 1 && PreviewPage > 1);
   pages.nextPage->setEnabled(PageCount > 1 && PreviewPage < PageCount);
+  // A document joined from several handed over says so, in red.
+  const int joined = static_cast<int>(handedOver_.size());
   pages.pagesLabel->setText(
-      Q(PageLabelText(PreviewPage, PageCount, 0, renderTime_, Lang("с", "cSec", lsCommon))));
+      Q(PageLabelText(PreviewPage, PageCount, joined, renderTime_, Lang("с", "cSec", lsCommon))));
+  pages.pagesLabel->setStyleSheet(joined > 1 ? "color: red" : "");
 }
 
 void TSendDialog::bbNextPageClick() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTimeEdit>
@@ -661,7 +662,13 @@ TEST_F(SendWizard, DocumentsHandedOverToTheOpenWizardAreJoinedOrReplaced) {
       form_->TakeArguments({c});
       EXPECT_EQ(CurrentLineBlock.LastFileName, k.chosen);
       EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentText(), QString::fromStdString(k.chosen));
-      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), QString("1/%1").arg(k.pages));
+      // The label counts the documents joined, in red.
+      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), QString("1/%1").arg(k.pages) + (k.append ? " [3]" : ""));
+      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->styleSheet().contains("red"), k.append);
+      if (k.append) {
+        QApplication::processEvents();  // the label's new width is laid out
+        kx::testing::SaveGrab(w, "send_wizard_0_joined_handover");
+      }
       Click(&w, "CancelBtn");
     });
     EXPECT_EQ(ReadTiffPages(k.chosen).size(), k.pages);
