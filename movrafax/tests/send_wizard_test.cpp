@@ -267,18 +267,33 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
 
 // The side panel as the wizard opens, before any action is chosen: the steps of the send the action
 // sheet will offer (the schedule's among them), and a hint that names the button as the sheet shows it.
+// The step row counts the steps of the road the action sheet will take (the last send mode, an
+// automatic send: document, action, recipient) and keeps that length from sheet to sheet; the
+// schedule's road has five.
 TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton) {
   OpenWizard([&](TSendDialog& w) {
-    int shown = 0;
-    for (int tag = 3; tag <= 7; ++tag) {
-      auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
-      if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
-    }
-    EXPECT_EQ(shown, 5) << "document, action, recipient source, recipient, delivery times";
+    auto steps = [&] {
+      int shown = 0;
+      for (int tag = 3; tag <= 7; ++tag) {
+        auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
+        if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
+      }
+      return shown;
+    };
+    const int shown = steps();
+    EXPECT_EQ(shown, 3) << "document, action, recipient";
     const QString button = Find<QAbstractButton>(&w, "btnOpenFile")->text();
     const QString hint = Find<QLabel>(&w, "lbDescrAction")->text();
     EXPECT_TRUE(hint.contains("\"" + button + "\"")) << hint.toStdString() << " / " << button.toStdString();
     EXPECT_FALSE(kx::testing::SaveGrab(w, "movrafax_send_wizard_first_sheet").empty());
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(steps(), 3) << "the action sheet presses the expected action";
+    Click(&w, "NextBtn");
+    EXPECT_EQ(steps(), 3) << "the recipient";
+    Click(&w, "BackBtn");
+    Click(&w, "sbSchedule");
+    EXPECT_EQ(steps(), 5) << "document, action, recipient source, recipient, delivery times";
   });
 }
 
@@ -735,6 +750,7 @@ TEST_F(SendWizard, TheLogoAndSignatureModesAndTheSignatureAreKept) {
   kx::SetLanguageFlags();
   kx::LangIni.reset();
 }
+
 
 TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
   OpenWizard([&](TSendDialog& w) {
