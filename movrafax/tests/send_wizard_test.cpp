@@ -579,6 +579,15 @@ void ClickOnIndicator(QWidget* parent, const char* name) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
+// The document, the schedule action and "Choose from the phonebook" on the recipient source sheet.
+void ChooseFromThePhonebook(TSendDialog& w) {
+  Click(&w, "btnOpenFile");
+  Click(&w, "NextBtn");
+  Click(&w, "sbSchedule");
+  ASSERT_EQ(Find<QStackedWidget>(&w, "PageControl1")->currentWidget()->objectName(), "SelAbonSheet");
+  ClickOnIndicator(&w, "rbSelect");
+}
+
 // The details of the jobs in the schedule, in slot order.
 std::vector<ScheduleJobDetail> StoredJobDetails(const std::string& data) {
   std::vector<ScheduleJobDetail> details;
@@ -597,11 +606,7 @@ TEST_F(SendWizard, AScheduledJobGoesToEveryRecipientOfTheWholeBook) {
   TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
   OpenWizard([&](TSendDialog& w) {
     auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
-    Click(&w, "btnOpenFile");
-    Click(&w, "NextBtn");
-    Click(&w, "sbSchedule");
-    ASSERT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet");
-    ClickOnIndicator(&w, "rbSelect");
+    ChooseFromThePhonebook(w);
     EXPECT_EQ(Find<QComboBox>(&w, "cbPBooks")->currentText(), "clients");
     ClickOnIndicator(&w, "cbAllBook");
     EXPECT_TRUE(Find<QCheckBox>(&w, "cbUseAltPhone")->isChecked()) << "the alternative phone is used by default";
@@ -630,10 +635,7 @@ TEST_F(SendWizard, AScheduledJobGoesToThePhonebooksSelection) {
   TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
   OpenWizard([&](TSendDialog& w) {
     auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
-    Click(&w, "btnOpenFile");
-    Click(&w, "NextBtn");
-    Click(&w, "sbSchedule");
-    ClickOnIndicator(&w, "rbSelect");
+    ChooseFromThePhonebook(w);
     Click(&w, "NextBtn");
     EXPECT_EQ(calls, std::vector<int>{8});
     EXPECT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet") << "the wizard waits for the selection";
