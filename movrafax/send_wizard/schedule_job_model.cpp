@@ -54,6 +54,8 @@ std::vector<TScheduleAddress> BookRecipients(const std::string& path, bool witho
     address.dialNumber =
         WT_FormatPhone(text(record.CountryCode, sizeof record.CountryCode), text(record.AreaCode, sizeof record.AreaCode), number);
     address.company = text(record.Company, sizeof record.Company);
+    address.bookGraph = std::max<int>(0, record.TimeTableGraph);
+    address.bookPriority = record.Priority == 0 ? 8 : record.Priority;
     address.addressee = text(record.FirstName, sizeof record.FirstName);
     const std::string last = text(record.LastName, sizeof record.LastName);
     if (!last.empty()) address.addressee += (address.addressee.empty() ? "" : " ") + last;
@@ -93,8 +95,9 @@ void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& addr
   std::memset(&detail, 0, sizeof detail);
   if (choice.earliestOn) job.startTime = TimeOf(choice.earliest);
   if (choice.latestOn) job.expiryTime = TimeOf(choice.latest);
-  job.timeTable = static_cast<int16_t>(choice.timeTable);
-  job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(choice.startPriority, 0, kPriorityMax));
+  job.timeTable = static_cast<int16_t>(choice.timeTable == kBookTimeTable ? address.bookGraph : choice.timeTable);
+  const int priority = choice.bookPriority ? address.bookPriority : choice.startPriority;
+  job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(priority, 0, kPriorityMax));
   job.flags = SCHEDULE_TIMED | (address.headerOff ? kFlagHeaderOff : 0) | (address.headerAbove3 ? kFlagHeaderAbove3 : 0) |
               (address.rotate ? kFlagRotate : 0) | (choice.replaceGreeting ? kFlagReplaceGreeting : 0);
   job.lineMask = choice.lines;

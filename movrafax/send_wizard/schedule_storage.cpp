@@ -83,10 +83,13 @@ bool TSendDialog::StoreScheduleJob() {
   for (TScheduleAddress& recipient : addresses) {
     std::string number = std::move(recipient.dialNumber);
     std::string company = std::move(recipient.company), addressee = std::move(recipient.addressee);
+    const int graph = recipient.bookGraph, priority = recipient.bookPriority;
     recipient = address;
     recipient.dialNumber = std::move(number);
     recipient.company = std::move(company);
     recipient.addressee = std::move(addressee);
+    recipient.bookGraph = graph;
+    recipient.bookPriority = priority;
   }
   return PutScheduleJob(choice, addresses);
 }

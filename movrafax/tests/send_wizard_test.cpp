@@ -566,6 +566,7 @@ void WriteBook(const std::string& path, const std::vector<std::array<const char*
     kx::SetShortString(r.FirstName, platform::Utf8ToCp1251(name));
     kx::SetShortString(r.Fax, fax);
     kx::SetShortString(r.Phone, phone);
+    r.Priority = 3;
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(TAbonRecord)));
@@ -613,6 +614,8 @@ TEST_F(SendWizard, AScheduledJobGoesToEveryRecipientOfTheWholeBook) {
     kx::testing::SaveGrab(w, "send_wizard_2_recipient_source_book");
     Click(&w, "NextBtn");
     ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    ClickOnIndicator(&w, "rbDefault");
+    ClickOnIndicator(&w, "rbDefaultPrior");
     Click(&w, "NextBtn");
     EXPECT_EQ(w.result(), swrSchedule);
   });
@@ -624,6 +627,12 @@ TEST_F(SendWizard, AScheduledJobGoesToEveryRecipientOfTheWholeBook) {
   EXPECT_EQ(std::string(details[0].addressee), "Ann");
   EXPECT_NE(std::string(details[1].dialNumber).find("5550002"), std::string::npos) << details[1].dialNumber;
   EXPECT_EQ(std::string(details[1].document), platform::Utf8ToCp1251(document_));
+  // "As given in the phone book": each entry's own priority and sending times (none here).
+  std::ifstream in(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(&job), sizeof job));
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.timeTable, 0);
   TSendDialog::CallPhonebook = {};
 }
 
