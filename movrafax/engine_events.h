@@ -26,6 +26,8 @@ inline constexpr uint32_t WM_MANAGER_CLOSED = 0x428;
 inline constexpr uint32_t WM_LOGBOOK_REFRESH = 0x41F;
 inline constexpr uint32_t WM_OPEN_SEND_DIALOG = 0x43C;
 inline constexpr uint32_t WM_SET_BACKGROUND_COLOR = 0x421;
+// The send window's Dial (wParam 0) and Stop-dial (wParam 1) keys.
+inline constexpr uint32_t WM_WIZARD_DIAL_KEY = 0x43F;
 
 // Posts `message` (lParam 0) to the main windows of the log book viewer, the phonebook, the message
 // manager, the schedule program and the script editor; WM_CLOSE only when [History] CloseAllAppl

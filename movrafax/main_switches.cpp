@@ -155,7 +155,7 @@ bool TKXForm1::TakePrintJob(const std::string& file) {
   SendRequest.StartMode = 2;
   CurrentLineBlock.LastFileName = MainWorkBlock.CommandLineDocument;
   if (sendDialog_)
-    sendDialog_->SetChosenFile(file);
+    sendDialog_->TakeHandedOverDocument(file);
   else
     EventRequests.SendWizardRequested = true;
   return true;

@@ -264,7 +264,7 @@ void TKXForm1::TakeArguments(const std::vector<std::string>& arguments) {
     // The next wizard starts with it; an open one takes it now, a closed one opens on the tick.
     SendRequest.ForwardRequest = true;
     if (sendDialog_)
-      sendDialog_->SetChosenFile(document);
+      sendDialog_->TakeHandedOverDocument(document);
     else
       EventRequests.SendWizardRequested = true;
   }
@@ -380,6 +380,12 @@ int64_t TKXForm1::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) 
       if (face_) face_->ShowDialNumber();
       if (OnDialNumber) OnDialNumber();
       else if (keys_) keys_->DialNumber();
+      return 0;
+    case WM_WIZARD_DIAL_KEY:
+      if (!keys_) return 0;
+      if (wParam != 0) keys_->PressStop();
+      else keys_->DialNumber();
+      RefreshFace();
       return 0;
     case WM_REFRESH_COUNTERS:
       WT_CountNewMessages();

@@ -59,6 +59,12 @@ std::string PlaylistText(const std::vector<std::string>& entries) {
   return text;
 }
 
+std::string MakeJoinedFileName(const std::string& first, size_t count) {
+  const std::filesystem::path path(first);
+  return kx::MakeUniqueFileName(
+      (path.parent_path() / (path.stem().string() + " [" + std::to_string(count) + "]" + path.extension().string())).string());
+}
+
 bool WriteBatchFile(const std::string& target, const std::vector<std::string>& entries, bool voice, bool fourToOne,
                     std::string* error) {
   const std::string temporary = kx::ExtractFilePath(target) + ".writing-" + kx::ExtractFileName(target);

@@ -23,6 +23,9 @@ std::string MakeBatchFileName(const std::string& sendPath, bool voice);
 std::string BatchTargetName(const std::string& sendPath, std::string_view typed, bool voice);
 // The playlist's text: one line an entry, a tone as "&" and its digits, Windows-1251, CR LF.
 std::string PlaylistText(const std::vector<std::string>& entries);
+// The name of `count` documents handed over to the open wizard and joined: the first one's folder
+// and name, a blank, the count in square brackets and its extension, made unique.
+std::string MakeJoinedFileName(const std::string& first, size_t count);
 // Writes the batch under a name of its own and renames it over `target` once whole, so that a
 // failed join leaves no document and no half file. False with `error` set when it failed.
 bool WriteBatchFile(const std::string& target, const std::vector<std::string>& entries, bool voice, bool fourToOne,

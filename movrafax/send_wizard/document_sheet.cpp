@@ -319,6 +319,35 @@ void TSendDialog::SetChosenFile(const std::string& path) {
   CreateFaxWithBlankLogoGign();
 }
 
+void TSendDialog::TakeHandedOverDocument(const std::string& path) {
+  std::string document = path;
+  if (!appendHandedOver_) {
+    handedOver_ = {path};
+  } else {
+    handedOver_.push_back(path);
+    const bool fourToOne = batch_->cb4to1->isChecked();
+    if (handedOver_.size() > 1 || fourToOne) {
+      const std::string joined = MakeJoinedFileName(handedOver_.front(), handedOver_.size());
+      std::string error;
+      if (WriteBatchFile(joined, handedOver_, false, fourToOne, &error)) {
+        std::error_code ignored;
+        if (!joinedHandover_.empty()) std::filesystem::remove(joinedHandover_, ignored);
+        joinedHandover_ = joined;
+        document = joined;
+        // The join is the prepared document: Cancel offers to delete it, not the parts.
+        MainWorkBlock.CommandLineDocument = CutText(joined, kPathChars);
+      } else {
+        // The new document is shown alone; the earlier ones stay as they are.
+        kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + joined);
+        handedOver_ = {path};
+      }
+    }
+  }
+  SetChosenFile(document);
+  raise();
+  activateWindow();
+}
+
 void TSendDialog::CreateFaxWithBlankLogoGign() {
   if (Initialising) return;
   try {
@@ -452,8 +481,11 @@ void TSendDialog::UpdatePageNavigation() {
   const TDocumentControls& pages = PageControls();
   pages.prevPage->setEnabled(PageCount > 1 && PreviewPage > 1);
   pages.nextPage->setEnabled(PageCount > 1 && PreviewPage < PageCount);
+  // A document joined from several handed over says so, in red.
+  const int joined = static_cast<int>(handedOver_.size());
   pages.pagesLabel->setText(
-      Q(PageLabelText(PreviewPage, PageCount, 0, renderTime_, Lang("с", "cSec", lsCommon))));
+      Q(PageLabelText(PreviewPage, PageCount, joined, renderTime_, Lang("с", "cSec", lsCommon))));
+  pages.pagesLabel->setStyleSheet(joined > 1 ? "color: red" : "");
 }
 
 void TSendDialog::bbNextPageClick() {

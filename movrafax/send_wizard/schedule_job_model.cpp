@@ -1,10 +1,14 @@
 #include "movrafax/send_wizard/schedule_job_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "client/common/short_string.h"
+#include "movrafax/phone_numbers.h"
 #include "movrafax/program_settings.h"
+#include "shared_records/book_records.h"
 #include "platform/codepage/codepage.h"
 
 namespace movrafax {
@@ -29,6 +33,36 @@ void SetText(char (&field)[N], const std::string& utf8) {
 }
 
 }  // namespace
+
+std::vector<TScheduleAddress> BookRecipients(const std::string& path, bool withoutHeader, bool byPhone, bool fallback,
+                                             std::string* error) {
+  std::vector<TScheduleAddress> recipients;
+  std::ifstream book(path, std::ios::binary);
+  if (!book) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return recipients;
+  }
+  const auto text = [](const uint8_t* field, size_t size) { return platform::Cp1251ToUtf8(kx::ShortStringText(field, size)); };
+  TAbonRecord record{};
+  for (int64_t index = 0; book.read(reinterpret_cast<char*>(&record), sizeof record); ++index) {
+    if (index == 0 && !withoutHeader) continue;
+    const std::string fax = text(record.Fax, sizeof record.Fax), phone = text(record.Phone, sizeof record.Phone);
+    std::string number = byPhone ? phone : fax;
+    if (number.empty() && fallback) number = byPhone ? fax : phone;
+    if (number.empty()) continue;
+    TScheduleAddress address;
+    address.dialNumber =
+        WT_FormatPhone(text(record.CountryCode, sizeof record.CountryCode), text(record.AreaCode, sizeof record.AreaCode), number);
+    address.company = text(record.Company, sizeof record.Company);
+    address.bookGraph = std::max<int>(0, record.TimeTableGraph);
+    address.bookPriority = record.Priority == 0 ? 8 : record.Priority;
+    address.addressee = text(record.FirstName, sizeof record.FirstName);
+    const std::string last = text(record.LastName, sizeof record.LastName);
+    if (!last.empty()) address.addressee += (address.addressee.empty() ? "" : " ") + last;
+    recipients.push_back(std::move(address));
+  }
+  return recipients;
+}
 
 QDate EarliestDateRule(QDate date, QDate today) { return date < today ? today : date; }
 
@@ -61,8 +95,9 @@ void MakeScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& addr
   std::memset(&detail, 0, sizeof detail);
   if (choice.earliestOn) job.startTime = TimeOf(choice.earliest);
   if (choice.latestOn) job.expiryTime = TimeOf(choice.latest);
-  job.timeTable = static_cast<int16_t>(choice.timeTable);
-  job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(choice.startPriority, 0, kPriorityMax));
+  job.timeTable = static_cast<int16_t>(choice.timeTable == kBookTimeTable ? address.bookGraph : choice.timeTable);
+  const int priority = choice.bookPriority ? address.bookPriority : choice.startPriority;
+  job.priority = job.initialPriority = static_cast<int8_t>(std::clamp(priority, 0, kPriorityMax));
   job.flags = SCHEDULE_TIMED | (address.headerOff ? kFlagHeaderOff : 0) | (address.headerAbove3 ? kFlagHeaderAbove3 : 0) |
               (address.rotate ? kFlagRotate : 0) | (choice.replaceGreeting ? kFlagReplaceGreeting : 0);
   job.lineMask = choice.lines;

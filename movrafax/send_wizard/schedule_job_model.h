@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "kxcore32/system/schedule_job.h"
 
@@ -24,7 +25,8 @@ struct TScheduleChoice {
   int startPriority = 8, minPriority = 0, priorityStep = 1;
   bool recordAnswer = false;
   int answerSeconds = 30;
-  int timeTable = 0;  // 0 any time, else the graph
+  int timeTable = 0;  // 0 any time, kBookTimeTable the book entry's, else the graph
+  bool bookPriority = false;  // the book entry's priority instead of startPriority
   int lines = -1;  // bit n-1 for line n; -1 any line
   bool replaceGreeting = false;  // the phonebook's associated file instead of the greeting
   // The default job's limits of the settings: attempts in all, seconds between them, and the
@@ -39,7 +41,20 @@ struct TScheduleAddress {
   std::string document, description, dialNumber, company, addressee;
   int firstPage = 1, lastPage = 0;
   bool headerOff = false, headerAbove3 = false, rotate = false;
+  // A phone book entry's own sending-time graph and priority, for a job whose choice asks for the
+  // book's (a time table of kBookTimeTable, a priority from the book).
+  int bookGraph = 0, bookPriority = 8;
 };
+
+// The time-table choice "as given in the phone book".
+inline constexpr int kBookTimeTable = 0xFFFF;
+
+// The recipients of a phone book file (record 0 its header unless `withoutHeader`, as the
+// phonebook's distribution list is written): each entry's fax numbers, or its phone numbers with
+// `byPhone`; with `fallback` an entry without such numbers takes the other kind. Entries left
+// without a number are skipped. Empty, with `error`, when the book cannot be read.
+std::vector<TScheduleAddress> BookRecipients(const std::string& path, bool withoutHeader, bool byPhone, bool fallback,
+                                             std::string* error);
 
 // A date before today becomes today.
 QDate EarliestDateRule(QDate date, QDate today);

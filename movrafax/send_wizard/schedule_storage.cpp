@@ -30,13 +30,18 @@ bool ScheduleWindowOpens(const TScheduleChoice& choice) {
   return false;
 }
 
-bool PutScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& address) {
-  ScheduleJob& job = MainWorkBlock.PendingScheduleJob;
-  ScheduleJobDetail& detail = MainWorkBlock.PendingScheduleJobDetail;
-  MakeScheduleJob(choice, address, job, detail);
+bool PutScheduleJob(const TScheduleChoice& choice, const std::vector<TScheduleAddress>& addresses) {
+  if (addresses.empty()) return false;
+  std::vector<ScheduleJob> jobs(addresses.size());
+  std::vector<ScheduleJobDetail> details(addresses.size());
+  for (size_t k = 0; k < addresses.size(); ++k) MakeScheduleJob(choice, addresses[k], jobs[k], details[k]);
+  MainWorkBlock.PendingScheduleJob = jobs.front();
+  MainWorkBlock.PendingScheduleJobDetail = details.front();
   // Finished jobs are purged by the age the settings keep (-1: all are kept).
   const int32_t purgeDays = kx::ReadIniInteger("History", "SchedPurgeCycle", -1);
-  const int32_t stored = Core.PutInSheduleEx ? Core.PutInSheduleEx(&job, &detail, 1, purgeDays) : -1;
+  const int32_t stored = Core.PutInSheduleEx ? Core.PutInSheduleEx(jobs.data(), details.data(),
+                                                                    static_cast<int32_t>(jobs.size()), purgeDays)
+                                             : -1;
   if (stored != 0) {
     kx::ShowErrorMsg(Lang("Ошибка записи", "ErWrite", lsMovraFax) + " " + SCHEDULE_JOB_FILE + " (" +
                      std::to_string(stored) + ")");
@@ -61,7 +66,32 @@ bool TSendDialog::StoreScheduleJob() {
   address.headerOff = !cbHeader2->isChecked();
   address.headerAbove3 = cbHeaders->currentIndex() > 3;
   address.rotate = cbRotate->isChecked();
-  return PutScheduleJob(choice, address);
+  if (RecipientBook.empty()) return PutScheduleJob(choice, {address});
+  // Every recipient of the book (or of the phonebook's selection) gets the document.
+  std::string error;
+  std::vector<TScheduleAddress> addresses =
+      BookRecipients(RecipientBook, !source_.cbAllBook->isChecked(), source_.rbPhone->isChecked(),
+                     source_.rbPhone->isChecked() ? source_.cbUseAltFax->isChecked() : source_.cbUseAltPhone->isChecked(),
+                     &error);
+  if (addresses.empty()) {
+    kx::ShowErrorMsg(error.empty() ? kx::ReplacePercentS(Lang("В справочнике %s нет получателей с номером", "csdNoBookRecipients",
+                                                              lsMovraFax),
+                                                         {RecipientBook})
+                                   : error);
+    return false;
+  }
+  for (TScheduleAddress& recipient : addresses) {
+    std::string number = std::move(recipient.dialNumber);
+    std::string company = std::move(recipient.company), addressee = std::move(recipient.addressee);
+    const int graph = recipient.bookGraph, priority = recipient.bookPriority;
+    recipient = address;
+    recipient.dialNumber = std::move(number);
+    recipient.company = std::move(company);
+    recipient.addressee = std::move(addressee);
+    recipient.bookGraph = graph;
+    recipient.bookPriority = priority;
+  }
+  return PutScheduleJob(choice, addresses);
 }
 
 }  // namespace movrafax

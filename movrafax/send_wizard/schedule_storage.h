@@ -8,7 +8,8 @@ namespace movrafax {
 
 // False (the user told why) when the job's latest start is not after its earliest.
 bool ScheduleWindowOpens(const TScheduleChoice& choice);
-// The job into the schedule; false (the user told why) when it could not be written.
-bool PutScheduleJob(const TScheduleChoice& choice, const TScheduleAddress& address);
+// The job into the schedule, one record for each address; false (the user told why) when it could
+// not be written.
+bool PutScheduleJob(const TScheduleChoice& choice, const std::vector<TScheduleAddress>& addresses);
 
 }  // namespace movrafax

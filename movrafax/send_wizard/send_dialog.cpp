@@ -25,11 +25,14 @@
 #include "client/common/abonent_names.h"
 #include "client/common/file_kinds.h"
 #include "client/common/lang_qt.h"
+#include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/message_files.h"
 #include "client/common/paths.h"
+#include "client/common/product_names.h"
+#include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "movrafax/header_lists.h"
 #include "movrafax/library_binding.h"
@@ -45,6 +48,8 @@
 #include "movrafax/send_wizard/wizard_finish.h"
 #include "movrafax/state_records.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/msg/message_ids.h"
+#include "platform/msg/msg.h"
 #include "platform/telephony/telephony.h"
 
 namespace movrafax {
@@ -57,6 +62,8 @@ namespace {
 
 constexpr int kWatchMs = 110;
 constexpr int kDialTimerMs = 55;
+// The phonebook's start code and message offset (WM_USER + 8) that pick recipients for a job.
+constexpr int kPhonebookPickCode = 8;
 
 }  // namespace
 
@@ -64,6 +71,18 @@ TSendDialog::TOpenDialog TSendDialog::OpenDocumentDialog = [](const std::string&
   std::string file = start;
   const uint32_t owner = 0;
   return kx::CallExecuteOpenDlg(owner, file, kPathChars, kind) != 0 ? file : std::string();
+};
+
+std::function<void(int code)> TSendDialog::CallPhonebook = [](int code) {
+  const std::string caption = kx::ReadIniString("History", "Title", kx::kProductTitle) + ": " +
+                              kx::GetLangConst("Телефонный справочник", "cApplication2", lsCommon);
+  if (const kx::TWindowId running = kx::FindAppWindow("TFm1", caption)) {
+    platform::PostMessage(running, platform::WM_USER + static_cast<uint32_t>(code), 0, 0);
+    platform::SetForegroundWindow(running);
+    return;
+  }
+  std::string error;
+  if (kx::ExecuteProgram(kx::ProgramPath + "phonedesk", {std::to_string(code)}, true, &error) != 0) kx::ShowErrorMsg(error);
 };
 
 TSendDialog::TSendDialog(QWidget* parent) : QDialog(parent) {
@@ -200,6 +219,7 @@ void TSendDialog::DefNames() {
   DefRecipientSourceNames();
   DefSendWindowNames();
   DefStepPanelNames();
+  DefDesignNames();
   timeTable_->SetLanguageTexts();
   batch_->SetLanguageTexts();
   scan_->SetLanguageTexts();
@@ -234,7 +254,11 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
     cbHeadersClick();
     FillRecentFileCombo();
     cbCoverPage->clear();
+    LoadDesignElements();
 
+    appendHandedOver_ = Settings.AppendNewFile;
+    handedOver_.clear();
+    joinedHandover_.clear();
     // The document by the start mode.
     if (SendRequest.StartMode == 0) {
       if (SendRequest.ScanRequest) {
@@ -244,7 +268,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
         if (kx::HasExtension(handed, ".kxc"))
           doc_->fileBox->setCurrentIndex(0);
         else if (!handed.empty())
-          SetChosenFile(handed);
+          TakeHandedOverDocument(handed);
         SendRequest.ForwardRequest = false;
       } else if (doc_->fileBox->count() == 1) {
         doc_->fileBox->setCurrentIndex(0);
@@ -260,7 +284,7 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
       const std::string document =
           SendRequest.CommandLineFileMode ? CurrentLineBlock.LastFileName : MainWorkBlock.CommandLineDocument;
       CurrentLineBlock.LastFileName = MainWorkBlock.CommandLineDocument;
-      SetChosenFile(document);
+      TakeHandedOverDocument(document);
       WriteFileNameFlag(document);
     }
     doc_->description->setText(Q(kx::GetFileDescription(ChosenFile)));
@@ -350,8 +374,11 @@ void TSendDialog::PrepareToShow(bool wizardMode) {
       OpenDefaultJobSettings(this);
     };
     source_.rbSingle->setChecked(true);
-    source_.rbSelect->setEnabled(false);
+    RecipientBook.clear();
+    // Recipients can be chosen from a book once there is one.
+    source_.rbSelect->setEnabled(source_.cbPBooks->count() > 0);
     source_.cbPBooks->setEnabled(false);
+    if (source_.cbPBooks->count() > 0) cbPBooksClick();
     (kx::IsFaxDocumentFile(ChosenFile) ? source_.rbFax : source_.rbPhone)->setChecked(true);
     source_.cbUseAltPhone->setChecked(kx::ReadIniBool("History", "UseAltPhone", true));
     source_.cbUseAltFax->setChecked(kx::ReadIniBool("History", "UseAltFax", true));
@@ -492,6 +519,7 @@ void TSendDialog::NextBtnClick() {
       break;
     case wsSelAbonSheet:
       if (source_.rbSingle->isChecked()) {
+        RecipientBook.clear();
         NextBtn->setEnabled(CanLeaveAddress());
         if (WizardMode)
           SetTabVisible(wsAddrSheet);
@@ -499,7 +527,16 @@ void TSendDialog::NextBtnClick() {
           ShowTimeTableStep();
         return;
       }
-      ShowTimeTableStep();
+      if (source_.cbAllBook->isChecked()) {
+        RecipientBook = GetSelectedBookPath();
+        ShowTimeTableStep();
+        return;
+      }
+      // The phonebook program lists the chosen book; its selection comes back as Out/send.bkx
+      // with WM_SEND_DIALOG_STEP, which shows the time-table sheet.
+      RecipientBook = kx::DataPath + "Out/send.bkx";
+      if (!source_.cbPBooks->currentText().isEmpty()) kx::WriteIniStringIfChanged("Spr", "NameSpr", GetSelectedBookPath());
+      if (CallPhonebook) CallPhonebook(kPhonebookPickCode);
       return;
     case wsAddrSheet:
       if (action == waPolling) return Finish(swrPolling);

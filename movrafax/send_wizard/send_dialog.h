@@ -62,6 +62,10 @@ class TSendDialog : public QDialog {
   TSendPageChoice PageChoice() const;
   // The main program hands a new document to the open wizard.
   void SetChosenFile(const std::string& path);
+  // A document printed or handed over while the wizard is open: with [Send] AppendNewFile it is
+  // joined to those handed over before (the previous join removed), otherwise it replaces them;
+  // the result is the chosen file and the wizard comes to the front.
+  void TakeHandedOverDocument(const std::string& path);
   // The recipient the phone book (true) or a program with a document handed over: the number
   // fields, addressee and company from the hand-over keys just read, the dial number recomputed.
   void TakeHandedOverRecipient(bool fromPhoneBook);
@@ -83,12 +87,14 @@ class TSendDialog : public QDialog {
   // or empty.
   using TOpenDialog = std::function<std::string(const std::string& start, int kind)>;
   static TOpenDialog OpenDocumentDialog;
+  // Asks the phonebook program for recipients of a scheduled job (code 8): its open window is told,
+  // otherwise it is started. Tests put a recorder in its place.
+  static std::function<void(int code)> CallPhonebook;
   // The settings dialog on its default-job page; the main program binds it.
   static inline std::function<void(QWidget* wizard)> OpenDefaultJobSettings;
-  // The main window's id, passed to the message manager that views a document.
+  // The main window's id: the message manager that views a document is given it, and the send
+  // window's Dial and Stop-dial keys are posted to it.
   uint32_t MainWindowId = 0;
-  // The send window's Dial (0) and Stop (1) keys, handled by the main window.
-  std::function<void(int tag)> OnDialKey;
 
   // One tick of the document watch (Timer2); public so that tests drive it.
   void Timer2Timer();
@@ -202,6 +208,11 @@ class TSendDialog : public QDialog {
 
   // The hidden design area and the cover page's fields (cover_page_sheet.cpp).
   void CreateDesignArea();
+  void DefDesignNames();
+  // The design elements from the line's files and [Send] LogoMode and SignMode, and back into the
+  // line block and the settings when the wizard's choices are stored.
+  void LoadDesignElements();
+  void StoreDesignElements();
   void FillCoverFields(TCoverFieldValues& values);
   TCoverFieldTexts CoverTexts() const;
 
@@ -258,8 +269,16 @@ class TSendDialog : public QDialog {
   QSpinBox* sedLastPage = nullptr;
   QLabel* lbFromPage = nullptr;
   QLabel* lbToPage = nullptr;
-  // The design area's cover page list.
+  // The design area's cover page list and its other design elements: the logo, signature and
+  // blank form of the line, on the first or every page.
   QComboBox* cbCoverPage = nullptr;
+  QComboBox* cmbLogo = nullptr;
+  QComboBox* cmbSignature = nullptr;
+  QComboBox* cmbBlank = nullptr;
+  QToolButton* btnOpenLogo = nullptr;
+  QToolButton* btnOpenBlank = nullptr;
+  QGroupBox* rgLogoMode = nullptr;
+  QGroupBox* rgSignMode = nullptr;
   // The recipient sheet's own: the sender.
   QGroupBox* gbSender = nullptr;
   QLabel* lbToAbonent = nullptr;
@@ -314,6 +333,13 @@ class TSendDialog : public QDialog {
   int viewKind_ = 0;
   std::string ChosenFile;
   std::string FileToSend;
+  // The documents handed over while the wizard is open, their last join, and whether they are
+  // joined ([Send] AppendNewFile when the wizard opened).
+  std::vector<std::string> handedOver_;
+  std::string joinedHandover_;
+  bool appendHandedOver_ = true;
+  // The book whose recipients a scheduled job goes to; empty for the one typed recipient.
+  std::string RecipientBook;
   int64_t FileAge = 0;
   bool rotate_ = false;
   int spinOldValue_ = 0;

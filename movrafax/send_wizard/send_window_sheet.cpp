@@ -14,12 +14,14 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/text_utils.h"
 #include "shared_records/line_record.h"
+#include "movrafax/engine_events.h"
 #include "movrafax/line_settings.h"
 #include "movrafax/phone_numbers.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/send_wizard/wizard_finish.h"
 #include "movrafax/send_wizard/sheet_widgets.h"
 #include "movrafax/state_records.h"
+#include "platform/msg/msg.h"
 
 namespace movrafax {
 
@@ -117,7 +119,7 @@ void TSendDialog::bbDialClick(int tag) {
   CurrentLineBlock.LastPhoneNumber = CutText(DialNumber, kShortTextChars);
   TPerLineGuiRecord& line = *PerLineGui(CurrentLine);
   WT_SplitNumbers(DialNumber, false, line.LineList1, nullptr);
-  if (OnDialKey) QTimer::singleShot(0, this, [this, tag] { OnDialKey(tag); });
+  platform::PostMessage(MainWindowId, WM_WIZARD_DIAL_KEY, static_cast<uint64_t>(tag), 0);
 }
 
 void TSendDialog::Timer1Timer() {

@@ -170,12 +170,12 @@ bool IsDialNumber(const std::string& dialForm) {
 
 namespace {
 
-// The action whose road the panel shows: the one down, else the schedule where it is offered, else
-// the one the action sheet will press.
+// The action whose road the panel shows: the one down, else the one the action sheet will press,
+// else the schedule where it is offered.
 TWizardAction RoadAction(const TStepPanelInput& input) {
   if (input.action != waNone) return input.action;
-  if (input.scheduleOffered) return waSchedule;
-  return input.expectedAction == waNone ? waAutoTrans : input.expectedAction;
+  if (input.expectedAction != waNone) return input.expectedAction;
+  return input.scheduleOffered ? waSchedule : waAutoTrans;
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ struct TStepPanelInput {
   bool numberEmpty = true;
   bool selectFromBook = false;  // rbSelect
   bool allBook = false;         // cbAllBook
-  // Whether the action sheet offers the schedule. Without it no button down is no road of its own:
-  // the steps are those of the action the sheet will press (`expectedAction`).
+  // With no button down the steps are those of the action the action sheet will press
+  // (`expectedAction`), so the row keeps its length when that sheet presses it; the schedule's
+  // road when the sheet presses none and offers the schedule.
   bool scheduleOffered = true;
   TWizardAction expectedAction = waAutoTrans;
 };

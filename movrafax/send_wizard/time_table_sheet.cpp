@@ -387,7 +387,8 @@ TScheduleChoice TTimeTableSheet::Choice() const {
   choice.priorityStep = tbStepPrior->value();
   choice.recordAnswer = cbRecAnswer->isChecked();
   choice.answerSeconds = seRecTime2->value();
-  choice.timeTable = rbDefault->isChecked() ? 0xFFFF : std::max(0, cbGraph->currentData().toInt());
+  choice.timeTable = rbDefault->isChecked() ? kBookTimeTable : std::max(0, cbGraph->currentData().toInt());
+  choice.bookPriority = rbDefaultPrior->isEnabled() && rbDefaultPrior->isChecked();
   choice.replaceGreeting = cbReplace->isEnabled() && cbReplace->isChecked();
   choice.lines = GetJobLines();
   return choice;

@@ -63,10 +63,7 @@ bool TSendDialog::StoreAfterClose(int result) {
         kx::ShowErrorMsg(std::string("Error in SendDlg (11): ") + e.what());
       }
       try {
-        CurrentLineBlock.CoverPage = 0;
-        CurrentLineBlock.BlankFile.clear();
-        CurrentLineBlock.LogoFile.clear();
-        CurrentLineBlock.SignatureFile.clear();
+        StoreDesignElements();
         CurrentLineBlock.Company = CutText(S(edOwnCompany->text()), kShortTextChars);
         CurrentLineBlock.Phone = CutText(S(edOwnPhone->text()), kShortTextChars);
         const bool all = rbAll->isChecked();
@@ -78,8 +75,6 @@ bool TSendDialog::StoreAfterClose(int result) {
       }
       try {
         Settings.RecordAnswer = cbRecAnswer->isChecked();
-        kx::WriteIniIntIfChanged("Send", "LogoMode", 0);
-        kx::WriteIniIntIfChanged("Send", "SignMode", 0);
         kx::WriteIniIntIfChanged("History", "LastTimeSchedMode", rbGraphik->isChecked() ? 1 : 0);
         kx::WriteIniBoolIfChanged("History", "UseTimeLimit", cbTimeLimit->isChecked());
         kx::WriteIniBoolIfChanged("History", "UseTimeLimit2", cbTimeLimit2->isChecked());

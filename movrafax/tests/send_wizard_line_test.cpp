@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "client/common/engine_command.h"
+#include "client/common/lang_unit.h"
 #include "client/common/short_string.h"
 #include "kxcore32/system/schedule_job.h"
 #include "platform/codepage/codepage.h"
@@ -40,6 +41,7 @@
 #include "platform/binder/binder.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/ini/ini.h"
+#include "platform/msg/qt/message_pump.h"
 #include "platform/scanner/tests/sane_test_config.h"
 #include "platform/testing/test_env.h"
 #include "tools/faxsim/faxsim_client.h"
@@ -350,6 +352,51 @@ TEST_F(WizardSendOnTheLine, ScannedPagesArriveAsScanned) {
   for (const std::string& box : boxes_) ADD_FAILURE() << box;
   ASSERT_EQ(ReadTiffPages(scanned).size(), 2u) << scanned;
   ExpectReceived(scanned, 1, 2);
+}
+
+// The send window's Dial key dials the typed number on the line and Stop-dial hangs up; with no
+// number the user is told and nothing is dialled.
+TEST_F(WizardSendOnTheLine, TheSendWindowsDialKeyDialsAndStopDialHangsUp) {
+  const std::string noNumber = kx::GetLangConst("Номер телефона не задан", "cwtNoPhone", kx::lsMovraFax);
+  auto lineBusy = [] { return PerLineGui(1)->LineView && PerLineGui(1)->LineView->lineState != 0; };
+  // The program's window messages run from the Qt event loop, as in the program.
+  platform::MessagePump pump;
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    TSendDialog& w = *form_->SendDialog();
+    auto* dial = w.findChild<QAbstractButton*>("bbDial");
+    auto* stop = w.findChild<QAbstractButton*>("bbStopDial");
+    ASSERT_TRUE(dial && stop && dial->isVisible());
+    Click(&w, "bbDial");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 10000)) << "no word for a dial without a number";
+    EXPECT_EQ(boxes_, std::vector<std::string>{noNumber});
+    boxes_.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dial->isVisible(); }, 10000));
+
+    Type(&w, "cbPhone2", "5551234");
+    Click(&w, "bbDial");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (const std::string& line : remote_.ReportLines())
+            if (line.starts_with("CALL dialled")) return true;
+          return false;
+        },
+        60000))
+        << "the engine dialled nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineBusy() && stop->isVisible(); }, 30000));
+    for (const std::string& line : remote_.ReportLines())
+      if (line.starts_with("CALL dialled")) {
+        EXPECT_NE(line.find("5551234"), std::string::npos) << line;
+      }
+    EXPECT_TRUE(PerLineGui(1)->DialingShown) << "the front panel shows the dial";
+    Click(&w, "bbStopDial");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PerLineGui(1)->DialingShown; }, 10000)) << "Stop-dial did not reach the line";
+    driven = true;
+    w.reject();
+  });
+  QTest::keyClick(form_.get(), Qt::Key_F5, Qt::AltModifier);
+  ASSERT_TRUE(driven);
+  for (const std::string& box : boxes_) ADD_FAILURE() << box;
 }
 
 }  // namespace

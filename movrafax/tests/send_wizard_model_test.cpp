@@ -93,6 +93,11 @@ TEST_F(WizardModel, PageAndSizeLabels) {
 TEST_F(WizardModel, TheSidePanelCountsTheStepsOfTheChosenAction) {
   TStepPanelInput schedule;
   schedule.numberEmpty = false;
+  schedule.expectedAction = waNone;
+  EXPECT_EQ(GetStepCount(schedule), 5) << "no action will be pressed: the schedule's road";
+  TStepPanelInput expected;
+  EXPECT_EQ(GetStepCount(expected), 3) << "the action the action sheet will press";
+  schedule.action = waSchedule;
   EXPECT_EQ(GetStepCount(schedule), 5);
   const TStepPanelState address = StepPanelFor(wsAddrSheet, schedule);
   EXPECT_EQ(address.step, 4);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTimeEdit>
@@ -17,10 +18,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,9 +34,11 @@
 #include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
+#include "client/common/short_string.h"
 #include "client/common/tests/tool_output.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "client/kxcovpg/tests/cover_template_fixture.h"
+#include "shared_records/book_records.h"
 #include "shared_records/line_record.h"
 #include "kxcore32/system/schedule_job.h"
 #include "movrafax/engine_events.h"
@@ -59,6 +64,7 @@ namespace movrafax {
 namespace {
 
 using testing::IniValues;
+using testing::ReadTiffPages;
 
 template <class W>
 W* Find(QWidget* parent, const char* name) {
@@ -263,18 +269,33 @@ TEST_F(SendWizard, ALineBusyWithASessionRefusesTheFinishedSendAndSendsNothing) {
 
 // The side panel as the wizard opens, before any action is chosen: the steps of the send the action
 // sheet will offer (the schedule's among them), and a hint that names the button as the sheet shows it.
+// The step row counts the steps of the road the action sheet will take (the last send mode, an
+// automatic send: document, action, recipient) and keeps that length from sheet to sheet; the
+// schedule's road has five.
 TEST_F(SendWizard, TheStepRowShowsTheStepsThatExistAndTheHintNamesTheOpenButton) {
   OpenWizard([&](TSendDialog& w) {
-    int shown = 0;
-    for (int tag = 3; tag <= 7; ++tag) {
-      auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
-      if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
-    }
-    EXPECT_EQ(shown, 5) << "document, action, recipient source, recipient, delivery times";
+    auto steps = [&] {
+      int shown = 0;
+      for (int tag = 3; tag <= 7; ++tag) {
+        auto* picture = Find<QLabel>(&w, ("Image" + std::to_string(tag)).c_str());
+        if (picture->isVisible() && picture->property("picture").toInt() != spNone) ++shown;
+      }
+      return shown;
+    };
+    const int shown = steps();
+    EXPECT_EQ(shown, 3) << "document, action, recipient";
     const QString button = Find<QAbstractButton>(&w, "btnOpenFile")->text();
     const QString hint = Find<QLabel>(&w, "lbDescrAction")->text();
     EXPECT_TRUE(hint.contains("\"" + button + "\"")) << hint.toStdString() << " / " << button.toStdString();
     EXPECT_FALSE(kx::testing::SaveGrab(w, "movrafax_send_wizard_first_sheet").empty());
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(steps(), 3) << "the action sheet presses the expected action";
+    Click(&w, "NextBtn");
+    EXPECT_EQ(steps(), 3) << "the recipient";
+    Click(&w, "BackBtn");
+    Click(&w, "sbSchedule");
+    EXPECT_EQ(steps(), 5) << "document, action, recipient source, recipient, delivery times";
   });
 }
 
@@ -535,6 +556,214 @@ TEST_F(SendWizard, AScheduledJobIsStoredWithTheSheetsChoices) {
   EXPECT_EQ(std::string(detail.company), "Movra Ltd");
   EXPECT_EQ(std::string(Record()->engineCommandText), "") << "nothing is sent now";
 }
+
+// The phone book's records with their company, first name, fax and phone (record 0 a zeroed header
+// unless `withoutHeader`).
+void WriteBook(const std::string& path, const std::vector<std::array<const char*, 4>>& entries, bool withoutHeader = false) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::vector<TAbonRecord> records(withoutHeader ? 0 : 1);
+  for (const auto& [company, name, fax, phone] : entries) {
+    TAbonRecord& r = records.emplace_back();
+    kx::SetShortString(r.Company, platform::Utf8ToCp1251(company));
+    kx::SetShortString(r.FirstName, platform::Utf8ToCp1251(name));
+    kx::SetShortString(r.Fax, fax);
+    kx::SetShortString(r.Phone, phone);
+    r.Priority = 3;
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(TAbonRecord)));
+}
+
+// A radio button or check box takes a click on its mark and its text only, not on the empty rest of
+// a wide row.
+void ClickOnIndicator(QWidget* parent, const char* name) {
+  auto* button = Find<QAbstractButton>(parent, name);
+  ASSERT_TRUE(button && button->isEnabled() && button->isVisible()) << name;
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// The document, the schedule action and "Choose from the phonebook" on the recipient source sheet.
+void ChooseFromThePhonebook(TSendDialog& w) {
+  Click(&w, "btnOpenFile");
+  Click(&w, "NextBtn");
+  Click(&w, "sbSchedule");
+  ASSERT_EQ(Find<QStackedWidget>(&w, "PageControl1")->currentWidget()->objectName(), "SelAbonSheet");
+  ClickOnIndicator(&w, "rbSelect");
+}
+
+// The details of the jobs in the schedule, in slot order.
+std::vector<ScheduleJobDetail> StoredJobDetails(const std::string& data) {
+  std::vector<ScheduleJobDetail> details;
+  std::ifstream in(data + "Service/" SCHEDULE_DETAIL_FILE, std::ios::binary);
+  for (ScheduleJobDetail d{}; in.read(reinterpret_cast<char*>(&d), sizeof d);)
+    if (d.dialNumber[0]) details.push_back(d);
+  return details;
+}
+
+// "Choose from the phonebook" with every record of the book: one job for each recipient with a
+// number of the kind chosen, the other kind taken where it is missing.
+TEST_F(SendWizard, AScheduledJobGoesToEveryRecipientOfTheWholeBook) {
+  WriteBook(data_ + "PhoneBooks/clients.bkx",
+            {{"Acme", "Ann", "5550001", ""}, {"Beta", "Bob", "", "5550002"}, {"Nobody", "Ned", "", ""}});
+  std::vector<int> calls;
+  TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ChooseFromThePhonebook(w);
+    EXPECT_EQ(Find<QComboBox>(&w, "cbPBooks")->currentText(), "clients");
+    ClickOnIndicator(&w, "cbAllBook");
+    EXPECT_TRUE(Find<QCheckBox>(&w, "cbUseAltPhone")->isChecked()) << "the alternative phone is used by default";
+    kx::testing::SaveGrab(w, "send_wizard_2_recipient_source_book");
+    Click(&w, "NextBtn");
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    ClickOnIndicator(&w, "rbDefault");
+    ClickOnIndicator(&w, "rbDefaultPrior");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  EXPECT_TRUE(calls.empty()) << "the whole book needs no selection";
+  const auto details = StoredJobDetails(data_);
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_NE(std::string(details[0].dialNumber).find("5550001"), std::string::npos) << details[0].dialNumber;
+  EXPECT_EQ(std::string(details[0].company), "Acme");
+  EXPECT_EQ(std::string(details[0].addressee), "Ann");
+  EXPECT_NE(std::string(details[1].dialNumber).find("5550002"), std::string::npos) << details[1].dialNumber;
+  EXPECT_EQ(std::string(details[1].document), platform::Utf8ToCp1251(document_));
+  // "As given in the phone book": each entry's own priority and sending times (none here).
+  std::ifstream in(data_ + "Service/" SCHEDULE_JOB_FILE, std::ios::binary);
+  ScheduleJob job{};
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(&job), sizeof job));
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.timeTable, 0);
+  TSendDialog::CallPhonebook = {};
+}
+
+// "Choose from the phonebook" without the whole book: the book is named for the phonebook, which is
+// asked for a selection (code 8); its step back shows the times, and the job goes to the selection.
+TEST_F(SendWizard, AScheduledJobGoesToThePhonebooksSelection) {
+  WriteBook(data_ + "PhoneBooks/clients.bkx", {{"Acme", "Ann", "5550001", ""}, {"Beta", "Bob", "5550002", ""}});
+  std::vector<int> calls;
+  TSendDialog::CallPhonebook = [&](int code) { calls.push_back(code); };
+  OpenWizard([&](TSendDialog& w) {
+    auto* sheets = Find<QStackedWidget>(&w, "PageControl1");
+    ChooseFromThePhonebook(w);
+    Click(&w, "NextBtn");
+    EXPECT_EQ(calls, std::vector<int>{8});
+    EXPECT_EQ(sheets->currentWidget()->objectName(), "SelAbonSheet") << "the wizard waits for the selection";
+    EXPECT_EQ(IniValues(Ini())["Spr.NameSpr"], data_ + "PhoneBooks/clients.bkx");
+    WriteBook(data_ + "Out/send.bkx", {{"Beta", "Bob", "5550002", ""}}, true);
+    form_->WindowProc(WM_SEND_DIALOG_STEP, 0, 0);
+    ASSERT_EQ(sheets->currentWidget()->objectName(), "TimeTableSheet");
+    Click(&w, "NextBtn");
+    EXPECT_EQ(w.result(), swrSchedule);
+  });
+  const auto details = StoredJobDetails(data_);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_NE(std::string(details[0].dialNumber).find("5550002"), std::string::npos) << details[0].dialNumber;
+  EXPECT_EQ(std::string(details[0].company), "Beta");
+  TSendDialog::CallPhonebook = {};
+}
+
+// Documents handed over while the wizard is open are joined in the order they came ([Send]
+// AppendNewFile, on by default): the join of all is the document, the join before it is removed.
+// With the setting off, the latest document replaces the others.
+TEST_F(SendWizard, DocumentsHandedOverToTheOpenWizardAreJoinedOrReplaced) {
+  const std::string a = data_ + "a.tif", b = data_ + "b.tif", c = data_ + "c.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(a, 1, 300));
+  ASSERT_TRUE(faxsim::WriteTestPages(b, 2, 200));
+  ASSERT_TRUE(faxsim::WriteTestPages(c, 1, 100));
+  struct Case {
+    bool append;
+    std::string chosen;
+    size_t pages;
+  };
+  for (const Case& k : {Case{true, data_ + "a [3].tif", 4}, Case{false, c, 1}}) {
+    SCOPED_TRACE(k.append ? "joined" : "replaced");
+    Settings.AppendNewFile = k.append;
+    OpenWizard([&](TSendDialog& w) {
+      form_->TakeArguments({a});
+      form_->TakeArguments({b});
+      if (k.append) {
+        EXPECT_EQ(CurrentLineBlock.LastFileName, data_ + "a [2].tif");
+        EXPECT_EQ(ReadTiffPages(data_ + "a [2].tif").size(), 3u);
+      }
+      form_->TakeArguments({c});
+      EXPECT_EQ(CurrentLineBlock.LastFileName, k.chosen);
+      EXPECT_EQ(Find<QComboBox>(&w, "cbSendFileName")->currentText(), QString::fromStdString(k.chosen));
+      // The label counts the documents joined, in red.
+      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->text(), QString("1/%1").arg(k.pages) + (k.append ? " [3]" : ""));
+      EXPECT_EQ(Find<QLabel>(&w, "lbPages")->styleSheet().contains("red"), k.append);
+      if (k.append) {
+        QApplication::processEvents();  // the label's new width is laid out
+        kx::testing::SaveGrab(w, "send_wizard_0_joined_handover");
+      }
+      Click(&w, "CancelBtn");
+    });
+    EXPECT_EQ(ReadTiffPages(k.chosen).size(), k.pages);
+    EXPECT_FALSE(std::filesystem::exists(data_ + "a [2].tif")) << "the earlier join is removed";
+    EXPECT_EQ(std::filesystem::exists(data_ + "a [3].tif"), k.append);
+    std::filesystem::remove(data_ + "a [3].tif");
+  }
+  Settings.AppendNewFile = true;
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The design area's other elements: [Send] LogoMode and SignMode come back as the user left them,
+// the logo and the blank start at "none", and the line's signature is kept while the design
+// elements are not hidden, in both languages.
+TEST_F(SendWizard, TheLogoAndSignatureModesAndTheSignatureAreKept) {
+  struct Language {
+    const char* name;
+    QString other, everyPage;
+  };
+  for (const Language& language : {Language{"Russian", "Другие элементы оформления", "на каждой странице"},
+                                   Language{"English", "Other", "on every page"}}) {
+    SCOPED_TRACE(language.name);
+    kx::LanguageName = language.name;
+    kx::SetLanguageFlags();
+    if (language.name == std::string("English")) kx::OpenLanguageFile(std::string(KX_PROGRAM_DIR) + "/English.lng");
+    kx::WriteIniIntIfChanged("Send", "LogoMode", 1);
+    kx::WriteIniIntIfChanged("Send", "SignMode", 1);
+    Settings.HideOtherDesignElements = false;
+    CurrentLineBlock.LogoFile = data_ + "logo.tif";
+    CurrentLineBlock.SignatureFile = data_ + "sign.tif";
+    OpenWizard([&](TSendDialog& w) {
+      auto* design = Find<QTabWidget>(&w, "PageControl2");
+      EXPECT_FALSE(design->isVisible()) << "the design area stays hidden";
+      EXPECT_EQ(design->tabText(3), language.other);
+      EXPECT_EQ(Find<QComboBox>(&w, "cmbLogo")->currentIndex(), 0);
+      EXPECT_FALSE(Find<QComboBox>(&w, "cmbLogo")->isEnabled());
+      EXPECT_FALSE(Find<QComboBox>(&w, "cmbBlank")->isEnabled());
+      EXPECT_FALSE(Find<QToolButton>(&w, "btnOpenLogo")->isEnabled());
+      EXPECT_FALSE(Find<QToolButton>(&w, "btnOpenBlank")->isEnabled());
+      EXPECT_EQ(Find<QComboBox>(&w, "cmbSignature")->currentText(), QString::fromStdString(data_ + "sign.tif"));
+      EXPECT_TRUE(Find<QRadioButton>(&w, "rgLogoMode1")->isChecked());
+      EXPECT_EQ(Find<QRadioButton>(&w, "rgSignMode1")->text(), language.everyPage);
+      design->setCurrentIndex(3);
+      design->resize(520, 320);
+      kx::testing::SaveGrab(*design, std::string("send_wizard_design_other_") + language.name);
+      w.SetTabVisible(wsSelAbonSheet);
+      kx::testing::SaveGrab(w, std::string("send_wizard_2_recipient_source_") + language.name);
+      w.SetTabVisible(wsMessSheet);
+      Click(&w, "btnOpenFile");
+      Click(&w, "NextBtn");
+      Click(&w, "sbAutoTrans");
+      Type(&w, "cbPhone", "5551234");
+      Click(&w, "NextBtn");
+      EXPECT_EQ(w.result(), swrAutoSend);
+    });
+    EXPECT_EQ(IniValues(Ini())["Send.LogoMode"], "1");
+    EXPECT_EQ(IniValues(Ini())["Send.SignMode"], "1");
+    EXPECT_EQ(CurrentLineBlock.SignatureFile, data_ + "sign.tif");
+    EXPECT_EQ(CurrentLineBlock.LogoFile, "") << "the logo starts at none";
+    EXPECT_EQ(CurrentLineBlock.CoverPage, 4);
+  }
+  Settings.HideOtherDesignElements = true;
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
 
 TEST_F(SendWizard, AWindowThatNeverOpensIsRefusedWithBothTimes) {
   OpenWizard([&](TSendDialog& w) {
