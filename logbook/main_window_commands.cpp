@@ -458,6 +458,7 @@ void TMainWindowLB::RefreshQuickView() {
   }
   const std::string file = RecordFile(record);
   bool shown = false;
+  PaintBoxQView->SendToManager = Settings.sendMesToManager;
   if (!file.empty() && !kx::IsWaveFile(file) && Access.FileExistsCached(file)) shown = PaintBoxQView->Render(file, 1, record);
   else PaintBoxQView->Clear();
   if (Settings.clearNewAttr && ActionPreview->isChecked() && (record.Flags & kLogFlagNew) && shown) ClearNewPending = true;
