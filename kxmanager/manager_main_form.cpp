@@ -7,6 +7,7 @@
 #include "kxmanager/edit_menus.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -263,6 +264,7 @@ void TManagerMainForm::ReadSettings() {
   ActionShowTool2->setChecked(kx::ReadIniBool("View", "ShowControlBar", true));
   ActionShowFiler->setChecked(kx::ReadIniBool("View", "ShowFiler", true));
   ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
+  VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
   ApplyColors(formColor_);
 }
 
@@ -278,12 +280,14 @@ void TManagerMainForm::WriteSettings() {
   std::string thumbScale = ScaleText(d.ThumbScale);
   if (!thumbScale.empty()) thumbScale.pop_back();
   kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
+  kx::WriteIniIntIfChanged("View", "CurrentLine", VoicePanel->CurrentLine);
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowStatusBar", ActionShowStatus->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowDescrBar", ActionShowDescription->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowFiler", ActionShowFiler->isChecked());
+  kx::WriteIniBoolIfChanged("View", "AutoPlay", VoicePanel->AutoPlayCBx->isChecked());
   kx::WriteIniIntIfChanged("View", "MaskIndex", CurrentFilterKind());
   if (d.FaxMode) kx::WriteIniBoolIfChanged("View", "ShowControlBar", ActionShowTool2->isChecked());
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
@@ -415,7 +419,7 @@ void TManagerMainForm::ActionShowPropertiesExecute() {
 }
 
 void TManagerMainForm::WMOpenViewFile() {
-  if (!OpenViewReady) return;
+  if (!OpenViewReady || EditFrame->EditMode) return;
   OpenViewReady = false;
   const std::string file = kx::ReadIniString("View", "OpenFile", "");
   if (kx::FileExists(file)) {
@@ -427,8 +431,14 @@ void TManagerMainForm::WMOpenViewFile() {
     SelectFilterKind(fax ? fkFax : fkVoice);
     FileMask = FilterMask(CurrentFilterKind());
     LoadFolder(kx::ExtractFilePath(file), true);
+    // Played once below, whatever the auto-play box says.
+    QCheckBox* autoPlay = VoicePanel->AutoPlayCBx;
+    const bool autoPlaying = autoPlay->isChecked();
+    autoPlay->setChecked(false);
     ShowDocument(file, 1);
+    autoPlay->setChecked(autoPlaying);
     SelectFileByName(Viewer.DocInfo.CurrentFileName);
+    if (!Viewer.DocInfo.FaxMode) VoicePanel->StartPlayback();
     showNormal();
     raise();
   }
@@ -573,7 +583,10 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
   }
   Closing = true;
   Timer1->stop();
-  if (!Start.stampStart) WriteSettings();
+  if (!Start.stampStart) {
+    WriteSettings();
+    VoicePanel->EndStartedEngine();
+  }
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();

@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -155,6 +156,12 @@ class TManagerMainForm : public QMainWindow {
   void ActionMovePagesExecute();
   void ActionRotateAllPagesExecute();
   void ActionRotatePageExecute();
+  // Writes the description bar's text into the document shown, its file date kept.
+  void ApplyDesBtnClick();
+  // Colour pages shown in black and white (DocInfo.ShowBW), the current page loaded anew.
+  void ActionShowBWExecute();
+  // Writes the document back with the current page turned by 180 degrees, its file date kept.
+  void tbSaveRotateClick();
   void ActionMergePageExecute();
   void ActionSplitDocExecute();
   void ActionMergeDocExecute();
@@ -219,6 +226,7 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionAbout = nullptr;
   QAction* pmiUpdate = nullptr;
   QAction* ActionMulti = nullptr;
+  QAction* ActionShowBW = nullptr;
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;
@@ -292,8 +300,12 @@ class TManagerMainForm : public QMainWindow {
   QComboBox* ecbClear = nullptr;
   QComboBox* ecbCorr = nullptr;
   TRotImage* RotImage = nullptr;
+  QToolButton* tbSaveRotate = nullptr;
+  // Enabled at 180 degrees outside picture mode, for a document without cover fields.
+  void UpdateSaveRotate();
   QWidget* DescriptionBar = nullptr;
   QLineEdit* EditDescription = nullptr;
+  QPushButton* ApplyDesBtn = nullptr;
   TPageScreen* pbScreen = nullptr;
   QListView* lvMultiPages = nullptr;
   TMultiPagesModel* multiPagesModel_ = nullptr;

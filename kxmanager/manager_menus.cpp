@@ -51,6 +51,10 @@ void TManagerMainForm::CreateActions() {
   pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
   ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
   ActionMulti->setCheckable(true);
+  ActionShowBW = action("ActionShowBW");
+  ActionShowBW->setCheckable(true);
+  ActionShowBW->setEnabled(false);
+  connect(ActionShowBW, &QAction::triggered, this, &TManagerMainForm::ActionShowBWExecute);
   connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
   ActionCopy = action("ActionCopy");
   ActionMove = action("ActionMove");
@@ -153,6 +157,7 @@ void TManagerMainForm::CreateMenus() {
     connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
   }
   MMView->addAction(ActionMulti);
+  MMView->addAction(ActionShowBW);
   MMView->addAction(AcUpScale);
   MMView->addAction(AcDownScale);
   MMView->addAction(pmiUpdate);
@@ -206,6 +211,8 @@ void TManagerMainForm::SetMenuTexts() {
       {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
       {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowBW, "Черно-белый просмотр", "cBWColorCaption", lsManager, "Показать цветную страницу черно-белой",
+       "cBMColorHint", lsManager, false},
       {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
        "cMultiHint", lsManager, false},
       {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},

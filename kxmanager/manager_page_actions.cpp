@@ -3,7 +3,11 @@
 // keeps the original until the new document is whole.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
+#include "client/common/document_description.h"
 #include "client/common/file_kinds.h"
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
@@ -84,6 +88,14 @@ void TManagerMainForm::ActionRotatePageExecute() {
   std::vector<TPageSource> pages = AllPages(d.PageCount);
   pages[static_cast<size_t>(d.CurrentPage - 1)].halfTurn = true;
   if (RewriteDocument(pages, d.CurrentPage, false)) SetRotationIndex(0);
+}
+
+void TManagerMainForm::tbSaveRotateClick() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  if (!tbSaveRotate->isEnabled() || !PageOperationsAllowed()) return;
+  std::vector<TPageSource> pages = AllPages(d.PageCount);
+  pages[static_cast<size_t>(d.CurrentPage - 1)].halfTurn = true;
+  if (RewriteDocument(pages, d.CurrentPage, true)) SetRotationIndex(0);
 }
 
 bool TManagerMainForm::SplitCurrentPage(int32_t row) {
@@ -167,6 +179,33 @@ void TManagerMainForm::ActionMergeDocExecute() {
   QApplication::restoreOverrideCursor();
   if (!result.ok) kx::ShowErrorMsg(result.error);
   ShowDocument(file, page);
+}
+
+void TManagerMainForm::ApplyDesBtnClick() {
+  TKXDocInfo& d = Viewer.DocInfo;
+  if (!d.FaxMode || !d.DocLoaded || !kx::FileExists(d.CurrentFile) || !Exports.SetDescription) return;
+  kx::TDescriptionCalls calls;
+  calls.setDescription = Exports.SetDescription;
+  calls.glue = [](const char* out, const char* in, const char* description) {
+    const char* inputs[] = {in, nullptr};
+    return Exports.GlueFaxsExEx ? Exports.GlueFaxsExEx(out, inputs, description, nullptr, nullptr, nullptr, 0, 0, nullptr)
+                                : -1;
+  };
+  calls.tiff2Pdf = [](const char* out, const char* in, const char* subject) {
+    return Exports.Tiff2Pdf ? Exports.Tiff2Pdf(out, in, subject, 0, 0) : -1;
+  };
+  const std::string text = EditDescription->text().toStdString();
+  NotificationThread.WatchPaused = true;
+  std::string error;
+  const kx::TDescriptionWrite written = kx::WriteDocumentDescription(
+      d.CurrentFile, text, kx::IncludeTrailingBackslash(kx::ResolvePathNoCase(kx::DataPath, "temp")), calls, &error);
+  NotificationThread.WatchPaused = false;
+  if (written != kx::TDescriptionWrite::kWritten) {
+    kx::ShowErrorMsg(GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + (error.empty() ? "" : ": " + error));
+    return;
+  }
+  d.Description = text;
+  ApplyDesBtn->setEnabled(false);
 }
 
 }  // namespace kxmanager

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,16 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "client/common/document_description.h"
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
@@ -104,6 +108,13 @@ QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
   RotImage = new TRotImage(PanelTool2);
   RotImage->onPick = [this](int32_t index) { SetRotationIndex(index); };
   tools->addWidget(RotImage);
+  tbSaveRotate = new QToolButton(PanelTool2);
+  tbSaveRotate->setObjectName("tbSaveRotate");
+  tbSaveRotate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  tbSaveRotate->setAutoRaise(true);
+  tbSaveRotate->setEnabled(false);
+  connect(tbSaveRotate, &QToolButton::clicked, this, [this] { tbSaveRotateClick(); });
+  tools->addWidget(tbSaveRotate);
   tools->addStretch(1);
   connect(ecbScale, &QComboBox::activated, this, [this](int index) {
     if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
@@ -132,8 +143,15 @@ QWidget* TManagerMainForm::CreateDescriptionBar(QWidget* parent) {
   description->addWidget(NamedLabel(DescriptionBar, "LbDecript"));
   EditDescription = new QLineEdit(DescriptionBar);
   EditDescription->setObjectName("EditDescription");
-  EditDescription->setReadOnly(true);
+  EditDescription->setMaxLength(static_cast<int>(kx::kDescriptionChars));
   description->addWidget(EditDescription, 1);
+  ApplyDesBtn = new QPushButton(DescriptionBar);
+  ApplyDesBtn->setObjectName("ApplyDesBtn");
+  ApplyDesBtn->setEnabled(false);
+  description->addWidget(ApplyDesBtn);
+  connect(EditDescription, &QLineEdit::textEdited, this, [this] { ApplyDesBtn->setEnabled(true); });
+  connect(EditDescription, &QLineEdit::returnPressed, this, [this] { ApplyDesBtnClick(); });
+  connect(ApplyDesBtn, &QPushButton::clicked, this, [this] { ApplyDesBtnClick(); });
   return DescriptionBar;
 }
 
@@ -210,6 +228,8 @@ void TManagerMainForm::SetViewerTexts() {
   };
   for (const TLabelText& t : labels)
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
+  ApplyDesBtn->setText(LangText("Применить", "cApply", lsCommon));
+  tbSaveRotate->setToolTip(LangText("Сохранить", "cSave", lsCommon));
   ecbClear->clear();
   ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
   ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
@@ -342,7 +362,14 @@ void TManagerMainForm::SetRotationIndex(int32_t index) {
   if (index % 2) SetSplitMode(false);
   Viewer.PrepareView(ScreenWidth());
   SyncScaleControls();
+  UpdateSaveRotate();
   pbScreen->update();
+}
+
+void TManagerMainForm::UpdateSaveRotate() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  tbSaveRotate->setEnabled(d.FaxMode && d.DocLoaded && !d.LoadError && !d.MultiView && !Viewer.PictureMode &&
+                           d.RotationIndex == 2 && !d.IsCoverPage && !pbFilm->FirstPageIsCover);
 }
 
 void TManagerMainForm::AcUpScaleExecute() {
@@ -361,6 +388,11 @@ void TManagerMainForm::AcDownScaleExecute() {
   }
   if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
+}
+
+void TManagerMainForm::ActionShowBWExecute() {
+  Viewer.DocInfo.ShowBW = ActionShowBW->isChecked();
+  ReloadPage();
 }
 
 void TManagerMainForm::ReloadPage() {
@@ -403,6 +435,7 @@ void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
   pbScreen->update();
   pbFilm->update();
   QApplication::restoreOverrideCursor();
+  if (!d.FaxMode && VoicePanel->AutoPlayCBx->isChecked()) VoicePanel->StartPlayback();
 }
 
 void TManagerMainForm::FilmPageChosen(int32_t page) {
@@ -437,6 +470,7 @@ void TManagerMainForm::UpdateViewerControls() {
   }
   const bool exists = UpdateDocumentTexts();
   EditDescription->setText(exists ? Q(d.Description) : QString());
+  ApplyDesBtn->setEnabled(false);
   const bool fax = d.FaxMode;
   FilmPanel->setVisible(d.PageCount >= 2 && fax && !d.MultiView);
   PanelTool2->setVisible(fax && ActionShowTool2->isChecked());
@@ -444,6 +478,9 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
   ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  const bool blackAndWhite = fax && d.DocLoaded && !d.LoadError && !d.MultiView;
+  ActionShowBW->setEnabled(blackAndWhite && (d.ColorPage || d.ShowBW));
+  ActionShowBW->setChecked(blackAndWhite && d.ColorPage && d.ShowBW);
   ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
   {
@@ -461,6 +498,7 @@ void TManagerMainForm::UpdateViewerControls() {
   ecbCorr->setEnabled(!d.LoadError);
   RotImage->setEnabled(!d.LoadError);
   MMRotate->setEnabled(fax && !d.LoadError);
+  UpdateSaveRotate();
   SyncScaleControls();
 }
 
