@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -265,6 +266,7 @@ void TManagerMainForm::ReadSettings() {
   ActionShowFiler->setChecked(kx::ReadIniBool("View", "ShowFiler", true));
   ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
   VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
+  sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
   ApplyColors(formColor_);
 }
 
@@ -281,6 +283,7 @@ void TManagerMainForm::WriteSettings() {
   if (!thumbScale.empty()) thumbScale.pop_back();
   kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
   kx::WriteIniIntIfChanged("View", "CurrentLine", VoicePanel->CurrentLine);
+  kx::WriteIniIntIfChanged("Print", "PrintScale", sedPrintScale->value());
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());

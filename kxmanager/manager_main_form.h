@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSpinBox;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -301,6 +302,7 @@ class TManagerMainForm : public QMainWindow {
   QComboBox* ecbCorr = nullptr;
   TRotImage* RotImage = nullptr;
   QToolButton* tbSaveRotate = nullptr;
+  QSpinBox* sedPrintScale = nullptr;  // [Print] PrintScale, percent
   // Enabled at 180 degrees outside picture mode, for a document without cover fields.
   void UpdateSaveRotate();
   QWidget* DescriptionBar = nullptr;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -115,6 +116,14 @@ QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
   tbSaveRotate->setEnabled(false);
   connect(tbSaveRotate, &QToolButton::clicked, this, [this] { tbSaveRotateClick(); });
   tools->addWidget(tbSaveRotate);
+  tools->addSpacing(15);
+  tools->addWidget(NamedLabel(PanelTool2, "lbPrintScale"));
+  sedPrintScale = new QSpinBox(PanelTool2);
+  sedPrintScale->setObjectName("sedPrintScale");
+  if (auto* edit = sedPrintScale->findChild<QLineEdit*>()) edit->setObjectName("edPrintScale");
+  sedPrintScale->setRange(10, 100);
+  sedPrintScale->setValue(100);
+  tools->addWidget(sedPrintScale);
   tools->addStretch(1);
   connect(ecbScale, &QComboBox::activated, this, [this](int index) {
     if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
@@ -224,7 +233,7 @@ void TManagerMainForm::SetViewerTexts() {
   const TLabelText labels[] = {
       {"lbCScale", "Масштаб", "cCScale", lsManager},       {"lbCClear", "Очистка", "cCClear", lsManager},
       {"lbCCorrection", "Коррекция", "cCCorrection", lsManager}, {"lbCRotate", "Поворот", "cCCRotate", lsManager},
-      {"LbDecript", "Описание", "cDescr", lsCommon},
+      {"LbDecript", "Описание", "cDescr", lsCommon},       {"lbPrintScale", "Масштаб печати, %", "cCPrintScale", lsManager},
   };
   for (const TLabelText& t : labels)
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));

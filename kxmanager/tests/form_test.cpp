@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QListView>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -574,6 +575,37 @@ TEST_F(ManagerFormTest, ThePageTurnedOnScreenIsSavedWithTheFileDateKept) {
   EXPECT_EQ(fs::last_write_time(fax), date);
   EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 0);
   EXPECT_FALSE(form->findChild<QToolButton*>("tbSaveRotate")->isEnabled());
+}
+
+TEST_F(ManagerFormTest, ThePrintScaleIsSetOnTheControlBarAndKept) {
+  const std::string fax = Inbox() + "f0000051.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("Print", "PrintScale", "60");
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({fax});
+    auto* scale = form->findChild<QSpinBox*>("sedPrintScale");
+    ASSERT_TRUE(scale && scale->isVisible());
+    EXPECT_EQ(form->findChild<QLabel*>("lbPrintScale")->text().toStdString(),
+              std::string(language) == "English" ? "Scale, %" : "Масштаб печати, %");
+    EXPECT_EQ(scale->value(), std::string(language) == "English" ? 45 : 60);
+    SaveGrab(form.get(), std::string("manager-print-scale-") + language);
+    auto* edit = form->findChild<QLineEdit*>("edPrintScale");
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_GE(scale->value(), 10) << "no less than 10 %";
+    edit->selectAll();
+    QTest::keyClicks(edit, "45");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(scale->value(), 45);
+    form->close();
+    EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Print", "PrintScale", ""), "45");
+    form.reset();
+  }
 }
 
 }  // namespace
