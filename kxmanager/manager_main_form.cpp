@@ -562,6 +562,10 @@ void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
     SplitMode() ? SetSplitMode(false) : SetFragmentMode(false);
     return;
   }
+  if (event->key() == Qt::Key_Escape && !EditFrame->EditMode) {
+    MainPopupMenu->popup(mapToGlobal(QPoint(10, 80)));
+    return;
+  }
   if (event->key() == Qt::Key_Space && Viewer.DocInfo.FaxMode && !EditDescription->hasFocus()) {
     const bool full = !isFullScreen();
     ToolBar->setVisible(!full && ActionShowToolBar->isChecked());

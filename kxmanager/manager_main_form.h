@@ -228,6 +228,14 @@ class TManagerMainForm : public QMainWindow {
   QAction* pmiUpdate = nullptr;
   QAction* ActionMulti = nullptr;
   QAction* ActionShowBW = nullptr;
+  QAction* MMContents = nullptr;  // F1, the window's help page
+  QAction* N12 = nullptr;         // the same in pmHelp
+  QAction* ActionHelpContext = nullptr;
+  QAction* ActionAboutHelp = nullptr;  // tbAbout: pops pmHelp up
+  QMenu* pmHelp = nullptr;
+  QMenu* MainPopupMenu = nullptr;  // the page screen's menu, also on Escape
+  QMenu* MMClear = nullptr;
+  QMenu* MMCorr = nullptr;
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "client/common/document_description.h"
 #include "client/common/lang_qt.h"
@@ -334,6 +335,15 @@ void TManagerMainForm::FillScreenScales() {
 
 void TManagerMainForm::SyncScaleControls() {
   const TKXDocInfo& d = Viewer.DocInfo;
+  // The View menu's filter items beside the combos, item texts as the combos name them.
+  for (auto [menu, combo, index] : {std::tuple{MMClear, ecbClear, d.ClearIndex}, std::tuple{MMCorr, ecbCorr, d.CorrectionIndex}}) {
+    if (!menu) continue;
+    combo->setCurrentIndex(index);
+    for (QAction* a : menu->actions()) {
+      a->setText(combo->itemText(a->data().toInt()));
+      a->setChecked(a->data().toInt() == index);
+    }
+  }
   const QList<QAction*> items = MMScale->actions();
   const int32_t inForce = d.MultiView ? d.ThumbScaleIndex : d.ScaleIndex;
   for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == inForce);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QWheelEvent>
 
 #include "client/common/desktop_app.h"
+#include "client/common/gen_tips_box.h"
 #include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
@@ -606,6 +608,62 @@ TEST_F(ManagerFormTest, ThePrintScaleIsSetOnTheControlBarAndKept) {
     EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Print", "PrintScale", ""), "45");
     form.reset();
   }
+}
+
+TEST_F(ManagerFormTest, TheViewMenusFiltersFollowTheCombosHelpOpensAndEscapeOpensThePageMenu) {
+  const std::string fax = Inbox() + "f0000061.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, kSquare));
+  std::vector<int> opened;
+  auto& opener = kx::TGenTipsBox::HelpOpener();
+  const auto previous = opener;
+  opener = [&](int context) { opened.push_back(context); };
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    const bool english = std::string(language) == "English";
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({fax});
+    auto* clear = form->findChild<QComboBox*>("ecbClear");
+    auto* corr = form->findChild<QComboBox*>("ecbCorr");
+    auto* menuClear = form->findChild<QMenu*>("MMClear");
+    ASSERT_TRUE(clear && corr && menuClear && form->findChild<QMenu*>("MMCorr"));
+    // The menu's strongest item is the combo's last entry.
+    QAction* strongest = form->findChild<QAction*>("MMClear0");
+    EXPECT_EQ(strongest->text(), clear->itemText(3));
+    strongest->trigger();
+    EXPECT_EQ(form->Viewer.DocInfo.ClearIndex, 3);
+    EXPECT_EQ(clear->currentIndex(), 3);
+    clear->setCurrentIndex(1);
+    emit clear->activated(1);
+    EXPECT_TRUE(form->findChild<QAction*>("MMClear2")->isChecked());
+    EXPECT_FALSE(strongest->isChecked());
+    form->findChild<QAction*>("MMCorr2")->trigger();
+    EXPECT_EQ(corr->currentIndex(), 0);
+    EXPECT_EQ(form->Viewer.DocInfo.CorrectionIndex, 0);
+    menuClear->popup(form->mapToGlobal(QPoint(60, 20)));
+    QApplication::processEvents();
+    SaveGrab(menuClear, std::string("manager-clear-menu-") + language);
+    menuClear->close();
+
+    opened.clear();
+    form->findChild<QAction*>("MMContents")->trigger();
+    form->findChild<QAction*>("ActionHelpContext")->trigger();
+    EXPECT_EQ(opened, (std::vector<int>{67, 47}));
+    auto* help = form->findChild<QMenu*>("pmHelp");
+    QTest::mouseClick(form->findChild<QToolButton*>("tbAbout"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 2000));
+    EXPECT_EQ(help->actions().front()->text().toStdString(), english ? "Help" : "Справка");
+    SaveGrab(help, std::string("manager-help-menu-") + language);
+    help->close();
+
+    auto* popup = form->findChild<QMenu*>("MainPopupMenu");
+    form->findChild<QWidget*>("pbScreen")->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    SaveGrab(popup, std::string("manager-page-menu-") + language);
+    popup->close();
+    form.reset();
+  }
+  opener = previous;
 }
 
 }  // namespace
