@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QScreen>
 #include <QSpinBox>
@@ -382,7 +383,10 @@ void TManagerMainForm::ActionOpenExecute() {
   char buffer[261] = {};
   std::strncpy(buffer, Viewer.DocInfo.CurrentFile.c_str(), 260);
   if (!Exports.ExecuteOpenDlg(window_, buffer, 260, 11)) return;
-  const std::string file = buffer;
+  OpenMessageFile(buffer);
+}
+
+void TManagerMainForm::OpenMessageFile(const std::string& file) {
   const bool picture = kx::HasExtension(file, ".bmp");
   if (picture != Viewer.PictureMode) {
     Viewer.PictureMode = picture;
@@ -542,6 +546,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
   if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if ((watched == pbScreen || (lvMultiPages && watched == lvMultiPages->viewport())) && dragging) return ScreenDropEvent(event);
   if (watched == lvFileList->viewport() &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
       ListMouseEvent(event))

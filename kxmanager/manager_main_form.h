@@ -88,6 +88,8 @@ class TManagerMainForm : public QMainWindow {
 
   // Commands.
   void ActionOpenExecute();
+  // Shows `file` with its kind's filter, its folder listed and its entry selected, at page 1.
+  void OpenMessageFile(const std::string& file);
   void ActionPrevExecute();
   void ActionNextExecute();
   void ActionEraseExecute();
@@ -336,6 +338,8 @@ class TManagerMainForm : public QMainWindow {
   bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
   bool TreeDragEvent(QEvent* event);
   bool ListDropEvent(QEvent* event);
+  // A file dropped on the page screen is opened; on the multi-document view it goes as onto the list.
+  bool ScreenDropEvent(QEvent* event);
   bool ListMouseEvent(QEvent* event);
   void StartListDrag(const std::string& file);
   QPoint listDragStart_;

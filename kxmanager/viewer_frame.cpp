@@ -180,6 +180,11 @@ void TManagerMainForm::CreateViewerPanels(QSplitter* splitter) {
   lvMultiPages->setViewMode(QListView::IconMode);
   lvMultiPages->setResizeMode(QListView::Adjust);
   lvMultiPages->setMovement(QListView::Static);
+  // After the movement, which sets the viewport's drops off.
+  for (QWidget* target : {static_cast<QWidget*>(pbScreen), lvMultiPages->viewport()}) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+  }
   lvMultiPages->setUniformItemSizes(true);
   lvMultiPages->setSpacing(6);
   multiPagesModel_ = new TMultiPagesModel(ShellItems, this);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -664,6 +668,43 @@ TEST_F(ManagerFormTest, TheViewMenusFiltersFollowTheCombosHelpOpensAndEscapeOpen
     form.reset();
   }
   opener = previous;
+}
+
+TEST_F(ManagerFormTest, AFileDroppedOnThePageScreenIsOpenedWithItsFolderListed) {
+  const std::string shown = Inbox() + "f0000071.tif";
+  ASSERT_TRUE(WriteFaxTiff(shown, 1, 1100, false, kSquare));
+  const std::string elsewhere = data_ + "Archive/";
+  fs::create_directories(elsewhere);
+  const std::string dropped = elsewhere + "f0000072.tif";
+  ASSERT_TRUE(WriteFaxTiff(dropped, 2, 1100, false, kSquare));
+  std::ofstream(elsewhere + "notes.txt") << "not a message";
+  Start({shown});
+  QWidget* screen = form->findChild<QWidget*>("pbScreen");
+  auto dropOn = [&](QWidget* target, const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  };
+  EXPECT_FALSE(dropOn(screen, elsewhere + "notes.txt")) << "not a message file";
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, shown);
+  ASSERT_TRUE(dropOn(screen, dropped));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, dropped);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 1);
+  EXPECT_EQ(form->ListedFolder, elsewhere);
+  EXPECT_TRUE(fs::exists(dropped)) << "opened where it lies, not moved";
+  EXPECT_TRUE(fs::exists(shown));
+  // On the multi-document view the file goes into the folder shown, as onto the list.
+  form->findChild<QAction*>("ActionMulti")->trigger();
+  ASSERT_TRUE(form->Viewer.DocInfo.MultiView);
+  ASSERT_TRUE(dropOn(form->findChild<QListView*>("lvMultiPages")->viewport(), shown)) << (boxes.empty() ? "" : boxes.back().text);
+  EXPECT_TRUE(fs::exists(elsewhere + "f0000071.tif"));
+  EXPECT_FALSE(fs::exists(shown)) << "moved without Ctrl";
 }
 
 }  // namespace
