@@ -184,16 +184,7 @@ void TManagerMainForm::ActionMergeDocExecute() {
 void TManagerMainForm::ApplyDesBtnClick() {
   TKXDocInfo& d = Viewer.DocInfo;
   if (!d.FaxMode || !d.DocLoaded || !kx::FileExists(d.CurrentFile) || !Exports.SetDescription) return;
-  kx::TDescriptionCalls calls;
-  calls.setDescription = Exports.SetDescription;
-  calls.glue = [](const char* out, const char* in, const char* description) {
-    const char* inputs[] = {in, nullptr};
-    return Exports.GlueFaxsExEx ? Exports.GlueFaxsExEx(out, inputs, description, nullptr, nullptr, nullptr, 0, 0, nullptr)
-                                : -1;
-  };
-  calls.tiff2Pdf = [](const char* out, const char* in, const char* subject) {
-    return Exports.Tiff2Pdf ? Exports.Tiff2Pdf(out, in, subject, 0, 0) : -1;
-  };
+  const kx::TDescriptionCalls calls = kx::DescriptionCallsOf(Exports);
   const std::string text = EditDescription->text().toStdString();
   NotificationThread.WatchPaused = true;
   std::string error;

@@ -20,6 +20,23 @@ struct TDescriptionCalls {
   std::function<int32_t(const char* out, const char* in, const char* description)> glue;  // one input
   std::function<int32_t(const char* out, const char* in, const char* subject)> tiff2Pdf;
 };
+// The calls from a program's bound kxcore32 exports (GetDescription, SetDescription,
+// GlueFaxsExEx, Tiff2Pdf); an unbound one fails.
+template <class TExports>
+TDescriptionCalls DescriptionCallsOf(const TExports& exports) {
+  TDescriptionCalls calls;
+  calls.getDescription = exports.GetDescription;
+  calls.setDescription = exports.SetDescription;
+  calls.glue = [&exports](const char* out, const char* in, const char* description) {
+    const char* inputs[] = {in, nullptr};
+    return exports.GlueFaxsExEx ? exports.GlueFaxsExEx(out, inputs, description, nullptr, nullptr, nullptr, 0, 0, nullptr)
+                                : -1;
+  };
+  calls.tiff2Pdf = [&exports](const char* out, const char* in, const char* subject) {
+    return exports.Tiff2Pdf ? exports.Tiff2Pdf(out, in, subject, 0, 0) : -1;
+  };
+  return calls;
+}
 enum class TDescriptionWrite { kWritten, kNoTime, kFailed };
 // Writes `text` (at most 63 characters) into the document keeping its modification time; a PDF is
 // made anew: joined into a TIFF of a private folder of `tempFolder`, written as a PDF beside the
