@@ -7,14 +7,17 @@
 #include "kxmanager/edit_menus.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -267,6 +270,8 @@ void TManagerMainForm::ReadSettings() {
   ActionShowTool2->setChecked(kx::ReadIniBool("View", "ShowControlBar", true));
   ActionShowFiler->setChecked(kx::ReadIniBool("View", "ShowFiler", true));
   ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
+  VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
+  sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
   ApplyColors(formColor_);
 }
 
@@ -282,12 +287,15 @@ void TManagerMainForm::WriteSettings() {
   std::string thumbScale = ScaleText(d.ThumbScale);
   if (!thumbScale.empty()) thumbScale.pop_back();
   kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
+  kx::WriteIniIntIfChanged("View", "CurrentLine", VoicePanel->CurrentLine);
+  kx::WriteIniIntIfChanged("Print", "PrintScale", sedPrintScale->value());
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowStatusBar", ActionShowStatus->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowDescrBar", ActionShowDescription->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowFiler", ActionShowFiler->isChecked());
+  kx::WriteIniBoolIfChanged("View", "AutoPlay", VoicePanel->AutoPlayCBx->isChecked());
   kx::WriteIniIntIfChanged("View", "MaskIndex", CurrentFilterKind());
   if (d.FaxMode) kx::WriteIniBoolIfChanged("View", "ShowControlBar", ActionShowTool2->isChecked());
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
@@ -379,7 +387,10 @@ void TManagerMainForm::ActionOpenExecute() {
   char buffer[261] = {};
   std::strncpy(buffer, Viewer.DocInfo.CurrentFile.c_str(), 260);
   if (!Exports.ExecuteOpenDlg(window_, buffer, 260, 11)) return;
-  const std::string file = buffer;
+  OpenMessageFile(buffer);
+}
+
+void TManagerMainForm::OpenMessageFile(const std::string& file) {
   const bool picture = kx::HasExtension(file, ".bmp");
   if (picture != Viewer.PictureMode) {
     Viewer.PictureMode = picture;
@@ -419,7 +430,7 @@ void TManagerMainForm::ActionShowPropertiesExecute() {
 }
 
 void TManagerMainForm::WMOpenViewFile() {
-  if (!OpenViewReady) return;
+  if (!OpenViewReady || EditFrame->EditMode) return;
   OpenViewReady = false;
   const std::string file = kx::ReadIniString("View", "OpenFile", "");
   if (kx::FileExists(file)) {
@@ -431,8 +442,14 @@ void TManagerMainForm::WMOpenViewFile() {
     SelectFilterKind(fax ? fkFax : fkVoice);
     FileMask = FilterMask(CurrentFilterKind());
     LoadFolder(kx::ExtractFilePath(file), true);
+    // Played once below, whatever the auto-play box says.
+    QCheckBox* autoPlay = VoicePanel->AutoPlayCBx;
+    const bool autoPlaying = autoPlay->isChecked();
+    autoPlay->setChecked(false);
     ShowDocument(file, 1);
+    autoPlay->setChecked(autoPlaying);
     SelectFileByName(Viewer.DocInfo.CurrentFileName);
+    if (!Viewer.DocInfo.FaxMode) VoicePanel->StartPlayback();
     showNormal();
     raise();
   }
@@ -533,6 +550,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
   if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if ((watched == pbScreen || (lvMultiPages && watched == lvMultiPages->viewport())) && dragging) return ScreenDropEvent(event);
   if (watched == lvFileList->viewport() &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
       ListMouseEvent(event))
@@ -551,6 +569,10 @@ void TManagerMainForm::showEvent(QShowEvent* event) {
 void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && (SplitMode() || FragmentMode())) {
     SplitMode() ? SetSplitMode(false) : SetFragmentMode(false);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && !EditFrame->EditMode) {
+    MainPopupMenu->popup(mapToGlobal(QPoint(10, 80)));
     return;
   }
   if (event->key() == Qt::Key_Space && Viewer.DocInfo.FaxMode && !EditDescription->hasFocus()) {
@@ -577,7 +599,10 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
   }
   Closing = true;
   Timer1->stop();
-  if (!Start.stampStart) WriteSettings();
+  if (!Start.stampStart) {
+    WriteSettings();
+    VoicePanel->EndStartedEngine();
+  }
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();

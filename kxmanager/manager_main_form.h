@@ -28,6 +28,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QSpinBox;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -86,6 +88,8 @@ class TManagerMainForm : public QMainWindow {
 
   // Commands.
   void ActionOpenExecute();
+  // Shows `file` with its kind's filter, its folder listed and its entry selected, at page 1.
+  void OpenMessageFile(const std::string& file);
   void ActionPrevExecute();
   void ActionNextExecute();
   void ActionEraseExecute();
@@ -155,6 +159,12 @@ class TManagerMainForm : public QMainWindow {
   void ActionMovePagesExecute();
   void ActionRotateAllPagesExecute();
   void ActionRotatePageExecute();
+  // Writes the description bar's text into the document shown, its file date kept.
+  void ApplyDesBtnClick();
+  // Colour pages shown in black and white (DocInfo.ShowBW), the current page loaded anew.
+  void ActionShowBWExecute();
+  // Writes the document back with the current page turned by 180 degrees, its file date kept.
+  void tbSaveRotateClick();
   void ActionMergePageExecute();
   void ActionSplitDocExecute();
   void ActionMergeDocExecute();
@@ -219,6 +229,15 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionAbout = nullptr;
   QAction* pmiUpdate = nullptr;
   QAction* ActionMulti = nullptr;
+  QAction* ActionShowBW = nullptr;
+  QAction* MMContents = nullptr;  // F1, the window's help page
+  QAction* N12 = nullptr;         // the same in pmHelp
+  QAction* ActionHelpContext = nullptr;
+  QAction* ActionAboutHelp = nullptr;  // tbAbout: pops pmHelp up
+  QMenu* pmHelp = nullptr;
+  QMenu* MainPopupMenu = nullptr;  // the page screen's menu, also on Escape
+  QMenu* MMClear = nullptr;
+  QMenu* MMCorr = nullptr;
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;
@@ -293,8 +312,13 @@ class TManagerMainForm : public QMainWindow {
   QComboBox* ecbClear = nullptr;
   QComboBox* ecbCorr = nullptr;
   TRotImage* RotImage = nullptr;
+  QToolButton* tbSaveRotate = nullptr;
+  QSpinBox* sedPrintScale = nullptr;  // [Print] PrintScale, percent
+  // Enabled at 180 degrees outside picture mode, for a document without cover fields.
+  void UpdateSaveRotate();
   QWidget* DescriptionBar = nullptr;
   QLineEdit* EditDescription = nullptr;
+  QPushButton* ApplyDesBtn = nullptr;
   TPageScreen* pbScreen = nullptr;
   QListView* lvMultiPages = nullptr;
   TMultiPagesModel* multiPagesModel_ = nullptr;
@@ -315,6 +339,8 @@ class TManagerMainForm : public QMainWindow {
   bool FollowWithLogBook(const std::string& newPath, const std::string& oldPath);
   bool TreeDragEvent(QEvent* event);
   bool ListDropEvent(QEvent* event);
+  // A file dropped on the page screen is opened; on the multi-document view it goes as onto the list.
+  bool ScreenDropEvent(QEvent* event);
   bool ListMouseEvent(QEvent* event);
   void StartListDrag(const std::string& file);
   QPoint listDragStart_;

@@ -3,12 +3,14 @@
 // MMHelp), the View menu's switches of the bars, and the commands' captions in the program's
 // language. The commands themselves live with the job they serve.
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidget>
 
+#include "client/common/gen_tips_box.h"
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
@@ -23,6 +25,13 @@ using kx::LangText;
 using kx::lsCommon;
 using kx::lsManager;
 using kx::lsMovraFax;
+
+namespace {
+
+constexpr int kHelpTopic = 67;
+constexpr int kHelpContents = 47;
+
+}  // namespace
 
 void TManagerMainForm::CreateActions() {
   auto action = [this](const char* name, QKeySequence key = {}) {
@@ -51,6 +60,10 @@ void TManagerMainForm::CreateActions() {
   pmiUpdate = action("pmiUpdate", QKeySequence(Qt::CTRL | Qt::Key_U));
   ActionMulti = action("ActionMulti", QKeySequence(Qt::CTRL | Qt::Key_M));
   ActionMulti->setCheckable(true);
+  ActionShowBW = action("ActionShowBW");
+  ActionShowBW->setCheckable(true);
+  ActionShowBW->setEnabled(false);
+  connect(ActionShowBW, &QAction::triggered, this, &TManagerMainForm::ActionShowBWExecute);
   connect(ActionMulti, &QAction::toggled, this, &TManagerMainForm::SetMultiView);
   ActionCopy = action("ActionCopy");
   ActionMove = action("ActionMove");
@@ -105,6 +118,17 @@ void TManagerMainForm::CreateActions() {
   connect(AcUpScale, &QAction::triggered, this, &TManagerMainForm::AcUpScaleExecute);
   connect(AcDownScale, &QAction::triggered, this, &TManagerMainForm::AcDownScaleExecute);
   connect(pmiUpdate, &QAction::triggered, this, &TManagerMainForm::RefreshFolder);
+  MMContents = action("MMContents", QKeySequence(Qt::Key_F1));
+  N12 = action("N12");
+  ActionHelpContext = action("ActionHelpContext");
+  ActionAboutHelp = action("ActionAboutHelp");
+  for (QAction* help : {MMContents, N12})
+    connect(help, &QAction::triggered, this, [] { kx::TGenTipsBox::HelpOpener()(kHelpTopic); });
+  connect(ActionHelpContext, &QAction::triggered, this, [] { kx::TGenTipsBox::HelpOpener()(kHelpContents); });
+  connect(ActionAboutHelp, &QAction::triggered, this, [this] {
+    QWidget* button = ToolBar->widgetForAction(ActionAboutHelp);
+    pmHelp->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 46)));
+  });
   connect(ActionAbout, &QAction::triggered, this, [this] {
     const QRect g = geometry();
     kx::CallAboutC(4, g.left() + g.width() / 2, g.top() + g.height() / 2);
@@ -144,6 +168,30 @@ void TManagerMainForm::CreateMenus() {
   MMView->addSeparator();
   MMScale = MMView->addMenu(QString());
   MMScale->setObjectName("MMScale");
+  // The display filters of the control bar's combos, strongest first.
+  struct TFilterMenu {
+    QMenu** menu;
+    const char* name;
+    int items;
+    int32_t TKXDocInfo::*index;
+  };
+  for (const TFilterMenu& f : {TFilterMenu{&MMClear, "MMClear", 4, &TKXDocInfo::ClearIndex},
+                               TFilterMenu{&MMCorr, "MMCorr", 3, &TKXDocInfo::CorrectionIndex}}) {
+    *f.menu = MMView->addMenu(QString());
+    (*f.menu)->setObjectName(f.name);
+    auto* group = new QActionGroup(*f.menu);
+    for (int i = 0; i < f.items; ++i) {
+      QAction* a = (*f.menu)->addAction(QString::number(i + 1));
+      a->setObjectName(QString("%1%2").arg(f.name).arg(i));
+      a->setCheckable(true);
+      a->setData(f.items - 1 - i);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, a, index = f.index] {
+        Viewer.DocInfo.*index = a->data().toInt();
+        ReloadPage();
+      });
+    }
+  }
   MMRotate = MMView->addMenu(QString());
   MMRotate->setObjectName("MMRotate");
   for (int i = 0; i < 4; ++i) {
@@ -153,6 +201,7 @@ void TManagerMainForm::CreateMenus() {
     connect(a, &QAction::triggered, this, [this, i] { SetRotationIndex(i); });
   }
   MMView->addAction(ActionMulti);
+  MMView->addAction(ActionShowBW);
   MMView->addAction(AcUpScale);
   MMView->addAction(AcDownScale);
   MMView->addAction(pmiUpdate);
@@ -177,7 +226,24 @@ void TManagerMainForm::CreateMenus() {
   SetEditMenus(*this, false);
   QMenu* MMHelp = MainMenu1->addMenu(QString());
   MMHelp->setObjectName("MMHelp");
+  MMHelp->addAction(MMContents);
+  MMHelp->addAction(ActionHelpContext);
+  MMHelp->addSeparator();
   MMHelp->addAction(ActionAbout);
+  pmHelp = new QMenu(this);
+  pmHelp->setObjectName("pmHelp");
+  pmHelp->addAction(N12);
+  pmHelp->addAction(ActionHelpContext);
+  pmHelp->addSeparator();
+  pmHelp->addAction(ActionAbout);
+  ToolBar->addAction(ActionAboutHelp);
+  if (QWidget* tbAbout = ToolBar->widgetForAction(ActionAboutHelp)) tbAbout->setObjectName("tbAbout");
+  MainPopupMenu = new QMenu(this);
+  MainPopupMenu->setObjectName("MainPopupMenu");
+  for (QAction* a : {ActionPrev, ActionNext, ActionErase, ActionSend})
+    MainPopupMenu->addAction(a);
+  MainPopupMenu->addSeparator();
+  for (QAction* a : {ActionPrint, ActionSaveAs, ActionShowProperties}) MainPopupMenu->addAction(a);
 
   connect(ActionShowToolBar, &QAction::toggled, ToolBar, &QWidget::setVisible);
   connect(ActionShowStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
@@ -205,7 +271,13 @@ void TManagerMainForm::SetMenuTexts() {
       {AcUpScale, "Увеличить", "cUpScale", lsManager, "Увеличить масштаб", "cUpScaleHint", lsManager, false},
       {AcDownScale, "Уменьшить", "cDownScale", lsManager, "Уменьшить масштаб", "cDownScaleHint", lsManager, false},
       {ActionAbout, "О программе", "cAbout", lsCommon, nullptr, nullptr, 0, false},
+      {MMContents, "Справка", "cHelp", lsCommon, nullptr, nullptr, 0, false},
+      {N12, "Справка", "cHelp", lsCommon, nullptr, nullptr, 0, false},
+      {ActionHelpContext, "Содержание", "cContext", lsCommon, nullptr, nullptr, 0, false},
+      {ActionAboutHelp, "Справка", "cHelp", lsCommon, "Справка. О программе", "cAboutHint", lsCommon, false},
       {pmiUpdate, "Обновить", "cflUpDate", lsManager, nullptr, nullptr, 0, false},
+      {ActionShowBW, "Черно-белый просмотр", "cBWColorCaption", lsManager, "Показать цветную страницу черно-белой",
+       "cBMColorHint", lsManager, false},
       {ActionMulti, "Все сообщения папки", "cMulti", lsManager, "Показать первые страницы всех сообщений папки",
        "cMultiHint", lsManager, false},
       {ActionCopy, "Копировать", "cCopy", kx::lsCommon, "Копировать сообщение в другую папку", "cCopyHint", lsManager, true},
@@ -240,6 +312,8 @@ void TManagerMainForm::SetMenuTexts() {
                              {"MMImage", "Изображение", "cImage", lsManager},
                              {"MMScale", "Масштаб", "cCScale", lsManager},
                              {"MMRotate", "Поворот", "cCCRotate", lsManager},
+                             {"MMClear", "Очистка", "cCClear", lsManager},
+                             {"MMCorr", "Коррекция", "cCCorrection", lsManager},
                              {"MMHelp", "Помощь", "cHelp", lsCommon}};
   for (const TMenuText& t : menus)
     if (auto* m = findChild<QMenu*>(t.name)) m->setTitle(LangText(t.def, t.key, t.section));

@@ -3,7 +3,11 @@
 // keeps the original until the new document is whole.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
+#include "client/common/document_description.h"
 #include "client/common/file_kinds.h"
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
@@ -84,6 +88,14 @@ void TManagerMainForm::ActionRotatePageExecute() {
   std::vector<TPageSource> pages = AllPages(d.PageCount);
   pages[static_cast<size_t>(d.CurrentPage - 1)].halfTurn = true;
   if (RewriteDocument(pages, d.CurrentPage, false)) SetRotationIndex(0);
+}
+
+void TManagerMainForm::tbSaveRotateClick() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  if (!tbSaveRotate->isEnabled() || !PageOperationsAllowed()) return;
+  std::vector<TPageSource> pages = AllPages(d.PageCount);
+  pages[static_cast<size_t>(d.CurrentPage - 1)].halfTurn = true;
+  if (RewriteDocument(pages, d.CurrentPage, true)) SetRotationIndex(0);
 }
 
 bool TManagerMainForm::SplitCurrentPage(int32_t row) {
@@ -167,6 +179,24 @@ void TManagerMainForm::ActionMergeDocExecute() {
   QApplication::restoreOverrideCursor();
   if (!result.ok) kx::ShowErrorMsg(result.error);
   ShowDocument(file, page);
+}
+
+void TManagerMainForm::ApplyDesBtnClick() {
+  TKXDocInfo& d = Viewer.DocInfo;
+  if (!d.FaxMode || !d.DocLoaded || !kx::FileExists(d.CurrentFile) || !Exports.SetDescription) return;
+  const kx::TDescriptionCalls calls = kx::DescriptionCallsOf(Exports);
+  const std::string text = EditDescription->text().toStdString();
+  NotificationThread.WatchPaused = true;
+  std::string error;
+  const kx::TDescriptionWrite written = kx::WriteDocumentDescription(
+      d.CurrentFile, text, kx::IncludeTrailingBackslash(kx::ResolvePathNoCase(kx::DataPath, "temp")), calls, &error);
+  NotificationThread.WatchPaused = false;
+  if (written != kx::TDescriptionWrite::kWritten) {
+    kx::ShowErrorMsg(GetLangConst("Ошибка записи файла", "ErWrite", kx::lsMovraFax) + (error.empty() ? "" : ": " + error));
+    return;
+  }
+  d.Description = text;
+  ApplyDesBtn->setEnabled(false);
 }
 
 }  // namespace kxmanager

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
 
 #include "client/common/cover_page_block.h"
 #include "client/common/lang_unit.h"
@@ -63,7 +64,7 @@ void TManagerMainForm::ActionPrintExecute() {
   }
   job.Copies = printer.copyCount();
   job.Collate = printer.collateCopies();
-  job.Scale = std::clamp(kx::ReadIniInteger("Print", "PrintScale", 100), 10, 100);
+  job.Scale = sedPrintScale->value();
   job.PrintFileName = kx::ReadIniBool("Print", "PrintFileName", false);
   kx::TCoverFieldsFromBlock cover;
   job.Values = cover.Read(d.CurrentFile) ? cover.Values(1) : nullptr;

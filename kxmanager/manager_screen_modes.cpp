@@ -45,7 +45,7 @@ void TManagerMainForm::AddFragmentMenus(QMenu* fileMenu) {
   pmSelectStamp->addAction(ActionPrint);
   pbScreen->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(pbScreen, &QWidget::customContextMenuRequested, this, [this, pmSelectStamp](const QPoint& at) {
-    if (pbScreen->FragmentMode()) pmSelectStamp->popup(pbScreen->mapToGlobal(at));
+    (pbScreen->FragmentMode() ? pmSelectStamp : MainPopupMenu)->popup(pbScreen->mapToGlobal(at));
   });
 }
 

@@ -19,6 +19,7 @@
 #include "client/common/paths.h"
 #include "client/common/text_utils.h"
 #include "kxmanager/copy_dialog.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/message_transfer.h"
 
@@ -200,6 +201,21 @@ bool TManagerMainForm::ListDropEvent(QEvent* event) {
   const int selected = SelectedListIndex();
   if (selected >= 0 && !kx::SameText(ListedFolder + ShellItems[selected].FileName, Viewer.DocInfo.CurrentFile))
     ShowDocument(ListedFolder + ShellItems[selected].FileName, 1);
+  return true;
+}
+
+bool TManagerMainForm::ScreenDropEvent(QEvent* event) {
+  if (Viewer.DocInfo.MultiView) return ListDropEvent(event);
+  auto* drop = static_cast<QDropEvent*>(event);
+  const std::string file = SingleLocalFile(drop->mimeData());
+  const int kind = file.empty() ? -1 : FileKindOf(file);
+  if (kind <= 0 || (kind == 5) != Viewer.PictureMode || EditFrame->EditMode) {
+    drop->ignore();
+    return true;
+  }
+  drop->setDropAction(Qt::LinkAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop) OpenMessageFile(file);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,18 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
+#include "client/common/document_description.h"
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
@@ -106,6 +112,21 @@ QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
   RotImage = new TRotImage(PanelTool2);
   RotImage->onPick = [this](int32_t index) { SetRotationIndex(index); };
   tools->addWidget(RotImage);
+  tbSaveRotate = new QToolButton(PanelTool2);
+  tbSaveRotate->setObjectName("tbSaveRotate");
+  tbSaveRotate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  tbSaveRotate->setAutoRaise(true);
+  tbSaveRotate->setEnabled(false);
+  connect(tbSaveRotate, &QToolButton::clicked, this, [this] { tbSaveRotateClick(); });
+  tools->addWidget(tbSaveRotate);
+  tools->addSpacing(15);
+  tools->addWidget(NamedLabel(PanelTool2, "lbPrintScale"));
+  sedPrintScale = new QSpinBox(PanelTool2);
+  sedPrintScale->setObjectName("sedPrintScale");
+  if (auto* edit = sedPrintScale->findChild<QLineEdit*>()) edit->setObjectName("edPrintScale");
+  sedPrintScale->setRange(10, 100);
+  sedPrintScale->setValue(100);
+  tools->addWidget(sedPrintScale);
   tools->addStretch(1);
   connect(ecbScale, &QComboBox::activated, this, [this](int index) {
     if (Viewer.DocInfo.MultiView) SetThumbScaleIndex(ecbScale->itemData(index).toInt());
@@ -134,8 +155,15 @@ QWidget* TManagerMainForm::CreateDescriptionBar(QWidget* parent) {
   description->addWidget(NamedLabel(DescriptionBar, "LbDecript"));
   EditDescription = new QLineEdit(DescriptionBar);
   EditDescription->setObjectName("EditDescription");
-  EditDescription->setReadOnly(true);
+  EditDescription->setMaxLength(static_cast<int>(kx::kDescriptionChars));
   description->addWidget(EditDescription, 1);
+  ApplyDesBtn = new QPushButton(DescriptionBar);
+  ApplyDesBtn->setObjectName("ApplyDesBtn");
+  ApplyDesBtn->setEnabled(false);
+  description->addWidget(ApplyDesBtn);
+  connect(EditDescription, &QLineEdit::textEdited, this, [this] { ApplyDesBtn->setEnabled(true); });
+  connect(EditDescription, &QLineEdit::returnPressed, this, [this] { ApplyDesBtnClick(); });
+  connect(ApplyDesBtn, &QPushButton::clicked, this, [this] { ApplyDesBtnClick(); });
   return DescriptionBar;
 }
 
@@ -154,6 +182,11 @@ void TManagerMainForm::CreateViewerPanels(QSplitter* splitter) {
   lvMultiPages->setViewMode(QListView::IconMode);
   lvMultiPages->setResizeMode(QListView::Adjust);
   lvMultiPages->setMovement(QListView::Static);
+  // After the movement, which sets the viewport's drops off.
+  for (QWidget* target : {static_cast<QWidget*>(pbScreen), lvMultiPages->viewport()}) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+  }
   lvMultiPages->setUniformItemSizes(true);
   lvMultiPages->setSpacing(6);
   multiPagesModel_ = new TMultiPagesModel(ShellItems, this);
@@ -208,10 +241,12 @@ void TManagerMainForm::SetViewerTexts() {
   const TLabelText labels[] = {
       {"lbCScale", "Масштаб", "cCScale", lsManager},       {"lbCClear", "Очистка", "cCClear", lsManager},
       {"lbCCorrection", "Коррекция", "cCCorrection", lsManager}, {"lbCRotate", "Поворот", "cCCRotate", lsManager},
-      {"LbDecript", "Описание", "cDescr", lsCommon},
+      {"LbDecript", "Описание", "cDescr", lsCommon},       {"lbPrintScale", "Масштаб печати, %", "cCPrintScale", lsManager},
   };
   for (const TLabelText& t : labels)
     if (auto* l = findChild<QLabel*>(t.name)) l->setText(LangText(t.def, t.key, t.section));
+  ApplyDesBtn->setText(LangText("Применить", "cApply", lsCommon));
+  tbSaveRotate->setToolTip(LangText("Сохранить", "cSave", lsCommon));
   ecbClear->clear();
   ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
   ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
@@ -307,6 +342,15 @@ void TManagerMainForm::FillScreenScales() {
 
 void TManagerMainForm::SyncScaleControls() {
   const TKXDocInfo& d = Viewer.DocInfo;
+  // The View menu's filter items beside the combos, item texts as the combos name them.
+  for (auto [menu, combo, index] : {std::tuple{MMClear, ecbClear, d.ClearIndex}, std::tuple{MMCorr, ecbCorr, d.CorrectionIndex}}) {
+    if (!menu) continue;
+    combo->setCurrentIndex(index);
+    for (QAction* a : menu->actions()) {
+      a->setText(combo->itemText(a->data().toInt()));
+      a->setChecked(a->data().toInt() == index);
+    }
+  }
   const QList<QAction*> items = MMScale->actions();
   const int32_t inForce = d.MultiView ? d.ThumbScaleIndex : d.ScaleIndex;
   for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == inForce);
@@ -344,7 +388,14 @@ void TManagerMainForm::SetRotationIndex(int32_t index) {
   if (index % 2) SetSplitMode(false);
   Viewer.PrepareView(ScreenWidth());
   SyncScaleControls();
+  UpdateSaveRotate();
   pbScreen->update();
+}
+
+void TManagerMainForm::UpdateSaveRotate() {
+  const TKXDocInfo& d = Viewer.DocInfo;
+  tbSaveRotate->setEnabled(d.FaxMode && d.DocLoaded && !d.LoadError && !d.MultiView && !Viewer.PictureMode &&
+                           d.RotationIndex == 2 && !d.IsCoverPage && !pbFilm->FirstPageIsCover);
 }
 
 void TManagerMainForm::AcUpScaleExecute() {
@@ -363,6 +414,11 @@ void TManagerMainForm::AcDownScaleExecute() {
   }
   if (Viewer.ScaleDown(ScreenWidth())) pbScreen->update();
   SyncScaleControls();
+}
+
+void TManagerMainForm::ActionShowBWExecute() {
+  Viewer.DocInfo.ShowBW = ActionShowBW->isChecked();
+  ReloadPage();
 }
 
 void TManagerMainForm::ReloadPage() {
@@ -405,6 +461,7 @@ void TManagerMainForm::ShowDocument(const std::string& path, int32_t page) {
   pbScreen->update();
   pbFilm->update();
   QApplication::restoreOverrideCursor();
+  if (!d.FaxMode && VoicePanel->AutoPlayCBx->isChecked()) VoicePanel->StartPlayback();
 }
 
 void TManagerMainForm::FilmPageChosen(int32_t page) {
@@ -439,6 +496,7 @@ void TManagerMainForm::UpdateViewerControls() {
   }
   const bool exists = UpdateDocumentTexts();
   EditDescription->setText(exists ? Q(d.Description) : QString());
+  ApplyDesBtn->setEnabled(false);
   const bool fax = d.FaxMode;
   FilmPanel->setVisible(d.PageCount >= 2 && fax && !d.MultiView);
   PanelTool2->setVisible(fax && ActionShowTool2->isChecked());
@@ -446,6 +504,9 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionSend->setEnabled(d.DocLoaded && !d.LoadError && !Viewer.PictureMode);
   ActionSendPage->setEnabled(ActionSend->isEnabled() && fax);
   ActionShowProperties->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  const bool blackAndWhite = fax && d.DocLoaded && !d.LoadError && !d.MultiView;
+  ActionShowBW->setEnabled(blackAndWhite && (d.ColorPage || d.ShowBW));
+  ActionShowBW->setChecked(blackAndWhite && d.ColorPage && d.ShowBW);
   ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
   ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
   {
@@ -463,6 +524,7 @@ void TManagerMainForm::UpdateViewerControls() {
   ecbCorr->setEnabled(!d.LoadError);
   RotImage->setEnabled(!d.LoadError);
   MMRotate->setEnabled(fax && !d.LoadError);
+  UpdateSaveRotate();
   SyncScaleControls();
 }
 

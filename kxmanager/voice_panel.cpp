@@ -1,5 +1,6 @@
 #include "kxmanager/voice_panel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -195,6 +196,9 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   pbSpectr->setObjectName("pbSpectr");
   pbSpectr->setMinimumSize(256, 48);
   spectrum->addWidget(pbSpectr);
+  AutoPlayCBx = new QCheckBox(Panel6);
+  AutoPlayCBx->setObjectName("AutoPlayCBx");
+  spectrum->addWidget(AutoPlayCBx);
   play->addWidget(Panel6, 2, 1, 2, 1);
   column->addWidget(Panel1);
 
@@ -213,6 +217,7 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
 
   Player.PostEngineCommand = [this](const std::string& command) {
     const kx::TEngineCommandResult sent = kx::SendEngineCommandForLine(command, CurrentLine);
+    if (sent == kx::TEngineCommandResult::EngineStarted) EngineStartedByManager = true;
     return sent == kx::TEngineCommandResult::Sent || sent == kx::TEngineCommandResult::AlreadyWaiting ||
            sent == kx::TEngineCommandResult::EngineStarted;
   };
@@ -250,6 +255,7 @@ void TVoicePanel::SetLanguageTexts() {
   lbLevelP->setText(LangText("Уровень", "cpdLevel", lsMovraFax));
   lbRQuality->setText(LangText("Формат голосовых данных", "cpdVoiceFormat", lsMovraFax));
   lbDateCap->setText(LangText("Дата", "cDate", kx::lsCommon) + ":");
+  AutoPlayCBx->setText(LangText("Автовоспроизведение", "cAutoPlay", lsManager));
   sbStartPlay->setToolTip(LangText("Воспроизвести", "cpdPlay", lsMovraFax));
   sbStartPlay->setStatusTip(LangText("Воспроизвести сообщение", "cStartPlay", lsManager));
   sbPause->setToolTip(LangText("Пауза", "cPause", lsManager));
@@ -272,6 +278,15 @@ void TVoicePanel::AttachLineRecord() {
     mappedLine_ = CurrentLine;
   else
     lineMapping_.Unmap();
+}
+
+void TVoicePanel::EndStartedEngine() {
+  if (!EngineStartedByManager || !Player.PostEngineCommand) return;
+  AttachLineRecord();
+  const LineRecord* record = CurrentLineRecord();
+  if (!record || record->lineState != 0) return;
+  if (kx::ReadIniBool("Send", "ScheduleOn", false) || kx::ReadIniInteger("Receive", "AutoReceive", 0) != 0) return;
+  Player.PostEngineCommand(" /e");
 }
 
 LineRecord* TVoicePanel::CurrentLineRecord() const {

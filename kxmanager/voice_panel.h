@@ -14,6 +14,7 @@
 #include "kxmanager/voice_player.h"
 #include "platform/shm/shared_memory.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -41,6 +42,9 @@ class TVoicePanel : public QWidget {
   void ActionPauseExecute();
   void ActionStopExecute();
   void NotifyMainProgram();
+  // At close: an engine this program started (for a play) is ended when the current line is in
+  // mode 0 and neither the schedule nor the automatic answer needs it.
+  void EndStartedEngine();
   // WM_VOICE_DEVICE_CHANGED from the main program.
   void WMVoiceDeviceChanged();
   // The window's tick; false when the window is to close (a play-and-close start ended).
@@ -54,6 +58,7 @@ class TVoicePanel : public QWidget {
   int32_t CurrentLine = 1;
   bool StartupDone = false;
   bool DocumentLoaded = false;
+  bool EngineStartedByManager = false;
   // Shows an error of the engine's play (tests answer in place of the user).
   std::function<void(const std::string&)> ShowError;
 
@@ -71,6 +76,8 @@ class TVoicePanel : public QWidget {
   QLabel* lbDate = nullptr;
   QWidget* pbSpectr = nullptr;
   QTabBar* tcLines = nullptr;
+  // [View] AutoPlay: a voice document shown is played at once.
+  QCheckBox* AutoPlayCBx = nullptr;
 
  private:
   void DeviceClick(int32_t device);

@@ -458,6 +458,7 @@ void TMainWindowLB::RefreshQuickView() {
   }
   const std::string file = RecordFile(record);
   bool shown = false;
+  PaintBoxQView->SendToManager = Settings.sendMesToManager;
   if (!file.empty() && !kx::IsWaveFile(file) && Access.FileExistsCached(file)) shown = PaintBoxQView->Render(file, 1, record);
   else PaintBoxQView->Clear();
   if (Settings.clearNewAttr && ActionPreview->isChecked() && (record.Flags & kLogFlagNew) && shown) ClearNewPending = true;
@@ -524,17 +525,7 @@ void TMainWindowLB::btnApply2Click() {
     Exports.GetDescription(current.c_str(), stored);
     const std::string text = CutToChars(PanelExt->edDescription->text().toStdString(), 63);
     if (text != CutToChars(stored, 63)) {
-      TDescriptionCalls calls;
-      calls.getDescription = Exports.GetDescription;
-      calls.setDescription = Exports.SetDescription;
-      calls.glue = [](const char* out, const char* in, const char* description) {
-        const char* inputs[] = {in, nullptr};
-        return Exports.GlueFaxsExEx ? Exports.GlueFaxsExEx(out, inputs, description, nullptr, nullptr, nullptr, 0, 0, nullptr)
-                                    : -1;
-      };
-      calls.tiff2Pdf = [](const char* out, const char* in, const char* subject) {
-        return Exports.Tiff2Pdf ? Exports.Tiff2Pdf(out, in, subject, 0, 0) : -1;
-      };
+      const TDescriptionCalls calls = kx::DescriptionCallsOf(Exports);
       std::string error;
       const TDescriptionWrite written =
           WriteDocumentDescription(current, text, platform::SubfolderPath(kx::DataPath, platform::kTempFolderName), calls, &error);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "client/common/cover_page_mapping.h"
+#include "client/common/gen_tips_box.h"
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
@@ -49,6 +50,8 @@ namespace {
 
 constexpr uint32_t kTimer1Id = 1;
 constexpr int kAboutLogBook = 3;
+constexpr int kHelpTopic = 59;
+constexpr int kHelpContents = 47;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -96,6 +99,12 @@ void TMainWindowLB::CreateActions() {
   ActionSetEqu = MakeAction(this, "ActionSetEqu");
   ActionAbout = MakeAction(this, "ActionAbout");
   ActionExit = MakeAction(this, "ActionExit");
+  NMainHelp = MakeAction(this, "NMainHelp");
+  NMainHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  addAction(NMainHelp);
+  N12 = MakeAction(this, "N12");
+  ActionHelpContext = MakeAction(this, "ActionHelpContext");
+  ActionAboutHelp = MakeAction(this, "ActionAboutHelp");
   ActionUpdate = MakeAction(this, "tbUpdate");
   NGrid = MakeAction(this, "NGrid");
   NGrid->setCheckable(true);
@@ -127,6 +136,14 @@ void TMainWindowLB::CreateActions() {
     kx::CallAboutC(kAboutLogBook, frame.center().x(), frame.center().y());
   });
   connect(ActionExit, &QAction::triggered, this, &QWidget::close);
+  for (QAction* help : {NMainHelp, N12})
+    connect(help, &QAction::triggered, this, [] { kx::TGenTipsBox::HelpOpener()(kHelpTopic); });
+  connect(ActionHelpContext, &QAction::triggered, this, [] { kx::TGenTipsBox::HelpOpener()(kHelpContents); });
+  connect(ActionAboutHelp, &QAction::triggered, this, [this] {
+    QWidget* button = ToolBar1->widgetForAction(ActionAboutHelp);
+    const QPoint at = button ? button->mapToGlobal(QPoint(8, button->height())) : mapToGlobal(QPoint(8, 40));
+    pmHelp->popup(at);
+  });
   connect(NGrid, &QAction::toggled, this, [this](bool on) {
     vgListView1->setShowGrid(on);
     vgListView2->setShowGrid(on);
@@ -159,14 +176,24 @@ void TMainWindowLB::CreateControls() {
   mView->addAction(ActionSetEqu);
   mHelp = menuBar()->addMenu(QString());
   mHelp->setObjectName("mHelp");
+  mHelp->addAction(NMainHelp);
+  mHelp->addAction(ActionHelpContext);
+  mHelp->addSeparator();
   mHelp->addAction(ActionAbout);
+  pmHelp = new QMenu(this);
+  pmHelp->setObjectName("pmHelp");
+  pmHelp->addAction(N12);
+  pmHelp->addAction(ActionHelpContext);
+  pmHelp->addSeparator();
+  pmHelp->addAction(ActionAbout);
 
   ToolBar1 = addToolBar(QString());
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* action : {ActionType, ActionSearch, ActionSetup, ActionUpdate, ActionAbout, ActionExit})
+  for (QAction* action : {ActionType, ActionSearch, ActionSetup, ActionUpdate, ActionAboutHelp, ActionExit})
     ToolBar1->addAction(action);
+  if (QWidget* tbAbout = ToolBar1->widgetForAction(ActionAboutHelp)) tbAbout->setObjectName("tbAbout");
 
   Splitter2 = new QSplitter(Qt::Horizontal, this);
   Splitter2->setObjectName("Splitter2");
@@ -430,6 +457,10 @@ void TMainWindowLB::ApplyLanguage() {
   ActionSetEqu->setStatusTip(LangText("Вписать колонки по ширине окна", "cSetEquHint", lsLogBook));
   ActionAbout->setText(LangText("О программе", "cAbout", lsCommon));
   ActionAbout->setStatusTip(LangText("Справка. О программе", "cAboutHint", lsCommon));
+  for (QAction* help : {NMainHelp, N12}) help->setText(LangText("Справка", "cHelp", lsCommon));
+  ActionHelpContext->setText(LangText("Содержание", "cContext", lsCommon));
+  ActionAboutHelp->setText(LangText("Справка", "cHelp", lsCommon));
+  ActionAboutHelp->setStatusTip(LangText("Справка. О программе", "cAboutHint", lsCommon));
   ActionExit->setText(LangText("Выход", "cExit", lsCommon));
   ActionExit->setStatusTip(LangText("Выход из программы", "cExitHint", lsCommon));
   ActionUpdate->setText(LangText("Обновить", "cflUpDate", lsManager));

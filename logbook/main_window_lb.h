@@ -317,6 +317,11 @@ class TMainWindowLB : public QMainWindow {
   QAction* ActionSetEqu = nullptr;
   QAction* ActionAbout = nullptr;
   QAction* ActionExit = nullptr;
+  QAction* NMainHelp = nullptr;  // F1, the window's help page
+  QAction* N12 = nullptr;        // the same in pmHelp
+  QAction* ActionHelpContext = nullptr;
+  QAction* ActionAboutHelp = nullptr;  // tbAbout: pops pmHelp up
+  QMenu* pmHelp = nullptr;
   QAction* ActionUpdate = nullptr;
   QAction* NGrid = nullptr;
   QAction* NToolBar = nullptr;

@@ -10,6 +10,7 @@
 #include "kxcore32/documents/packed_fax_info.h"
 #include "logbook/library_binding.h"
 #include "logbook/log_book_access.h"
+#include "logbook/notices.h"
 #include "logbook/record_commands.h"
 #include "platform/gdi/bitmap.h"
 
@@ -77,6 +78,7 @@ bool TQuickView::Render(const std::string& file, int page, const TLogRecord& rec
     return false;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (SendToManager) TryOpenInRunningManager(file, false);
   file_ = file;
   record_ = record;
   TRecordCoverValues values;

@@ -42,6 +42,8 @@ class TQuickView : public QWidget {
 
   std::function<void()> PictureClicked;  // a press on the picture opens the record
   std::function<void()> CloseClicked;    // sbClose4
+  // [Report] SendMesToManager: each rendered file is also shown by a running message manager.
+  bool SendToManager = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

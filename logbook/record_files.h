@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "client/common/document_description.h"
 #include "shared_records/logbook_record.h"
 #include "logbook/log_book_access.h"
 #include "logbook/viewer_mode.h"
@@ -31,21 +32,9 @@ struct TFileRenameResult {
 // writes the new name into every record of the log book that names the old one.
 TFileRenameResult RenameMessageFile(const TLogBookAccess& access, const std::string& oldPath, const std::string& newPath);
 
-// kxcore32's calls the description rewrite needs.
-struct TDescriptionCalls {
-  std::function<int32_t(const char* path, char* out)> getDescription;
-  std::function<int32_t(const char* path, const char* text)> setDescription;
-  std::function<int32_t(const char* out, const char* in, const char* description)> glue;  // one input
-  std::function<int32_t(const char* out, const char* in, const char* subject)> tiff2Pdf;
-};
-enum class TDescriptionWrite { kWritten, kNoTime, kFailed };
-// Writes `text` (at most 63 characters) into the document keeping its modification time; a PDF is
-// made anew: joined into a TIFF of a private folder of `tempFolder`, written as a PDF beside the
-// document and renamed over it only when both steps succeeded. A document whose time cannot be
-// read is left alone (kNoTime); a failure leaves it as it was (`error` says why).
-TDescriptionWrite WriteDocumentDescription(const std::string& path, const std::string& text,
-                                           const std::string& tempFolder, const TDescriptionCalls& calls,
-                                           std::string* error);
+using kx::TDescriptionCalls;
+using kx::TDescriptionWrite;
+using kx::WriteDocumentDescription;
 
 // The first `maxChars` characters of a UTF-8 text.
 std::string CutToChars(const std::string& text, size_t maxChars);

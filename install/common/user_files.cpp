@@ -264,9 +264,42 @@ bool WriteInstallSettings(const std::string& dataFolder, const TInstallSettings&
         e.WriteString("Setup", "Instructions", s.instructions);
         if (e.ReadString("Send", "SendPath", kMissing) == kMissing) e.WriteString("Send", "SendPath", dataFolder + "/Out/");
         if (e.ReadString("Report", "Records", kMissing) == kMissing) e.WriteString("Report", "Records", "10000");
+        if (!s.affiliate.empty()) e.WriteString("User", "Affiliate", s.affiliate);
     });
     log.LogBool("file", path, written);
     return written;
+}
+
+std::string FindAffiliateCode(const std::string& prefix, const std::vector<std::string>& programNames) {
+    const auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    const std::string upperPrefix = upper(prefix);
+    for (const std::string& name : programNames) {
+        const size_t underscore = name.find('_');
+        if (underscore == std::string::npos || !upper(name).starts_with(upperPrefix)) continue;
+        const size_t dot = name.find('.', underscore + 1);
+        return name.substr(underscore + 1, dot == std::string::npos ? std::string::npos : dot - underscore - 1);
+    }
+    return {};
+}
+
+std::vector<std::string> RunningProgramNames(const std::string& ownInvocation) {
+    std::vector<std::string> names;
+    if (!ownInvocation.empty()) names.push_back(std::filesystem::path(ownInvocation).filename().string());
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failure)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string argument;
+        // The program and, for an interpreter, the script it runs.
+        for (int i = 0; i < 2 && std::getline(in, argument, '\0'); ++i)
+            if (!argument.empty()) names.push_back(std::filesystem::path(argument).filename().string());
+    }
+    return names;
 }
 
 bool ResetSettings(const std::string& dataFolder, const std::string& productName) {

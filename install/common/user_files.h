@@ -73,8 +73,17 @@ struct TInstallSettings {
     std::string buildDate;
     std::string language;
     std::string instructions;
+    std::string affiliate = {};  // [User] Affiliate, written only when found
 };
 bool WriteInstallSettings(const std::string& dataFolder, const TInstallSettings& settings, TInstallLog& log);
+
+// The affiliate code a downloaded setup carries in its file name ("<prefix>..._<code>.<ext>"): the
+// first of `programNames` whose name, in upper case, begins with `prefix` and holds "_" gives the
+// text after its first "_" up to the next "."; empty when none does.
+std::string FindAffiliateCode(const std::string& prefix, const std::vector<std::string>& programNames);
+// The file names the setup may have been started under: its own invocation name first, then the
+// first argument of every running process of the user (a script's interpreter's, and the script's).
+std::vector<std::string> RunningProgramNames(const std::string& ownInvocation);
 
 // The settings reset of the repair: movrafax.ini anew with only the values that name the install
 // and its received files (the counters kept while they are below 9999000).

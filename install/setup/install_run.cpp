@@ -209,7 +209,9 @@ TRunEnd TInstallRun::Run() {
 
     WriteInstallSettings(state_.dataFolder,
                          {state_.main.productName, state_.main.versionCode, state_.main.versionNumber, state_.main.date,
-                          state_.language, state_.instructionsFile},
+                          state_.language, state_.instructionsFile,
+                          FindAffiliateCode(state_.main.searchSubStr,
+                                            RunningProgramNames(QCoreApplication::arguments().value(0).toStdString()))},
                          log_);
 
     Status("Установка \"виртуального принтера\"", "cPrinterInstall", "[setup]");

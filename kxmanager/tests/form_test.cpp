@@ -3,34 +3,50 @@
 // shown on the engine's request with its page compared with libtiff's decode, the film strip.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListView>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "client/common/desktop_app.h"
+#include "client/common/gen_tips_box.h"
 #include "client/common/log_book_file.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/tool_output.h"
 #include "kxmanager/editor/edit_frame.h"
+#include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_main_form.h"
 #include "kxmanager/manager_messages.h"
 #include "kxmanager/page_screen.h"
+#include "kxmanager/page_viewer.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "kxmanager/tests/window_fixture.h"
 #include "platform/lock/write_mark.h"
 #include "platform/codepage/codepage.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/msg/msg.h"
 
 namespace kxmanager {
@@ -544,6 +560,266 @@ TEST_F(ManagerWithoutOpenDialog, ShowsItsOneErrorBoxAndEnds) {
   EXPECT_EQ(boxes[0].text, "Ошибка при загрузке libkxopen.so");
   EXPECT_EQ(boxes[0].kind, kx::mdError);
   EXPECT_EQ(platform::FindWindow(kManagerWindowClass), 0u);
+}
+
+TEST_F(ManagerFormTest, TheDescriptionBarWritesTheDescriptionKeepingTheFileDate) {
+  const std::string plain = Inbox() + "f0000021.tif";
+  ASSERT_TRUE(WriteFaxTiff(plain, 1, 1100, false, kSquare));
+  // A PDF goes through the same rewrite as in the log book, whose tests make one.
+  const std::string tiff = Inbox() + "f0000022.tif", other = Inbox() + "f0000023.tif";
+  Start({plain});  // binds the libraries while it runs
+  const char* sources[] = {plain.c_str(), nullptr};
+  ASSERT_GT(Exports.GlueFaxsExEx(tiff.c_str(), sources, "Старое", 0, 0, 0, 0, 1, nullptr), 0);
+  ASSERT_GT(Exports.GlueFaxsExEx(other.c_str(), sources, "Старое", 0, 0, 0, 0, 1, nullptr), 0);
+  form.reset();
+  const auto date = fs::file_time_type::clock::now() - std::chrono::hours(50);
+  struct TCase {
+    std::string file, language, typed;
+    bool byEnter;
+  };
+  for (const TCase& c : {TCase{tiff, "", "Счёт 12 для бухгалтерии", true}, TCase{other, "English", "Invoice 12", false}}) {
+    SCOPED_TRACE(c.file);
+    fs::last_write_time(c.file, date);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", c.language.empty() ? "Russian" : c.language);
+    Start({c.file});
+    auto* edit = form->findChild<QLineEdit*>("EditDescription");
+    auto* apply = form->findChild<QPushButton*>("ApplyDesBtn");
+    ASSERT_TRUE(edit && apply);
+    EXPECT_EQ(edit->text().toStdString(), "Старое");
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(apply->text().toStdString(), c.language.empty() ? "Применить" : "Apply");
+    edit->setFocus();
+    edit->selectAll();
+    // Typed key by key, Cyrillic letters as the keyboard sends them.
+    for (const QChar ch : QString::fromStdString(c.typed)) {
+      QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    EXPECT_TRUE(apply->isEnabled());
+    // Delete edits the text and leaves the message where it is.
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_End);
+    const QString typed = QString::fromStdString(c.typed);
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, typed.left(1), Qt::NoModifier);
+    EXPECT_TRUE(fs::exists(c.file));
+    EXPECT_TRUE(boxes.empty());
+    SaveGrab(form.get(), "manager-description-" + std::string(c.language.empty() ? "ru" : "en"));
+    if (c.byEnter) QTest::keyClick(edit, Qt::Key_Return);
+    else QTest::mouseClick(apply, Qt::LeftButton);
+    const std::string expected = (typed.mid(1) + typed.left(1)).toStdString();
+    EXPECT_EQ(DocumentDescription(c.file), expected);
+    EXPECT_EQ(fs::last_write_time(c.file), date);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    // No more than the document keeps.
+    edit->setText(QString(80, QChar('x')));
+    EXPECT_EQ(edit->text().size(), 63);
+    form.reset();
+  }
+}
+
+TEST_F(ManagerFormTest, AColourPageIsShownInBlackAndWhiteWhileAskedFor) {
+  const std::string colour = Inbox() + "f0000031.tif", plain = Inbox() + "f0000032.tif";
+  ASSERT_TRUE(WriteJpegTiff(colour, 1, 80));
+  ASSERT_TRUE(WriteFaxTiff(plain, 1, 1100, false, kSquare));
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({colour});
+    QAction* bw = form->findChild<QAction*>("ActionShowBW");
+    ASSERT_TRUE(bw);
+    EXPECT_EQ(bw->text().toStdString(), std::string(language) == "English" ? "Black and white" : "Черно-белый просмотр");
+    ASSERT_TRUE(form->Viewer.DocInfo.ColorPage);
+    EXPECT_TRUE(bw->isEnabled());
+    EXPECT_FALSE(bw->isChecked());
+    BITMAP info{};
+    ASSERT_TRUE(platform::GetBitmapObject(form->Viewer.DocInfo.RenderedPage, &info));
+    EXPECT_GT(info.bmBitsPixel, 1);
+    bw->trigger();
+    EXPECT_TRUE(bw->isChecked());
+    EXPECT_TRUE(form->Viewer.DocInfo.ShowBW);
+    ASSERT_TRUE(platform::GetBitmapObject(form->Viewer.DocInfo.RenderedPage, &info));
+    EXPECT_EQ(info.bmBitsPixel, 1) << "the page is shown in black and white";
+    form->findChild<QMenu*>("MMView")->popup(form->mapToGlobal(QPoint(40, 20)));
+    QApplication::processEvents();
+    SaveGrab(form->findChild<QMenu*>("MMView"), std::string("manager-view-menu-") + language);
+    form->findChild<QMenu*>("MMView")->close();
+    bw->trigger();
+    ASSERT_TRUE(platform::GetBitmapObject(form->Viewer.DocInfo.RenderedPage, &info));
+    EXPECT_GT(info.bmBitsPixel, 1);
+    // A black-and-white page has nothing to change; the thumbnail view neither.
+    form->ShowDocument(plain, 1);
+    EXPECT_FALSE(bw->isEnabled());
+    form->ShowDocument(colour, 1);
+    EXPECT_TRUE(bw->isEnabled());
+    form->findChild<QAction*>("ActionMulti")->trigger();
+    EXPECT_FALSE(bw->isEnabled());
+    form.reset();
+  }
+}
+
+TEST_F(ManagerFormTest, ThePageTurnedOnScreenIsSavedWithTheFileDateKept) {
+  const std::string fax = Inbox() + "f0000041.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 1100, false, kSquare));
+  const auto date = fs::file_time_type::clock::now() - std::chrono::hours(30);
+  fs::last_write_time(fax, date);
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({fax});
+    auto* save = form->findChild<QToolButton*>("tbSaveRotate");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->toolTip().toStdString(), std::string(language) == "English" ? "Save" : "Сохранить");
+    EXPECT_FALSE(save->isEnabled());
+    form->SetRotationIndex(1);
+    EXPECT_FALSE(save->isEnabled()) << "90 degrees";
+    form->SetRotationIndex(2);
+    EXPECT_TRUE(save->isEnabled());
+    SaveGrab(form.get(), std::string("manager-save-rotate-") + language);
+    form.reset();
+  }
+  Start({fax});
+  form->SetRotationIndex(2);
+  const TGreyPage before = DecodeWithLibtiff(fax, 1);
+  const int x = kSquare.left + kSquare.size / 2, y = (kSquare.top + kSquare.size / 2);
+  ASSERT_LT(before.at(x, y), 128);
+  QTest::mouseClick(form->findChild<QToolButton*>("tbSaveRotate"), Qt::LeftButton);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  const TGreyPage turned = DecodeWithLibtiff(fax, 1), second = DecodeWithLibtiff(fax, 2);
+  ASSERT_EQ(turned.width, before.width);
+  EXPECT_GT(turned.at(x, y), 128);
+  EXPECT_LT(turned.at(turned.width - 1 - x, turned.height - 1 - y), 128) << "the square is at the opposite corner";
+  EXPECT_LT(second.at(x, y + 100), 128) << "the other page stays as it was";
+  EXPECT_EQ(fs::last_write_time(fax), date);
+  EXPECT_EQ(form->Viewer.DocInfo.RotationIndex, 0);
+  EXPECT_FALSE(form->findChild<QToolButton*>("tbSaveRotate")->isEnabled());
+}
+
+TEST_F(ManagerFormTest, ThePrintScaleIsSetOnTheControlBarAndKept) {
+  const std::string fax = Inbox() + "f0000051.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("Print", "PrintScale", "60");
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({fax});
+    auto* scale = form->findChild<QSpinBox*>("sedPrintScale");
+    ASSERT_TRUE(scale && scale->isVisible());
+    EXPECT_EQ(form->findChild<QLabel*>("lbPrintScale")->text().toStdString(),
+              std::string(language) == "English" ? "Scale, %" : "Масштаб печати, %");
+    EXPECT_EQ(scale->value(), std::string(language) == "English" ? 45 : 60);
+    SaveGrab(form.get(), std::string("manager-print-scale-") + language);
+    auto* edit = form->findChild<QLineEdit*>("edPrintScale");
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_GE(scale->value(), 10) << "no less than 10 %";
+    edit->selectAll();
+    QTest::keyClicks(edit, "45");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(scale->value(), 45);
+    form->close();
+    EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("Print", "PrintScale", ""), "45");
+    form.reset();
+  }
+}
+
+TEST_F(ManagerFormTest, TheViewMenusFiltersFollowTheCombosHelpOpensAndEscapeOpensThePageMenu) {
+  const std::string fax = Inbox() + "f0000061.tif";
+  ASSERT_TRUE(WriteFaxTiff(fax, 1, 1100, false, kSquare));
+  std::vector<int> opened;
+  auto& opener = kx::TGenTipsBox::HelpOpener();
+  const auto previous = opener;
+  opener = [&](int context) { opened.push_back(context); };
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    const bool english = std::string(language) == "English";
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({fax});
+    auto* clear = form->findChild<QComboBox*>("ecbClear");
+    auto* corr = form->findChild<QComboBox*>("ecbCorr");
+    auto* menuClear = form->findChild<QMenu*>("MMClear");
+    ASSERT_TRUE(clear && corr && menuClear && form->findChild<QMenu*>("MMCorr"));
+    // The menu's strongest item is the combo's last entry.
+    QAction* strongest = form->findChild<QAction*>("MMClear0");
+    EXPECT_EQ(strongest->text(), clear->itemText(3));
+    strongest->trigger();
+    EXPECT_EQ(form->Viewer.DocInfo.ClearIndex, 3);
+    EXPECT_EQ(clear->currentIndex(), 3);
+    clear->setCurrentIndex(1);
+    emit clear->activated(1);
+    EXPECT_TRUE(form->findChild<QAction*>("MMClear2")->isChecked());
+    EXPECT_FALSE(strongest->isChecked());
+    form->findChild<QAction*>("MMCorr2")->trigger();
+    EXPECT_EQ(corr->currentIndex(), 0);
+    EXPECT_EQ(form->Viewer.DocInfo.CorrectionIndex, 0);
+    menuClear->popup(form->mapToGlobal(QPoint(60, 20)));
+    QApplication::processEvents();
+    SaveGrab(menuClear, std::string("manager-clear-menu-") + language);
+    menuClear->close();
+
+    opened.clear();
+    form->findChild<QAction*>("MMContents")->trigger();
+    form->findChild<QAction*>("ActionHelpContext")->trigger();
+    EXPECT_EQ(opened, (std::vector<int>{67, 47}));
+    auto* help = form->findChild<QMenu*>("pmHelp");
+    QTest::mouseClick(form->findChild<QToolButton*>("tbAbout"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 2000));
+    EXPECT_EQ(help->actions().front()->text().toStdString(), english ? "Help" : "Справка");
+    SaveGrab(help, std::string("manager-help-menu-") + language);
+    help->close();
+
+    auto* popup = form->findChild<QMenu*>("MainPopupMenu");
+    form->findChild<QWidget*>("pbScreen")->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    SaveGrab(popup, std::string("manager-page-menu-") + language);
+    popup->close();
+    form.reset();
+  }
+  opener = previous;
+}
+
+TEST_F(ManagerFormTest, AFileDroppedOnThePageScreenIsOpenedWithItsFolderListed) {
+  const std::string shown = Inbox() + "f0000071.tif";
+  ASSERT_TRUE(WriteFaxTiff(shown, 1, 1100, false, kSquare));
+  const std::string elsewhere = data_ + "Archive/";
+  fs::create_directories(elsewhere);
+  const std::string dropped = elsewhere + "f0000072.tif";
+  ASSERT_TRUE(WriteFaxTiff(dropped, 2, 1100, false, kSquare));
+  std::ofstream(elsewhere + "notes.txt") << "not a message";
+  Start({shown});
+  QWidget* screen = form->findChild<QWidget*>("pbScreen");
+  auto dropOn = [&](QWidget* target, const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  };
+  EXPECT_FALSE(dropOn(screen, elsewhere + "notes.txt")) << "not a message file";
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, shown);
+  ASSERT_TRUE(dropOn(screen, dropped));
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFile, dropped);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentPage, 1);
+  EXPECT_EQ(form->ListedFolder, elsewhere);
+  EXPECT_TRUE(fs::exists(dropped)) << "opened where it lies, not moved";
+  EXPECT_TRUE(fs::exists(shown));
+  // On the multi-document view the file goes into the folder shown, as onto the list.
+  form->findChild<QAction*>("ActionMulti")->trigger();
+  ASSERT_TRUE(form->Viewer.DocInfo.MultiView);
+  ASSERT_TRUE(dropOn(form->findChild<QListView*>("lvMultiPages")->viewport(), shown)) << (boxes.empty() ? "" : boxes.back().text);
+  EXPECT_TRUE(fs::exists(elsewhere + "f0000071.tif"));
+  EXPECT_FALSE(fs::exists(shown)) << "moved without Ctrl";
 }
 
 }  // namespace

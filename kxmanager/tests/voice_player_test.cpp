@@ -4,6 +4,7 @@
 // seek, grabs in Russian and English).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -13,9 +14,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "client/common/desktop_app.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/paths.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/voice/chip_profile.h"
 #include "shared_records/line_record.h"
@@ -24,6 +27,7 @@
 #include "kxmanager/voice_panel.h"
 #include "kxmanager/voice_player.h"
 #include "platform/msg/msg.h"
+#include "platform/shm/shared_memory.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "kxmanager/tests/window_fixture.h"
@@ -344,6 +348,102 @@ TEST_F(VoiceView, AMixShowsItsSummedTimeAndTheViewInEnglish) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Player.PlayerThread() == nullptr; }, 10000));
   EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "a.wav.out"), SoxSamples(Inbox() + "a.wav")));
   EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "b.wav.out"), SoxSamples(Inbox() + "b.wav")));
+}
+
+TEST_F(VoiceView, AutoPlayPlaysEachVoiceShownWhileTickedAndIsKeptAtClose) {
+  // Outside the folder listed at start, whose selected entry the first tick would show.
+  const std::string voices = data_ + "Voices/";
+  fs::create_directories(voices);
+  const std::string first = voices + "v0000003.wav", second = voices + "v0000004.wav";
+  ASSERT_TRUE(MakeWave(first, 1, "sine 500"));
+  ASSERT_TRUE(MakeWave(second, 1, "sine 700"));
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    const bool english = std::string(language) == "English";
+    fs::remove(data_ + "v0000003.wav.out");
+    fs::remove(data_ + "v0000004.wav.out");
+    platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+      e.WriteString("View", "AutoPlay", "1");
+      e.WriteString("History", "LastViewFileName", "");
+    });
+    Start({}, language);
+    TVoicePanel* panel = form->VoicePanel;
+    ASSERT_TRUE(panel->AutoPlayCBx->isChecked()) << "read at start";
+    form->ShowDocument(first, 1);
+    EXPECT_NE(panel->Player.PlayerThread(), nullptr) << "played at once";
+    EXPECT_EQ(panel->AutoPlayCBx->text().toStdString(), english ? "Auto play" : "Автовоспроизведение");
+    SaveGrab(form.get(), std::string("manager-voice-auto-play-") + (english ? "en" : "ru"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Player.PlayerThread() == nullptr; }, 10000));
+    EXPECT_TRUE(PlaysWhole(SoxSamples(data_ + "v0000003.wav.out"), SoxSamples(first)));
+
+    ASSERT_TRUE(panel->AutoPlayCBx->isVisible());
+    QTest::mouseClick(panel->AutoPlayCBx, Qt::LeftButton, {}, QPoint(8, panel->AutoPlayCBx->height() / 2));
+    ASSERT_FALSE(panel->AutoPlayCBx->isChecked());
+    form->ShowDocument(second, 1);
+    EXPECT_EQ(panel->Player.PlayerThread(), nullptr) << "unticked: shown only";
+    // Asked by another program, the message plays whatever the box says, and the box is left alone.
+    platform::IniFile(data_ + "movrafax.ini").WriteString("View", "OpenFile", first);
+    form->WMOpenViewFile();
+    EXPECT_FALSE(panel->AutoPlayCBx->isChecked());
+    EXPECT_NE(panel->Player.PlayerThread(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Player.PlayerThread() == nullptr; }, 10000));
+    EXPECT_FALSE(fs::exists(data_ + "v0000004.wav.out"));
+
+    form->close();
+    EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("View", "AutoPlay", ""), "0");
+    form.reset();
+  }
+}
+
+TEST_F(VoiceView, AnEngineStartedForAPlayIsEndedAtCloseOnlyWhenNothingElseNeedsIt) {
+  const std::string wav = Inbox() + "v0000005.wav";
+  ASSERT_TRUE(MakeWave(wav, 1, "sine 500"));
+  const std::string bin = data_ + "bin/", log = data_ + "engine.log";
+  fs::create_directories(bin);
+  std::ofstream(bin + "kxdrv32") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log << "'\n";
+  fs::permissions(bin + "kxdrv32", fs::perms::owner_all);
+  auto logged = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  struct TCase {
+    const char* name;
+    bool record;
+    int32_t lineMode;
+    bool schedule;
+    bool ends;
+  };
+  for (const TCase& c : {TCase{"idle line", true, 0, false, true}, TCase{"no line record", false, 0, false, false},
+                         TCase{"line in mode 1", true, 1, false, false}, TCase{"schedule on", true, 0, true, false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(log);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("Send", "ScheduleOn", c.schedule ? "1" : "0");
+    Start({wav});
+    const std::string programPath = kx::ProgramPath;
+    kx::ProgramPath = bin;
+    TVoicePanel* panel = form->VoicePanel;
+    panel->rbLine->click();
+    QTest::mouseClick(panel->sbStartPlay, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !logged().empty(); }, 5000));
+    EXPECT_EQ(logged().front(), "/s:\"" + wav + "\"");
+    EXPECT_TRUE(panel->EngineStartedByManager);
+    platform::SharedMemory record;
+    if (c.record) {
+      ASSERT_TRUE(record.Create(LineRecordName(1, false), sizeof(LineRecord)));
+      static_cast<LineRecord*>(record.data())->lineState = c.lineMode;
+    }
+    form->close();
+    if (c.ends) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return logged().back() == "/e"; }, 5000));
+    } else {
+      QTest::qWait(300);
+      EXPECT_NE(logged().back(), "/e");
+    }
+    kx::ProgramPath = programPath;
+    form.reset();
+  }
 }
 
 TEST_F(VoiceView, StartedToPlayAndCloseItPlaysClosesByItselfAndTellsTheCallerNothing) {

@@ -139,6 +139,33 @@ TEST_F(LogBookCommands, QuickViewShowsThePageAsTheCoverLibraryRendersIt) {
   EXPECT_FALSE(view->findChild<QWidget*>("bbNextPage2")->isVisible());
 }
 
+TEST_F(LogBookCommands, QuickViewHandsEachShownFaxToARunningManagerWhenSynchronised) {
+  const std::string first = FaxFile("f0000011.tif", 2), second = FaxFile("f0000012.tif", 1);
+  for (const bool synchronised : {true, false}) {
+    SCOPED_TRACE(synchronised);
+    WriteRecords({Received("555", first, 1, 2), Received("556", second, 2)});
+    Ini().WriteString("Report", "SendMesToManager", synchronised ? "1" : "0");
+    Ini().WriteString("View", "OpenFile", "");
+    TRecordingWindow manager("TManagerMainForm", "Менеджер сообщений");
+    platform::TestClock clock(1000);
+    Start();
+    SelectRow(0);
+    Tick(clock);
+    ASSERT_TRUE(form->QuickView()->Bitmap());
+    Deliver();
+    const std::vector<std::pair<uint32_t, uint64_t>> handed = {{WM_OPEN_VIEW_FILE, 0}};
+    EXPECT_EQ(manager.messages, synchronised ? handed : decltype(handed) {});
+    EXPECT_EQ(Ini().ReadString("View", "OpenFile", ""), synchronised ? first : "");
+    manager.messages.clear();
+    SelectRow(1);
+    Tick(clock);
+    Deliver();
+    EXPECT_EQ(manager.messages, synchronised ? handed : decltype(handed) {});
+    EXPECT_EQ(Ini().ReadString("View", "OpenFile", ""), synchronised ? second : "");
+    form.reset();
+  }
+}
+
 TEST_F(LogBookCommands, OpenSendAndDialReachTheManagerAndTheMainProgram) {
   const std::string file = FaxFile("f0000002.tif", 1);
   WriteRecords({Received("Иванов [8 812 1234567]", file, 1)});

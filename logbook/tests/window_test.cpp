@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "client/common/desktop_app.h"
+#include "client/common/gen_tips_box.h"
 #include "client/common/lang_unit.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/tests/widgets_test_support.h"
@@ -457,6 +458,37 @@ TEST_F(LogBookWindow, TheTreesArrowsPointAsTheRowsDo) {
   }
   EXPECT_EQ(std::string(TreeImageMark(6)), ">");
   SaveGrab(*form->JournalTree(), "logbook-tree-ru");
+}
+
+TEST_F(LogBookWindow, HelpOpensItsPagesAndTheHelpButtonItsMenu) {
+  std::vector<int> opened;
+  auto& opener = kx::TGenTipsBox::HelpOpener();
+  const auto previous = opener;
+  opener = [&](int context) { opened.push_back(context); };
+  Write({{"1", 0, 0, "", 1}});
+  Start();
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  form->findChild<QAction*>("ActionHelpContext")->trigger();
+  form->findChild<QAction*>("N12")->trigger();
+  EXPECT_EQ(opened, (std::vector<int>{59, 47, 59}));
+  auto* help = form->findChild<QMenu*>("pmHelp");
+  ASSERT_TRUE(help);
+  for (const bool english : {false, true}) {
+    if (english) {
+      UseEnglish();
+      platform::SendMessage(form->WindowId(), WM_LANGUAGE_CHANGED, 0, 0);
+    }
+    QTest::mouseClick(form->findChild<QToolButton*>("tbAbout"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 2000));
+    QStringList texts;
+    for (QAction* a : help->actions())
+      if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, english ? QStringList({"Help", "Contents", "About"}) : QStringList({"Справка", "Содержание", "О программе"}));
+    kx::testing::SaveGrab(*help, english ? "logbook-help-menu-en" : "logbook-help-menu-ru");
+    kx::testing::SaveGrab(*form, english ? "logbook-help-en" : "logbook-help-ru");
+    help->close();
+  }
+  opener = previous;
 }
 
 TEST_F(LogBookWindow, TheSearchCollectsSelectsNarrowsAndGoesToARow) {

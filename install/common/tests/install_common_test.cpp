@@ -2,8 +2,10 @@
 // prefix, the install log, the setup script, the helper's report lines, and the user's part of an
 // install (folders, data files, settings, their reset and the default programs).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -204,6 +206,45 @@ TEST_F(UserPart, FoldersOfTheUserAloneAndTheDataFilesOfTheScript) {
     Write(data + "/modems.ini", "changed again");
     CopyDataTargets(top / "setup", top / "setup/setup.ini", data, log, {});
     EXPECT_EQ(Read(data + "/Backup/00002/modems.ini"), "changed again");
+}
+
+TEST_F(UserPart, TheAffiliateCodeComesFromTheNameTheSetupRunsUnder) {
+    struct TCase {
+        std::vector<std::string> names;
+        std::string code;
+    };
+    for (const TCase& c : {TCase{{"setup", "kxvh6_A17.run"}, "A17"}, TCase{{"KXVH6setup_77B.tar.gz"}, "77B"},
+                           TCase{{"kxvh6_noext"}, "noext"}, TCase{{"kxvh6.run", "other_12.run"}, ""},
+                           TCase{{"xkxvh6_1.run"}, ""}, TCase{{}, ""}})
+        EXPECT_EQ(FindAffiliateCode("kxvh6", c.names), c.code) << c.names.size();
+
+    // A process of the user started under such a name is found, as is the setup's own name.
+    const std::string link = data + "-kxvh6/kxvh6_Z9.bin";
+    fs::create_directories(data + "-kxvh6");
+    fs::create_symlink("/bin/sleep", link);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(link.c_str(), link.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::string found;
+    for (int i = 0; i < 200 && found.empty(); ++i) {
+        found = FindAffiliateCode("KXVH6", RunningProgramNames("/opt/x/setup"));
+        if (found.empty()) usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(found, "Z9");
+    EXPECT_EQ(FindAffiliateCode("kxvh6", RunningProgramNames("/tmp/d/kxvh6_own.sh")), "own");
+
+    ASSERT_TRUE(MakeUserFolder(data));
+    TInstallSettings settings{"MovraFax", 1, "1.0", "", "Russian", "read_2k.txt"};
+    ASSERT_TRUE(WriteInstallSettings(data, settings, log));
+    EXPECT_EQ(platform::IniFile(data + "/movrafax.ini").ReadString("User", "Affiliate", "none"), "none");
+    settings.affiliate = "Z9";
+    ASSERT_TRUE(WriteInstallSettings(data, settings, log));
+    EXPECT_EQ(platform::IniFile(data + "/movrafax.ini").ReadString("User", "Affiliate", ""), "Z9");
 }
 
 TEST_F(UserPart, SettingsKeepRecordsAndSendPathAndMarkANewVersion) {
