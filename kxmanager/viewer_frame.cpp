@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,8 +146,19 @@ void TManagerMainForm::CreateViewerPanels(QSplitter* splitter) {
   centre->setObjectName("CentrePanel");
   auto* centreLayout = new QVBoxLayout(centre);
   centreLayout->setContentsMargins(0, 0, 0, 0);
+  // The screen with its scroll bars, which it shows only while the page overflows.
+  auto* screenBox = new QGridLayout;
+  screenBox->setSpacing(0);
   pbScreen = new TPageScreen(Viewer, centre);
-  centreLayout->addWidget(pbScreen);
+  auto* screenHBar = new QScrollBar(Qt::Horizontal, centre);
+  screenHBar->setObjectName("ScreenHScroll");
+  auto* screenVBar = new QScrollBar(Qt::Vertical, centre);
+  screenVBar->setObjectName("ScreenVScroll");
+  pbScreen->AttachScrollBars(screenHBar, screenVBar);
+  screenBox->addWidget(pbScreen, 0, 0);
+  screenBox->addWidget(screenVBar, 0, 1);
+  screenBox->addWidget(screenHBar, 1, 0);
+  centreLayout->addLayout(screenBox);
   VoicePanel = new TVoicePanel(centre);
   VoicePanel->hide();
   centreLayout->addWidget(VoicePanel);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 
 #include "client/common/desktop_app.h"
 #include "client/common/log_book_file.h"
+#include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/short_string.h"
 #include "client/common/tests/tool_output.h"
@@ -355,6 +357,44 @@ TEST_F(ManagerFormTest, TheDateColumnShowsItsDatesWhole) {
   const QString date = list->model()->index(0, 1).data().toString();
   ASSERT_FALSE(date.isEmpty());
   EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(date)) << date.toStdString();
+}
+
+// The page shows scroll bars while it overflows the screen; they follow the keys and move the
+// page, and go when the page fits.
+TEST_F(ManagerFormTest, ScrollBarsFollowAndMoveTheOverflowingPage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 2200, true, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto* screen = form->findChild<QWidget*>("pbScreen");
+  auto* vertical = form->findChild<QScrollBar*>("ScreenVScroll");
+  auto* horizontal = form->findChild<QScrollBar*>("ScreenHScroll");
+  ASSERT_TRUE(screen && vertical && horizontal);
+  TKXDocInfo& d = form->Viewer.DocInfo;
+  form->SetScaleIndex(0);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vertical->isVisible(); }, 2000));
+  QApplication::processEvents();
+  EXPECT_EQ(vertical->maximum(), d.ViewHeight - screen->height());
+  EXPECT_EQ(horizontal->isVisible(), d.ViewWidth > screen->width());
+  if (horizontal->isVisible()) {
+    EXPECT_EQ(horizontal->maximum(), d.ViewWidth - screen->width());
+  }
+  vertical->setValue(300);
+  EXPECT_EQ(d.ScrollY, 300) << "the bar moves the page";
+  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(screen, Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(vertical->value(), d.ScrollY) << "the bar follows the keys";
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  SaveGrab(form.get(), "manager-scroll-bars-ru");
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  QApplication::processEvents();
+  SaveGrab(form.get(), "manager-scroll-bars-en");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  form->SetScaleIndex(5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vertical->isVisible() && !horizontal->isVisible(); }, 2000))
+      << "a page that fits has no bars";
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
