@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -31,6 +32,7 @@
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "kxmanager/tests/window_fixture.h"
+#include "platform/ini/ini.h"
 #include "platform/lock/write_mark.h"
 #include "platform/codepage/codepage.h"
 #include "platform/msg/msg.h"
@@ -395,6 +397,50 @@ TEST_F(ManagerFormTest, ScrollBarsFollowAndMoveTheOverflowingPage) {
   form->SetScaleIndex(5);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !vertical->isVisible() && !horizontal->isVisible(); }, 2000))
       << "a page that fits has no bars";
+}
+
+// At its first start's size, in Russian and in English, every tool bar button is in reach
+// without the overflow menu, and the folder tree's column shows every name whole.
+TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "Russian");
+  form = std::make_unique<TManagerMainForm>();
+  ASSERT_TRUE(form->FormCreate({}));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  ASSERT_EQ(form->size(), QSize(780, 580));
+  auto* bar = form->findChild<QToolBar*>("ToolBar");
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  ASSERT_TRUE(bar && tree);
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    kx::MainIni->WriteString("User", "Language", language);
+    form->WMLanguageChanged();
+    QApplication::processEvents();
+    const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+    EXPECT_FALSE(more && more->isVisible()) << "buttons went into the overflow menu";
+    for (QAction* action : bar->actions()) {
+      if (!action->isVisible() || action->isSeparator()) continue;
+      QWidget* button = bar->widgetForAction(action);
+      ASSERT_TRUE(button) << action->objectName().toStdString();
+      EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+          << action->objectName().toStdString();
+      EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+      EXPECT_EQ(button->toolTip(), action->toolTip());
+    }
+    tree->expandAll();
+    QApplication::processEvents();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      const QRect shown = tree->visualItemRect(*it);
+      const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+      EXPECT_GE(tree->columnWidth(0) - (shown.left() + tree->horizontalScrollBar()->value()), needed)
+          << (*it)->text(0).toStdString();
+      if (language[0] == 'R') {
+        EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << "in view: " << (*it)->text(0).toStdString();
+      }
+    }
+    SaveGrab(form.get(), std::string("manager-default-size-") + (language[0] == 'R' ? "ru" : "en"));
+  }
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
