@@ -2,6 +2,7 @@
 // folder tree model (folder_tree), listing the folder the user picks (at once on a click, once
 // the keys rest when moving with them) and the commands on user folders.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -26,6 +27,11 @@ void TManagerMainForm::CreateFolderTree(QSplitter* splitter) {
   TreeView->setHeaderHidden(true);
   TreeView->setIndentation(19);
   TreeView->setMinimumSize(50, 50);
+  // The column is as wide as the longest name, scrolled sideways in a narrow panel, rather than
+  // cutting names.
+  TreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TreeView->header()->setStretchLastSection(false);
+  TreeView->setTextElideMode(Qt::ElideNone);
   connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
     if (!treeClickPending_) TreeViewClick();
   });

@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -324,6 +325,23 @@ void TManagerMainForm::LoadWindowLayout() {
   if (auto* splitter = findChild<QSplitter*>("Splitter1")) {
     const int panel = std::max(kx::ReadIniInteger("View", kind + "PanelLeftW", fax ? 221 : 210), 50);
     splitter->setSizes({panel, std::max(width - panel - kFilmCellWidth, 100), kFilmCellWidth + 8});
+    // Without a stored width the folder tree gets room for its longest name, measured once the
+    // window's font is in force.
+    if (!kx::MainIni->ValueExists("View", kind + "PanelLeftW"))
+      QTimer::singleShot(0, this, [this, splitter] {
+        int names = 0;
+        for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+          int depth = 1;
+          for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+          names = std::max(names, depth * TreeView->indentation() + TreeView->fontMetrics().horizontalAdvance((*it)->text(0)));
+        }
+        names += 8 + 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QList<int> sizes = splitter->sizes();
+        if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
+        sizes[1] = std::max(sizes[1] - (names - sizes[0]), 100);
+        sizes[0] = names;
+        splitter->setSizes(sizes);
+      });
   }
   if (auto* splitter = findChild<QSplitter*>("Splitter2")) {
     const int tree = kx::ReadIniInteger("View", kind + "PanelTreeH", fax ? 142 : 118);

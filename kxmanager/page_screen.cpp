@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -85,22 +86,68 @@ double TPageScreen::ShownScale() const {
   return d.ViewScale;
 }
 
+QSize TPageScreen::ShownViewSize() const {
+  const TKXDocInfo& d = viewer_.DocInfo;
+  if (!viewer_.IsPageWidthMode()) return {d.ViewWidth, d.ViewHeight};
+  const int32_t m = std::min(width(), std::max(d.ViewWidth, 1));
+  return {m, d.ViewWidth > 0 ? static_cast<int32_t>(int64_t{m} * d.ViewHeight / d.ViewWidth) : 0};
+}
+
 void TPageScreen::LimitScroll() {
   TKXDocInfo& d = viewer_.DocInfo;
-  if (viewer_.IsPageWidthMode()) {
-    const int32_t m = std::min(width(), std::max(d.ViewWidth, 1));
-    const int32_t shownHeight = d.ViewWidth > 0 ? static_cast<int32_t>(int64_t{m} * d.ViewHeight / d.ViewWidth) : 0;
-    d.ScrollX = 0;
-    d.ScrollY = std::clamp(d.ScrollY, 0, std::max(shownHeight - height(), 0));
-    return;
+  const QSize shown = ShownViewSize();
+  d.ScrollX = viewer_.IsPageWidthMode() ? 0 : std::clamp(d.ScrollX, 0, std::max(shown.width() - width(), 0));
+  d.ScrollY = std::clamp(d.ScrollY, 0, std::max(shown.height() - height(), 0));
+}
+
+void TPageScreen::AttachScrollBars(QScrollBar* horizontal, QScrollBar* vertical) {
+  hBar_ = horizontal;
+  vBar_ = vertical;
+  for (QScrollBar* bar : {hBar_, vBar_}) {
+    bar->hide();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+      int32_t& offset = bar == hBar_ ? viewer_.DocInfo.ScrollX : viewer_.DocInfo.ScrollY;
+      if (offset == value) return;
+      offset = value;
+      update();
+      if (splitLineY_ >= 0 && onSplitLineMoved) onSplitLineMoved();
+    });
   }
-  d.ScrollX = std::clamp(d.ScrollX, 0, std::max(d.ViewWidth - width(), 0));
-  d.ScrollY = std::clamp(d.ScrollY, 0, std::max(d.ViewHeight - height(), 0));
+}
+
+void TPageScreen::SyncScrollBars() {
+  if (!hBar_ || !vBar_) return;
+  const TKXDocInfo& d = viewer_.DocInfo;
+  const bool shown = isVisible() && d.ViewBitmap && !d.LoadError;
+  const QSize view = ShownViewSize();
+  const auto follow = [shown](QScrollBar* bar, int32_t extent, int32_t screen, int32_t offset) {
+    const bool needed = shown && extent > screen;
+    if (needed) {
+      const QSignalBlocker quiet(bar);
+      bar->setRange(0, extent - screen);
+      bar->setPageStep(screen);
+      bar->setSingleStep(40);
+      bar->setValue(offset);
+    }
+    // Showing one bar narrows the screen, which can call for the other: hiding and showing
+    // settle in one or two rounds because each only ever takes space away.
+    if (bar->isVisible() != needed) bar->setVisible(needed);
+  };
+  follow(hBar_, viewer_.IsPageWidthMode() ? 0 : view.width(), width(), d.ScrollX);
+  follow(vBar_, view.height(), height(), d.ScrollY);
+}
+
+void TPageScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (hBar_) hBar_->hide();
+  if (vBar_) vBar_->hide();
 }
 
 void TPageScreen::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
+  if (viewer_.DocInfo.ViewBitmap) LimitScroll();
+  SyncScrollBars();
   const TKXDocInfo& d = viewer_.DocInfo;
   if (d.LoadError) {
     const std::vector<std::string> lines = viewer_.LoadErrorLines();
@@ -115,7 +162,6 @@ void TPageScreen::paintEvent(QPaintEvent*) {
     return;
   }
   if (!d.ViewBitmap) return;
-  LimitScroll();
   const QSize view = BitmapSize(d.ViewBitmap);
   if (viewer_.IsPageWidthMode()) {
     // The rendered page stretched to the screen's width (narrower pages keep their size).

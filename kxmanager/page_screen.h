@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPainter;
+class QScrollBar;
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,9 @@ class TPageScreen : public QWidget {
   void ClearSplitLine();
   // The line moved, appeared or went (the film strip marks it).
   std::function<void()> onSplitLineMoved;
+  // Bars beside and below the screen that follow the scroll offsets and move them; each shows
+  // only while the page is larger than the screen that way.
+  void AttachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,8 +57,12 @@ class TPageScreen : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // The view's size as shown (page width stretches it).
+  QSize ShownViewSize() const;
+  void SyncScrollBars();
   // Keeps the scroll offsets inside the view.
   void LimitScroll();
   void PaintFragment(QPainter& painter);
@@ -70,6 +78,8 @@ class TPageScreen : public QWidget {
   std::optional<TPrintRect> lastFragment_;
   bool splitMode_ = false;
   int32_t splitLineY_ = -1;
+  QScrollBar* hBar_ = nullptr;
+  QScrollBar* vBar_ = nullptr;
 };
 
 inline constexpr int32_t kFilmCellWidth = 72;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
@@ -172,8 +174,19 @@ void TManagerMainForm::CreateViewerPanels(QSplitter* splitter) {
   centre->setObjectName("CentrePanel");
   auto* centreLayout = new QVBoxLayout(centre);
   centreLayout->setContentsMargins(0, 0, 0, 0);
+  // The screen with its scroll bars, which it shows only while the page overflows.
+  auto* screenBox = new QGridLayout;
+  screenBox->setSpacing(0);
   pbScreen = new TPageScreen(Viewer, centre);
-  centreLayout->addWidget(pbScreen);
+  auto* screenHBar = new QScrollBar(Qt::Horizontal, centre);
+  screenHBar->setObjectName("ScreenHScroll");
+  auto* screenVBar = new QScrollBar(Qt::Vertical, centre);
+  screenVBar->setObjectName("ScreenVScroll");
+  pbScreen->AttachScrollBars(screenHBar, screenVBar);
+  screenBox->addWidget(pbScreen, 0, 0);
+  screenBox->addWidget(screenVBar, 0, 1);
+  screenBox->addWidget(screenHBar, 1, 0);
+  centreLayout->addLayout(screenBox);
   VoicePanel = new TVoicePanel(centre);
   VoicePanel->hide();
   centreLayout->addWidget(VoicePanel);

@@ -509,7 +509,6 @@ void Tfm1::CreateControls() {
   ToolBar1->addAction(gettel);
   btnNumb = new QToolButton(ToolBar1);
   btnNumb->setObjectName("btnNumb");
-  btnNumb->setPopupMode(QToolButton::InstantPopup);
   btnNumbAction_ = ToolBar1->addWidget(btnNumb);
   ToolBar1->addAction(Sh_add);
   ToolBar1->addAction(Sh_ins);
@@ -741,7 +740,10 @@ void Tfm1::CreateMenus() {
   PopupMenu5->setObjectName("PopupMenu5");
   PopupMenu5->addAction(N12);
   PopupMenu5->addAction(N11);
-  btnNumb->setMenu(PopupMenu5);
+  // A plain button that opens the dial menu under itself: a button owning the menu would draw
+  // its arrow beside the caption.
+  connect(btnNumb, &QToolButton::clicked, this,
+          [this] { PopupMenu5->popup(btnNumb->mapToGlobal(QPoint(0, btnNumb->height()))); });
   connect(PopupMenu5, &QMenu::aboutToShow, this, [this] {
     TAbonRecord record;
     const int row = CurrentRow(ActiveList);

@@ -39,6 +39,13 @@ namespace {
 
 constexpr const char* kSection = "ScriptEd";
 
+// The operations' pictures on the command bar, in the order of TOperation.
+constexpr const char* kOperationGlyphs[kOperationCount] = {
+    "Pl", "Rec", "RF", "SF", "Say", "SyF", "PB", "Prv", "Agn", "Nxt", "New", "RIn", "ROu", "Inf", "Sch", "Wt",
+    "If", "Opt", "Go", "Var", "Grt", "Prt", "Spk", "DT", "AT", "HO", "Ex", "ExW", "@", "App", "Del"};
+
+}  // namespace
+
 // A small picture of a few letters for the tool bars.
 QIcon GlyphIcon(const QString& glyph, QColor colour, int size) {
   QPixmap picture(size, size);
@@ -57,6 +64,55 @@ QIcon GlyphIcon(const QString& glyph, QColor colour, int size) {
   return QIcon(picture);
 }
 
+QIcon OperationIcon(TOperation operation, QColor colour, int size) {
+  const int index = static_cast<int>(operation);
+  const bool drawn = operation == TOperation::SendRepPrevVoice || operation == TOperation::SendNextRecVoice ||
+                     operation == TOperation::SendRepIn || operation == TOperation::SendRepOut;
+  if (!drawn) return GlyphIcon(kOperationGlyphs[index], colour, size);
+  // Letters would read as riddles here: a repeat, a skip and a report coming in or going out.
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 24.0, size / 24.0);
+  p.setPen(colour.darker(140));
+  p.setBrush(colour.lighter(170));
+  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+  const QColor ink = colour.darker(200);
+  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(ink);
+  switch (operation) {
+    case TOperation::SendRepPrevVoice:
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
+      p.setBrush(ink);
+      p.drawPolygon(QPolygonF({QPointF(10, 2.5), QPointF(14.5, 5.5), QPointF(10, 8.5)}));
+      break;
+    case TOperation::SendNextRecVoice:
+      p.drawPolygon(QPolygonF({QPointF(5, 6), QPointF(12, 12), QPointF(5, 18)}));
+      p.drawPolygon(QPolygonF({QPointF(11, 6), QPointF(18, 12), QPointF(11, 18)}));
+      p.drawLine(QPointF(19.5, 6), QPointF(19.5, 18));
+      break;
+    default: {
+      // A sheet with an arrow into it (incoming sessions) or out of it (outgoing ones).
+      p.setBrush(Qt::white);
+      p.setPen(QPen(ink, 1.4));
+      p.drawRect(QRectF(9.5, 4.5, 10, 15));
+      for (double y : {8.5, 11.5, 14.5}) p.drawLine(QPointF(12, y), QPointF(17, y));
+      p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(ink);
+      const bool in = operation == TOperation::SendRepIn;
+      const double from = in ? 3 : 11, to = in ? 11 : 3;
+      p.drawLine(QPointF(from, 12), QPointF(to + (in ? -2 : 2), 12));
+      p.drawPolygon(QPolygonF({QPointF(to, 12), QPointF(to + (in ? -3.5 : 3.5), 8.5), QPointF(to + (in ? -3.5 : 3.5), 15.5)}));
+      break;
+    }
+  }
+  return QIcon(picture);
+}
+
+namespace {
+
 // Tool-tip and status text of a hint "short|long".
 void SetHint(QAction* action, const std::string& hint) {
   const QString text = QString::fromStdString(hint);
@@ -65,10 +121,6 @@ void SetHint(QAction* action, const std::string& hint) {
   action->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
 }
 
-// The operations' pictures on the command bar, in the order of TOperation.
-constexpr const char* kOperationGlyphs[kOperationCount] = {
-    "Pl", "Rec", "RF", "SF", "Say", "SyF", "PB", "Prv", "Agn", "Nxt", "New", "RIn", "ROu", "Inf", "Sch", "Wt",
-    "If", "Opt", "Go", "Var", "Grt", "Prt", "Spk", "DT", "AT", "HO", "Ex", "ExW", "@", "App", "Del"};
 const QColor kGroupColours[kOperationGroups] = {QColor(40, 110, 200), QColor(40, 150, 70), QColor(170, 110, 20),
                                                 QColor(120, 70, 170), QColor(170, 50, 50), QColor(60, 120, 120)};
 
@@ -195,7 +247,7 @@ void TScriptEdMainForm::CreateActions() {
   for (const TOperationInfo& info : Operations()) {
     QAction* action = act(info.action);
     const int i = static_cast<int>(info.operation);
-    action->setIcon(GlyphIcon(kOperationGlyphs[i], kGroupColours[info.group], 24));
+    action->setIcon(OperationIcon(info.operation, kGroupColours[info.group], 24));
     OperationActions[i] = action;
     connect(action, &QAction::triggered, this, [this, op = info.operation] { AddOperation(op); });
   }

@@ -3,6 +3,8 @@
 // inserts, and the test run that follows the engine through the line's working script.
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -51,6 +53,11 @@ struct TEditorStart {
   std::string missingFile;  // a file named that does not exist
 };
 TEditorStart ParseEditorArguments(const std::vector<std::string>& arguments);
+
+// The tool bars' pictures: a few letters on the group's colour, or for the operations whose
+// letters read poorly a drawn picture.
+QIcon GlyphIcon(const QString& glyph, QColor colour, int size);
+QIcon OperationIcon(TOperation operation, QColor colour, int size);
 
 class TScriptEdMainForm : public QMainWindow, private TTestRunView {
  public:

@@ -21,8 +21,10 @@
 #include <QPushButton>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -31,6 +33,7 @@
 #include "client/common/desktop_app.h"
 #include "client/common/gen_tips_box.h"
 #include "client/common/log_book_file.h"
+#include "client/common/main_ini.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
@@ -44,6 +47,7 @@
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
 #include "kxmanager/tests/window_fixture.h"
+#include "platform/ini/ini.h"
 #include "platform/lock/write_mark.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gdi/bitmap.h"
@@ -371,6 +375,88 @@ TEST_F(ManagerFormTest, TheDateColumnShowsItsDatesWhole) {
   const QString date = list->model()->index(0, 1).data().toString();
   ASSERT_FALSE(date.isEmpty());
   EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(date)) << date.toStdString();
+}
+
+// The page shows scroll bars while it overflows the screen; they follow the keys and move the
+// page, and go when the page fits.
+TEST_F(ManagerFormTest, ScrollBarsFollowAndMoveTheOverflowingPage) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 2200, true, kSquare));
+  Start({Inbox() + "f0000001.tif"});
+  auto* screen = form->findChild<QWidget*>("pbScreen");
+  auto* vertical = form->findChild<QScrollBar*>("ScreenVScroll");
+  auto* horizontal = form->findChild<QScrollBar*>("ScreenHScroll");
+  ASSERT_TRUE(screen && vertical && horizontal);
+  TKXDocInfo& d = form->Viewer.DocInfo;
+  form->SetScaleIndex(0);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vertical->isVisible(); }, 2000));
+  QApplication::processEvents();
+  EXPECT_EQ(vertical->maximum(), d.ViewHeight - screen->height());
+  EXPECT_EQ(horizontal->isVisible(), d.ViewWidth > screen->width());
+  if (horizontal->isVisible()) {
+    EXPECT_EQ(horizontal->maximum(), d.ViewWidth - screen->width());
+  }
+  vertical->setValue(300);
+  EXPECT_EQ(d.ScrollY, 300) << "the bar moves the page";
+  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(screen, Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(vertical->value(), d.ScrollY) << "the bar follows the keys";
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  SaveGrab(form.get(), "manager-scroll-bars-ru");
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  QApplication::processEvents();
+  SaveGrab(form.get(), "manager-scroll-bars-en");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  form->SetScaleIndex(5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vertical->isVisible() && !horizontal->isVisible(); }, 2000))
+      << "a page that fits has no bars";
+}
+
+// At its first start's size, in Russian and in English, every tool bar button is in reach
+// without the overflow menu, and the folder tree's column shows every name whole.
+TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "Russian");
+  form = std::make_unique<TManagerMainForm>();
+  ASSERT_TRUE(form->FormCreate({}));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  ASSERT_EQ(form->size(), QSize(780, 580));
+  auto* bar = form->findChild<QToolBar*>("ToolBar");
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  ASSERT_TRUE(bar && tree);
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    kx::MainIni->WriteString("User", "Language", language);
+    form->WMLanguageChanged();
+    QApplication::processEvents();
+    const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+    EXPECT_FALSE(more && more->isVisible()) << "buttons went into the overflow menu";
+    for (QAction* action : bar->actions()) {
+      if (!action->isVisible() || action->isSeparator()) continue;
+      QWidget* button = bar->widgetForAction(action);
+      ASSERT_TRUE(button) << action->objectName().toStdString();
+      EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+          << action->objectName().toStdString();
+      EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+      EXPECT_EQ(button->toolTip(), action->toolTip());
+    }
+    tree->expandAll();
+    QApplication::processEvents();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      const QRect shown = tree->visualItemRect(*it);
+      const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+      EXPECT_GE(tree->columnWidth(0) - (shown.left() + tree->horizontalScrollBar()->value()), needed)
+          << (*it)->text(0).toStdString();
+      if (language[0] == 'R') {
+        EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << "in view: " << (*it)->text(0).toStdString();
+      }
+    }
+    SaveGrab(form.get(), std::string("manager-default-size-") + (language[0] == 'R' ? "ru" : "en"));
+  }
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {

@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 
 #include "client/common/main_ini.h"
 #include "phonedesk/tests/form_fixture.h"
@@ -685,6 +687,37 @@ TEST_F(PhonedeskForm, AnEnglishLocaleWithoutALanguageKeyGivesEnglishWindowAndRec
   }});
   form->E_new->trigger();
   EXPECT_EQ(dialogTexts, std::vector<std::string>{});
+}
+
+// "Dial number" is a plain button, no menu arrow beside its caption; a click opens the dial
+// menu under it, its items enabled for the numbers the record has.
+TEST_F(PhonedeskForm, TheDialButtonShowsNoMenuArrowAndOpensTheDialMenu) {
+  WriteBook(Books() + "Clients.bkx", Subscribers({{"Smith", "John", "5551234", "", "Acme"}}));
+  ASSERT_TRUE(Start());
+  auto* button = form->findChild<QToolButton*>("btnNumb");
+  auto* menu = form->findChild<QMenu*>("PopupMenu5");
+  ASSERT_TRUE(button && menu);
+  EXPECT_EQ(button->menu(), nullptr) << "a button owning its menu draws the arrow";
+  QToolButton plain;
+  plain.setText(button->text());
+  plain.setFont(button->font());
+  EXPECT_EQ(button->sizeHint().width(), plain.sizeHint().width()) << "no room taken by an arrow";
+  ClickNode("Clients (1)");
+  ClickRow(0, 0);
+  ASSERT_TRUE(button->isEnabled());
+  Grab("ru-dial-button");
+  kx::testing::SaveGrab(*button, "phonedesk-ru-dial-button-alone");
+  QTimer::singleShot(0, menu, [menu] { menu->close(); });
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+  EXPECT_TRUE(form->N12->isEnabled()) << "the record has a fax number";
+  form.reset();
+  English();
+  ASSERT_TRUE(Start());
+  ClickNode("Clients (1)");
+  ClickRow(0, 0);
+  Grab("en-dial-button");
+  kx::testing::SaveGrab(*form->findChild<QToolButton*>("btnNumb"), "phonedesk-en-dial-button-alone");
 }
 
 // The window comes back where it was closed: the frame's corner is stored, not its inside's.

@@ -367,6 +367,36 @@ TEST_F(EditorTest, AStartFileIsLoadedOnTheFirstTickAndTheInsertKeySwitchesTheMod
   LoadEditorLanguage("Russian", data_, kx::ProgramPath);
 }
 
+// The operations whose letters read as riddles ("Agn", "Nxt", "RIn", "ROu") have drawn pictures,
+// each its own, on the command bar in both languages.
+TEST_F(EditorTest, TheRepeatNextAndReportButtonsShowPicturesNotLetters) {
+  TScriptEdMainForm& form = Form();
+  const std::pair<TOperation, const char*> drawn[] = {{TOperation::SendRepPrevVoice, "Agn"},
+                                                      {TOperation::SendNextRecVoice, "Nxt"},
+                                                      {TOperation::SendRepIn, "RIn"},
+                                                      {TOperation::SendRepOut, "ROu"}};
+  std::vector<QImage> pictures;
+  for (const auto& [operation, letters] : drawn) {
+    SCOPED_TRACE(letters);
+    const QImage picture = form.OperationActions[static_cast<int>(operation)]->icon().pixmap(24).toImage();
+    const QImage lettered = GlyphIcon(letters, Qt::gray, 24).pixmap(24).toImage();
+    const QImage sameColour = OperationIcon(operation, Qt::gray, 24).pixmap(24).toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_NE(sameColour, lettered) << "still the letters";
+    for (const QImage& other : pictures) EXPECT_NE(picture, other) << "two buttons look alike";
+    pictures.push_back(picture);
+  }
+  form.resize(780, 580);
+  form.show();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_operation_pictures_ru");
+  kx::MainIni->WriteString("User", "Language", "English");
+  form.LanguageChanged();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_operation_pictures_en");
+  LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
 // A user who never chose a language gets the locale's, from the file shipped beside the
 // programs, in the whole window.
 TEST_F(EditorTest, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
