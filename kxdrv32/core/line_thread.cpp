@@ -492,6 +492,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     if (int code = SameThreadStartCode(ctx->nextCommand); code && ClearRequestUnlessClosing(ctx)) {
       ReloadLineContext(ctx);
       t.startCode = code;
+      t.job = ctx->job;  // the command's own parameters, set before it was queued
       ctx->commandCode = ctx->nextCommand.load();
       ctx->nextCommand = 0;
       t.sameThreadJob = true;
@@ -776,7 +777,9 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
             if (ctx->comPortInUse != 0) SleepTicks(ctx, detail == 0 || detail == kDetailStopped ? 9 : 18);
             CloseAfterSession(ctx);
             ctx->idleRestartCountdown = kIdleRestart;
-            t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
+            // Answering may have been switched off during the pause: then no wait follows.
+            if (AutoReceive(ctx))
+              t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
           }
         }
       } else {
@@ -906,7 +909,8 @@ int StartLineThread(LineContext* ctx, int startCode) {
   ctx->startCommand = startCode & 0xFFFF;
   ThreadJob job;
   job.startCode = startCode & 0xFFFF;
-  job.job = ctx->job;
+  // A wait serves no document and no number: the last send's stay out of its log and record.
+  if (job.startCode != kCmdWaitForCalls) job.job = ctx->job;
   // The job is taken: the command that asked for it is not pending any more.
   ctx->commandCode = 0;
   const int error = platform::StartThreadWithStack(kLineThreadStackBytes, [ctx, job] { LineThread(ctx, job); });
