@@ -35,9 +35,6 @@ constexpr std::string_view kTransmitCommand = "AT+FTM";
 bool Idle(const LineContext* ctx) { return ctx->threadMode == 0; }
 bool Waiting(const LineContext* ctx) { return ctx->waitingFlag != 0; }
 bool RequestRaised(const LineContext* ctx) { return ctx->requestWord != kRequestNone; }
-bool AutoAnswering(LineContext* ctx) {
-  return ReadSetting(ctx, [](const LineSettings& s) { return s.autoReceive != 0; });
-}
 
 // Raises the request unless one is raised already.
 void RaiseRequest(LineContext* ctx, int32_t request) {
@@ -523,8 +520,7 @@ void LineWindowCommand(LineContext* ctx, int code, int64_t lParam) {
     case kCmdLeaveEngine: LeaveEngine(ctx); break;
     case kCmdApplySettings: ApplyLineSettings(ctx); break;
     case kCmdWaitForCalls:
-      // Asked for before answering was switched off (by a line thread's end, say): no wait now.
-      if (Idle(ctx) && (ctx->answerRequest || AutoAnswering(ctx))) Start(ctx, kCmdWaitForCalls);
+      if (Idle(ctx)) Start(ctx, kCmdWaitForCalls);
       break;
     case kCmdReceiveNow: ReceiveLike(ctx, kCmdReceiveNow, kJobReceive, false); break;
     case kCmdDial:
