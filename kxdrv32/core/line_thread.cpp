@@ -429,6 +429,13 @@ int SameThreadStartCode(int32_t jobCode) {
   }
 }
 
+// The wait was asked to stop (the engine closes, answering was switched off): whatever step it
+// was in then failed for that, not for the modem.
+bool WaitStopped(LineContext* ctx, int result) {
+  const int32_t request = ctx->requestWord;
+  return result == kModemAborted || request == kRequestLineClosing || request == kRequestStopJob;
+}
+
 void JobWait(LineContext* ctx, ThreadJob& t) {
   if (ctx->demoJob && !ctx->answerRequest) return;
   ctx->threadMode = kModeWaiting;
@@ -454,9 +461,13 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   const bool answerWanted = ctx->answerRequest.exchange(0) != 0 || AutoReceive(ctx);
   int result = 0;
   if (ctx->comPortInUse != 0) {
+    // No call has come in this wait until the wait for rings says one did: a stop while the modem
+    // is made ready for it (the engine closing as the line turns to its next wait) ends a wait
+    // that served no call.
+    ctx->sessionLog.waitWithoutCall = 1;
     result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
     if (ModemFailure(result)) {
-      CountModemError(ctx);
+      if (!WaitStopped(ctx, result)) CountModemError(ctx);
     } else if (answerWanted) {
       ctx->modemErrorCount = 0;
       result = gLineJobs.receiveFax ? gLineJobs.receiveFax(ctx, 2)
@@ -501,7 +512,9 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
 
   // A wait the engine's stop or the end of answering broke off before any call came is no session
   // of the line: it gets no record, no notice and no result line (as result 3 without a caller).
-  if (result == kModemAborted && ctx->sessionLog.waitWithoutCall && CallerNumberEmpty(ctx)) result = kResultNoCall;
+  if (result != 0 && result != kResultNoCall && WaitStopped(ctx, result) && ctx->sessionLog.waitWithoutCall &&
+      CallerNumberEmpty(ctx))
+    result = kResultNoCall;
   if (result < 0) {
     if (result == kModemAborted) {
       ctx->resultDetail = kDetailStopped;

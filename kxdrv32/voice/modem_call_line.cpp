@@ -248,8 +248,8 @@ int ModemCallLine::WaitForCall() {
         const bool taken = r == 0 || r == kAnswerHandoff || r == kAnswerNothingMore || r == kAnswerMessageTaken ||
                            r == kAnswerHandoffOnSilence;
         if (taken && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
-        if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
-            ctx_->sessionLog.waitWithoutCall = 1;
+        ctx_->sessionLog.waitWithoutCall =
+            r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall ? 1 : 0;
         // A data modem called: the call goes to data mode.
         if ((r == kAnswerHandoff || r == kAnswerHandoffOnSilence) && voice_) {
             LineModes modes(link_);
