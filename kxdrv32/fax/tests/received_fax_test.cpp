@@ -231,6 +231,37 @@ TEST_F(Reception, APageOfMostlyBadLinesIsStoppedAfterThreeHundredLines) {
     EXPECT_EQ(pages.counters.pageLines, 301);
 }
 
+// A received page ends at its RTC: noise on the line after it, read as an EOL and a row, adds no
+// row to the page (the stored page's row count).
+TEST_F(Reception, APageEndsAtItsReturnToControl) {
+    struct Case {
+        const char* name;
+        int emptyEols;  // after the last row's EOL
+        bool noise;     // an EOL and a row of noise follow
+        int rows;
+    } cases[] = {
+        {"the return to control, then noise read as a row", 5, true, 2},
+        {"the return to control alone", 5, false, 2},
+        {"two empty EOLs are no return to control", 2, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder caseFolder;
+        path = (caseFolder / "f.tif").string();
+        pages.counters = FaxPageCounters{};
+        port.input.clear();
+        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        T4Bits stream;
+        stream.Eol().Runs({1728}).Eol().Runs({1728}).Eol();
+        for (int i = 0; i < c.emptyEols; ++i) stream.Eol();
+        if (c.noise) stream.Bits("0101").Eol().Runs({1728}).Eol();
+        Bytes shielded = DleShielded(stream.Bytes());
+        shielded.insert(shielded.end(), std::begin(kNoCarrier), std::end(kNoCarrier) - 1);
+        ReceivePage(shielded);
+        EXPECT_EQ(pages.counters.pageLines, c.rows);
+    }
+}
+
 TEST_F(Reception, AnExistingFileIsNeverOverwritten) {
     kxcore32::testing::WriteFile(path, Bytes{'o', 'l', 'd'});
     ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
