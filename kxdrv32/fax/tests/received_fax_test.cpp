@@ -44,6 +44,15 @@ protected:
         };
     }
 
+    // A case of a table: a new received file in `folder`, counters and port as at a call's start.
+    bool NewReceivedFile(const TempFolder& folder) {
+        path = (folder / "f.tif").string();
+        pages.counters = FaxPageCounters{};
+        port.input.clear();
+        port.written.clear();
+        return CreateReceivedFaxFile(pages) == 0;
+    }
+
     // One page as a session receives it; the reader's result.
     int ReceivePage(const Bytes& stream) {
         EXPECT_EQ(BeginReceivedPage(pages), 0);
@@ -198,11 +207,7 @@ TEST_F(Reception, APageWithoutNewLinesIsStoppedAfterItsByteLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder caseFolder;
-        path = (caseFolder / "f.tif").string();
-        pages.counters = FaxPageCounters{};
-        port.input.clear();
-        port.written.clear();
-        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        ASSERT_TRUE(NewReceivedFile(caseFolder));
         Raster lines = BlankRaster(c.goodLines);
         Bytes stream = c.rtcFirst ? CodeSentPage(lines) : Bytes{};
         const size_t lead = stream.size();
@@ -247,10 +252,7 @@ TEST_F(Reception, APageEndsAtItsReturnToControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder caseFolder;
-        path = (caseFolder / "f.tif").string();
-        pages.counters = FaxPageCounters{};
-        port.input.clear();
-        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        ASSERT_TRUE(NewReceivedFile(caseFolder));
         T4Bits stream;
         stream.Eol().Runs({1728}).Eol().Runs({1728}).Eol();
         for (int i = 0; i < c.emptyEols; ++i) stream.Eol();
