@@ -59,3 +59,10 @@ struct EngineFrame {
 extern EngineFrame& gEngineFrame;
 
 inline bool IsMultiLine() { return gEngineFrame.lineSlots >= 2; }
+// The line slots whose bit is set in the line mask in force.
+inline int ServedLineCount() {
+  int lines = 0;
+  for (int line = 1; line <= gEngineFrame.lineSlots; ++line)
+    if ((static_cast<uint32_t>(gEngineFrame.lineMask.load()) >> (line - 1)) & 1u) ++lines;
+  return lines;
+}

@@ -498,6 +498,13 @@ int SameThreadStartCode(int32_t jobCode) {
   }
 }
 
+// The wait was asked to stop (the engine closes, answering was switched off): whatever step it
+// was in then failed for that, not for the modem.
+bool WaitStopped(LineContext* ctx, int result) {
+  const int32_t request = ctx->requestWord;
+  return result == kModemAborted || request == kRequestLineClosing || request == kRequestStopJob;
+}
+
 void JobWait(LineContext* ctx, ThreadJob& t) {
   if (ctx->demoJob && !ctx->answerRequest) return;
   ctx->threadMode = kModeWaiting;
@@ -523,9 +530,13 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
   const bool answerWanted = ctx->answerRequest.exchange(0) != 0 || AutoReceive(ctx);
   int result = 0;
   if (ctx->comPortInUse != 0) {
+    // No call has come in this wait until the wait for rings says one did: a stop while the modem
+    // is made ready for it (the engine closing as the line turns to its next wait) ends a wait
+    // that served no call.
+    ctx->sessionLog.waitWithoutCall = 1;
     result = InitializeForJob(ctx, ctx->applied.faxClass, ctx->chipCodeApplied);
     if (ModemFailure(result)) {
-      CountModemError(ctx);
+      if (!WaitStopped(ctx, result)) CountModemError(ctx);
     } else if (answerWanted) {
       ctx->modemErrorCount = 0;
       result = gLineJobs.receiveFax ? gLineJobs.receiveFax(ctx, 2)
@@ -561,6 +572,7 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
     if (int code = SameThreadStartCode(ctx->nextCommand); code && ClearRequestUnlessClosing(ctx)) {
       ReloadLineContext(ctx);
       t.startCode = code;
+      t.job = ctx->job;  // the command's own parameters, set before it was queued
       ctx->commandCode = ctx->nextCommand.load();
       ctx->nextCommand = 0;
       t.sameThreadJob = true;
@@ -569,7 +581,9 @@ void JobWait(LineContext* ctx, ThreadJob& t) {
 
   // A wait the engine's stop or the end of answering broke off before any call came is no session
   // of the line: it gets no record, no notice and no result line (as result 3 without a caller).
-  if (result == kModemAborted && ctx->sessionLog.waitWithoutCall && CallerNumberEmpty(ctx)) result = kResultNoCall;
+  if (result != 0 && result != kResultNoCall && WaitStopped(ctx, result) && ctx->sessionLog.waitWithoutCall &&
+      CallerNumberEmpty(ctx))
+    result = kResultNoCall;
   if (result < 0) {
     if (result == kModemAborted) {
       ctx->resultDetail = kDetailStopped;
@@ -845,7 +859,9 @@ void EndJob(LineContext* ctx, ThreadJob& t) {
             if (ctx->comPortInUse != 0) SleepTicks(ctx, detail == 0 || detail == kDetailStopped ? 9 : 18);
             CloseAfterSession(ctx);
             ctx->idleRestartCountdown = kIdleRestart;
-            t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
+            // Answering may have been switched off during the pause: then no wait follows.
+            if (AutoReceive(ctx))
+              t.final = FinalMessage{ctx->lineWindow, WM_COMMAND, static_cast<uint64_t>(kCmdWaitForCalls), 0};
           }
         }
       } else {
@@ -975,7 +991,8 @@ int StartLineThread(LineContext* ctx, int startCode) {
   ctx->startCommand = startCode & 0xFFFF;
   ThreadJob job;
   job.startCode = startCode & 0xFFFF;
-  job.job = ctx->job;
+  // A wait serves no document and no number: the last send's stay out of its log and record.
+  if (job.startCode != kCmdWaitForCalls) job.job = ctx->job;
   // The job is taken: the command that asked for it is not pending any more.
   ctx->commandCode = 0;
   const int error = platform::StartThreadWithStack(kLineThreadStackBytes, [ctx, job] { LineThread(ctx, job); });

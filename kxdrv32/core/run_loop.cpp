@@ -641,6 +641,12 @@ int RunEngine(int checkFlag, std::string_view commandLine) {
   gEngine.pageBufferSize = kDefaultPageBufferSize;
   gEngine.commandLine = std::string(commandLine);
   InstallShellCalls();
+  if (IsMultiLine() && ServedLineCount() == 0) {
+    ShowEngineError("[MovraDrv] LinesMask=" + std::to_string(gEngine.lineMask.load()) + " serves none of the lines 1-" +
+                        std::to_string(gEngine.lineSlots) + ": the engine has no line and ends",
+                    "MovraEngine");
+    return 1;
+  }
   if (AllocLineContexts() != 0) return 0;
   if (CheckSingleEngine(checkFlag, commandLine) != 0) {
     FreeLineContexts();

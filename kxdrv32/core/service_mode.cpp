@@ -53,10 +53,7 @@ void WatchStopSignals() {
 }
 
 std::string LineCountStatus() {
-  int lines = 0;
-  for (int line = 1; line <= gEngine.lineSlots; ++line)
-    if ((static_cast<uint32_t>(gEngine.lineMask.load()) >> (line - 1)) & 1u) ++lines;
-  if (!IsMultiLine()) lines = 1;
+  const int lines = IsMultiLine() ? ServedLineCount() : 1;
   return "STATUS=Serving " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
 }
 

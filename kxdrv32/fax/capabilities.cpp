@@ -72,7 +72,10 @@ std::string CapabilityLogText(std::span<const uint8_t> frame, bool isDcs) {
         int index = DcsRateIndex(frame);
         if (index >= 0) {
             int rate = BitRateOfIndex(index & ~kV17RateFlag);
-            const char* modem = (index & kV17RateFlag) ? "(V.17)" : rate > 9600 ? "(V.17/V.33)" : "(V.29)";
+            const char* modem = (index & kV17RateFlag) ? "(V.17)"
+                                 : rate > 9600         ? "(V.17/V.33)"
+                                 : rate > 4800         ? "(V.29)"
+                                                       : "(V.27ter)";
             text += std::to_string(rate) + modem;
         }
     } else {

@@ -101,8 +101,16 @@ int LineCoder::Run(const uint8_t* data, int length) {
     if (!decoder.SyncFirstEol()) return stopped();
     // Pages to send are stored MH; received ones come as the session agreed.
     const bool decodeMr = twoDimensional_ && pages_.transferMode == kTransferReceive;
+    // A received page ends at its RTC: what the line brings after it until the carrier goes is fill
+    // or noise, and a row made of it is no row of the page.
+    const bool endsAtRtc = pages_.transferMode == kTransferReceive;
     for (;;) {
-        switch (decodeMr ? decoder.DecodeMrRow(current_) : decoder.DecodeMhRow(current_)) {
+        const MhRowEnd end = decodeMr ? decoder.DecodeMrRow(current_) : decoder.DecodeMhRow(current_);
+        if (endsAtRtc && session_.RtcDetected && end != MhRowEnd::kEmptyExact && end != MhRowEnd::kEmptyOther) {
+            if (end == MhRowEnd::kStopped) return stopped();
+            continue;
+        }
+        switch (end) {
         case MhRowEnd::kStopped:
             // Pages stored as TIFF strips end without an EOL after their last row; a row that is
             // whole when the data runs out is still a row.

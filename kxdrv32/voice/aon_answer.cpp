@@ -155,7 +155,7 @@ int SoftwareAon(FaxLink& link, AonLine& line, const AonSettings& s, AonResult& r
     result.offHookTick = link.port.Ticks();
     if (int r = fax::CommandConnect(link, start, 162); r < 0) return r;
     if (s.time2 != 0)
-        if (int r = line.PlayList("-500", 64); r < 0) return r;
+        if (int r = line.PlayTone("-500", s.time2, 64); r < 0) return r;
     const int r = line.CaptureLine(ticks, mode, capture);
     if (!s.endCaptureText.empty()) link.port.SendCommand(s.endCaptureText);
     return r;
@@ -251,7 +251,7 @@ std::vector<int16_t> TriangleTone(int frequency, int sampleRate, int count) {
 int PlayTone(FaxLink& link, AonLine& line, const AonSettings& s, int frequency, int toneOptions, int /*playFlags*/,
              int modeBits, uint32_t offHookTick) {
     if (!(toneOptions & kAonToneByCommand) || s.toneCommand.empty())
-        return line.PlayList(Format("%i", -frequency), modeBits | 0x61);
+        return line.PlayTone(Format("%i", -frequency), s.time2, modeBits | 0x61);
     const int duration = (s.chipFlags & kChipToneTenMs) ? s.time2 / 10 : s.time2 / 100;
     const std::string command = Format(s.toneCommand.c_str(), frequency, frequency, duration);
     line.ShowState(-1, kPhasePlayingTone);

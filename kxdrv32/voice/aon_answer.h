@@ -86,6 +86,8 @@ public:
     virtual int SetRecordPortSpeed() { return 0; }
     // Plays a play list ("-500": a 500 Hz item) with the mode bits.
     virtual int PlayList(std::string_view /*items*/, int /*mode*/) { return 0; }
+    // Plays a tone item ("-500") for `ms` milliseconds with the mode bits.
+    virtual int PlayTone(std::string_view item, int /*ms*/, int mode) { return PlayList(item, mode); }
     // The line plays its tones itself: the samples go to the modem as voice data.
     virtual bool SoftwareTones() { return false; }
     virtual int WriteVoiceSamples(std::span<const int16_t> /*samples*/) { return 0; }

@@ -84,6 +84,15 @@ int VoiceAonLine::PlayList(std::string_view items, int mode) {
     return PlayVoiceOrMix(v_, mode, std::string(items), 0);
 }
 
+// The line's tone length is the beeps' own: the request tone borrows it for its play alone.
+int VoiceAonLine::PlayTone(std::string_view item, int ms, int mode) {
+    const int32_t beep = v_.tone.toneMs;
+    v_.tone.toneMs = ms;
+    const int r = PlayList(item, mode);
+    v_.tone.toneMs = beep;
+    return r;
+}
+
 int VoiceAonLine::WriteVoiceSamples(std::span<const int16_t> samples) {
     VoiceTransmit job;
     job.modeFlags = kModeStopAtEnd;

@@ -32,6 +32,7 @@ public:
     int EnterVoicePlayMode(int mode) override;
     int SetRecordPortSpeed() override;
     int PlayList(std::string_view items, int mode) override;
+    int PlayTone(std::string_view item, int ms, int mode) override;
     int WriteVoiceSamples(std::span<const int16_t> samples) override;
     int CaptureLine(int ticks, int mode, AonCapture& capture) override;
     void ProcessCallerId(const std::string& number, int argument) override;

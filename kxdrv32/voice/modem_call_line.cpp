@@ -248,8 +248,8 @@ int ModemCallLine::WaitForCall() {
         const bool taken = r == 0 || r == kAnswerHandoff || r == kAnswerNothingMore || r == kAnswerMessageTaken ||
                            r == kAnswerHandoffOnSilence;
         if (taken && ringState.ringCount >= ringState.ringLimit) ctx_->sessionLog.autoAnswered = 1;
-        if (r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall)
-            ctx_->sessionLog.waitWithoutCall = 1;
+        ctx_->sessionLog.waitWithoutCall =
+            r == fax::kPortAbort && ringState.ringCount == 0 && !ringState.incomingCall ? 1 : 0;
         // A data modem called: the call goes to data mode.
         if ((r == kAnswerHandoff || r == kAnswerHandoffOnSilence) && voice_) {
             LineModes modes(link_);
@@ -433,7 +433,7 @@ int ModemCallLine::RunAnswerSession(int mode) {
             }
             if (r != 0) return r == kCompileSessionEnds ? fax::kSessionFailed : r;
         }
-        return RunScriptProgram(ctx);
+        return RunLineScript(link_, ctx);
     };
     const int r =
         voice::RunAnswerSession(v, ringState.answer, machineSettings, calls, mode, ringState.callerState.rejected);
@@ -502,6 +502,12 @@ void ModemCallLine::CallRinging() {
 
 void ModemCallLine::RingTyped(const std::vector<uint8_t>& cadence, int type) {
     if (ctx_ && ctx_->statusRecord) PublishRingCadence(ctx_->statusRecord, cadence, type);
+}
+
+int RunLineScript(fax::FaxLink& link, LineContext* ctx) {
+    const int32_t r = RunScriptProgram(ctx);
+    if (r == kRunSessionCode) link.sessionResult = ctx->session.resultCode;
+    return r;
 }
 
 }  // namespace voice

@@ -101,4 +101,9 @@ private:
     std::jthread speak_;
 };
 
+// Runs the script program of the line's call. A code the script ended with (its limit of
+// operations, a dropped line, a fax answer) becomes the line's session result, which the session's
+// end records.
+int RunLineScript(fax::FaxLink& link, LineContext* ctx);
+
 }  // namespace voice

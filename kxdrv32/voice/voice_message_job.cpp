@@ -56,7 +56,7 @@ int FaxAnswerToScript(ModemCallLine& line, VoiceLine& v, const std::string& file
     // The call so far has its own record; the fax follows.
     link.sessionResult = 0;
     EndSession(ctx, 0, kSessionOutgoing, 1);
-    return RunScriptProgram(ctx);
+    return RunLineScript(link, ctx);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
         if (started == kCompileNothing) return Code(link, kScriptResultRefused);
         if (started == kCompileSessionEnds) return fax::kSessionFailed;
         if (started != 0) return started;
-        return RunScriptProgram(ctx);
+        return RunLineScript(link, ctx);
     }
     r = PlayVoiceOrMix(v, kMessagePlay, file, kMessageMask);
     if (r == 0 && (line.dialSettings.sendMode & kSendRecordAnswer)) {

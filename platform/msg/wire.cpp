@@ -2,6 +2,7 @@
 
 #include "platform/msg/window_folder.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,20 +10,47 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace platform::msg_detail {
 namespace {
 
 constexpr uint32_t kWireMagic = 0x314D584B;  // "KXM1"
 
-bool QueueAddress(uint64_t queue, sockaddr_un* address) {
-    std::string path = QueueSocketPath(queue);
-    if (path.empty() || path.size() >= sizeof address->sun_path) return false;
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// A socket's address, also for a runtime folder so deep that the socket's path passes the 108
+// bytes an address holds: then the folder is reached through a descriptor of its own, which the
+// address keeps open for as long as it is used.
+class QueueAddress {
+public:
+    explicit QueueAddress(uint64_t queue) {
+        std::string path = QueueSocketPath(queue);
+        if (path.empty()) return;
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address_.sun_path) {
+            const size_t slash = path.rfind('/');
+            folderFd_ = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd_ < 0) return;
+            path = "/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash);
+        }
+        std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+        valid_ = true;
+    }
+    ~QueueAddress() {
+        if (folderFd_ >= 0) close(folderFd_);
+    }
+    QueueAddress(const QueueAddress&) = delete;
+    QueueAddress& operator=(const QueueAddress&) = delete;
+
+    bool valid() const { return valid_; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    const char* path() const { return address_.sun_path; }
+
+private:
+    sockaddr_un address_;
+    int folderFd_ = -1;
+    bool valid_ = false;
+};
 
 }  // namespace
 
@@ -36,13 +64,13 @@ bool IsValidWire(const WireMessage& wire, ssize_t size) {
 }
 
 int ListenOnQueue(uint64_t queue) {
-    sockaddr_un address;
-    if (!QueueAddress(queue, &address)) return -1;
+    QueueAddress address(queue);
+    if (!address.valid()) return -1;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(address.sun_path, 0600) != 0 || listen(fd, SOMAXCONN) != 0) {
-        unlink(address.sun_path);
+    if (bind(fd, address.get(), sizeof(sockaddr_un)) != 0 || chmod(address.path(), 0600) != 0 ||
+        listen(fd, SOMAXCONN) != 0) {
+        unlink(address.path());
         close(fd);
         return -1;
     }
@@ -51,8 +79,8 @@ int ListenOnQueue(uint64_t queue) {
 
 int ConnectToQueue(uint64_t queue, MessageError* error) {
     *error = MessageError::kNoWindow;
-    sockaddr_un address;
-    if (!QueueAddress(queue, &address)) return -1;
+    QueueAddress address(queue);
+    if (!address.valid()) return -1;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = MessageError::kSystem;
@@ -60,7 +88,7 @@ int ConnectToQueue(uint64_t queue, MessageError* error) {
     }
     int rc;
     do {
-        rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        rc = connect(fd, address.get(), sizeof(sockaddr_un));
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         // A full backlog means a receiver that has stopped taking connections.

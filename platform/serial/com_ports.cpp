@@ -20,6 +20,12 @@ ComPortMap& Map() {
 
 bool ValidNumber(int number) { return number >= 1 && number <= kMaxComPort; }
 
+std::string DeviceOf(const ComPortMap& map, int number) {
+    auto found = map.devices.find(number);
+    if (found != map.devices.end()) return found->second;
+    return "/dev/ttyS" + std::to_string(number - 1);
+}
+
 }  // namespace
 
 int SetComPortDevice(int number, const std::string& device) {
@@ -44,9 +50,7 @@ std::string ComPortDevice(int number) {
     if (!ValidNumber(number)) return {};
     ComPortMap& map = Map();
     std::lock_guard guard(map.lock);
-    auto found = map.devices.find(number);
-    if (found != map.devices.end()) return found->second;
-    return "/dev/ttyS" + std::to_string(number - 1);
+    return DeviceOf(map, number);
 }
 
 std::vector<ComPortEntry> ComPortDevices() {
@@ -57,19 +61,34 @@ std::vector<ComPortEntry> ComPortDevices() {
     return entries;
 }
 
-std::unique_ptr<SerialPort> OpenComPort(int number, int* error) {
-    if (!ValidNumber(number)) {
+namespace {
+
+// Opens what the map held for `number` when it was locked; `device`, when given, is set first.
+std::unique_ptr<SerialPort> OpenMapped(int number, const std::string* device, int* error) {
+    const bool badDevice = device && (device->empty() || device->front() != '/');
+    if (!ValidNumber(number) || badDevice) {
         if (error) *error = -EINVAL;
         return nullptr;
     }
     ComPortOpener opener;
+    std::string path;
     {
         ComPortMap& map = Map();
         std::lock_guard guard(map.lock);
+        if (device) map.devices[number] = *device;
         opener = map.opener;
+        path = DeviceOf(map, number);
     }
     if (opener) return opener(number, error);
-    return OpenSerialDevice(ComPortDevice(number), error);
+    return OpenSerialDevice(path, error);
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> OpenComPort(int number, int* error) { return OpenMapped(number, nullptr, error); }
+
+std::unique_ptr<SerialPort> OpenComPort(int number, const std::string& device, int* error) {
+    return OpenMapped(number, &device, error);
 }
 
 void SetComPortOpener(ComPortOpener opener) {

@@ -31,6 +31,10 @@ std::vector<ComPortEntry> ComPortDevices();
 
 // Opens COM port `number` through the map. `error` gets a negative errno on failure.
 std::unique_ptr<SerialPort> OpenComPort(int number, int* error);
+// Sets the device of COM port `number` and opens the device the number then maps to, in one step
+// under the map's lock: two lines that give one number different devices each open their own.
+// A device that is not an absolute path is -EINVAL, and the map stays as it was.
+std::unique_ptr<SerialPort> OpenComPort(int number, const std::string& device, int* error);
 
 // Tests put fakes in place of the devices: while an opener is set, OpenComPort calls it.
 using ComPortOpener = std::function<std::unique_ptr<SerialPort>(int number, int* error)>;

@@ -106,13 +106,16 @@ int OpenModemPort(LineContext* ctx, int portNumber) {
     m.port = m.tapiPort.get();
   } else if (!m.port) {
     m.resetString = kDefaultResetString;
-    // The line's settings name the device behind its COM port number.
-    if (!setup.device.empty() && platform::SetComPortDevice(portNumber, setup.device) != 0)
+    // The line's settings name the device behind its COM port number; it is set and opened in one
+    // step, so another line naming another device for the same number cannot come in between.
+    const bool named = !setup.device.empty() && setup.device.front() == '/';
+    if (!setup.device.empty() && !named)
       ModemLogf(ctx, kLogEngine, "COM%d: device \"%s\" is not a device path", portNumber, setup.device.c_str());
     int error = 0;
-    m.comPort = platform::OpenComPort(portNumber, &error);
+    m.comPort = named ? platform::OpenComPort(portNumber, setup.device, &error) : platform::OpenComPort(portNumber, &error);
     if (!m.comPort) {
-      ModemLogf(ctx, kLogEngine, "COM%d (%s): %s", portNumber, platform::ComPortDevice(portNumber).c_str(),
+      ModemLogf(ctx, kLogEngine, "COM%d (%s): %s", portNumber,
+                named ? setup.device.c_str() : platform::ComPortDevice(portNumber).c_str(),
            platform::SerialErrorText(error).c_str());
       ctx->resultDetail = kDetailPortNotOpened;
       return kPortOpenFailed;

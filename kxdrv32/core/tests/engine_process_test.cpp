@@ -200,6 +200,26 @@ TEST_F(EngineProcessTest, MakesARecordAndAWindowForEachLineOfTheMask) {
   EXPECT_EQ(ExitCode(engine), 0);
 }
 
+// A line mask that leaves every line slot out: the engine would serve nothing and take no command;
+// it says why and ends. The default mask serves the first 16 lines.
+TEST_F(EngineProcessTest, AMaskThatServesNoLineIsSaidAndEndsTheEngine) {
+  struct Case {
+    const char* ini;
+    const char* said;
+  } cases[] = {
+      {"[MovraDrv]\nLineSlots=3\nLinesMask=0\n", "LinesMask=0 serves none of the lines 1-3"},
+      {"[MovraDrv]\nLineSlots=3\nLinesMask=8\n", "LinesMask=8 serves none of the lines 1-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    WriteIni(c.ini);
+    platform::CommandOutput said;
+    EXPECT_EQ(platform::RunCommand({KX_ENGINE}, &said, kEngineWaitMs), 1);
+    EXPECT_NE(said.err.find(c.said), std::string::npos) << said.err;
+    EXPECT_EQ(LineWindow(), 0u);
+  }
+}
+
 TEST_F(EngineProcessTest, SecondEngineHandsItsCommandLineToTheRunningOneAndEnds) {
   WriteIni(kOneLine);
   platform::Process& first = Start({});

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fstream>
 #include <stdexcept>
 
@@ -341,6 +343,47 @@ TEST_F(LineThreadTest, AutomaticAnsweringWaitsAgainAfterTheJob) {
   RunToEnd(kCmdSend);
   EXPECT_EQ(lineWindow.Commands(), std::vector<uint64_t>{static_cast<uint64_t>(kCmdWaitForCalls)});
   EXPECT_EQ(ctx->idleRestartCountdown, 90);
+}
+
+// Automatic answering is switched off (" /c" applies the settings) while the line pauses after a
+// reception: no new wait follows, and a wait asked for before it starts none either.
+TEST_F(LineThreadTest, AnsweringSwitchedOffAfterAReceptionStartsNoNewWait) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  Recorder lineWindow{"MovraLineTest"};
+  ctx->lineWindow = lineWindow.window();
+  static std::atomic<bool> received{false};
+  received = false;
+  gLineJobs.receiveFax = [](LineContext*, int) {
+    received = true;
+    return 0;
+  };
+  static void (*testSleep)(int) = nullptr;
+  static LineContext* line = nullptr;
+  testSleep = gModemCalls.sleepMs;
+  line = ctx;
+  gModemCalls.sleepMs = [](int ms) {
+    testSleep(ms);
+    if (!received) return;
+    std::lock_guard lock(line->settingsLock);
+    line->settings.autoReceive = 0;
+  };
+  RunToEnd(kCmdWaitForCalls);
+  EXPECT_TRUE(received);
+  EXPECT_TRUE(lineWindow.Commands().empty());
+}
+
+// The wait's job line names no document and no number: those of the send before it are not the
+// wait's.
+TEST_F(LineThreadTest, AWaitAfterASendLogsNoneOfTheSendsFileOrNumber) {
+  Line("name ok\nclasses 0,1\notherwise OK\n", "[Receive1]\nAutoReceive=1\n");
+  ctx->job.file = Document("d.tif");
+  ctx->job.number = "5550005";
+  gLineJobs.sendFax = [](LineContext*, int, int, int, std::string_view, std::string_view) { return 0; };
+  gLineJobs.receiveFax = [](LineContext*, int) { return 3; };
+  RunToEnd(kCmdSend);
+  RunToEnd(kCmdWaitForCalls);
+  EXPECT_TRUE(Logged("Job " + std::to_string(kCmdSend) + " (file \"" + ctx->job.file + "\", number \"5550005\""));
+  EXPECT_TRUE(Logged("Job " + std::to_string(kCmdWaitForCalls) + " (file \"\", number \"\""));
 }
 
 TEST_F(LineThreadTest, ModemSideFailureWaitsLongerBeforeTheNextWait) {

@@ -195,7 +195,7 @@ TEST_F(FrameExchangeLine, AnswererSendsCsiAndDisAndReadsTsiDcsAndTheRemotesDcn) 
     }
     EXPECT_EQ(attempts, 2);
     EXPECT_TRUE(Logged("Cmd TSI:"));
-    EXPECT_TRUE(Logged("Cmd DCS: 204*196dpi  Sp=4800(V.29) NO_ECM"));
+    EXPECT_TRUE(Logged("Cmd DCS: 204*196dpi  Sp=4800(V.27ter) NO_ECM"));
     EXPECT_TRUE(Logged("Cmd DCN:"));
     std::string answer;
     ASSERT_EQ(CommandAnswer(*link_, "ATH0", 36, answer), 0);

@@ -44,6 +44,15 @@ protected:
         };
     }
 
+    // A case of a table: a new received file in `folder`, counters and port as at a call's start.
+    bool NewReceivedFile(const TempFolder& folder) {
+        path = (folder / "f.tif").string();
+        pages.counters = FaxPageCounters{};
+        port.input.clear();
+        port.written.clear();
+        return CreateReceivedFaxFile(pages) == 0;
+    }
+
     // One page as a session receives it; the reader's result.
     int ReceivePage(const Bytes& stream) {
         EXPECT_EQ(BeginReceivedPage(pages), 0);
@@ -198,11 +207,7 @@ TEST_F(Reception, APageWithoutNewLinesIsStoppedAfterItsByteLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder caseFolder;
-        path = (caseFolder / "f.tif").string();
-        pages.counters = FaxPageCounters{};
-        port.input.clear();
-        port.written.clear();
-        ASSERT_EQ(CreateReceivedFaxFile(pages), 0);
+        ASSERT_TRUE(NewReceivedFile(caseFolder));
         Raster lines = BlankRaster(c.goodLines);
         Bytes stream = c.rtcFirst ? CodeSentPage(lines) : Bytes{};
         const size_t lead = stream.size();
@@ -229,6 +234,34 @@ TEST_F(Reception, APageOfMostlyBadLinesIsStoppedAfterThreeHundredLines) {
     EXPECT_EQ(ReceivePage(stream.Bytes()), kEndPageFailed);
     EXPECT_TRUE(port.Logged("Too many bad lines"));
     EXPECT_EQ(pages.counters.pageLines, 301);
+}
+
+// A received page ends at its RTC: noise on the line after it, read as an EOL and a row, adds no
+// row to the page (the stored page's row count).
+TEST_F(Reception, APageEndsAtItsReturnToControl) {
+    struct Case {
+        const char* name;
+        int emptyEols;  // after the last row's EOL
+        bool noise;     // an EOL and a row of noise follow
+        int rows;
+    } cases[] = {
+        {"the return to control, then noise read as a row", 5, true, 2},
+        {"the return to control alone", 5, false, 2},
+        {"two empty EOLs are no return to control", 2, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder caseFolder;
+        ASSERT_TRUE(NewReceivedFile(caseFolder));
+        T4Bits stream;
+        stream.Eol().Runs({1728}).Eol().Runs({1728}).Eol();
+        for (int i = 0; i < c.emptyEols; ++i) stream.Eol();
+        if (c.noise) stream.Bits("0101").Eol().Runs({1728}).Eol();
+        Bytes shielded = DleShielded(stream.Bytes());
+        shielded.insert(shielded.end(), std::begin(kNoCarrier), std::end(kNoCarrier) - 1);
+        ReceivePage(shielded);
+        EXPECT_EQ(pages.counters.pageLines, c.rows);
+    }
 }
 
 TEST_F(Reception, AnExistingFileIsNeverOverwritten) {

@@ -238,6 +238,49 @@ TEST_F(LostModem, AModemGoneWhileTheLineWaitsEndsTheWaitAndTheLineTriesAgainLate
     EXPECT_EQ(Records().size(), 2u) << "a wait the engine's stop ended has no record";
 }
 
+// After a reception the line waits again; the engine stops before the next call comes: the
+// reception has its record, the broken-off wait none.
+// The engine stops while the line prepares its modem for the next wait, or once it waits.
+struct StopOfTheNextWait {
+    const char* name;
+    bool waiting;  // the stop comes once the line waits, else as its modem is initialised
+};
+
+void PrintTo(const StopOfTheNextWait& c, std::ostream* os) { *os << c.name; }
+
+class WaitAfterAReception : public SessionResults, public ::testing::WithParamInterface<StopOfTheNextWait> {};
+
+TEST_P(WaitAfterAReception, ThatTheEngineStopsAddsNoRecord) {
+    ASSERT_TRUE(test::WritePatternTiff(folder_.File("remote.tif"), 1, 400));
+    Line({"--mode", "call", "--tx", folder_.File("remote.tif")}, {{"Receive1", "AutoReceive", "1"}});
+    Run(kCmdWaitForCalls);
+    ASSERT_EQ(Records().size(), 1u) << EngineLog();
+    EXPECT_EQ(Records()[0].Result, 0) << EngineLog();
+    // The caller's bench ends with its call; the modem the line waits on next stays.
+    faxsim::BenchProcess modem;
+    std::string error;
+    ASSERT_TRUE(modem.Start({"--timeout", "200"}, &error)) << error;
+    ASSERT_EQ(platform::SetComPortDevice(kComPort, modem.Pty()), 0);
+    StartLineThread(ctx_, kCmdWaitForCalls);
+    if (GetParam().waiting) {
+        ASSERT_TRUE(WaitUntil([this] { return ctx_->waitingFlag == 1; })) << EngineLog();
+    } else {
+        // The job has begun (its wait mode is set) and the modem is not ready yet.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ctx_->threadMode != 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_EQ(ctx_->threadMode, 1) << EngineLog();
+    }
+    ctx_->requestWord = kRequestLineClosing;
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }));
+    std::vector<TLogRecord> records = Records();
+    EXPECT_EQ(records.size(), 1u) << EngineLog();
+}
+
+const StopOfTheNextWait kStopsOfTheNextWait[] = {{"WhileTheModemIsInitialised", false}, {"WhileTheLineWaits", true}};
+
+INSTANTIATE_TEST_SUITE_P(Stops, WaitAfterAReception, ::testing::ValuesIn(kStopsOfTheNextWait),
+                         [](const ::testing::TestParamInfo<StopOfTheNextWait>& info) { return std::string(info.param.name); });
+
 // A wait for calls that ends before any call came: no session of the line took place.
 struct EndOfWait {
     const char* name;

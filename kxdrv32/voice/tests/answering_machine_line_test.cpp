@@ -315,6 +315,25 @@ TEST_F(AnsweringMachine, TheLinesScriptTakesTheCallAtOnce) {
     std::filesystem::remove(service + "prompt.wav");
 }
 
+// A script that loops without ever waiting on the line is ended by its limit of operations, and
+// the call's record says so with the script's code 83, not a normal end.
+TEST_F(AnsweringMachine, AScriptEndedByItsLimitOfOperationsIsRecordedWithItsCode) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "loop.kxa", std::ios::binary)
+        << "[Start]\n=BEGIN\nINFO a\nGOTO Other\n[Other]\n=BEGIN\nSET_VAR %2 x\nGOTO Start\n";
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "loop.kxa"},
+                           {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"}});
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("operations without waiting on the line"), std::string::npos) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 83) << log;
+    EXPECT_NE(records[0].Flags2 & (1u << 25), 0u) << "the script ran the call";
+    std::filesystem::remove(service + "loop.kxa");
+}
+
 // A voice message: the line calls, follows the call until a voice answers, and plays the message;
 // the log book holds the outgoing record naming the message.
 TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {

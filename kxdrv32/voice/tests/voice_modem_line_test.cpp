@@ -446,6 +446,8 @@ TEST_P(AonAnswerLine, TheBurstOnTheLineIsCapturedAndTheNumberProcessed) {
     EXPECT_EQ(result.number, "[1234567]") << result.symbols;
     EXPECT_EQ(processed, std::vector<std::string>{"[1234567]"});
     EXPECT_EQ(Logged("\"-500\" is transmitting"), s.time2 != 0);  // the request tone
+    // The request tone for as long as the settings say: 8 samples a millisecond.
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8.0 * s.time2, 80.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestTone, AonAnswerLine, ::testing::Values(0, 100));

@@ -7,6 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -59,6 +63,44 @@ TEST_F(ComPortsTest, OpensTheMappedDevice) {
     EXPECT_EQ(port->Device(), name);
     port.reset();
     close(master);
+}
+
+// Two lines whose settings give one COM number different devices, opening at the same time: each
+// gets the device it named.
+TEST_F(ComPortsTest, TwoLinesNamingDevicesForOneNumberEachOpenTheirOwn) {
+    struct Terminal {
+        int master = -1;
+        std::string name;
+    } terminals[2];
+    for (Terminal& t : terminals) {
+        t.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(t.master, 0);
+        ASSERT_EQ(grantpt(t.master), 0);
+        ASSERT_EQ(unlockpt(t.master), 0);
+        char name[128];
+        ASSERT_EQ(ptsname_r(t.master, name, sizeof name), 0);
+        t.name = name;
+    }
+    constexpr int kOpens = 400;
+    std::atomic<int> wrong{0}, failed{0};
+    auto line = [&](const std::string& device) {
+        for (int i = 0; i < kOpens; ++i) {
+            int rc = 0;
+            auto port = OpenComPort(7, device, &rc);
+            if (!port) ++failed;
+            else if (port->Device() != device) ++wrong;
+        }
+    };
+    std::thread first(line, terminals[0].name), second(line, terminals[1].name);
+    first.join();
+    second.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ComPortDevice(7) == terminals[0].name || ComPortDevice(7) == terminals[1].name, true);
+    int rc = 0;
+    EXPECT_FALSE(OpenComPort(7, "ttyS1", &rc));
+    EXPECT_EQ(rc, -EINVAL);
+    for (const Terminal& t : terminals) close(t.master);
 }
 
 TEST_F(ComPortsTest, AMissingDeviceIsAnError) {
