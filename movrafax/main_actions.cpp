@@ -81,9 +81,9 @@ void TKXForm1::InstallMainMenu() {
   layout->setMenuBar(menuBar_);
 }
 
-void TKXForm1::ShowSettingsDialog() {
+void TKXForm1::ShowSettingsDialog(bool firstRun) {
   if (!OpenSettingsDialog) return;
-  const bool ok = OpenSettingsDialog(*this, this);
+  const bool ok = OpenSettingsDialog(*this, this, firstRun);
   if (!ok) kx::PlayEventSound(kCancelSound);
   if (face_) face_->ShowDialNumber();
   RefreshFace();
