@@ -186,6 +186,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
     return false;
   }
+  Guarded("FormCreate", WT_WriteStartupConstants);
   // Rules an older version kept in [Subst] go where the engine reads them.
   if (!WT_MoveSubstRules(kx::MainIni->FileName(), kx::DataPath + "redefine.ini"))
     kx::ShowErrorMsg("Error in FormCreate: " + kx::DataPath + "redefine.ini cannot be written");
