@@ -112,6 +112,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool StartSiblingProgram(const std::string& program, const std::vector<std::string>& parameters);
   void ActionEmailExecute();
   void ActionOpenExecute();
+  // The stand-alone mode of a modem with its own clock (" /z") or message memory (" /u:7").
+  void ActionKelto_USRExecute();
   // The application tree's panel (Ctrl+T) shown or hidden, the face laid out again.
   void ActionTypeExecute();
   void ShowTreePanel(bool shown);
