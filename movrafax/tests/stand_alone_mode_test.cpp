@@ -23,6 +23,8 @@ TEST_F(StandAloneMode, TheToolsMenuTellsTheEngineWhatTheModemKeeps) {
     const char* caption;
     const char* command;
   };
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "English");
+  form_->ReloadLanguage(false);
   for (const TCase& c : {TCase{70, false, "Stand-alone settings", " /z"}, TCase{1, true, "Load messages", " /u:7"},
                          TCase{70, true, "Stand-alone settings", " /z"}, TCase{1, false, "", ""}}) {
     SCOPED_TRACE(c.command);
