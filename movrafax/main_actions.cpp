@@ -81,12 +81,12 @@ void TKXForm1::InstallMainMenu() {
   layout->setMenuBar(menuBar_);
 }
 
-void TKXForm1::ShowSettingsDialog() {
+void TKXForm1::ShowSettingsDialog(bool firstRun) {
   if (!OpenSettingsDialog) return;
   FormColorShown = [this](int32_t color) {
     if (face_) face_->ApplyFormColor(color);
   };
-  const bool ok = OpenSettingsDialog(*this, this);
+  const bool ok = OpenSettingsDialog(*this, this, firstRun);
   FormColorShown = {};
   if (!ok) kx::PlayEventSound(kCancelSound);
   if (face_) face_->ShowDialNumber();

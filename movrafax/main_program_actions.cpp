@@ -26,6 +26,7 @@
 #include "movrafax/main_program_actions.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/main_window.h"
+#include "movrafax/modem_list.h"
 #include "movrafax/program_settings.h"
 #include "movrafax/send_handover.h"
 #include "movrafax/settings_store.h"
@@ -185,6 +186,28 @@ void TKXForm1::InstallProgramActions() {
     QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
     if (into) into->addAction(action);
   }
+  // The modem's stand-alone mode, offered while the line's modem has its own clock or memory.
+  auto* standAlone = new QAction(this);
+  standAlone->setObjectName("ActionKelto_USR");
+  connect(standAlone, &QAction::triggered, this, [this] { ActionKelto_USRExecute(); });
+  addAction(standAlone);
+  auto showStandAlone = [standAlone] {
+    const bool clock = WT_IsKeltoClockModem();
+    standAlone->setVisible(clock || WT_LineHasUSRMemory());
+    const std::string hint =
+        clock ? kx::GetLangConst("Установка параметров автономной работы|Передать значения параметров автономной работы в модем",
+                                 "cKeltoProClockHint", lsMovraFax)
+              : kx::GetLangConst("Загрузить сообщения|Загрузить сообщения и передать значения параметров автономной работы в модем",
+                                 "cUSRHint", lsMovraFax);
+    const size_t bar = hint.find('|');
+    standAlone->setText(QString::fromStdString(hint.substr(0, bar)));
+    standAlone->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
+  };
+  showStandAlone();
+  if (menu) {
+    menu->addAction(standAlone);
+    connect(menu, &QMenu::aboutToShow, standAlone, showStandAlone);
+  }
   if (auto* scan = findChild<QAction*>("ActionScan")) scan->setText(scan->text() + "...");
   if (auto* email = findChild<QAction*>("ActionEmail")) {
     email->setCheckable(true);
@@ -201,6 +224,13 @@ void TKXForm1::InstallProgramActions() {
     addAction(action);
     if (help) help->addAction(action);
   }
+}
+
+void TKXForm1::ActionKelto_USRExecute() {
+  if (WT_IsKeltoClockModem())
+    SendLineCommand(" /z", CurrentLine);
+  else if (WT_LineHasUSRMemory())
+    SendLineCommand(" /u:7", CurrentLine);
 }
 
 QMenu* TKXForm1::ToolsMenu() {

@@ -108,6 +108,10 @@ std::string WT_TipText(int tip, int a, int b) {
       return kx::GetLangConst("Вы поместили запись в расписание, но режим рассылки не активен. Включить рассылку?", "mesTip1", lsMovraFax);
     case 2: return WT_StayQuestion(kx::GetLangConst("Режим автоматического приема остался включенным.", "cStayAutoRecieve", lsMovraFax));
     case 3: return WT_StayQuestion(kx::GetLangConst("Режим рассылки по расписанию остался включенным.", "cStayRass", lsMovraFax));
+    case 100:
+      return kx::GetLangConst("Перед началом работы необходимо указать модем, с которым будет работать программа, и определить "
+                              "его систему голосовых команд. Если у Вас в системе установлен только один модем, то программа "
+                              "сделает это автоматически.", "mesTip100", lsMovraFax);
     case 101:
       return kx::ReplacePercentS(kx::GetLangConst(
                                      "Модем, назначенный для линии %s, совпадает с модемом, назначенным для линии %s. Возможен конфликт при работе по этим линиям.", "mesSameModem", lsMovraFax),

@@ -30,6 +30,7 @@
 #include "movrafax/front_keys.h"
 #include "movrafax/line_helpers.h"
 #include "movrafax/main_face.h"
+#include "movrafax/main_texts.h"
 #include "movrafax/menu_accelerators.h"
 #include "movrafax/startup_steps.h"
 #include "movrafax/handover.h"
@@ -183,6 +184,8 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   display_.ShowLanguageTexts();
   kx::MainForm = this;
   const bool firstRun = !kx::MainIni->ValueExists("History", "MainWindowWidth");
+  // Asked before the settings are completed, which store the line's keys.
+  firstRunSetup_ = IsFreshSettingsFile();
   SetSplashText(kx::GetLangConst("Подготовка...", "cTLState1", lsMovraFax));
   if (!WT_BindCore(kx::ProgramPath)) {
     ShowLoadError(CoreLibraryFile());
@@ -203,6 +206,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
     kx::ShowErrorMsg("Error in FormCreate: " + kx::MainIni->FileName() + " cannot be written");
     return false;
   }
+  Guarded("FormCreate", WT_WriteStartupConstants);
   // Rules an older version kept in [Subst] go where the engine reads them.
   if (!WT_MoveSubstRules(kx::MainIni->FileName(), kx::DataPath + "redefine.ini"))
     kx::ShowErrorMsg("Error in FormCreate: " + kx::DataPath + "redefine.ini cannot be written");
@@ -313,6 +317,7 @@ void TKXForm1::timerModemTimer() {
     close();
     return;
   }
+  if (firstRunSetup_ && CurrentLineRecord && OpenSettingsDialog && !closed_) RunFirstSetup();
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
@@ -323,6 +328,16 @@ void TKXForm1::timerModemTimer() {
     return;
   }
   RefreshFace();
+}
+
+void TKXForm1::RunFirstSetup() {
+  firstRunSetup_ = false;
+  Guarded("FirstRun", [] { SaveInt("History", "FormColor", Settings.FormColor); });
+  show();
+  raise();
+  activateWindow();
+  WT_ShowTip(100, 0, 0, this);
+  ShowSettingsDialog(true);
 }
 
 void TKXForm1::RefreshFace() {

@@ -77,8 +77,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   TPlayRecDlg* VoiceDialog() const { return voiceDialog_; }
   // The settings dialog (F2 and the menu); on OK its values are applied to the window. The dialog
   // lives in the settings library, which the program puts here at its start.
-  static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent) = nullptr;
-  void ShowSettingsDialog();
+  // `firstRun`: the set-up a new user must go through; Cancel is off.
+  static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent, bool firstRun) = nullptr;
+  void ShowSettingsDialog(bool firstRun = false);
   void ApplySettings() override;
   // The settings' engine run mode: unchanged, the engine reads the settings again; changed, the
   // engine of the old mode is ended and the tick starts the new one once the old one has gone.
@@ -111,6 +112,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool StartSiblingProgram(const std::string& program, const std::vector<std::string>& parameters);
   void ActionEmailExecute();
   void ActionOpenExecute();
+  // The stand-alone mode of a modem with its own clock (" /z") or message memory (" /u:7").
+  void ActionKelto_USRExecute();
   // The application tree's panel (Ctrl+T) shown or hidden, the face laid out again.
   void ActionTypeExecute();
   void ShowTreePanel(bool shown);
@@ -160,6 +163,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool closeFromOutside_ = false;
   bool waitingExitSound_ = false;
   bool dialOnStart_ = false;
+  // No line was ever set up: once the line record is there, tip 100 and the settings dialog.
+  bool firstRunSetup_ = false;
+  void RunFirstSetup();
   // Something came from another program since start-up: a cancelled wizard no longer ends the
   // program, which was not started for that one job.
   bool handoverArrived_ = false;

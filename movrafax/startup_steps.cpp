@@ -4,11 +4,17 @@
 #include <cstring>
 #include <vector>
 
+#include "client/common/date_time.h"
 #include "client/common/ini_file.h"
+#include "client/common/lang_unit.h"
+#include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/printers.h"
 #include "client/common/product_names.h"
 #include "client/common/text_utils.h"
+#include "movrafax/library_binding.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/state_records.h"
 #include "platform/shm/shared_memory.h"
 
 namespace movrafax {
@@ -60,6 +66,42 @@ bool FaxPrinterInstalled() {
   std::vector<std::string> printers;
   kx::ListPrinters(printers);
   return std::find(printers.begin(), printers.end(), std::string(kx::kFaxPrinterQueue)) != printers.end();
+}
+
+namespace {
+
+// The version text `read` gives for `file`, empty when it gives none.
+std::string VersionOf(int32_t (*read)(char*), const std::string& file) {
+  std::vector<char> buffer(std::max(file.size() + 1, size_t{KX_VERSION_TEXT_BYTES}), '\0');
+  std::memcpy(buffer.data(), file.data(), file.size());
+  return read(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+}  // namespace
+
+void WT_WriteStartupConstants() {
+  SaveString("History", "Version", "6.1");
+  SaveBool("User", "Client", false);
+  const kx::TFormatSettings& formats = kx::UserFormats();
+  SaveString("Send", "HeaderDateFormat", formats.ShortDateFormat);
+  SaveString("Send", "HeaderTimeFormat", formats.TimeFormat);
+  SaveInt("View", "BtnAlign", 0);
+  if (kx::MainIni->ValueExists("Server", "Server")) kx::MainIni->DeleteKey("Server", "Server");
+  SaveInt("User", "NLines", LineCount);
+  SaveString("Report", "ArcName", kx::GetLangConst("Архив", "cArcLB", kx::lsLogBook));
+  for (int line = 1; line <= LineCount; ++line) {
+    const std::string snoop = "Snoop" + std::to_string(line);
+    if (!kx::MainIni->ValueExists(snoop, "SnoopSpeakAon")) continue;
+    SaveInt(snoop, "SpeakAon", kx::ReadIniInteger(snoop, "SnoopSpeakAon", 1));
+    kx::MainIni->DeleteKey(snoop, "SnoopSpeakAon");
+  }
+  if (Client.GetProductVersion)
+    if (const std::string version = VersionOf(Client.GetProductVersion, kx::ProgramPath + "movrafax"); !version.empty())
+      SaveString("History", "ProductVersion", version);
+  if (Client.GetFileVersion)
+    for (const char* program : {"movrafax", "kxmanager", "logbook", "phonedesk", "scripted"})
+      if (const std::string version = VersionOf(Client.GetFileVersion, kx::ProgramPath + program); !version.empty())
+        SaveString("History", std::string(program) + ".exe", version);
 }
 
 }  // namespace movrafax

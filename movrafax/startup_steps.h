@@ -25,4 +25,10 @@ uint32_t MainMappingWindow();
 bool FaxPrinterInstalled();
 extern bool FaxPrinterAvailable;
 
+// The keys every start writes for the other programs (each only when it differs): the version and
+// its programs' file versions, the header's date and time formats of the user's locale, the line
+// count, the log book's archive name in the language; [Server] and the old [Snoop<n>] key go.
+// Raises TSettingsWriteError.
+void WT_WriteStartupConstants();
+
 }  // namespace movrafax

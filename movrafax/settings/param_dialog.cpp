@@ -583,9 +583,9 @@ void TParamDialog::KeepOnScreen() {
   if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
 }
 
-bool TParamDialog::Execute(int mode) {
-  Prepare(mode);
-  return exec() == QDialog::Accepted;
+bool TParamDialog::Execute(int mode, bool firstRun) {
+  Prepare(mode, firstRun);
+  return exec() == QDialog::Accepted || firstRun_;
 }
 
 void TParamDialog::showEvent(QShowEvent* event) {
@@ -668,9 +668,9 @@ void ShowPathInEdit(QLineEdit* edit, const QString& text) {
   edit->setToolTip(shown != text ? text : QString());
 }
 
-bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent) {
+bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent, bool firstRun) {
   TParamDialog dialog(host, parent);
-  const bool ok = dialog.Execute(0);
+  const bool ok = dialog.Execute(0, firstRun);
   if (ok) host.ApplySettings();
   return ok;
 }

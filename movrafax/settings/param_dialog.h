@@ -49,8 +49,9 @@ class TParamDialog : public QDialog {
   // Prepares the dialog for mode 0 (full) or 1 (the default job page alone) without showing it.
   // `firstRun`: the program's first start; Cancel is off and the result counts as OK.
   void Prepare(int mode, bool firstRun = false);
-  // Prepare, show modally, store on OK. True when the user confirmed and the save succeeded.
-  bool Execute(int mode);
+  // Prepare, show modally, store on OK. True when the user confirmed and the save succeeded, and
+  // always on the first run, whose every way out stores.
+  bool Execute(int mode, bool firstRun = false);
 
   void SetAllParam();
   // Every value of the pages in one batch; false (reported) when the file could not be written.
@@ -153,6 +154,6 @@ QString FitText(const QString& text, int width, const class QFontMetrics& metric
 void ShowPathInEdit(QLineEdit* edit, const QString& text);
 
 // Opens the dialog in mode 0 for the host and applies on OK.
-bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent);
+bool ShowSettingsDialog(TSettingsHost& host, QWidget* parent, bool firstRun);
 
 }  // namespace movrafax

@@ -29,11 +29,21 @@ using platform::testing::WaitFor;
 using platform::testing::WaitForExit;
 
 // The registry of an installed suite: the program folder of this build and the data folder.
-inline void RegisterSuite(const std::string& registryFile, const std::string& dataFolder) {
+// The line of `dataFolder` as set up before, so that the first start's settings dialog stays shut.
+inline void MarkLineSetUp(const std::string& dataFolder) {
+  std::filesystem::create_directories(dataFolder);
+  platform::IniFile(dataFolder + "movrafax.ini").Update([](platform::IniEditor& e) {
+    if (e.ReadString("MovraDrv1", "ResetSpeed", "").empty()) e.WriteString("MovraDrv1", "ResetSpeed", "1");
+  });
+}
+
+// `lineSetUp`: see MarkLineSetUp; a first start is tested without it.
+inline void RegisterSuite(const std::string& registryFile, const std::string& dataFolder, bool lineSetUp = true) {
   platform::IniFile(registryFile).Update([&](platform::IniEditor& e) {
     e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
     e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", dataFolder);
   });
+  if (lineSetUp) MarkLineSetUp(dataFolder);
 }
 
 // The processes of this build's `program` started in this test's namespace (other test processes
@@ -56,11 +66,7 @@ class PrivateSuite {
  public:
   PrivateSuite() {
     data_ = objects_.folder().path() + "/data/";
-    std::filesystem::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    RegisterSuite(registry_, data_);
   }
   std::vector<std::string> Program() const { return {std::string(KX_PROGRAM_DIR) + "/movrafax"}; }
 

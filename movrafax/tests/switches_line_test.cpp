@@ -35,10 +35,7 @@ class SwitchesOnTheLine : public ::testing::Test {
     Objects();
     kx::testing::App();
     std::filesystem::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    movrafax::testing::RegisterSuite(registry_, data_);
     platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
       e.WriteString("Modem1", "COMPort", std::to_string(kComPort));
       e.WriteString("Modem1", "COMDevice", line_);

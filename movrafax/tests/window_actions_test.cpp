@@ -41,10 +41,7 @@ class WindowActions : public ::testing::Test {
     Objects();
     kx::testing::App();
     fs::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    movrafax::testing::RegisterSuite(registry_, data_);
     editorLog_ = data_ + "editor.log";
     editor_ = data_ + "editor.sh";
     std::ofstream(editor_) << "#!/bin/sh\necho started >> '" << editorLog_ << "'\n";

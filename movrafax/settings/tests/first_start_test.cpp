@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -104,7 +105,7 @@ class FirstStart : public ::testing::Test {
     Objects();
     kx::testing::App();
     fs::create_directories(data_);
-    testing::RegisterSuite(registry_, data_);
+    testing::RegisterSuite(registry_, data_, false);
     ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
     Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
@@ -124,13 +125,34 @@ class FirstStart : public ::testing::Test {
     kx::SetLanguageFlags();
     kx::LangIni.reset();
   }
+  // The window of a first start opens the settings dialog on its own, after tip 100: the dialog
+  // is looked at (`onFirstRun_`) and closed, which stores what it shows.
   void Start() {
     form_ = std::make_unique<TKXForm1>();
+    const bool fresh = Setting("MovraDrv1", "ResetSpeed") == "\x01";
     ASSERT_TRUE(form_->FormCreate({}));
+    firstRunDialogs_ = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      ++firstRunDialogs_;
+      if (onFirstRun_) onFirstRun_(*dialog);
+      dialog->reject();
+    });
+    watch.start(20);
     form_->show();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    if (fresh) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return firstRunDialogs_ > 0; }, 20000)) << "no settings dialog at the first start";
+    }
+    QTest::qWait(100);
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   }
+  std::function<void(TParamDialog&)> onFirstRun_;
+  int firstRunDialogs_ = 0;
   LineRecord* Record() const { return static_cast<LineRecord*>(record_.data()); }
   std::string Setting(const std::string& section, const std::string& key) const {
     return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "\x01");
@@ -152,7 +174,8 @@ class FirstStart : public ::testing::Test {
 
 TEST_F(FirstStart, AFreshDataFolderGetsItsFoldersAndTheLanguageOfTheLocale) {
   Start();
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // Tip 100, then the first-run dialog's advice when it finds no modem.
+  ASSERT_EQ(boxes_.size(), 2u) << Joined(boxes_);
   for (const char* folder : {"In", "Out", "Service", "Spool", "Logs", "Temp"})
     EXPECT_TRUE(fs::is_directory(data_ + folder)) << folder;
   EXPECT_EQ(Setting("User", "Language"), "English");
@@ -164,6 +187,45 @@ TEST_F(FirstStart, AFreshDataFolderGetsItsFoldersAndTheLanguageOfTheLocale) {
   form_->timerModemTimer();
   EXPECT_FALSE(Foreign(QString::fromStdString(form_->Display().State().Line3))) << form_->Display().State().Line3;
   EXPECT_FALSE(form_->Display().State().Line3.empty());
+}
+
+// A new user is led to the set-up: tip 100, then the settings dialog that cannot be cancelled,
+// whose every way out stores the line; the next start asks nothing.
+TEST_F(FirstStart, TheFirstStartShowsTip100AndTheSettingsInFirstRunMode) {
+  struct TCase {
+    const char* lang;
+    const char* tip;
+    const char* grab;
+  };
+  for (const TCase& c : {TCase{"en_US.UTF-8", "Before you start, choose the modem", "movrafax_first_run_settings_english"},
+                         TCase{"ru_RU.UTF-8", "Перед началом работы необходимо указать модем", "movrafax_first_run_settings_russian"}}) {
+    SCOPED_TRACE(c.lang);
+    ScopedEnv lang{"LANG", c.lang};
+    fs::remove(data_ + "movrafax.ini");
+    boxes_.clear();
+    bool cancelEnabled = true;
+    onFirstRun_ = [&](TParamDialog& dialog) {
+      if (auto* cancel = dialog.findChild<QAbstractButton*>("CancelBtn")) cancelEnabled = cancel->isEnabled();
+      EXPECT_FALSE(kx::testing::SaveGrab(dialog, c.grab).empty());
+    };
+    Start();
+    EXPECT_EQ(firstRunDialogs_, 1);
+    EXPECT_FALSE(cancelEnabled) << "the first run cannot be cancelled";
+    ASSERT_EQ(boxes_.size(), 2u) << Joined(boxes_);
+    EXPECT_EQ(boxes_[0].rfind(c.tip, 0), 0u) << boxes_[0];
+    EXPECT_NE(Setting("MovraDrv1", "ResetSpeed"), "\x01") << "the closed dialog stored the line";
+    EXPECT_NE(Setting("History", "FormColor"), "\x01");
+    form_->close();
+    form_.reset();
+    boxes_.clear();
+    Start();
+    QTest::qWait(300);
+    EXPECT_EQ(firstRunDialogs_, 0) << "the next start asks nothing";
+    EXPECT_TRUE(boxes_.empty());
+    form_->close();
+    form_.reset();
+    kx::LangIni.reset();
+  }
 }
 
 TEST_F(FirstStart, ARussianLocaleKeepsTheBuiltInTexts) {
@@ -240,7 +302,7 @@ TEST_F(FirstStart, YesToTheMissingFolderQuestionMakesTheFolderAndTheNextStartAsk
   });
   answer_ = kx::mrYes;
   Start();
-  ASSERT_EQ(boxes_.size(), 2u) << "one question for each missing folder";
+  ASSERT_EQ(boxes_.size(), 4u) << "one question for each missing folder, then tip 100 and the modem advice";
   for (const auto& [section, key] : {std::pair{"Receive1", "RecPath"}, std::pair{"Send", "SendPath"}}) {
     const std::string folder = Setting(section, key);
     EXPECT_TRUE(fs::is_directory(folder)) << section << " " << key << " = " << folder;

@@ -29,6 +29,7 @@
 #include "movrafax/settings/modem_fax_settings.h"
 #include "movrafax/settings/param_dialog.h"
 #include "movrafax/state_records.h"
+#include "movrafax/tests/run_support.h"
 #include "movrafax/tests/widget_driving.h"
 #include "platform/ini/ini.h"
 #include "platform/msg/msg.h"
@@ -44,10 +45,7 @@ class MainMenu : public ::testing::Test {
     Objects();
     kx::testing::App();
     std::filesystem::create_directories(data_);
-    platform::IniFile(registry_).Update([&](platform::IniEditor& e) {
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/");
-      e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data_);
-    });
+    movrafax::testing::RegisterSuite(registry_, data_);
     ASSERT_TRUE(record_.Create(LineRecordName(1, false), sizeof(LineRecord)));
     Record()->engineWindow = 77;  // an engine serves the line: commands wait in the record
     kx::SetMessageBoxDouble([this](const kx::TMessageBoxRequest& request) {
