@@ -52,7 +52,7 @@ class SettingsApplyTest : public testing::SettingsFixture {
 
   LineRecord record_{};
   std::unique_ptr<TKXForm1> form_;
-  bool (*saved_)(TSettingsHost&, QWidget*) = nullptr;
+  bool (*saved_)(TSettingsHost&, QWidget*, bool) = nullptr;
 };
 
 // The dialog's part, as the settings dialog plays it: a colour shown while it is open, then the
@@ -61,7 +61,7 @@ struct DialogRun {
   static inline int32_t colour = 0;
   static inline bool ok = false;
   static inline bool skinChosen = false;
-  static bool Run(TSettingsHost& host, QWidget*) {
+  static bool Run(TSettingsHost& host, QWidget*, bool) {
     EXPECT_TRUE(static_cast<bool>(FormColorShown));
     if (FormColorShown) FormColorShown(colour);
     Settings.FormColor = colour;
