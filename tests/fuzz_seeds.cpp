@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -243,6 +244,52 @@ int main(int argc, char** argv) {
     seeds.Add("rule_files", Prefixed({0}, Bytes(rules.begin(), rules.end())));
     const std::string playlist = "/var/lib/movrafax/Sounds/greeting.wav\r\n&123#\r\n; a comment\r\nmessage.wav\r\n";
     seeds.Add("rule_files", Prefixed({1}, Bytes(playlist.begin(), playlist.end())));
+
+    // Answering scripts as the engine's script tests write them (the script editor's writer is a
+    // Qt form): headers, MODE lines, the special blocks, operands of every kind, IF blocks, GOTOs.
+    for (const char* script :
+         {"; a menu\r\n[Other]\r\n=MODE 1 other.wav\r\n[Start]\r\n=MODE 3 \"hello you.wav\"\r\n=BEGIN\r\n"
+          "PLAY menu.wav 0\r\nWAIT_CMD 5 0\r\n=DEFAULT 2\r\nPLAY what.wav\r\n=1\r\nINFO one\r\nGOTO Other\r\n",
+          "[Start]\n=MODE #/*\n=12\nPLAY twelve.wav\n=123\nSET_PROTECTED\nPLAY_NEW\nPLAY_NEXT\n=BREAK\nRECORD 30\n",
+          "[Start]\n=MODE 1\n=1\nIF %1\nSAY \"%NP\"\nELSE\nEXEC_AND_WAIT 10 /bin/true %F\nENDIF\n"
+          "=2\nSEND_EMAIL \"box@example.org\" 1\nDELETE \"%F\"\nEXEC run it\n=SENDFAX\nSEND out.tif\n"
+          "=RECFAX\nRECEIVE\n[\xcf\xf0\xee\xe1\xe0]\n=MODE 2 \xe7\xe4\xf0\xe0\xe2\xf1\xf2\xe2.wav\n"})
+        seeds.Add("answering_script", Bytes(script, script + std::strlen(script)));
+
+    // A schedule as the library's own calls write it: a fax waiting, a timed voice message, a
+    // finished job of long ago and a failed one.
+    {
+        const fs::path data = scratch / "schedule";
+        const fs::path registry = scratch / "registry.ini";
+        const std::string text = "[SOFTWARE\\Movra\\MovraFax]\nDataPath=" + data.string() + "\n";
+        WriteFile(registry, Bytes(text.begin(), text.end()));
+        setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+        std::vector<ScheduleJob> jobs(4);
+        std::vector<ScheduleJobDetail> details(4);
+        const uint32_t flags[] = {SCHEDULE_IMMEDIATE, SCHEDULE_TIMED, SCHEDULE_DONE, SCHEDULE_FAILED};
+        const char* documents[] = {"/var/spool/movrafax/Out/fax.kxf", "greeting.wav", "old.tif", "notes.txt"};
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i].flags = flags[i];
+            jobs[i].startTime = {2024, 3, uint16_t(1 + i), 12, 30, 0};
+            jobs[i].priority = 3;
+            details[i].attempts = uint16_t(i);
+            details[i].lastResult = i == 3 ? 16 : 0;
+            std::strncpy(details[i].document, documents[i], sizeof details[i].document - 1);
+        }
+        if (PutInSheduleEx(jobs.data(), details.data(), int32_t(jobs.size()), -1) != 0) {
+            std::fprintf(stderr, "kx_fuzz_seeds: the schedule writer failed\n");
+            return 1;
+        }
+        const Bytes jobFile = ReadFile(data / "Service" / SCHEDULE_JOB_FILE);
+        const Bytes detailFile = ReadFile(data / "Service" / SCHEDULE_DETAIL_FILE);
+        Bytes both = jobFile;
+        both.insert(both.end(), detailFile.begin(), detailFile.end());
+        const auto records = uint8_t(jobFile.size() / sizeof(ScheduleJob));
+        for (uint8_t options : {0x00, 0x01, 0x03, 0x45})
+            seeds.Add("schedule_files", Prefixed({options, records}, both));
+        seeds.Add("schedule_files", Prefixed({0x01, uint8_t(records + 1)}, both));
+        unsetenv("KX_REGISTRY_FILE");
+    }
 
     fs::remove_all(scratch);
     return 0;
