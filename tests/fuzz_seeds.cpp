@@ -1,7 +1,10 @@
 // Seed corpora of the fuzz targets, made from the suite's own writers and test fixtures: a folder
 // per target under the folder given, each input with the option bytes its target reads first.
 //   kx_fuzz_seeds <folder>
+#include <cups/raster.h>
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +292,46 @@ int main(int argc, char** argv) {
             seeds.Add("schedule_files", Prefixed({options, records}, both));
         seeds.Add("schedule_files", Prefixed({0x01, uint8_t(records + 1)}, both));
         unsetenv("KX_REGISTRY_FILE");
+    }
+
+    // Raster jobs as CUPS writes them for the fax printer (through libcups' own writer): 1-bit
+    // pages in both colour spaces, an 8-bit gray page, blank rows among black ones.
+    {
+        const fs::path path = scratch / "job.ras";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        cups_raster_t* raster = fd >= 0 ? cupsRasterOpen(fd, CUPS_RASTER_WRITE) : nullptr;
+        bool written = raster != nullptr;
+        struct Page {
+            unsigned bits;
+            cups_cspace_t space;
+        };
+        for (const Page& page : {Page{1, CUPS_CSPACE_K}, Page{1, CUPS_CSPACE_W}, Page{8, CUPS_CSPACE_K}}) {
+            cups_page_header2_t header{};
+            header.HWResolution[0] = 204;
+            header.HWResolution[1] = 196;
+            header.cupsWidth = 64;
+            header.cupsHeight = 12;
+            header.cupsBitsPerColor = page.bits;
+            header.cupsBitsPerPixel = page.bits;
+            header.cupsBytesPerLine = 64 * page.bits / 8;
+            header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+            header.cupsColorSpace = page.space;
+            header.cupsNumColors = 1;
+            written = written && cupsRasterWriteHeader2(raster, &header);
+            std::vector<uint8_t> row(header.cupsBytesPerLine);
+            for (unsigned y = 0; y < header.cupsHeight; ++y) {
+                std::fill(row.begin(), row.end(), uint8_t(y % 3 == 0 ? 0x5A : (page.bits == 8 ? 0xFF : 0)));
+                written = written && cupsRasterWritePixels(raster, row.data(), unsigned(row.size())) == row.size();
+            }
+        }
+        if (raster) cupsRasterClose(raster);
+        if (fd >= 0) close(fd);
+        if (!written) {
+            std::fprintf(stderr, "kx_fuzz_seeds: libcups wrote no raster\n");
+            return 1;
+        }
+        const Bytes job = ReadFile(path);
+        seeds.Add("raster_filter", job);
     }
 
     fs::remove_all(scratch);
