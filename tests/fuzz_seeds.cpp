@@ -1,9 +1,13 @@
 // Seed corpora of the fuzz targets, made from the suite's own writers and test fixtures: a folder
 // per target under the folder given, each input with the option bytes its target reads first.
 //   kx_fuzz_seeds <folder>
+#include <cups/raster.h>
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -243,6 +247,92 @@ int main(int argc, char** argv) {
     seeds.Add("rule_files", Prefixed({0}, Bytes(rules.begin(), rules.end())));
     const std::string playlist = "/var/lib/movrafax/Sounds/greeting.wav\r\n&123#\r\n; a comment\r\nmessage.wav\r\n";
     seeds.Add("rule_files", Prefixed({1}, Bytes(playlist.begin(), playlist.end())));
+
+    // Answering scripts as the engine's script tests write them (the script editor's writer is a
+    // Qt form): headers, MODE lines, the special blocks, operands of every kind, IF blocks, GOTOs.
+    for (const char* script :
+         {"; a menu\r\n[Other]\r\n=MODE 1 other.wav\r\n[Start]\r\n=MODE 3 \"hello you.wav\"\r\n=BEGIN\r\n"
+          "PLAY menu.wav 0\r\nWAIT_CMD 5 0\r\n=DEFAULT 2\r\nPLAY what.wav\r\n=1\r\nINFO one\r\nGOTO Other\r\n",
+          "[Start]\n=MODE #/*\n=12\nPLAY twelve.wav\n=123\nSET_PROTECTED\nPLAY_NEW\nPLAY_NEXT\n=BREAK\nRECORD 30\n",
+          "[Start]\n=MODE 1\n=1\nIF %1\nSAY \"%NP\"\nELSE\nEXEC_AND_WAIT 10 /bin/true %F\nENDIF\n"
+          "=2\nSEND_EMAIL \"box@example.org\" 1\nDELETE \"%F\"\nEXEC run it\n=SENDFAX\nSEND out.tif\n"
+          "=RECFAX\nRECEIVE\n[\xcf\xf0\xee\xe1\xe0]\n=MODE 2 \xe7\xe4\xf0\xe0\xe2\xf1\xf2\xe2.wav\n"})
+        seeds.Add("answering_script", Bytes(script, script + std::strlen(script)));
+
+    // A schedule as the library's own calls write it: a fax waiting, a timed voice message, a
+    // finished job of long ago and a failed one.
+    {
+        const fs::path data = scratch / "schedule";
+        const fs::path registry = scratch / "registry.ini";
+        const std::string text = "[SOFTWARE\\Movra\\MovraFax]\nDataPath=" + data.string() + "\n";
+        WriteFile(registry, Bytes(text.begin(), text.end()));
+        setenv("KX_REGISTRY_FILE", registry.c_str(), 1);
+        std::vector<ScheduleJob> jobs(4);
+        std::vector<ScheduleJobDetail> details(4);
+        const uint32_t flags[] = {SCHEDULE_IMMEDIATE, SCHEDULE_TIMED, SCHEDULE_DONE, SCHEDULE_FAILED};
+        const char* documents[] = {"/var/spool/movrafax/Out/fax.kxf", "greeting.wav", "old.tif", "notes.txt"};
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i].flags = flags[i];
+            jobs[i].startTime = {2024, 3, uint16_t(1 + i), 12, 30, 0};
+            jobs[i].priority = 3;
+            details[i].attempts = uint16_t(i);
+            details[i].lastResult = i == 3 ? 16 : 0;
+            std::strncpy(details[i].document, documents[i], sizeof details[i].document - 1);
+        }
+        if (PutInSheduleEx(jobs.data(), details.data(), int32_t(jobs.size()), -1) != 0) {
+            std::fprintf(stderr, "kx_fuzz_seeds: the schedule writer failed\n");
+            return 1;
+        }
+        const Bytes jobFile = ReadFile(data / "Service" / SCHEDULE_JOB_FILE);
+        const Bytes detailFile = ReadFile(data / "Service" / SCHEDULE_DETAIL_FILE);
+        Bytes both = jobFile;
+        both.insert(both.end(), detailFile.begin(), detailFile.end());
+        const auto records = uint8_t(jobFile.size() / sizeof(ScheduleJob));
+        for (uint8_t options : {0x00, 0x01, 0x03, 0x45})
+            seeds.Add("schedule_files", Prefixed({options, records}, both));
+        seeds.Add("schedule_files", Prefixed({0x01, uint8_t(records + 1)}, both));
+        unsetenv("KX_REGISTRY_FILE");
+    }
+
+    // Raster jobs as CUPS writes them for the fax printer (through libcups' own writer): 1-bit
+    // pages in both colour spaces, an 8-bit gray page, blank rows among black ones.
+    {
+        const fs::path path = scratch / "job.ras";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        cups_raster_t* raster = fd >= 0 ? cupsRasterOpen(fd, CUPS_RASTER_WRITE) : nullptr;
+        bool written = raster != nullptr;
+        struct Page {
+            unsigned bits;
+            cups_cspace_t space;
+        };
+        for (const Page& page : {Page{1, CUPS_CSPACE_K}, Page{1, CUPS_CSPACE_W}, Page{8, CUPS_CSPACE_K}}) {
+            cups_page_header2_t header{};
+            header.HWResolution[0] = 204;
+            header.HWResolution[1] = 196;
+            header.cupsWidth = 64;
+            header.cupsHeight = 12;
+            header.cupsBitsPerColor = page.bits;
+            header.cupsBitsPerPixel = page.bits;
+            header.cupsBytesPerLine = 64 * page.bits / 8;
+            header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+            header.cupsColorSpace = page.space;
+            header.cupsNumColors = 1;
+            written = written && cupsRasterWriteHeader2(raster, &header);
+            std::vector<uint8_t> row(header.cupsBytesPerLine);
+            for (unsigned y = 0; y < header.cupsHeight; ++y) {
+                std::fill(row.begin(), row.end(), uint8_t(y % 3 == 0 ? 0x5A : (page.bits == 8 ? 0xFF : 0)));
+                written = written && cupsRasterWritePixels(raster, row.data(), unsigned(row.size())) == row.size();
+            }
+        }
+        if (raster) cupsRasterClose(raster);
+        if (fd >= 0) close(fd);
+        if (!written) {
+            std::fprintf(stderr, "kx_fuzz_seeds: libcups wrote no raster\n");
+            return 1;
+        }
+        const Bytes job = ReadFile(path);
+        seeds.Add("raster_filter", job);
+    }
 
     fs::remove_all(scratch);
     return 0;

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr size_t kSkipPiece = 65536;
+
 bool Flush(prnbridge32::JobStreamWriter& writer) {
     const std::string bytes = writer.Take();
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
             cupsRasterClose(raster);
             return 1;
         }
+        // The job's header is the printing user's: its row length must be its width's.
+        if (header.cupsBytesPerLine != (uint64_t{header.cupsWidth} * header.cupsBitsPerPixel + 7) / 8) {
+            std::fprintf(stderr, "ERROR: page %d says its rows are %u bytes, not the %u pixels of its width\n",
+                         pages + 1, header.cupsBytesPerLine, header.cupsWidth);
+            cupsRasterClose(raster);
+            return 1;
+        }
         if (pages > 0) writer.PageBreak();
         ++pages;
         std::fprintf(stderr, "PAGE: %d 1\n", pages);
@@ -69,18 +78,26 @@ int main(int argc, char** argv) {
         const bool inverted = bilevel ? space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW : space == CUPS_CSPACE_K;
         const uint8_t blank = bilevel ? 0 : 0xFF;
         writer.StartPage(bilevel ? 1 : 8, static_cast<int>(header.HWResolution[1]));
-        line.resize(header.cupsBytesPerLine);
         const size_t width = std::min<size_t>(header.cupsBytesPerLine,
                                               bilevel ? prnbridge32::kFaxRowBytes : prnbridge32::kFaxRowPixels);
         const uint32_t height = std::min<uint32_t>(header.cupsHeight, prnbridge32::kMaxPageLines);
+        // Only a fax row's width of each row is kept: the rest is read in pieces and dropped, so a
+        // page that says its rows are gigabytes wide costs no more memory than a fax page.
+        line.resize(std::min<size_t>(header.cupsBytesPerLine, kSkipPiece));
         for (uint32_t y = 0; y < header.cupsHeight; ++y) {
-            if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+            row.resize(width);
+            bool read = cupsRasterReadPixels(raster, row.data(), static_cast<unsigned>(width)) == width;
+            for (size_t left = header.cupsBytesPerLine - width; read && left > 0;) {
+                const auto piece = static_cast<unsigned>(std::min(left, line.size()));
+                read = cupsRasterReadPixels(raster, line.data(), piece) == piece;
+                left -= piece;
+            }
+            if (!read) {
                 std::fprintf(stderr, "ERROR: page %d ends early\n", pages);
                 cupsRasterClose(raster);
                 return 1;
             }
             if (y >= height) continue;
-            row.assign(line.begin(), line.begin() + static_cast<long>(width));
             if (inverted)
                 for (uint8_t& b : row) b = static_cast<uint8_t>(~b);
             if (y + 1 < height && std::all_of(row.begin(), row.end(), [blank](uint8_t b) { return b == blank; })) continue;

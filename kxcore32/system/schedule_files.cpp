@@ -218,7 +218,7 @@ KX_EXPORT int32_t PutInSheduleEx(const ScheduleJob* jobs, const ScheduleJobDetai
         if (count > 0 && (!jobs || !details)) return kScheduleJobFileError;
         Schedule s;
         if (int32_t error = OpenSchedule(true, &s)) return error;
-        const int32_t now = static_cast<int32_t>(GetFullTime());
+        const uint32_t now = GetFullTime();
         const int64_t records = s.JobCount();
         int64_t lastInUse = -1;
         int32_t next = 0;
@@ -235,7 +235,8 @@ KX_EXPORT int32_t PutInSheduleEx(const ScheduleJob* jobs, const ScheduleJobDetai
                     reusable = IsFree(record.flags);
                     if (!reusable) lastInUse = slot;
                 } else {
-                    const int32_t age = now - static_cast<int32_t>(Convert_DT(&record.startTime.year));
+                    // Full times count modulo 2^32: the age is their difference taken the same way.
+                    const auto age = static_cast<int32_t>(now - Convert_DT(&record.startTime.year));
                     const bool old = days >= 0 && age / kSecondsPerDay >= days;
                     if (!old) lastInUse = slot;
                     reusable = old;

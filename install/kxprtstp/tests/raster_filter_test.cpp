@@ -3,12 +3,14 @@
 #include <cups/raster.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,33 @@ TEST_F(RasterFilter, ColourSpaceThisCupsDoesNotKnowIsTakenAsOneBlack) {
   ASSERT_TRUE(WriteRaster(path, 1000, {marks_, blank_, ends_}));
   EXPECT_EQ(RunFilter(path, &code), ExpectedStream({marks_, blank_, ends_}));
   EXPECT_EQ(code, 0);
+}
+
+// A job's header is the printing user's: a page whose rows are said to be far longer than its
+// width, or whose width is the largest a header holds, is refused or read without the filter
+// taking the rows' size in memory.
+TEST_F(RasterFilter, RowsSaidToBeGigabytesLongAreRefusedOrReadWithoutTakingTheirSize) {
+  struct Case {
+    uint32_t width, bytesPerLine;
+  };
+  const Case cases[] = {{kRowBytes * 8, 2046820360u}, {0xFFFFFFFFu, 0x20000000u}};
+  for (const Case& c : cases) {
+    const std::string path = folder_ / "page.ras";
+    ASSERT_TRUE(WriteRaster(path, CUPS_CSPACE_K, {marks_, blank_, ends_}));
+    // The sync word, then the header with the width at 372 and the row length at 392.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4 + 372);
+    file.write(reinterpret_cast<const char*>(&c.width), sizeof c.width);
+    file.seekp(4 + 392);
+    file.write(reinterpret_cast<const char*>(&c.bytesPerLine), sizeof c.bytesPerLine);
+    file.close();
+    int code = -1;
+    EXPECT_EQ(RunFilter(path, &code), "") << c.bytesPerLine;
+    EXPECT_EQ(code, 1) << c.bytesPerLine;
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at most, after rows of " << c.bytesPerLine << " bytes";
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The fuzz targets hand their input to the readers as a file: one per process in /dev/shm (or the
-// temporary folder), rewritten for every input and removed when the process ends: at its exit, or
-// when a sanitizer ends it on a fault (libFuzzer keeps the input that faulted as crash-*).
+// temporary folder), rewritten for every input and removed when the process exits. A process a
+// sanitizer ends leaves them to scripts/fuzz: the sanitizer's death callback is libFuzzer's, which
+// keeps the input that faulted as crash-*, and setting another one here would lose that input.
 #pragma once
 
 #include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,13 +21,14 @@ inline std::vector<std::string>& FuzzFiles() {
 }
 
 inline void RemoveFuzzFiles() {
-    for (const std::string& path : FuzzFiles()) unlink(path.c_str());
+    // A target may keep a folder of files here too: its files come before it.
+    for (const std::string& path : FuzzFiles())
+        if (unlink(path.c_str()) != 0) rmdir(path.c_str());
 }
 
 inline std::string FuzzFilePath(const char* extension) {
     static const bool removedAtTheEnd = [] {
         std::atexit(RemoveFuzzFiles);
-        __sanitizer_set_death_callback(RemoveFuzzFiles);
         return true;
     }();
     (void)removedAtTheEnd;

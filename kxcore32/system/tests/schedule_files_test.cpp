@@ -180,6 +180,21 @@ TEST_F(ScheduleFilesTest, FinishedJobsAgeOutByTheirLastStart) {
     }
 }
 
+// The full time is a count modulo 2^32: a finished job whose last start lies decades ahead (a
+// clock set wrong, a damaged record) is young, and its age is taken without overflowing an int.
+TEST_F(ScheduleFilesTest, FinishedJobStartedDecadesAheadIsYoungAndItsAgeDoesNotOverflow) {
+    for (uint16_t year : {2047, 2050, 2060}) {
+        Write({Job(SCHEDULE_DONE, {year, 1, 1, 0, 0, 0})}, std::vector<ScheduleJobDetail>(1, Detail("d.kxf")));
+        const ScheduleJob job = Job(SCHEDULE_IMMEDIATE);
+        const ScheduleJobDetail detail = Detail("new.kxf");
+        ASSERT_EQ(PutInSheduleEx(&job, &detail, 1, 7), 0) << year;
+        const std::vector<ScheduleJob> after = Jobs();
+        ASSERT_EQ(after.size(), 2u) << year;
+        EXPECT_EQ(after[0].flags, uint32_t{SCHEDULE_DONE}) << year;
+        EXPECT_EQ(after[1].flags, uint32_t{SCHEDULE_IMMEDIATE}) << year;
+    }
+}
+
 TEST_F(ScheduleFilesTest, KeptJobsAreNeverReusedAndBothFilesEndAfterTheLastSlotInUse) {
     const ScheduleTime longAgo{2020, 1, 1, 0, 0, 0};
     Write({Job(SCHEDULE_KEPT | SCHEDULE_DONE, longAgo), Job(0), Job(SCHEDULE_TIMED), Job(SCHEDULE_DONE, longAgo),
