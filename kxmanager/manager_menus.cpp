@@ -308,6 +308,8 @@ void TManagerMainForm::CreateMenus() {
   pmHelp->addAction(ActionHelpContext);
   pmHelp->addSeparator();
   pmHelp->addAction(ActionAbout);
+  ActionAboutHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  ActionAboutHelp->setIconVisibleInMenu(false);
   ToolBar->addAction(ActionAboutHelp);
   if (QWidget* tbAbout = ToolBar->widgetForAction(ActionAboutHelp)) tbAbout->setObjectName("tbAbout");
   MainPopupMenu = new QMenu(this);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -89,32 +90,39 @@ void TRotImage::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
-  PanelTool2 = new QWidget(parent);
-  PanelTool2->setObjectName("PanelTool2");
-  auto* tools = new QHBoxLayout(PanelTool2);
+  // At the window's first-start size the bar is wider than the page's column: it scrolls sideways
+  // instead of widening the window, and every control stays in reach.
+  auto* area = new QScrollArea(parent);
+  area->setObjectName("PanelTool2");
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PanelTool2 = area;
+  auto* bar = new QWidget(area);
+  auto* tools = new QHBoxLayout(bar);
   tools->setContentsMargins(10, 2, 10, 2);
-  tools->addWidget(NamedLabel(PanelTool2, "lbCScale"));
-  ecbScale = new QComboBox(PanelTool2);
+  tools->addWidget(NamedLabel(bar, "lbCScale"));
+  ecbScale = new QComboBox(bar);
   ecbScale->setObjectName("ecbScale");
   ecbScale->setEditable(true);
   ecbScale->setInsertPolicy(QComboBox::NoInsert);
   tools->addWidget(ecbScale);
   tools->addSpacing(15);
-  tools->addWidget(NamedLabel(PanelTool2, "lbCClear"));
-  ecbClear = new QComboBox(PanelTool2);
+  tools->addWidget(NamedLabel(bar, "lbCClear"));
+  ecbClear = new QComboBox(bar);
   ecbClear->setObjectName("ecbClear");
   tools->addWidget(ecbClear);
   tools->addSpacing(15);
-  tools->addWidget(NamedLabel(PanelTool2, "lbCCorrection"));
-  ecbCorr = new QComboBox(PanelTool2);
+  tools->addWidget(NamedLabel(bar, "lbCCorrection"));
+  ecbCorr = new QComboBox(bar);
   ecbCorr->setObjectName("ecbCorr");
   tools->addWidget(ecbCorr);
   tools->addSpacing(15);
-  tools->addWidget(NamedLabel(PanelTool2, "lbCRotate"));
-  RotImage = new TRotImage(PanelTool2);
+  tools->addWidget(NamedLabel(bar, "lbCRotate"));
+  RotImage = new TRotImage(bar);
   RotImage->onPick = [this](int32_t index) { SetRotationIndex(index); };
   tools->addWidget(RotImage);
-  tbSaveRotate = new QToolButton(PanelTool2);
+  tbSaveRotate = new QToolButton(bar);
   tbSaveRotate->setObjectName("tbSaveRotate");
   tbSaveRotate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   tbSaveRotate->setAutoRaise(true);
@@ -122,8 +130,8 @@ QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
   connect(tbSaveRotate, &QToolButton::clicked, this, [this] { tbSaveRotateClick(); });
   tools->addWidget(tbSaveRotate);
   tools->addSpacing(15);
-  tools->addWidget(NamedLabel(PanelTool2, "lbPrintScale"));
-  sedPrintScale = new QSpinBox(PanelTool2);
+  tools->addWidget(NamedLabel(bar, "lbPrintScale"));
+  sedPrintScale = new QSpinBox(bar);
   sedPrintScale->setObjectName("sedPrintScale");
   if (auto* edit = sedPrintScale->findChild<QLineEdit*>()) edit->setObjectName("edPrintScale");
   sedPrintScale->setRange(10, 100);
@@ -146,6 +154,8 @@ QWidget* TManagerMainForm::CreateControlBar(QWidget* parent) {
     Viewer.DocInfo.CorrectionIndex = index;
     ReloadPage();
   });
+  area->setWidget(bar);
+  area->setFixedHeight(bar->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
   return PanelTool2;
 }
 
