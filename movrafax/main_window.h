@@ -160,6 +160,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool closeFromOutside_ = false;
   bool waitingExitSound_ = false;
   bool dialOnStart_ = false;
+  // The switches' requests run beside the tick: a box one of them shows must not stop the tick.
+  bool switchRequestsQueued_ = false;
   // Something came from another program since start-up: a cancelled wizard no longer ends the
   // program, which was not started for that one job.
   bool handoverArrived_ = false;
