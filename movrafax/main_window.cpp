@@ -306,7 +306,11 @@ void TKXForm1::timerModemTimer() {
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
-  ServeSwitchRequests();
+  if (!std::exchange(switchRequestsQueued_, true))
+    QMetaObject::invokeMethod(this, [this] {
+      ServeSwitchRequests();
+      switchRequestsQueued_ = false;
+    }, Qt::QueuedConnection);
   if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
   if (modeLabel_) {
     modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);

@@ -166,6 +166,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // No line was ever set up: once the line record is there, tip 100 and the settings dialog.
   bool firstRunSetup_ = false;
   void RunFirstSetup();
+  // The switches' requests run beside the tick: a box one of them shows must not stop the tick.
+  bool switchRequestsQueued_ = false;
   // Something came from another program since start-up: a cancelled wizard no longer ends the
   // program, which was not started for that one job.
   bool handoverArrived_ = false;

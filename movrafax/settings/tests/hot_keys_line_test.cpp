@@ -23,6 +23,7 @@
 #include "movrafax/settings/tests/program_on_the_line.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tests/run_support.h"
+#include "movrafax/tests/virtual_display.h"
 #include "movrafax/tests/wizard_test_support.h"
 #include "platform/ini/ini.h"
 #include "platform/lock/named_mutex.h"
@@ -36,32 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Pump;
 
-// An X server of the test's own (Xvfb) on a display number it finds free; ended with the object.
-class TVirtualDisplay {
- public:
-  TVirtualDisplay() {
-    if (!server_.started()) return;
-    if (const auto number = server_.ReadLine(30000); number && !number->empty()) name_ = ":" + *number;
-  }
-  ~TVirtualDisplay() {
-    server_.Kill(SIGTERM);
-    server_.Wait();
-  }
-  // ":<n>", or empty when the server did not start.
-  const std::string& Name() const { return name_; }
-  std::string Log() const {
-    std::ifstream in(log_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  platform::testing::TempFolder folder_;
-  std::string log_ = folder_.path() + "/xvfb.log";
-  // The server tells the number it took on its standard output.
-  platform::testing::Child server_{{"/bin/sh", "-c",
-                                    "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>" + log_}};
-  std::string name_;
-};
+using testing::TVirtualDisplay;
 
 class HotKeysOnTheDisplay : public testing::ProgramOnTheLine {
  protected:
