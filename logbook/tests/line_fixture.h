@@ -38,6 +38,8 @@ class TLineSuite : public ::testing::Test, public TSuiteFolder {
                    {"Modem1", "COMDevice", line_},
                    {"Modem1", "Protocol", "1"},
                    {"MovraDrv1", "FullProtocol", "1"},
+                   // The line as set up before, so that the first start's settings dialog stays shut.
+                   {"MovraDrv1", "ResetSpeed", "1"},
                    {"Receive1", "AutoReceive", "0"},
                    {"Receive1", "Rings", "1"},
                    {"Receive1", "RecPath", Data() + "In/"},
