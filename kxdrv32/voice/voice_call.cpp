@@ -39,21 +39,28 @@ int Fail(VoiceLine& v, int32_t result) {
     return fax::kSessionFailed;
 }
 
-int ToneDigitMs(VoiceLine& v, DtmfTiming& timing) {
-    if (timing.toneDigitMs > 0) return timing.toneDigitMs;
-    // The modem's own DTMF length (S11, ms) once, when the line has none set.
-    std::string answer;
+int ToneDigitMs(VoiceLine& v) {
+    int32_t& kept = v.settings.toneDigitMs;
+    if (kept > 0) return kept;
+    // The modem's own DTMF length (S11, ms) once, when the line has none set. Its echo is passed
+    // over and its OK read, so that the first digit's answer is not taken from this one.
     int value = 0;
-    if (fax::CommandAnswer(v.link, "ATS11?", kToneLengthQueryTicks, answer) == 0) value = std::atoi(answer.c_str());
-    timing.toneDigitMs = value > 0 ? value : 100;
-    return timing.toneDigitMs;
+    fax::FaxPort& port = v.link.port;
+    v.link.lastCommand = "ATS11?";
+    std::string line;
+    if (port.SendCommand("ATS11?") == 0 && port.ReadResponse(kToneLengthQueryTicks, line) == 0 &&
+        (line != v.link.lastCommand || port.ReadResponse(kToneLengthQueryTicks, line) == 0) &&
+        std::isdigit(static_cast<unsigned char>(line[0]))) {
+        value = std::atoi(line.c_str());
+        fax::ReadFinalAnswer(v.link, kToneLengthQueryTicks, line);
+    }
+    kept = value > 0 ? value : 100;
+    return kept;
 }
 
 }  // namespace
 
-int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timingIn) {
-    DtmfTiming local;
-    DtmfTiming& timing = timingIn ? *timingIn : local;
+int SendVoiceDtmf(VoiceLine& v, std::string_view digits) {
     const std::string pattern = Slot(v.profile.chip().dtmf, sizeof v.profile.chip().dtmf);
     fax::FaxPort& port = v.link.port;
     for (char raw : digits) {
@@ -67,8 +74,8 @@ int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timingIn) {
             if (port.Sleep(kWaitTicks * fax::kTickMs) == fax::kPortAbort) return fax::kPortAbort;
             continue;
         }
-        const int digitMs = ToneDigitMs(v, timing);
-        const int ms = c == '!' ? timing.hookFlashMs : digitMs;
+        const int digitMs = ToneDigitMs(v);
+        const int ms = c == '!' ? v.settings.hookFlashMs : digitMs;
         const int length = (v.profile.chipFlags & kChipToneLengthTenMs) ? std::max(ms / 10, 3) : std::max(ms / 100, 1);
         char command[64];
         if (!pattern.empty() && pattern[0] == '*')

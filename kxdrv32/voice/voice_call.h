@@ -43,15 +43,10 @@ struct VoiceCallJob {
     bool faxAnswered = false;  // out: a fax answered during the introduction or the answer
 };
 
-// Digit lengths of DTMF in voice mode.
-struct DtmfTiming {
-    int32_t toneDigitMs = 100;  // ToneDigitLen (0: ask the modem, ATS11?)
-    int32_t hookFlashMs = 100;  // HookFlashLen
-};
-
 // DTMF digits in voice mode with the profile's DTMF command: ',' pauses, 'W' waits, '!' is a hook
-// flash, 'P' and 'T' are skipped; characters that are not dialling characters are not sent.
-int SendVoiceDtmf(VoiceLine& v, std::string_view digits, DtmfTiming* timing = nullptr);
+// flash, 'P' and 'T' are skipped; characters that are not dialling characters are not sent. The
+// lengths are the line's; a digit length of 0 is the modem's own, asked once and kept.
+int SendVoiceDtmf(VoiceLine& v, std::string_view digits);
 
 // A tone by the profile's tone command: frequency in Hz, length in ms.
 int PlayProfileTone(VoiceLine& v, int frequency, int ms);

@@ -53,6 +53,8 @@ struct VoiceSettings {
     int32_t wavFormat = 2;          // WavFormat: the wave format tag of new recordings
     int32_t minRecTime = 4;         // s: shorter messages are deleted
     int32_t dialSoftDetect = 0;     // DialSoftDetect: keys heard in the sound, bit 0 pulse, bit 1 tone
+    int32_t toneDigitMs = 100;      // ToneDigitLen: DTMF length in voice mode (0: the modem's S11, asked once)
+    int32_t hookFlashMs = 100;      // HookFlashLen
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 

@@ -232,6 +232,23 @@ TEST_F(V253Line, DtmfDigitsInVoiceModeUseTheProfilesToneCommand) {
     EXPECT_EQ(Sim().TonesSent(), (std::vector<std::string>{"{1,10}", "{2,10}", "{#,10}"}));
 }
 
+TEST_F(V253Line, DtmfDigitsTakeTheLinesLengthsOrTheModemsOwnOnce) {
+    ASSERT_EQ(EnterVoiceClass(*v_), 0);
+    // The line's ToneDigitLen and HookFlashLen, in the family's 10 ms units.
+    v_->settings.toneDigitMs = 250;
+    v_->settings.hookFlashMs = 600;
+    EXPECT_EQ(SendVoiceDtmf(*v_, "1!"), 0);
+    // A digit length of 0 asks the modem (S11) on the first digit and keeps its answer.
+    ASSERT_EQ(VoiceCommandOk(*v_, "ATS11=70", 54), 0);
+    v_->settings.toneDigitMs = 0;
+    EXPECT_EQ(SendVoiceDtmf(*v_, "2"), 0);
+    EXPECT_EQ(SendVoiceDtmf(*v_, "3"), 0);
+    EXPECT_EQ(Sim().TonesSent(), (std::vector<std::string>{"{1,25}", "{!,60}", "{2,7}", "{3,7}"}));
+    int asked = 0;
+    for (const modemsim::TranscriptEntry& e : Sim().Transcript()) asked += e.dir == '>' && e.text == "ATS11?";
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_P(VoiceModemLine, AGreetingPlayedToTheLineArrivesAsTheSameSound) {
     // A greeting file at 11025 Hz, as the desktop records them; the far end hears it at 8000 Hz.
     const std::string greeting = folder_.path() + "/greeting.wav";
