@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kNewKeyInputTicks = 9000 / 55;
 constexpr size_t kMostKeys = 31;
 constexpr int kMostPacketBytes = 199;
+constexpr int kVoiceStartSeconds = 4;  // a voice this long above the silence level has started
 
 struct FilterRow {
     int event;
@@ -327,7 +328,7 @@ int DetectSoftLevel(VoiceLine& v, int a) {
         else
             s.voiceCount = 0;
         const bool handsetCondition = !(mask & kMaskOnlyHandsetLifted) || (v.events.state & kStateOffHook);
-        if (s.voiceCount > 4 * rate && handsetCondition) {
+        if (s.voiceCount > kVoiceStartSeconds * rate && handsetCondition) {
             s.voiceCount = 0;
             fax::SessionLog(v.link, "Soft Level above established");
             return kEventVoiceLevel;
@@ -392,7 +393,39 @@ int VoiceDetectLine::DtmfKey(char key, uint32_t eventMask) {
     return 0;
 }
 
-void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
+namespace {
+
+// What the analysis of the coming voice mode listens for, so that a log explains what it heard.
+void LogVoiceAnalysis(VoiceLine& v, uint32_t mask, bool logSettings) {
+    fax::FaxPort& port = v.link.port;
+    if (mask & kMaskCallerIdCapture) {
+        port.Log("~AON samples");
+        return;
+    }
+    const bool spectrum = v.analysisFlags & kAnalysisSpectrum;
+    port.Log(spectrum ? "~Spectrum Analysis" : "~Spectrum Analysis Off");
+    port.Log((v.analysisFlags & kAnalysisDle) ? "~DLE-Code Analysis" : "~DLE-Code Analysis Off");
+    if (!logSettings) return;
+    port.Log(v.settings.inputLevel < 0 ? "~AGC On" : "~AGC Off");
+    char text[128];
+    if (spectrum && (mask & (kMaskSilence | kMaskVoiceLevel))) {
+        int n = std::snprintf(text, sizeof text, "~Silence detecting: Vol=%d", v.level.silenceVolume);
+        if (mask & kMaskSilence) n += std::snprintf(text + n, sizeof text - n, " Below %ds", v.level.silenceLength);
+        if (mask & kMaskVoiceLevel) std::snprintf(text + n, sizeof text - n, " Above %ds", kVoiceStartSeconds);
+        port.Log(text);
+    }
+    if (v.dialSoftDetect != 0) {
+        int n = std::snprintf(text, sizeof text, "~DialSoftDetect:");
+        if ((v.dialSoftDetect & 1) && (mask & kMaskVoiceLevel))
+            n += std::snprintf(text + n, sizeof text - n, " Pulse %d", v.settings.pulseVolume);
+        if (v.dialSoftDetect & 2) std::snprintf(text + n, sizeof text - n, ", Tone");
+        port.Log(text);
+    }
+}
+
+}  // namespace
+
+void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask, bool logSettings) {
     SoftDetectSettings s = v.detector.settings;
     s.options = static_cast<uint32_t>(v.dialSoftDetect) & (kSoftDetectToneMode | kSoftDetectDtmf);
     s.rate = v.profile.analysisRate;
@@ -404,6 +437,7 @@ void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask) {
     if (mask & kMaskCallerIdCapture) StartAonCapture(v.aonCapture, v.profile.analysisRate, v.settings.aonGain);
     ResetSoftLevel(v);
     v.events.blocks = 0;
+    LogVoiceAnalysis(v, mask, logSettings);
 }
 
 std::string FormatAonTimingCommand(const AonTiming& t, std::string_view middle) {

@@ -132,8 +132,9 @@ int DetectSoftLevel(VoiceLine& v, int sample);
 int AnalyzeVoiceSample(VoiceLine& v, int sample);
 // Starts the level meter and silence countdown for a voice function.
 void ResetSoftLevel(VoiceLine& v);
-// Before a voice mode starts: the software detection cleared for the mask, the level meter reset.
-void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask);
+// Before a voice mode starts: the software detection cleared for the mask, the level meter reset,
+// and what the analysis listens for logged (its silence, gain and key settings with logSettings).
+void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask, bool logSettings = false);
 
 // The caller-ID register commands of the modems that decode exchange caller ID themselves.
 struct AonTiming {

@@ -55,6 +55,7 @@ struct VoiceSettings {
     int32_t dialSoftDetect = 0;     // DialSoftDetect: keys heard in the sound, bit 0 pulse, bit 1 tone
     int32_t toneDigitMs = 100;      // ToneDigitLen: DTMF length in voice mode (0: the modem's S11, asked once)
     int32_t hookFlashMs = 100;      // HookFlashLen
+    int32_t pulseVolume = 1200;     // PulseVol: the click level of pulse dialling heard in the sound
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 

@@ -211,7 +211,7 @@ int AbortPlaying(VoiceLine& v) {
 int ReceiveVoice(VoiceLine& v, const VoiceReceive& job) {
     fax::FaxPort& port = v.link.port;
     v.recordFlags = job.mask;
-    if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask);
+    if (!(job.modeFlags & kModeContinue)) PrepareVoiceAnalysis(v, job.mask, true);
     if (int r = EnterVoiceRecordMode(v, job.modeFlags & ~kModeContinue)) return r;
     if (job.recordingPhase) v.line.ShowState(fax::kLineModeUnchanged, job.recordingPhase);
     LogVoiceFormat(v, v.profile.recordFormat);

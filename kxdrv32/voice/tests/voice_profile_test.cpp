@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kxdrv32/fax/tests/script_port.h"
 #include "kxdrv32/voice/modem_format_list.h"
@@ -390,6 +391,38 @@ TEST_F(VoiceTest, WhereTheKeysAreHeardInTheSoundTheModemsKeyCodesAreNotTakenToo)
     port.Send("\x10/\x10" "5\x10~");
     for (int i = 0, r2 = 0; i < 8 && !r2; ++i) r2 = PollVoiceEvents(v, kMaskKeyCommands);
     EXPECT_EQ(typed, "45");
+}
+
+TEST_F(VoiceTest, TheAnalysisBeforeAVoiceModeSaysWhatItListensFor) {
+    struct Case {
+        uint32_t analysis;
+        int32_t inputLevel, dialSoftDetect;
+        uint32_t mask;
+        bool logSettings;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {0, 0, 0, kMaskCallerIdCapture, true, {"~AON samples"}},
+        {kAnalysisDle, 0, 0, kMaskSilence, false, {"~Spectrum Analysis Off", "~DLE-Code Analysis"}},
+        {kAnalysisSpectrum, -1, 0, kMaskSilence | kMaskVoiceLevel, true,
+         {"~Spectrum Analysis", "~DLE-Code Analysis Off", "~AGC On", "~Silence detecting: Vol=40 Below 7s Above 4s"}},
+        {kAnalysisSpectrum, 0, 3, kMaskVoiceLevel, true,
+         {"~Spectrum Analysis", "~DLE-Code Analysis Off", "~AGC Off", "~Silence detecting: Vol=40 Above 4s",
+          "~DialSoftDetect: Pulse 900, Tone"}},
+        {0, 0, 2, kMaskSilence, true, {"~Spectrum Analysis Off", "~DLE-Code Analysis Off", "~AGC Off", "~DialSoftDetect:, Tone"}},
+    };
+    Load(kV253);
+    v.settings.silenceVolume = 40;
+    v.settings.silenceLength = 7;
+    v.settings.pulseVolume = 900;
+    for (const Case& c : cases) {
+        port.log.clear();
+        v.analysisFlags = c.analysis;
+        v.settings.inputLevel = c.inputLevel;
+        v.dialSoftDetect = c.dialSoftDetect;
+        PrepareVoiceAnalysis(v, c.mask, c.logSettings);
+        EXPECT_EQ(port.log, c.logged) << "mask " << c.mask;
+    }
 }
 
 TEST_F(VoiceTest, SilenceAndAVoiceComeFromTheLevelOfTheSamples) {
