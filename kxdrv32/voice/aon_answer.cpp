@@ -79,7 +79,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
         }
         if (rang && ReadLine(link, s.emulCidTime, text) == 0) {
             CallerId caller;
-            if (ParseCallerIdText(text, caller) && caller.number.size() > 2)
+            if (ParseCallerIdText(text, caller, {}, &link.port) && caller.number.size() > 2)
                 result.number = FormatAonNumber(s.number, caller.number);
         }
         if (!s.answerPrepareCommand.empty())
@@ -103,7 +103,7 @@ int ModemAon(FaxLink& link, AonLine& line, const AonSettings& s, bool voiceStage
             const int r = ReadLine(link, 126 - static_cast<int>(fax::TicksSince(link, start)), text);
             if (fax::PortStopped(r)) return r;
             CallerId caller;
-            if (r == 0 && ParseCallerIdText(text, caller) && caller.number.size() > 2) {
+            if (r == 0 && ParseCallerIdText(text, caller, {}, &link.port) && caller.number.size() > 2) {
                 result.number = FormatAonNumber(s.number, caller.number);
                 break;
             }

@@ -850,7 +850,7 @@ struct Snooper {
         v.takeResponseLine = [this](std::string_view line) {
             CallerIdFormat format = w.callerIdFormat;
             format.processed = ring.callerState.processed != 0;
-            if (!ParseCallerIdText(line, ring.caller, format)) return false;
+            if (!ParseCallerIdText(line, ring.caller, format, &v.link.port)) return false;
             CallerIdentified();
             return true;
         };

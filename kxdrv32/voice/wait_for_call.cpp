@@ -191,7 +191,7 @@ struct Waiter {
         }
         CallerIdFormat format = settings.callerIdFormat;
         format.processed = ring.callerState.processed != 0;
-        if (ParseCallerIdText(line, ring.caller, format)) {
+        if (ParseCallerIdText(line, ring.caller, format, &link.port)) {
             if (!clip && ring.caller.name.empty()) {
                 std::string next;
                 int r = link.port.ReadResponse(kNameReadTicks, next);
@@ -199,7 +199,7 @@ struct Waiter {
                     result = r;
                     return Turn::kReturn;
                 }
-                if (r == 0 && !ParseCallerIdText(next, ring.caller, format)) {
+                if (r == 0 && !ParseCallerIdText(next, ring.caller, format, &link.port)) {
                     CallerChanged();
                     return Examine(next, result);  // not lost: it is the next line to look at
                 }
@@ -488,7 +488,10 @@ std::string ValueText(std::string_view line, size_t from, size_t most) {
 
 }  // namespace
 
-bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& f) {
+bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& f, fax::FaxPort* log) {
+    auto note = [log](const std::string& text) {
+        if (log) log->Log(text);
+    };
     std::string upper(line);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (size_t eq = upper.find('='); eq != std::string::npos) {
@@ -523,6 +526,7 @@ bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFo
             for (char ch : ValueText(line, eq, 127))
                 if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
             caller.message = digits;
+            note("CID_Mesg:" + digits);
         }
     }
     bool taken = false;
@@ -534,7 +538,9 @@ bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFo
             if (value != std::string::npos) {
                 std::string text = ValueText(line, value, 127);
                 // "O" and "P": the name is private or not available.
-                if (text == "O" || text == "o" || text == "P" || text == "p") text.clear();
+                const bool withheld = text == "O" || text == "o" || text == "P" || text == "p";
+                note("CID_Name:" + text + (withheld ? ", ignore" : ""));
+                if (withheld) text.clear();
                 caller.name = text;
                 taken = !text.empty();
             }
@@ -547,6 +553,7 @@ bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFo
     if (f.pCid && static_cast<int>(digits.size()) - unknown < 2) return taken;
     if (!f.aonMask.empty() && digits.rfind(f.aonMask, 0) == 0) digits.erase(0, f.aonMask.size());
     caller.number = "[" + (digits.empty() ? std::string("x") : digits.substr(0, 23)) + "]";
+    note("Tnumber: " + caller.number);
     return true;
 }
 

@@ -162,8 +162,10 @@ std::string ClipNumber(std::string_view line);
 
 // Takes a caller-ID line (NMBR, DDN_NMBR, CALLER ID, CALLER'S NUMBER, CALLER NUMBER, CID:, DDN=,
 // MESG, NAME, or the profile's keyword): true when a number or a name was taken. DATE and TIME
-// lines are kept but are no report. The number becomes "[digits]" ("[x]" without any).
-bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& format = {});
+// lines are kept but are no report. The number becomes "[digits]" ("[x]" without any). With a
+// port, the message, the name and the number taken are logged.
+bool ParseCallerIdText(std::string_view line, CallerId& caller, const CallerIdFormat& format = {},
+                       fax::FaxPort* log = nullptr);
 
 // Waits for a call. 0: the call is taken and the fax receiver answers; 1 with the session result
 // stored (38 the rings stopped, 23 the modem reported a connection or an error while idle);

@@ -139,6 +139,20 @@ TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
     EXPECT_EQ(line.ringState.caller.date, "1216");
 }
 
+TEST_F(Waiting, TheCallerIdReportsTakenBetweenRingsAreLogged) {
+    line.waitSettings.pCid = true;
+    port.Answer("AT#CID=1", "\r\nOK\r\n");
+    port.At(10, "RING");
+    port.At(40, "MESG = 0 4 2");
+    port.At(41, "NMBR = 555-12-34");
+    port.At(42, "NAME = O");
+    port.At(10 + kRingPeriod, "RING");
+    EXPECT_EQ(line.WaitForCall(), 0);
+    EXPECT_EQ(line.ringState.caller.name, "");
+    for (const char* text : {"CID_Mesg:042", "Tnumber: [5551234]", "CID_Name:O, ignore"})
+        EXPECT_TRUE(port.Logged(text)) << text;
+}
+
 TEST_F(Waiting, AModemRefusingTheCallerIdCommandIsAskedTheOtherWay) {
     line.waitSettings.pCid = true;
     port.Answer("AT#CID=1", "\r\nERROR\r\n");
