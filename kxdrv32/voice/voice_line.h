@@ -56,6 +56,7 @@ struct VoiceSettings {
     int32_t toneDigitMs = 100;      // ToneDigitLen: DTMF length in voice mode (0: the modem's S11, asked once)
     int32_t hookFlashMs = 100;      // HookFlashLen
     int32_t pulseVolume = 1200;     // PulseVol: the click level of pulse dialling heard in the sound
+    int32_t answerListenTicks = 45;  // DownerAnalisTime x 9 / 5: how long a played message's answer is heard
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 

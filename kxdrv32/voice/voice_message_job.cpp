@@ -23,7 +23,7 @@ constexpr uint32_t kMessageMask = 67;  // answer tone, busy: the far end changed
 constexpr int kRecordTheAnswer = 13;  // port speed, record format, start record
 constexpr uint32_t kAnswerRecordMask = 72;   // calling tone, busy
 constexpr uint32_t kAnswerListenMask = 195;  // answer tone, busy, dial tone, handset
-constexpr int kListenTicks = 45;             // DownerAnalisTime's default, 25 x 9 / 5
+constexpr uint32_t kChipNoAnswerListening = 0x8;  // the modem cannot listen after playing
 
 bool IsScriptFile(const std::string& file) {
     if (file.size() < 4) return false;
@@ -111,7 +111,8 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
         }
         return r;
     }
-    if (r == 0) r = ListenVoiceLine(v, kRecordTheAnswer, kListenTicks, kAnswerListenMask);
+    if (r == 0 && !(v.profile.chipFlags & kChipNoAnswerListening))
+        r = ListenVoiceLine(v, kRecordTheAnswer, v.settings.answerListenTicks, kAnswerListenMask);
     switch (r) {
         case 0:
         case kEventListenTimeout: return 0;

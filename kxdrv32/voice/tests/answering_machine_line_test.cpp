@@ -359,6 +359,36 @@ TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
 }
 
+// After the message the answer is heard for the line's DownerAnalisTime (x 9 / 5 ticks).
+TEST_F(AnsweringMachine, TheAnswerToAVoiceMessageIsHeardForTheLinesListeningTime) {
+    Line(0x1 | 0x2 | 0x1000,
+         {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}, {"Voice1", "DownerAnalisTime", "60"}});
+    const std::string message = folder_.path() + "/message.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth 1 sine 250:2500 vol 0.6"));
+    std::vector<int16_t> hello = voice_test::Speech(8000);
+    hello.resize(std::min<size_t>(hello.size(), 9600));
+    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+    Sim().SetDialResult("OK");
+    ctx_->job.file = message;
+    ctx_->job.number = "5551234";
+    StartLineThread(ctx_, kCmdSend);
+    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string log = EngineLog();
+    // The last voice receive is the listening: 108 ticks, about 5.9 s (the default 45, 2.5 s).
+    int64_t started = -1, ended = -1;
+    std::string transcript;
+    for (const modemsim::TranscriptEntry& e : Sim().Transcript()) {
+        transcript += std::to_string(e.ms) + " " + e.dir + " " + e.text + "\n";
+        if (e.dir == '>' && e.text.find("VRX") != std::string::npos) started = e.ms, ended = -1;
+        if (started >= 0 && ended < 0 && e.dir == '!') ended = e.ms;
+    }
+    ASSERT_GE(started, 0) << transcript;
+    EXPECT_GE(ended - started, 5500) << transcript;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+}
+
 // The main program's record command: the line's sound goes into a new message of the log book,
 // for the message length.
 TEST_F(AnsweringMachine, TheRecordCommandRecordsTheLineIntoANewMessage) {
