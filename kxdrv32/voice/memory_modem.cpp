@@ -98,6 +98,7 @@ struct MemoryFaxReader {
 constexpr int kStandardPageMostLines = 1800;
 // A broken reception leaves more than this after its last whole page: that part is a page too.
 constexpr size_t kPartPageBytes = 68;
+constexpr int kEraseGreetingsTicks = 270;
 
 // A stored fax into a received fax document through the line's received-page path: true when the
 // document holds its pages. `pagesDone` the pages in it.
@@ -259,6 +260,12 @@ bool ParseMemoryStatus(std::string_view line, MemoryStatus& status) {
     if (std::sscanf(text.c_str(), "%d,%d", &units, &used) != 2 || units < 0 || used < 0 || used > 100) return false;
     status.sizePages = (units & (1 << 26)) ? 64 : std::min(32 * units, kMemoryMaxPages);
     status.usedPercent = used;
+    int field[8] = {};
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d", &field[0], &field[1], &field[2], &field[3], &field[4],
+                    &field[5], &field[6], &field[7]) == 8) {
+        status.outgoingGreetingHeld = field[6] != 0;
+        status.fullGreetingHeld = field[7] != 0;
+    }
     return true;
 }
 
@@ -594,6 +601,10 @@ int ConfigureMemoryModem(MemoryDownload& d) {
     MemoryStatus status;
     if (int rc = ok("AT+MSR=0", &info); fax::PortStopped(rc)) return rc;
     if (info.empty() || !ParseMemoryStatus(info.front(), status)) return Fail(d, kResultMemoryStatusRefused);
+    // A greeting the options no longer want would go on playing to callers from the modem.
+    if ((status.outgoingGreetingHeld && !(d.options & kMemoryOutgoingGreeting)) ||
+        (status.fullGreetingHeld && !(d.options & kMemoryFullGreeting)))
+        if (int rc = LinkCommandOk(link, "AT+MEU", kEraseGreetingsTicks); rc == fax::kPortAbort) return rc;
     ok("AT+MCR=" + std::to_string(d.maxRings));
     if (d.options & kMemoryFax) {
         ok("AT+MCF=1");

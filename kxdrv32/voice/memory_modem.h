@@ -44,6 +44,8 @@ constexpr int32_t kResultMemoryAborted = 8;
 struct MemoryStatus {
     int sizePages = 0;
     int usedPercent = 0;
+    bool outgoingGreetingHeld = false;  // the seventh field: the greeting page holds data
+    bool fullGreetingHeld = false;      // the eighth: the memory-full greeting page holds data
 };
 bool ParseMemoryStatus(std::string_view line, MemoryStatus& status);
 // The pages a download fetches: the used part rounded up plus the greeting pages, at most the

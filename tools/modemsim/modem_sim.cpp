@@ -571,10 +571,24 @@ std::string ModemSim::MemoryPage(int page) {
 ModemSim::Outcome ModemSim::MemoryCommand(const std::string& u) {
     Outcome outcome;
     const int pages = memoryUnits_ * 32;
+    // The greeting pages 0 (outgoing) and 1 (memory full) hold data while any byte is set.
+    auto greetingHeld = [&](int page) {
+        const size_t start = static_cast<size_t>(page) * kMemoryPageBytes;
+        if (memoryImage_.size() <= start) return 0;
+        const auto begin = memoryImage_.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto end = begin + static_cast<std::ptrdiff_t>(std::min(kMemoryPageBytes, memoryImage_.size() - start));
+        return std::any_of(begin, end, [](uint8_t b) { return b != 0; }) ? 1 : 0;
+    };
     if (u == "+MSR=0") {
         char line[64];
-        std::snprintf(line, sizeof line, "%d,%d,0,0,0,0,0,0", memoryUnits_, memoryCleared_ ? 0 : memoryUsed_);
+        std::snprintf(line, sizeof line, "%d,%d,0,0,0,0,%d,%d", memoryUnits_, memoryCleared_ ? 0 : memoryUsed_,
+                      greetingHeld(0), greetingHeld(1));
         outcome.info.push_back(line);
+    } else if (u == "+MEU") {
+        // Erases the greetings.
+        const size_t end = std::min(memoryImage_.size(), 2 * kMemoryPageBytes);
+        std::fill_n(memoryImage_.begin(), end, 0);
+        Record('!', "greetings erased");
     } else if (StartsWith(u, "+MTP=")) {
         const int page = NumberAt(u, 5);
         if (page < 0 || page >= pages) {

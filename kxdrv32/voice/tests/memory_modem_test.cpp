@@ -470,6 +470,26 @@ TEST_F(MemoryGreetings, AreNotStoredWithoutTheirOptions) {
     EXPECT_EQ(Sim().MemoryGreetingStores(0), 0);
 }
 
+TEST_F(MemoryGreetings, AStoredGreetingTheOptionsNoLongerWantIsErased) {
+    auto erasures = [this] {
+        const std::vector<std::string> c = Commands();
+        return std::count(c.begin(), c.end(), "AT+MEU");
+    };
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_GT(voice_test::Rms(StoredGreeting(0, 37)), 1000);
+    // Both greetings wanted and held: nothing is erased.
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_EQ(erasures(), 0);
+    // The memory-full greeting switched off: the greetings held are erased.
+    d_->options &= ~voice::kMemoryFullGreeting;
+    EXPECT_EQ(voice::ConfigureMemoryModem(*d_), 0);
+    EXPECT_EQ(erasures(), 1);
+    const std::vector<uint8_t> image = Sim().MemoryImage();
+    ASSERT_GE(image.size(), 2 * kMemoryPageBytes);
+    EXPECT_TRUE(std::all_of(image.begin() + kMemoryPageBytes, image.begin() + 2 * kMemoryPageBytes,
+                            [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(MemoryModem, StandAloneOffSwitchesTheModemBackToNormal) {
     Store({});
     d_->options = voice::kMemoryVoice;
