@@ -9,6 +9,7 @@
 
 #include "client/common/log_book_file.h"
 #include "client/common/record_file.h"
+#include "kxcore32/kxcore32.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/rules/email_tasks.h"
@@ -48,6 +49,7 @@ struct Run {
   std::vector<EmailTaskRecord> tasks;
   std::vector<size_t> changed;      // record indexes rewritten in pass 1
   std::vector<std::string> copied;  // message files copied into a target folder
+  std::vector<size_t> forwarded;    // records whose forwarding job is in the schedule
   kx::TLogBookImage book;
 };
 
@@ -139,6 +141,56 @@ void MailRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, TL
   LogEmailTask(run.ctx, task);
 }
 
+// A message forwarded through the send schedule, with the retry limits of the engine's Send
+// settings; the record is marked as forwarded in pass 1.
+void ForwardRuleMessage(Run& run, const RuleActions& a, TLogRecord& record, size_t index, int pass, bool hasFile) {
+  if ((record.Flags2 & (kFlag2CopyForUser | kFlag2RecordMark)) || !(record.Flags & kLogFlagAutoAnswer)) return;
+  if (pass == 1) {
+    // Marked only when its job went in: a record never claims a forwarding that will not happen.
+    if (std::find(run.forwarded.begin(), run.forwarded.end(), index) == run.forwarded.end()) return;
+    record.Flags2 |= kFlag2Forwarded;
+    run.changed.push_back(index);
+    return;
+  }
+  ScheduleJob job{};
+  ScheduleJobDetail detail{};
+  job.flags = SCHEDULE_FORWARDING | (a.strategy == 0 ? SCHEDULE_IMMEDIATE : SCHEDULE_TIMED);
+  if (a.strategy != 0) job.timeTable = static_cast<int16_t>(a.strategy);
+  job.priority = job.initialPriority = static_cast<int8_t>(a.priority & 0xF);
+  job.lineMask = a.lineMask == 0 ? -1 : a.lineMask;
+  Put(detail.description, "Forwarding: " + run.ctx->session.senderText.substr(0, kJobTextMax));
+  Put(detail.document, hasFile ? Field(record.FileName) : DataFilePath(platform::kServiceFolderName, "none.wav"));
+  Put(detail.dialNumber, std::string_view(a.targetPhone).substr(0, 63));
+  detail.options = 1;  // forwards a received message
+  detail.sendValue = (a.bits & kActPlayInfo) ? 3 : 1;
+  detail.logSerial = record.Serial;
+  if (!a.intro.empty()) {
+    const bool spoken = a.intro.size() >= 2 && a.intro.front() == '"' && a.intro.back() == '"';
+    if (spoken || FileExists(Utf8(a.intro))) {
+      Put(detail.addressee, a.intro);
+      job.flags |= SCHEDULE_INTRODUCTION;
+    }
+  }
+  detail.firstPage = 1;
+  detail.repetitions = 1;
+  {
+    std::lock_guard lock(gEngine.settingsLock);
+    const EngineSettings& e = gEngine.settings;
+    const auto count = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };
+    detail.mostAttempts = count(e.repeat);
+    detail.secondsBetweenAttempts = count(e.interval);
+    // In the order of the schedule's failure counters: 15/29, 16, 18, 20, any other, 66/67, 76.
+    const int32_t limits[SCHEDULE_FAILURE_CLASSES] = {e.nEr15, e.nEr16, e.nEr18, e.nEr20, e.nErXX, e.nEr66, e.nEr76};
+    for (int c = 0; c < SCHEDULE_FAILURE_CLASSES; ++c) detail.failureLimits[c] = count(limits[c]);
+  }
+  if (int32_t r = PutInSheduleEx(&job, &detail, 1, -1); r < 0) {
+    LogText(run.ctx, "!! The forwarding job could not be put in the schedule: " + std::to_string(r));
+    return;
+  }
+  run.forwarded.push_back(index);
+  LogText(run.ctx, "@ Add schedule task, for record #" + std::to_string(record.Serial) + " ");
+}
+
 void RunRuleActions(Run& run, const MessageRule& rule, TLogRecord& record, size_t index, int which, int pass,
                     bool hasFile) {
   const RuleActions& a = rule.actions[which];
@@ -161,8 +213,7 @@ void RunRuleActions(Run& run, const MessageRule& rule, TLogRecord& record, size_
     }
   }
   if (a.bits & (kActSendMailSource | kActSendMailNotice)) MailRuleMessage(run, rule, a, record, index, pass, hasFile);
-  if ((a.bits & kActSendSource) && pass == 0)
-    LogText(run.ctx, "@ Forwarding by a rule is not available in this engine");
+  if (a.bits & kActSendSource) ForwardRuleMessage(run, a, record, index, pass, hasFile);
 }
 
 // The records of the last session, newest first: indexes into the image.
@@ -238,7 +289,7 @@ int RunMessageRules(LineContext* ctx) {
     if (rule.source == kRuleSourceLastSession) rules.push_back(std::move(rule));
   }
 
-  Run run{ctx, {}, {}, {}, {}, {}};
+  Run run{ctx, {}, {}, {}, {}, {}, {}};
   run.text.line = ctx->lineNumber;
   {
     std::lock_guard lock(gEngine.settingsLock);

@@ -17,6 +17,7 @@
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/rules/rule_run.h"
 #include "kxdrv32/core/rules/tests/smtp_test_server.h"
+#include "kxdrv32/core/schedule/tests/schedule_test_support.h"
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxcore32/kxcore32.h"
@@ -132,6 +133,44 @@ TEST_F(AfterReceptionTest, ProgramRuleGetsCallerTextsAsSingleArguments) {
   EXPECT_EQ(argv, (std::vector<std::string>{"From:  (Bob\"; touch /tmp/kx-pwned; `id` $(id))",
                                             "FaxId: a b\";rm -rf ~ |x", file, "1"}));
   EXPECT_TRUE(SpoolFiles(".kxj").empty());
+}
+
+// A rule's forwarding puts a job into the send schedule: the message to the rule's number, with
+// its priority, lines and introduction, the engine's retry limits and the record's serial.
+TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
+  RemoveScheduleFiles();
+  gEngine.settings.repeat = 4;
+  gEngine.settings.interval = 90;
+  gEngine.settings.nEr15 = 2;
+  gEngine.settings.nEr76 = 6;
+  WriteRules("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\nUserIdentif=All\r\n"
+             "Target=SendSource,PlayInfo\r\nTargetPhone=5557788\r\nTargetStrategy=0\r\nTargetPriority=19\r\n"
+             "TargetLines=2\r\nTargetIntro=\"A fax came\"\r\n");
+  const std::string file = ReceiveFax();
+  ScheduleFiles files(false);
+  ASSERT_TRUE(files.ok());
+  ASSERT_EQ(files.Count(), 1) << LogLines();
+  ScheduleJob job;
+  ScheduleJobDetail detail;
+  ASSERT_TRUE(files.Read(0, &job, &detail));
+  EXPECT_EQ(job.flags & (SCHEDULE_FORWARDING | SCHEDULE_IMMEDIATE | SCHEDULE_TIMED | SCHEDULE_INTRODUCTION),
+            uint32_t{SCHEDULE_FORWARDING | SCHEDULE_IMMEDIATE | SCHEDULE_INTRODUCTION});
+  EXPECT_EQ(job.priority, 3);
+  EXPECT_EQ(job.lineMask, 2);
+  EXPECT_EQ(std::string(detail.document), file);
+  EXPECT_EQ(std::string(detail.dialNumber), "5557788");
+  EXPECT_EQ(std::string(detail.addressee), "\"A fax came\"");
+  EXPECT_EQ(detail.options & 1, 1);
+  EXPECT_EQ(detail.sendValue, 3u);
+  EXPECT_EQ(detail.mostAttempts, 4);
+  EXPECT_EQ(detail.secondsBetweenAttempts, 90);
+  EXPECT_EQ(detail.failureLimits[0], 2);
+  EXPECT_EQ(detail.failureLimits[6], 6);
+  const std::vector<TLogRecord> records = LogBookRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(detail.logSerial, records[0].Serial);
+  EXPECT_NE(records[0].Flags2 & (1u << 17), 0u) << "the record is marked as forwarded";
+  EXPECT_NE(LogLines().find("@ Add schedule task, for record #"), std::string::npos) << LogLines();
 }
 
 TEST_F(AfterReceptionTest, RulesAnotherUserCouldHaveWrittenAreNeverObeyed) {
