@@ -369,7 +369,7 @@ int AnalyzeVoiceSample(VoiceLine& v, int sample) {
         return 0;
     }
     if (!(v.analysisFlags & kAnalysisSpectrum)) return 0;
-    const int shift = v.settings.inputLevel == 0 ? v.analysisGain : 0;
+    const int shift = v.settings.inputLevel == 0 ? v.settings.analysisGain : 0;
     if (v.detectSample) {
         const int x = std::clamp(sample * (1 << shift), -32766, 32766);
         return v.detectSample(LinearToMuLaw(static_cast<int16_t>(x)));

@@ -57,6 +57,7 @@ struct VoiceSettings {
     int32_t hookFlashMs = 100;      // HookFlashLen
     int32_t pulseVolume = 1200;     // PulseVol: the click level of pulse dialling heard in the sound
     int32_t answerListenTicks = 45;  // DownerAnalisTime x 9 / 5: how long a played message's answer is heard
+    int32_t analysisGain = 3;       // AnalisGain: the shift of the samples analysed at input level 0
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 
@@ -138,7 +139,6 @@ struct VoiceLine {
     SoftDetector detector{SoftDetectSettings{}, &detectorLine};
     ModemFormatList modemFormats;  // the formats the modem offers (the generic V.253 profile)  // the software detection of tones, voices and keys
     AonCapture aonCapture;  // the exchange's caller-ID samples while a voice function captures them
-    int32_t analysisGain = 3;  // AnalisGain: the shift of the samples analysed at input level 0
     ToneSettings tone;         // how long a "-f" tone item plays (the line's tone length)
 
     // Hooks of the line. A key command typed on the phone: 0 when it compiled, kFaxClassChange,

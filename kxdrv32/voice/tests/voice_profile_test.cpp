@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kxdrv32/core/settings/line_settings.h"
 #include "kxdrv32/fax/tests/script_port.h"
+#include "kxdrv32/voice/call_settings.h"
 #include "kxdrv32/voice/modem_format_list.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_line.h"
@@ -423,6 +425,36 @@ TEST_F(VoiceTest, TheAnalysisBeforeAVoiceModeSaysWhatItListensFor) {
         PrepareVoiceAnalysis(v, c.mask, c.logSettings);
         EXPECT_EQ(port.log, c.logged) << "mask " << c.mask;
     }
+}
+
+TEST_F(VoiceTest, TheLinesAnalysisGainScalesTheSamplesAnalysedWithoutAnInputLevel) {
+    LineSettings line;
+    line.analisGain = 5;
+    EXPECT_EQ(LoadVoiceSettings(line, kV253).analysisGain, 5);
+    line.analisGain = -2;
+    EXPECT_EQ(LoadVoiceSettings(line, kV253).analysisGain, 0);
+    Load(kV253);
+    v.analysisFlags = kAnalysisSpectrum;
+    std::vector<int> heard;
+    v.detectSample = [&](int sample) {
+        heard.push_back(sample);
+        return 0;
+    };
+    v.settings.inputLevel = 0;
+    v.settings.analysisGain = 5;
+    AnalyzeVoiceSample(v, 100);
+    v.settings.analysisGain = 0;
+    AnalyzeVoiceSample(v, 3200);
+    // With an input level the samples are analysed as they come.
+    v.settings.inputLevel = 2;
+    v.settings.analysisGain = 5;
+    AnalyzeVoiceSample(v, 100);
+    v.settings.analysisGain = 0;
+    AnalyzeVoiceSample(v, 100);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(heard[2], heard[3]);
+    EXPECT_NE(heard[0], heard[2]);
 }
 
 TEST_F(VoiceTest, SilenceAndAVoiceComeFromTheLevelOfTheSamples) {
