@@ -120,6 +120,10 @@ TKXForm1::TKXForm1() {
     keys_->AttachControls();
     if (tree_) tree_->AttachNewMessagesLabel(face_->Label("Label_NewMes"));
   };
+  // The rings counted lead to the page that sets how many the line waits for.
+  face_->OnRingSettingsClick = [this] {
+    QMetaObject::invokeMethod(this, [this] { ShowSettingsDialog(false, "shRec1"); }, Qt::QueuedConnection);
+  };
   InstallSendActions();
   paper_ = new TFaxPaper(this);
   new TDropTarget(this, [this](std::vector<std::string> files) {
