@@ -305,6 +305,10 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
+  if (sendDialog_ && ticks_ % kBlinkTicks == 0) {
+    const int32_t status = CurrentLineRecord ? CurrentLineRecord->statusCode : 0;
+    sendDialog_->BlinkManualSendPrompt(status == 600 || status == 602);
+  }
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
