@@ -80,6 +80,11 @@ std::string VersionOf(int32_t (*read)(char*), const std::string& file) {
 }  // namespace
 
 void WT_WriteStartupConstants() {
+  // The first start after an update from an older version, which wrote no version of this
+  // program: its window colour gives way to the new skin's.
+  if (kx::ReadIniBool("History", "NewVersion", false) && !kx::MainIni->ValueExists("History", "movrafax.exe") &&
+      kx::MainIni->ValueExists("History", "FormColor"))
+    kx::MainIni->DeleteKey("History", "FormColor");
   SaveString("History", "Version", "6.1");
   SaveBool("User", "Client", false);
   const kx::TFormatSettings& formats = kx::UserFormats();

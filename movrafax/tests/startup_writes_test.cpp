@@ -29,6 +29,38 @@ class StartupWrites : public testing::TMainWindowFixture {
   }
 };
 
+// The first start after an update from an older version (the setup marked NewVersion, and no
+// start of this version has written its program's version yet) forgets the window colour the old
+// version kept, so that the new skin's colour shows; later starts keep the user's colour.
+TEST_F(StartupWrites, TheFirstStartAfterAnUpdateTakesTheSkinsColourInsteadOfTheOldOne) {
+  constexpr int32_t kOldColour = 0x123456;
+  struct TCase {
+    const char* what;
+    bool newVersion;
+    bool versionWritten;
+    bool kept;
+  };
+  for (const TCase& c : {TCase{"after the update", true, false, false}, TCase{"a later start", true, true, true},
+                         TCase{"no update", false, false, true}}) {
+    SCOPED_TRACE(c.what);
+    form_->close();
+    form_.reset();
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+      e.WriteString("History", "FormColor", std::to_string(kOldColour));
+      if (c.newVersion) e.WriteString("History", "NewVersion", "1");
+      else e.DeleteKey("History", "NewVersion");
+      if (!c.versionWritten) e.DeleteKey("History", "movrafax.exe");
+    });
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    const QColor old(0x56, 0x34, 0x12);  // the stored value is red, green, blue from the low byte up
+    EXPECT_EQ(Setting("History", "FormColor") == std::to_string(kOldColour), c.kept) << Setting("History", "FormColor");
+    EXPECT_EQ(form_->palette().color(QPalette::Window) == old, c.kept);
+    EXPECT_NE(Setting("History", "movrafax.exe"), "\x01") << "the next start is no longer the first after the update";
+  }
+}
+
 TEST_F(StartupWrites, TheStartWritesWhatTheOtherProgramsRead) {
   struct TCase {
     const char* section;
