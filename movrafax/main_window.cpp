@@ -234,6 +234,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   SetSplashText(kx::GetLangConst("Загрузка скина...", "cTLState3", lsMovraFax));
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
+  WT_OfferFaxPrinter([this](const std::string& text) { SetSplashText(text); });
   SetSplashText(kx::GetLangConst("Почти все готово...", "cTLState5", lsMovraFax));
   WT_CountNewMessages();
   display_.ShowMessageCounters();

@@ -8,6 +8,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/printers.h"
 #include "client/common/product_names.h"
@@ -66,6 +67,23 @@ bool FaxPrinterInstalled() {
   std::vector<std::string> printers;
   kx::ListPrinters(printers);
   return std::find(printers.begin(), printers.end(), std::string(kx::kFaxPrinterQueue)) != printers.end();
+}
+
+std::vector<std::string> FaxPrinterInstallCommand() {
+  return {"pkexec", kx::ProgramPath + "kxelevation", "printer-reinstall"};
+}
+
+void WT_OfferFaxPrinter(const std::function<void(const std::string&)>& splash) {
+  // A user who answered No once is not asked at every start again.
+  if (FaxPrinterAvailable || !FaxPrinterInstaller || !kx::ReadIniBool("History", "AskPrinterInstall", true)) return;
+  splash(kx::GetLangConst("Установка \"виртуального принтера\"...", "cPrinterInstall", kx::lsSetup));
+  const std::string question = kx::ReplacePercentS(
+      kx::GetLangConst("Виртуальный принтер %s не установлен. Установить?", "mesNoKXPrinter", kx::lsMovraFax),
+      {std::string(kx::kFaxPrinterQueue)});
+  if (kx::AskYesNo(question) == kx::mrYes)
+    FaxPrinterInstaller();
+  else
+    Guarded("FormCreate", [] { SaveBool("History", "AskPrinterInstall", false); });
 }
 
 namespace {
