@@ -102,12 +102,15 @@ bool TKXForm1::StartSiblingProgram(const std::string& program, const std::vector
 void TKXForm1::ActionEmailExecute() {
   int32_t options = kx::ReadIniInteger("EMail", "EMailOption", Settings.EMailOptions);
   const bool on = !(options & kEmailForwardBit);
+  auto* action = findChild<QAction*>("ActionEmail");
   if (on && kx::ReadIniString("EMail", "SMTPHostName", "").empty()) {
+    // The item's mark, which the click has already turned, shows what is still in force.
+    if (action) action->setChecked(false);
     kx::ShowWarningMsg(kx::GetLangConst("SMTP-сеpвеp не указан в настройках программы", "mesSMTPNotDef", lsMovraFax));
     return;
   }
   options ^= kEmailForwardBit;
-  if (auto* action = findChild<QAction*>("ActionEmail")) action->setChecked(on);
+  if (action) action->setChecked(on);
   if (on) {
     LockedEmailTasks tasks = LockedEmailTasks::Take(platform::SubfolderPath(kx::DataPath, platform::kSpoolFolderName));
     if (tasks.Count() > 0 &&
@@ -158,7 +161,7 @@ void TKXForm1::InstallProgramActions() {
          SendRequest.ScanRequest = true;
          if (OnOpenSendDialog) OnOpenSendDialog();
        }},
-      {"ActionEmail", QKeySequence(Qt::Key_F12), "Пересылка по e-mail", "cEmailFwd", lsMovraFax,
+      {"ActionEmail", QKeySequence(Qt::Key_F12), "Доставка по email", "cFDelivery", lsMovraFax,
        [this] { ActionEmailExecute(); }},
       {"ActionHelp", QKeySequence(Qt::Key_F1), "Справка", "cHelp", kx::lsCommon, [] { ApplicationHelp(0, kHelpContents); }},
       {"ActionAboutBus", QKeySequence(), "Как купить", "cAboutBus", lsMovraFax, [] { ApplicationHelp(0, kHelpAboutBus); }},
@@ -210,6 +213,10 @@ void TKXForm1::InstallProgramActions() {
   }
   if (auto* scan = findChild<QAction*>("ActionScan")) scan->setText(scan->text() + "...");
   if (auto* email = findChild<QAction*>("ActionEmail")) {
+    OnLanguageTexts(email, [email] {
+      email->setStatusTip(QString::fromStdString(kx::GetLangConst(
+          "Включение/выключение доставки уведомлений по электронной почте", "cFDeliveryHint", lsMovraFax)));
+    });
     email->setCheckable(true);
     email->setChecked(Settings.EMailOptions & kEmailForwardBit);
   }
