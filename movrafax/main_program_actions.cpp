@@ -142,14 +142,17 @@ void TKXForm1::InstallProgramActions() {
     const char* captionKey;
     int section;
     std::function<void()> run;
+    // The status bar's text of the action, from section MOVRAFAX; none when null.
+    const char* hint = nullptr;
+    const char* hintKey = nullptr;
   };
   const TProgramAction actions[] = {
-      {"ActionView", QKeySequence(Qt::Key_F3), "Диспетчер сообщений", "cApplication3", kx::lsCommon,
-       [this] { StartSiblingProgram("kxmanager", {}); }},
+      {"ActionView", QKeySequence(Qt::Key_F3), "Менеджер сообщений", "cApplication3", kx::lsCommon,
+       [this] { StartSiblingProgram("kxmanager", {}); }, "Запуск Менеджера сообщений", "hintViewer"},
       {"ActionLogBook", QKeySequence(Qt::Key_F6), "Журнал", "cApplication1", kx::lsCommon,
-       [this] { StartSiblingProgram("logbook", {}); }},
+       [this] { StartSiblingProgram("logbook", {}); }, "Запуск Журнала", "hintLogBook"},
       {"ActionPhoneBook", QKeySequence(Qt::Key_F7), "Телефонный справочник", "cApplication2", kx::lsCommon,
-       [this] { StartSiblingProgram("phonedesk", {}); }},
+       [this] { StartSiblingProgram("phonedesk", {}); }, "Запуск Справочника", "hintPhoneBook"},
       {"ActionScriptEd", QKeySequence(Qt::Key_F9), "Редактор сценариев", "cApplication5", kx::lsCommon,
        [this] { StartSiblingProgram("scripted", {}); }},
       {"ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), "Открыть", "cOpen", kx::lsCommon, [this] { ActionOpenExecute(); }},
@@ -180,7 +183,10 @@ void TKXForm1::InstallProgramActions() {
   }
   for (const TProgramAction& a : actions) {
     auto* action = new QAction(this);
-    OnLanguageTexts(action, [action, a] { action->setText(kx::LangText(a.caption, a.captionKey, a.section)); });
+    OnLanguageTexts(action, [action, a] {
+      action->setText(kx::LangText(a.caption, a.captionKey, a.section));
+      if (a.hint) action->setStatusTip(QString::fromStdString(kx::GetLangConst(a.hint, a.hintKey, lsMovraFax)));
+    });
     action->setObjectName(a.name);
     action->setShortcut(a.key);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -188,6 +194,15 @@ void TKXForm1::InstallProgramActions() {
     addAction(action);
     QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
     if (into) into->addAction(action);
+  }
+  // The voice dialog's action is made with the window; its texts come once the language is open.
+  if (auto* voice = findChild<QAction*>("ActionVoice")) {
+    OnLanguageTexts(voice, [voice] {
+      voice->setText(kx::LangText("Звукозапись", "cVoice", lsMovraFax) + "...");
+      voice->setStatusTip(QString::fromStdString(
+          kx::GetLangConst("Запись и воспроизведение голосовых сообщений", "capPlayRecDlg", lsMovraFax)));
+    });
+    if (menu) menu->addAction(voice);
   }
   // The modem's stand-alone mode, offered while the line's modem has its own clock or memory.
   auto* standAlone = new QAction(this);

@@ -85,5 +85,47 @@ TEST_F(EmailDelivery, F12SwitchesDeliveryAndOffersToDropTheUndeliveredLetters) {
   kx::LangIni.reset();
 }
 
+// The window's actions carry the captions and status bar texts of their language keys.
+TEST_F(EmailDelivery, TheActionsOfTheMenusCarryTheirCaptionsAndHintsInBothLanguages) {
+  struct TCase {
+    const char* action;
+    const char* russian;
+    const char* russianHint;
+    const char* english;
+    const char* englishHint;
+  };
+  const TCase cases[] = {
+      {"ActionView", "Менеджер сообщений", "Запуск Менеджера сообщений", "Message manager", "Start the message manager"},
+      {"ActionLogBook", "Журнал", "Запуск Журнала", "Log book", "Start the log book"},
+      {"ActionPhoneBook", "Телефонный справочник", "Запуск Справочника", "Phone book", "Start the phonebook"},
+      {"ActionVoice", "Звукозапись...", "Запись и воспроизведение голосовых сообщений", "Sound recording...", "Recording and playing voice messages"},
+      {"ActionSaveProfile", "Сохранить настройки...", nullptr, "Save settings...", nullptr},
+      {"ActionRestoreProfile", "Загрузить настройки...", nullptr, "Load settings...", nullptr},
+  };
+  std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng",
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const bool english : {false, true}) {
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", english ? "English" : "Russian");
+    form_->ReloadLanguage(false);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.action);
+      auto* action = form_->findChild<QAction*>(c.action);
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(action->text().remove('&').toStdString(), english ? c.english : c.russian);
+      const char* hint = english ? c.englishHint : c.russianHint;
+      if (hint) {
+        EXPECT_EQ(action->statusTip().toStdString(), hint);
+      }
+      EXPECT_FALSE(action->statusTip().startsWith('?')) << "a key missing from the language file";
+    }
+    auto* tools = form_->findChild<QMenu*>("NTools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(form_->findChild<QAction*>("ActionVoice"))) << "the voice dialog has its item";
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
 }  // namespace
 }  // namespace movrafax
