@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QLayout>
 #include <QShortcut>
 
 #include <algorithm>
@@ -500,8 +501,9 @@ void TMainFace::LayoutAll() {
   const int handsetWidth = handSet_ ? handSet_->width() : 0;
   const int treeWidth = TreePartWidth(form_);
   machineLeft_ = treeWidth + (form_->width() - treeWidth - imFax2_->width()) / 2 + handsetWidth / 2;
-  // The page view is off: the machine in the middle of the height.
-  machineTop_ = std::max((form_->height() - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
+  // The page view is off: the machine in the middle of the height below the menu and tool bar.
+  const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->sizeHint().height() : 0;
+  machineTop_ = top + std::max((form_->height() - top - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
   imFax2_->move(machineLeft_, machineTop_);
   for (QWidget* widget : skinned_) {
     int defLeft = 0, defTop = 0;

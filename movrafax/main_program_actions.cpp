@@ -209,22 +209,10 @@ void TKXForm1::InstallProgramActions() {
   standAlone->setObjectName("ActionKelto_USR");
   connect(standAlone, &QAction::triggered, this, [this] { ActionKelto_USRExecute(); });
   addAction(standAlone);
-  auto showStandAlone = [standAlone] {
-    const bool clock = WT_IsKeltoClockModem();
-    standAlone->setVisible(clock || WT_LineHasUSRMemory());
-    const std::string hint =
-        clock ? kx::GetLangConst("Установка параметров автономной работы|Передать значения параметров автономной работы в модем",
-                                 "cKeltoProClockHint", lsMovraFax)
-              : kx::GetLangConst("Загрузить сообщения|Загрузить сообщения и передать значения параметров автономной работы в модем",
-                                 "cUSRHint", lsMovraFax);
-    const size_t bar = hint.find('|');
-    standAlone->setText(QString::fromStdString(hint.substr(0, bar)));
-    standAlone->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
-  };
-  showStandAlone();
+  UpdateStandAloneAction();
   if (menu) {
     menu->addAction(standAlone);
-    connect(menu, &QMenu::aboutToShow, standAlone, showStandAlone);
+    connect(menu, &QMenu::aboutToShow, this, &TKXForm1::UpdateStandAloneAction);
   }
   if (auto* scan = findChild<QAction*>("ActionScan")) scan->setText(scan->text() + "...");
   if (auto* email = findChild<QAction*>("ActionEmail")) {
@@ -246,6 +234,24 @@ void TKXForm1::InstallProgramActions() {
     addAction(action);
     if (help) help->addAction(action);
   }
+}
+
+void TKXForm1::UpdateStandAloneAction() {
+  auto* standAlone = findChild<QAction*>("ActionKelto_USR");
+  if (!standAlone) return;
+  const bool clock = WT_IsKeltoClockModem();
+  standAlone->setVisible(clock || WT_LineHasUSRMemory());
+  const std::string hint =
+      clock ? kx::GetLangConst("Установка параметров автономной работы|Передать значения параметров автономной работы в модем",
+                               "cKeltoProClockHint", lsMovraFax)
+            : kx::GetLangConst("Загрузить сообщения|Загрузить сообщения и передать значения параметров автономной работы в модем",
+                               "cUSRHint", lsMovraFax);
+  const size_t bar = hint.find('|');
+  const QString caption = QString::fromStdString(hint.substr(0, bar));
+  if (standAlone->text() == caption) return;
+  standAlone->setText(caption);
+  standAlone->setToolTip(caption);
+  standAlone->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
 }
 
 void TKXForm1::ActionKelto_USRExecute() {

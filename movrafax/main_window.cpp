@@ -183,6 +183,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
+  if (!toolBar_) InstallToolBar();
   SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();
@@ -314,6 +315,8 @@ void TKXForm1::timerModemTimer() {
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
+  // The modem's kind may be known only once the engine has detected it.
+  if (ticks_ % kHandoverPollTicks == 0) UpdateStandAloneAction();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   if (!std::exchange(switchRequestsQueued_, true))
     QMetaObject::invokeMethod(this, [this] {

@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 
 namespace movrafax {
 
@@ -116,6 +117,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void ActionOpenExecute();
   // The stand-alone mode of a modem with its own clock (" /z") or message memory (" /u:7").
   void ActionKelto_USRExecute();
+  // The stand-alone mode's item and tool button: shown for such a modem, named for its kind.
+  void UpdateStandAloneAction();
   // The application tree's panel (Ctrl+T) shown or hidden, the face laid out again.
   void ActionTypeExecute();
   void ShowTreePanel(bool shown);
@@ -158,6 +161,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void InstallProfileActions();
   void InstallProgramActions();
   void InstallViewActions();
+  void InstallToolBar();
+  void SaveToolBarState();
+  QToolBar* toolBar_ = nullptr;
   bool tipOfTheDayShown_ = false, tipOfTheDayPending_ = false;
   QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;
