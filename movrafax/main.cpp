@@ -16,10 +16,12 @@
 #include "client/common/message_files.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
+#include "client/common/program_launch.h"
 #include "movrafax/document_printing.h"
 #include "movrafax/handover.h"
 #include "movrafax/main_window.h"
 #include "movrafax/splash_window.h"
+#include "movrafax/startup_steps.h"
 #include "movrafax/send_wizard/send_dialog.h"
 #include "movrafax/settings/param_dialog.h"
 #include "platform/binder/binder.h"
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
   platform::StopOnTerminate(&stopWord);
   kx::TDesktopUnits units;
   movrafax::TKXForm1::OpenSettingsDialog = &movrafax::ShowSettingsDialog;
+  movrafax::FaxPrinterInstaller = [] { kx::RunProgram(movrafax::FaxPrinterInstallCommand(), kx::kShowNormal); };
   auto* splash = new movrafax::TSplashAtStart(platform::ProgramFolder(), &application);
   movrafax::TKXForm1 form;
   movrafax::TSendDialog::OpenDefaultJobSettings = [&form](QWidget* wizard) {

@@ -81,12 +81,14 @@ void TKXForm1::InstallMainMenu() {
   layout->setMenuBar(menuBar_);
 }
 
-void TKXForm1::ShowSettingsDialog(bool firstRun) {
+void TKXForm1::ShowSettingsDialog(bool firstRun, const std::string& startPage) {
   if (!OpenSettingsDialog) return;
   FormColorShown = [this](int32_t color) {
     if (face_) face_->ApplyFormColor(color);
   };
+  settingsStartPage_ = startPage;
   const bool ok = OpenSettingsDialog(*this, this, firstRun);
+  settingsStartPage_.clear();
   FormColorShown = {};
   if (!ok) kx::PlayEventSound(kCancelSound);
   if (face_) face_->ShowDialNumber();

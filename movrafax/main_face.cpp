@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QLayout>
 #include <QShortcut>
 
 #include <algorithm>
@@ -401,7 +402,7 @@ void TMainFace::LoadSkin(bool recolour) {
     if (section == "Label_Line2") label.width = std::max(label.width, kLine2MinimumWidth);
     MakeLabel(section, label, displayFont_);
   }
-  if (Label("Label_Line2")) Label("Label_Line2")->setObjectName("Label_Line2");
+  if (QLabel* line2 = Label("Label_Line2")) line2->installEventFilter(this);
 
   oscPanel_ = new TMyPanel2(form_);
   oscPanel_->setObjectName("OscPanel");
@@ -500,8 +501,9 @@ void TMainFace::LayoutAll() {
   const int handsetWidth = handSet_ ? handSet_->width() : 0;
   const int treeWidth = TreePartWidth(form_);
   machineLeft_ = treeWidth + (form_->width() - treeWidth - imFax2_->width()) / 2 + handsetWidth / 2;
-  // The page view is off: the machine in the middle of the height.
-  machineTop_ = std::max((form_->height() - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
+  // The page view is off: the machine in the middle of the height below the menu and tool bar.
+  const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->sizeHint().height() : 0;
+  machineTop_ = top + std::max((form_->height() - top - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
   imFax2_->move(machineLeft_, machineTop_);
   for (QWidget* widget : skinned_) {
     int defLeft = 0, defTop = 0;
@@ -557,7 +559,12 @@ void TMainFace::Apply() {
   SetText(Label("Label_NewMes"), s.NewMes);
   SetText(Label("Label_AllMes"), s.AllMes);
   SetText(Label("Label_CurMes"), s.CurMes);
-  if (QLabel* line2 = Label("Label_Line2")) line2->setCursor(s.Line2HandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (QLabel* line2 = Label("Label_Line2"); line2 && line2->property("Tag").toInt() != (s.Line2HandCursor ? 1 : 0)) {
+    // While it counts the rings of a call, the label leads to the settings of the answer.
+    line2->setProperty("Tag", s.Line2HandCursor ? 1 : 0);
+    line2->setCursor(s.Line2HandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    line2->setToolTip(s.Line2HandCursor ? Q(kx::GetLangConst("Настроить", "cSetupC", kx::lsCommon)) : QString());
+  }
   const std::pair<const char*, bool> indicators[] = {
       {"Img_Speed", s.ImgSpeed}, {"Img_Timer", s.ImgTimer}, {"Img_ECM", s.ImgECM},     {"Img_Fine", s.ImgFine},
       {"Img_Poll", s.ImgPoll},   {"Img_Pages", s.ImgPages}, {"Img_Lines", s.ImgLines}, {"Img_Ring", s.ImgRing}};
@@ -699,6 +706,11 @@ void TMainFace::SaveOnClose() {
 
 bool TMainFace::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Resize) LayoutAll();
+  if (watched == Label("Label_Line2") && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched->property("Tag").toInt() == 1) {
+    if (OnRingSettingsClick) OnRingSettingsClick();
+    return true;
+  }
   if ((watched == imgPaper_ || watched == lbError_) && event->type() == QEvent::MouseButtonPress &&
       imgPaper_->isVisible()) {
     display_.ClearErrorDisplay();

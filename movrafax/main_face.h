@@ -111,6 +111,8 @@ class TMainFace : public QObject {
   QLabel* ErrorPaper() const { return imgPaper_; }
   // Called each time the controls have been made from a skin (the keys hook their mouse here).
   std::function<void()> OnControlsMade;
+  // A click on the line-state label while it shows the rings of a call (lbPhaseClick).
+  std::function<void()> OnRingSettingsClick;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

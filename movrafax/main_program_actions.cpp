@@ -102,12 +102,15 @@ bool TKXForm1::StartSiblingProgram(const std::string& program, const std::vector
 void TKXForm1::ActionEmailExecute() {
   int32_t options = kx::ReadIniInteger("EMail", "EMailOption", Settings.EMailOptions);
   const bool on = !(options & kEmailForwardBit);
+  auto* action = findChild<QAction*>("ActionEmail");
   if (on && kx::ReadIniString("EMail", "SMTPHostName", "").empty()) {
+    // The item's mark, which the click has already turned, shows what is still in force.
+    if (action) action->setChecked(false);
     kx::ShowWarningMsg(kx::GetLangConst("SMTP-сеpвеp не указан в настройках программы", "mesSMTPNotDef", lsMovraFax));
     return;
   }
   options ^= kEmailForwardBit;
-  if (auto* action = findChild<QAction*>("ActionEmail")) action->setChecked(on);
+  if (action) action->setChecked(on);
   if (on) {
     LockedEmailTasks tasks = LockedEmailTasks::Take(platform::SubfolderPath(kx::DataPath, platform::kSpoolFolderName));
     if (tasks.Count() > 0 &&
@@ -139,14 +142,17 @@ void TKXForm1::InstallProgramActions() {
     const char* captionKey;
     int section;
     std::function<void()> run;
+    // The status bar's text of the action, from section MOVRAFAX; none when null.
+    const char* hint = nullptr;
+    const char* hintKey = nullptr;
   };
   const TProgramAction actions[] = {
-      {"ActionView", QKeySequence(Qt::Key_F3), "Диспетчер сообщений", "cApplication3", kx::lsCommon,
-       [this] { StartSiblingProgram("kxmanager", {}); }},
+      {"ActionView", QKeySequence(Qt::Key_F3), "Менеджер сообщений", "cApplication3", kx::lsCommon,
+       [this] { StartSiblingProgram("kxmanager", {}); }, "Запуск Менеджера сообщений", "hintViewer"},
       {"ActionLogBook", QKeySequence(Qt::Key_F6), "Журнал", "cApplication1", kx::lsCommon,
-       [this] { StartSiblingProgram("logbook", {}); }},
+       [this] { StartSiblingProgram("logbook", {}); }, "Запуск Журнала", "hintLogBook"},
       {"ActionPhoneBook", QKeySequence(Qt::Key_F7), "Телефонный справочник", "cApplication2", kx::lsCommon,
-       [this] { StartSiblingProgram("phonedesk", {}); }},
+       [this] { StartSiblingProgram("phonedesk", {}); }, "Запуск Справочника", "hintPhoneBook"},
       {"ActionScriptEd", QKeySequence(Qt::Key_F9), "Редактор сценариев", "cApplication5", kx::lsCommon,
        [this] { StartSiblingProgram("scripted", {}); }},
       {"ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), "Открыть", "cOpen", kx::lsCommon, [this] { ActionOpenExecute(); }},
@@ -158,7 +164,7 @@ void TKXForm1::InstallProgramActions() {
          SendRequest.ScanRequest = true;
          if (OnOpenSendDialog) OnOpenSendDialog();
        }},
-      {"ActionEmail", QKeySequence(Qt::Key_F12), "Пересылка по e-mail", "cEmailFwd", lsMovraFax,
+      {"ActionEmail", QKeySequence(Qt::Key_F12), "Доставка по email", "cFDelivery", lsMovraFax,
        [this] { ActionEmailExecute(); }},
       {"ActionHelp", QKeySequence(Qt::Key_F1), "Справка", "cHelp", kx::lsCommon, [] { ApplicationHelp(0, kHelpContents); }},
       {"ActionAboutBus", QKeySequence(), "Как купить", "cAboutBus", lsMovraFax, [] { ApplicationHelp(0, kHelpAboutBus); }},
@@ -177,7 +183,10 @@ void TKXForm1::InstallProgramActions() {
   }
   for (const TProgramAction& a : actions) {
     auto* action = new QAction(this);
-    OnLanguageTexts(action, [action, a] { action->setText(kx::LangText(a.caption, a.captionKey, a.section)); });
+    OnLanguageTexts(action, [action, a] {
+      action->setText(kx::LangText(a.caption, a.captionKey, a.section));
+      if (a.hint) action->setStatusTip(QString::fromStdString(kx::GetLangConst(a.hint, a.hintKey, lsMovraFax)));
+    });
     action->setObjectName(a.name);
     action->setShortcut(a.key);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -186,30 +195,31 @@ void TKXForm1::InstallProgramActions() {
     QMenu* into = std::string_view(a.name).starts_with("ActionAbout") || std::string_view(a.name) == "ActionHelp" ? help : menu;
     if (into) into->addAction(action);
   }
+  // The voice dialog's action is made with the window; its texts come once the language is open.
+  if (auto* voice = findChild<QAction*>("ActionVoice")) {
+    OnLanguageTexts(voice, [voice] {
+      voice->setText(kx::LangText("Звукозапись", "cVoice", lsMovraFax) + "...");
+      voice->setStatusTip(QString::fromStdString(
+          kx::GetLangConst("Запись и воспроизведение голосовых сообщений", "capPlayRecDlg", lsMovraFax)));
+    });
+    if (menu) menu->addAction(voice);
+  }
   // The modem's stand-alone mode, offered while the line's modem has its own clock or memory.
   auto* standAlone = new QAction(this);
   standAlone->setObjectName("ActionKelto_USR");
   connect(standAlone, &QAction::triggered, this, [this] { ActionKelto_USRExecute(); });
   addAction(standAlone);
-  auto showStandAlone = [standAlone] {
-    const bool clock = WT_IsKeltoClockModem();
-    standAlone->setVisible(clock || WT_LineHasUSRMemory());
-    const std::string hint =
-        clock ? kx::GetLangConst("Установка параметров автономной работы|Передать значения параметров автономной работы в модем",
-                                 "cKeltoProClockHint", lsMovraFax)
-              : kx::GetLangConst("Загрузить сообщения|Загрузить сообщения и передать значения параметров автономной работы в модем",
-                                 "cUSRHint", lsMovraFax);
-    const size_t bar = hint.find('|');
-    standAlone->setText(QString::fromStdString(hint.substr(0, bar)));
-    standAlone->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
-  };
-  showStandAlone();
+  UpdateStandAloneAction();
   if (menu) {
     menu->addAction(standAlone);
-    connect(menu, &QMenu::aboutToShow, standAlone, showStandAlone);
+    connect(menu, &QMenu::aboutToShow, this, &TKXForm1::UpdateStandAloneAction);
   }
   if (auto* scan = findChild<QAction*>("ActionScan")) scan->setText(scan->text() + "...");
   if (auto* email = findChild<QAction*>("ActionEmail")) {
+    OnLanguageTexts(email, [email] {
+      email->setStatusTip(QString::fromStdString(kx::GetLangConst(
+          "Включение/выключение доставки уведомлений по электронной почте", "cFDeliveryHint", lsMovraFax)));
+    });
     email->setCheckable(true);
     email->setChecked(Settings.EMailOptions & kEmailForwardBit);
   }
@@ -224,6 +234,24 @@ void TKXForm1::InstallProgramActions() {
     addAction(action);
     if (help) help->addAction(action);
   }
+}
+
+void TKXForm1::UpdateStandAloneAction() {
+  auto* standAlone = findChild<QAction*>("ActionKelto_USR");
+  if (!standAlone) return;
+  const bool clock = WT_IsKeltoClockModem();
+  standAlone->setVisible(clock || WT_LineHasUSRMemory());
+  const std::string hint =
+      clock ? kx::GetLangConst("Установка параметров автономной работы|Передать значения параметров автономной работы в модем",
+                               "cKeltoProClockHint", lsMovraFax)
+            : kx::GetLangConst("Загрузить сообщения|Загрузить сообщения и передать значения параметров автономной работы в модем",
+                               "cUSRHint", lsMovraFax);
+  const size_t bar = hint.find('|');
+  const QString caption = QString::fromStdString(hint.substr(0, bar));
+  if (standAlone->text() == caption) return;
+  standAlone->setText(caption);
+  standAlone->setToolTip(caption);
+  standAlone->setStatusTip(QString::fromStdString(bar == std::string::npos ? hint : hint.substr(bar + 1)));
 }
 
 void TKXForm1::ActionKelto_USRExecute() {

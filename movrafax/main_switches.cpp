@@ -166,12 +166,12 @@ bool TKXForm1::TakePrintJob(const std::string& file) {
 void TKXForm1::InstallProfileActions() {
   auto* save = new QAction(this);
   save->setObjectName("ActionSaveProfile");
-  OnLanguageTexts(save, [save] { save->setText(kx::LangText("Сохранить профиль настроек", "cSaveProfile", lsMovraFax) + "..."); });
+  OnLanguageTexts(save, [save] { save->setText(kx::LangText("Сохранить настройки", "cSavePfl", lsMovraFax) + "..."); });
   connect(save, &QAction::triggered, this, &TKXForm1::ActionSaveProfileExecute);
   QAction* restore = restoreProfile_ = new QAction(this);
   restoreProfile_->setObjectName("ActionRestoreProfile");
   OnLanguageTexts(restore, [restore] {
-    restore->setText(kx::LangText("Восстановить профиль настроек", "cRestoreProfile", lsMovraFax) + "...");
+    restore->setText(kx::LangText("Загрузить настройки", "cLoadPfl", lsMovraFax) + "...");
   });
   connect(restoreProfile_, &QAction::triggered, this, &TKXForm1::ActionRestoreProfileExecute);
   addAction(save);
@@ -262,6 +262,7 @@ void TKXForm1::SaveWindowState() {
   const QRect area = screen->geometry();
   Guarded("SaveWindowState", [&] {
     if (const auto* type = findChild<QAction*>("ActionType")) SaveBool("History", "ShowKXLeftPanel", type->isChecked());
+    SaveToolBarState();
     SaveInt("History", "MainWindowTop",
             std::clamp(kx::ReadIniInteger("History", "MainWindowTop", 0), 0, std::max(0, area.height() - 520)));
     SaveInt("History", "MainWindowLeft",

@@ -120,6 +120,10 @@ TKXForm1::TKXForm1() {
     keys_->AttachControls();
     if (tree_) tree_->AttachNewMessagesLabel(face_->Label("Label_NewMes"));
   };
+  // The rings counted lead to the page that sets how many the line waits for.
+  face_->OnRingSettingsClick = [this] {
+    QMetaObject::invokeMethod(this, [this] { ShowSettingsDialog(false, "shRec1"); }, Qt::QueuedConnection);
+  };
   InstallSendActions();
   paper_ = new TFaxPaper(this);
   new TDropTarget(this, [this](std::vector<std::string> files) {
@@ -179,6 +183,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!restoreProfile_) InstallProfileActions();
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
+  if (!toolBar_) InstallToolBar();
   SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();
@@ -230,6 +235,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   SetSplashText(kx::GetLangConst("Загрузка скина...", "cTLState3", lsMovraFax));
   face_->LoadSkin();
   FaxPrinterAvailable = FaxPrinterInstalled();
+  WT_OfferFaxPrinter([this](const std::string& text) { SetSplashText(text); });
   SetSplashText(kx::GetLangConst("Почти все готово...", "cTLState5", lsMovraFax));
   WT_CountNewMessages();
   display_.ShowMessageCounters();
@@ -301,10 +307,16 @@ void TKXForm1::timerModemTimer() {
   for (int line = 1; line <= LineCount; ++line)
     if (PerLineGui(line)->RedialWaiting) RedialStep(line, now, display_);
   display_.Tick(ticks_, now);
+  if (sendDialog_ && ticks_ % kBlinkTicks == 0) {
+    const int32_t status = CurrentLineRecord ? CurrentLineRecord->statusCode : 0;
+    sendDialog_->BlinkManualSendPrompt(status == 600 || status == 602);
+  }
   const QTime clock = QTime::currentTime();
   WT_HourChime(clock.minute(), clock.second());
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
+  // The modem's kind may be known only once the engine has detected it.
+  if (ticks_ % kHandoverPollTicks == 0) UpdateStandAloneAction();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
   if (!std::exchange(switchRequestsQueued_, true))
     QMetaObject::invokeMethod(this, [this] {

@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 
 namespace movrafax {
 
@@ -79,8 +80,10 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // lives in the settings library, which the program puts here at its start.
   // `firstRun`: the set-up a new user must go through; Cancel is off.
   static inline bool (*OpenSettingsDialog)(TSettingsHost& host, QWidget* parent, bool firstRun) = nullptr;
-  void ShowSettingsDialog(bool firstRun = false);
+  // `startPage`: the page the dialog opens on (its object name), else the one shown last.
+  void ShowSettingsDialog(bool firstRun = false, const std::string& startPage = {});
   void ApplySettings() override;
+  std::string SettingsStartPage() const override { return settingsStartPage_; }
   // The settings' engine run mode: unchanged, the engine reads the settings again; changed, the
   // engine of the old mode is ended and the tick starts the new one once the old one has gone.
   void ApplyEngineRunMode();
@@ -114,6 +117,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void ActionOpenExecute();
   // The stand-alone mode of a modem with its own clock (" /z") or message memory (" /u:7").
   void ActionKelto_USRExecute();
+  // The stand-alone mode's item and tool button: shown for such a modem, named for its kind.
+  void UpdateStandAloneAction();
   // The application tree's panel (Ctrl+T) shown or hidden, the face laid out again.
   void ActionTypeExecute();
   void ShowTreePanel(bool shown);
@@ -156,6 +161,9 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void InstallProfileActions();
   void InstallProgramActions();
   void InstallViewActions();
+  void InstallToolBar();
+  void SaveToolBarState();
+  QToolBar* toolBar_ = nullptr;
   bool tipOfTheDayShown_ = false, tipOfTheDayPending_ = false;
   QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;
@@ -165,6 +173,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool dialOnStart_ = false;
   // No line was ever set up: once the line record is there, tip 100 and the settings dialog.
   bool firstRunSetup_ = false;
+  std::string settingsStartPage_;
   void RunFirstSetup();
   // The switches' requests run beside the tick: a box one of them shows must not stop the tick.
   bool switchRequestsQueued_ = false;

@@ -8,6 +8,7 @@
 #include "client/common/ini_file.h"
 #include "client/common/lang_unit.h"
 #include "client/common/main_ini.h"
+#include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/printers.h"
 #include "client/common/product_names.h"
@@ -68,6 +69,23 @@ bool FaxPrinterInstalled() {
   return std::find(printers.begin(), printers.end(), std::string(kx::kFaxPrinterQueue)) != printers.end();
 }
 
+std::vector<std::string> FaxPrinterInstallCommand() {
+  return {"pkexec", kx::ProgramPath + "kxelevation", "printer-reinstall"};
+}
+
+void WT_OfferFaxPrinter(const std::function<void(const std::string&)>& splash) {
+  // A user who answered No once is not asked at every start again.
+  if (FaxPrinterAvailable || !FaxPrinterInstaller || !kx::ReadIniBool("History", "AskPrinterInstall", true)) return;
+  splash(kx::GetLangConst("Установка \"виртуального принтера\"...", "cPrinterInstall", kx::lsSetup));
+  const std::string question = kx::ReplacePercentS(
+      kx::GetLangConst("Виртуальный принтер %s не установлен. Установить?", "mesNoKXPrinter", kx::lsMovraFax),
+      {std::string(kx::kFaxPrinterQueue)});
+  if (kx::AskYesNo(question) == kx::mrYes)
+    FaxPrinterInstaller();
+  else
+    Guarded("FormCreate", [] { SaveBool("History", "AskPrinterInstall", false); });
+}
+
 namespace {
 
 // The version text `read` gives for `file`, empty when it gives none.
@@ -80,6 +98,11 @@ std::string VersionOf(int32_t (*read)(char*), const std::string& file) {
 }  // namespace
 
 void WT_WriteStartupConstants() {
+  // The first start after an update from an older version, which wrote no version of this
+  // program: its window colour gives way to the new skin's.
+  if (kx::ReadIniBool("History", "NewVersion", false) && !kx::MainIni->ValueExists("History", "movrafax.exe") &&
+      kx::MainIni->ValueExists("History", "FormColor"))
+    kx::MainIni->DeleteKey("History", "FormColor");
   SaveString("History", "Version", "6.1");
   SaveBool("User", "Client", false);
   const kx::TFormatSettings& formats = kx::UserFormats();

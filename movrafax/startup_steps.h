@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace movrafax {
 
@@ -24,6 +26,13 @@ uint32_t MainMappingWindow();
 // Whether the CUPS queue of the fax printer exists; start-up keeps the answer for the print road.
 bool FaxPrinterInstalled();
 extern bool FaxPrinterAvailable;
+// Without the fax printer's queue, start-up says so on the splash (`splash`) and asks whether to
+// install it; Yes runs `FaxPrinterInstaller`, which the program binds to the privileged helper's
+// re-install (FaxPrinterInstallCommand, not waited for); No is kept ([History] AskPrinterInstall=0)
+// and ends the question for later starts. Unbound, nothing is asked.
+inline std::function<void()> FaxPrinterInstaller;
+std::vector<std::string> FaxPrinterInstallCommand();
+void WT_OfferFaxPrinter(const std::function<void(const std::string&)>& splash);
 
 // The keys every start writes for the other programs (each only when it differs): the version and
 // its programs' file versions, the header's date and time formats of the user's locale, the line

@@ -40,6 +40,8 @@ class TLineSuite : public ::testing::Test, public TSuiteFolder {
                    {"MovraDrv1", "FullProtocol", "1"},
                    // The line as set up before, so that the first start's settings dialog stays shut.
                    {"MovraDrv1", "ResetSpeed", "1"},
+                   // Declined before: a machine without the fax printer is not asked to add it.
+                   {"History", "AskPrinterInstall", "0"},
                    {"Receive1", "AutoReceive", "0"},
                    {"Receive1", "Rings", "1"},
                    {"Receive1", "RecPath", Data() + "In/"},

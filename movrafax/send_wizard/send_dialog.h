@@ -98,6 +98,10 @@ class TSendDialog : public QDialog {
 
   // One tick of the document watch (Timer2); public so that tests drive it.
   void Timer2Timer();
+  // After the send window's Dial, while the line is off hook (`offHook`), the key that sends on
+  // the connected line blinks: "Передать без набора номера", or Next ("Готово") on the address
+  // sheet with that action chosen; its caption comes back once the line is no longer off hook.
+  void BlinkManualSendPrompt(bool offHook);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -205,6 +209,9 @@ class TSendDialog : public QDialog {
   void bbAutoTransClick(int tag);
   void bbDialClick(int tag);
   void Timer1Timer();
+  bool manualDialPrompt_ = false;
+  QPushButton* promptBlinking_ = nullptr;
+  QString promptCaption_;
 
   // The hidden design area and the cover page's fields (cover_page_sheet.cpp).
   void CreateDesignArea();

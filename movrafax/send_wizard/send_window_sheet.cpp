@@ -112,6 +112,7 @@ void TSendDialog::bbDialClick(int tag) {
     window_.bbDial->hide();
     window_.bbStopDial->show();
     Timer1->start();
+    manualDialPrompt_ = true;
   }
   DialNumber = CutText(WT_FormatPhone(S(rec_->country->text()), kx::TrimLeftSpaces(S(rec_->area->text())),
                                       ComboText(rec_->number)),
@@ -131,9 +132,30 @@ void TSendDialog::Timer1Timer() {
   Timer1->start();
 }
 
+void TSendDialog::BlinkManualSendPrompt(bool offHook) {
+  if (!manualDialPrompt_) return;
+  QPushButton* key = nullptr;
+  QString caption;
+  if (offHook && ActiveSheet() == wsExpressSheet) {
+    key = window_.bbManualTrans;
+    caption = LangText("Передать без набора номера", "csdManTr", lsMovraFax);
+  } else if (offHook && ActiveSheet() == wsAddrSheet && action_.sbManualTrans && action_.sbManualTrans->isChecked()) {
+    key = NextBtn;
+    caption = LangText("Готово", "cReady", lsCommon);
+  }
+  if (promptBlinking_ && (promptBlinking_ != key || promptCaption_ != caption)) {
+    promptBlinking_->setText(promptCaption_);
+    promptBlinking_ = nullptr;
+  }
+  if (!key) return;
+  promptBlinking_ = key;
+  promptCaption_ = caption;
+  key->setText(key->text().isEmpty() ? caption : QString());
+}
+
 void TSendDialog::DefSendWindowNames() {
   window_.bbAutoTrans->setText(LangText("Передать", "csdAutoTr", lsMovraFax));
-  window_.bbManualTrans->setText(LangText("Ручная передача", "csdManTr", lsMovraFax));
+  window_.bbManualTrans->setText(LangText("Передать без набора номера", "csdManTr", lsMovraFax));
   window_.bbSched->setText(LangText("В расписание", "csdToSched", lsMovraFax));
   window_.bbSaveAs->setText(LangText("Сохранить как...", "cSaveAs", lsCommon));
   const std::string dialHint = Lang("Набрать номер|Набрать номер без последующей передачи сообщения", "cDigitDialHint", lsMovraFax);

@@ -342,6 +342,9 @@ void TParamDialog::FillSetupTree() {
   }
   SaveRestoreTreeState(false);
   TreeView1->blockSignals(false);
+  const std::string startPage = host_.SettingsStartPage();
+  for (size_t i = 0; i < nodes_.size() && !startPage.empty(); ++i)
+    if (nodes_[i].page == startPage && NodePages[i]) LastSettingsNode = static_cast<int>(i);
   if (LastSettingsNode >= 0 && LastSettingsNode < static_cast<int>(nodes_.size()) && NodePages[LastSettingsNode])
     SelectNode(LastSettingsNode);
   else

@@ -3,6 +3,8 @@
 // stand-alone runs use the line host, which sends the apply command alone.
 #pragma once
 
+#include <string>
+
 namespace movrafax {
 
 class TSettingsHost {
@@ -10,6 +12,8 @@ class TSettingsHost {
   virtual ~TSettingsHost() = default;
   // Called once the settings are stored, by OK and by Apply; never after a failed save.
   virtual void ApplySettings() = 0;
+  // The page (its object name) the dialog opens on; empty: the one shown last.
+  virtual std::string SettingsStartPage() const { return {}; }
 };
 
 // " /c" to the current line, after opening a language the dialog chose.

@@ -44,6 +44,10 @@ inline void RegisterSuite(const std::string& registryFile, const std::string& da
     e.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", dataFolder);
   });
   if (lineSetUp) MarkLineSetUp(dataFolder);
+  // A user who declined the fax printer before: a start on a machine without it asks nothing.
+  platform::IniFile(dataFolder + "movrafax.ini").Update([](platform::IniEditor& e) {
+    if (e.ReadString("History", "AskPrinterInstall", "").empty()) e.WriteString("History", "AskPrinterInstall", "0");
+  });
 }
 
 // The processes of this build's `program` started in this test's namespace (other test processes

@@ -3,10 +3,16 @@
 // line find the values they read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "client/common/date_time.h"
 #include "client/common/lang_unit.h"
+#include "client/common/paths.h"
+#include "client/common/product_names.h"
+#include "client/common/tests/private_cups.h"
+#include "movrafax/startup_steps.h"
 #include "movrafax/tests/main_window_fixture.h"
 #include "platform/ini/ini.h"
 
@@ -28,6 +34,38 @@ class StartupWrites : public testing::TMainWindowFixture {
     return platform::IniFile(data_ + "movrafax.ini").ReadString(section, key, "\x01");
   }
 };
+
+// The first start after an update from an older version (the setup marked NewVersion, and no
+// start of this version has written its program's version yet) forgets the window colour the old
+// version kept, so that the new skin's colour shows; later starts keep the user's colour.
+TEST_F(StartupWrites, TheFirstStartAfterAnUpdateTakesTheSkinsColourInsteadOfTheOldOne) {
+  constexpr int32_t kOldColour = 0x123456;
+  struct TCase {
+    const char* what;
+    bool newVersion;
+    bool versionWritten;
+    bool kept;
+  };
+  for (const TCase& c : {TCase{"after the update", true, false, false}, TCase{"a later start", true, true, true},
+                         TCase{"no update", false, false, true}}) {
+    SCOPED_TRACE(c.what);
+    form_->close();
+    form_.reset();
+    platform::IniFile(data_ + "movrafax.ini").Update([&](platform::IniEditor& e) {
+      e.WriteString("History", "FormColor", std::to_string(kOldColour));
+      if (c.newVersion) e.WriteString("History", "NewVersion", "1");
+      else e.DeleteKey("History", "NewVersion");
+      if (!c.versionWritten) e.DeleteKey("History", "movrafax.exe");
+    });
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    const QColor old(0x56, 0x34, 0x12);  // the stored value is red, green, blue from the low byte up
+    EXPECT_EQ(Setting("History", "FormColor") == std::to_string(kOldColour), c.kept) << Setting("History", "FormColor");
+    EXPECT_EQ(form_->palette().color(QPalette::Window) == old, c.kept);
+    EXPECT_NE(Setting("History", "movrafax.exe"), "\x01") << "the next start is no longer the first after the update";
+  }
+}
 
 TEST_F(StartupWrites, TheStartWritesWhatTheOtherProgramsRead) {
   struct TCase {
@@ -51,6 +89,72 @@ TEST_F(StartupWrites, TheStartWritesWhatTheOtherProgramsRead) {
     EXPECT_FALSE(version.empty()) << program;
   }
   EXPECT_NE(Setting("History", "ProductVersion"), "\x01");
+}
+
+// A print server of the test's own, running before the window's first start asks it anything.
+class FaxPrinterOffer : public StartupWrites {
+ protected:
+  kx::testing::TPrivateCups cups_{folder_.path()};
+};
+
+// A start without the fax printer's queue says so on the splash and offers to install it; Yes
+// hands the install to the privileged helper. With the queue on the print server nothing is asked.
+TEST_F(FaxPrinterOffer, AStartWithoutTheFaxPrinterOffersToInstallIt) {
+  EXPECT_EQ(FaxPrinterInstallCommand(),
+            (std::vector<std::string>{"pkexec", kx::ProgramPath + "kxelevation", "printer-reinstall"}));
+  EXPECT_TRUE(std::filesystem::exists(kx::ProgramPath + "kxelevation"));
+  std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng",
+                             std::filesystem::copy_options::overwrite_existing);
+  struct TCase {
+    const char* what;
+    const char* language;
+    bool queue;
+    int answer;
+    const char* splash;
+    const char* question;
+    int installs;
+  };
+  const char* russian = "Виртуальный принтер MovraFax не установлен. Установить?";
+  const char* splashRu = "Установка \"виртуального принтера\"...";
+  const TCase cases[] = {
+      {"yes", "Russian", false, kx::mrYes, splashRu, russian, 1},
+      {"yes in English", "English", false, kx::mrYes, "Installing the \"virtual printer\"",
+       "The virtual printer MovraFax is not installed. Install it?", 1},
+      {"no", "Russian", false, kx::mrNo, splashRu, russian, 0},
+      {"a start after the no", "Russian", false, kx::mrYes, nullptr, nullptr, 0},
+      {"with the queue", "Russian", true, kx::mrYes, nullptr, nullptr, 0},
+  };
+  ASSERT_TRUE(cups_.Running()) << cups_.Log();
+  cups_.AddFileQueue("Office");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_->close();
+    form_.reset();
+    if (c.queue) {
+      cups_.AddFileQueue(std::string(kx::kFaxPrinterQueue));
+      platform::IniFile(data_ + "movrafax.ini").WriteString("History", "AskPrinterInstall", "1");
+    }
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", c.language);
+    int installs = 0;
+    FaxPrinterInstaller = [&] { ++installs; };
+    std::vector<std::string> splash;
+    boxes_.clear();
+    answer_ = c.answer;
+    form_ = std::make_unique<TKXForm1>();
+    form_->OnSplashText = [&](const std::string& text) { splash.push_back(text); };
+    ASSERT_TRUE(form_->FormCreate({}));
+    FaxPrinterInstaller = {};
+    EXPECT_EQ(boxes_, c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+    EXPECT_EQ(installs, c.installs);
+    const bool declined = c.what == std::string("no") || c.what == std::string("a start after the no");
+    EXPECT_EQ(Setting("History", "AskPrinterInstall") == "0", declined) << "No is kept";
+    EXPECT_EQ(std::count(splash.begin(), splash.end(), c.splash ? c.splash : splashRu), c.splash ? 1 : 0)
+        << ::testing::PrintToString(splash);
+    form_->show();
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -145,6 +146,64 @@ TEST_F(MainMenu, CancelInTheDialogOpenedFromTheMenuChangesNothing) {
                                  }));
   EXPECT_EQ(Ini().find("WaitConnect=99"), std::string::npos) << Ini();
   EXPECT_EQ(CommandText().find("/c"), std::string::npos) << CommandText();
+}
+
+// While the line-state label counts the rings of a call it leads, with a click, to the page that
+// sets the rings the line waits for; outside a call the same click opens nothing.
+TEST_F(MainMenu, TheRingCountOnThePanelOpensTheAnswerSettings) {
+  struct TCase {
+    const char* language;
+    const char* hint;
+    const char* page;
+  };
+  for (const TCase& c : {TCase{"Russian", "Настроить", "Прием — Автоматический"}, TCase{"English", "Set up", ""}}) {
+    SCOPED_TRACE(c.language);
+    if (std::string(c.language) == "English")
+      std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng",
+                                 std::filesystem::copy_options::overwrite_existing);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", c.language);
+    form_->ReloadLanguage(false);
+    Record()->lineState = 0;
+    Record()->statusCode = 0;
+    form_->timerModemTimer();
+    QLabel* line2 = form_->Face()->Label("Label_Line2");
+    ASSERT_NE(line2, nullptr);
+    QTest::mouseClick(line2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "an idle line's label opens nothing";
+
+    Record()->lineState = 1;
+    Record()->statusCode = 384 + 2;
+    form_->timerModemTimer();
+    EXPECT_NE(line2->text().toStdString().find('2'), std::string::npos) << line2->text().toStdString();
+    EXPECT_EQ(line2->toolTip().toStdString(), c.hint);
+    EXPECT_EQ(line2->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(kx::testing::SaveGrab(*form_, std::string("main_window_ring_count_") + c.language).empty());
+
+    std::string pageShown, captionShown;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<TParamDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      drive.stop();
+      pageShown = dialog->ActivePage() ? dialog->ActivePage()->objectName().toStdString() : "";
+      captionShown = dialog->PageCaption().toStdString();
+      EXPECT_FALSE(kx::testing::SaveGrab(*dialog, std::string("settings_from_ring_count_") + c.language).empty());
+      dialog->reject();
+    });
+    drive.start(20);
+    LastSettingsNode = -1;
+    QTest::mouseClick(line2, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drive.isActive(); }, 10000)) << "the click opened no settings";
+    EXPECT_EQ(pageShown, "shRec1");
+    if (*c.page) {
+      EXPECT_EQ(captionShown, c.page);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
 }
 
 }  // namespace

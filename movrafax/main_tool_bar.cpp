@@ -1,0 +1,108 @@
+// The main window's tool bar (ToolBar1) under the menu: the actions used most, each with its
+// picture, and the stand-alone mode of a modem with its own clock or memory (tbKeltoProClock).
+// "Панель кнопок" in the View menu shows or hides it; the choice is kept ([History] ShowToolBar).
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "client/common/lang_qt.h"
+#include "client/common/main_ini.h"
+#include "movrafax/language_switch.h"
+#include "movrafax/main_face.h"
+#include "movrafax/main_window.h"
+#include "movrafax/settings_store.h"
+#include "movrafax/tree_pictures.h"
+
+namespace movrafax {
+
+namespace {
+
+// A button's picture: one of the application tree's (>= 0), else the desktop theme's picture of
+// that name, or a standard one of the style where the theme has none.
+struct TToolButton {
+  const char* action;
+  const char* button;  // the object name of the button
+  int treePicture;
+  const char* theme;
+  QStyle::StandardPixmap standard;
+};
+
+constexpr int kNoTreePicture = -1;
+
+}  // namespace
+
+void TKXForm1::InstallToolBar() {
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName("ToolBar1");
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setIconSize(QSize(20, 20));
+  const TToolButton buttons[] = {
+      {"ActionSend", "tbSend", kNoTreePicture, "document-send", QStyle::SP_ArrowForward},
+      {"ActionOpen", "tbOpen", kNoTreePicture, "document-open", QStyle::SP_DialogOpenButton},
+      {"ActionVoice", "tbVoice", kNoTreePicture, "audio-input-microphone", QStyle::SP_MediaVolume},
+      {nullptr, nullptr, 0, nullptr, {}},
+      {"ActionPhoneBook", "tbPhoneBook", 6, nullptr, {}},
+      {"ActionLogBook", "tbLogBook", 7, nullptr, {}},
+      {"ActionView", "tbView", 19, nullptr, {}},
+      {"ActionScriptEd", "tbScriptEd", 18, nullptr, {}},
+      {nullptr, nullptr, 0, nullptr, {}},
+      {"ActionEmail", "tbFwd", kNoTreePicture, "mail-forward", QStyle::SP_DriveNetIcon},
+      {"ActionKelto_USR", "tbKeltoProClock", kNoTreePicture, "appointment-new", QStyle::SP_BrowserReload},
+      {"ActionSetup", "tbSetup", kNoTreePicture, "preferences-system", QStyle::SP_DesktopIcon},
+  };
+  for (const TToolButton& b : buttons) {
+    if (!b.action) {
+      toolBar_->addSeparator();
+      continue;
+    }
+    auto* action = findChild<QAction*>(b.action);
+    if (!action) continue;
+    if (action->icon().isNull())
+      action->setIcon(b.treePicture >= 0 ? TreePicture(b.treePicture, 0)
+                                         : QIcon::fromTheme(b.theme, style()->standardIcon(b.standard)));
+    toolBar_->addAction(action);
+    // The button follows its action: caption as its tool tip, check mark, visibility.
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) button->setObjectName(b.button);
+  }
+
+  auto* shown = new QAction(this);
+  shown->setObjectName("NToolBar");
+  shown->setCheckable(true);
+  shown->setChecked(kx::ReadIniBool("History", "ShowToolBar", true));
+  OnLanguageTexts(shown, [shown] { shown->setText(kx::LangText("Панель кнопок", "cShowToolBar", kx::lsCommon)); });
+  connect(shown, &QAction::toggled, this, [this](bool on) {
+    toolBar_->setVisible(on);
+    // The machine and the tree panel move to the new top as after a resize.
+    layout()->activate();
+    QResizeEvent resized(size(), size());
+    QCoreApplication::sendEvent(this, &resized);
+  });
+  toolBar_->setVisible(shown->isChecked());
+  // The menu and the tool bar above the machine, as one area that the tree panel starts below.
+  if (auto* column = qobject_cast<QVBoxLayout*>(layout()); column && menuBar_) {
+    column->setMenuBar(nullptr);
+    auto* area = new QWidget(this);
+    area->setObjectName("MenuArea");
+    auto* rows = new QVBoxLayout(area);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(menuBar_);
+    rows->addWidget(toolBar_);
+    column->setMenuBar(area);
+  }
+  if (menuBar_)
+    if (auto* view = menuBar_->findChild<QMenu*>("NView")) view->addAction(shown);
+}
+
+void TKXForm1::SaveToolBarState() {
+  if (const auto* shown = findChild<QAction*>("NToolBar")) SaveBool("History", "ShowToolBar", shown->isChecked());
+}
+
+}  // namespace movrafax

@@ -1,0 +1,110 @@
+// The main window's tool bar under the menu: the actions used most, hidden and shown again from
+// the View menu with the choice kept, and the stand-alone mode's button for a modem with its own
+// clock or memory, which tells the engine what the Tools menu's item tells it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <string>
+
+#include "client/common/lang_unit.h"
+#include "client/common/tests/widgets_test_support.h"
+#include "movrafax/main_face.h"
+#include "movrafax/tests/main_window_fixture.h"
+
+namespace movrafax {
+namespace {
+
+using ToolBar = testing::TMainWindowFixture;
+
+TEST_F(ToolBar, TheToolBarSitsAboveTheMachineAndTheViewMenuHidesIt) {
+  auto* bar = form_->findChild<QToolBar*>("ToolBar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  for (const char* button : {"tbSend", "tbOpen", "tbVoice", "tbPhoneBook", "tbLogBook", "tbView", "tbScriptEd", "tbFwd",
+                             "tbSetup"}) {
+    auto* key = bar->findChild<QToolButton*>(button);
+    ASSERT_NE(key, nullptr) << button;
+    EXPECT_TRUE(key->isVisible()) << button;
+    EXPECT_FALSE(key->icon().isNull()) << button;
+  }
+  const auto barBottom = [&] { return bar->mapTo(form_.get(), QPoint(0, bar->height())).y(); };
+  EXPECT_GE(form_->Face()->MachineRect().top(), barBottom()) << "the tool bar covers none of the machine";
+  auto* tree = form_->findChild<QWidget*>("PanelControl");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_GE(tree->geometry().top(), barBottom()) << "nor of the tree";
+
+  std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto* shown = form_->findChild<QAction*>("NToolBar");
+  ASSERT_NE(shown, nullptr);
+  for (const auto& [language, caption] : {std::pair{"English", "Tool bar"}, std::pair{"Russian", "Панель кнопок"}}) {
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    form_->ReloadLanguage(false);
+    EXPECT_EQ(shown->text().remove('&').toStdString(), caption);
+    EXPECT_FALSE(kx::testing::SaveGrab(*form_, std::string("main_window_tool_bar_") + language).empty());
+    auto* view = form_->findChild<QMenu*>("NView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(shown));
+    view->popup(form_->mapToGlobal(QPoint(40, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_FALSE(kx::testing::SaveGrab(*view, std::string("main_window_view_menu_") + language).empty());
+    view->close();
+  }
+
+  const int machineTop = form_->Face()->MachineRect().top();
+  shown->trigger();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_LT(form_->Face()->MachineRect().top(), machineTop) << "the machine takes the room back";
+  form_->SaveWindowState();
+  EXPECT_EQ(platform::IniFile(data_ + "movrafax.ini").ReadString("History", "ShowToolBar", ""), "0");
+  // The next start keeps it hidden.
+  form_->close();
+  form_.reset();
+  form_ = std::make_unique<TKXForm1>();
+  ASSERT_TRUE(form_->FormCreate({}));
+  form_->show();
+  EXPECT_FALSE(form_->findChild<QToolBar*>("ToolBar1")->isVisible());
+  form_->findChild<QAction*>("NToolBar")->trigger();
+  EXPECT_TRUE(form_->findChild<QToolBar*>("ToolBar1")->isVisible());
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
+TEST_F(ToolBar, TheStandAloneButtonTellsTheEngineWhatTheModemKeeps) {
+  struct TCase {
+    int16_t chip;
+    bool memory;
+    const char* hint;
+    const char* command;
+  };
+  for (const TCase& c : {TCase{70, false, "Установка параметров автономной работы", " /z"},
+                         TCase{1, true, "Загрузить сообщения", " /u:7"}, TCase{1, false, "", ""}}) {
+    SCOPED_TRACE(c.command);
+    CurrentLineBlock.ModemChip = c.chip;
+    PerLineGui(CurrentLine)->USROption = c.memory ? 0x80000000u : 0;
+    std::memset(Record()->engineCommandText, 0, sizeof Record()->engineCommandText);
+    // The tick notices the modem the engine has found.
+    for (int i = 0; i < 18; ++i) form_->timerModemTimer();
+    QCoreApplication::processEvents();
+    auto* button = form_->findChild<QToolButton*>("tbKeltoProClock");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isVisible(), *c.command != '\0');
+    if (!button->isVisible()) continue;
+    EXPECT_EQ(button->toolTip().toStdString(), c.hint);
+    if (c.memory) {
+      EXPECT_FALSE(kx::testing::SaveGrab(*form_->findChild<QToolBar*>("ToolBar1"), "main_window_tool_bar_stand_alone").empty());
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(Commands(), c.command);
+  }
+}
+
+}  // namespace
+}  // namespace movrafax
