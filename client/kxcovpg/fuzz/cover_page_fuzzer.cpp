@@ -9,23 +9,9 @@
 
 #include "client/common/lang_ini.h"
 #include "client/kxcovpg/cover_document.h"
+#include "client/kxcovpg/tests/cover_template_fixture.h"
 #include "kxcore32/documents/fuzz/fuzz_fixture_file.h"
 #include "platform/gdi/bitmap.h"
-
-namespace {
-
-kx::TCoreExports LinkedCore() {
-    kx::TCoreExports core;
-    core.glueFaxsExEx = &::GlueFaxsExEx;
-    core.hBitmapFaxPageLoad = &::HBitmapFaxPageLoad;
-    core.getFaxInfo = &::GetFaxInfo;
-    core.getDescription = &::GetDescription;
-    core.getTiffPageInfo = &::GetTiffPageInfo;
-    core.getCoverTags = &::GetCoverTags;
-    return core;
-}
-
-}  // namespace
 
 // fontconfig keeps what it finds for the process and never frees part of it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -33,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const std::string path = kxcore32::fuzzing::FuzzFilePath(".kxc");
-    static const kx::TCoreExports core = LinkedCore();
+    static const kx::TCoreExports core = kx::testing::LinkedCore();
     static const kx::TCoverPlaceholders placeholders = [] {
         kx::TLangFile lang{kx::TLangFile::Build::KxCovPg};
         lang.LoadLangFile("");
