@@ -38,7 +38,6 @@ const Folder& TheFolder() {
         fs::create_directories(f.data + "Spool");
         fs::create_directories(f.data + "In");
         fs::create_directories(f.data + "Service");
-        kxcore32::fuzzing::WriteFuzzFile(f.data + "In/f0000001.tif", reinterpret_cast<const uint8_t*>("II*\0"), 4);
         gEngine.dataFolder = f.data;
         gEngine.lineSlots = 1;
         gEngine.lineMask = 1;
@@ -67,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool mailClient = options & 1;
     const std::string job = folder.data + (mailClient ? "Spool/0000ABCD.mso" : "Spool/0000ABCD.kxj");
     if (!kxcore32::fuzzing::WriteFuzzFile(job, data + 1, size - 1)) return 0;
+    // A job may have the message it hands over removed once stored.
+    kxcore32::fuzzing::WriteFuzzFile(folder.data + "In/f0000001.tif", reinterpret_cast<const uint8_t*>("II*\0"), 4);
     if (mailClient) {
         mailspool::RunMailSpool(folder.data, folder.maildir);
         Empty(folder.maildir);
