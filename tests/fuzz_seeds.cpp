@@ -19,6 +19,11 @@
 #include "client/common/engine_command.h"
 #include "client/common/log_book_file.h"
 #include "client/common/short_string.h"
+#include "client/kxabon/book_files.h"
+#include "phonedesk/book_store.h"
+#include "phonedesk/text_exchange.h"
+#include "shared_records/email_task_record.h"
+#include "shared_records/mail_spool.h"
 #include "kxcore32/documents/tests/fax_fixtures.h"
 #include "kxcore32/kxcore32.h"
 #include "kxcore32/tiffpdf/tests/tiff_fixtures.h"
@@ -141,6 +146,93 @@ std::vector<std::string> CommandTexts() {
             " /s:" + kx::CommandArgument("/var/lib/movrafax/Sounds/greeting.wav") + ":99",
             " /#2 /o:5551234 /x:3 /a:" + kx::CommandArgument("Sender text"),
             " /b /y:123# /j:1", "/~* /e", " /u:4 /v:2 /k /l /i /z /m64 /h /p 7"};
+}
+
+// E-mail tasks as the message rules and the answering script leave them: a letter with the
+// received fax attached (relative to the data folder, as the target's folder is its own), one with
+// nothing attached that failed once, and one given to the mailer before.
+Bytes EmailTasks() {
+    std::vector<EmailTaskRecord> tasks(3);
+    const char* attachments[] = {"In/f0000001.tif", "", "In/f0000001.tif;In/gone.wav"};
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        EmailTaskRecord& task = tasks[i];
+        std::strcpy(task.attachments, attachments[i]);
+        std::strcpy(task.text, "A fax from 5551234, 2 pages.\r\n");
+        std::strcpy(task.toAddress, "office@example.org");
+        std::strcpy(task.subject, "Fax \xee\xf2 5551234");
+        std::strcpy(task.fromAddress, "fax@example.org");
+        std::strcpy(task.fromName, "MovraFax");
+        task.result = i == 2 ? kEmailNoAnswer : 0;
+        task.inWork = i == 2;
+        task.attempts = int32_t(i);
+        task.logSerial = int32_t(7 + i);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(tasks.data());
+    return Bytes(bytes, bytes + tasks.size() * sizeof(EmailTaskRecord));
+}
+
+// A job for the mail client as the engine writes it: the header with its check word, then the
+// paths in their slots.
+Bytes MailClientJob(const std::vector<std::string>& paths, int32_t options) {
+    TMailSpoolHeader header{};
+    header.count = int32_t(paths.size());
+    header.options = options;
+    std::strcpy(header.sender, "\xc8\xe2\xe0\xed\xee\xe2");
+    std::strcpy(header.phone, "[5551234]");
+    std::strcpy(header.faxId, "+7 495 1234567");
+    header.check = MailSpoolChecksum(header);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&header);
+    Bytes out(bytes, bytes + sizeof header);
+    for (const std::string& path : paths) {
+        Bytes slot(kMailSpoolPathSize, 0);
+        std::copy(path.begin(), path.end(), slot.begin());
+        out.insert(out.end(), slot.begin(), slot.end());
+    }
+    return out;
+}
+
+// A book as the phone book writes it: its header, then records appended with its key (that of a
+// password when one is given).
+Bytes Book(const fs::path& scratch, const std::string& password) {
+    const fs::path path = scratch / "book.bkx";
+    TBookHeader header;
+    phonedesk::InitBookHeader(header, 0x0A00);
+    if (!password.empty()) kx::SetShortString(header.PasswordCheck, kx::MakePasswordCheck(password));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&header);
+    WriteFile(path, Bytes(bytes, bytes + sizeof header));
+    std::vector<TAbonRecord> records(3);
+    const char* names[] = {"\xc8\xe2\xe0\xed\xee\xe2", "Smith", ""};
+    for (size_t i = 0; i < records.size(); ++i) {
+        TAbonRecord& r = records[i];
+        kx::SetShortString(r.LastName, names[i]);
+        kx::SetShortString(r.FirstName, "Anna");
+        kx::SetShortString(r.Company, "Example; \"Ltd\"");
+        kx::SetShortString(r.Fax, "5551234;5551235");
+        kx::SetShortString(r.Phone, "5550000");
+        kx::SetShortString(r.AreaCode, "495");
+        kx::SetShortString(r.CountryCode, "7");
+        kx::SetFieldText(r.Notes, "a note\r\non two lines");
+        r.PhoneKind = uint8_t(i);
+        r.Priority = uint8_t(i * 4);
+    }
+    if (phonedesk::AppendBookRecords(path.string(), records, nullptr) < 0) return {};
+    Bytes book = ReadFile(path);
+    fs::remove(path);
+    return book;
+}
+
+// The export of a book's records as delimited text: with the line of field names, quoted.
+Bytes ExportedText(const Bytes& book, const phonedesk::TTextFormat& format) {
+    std::string text;
+    for (size_t at = sizeof(TBookHeader); at + sizeof(TAbonRecord) <= book.size(); at += sizeof(TAbonRecord)) {
+        TAbonRecord record;
+        std::memcpy(&record, book.data() + at, sizeof record);
+        TBookHeader header;
+        std::memcpy(&header, book.data(), sizeof header);
+        kx::UnscrambleRecord(record, kx::BookKey(header));
+        text += phonedesk::ExportLine(phonedesk::ExportFieldsOf(record), format);
+    }
+    return Bytes(text.begin(), text.end());
 }
 
 }  // namespace
@@ -333,6 +425,55 @@ int main(int argc, char** argv) {
         const Bytes job = ReadFile(path);
         seeds.Add("raster_filter", job);
     }
+
+    // The header fonts compiled into the library.
+    for (const char* name : {"FONT_R", "FONT_E"}) {
+        uint32_t size = 0;
+        const uint8_t* font = FindImgDataResource(name, &size);
+        if (!font) {
+            std::fprintf(stderr, "kx_fuzz_seeds: the library has no %s\n", name);
+            return 1;
+        }
+        seeds.Add("header_font", Bytes(font, font + size));
+    }
+
+    // The Spool's task files: e-mail tasks (even first bytes) and jobs for the mail client (odd).
+    const Bytes tasks = EmailTasks();
+    for (uint8_t results : {0x00, 0x02, 0x06}) seeds.Add("task_files", Prefixed({results}, tasks));
+    seeds.Add("task_files", Prefixed({0x01}, MailClientJob({"In/f0000001.tif"}, 0)));
+    seeds.Add("task_files", Prefixed({0x01}, MailClientJob({"/var/lib/movrafax/In/f0000001.tif", "In/f0000001.tif"}, 1)));
+
+    // Books (plain, and with a password) and their export as text, which the import reads.
+    for (const std::string& password : {std::string(), std::string("secret")}) {
+        const Bytes book = Book(scratch, password);
+        if (book.empty()) {
+            std::fprintf(stderr, "kx_fuzz_seeds: the phone book's writer failed\n");
+            return 1;
+        }
+        seeds.Add("book_files", Prefixed({0x00}, book));
+        seeds.Add("book_files", Prefixed({0x06}, book));
+        if (!password.empty()) continue;
+        phonedesk::TTextFormat tab;
+        tab.delimiter = '\t';
+        phonedesk::TTextFormat bare;
+        bare.hasQuote = false;
+        for (const phonedesk::TTextFormat& format : {phonedesk::TTextFormat{}, tab, bare})
+            seeds.Add("book_files", Prefixed({0x01}, ExportedText(book, format)));
+    }
+
+    // Cover pages and cover-header templates as the build draws them for a new user's folders.
+    for (const char* name : {"CoverPages/cover.kxc", "Headers/header2.kxc", "Headers/header1_3.kxc"}) {
+        const Bytes file = ReadFile(fs::path(KX_PROGRAM_DIR) / name);
+        if (file.empty()) {
+            std::fprintf(stderr, "kx_fuzz_seeds: no %s in the program folder\n", name);
+            return 1;
+        }
+        seeds.Add("cover_page", Prefixed({0x00}, file));
+        seeds.Add("cover_page", Prefixed({0x1A}, file));
+    }
+
+    // The default skin, as its drawing program writes it.
+    seeds.Add("skin", ReadFile(fs::path(KX_PROGRAM_DIR) / "Skins/Default/kxskin.ini"));
 
     fs::remove_all(scratch);
     return 0;

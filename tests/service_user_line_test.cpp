@@ -6,6 +6,7 @@
 // says why, while the fax itself is received and kept for the group.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -337,10 +338,13 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
 }
 
 // The service's own files, its settings, what it keeps in Service/ and its logs, cannot be moved
-// away, replaced or removed by a member, who may still add and remove files of their own.
+// away, replaced or removed by a member, who may still add and remove files of their own; nor can
+// the member rewrite the settings or a log in place, though the settings written open to the
+// group, as the service's own writes leave its files, and the member still reads both.
 TEST_F(ServiceUser, AMemberCannotReplaceNorRemoveTheServicesOwnFiles) {
   WriteSettings(0);
   const std::string settings = Data() + "movrafax.ini";
+  Owned(settings, service_, group_, 0660);
   const std::string before = kxtest::FileBytes(settings);
   StartService();
   std::string log;
@@ -365,11 +369,15 @@ TEST_F(ServiceUser, AMemberCannotReplaceNorRemoveTheServicesOwnFiles) {
       {"removes the settings", [&] { return unlink(settings.c_str()) == 0; }},
       {"removes a file of Service/", [&] { return unlink((Data() + "Service/secret.tif").c_str()) == 0; }},
       {"removes a protocol log", [&] { return unlink(log.c_str()) == 0; }},
+      {"rewrites the settings in place", [&] { return open(settings.c_str(), O_WRONLY | O_CLOEXEC) >= 0; }},
+      {"rewrites a protocol log in place", [&] { return open(log.c_str(), O_WRONLY | O_CLOEXEC) >= 0; }},
   };
   for (const auto& attempt : attempts)
     EXPECT_FALSE(AsUser(member_, member_, group_, attempt.work)) << "the member " << attempt.name;
   EXPECT_TRUE(AsUser(member_, member_, group_, [&] { return WriteBytes(mine, forged) && unlink(mine.c_str()) == 0; }))
       << "the member's own file";
+  for (const std::string& file : {settings, log})
+    EXPECT_TRUE(AsUser(member_, member_, group_, [&] { return std::ifstream(file).good(); })) << "the member reads " << file;
   EXPECT_EQ(kxtest::FileBytes(settings), before);
   struct stat st {};
   ASSERT_EQ(stat(settings.c_str(), &st), 0);

@@ -106,7 +106,9 @@ void DrawOverflow(HDC pageDc, HBITMAP page, const RECT& box, int32_t measuredHei
                   const std::string& text, uint32_t format, const TCoverField& field) {
   BITMAP shape{};
   if (!platform::GetBitmapObject(page, &shape)) return;
-  const int32_t width = box.right - box.left;
+  // Only the part of the box on the page is drawn off it: a box may be far wider than the page.
+  const int32_t left = std::max(box.left, 0), right = std::min(box.right, shape.bmWidth);
+  const int32_t width = right - left;
   if (width <= 0 || measuredHeight <= 0) return;
   std::vector<RGBQUAD> colours(shape.bmBitsPixel <= 8 ? size_t{1} << shape.bmBitsPixel : 0);
   if (!colours.empty()) {
@@ -122,6 +124,9 @@ void DrawOverflow(HDC pageDc, HBITMAP page, const RECT& box, int32_t measuredHei
       TObject brush(platform::CreateSolidBrush(field.backColour));
       RECT all{0, 0, width, measuredHeight};
       platform::FillRect(off.dc, &all, brush.handle);
+      // The text is placed in the whole box, as on the page.
+      all.left = box.left - left;
+      all.right = box.right - left;
       if (font) platform::SelectObject(off.dc, font);
       platform::SetTextColor(off.dc, field.textColour);
       platform::SetBkMode(off.dc, platform::kOpaque);
@@ -129,11 +134,13 @@ void DrawOverflow(HDC pageDc, HBITMAP page, const RECT& box, int32_t measuredHei
       platform::DrawText(off.dc, text.c_str(), -1, &all, format);
       const int32_t boxHeight = box.bottom - box.top;
       const int32_t offset = std::min((measuredHeight - boxHeight) / 2, measuredHeight);
-      platform::BitBlt(pageDc, box.left, box.top, width, boxHeight, off.dc, 0, offset, platform::kSrcAnd);
+      platform::BitBlt(pageDc, left, box.top, width, boxHeight, off.dc, 0, offset, platform::kSrcAnd);
     }
   }
   platform::DeleteBitmap(strip);
 }
+
+constexpr int64_t kFarOff = int64_t{1} << 28;
 
 void DrawField(HDC dc, HBITMAP page, int32_t pageResolutionY, const TCoverField& field,
                const TCoverValueTexts& values) {
@@ -144,7 +151,10 @@ void DrawField(HDC dc, HBITMAP page, int32_t pageResolutionY, const TCoverField&
   // expansion is done here.
   const uint32_t format = a.format & ~kCoverExpandTabs;
   const std::string text = ExpandTabs(dc, CoverFieldText(field, values));
-  RECT box{a.left, a.top, a.left + a.width, a.top + a.height};
+  // A field's place is the file's: its edges are kept where their sums cannot overflow, far
+  // beyond any page.
+  const auto edge = [](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at, -kFarOff, kFarOff)); };
+  RECT box{edge(a.left), edge(a.top), edge(int64_t{a.left} + a.width), edge(int64_t{a.top} + a.height)};
   platform::SetTextColor(dc, field.textColour);
   if (a.transparent != 0) {
     platform::SetBkMode(dc, platform::kTransparent);

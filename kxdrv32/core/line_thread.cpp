@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -292,37 +294,84 @@ std::string LowerExtension(std::string_view file) {
   return ext;
 }
 
-bool LiesInSharedFolder(const std::vector<std::string>& folders, const std::string& file) {
-  const int fd = OpenFileInFolders(folders, file);
-  if (fd < 0) return false;
-  ::close(fd);
+// The name of a copy the line sends from: a file of the service's own in Service/ (sticky: no
+// member replaces it), `tag` telling a playlist's items apart, with the extension given.
+std::string PrivateCopyPath(const LineContext* ctx, const std::string& tag, const std::string& extension) {
+  return DataFolderPath(platform::kServiceFolderName) + ".sending" + std::to_string(ctx->lineNumber) + tag + extension;
+}
+
+// Writes `path` anew with the bytes of the descriptor (from its current offset) or of `bytes`.
+bool WritePrivateCopy(const std::string& path, int from, std::string_view bytes) {
+  ::unlink(path.c_str());
+  const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (to < 0) return false;
+  bool copied = bytes.empty() || ::write(to, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  char buffer[65536];
+  for (ssize_t n; copied && from >= 0 && (n = ::read(from, buffer, sizeof buffer)) != 0;)
+    copied = n > 0 && ::write(to, buffer, static_cast<size_t>(n)) == n;
+  if (::close(to) != 0 || !copied) {
+    ::unlink(path.c_str());
+    return false;
+  }
   return true;
 }
 
-// Copies the opened document to a file of the service's own in Service/ (sticky: no member
-// replaces it) with the document's extension. Its path, or empty.
-std::string PrivateCopy(LineContext* ctx, int from, const std::string& file) {
-  const std::string copy =
-      DataFolderPath(platform::kServiceFolderName) + ".sending" + std::to_string(ctx->lineNumber) + LowerExtension(file);
-  ::unlink(copy.c_str());
-  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (to < 0) return {};
-  char buffer[65536];
-  bool copied = true;
-  for (ssize_t n; copied && (n = ::read(from, buffer, sizeof buffer)) != 0;)
-    copied = n > 0 && ::write(to, buffer, static_cast<size_t>(n)) == n;
-  if (::close(to) != 0 || !copied) {
-    ::unlink(copy.c_str());
-    return {};
+// Removes the copies the line sent from (a playlist's items too).
+void RemovePrivateCopies(const LineContext* ctx) {
+  const std::string prefix = ".sending" + std::to_string(ctx->lineNumber);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(DataFolderPath(platform::kServiceFolderName), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        (name[prefix.size()] == '.' || name[prefix.size()] == '-'))
+      ::unlink(entry.path().c_str());
   }
-  return copy;
+}
+
+std::string PrivateDocument(const LineContext* ctx, int fd, const std::string& extension) {
+  const std::string copy = PrivateCopyPath(ctx, "", extension);
+  return WritePrivateCopy(copy, fd, {}) ? copy : std::string();
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  return bytes;
+}
+
+// A playlist of a member's: its text read from the checked descriptor, each file it plays opened
+// by the same rule and copied, and a list of the copies written beside them. Its path, or empty
+// with `refused` set to the file no rule lets the service play (empty when a copy failed).
+std::string PrivatePlaylist(LineContext* ctx, int fd, const std::string& file,
+                            const std::vector<std::string>& folders, std::string* refused) {
+  std::vector<voice::MixItem> items;
+  const size_t slash = file.rfind('/');
+  voice::ParseMixPlaylist(ReadAll(fd), slash == std::string::npos ? std::string() : file.substr(0, slash + 1), items);
+  int serial = 0;
+  for (voice::MixItem& item : items) {
+    if (item.kind != voice::MixItem::kFile) continue;
+    const int played = OpenFileInFolders(folders, item.text);
+    if (played < 0) {
+      *refused = item.text;
+      return {};
+    }
+    const std::string copy = PrivateCopyPath(ctx, "-" + std::to_string(++serial), LowerExtension(item.text));
+    const bool copied = WritePrivateCopy(copy, played, {});
+    ::close(played);
+    if (!copied) return {};
+    item.text = copy;
+  }
+  const std::string list = PrivateCopyPath(ctx, "", ".mix");
+  return WritePrivateCopy(list, -1, voice::MixPlaylistText(items)) ? list : std::string();
 }
 
 // A document that a member of the service's group named: sent only when it lies in a shared
 // folder where the member could have put it, and, for a playlist, so does every file it plays;
-// else refused with a log line. The file sent is a copy of the one checked, so that nothing the
-// member puts at its name later is sent instead; `sent` is the copy, or the name itself for what
-// names no file and for a playlist.
+// else refused with a log line. What is sent is a copy of the file checked (for a playlist, a list
+// of copies of the files it plays), so that nothing the member puts at a name later is sent
+// instead; `sent` is the copy, or the name itself for what names no file and for a script, which
+// the script compiler opens by its own rule (a member's script is never run).
 bool TakeSharedDocument(LineContext* ctx, const std::string& file, std::string* sent) {
   *sent = file;
   // A tone or a signal sequence names no file.
@@ -330,22 +379,24 @@ bool TakeSharedDocument(LineContext* ctx, const std::string& file, std::string* 
   const std::vector<std::string> folders = SharedOutgoingFolders();
   std::string refused;
   const int fd = OpenFileInFolders(folders, file);
-  std::vector<voice::MixItem> items;
   if (fd < 0) {
     refused = file;
-  } else if (LowerExtension(file) == ".mix") {
-    if (voice::ReadMixPlaylist(file, items))
-      for (const voice::MixItem& item : items)
-        if (item.kind == voice::MixItem::kFile && !LiesInSharedFolder(folders, item.text)) refused = item.text;
-  } else if (std::string copy = PrivateCopy(ctx, fd, file); !copy.empty()) {
-    *sent = copy;
-  } else {
-    LogText(ctx, "!! Document refused, " + file + " cannot be copied for the send");
-    ::close(fd);
-    return false;
+  } else if (const std::string ext = LowerExtension(file); ext != ".kxa") {
+    // (A script's copy would be the service's own file, which the compiler trusts.)
+    if (const std::string copy = ext == ".mix" ? PrivatePlaylist(ctx, fd, file, folders, &refused)
+                                               : PrivateDocument(ctx, fd, ext);
+        !copy.empty()) {
+      *sent = copy;
+    } else if (refused.empty()) {
+      LogText(ctx, "!! Document refused, " + file + " cannot be copied for the send");
+      ::close(fd);
+      RemovePrivateCopies(ctx);
+      return false;
+    }
   }
   if (fd >= 0) ::close(fd);
   if (refused.empty()) return true;
+  RemovePrivateCopies(ctx);
   LogText(ctx, "!! Document refused, " + refused + " lies in no shared folder of the service's documents");
   return false;
 }
@@ -473,7 +524,7 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     // Every end of a fax send is recorded, a broken-off one (the user's stop) too.
     EndSession(ctx, result, kSessionOutgoing, 0);
   }
-  if (sendFile != job.file) ::unlink(sendFile.c_str());
+  if (sendFile != job.file) RemovePrivateCopies(ctx);
 }
 
 // Clears the line's request unless it is the line's close: a close the line window took while

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/settings/engine_log.h"
@@ -29,11 +30,18 @@ MixItem::Kind KindOf(const std::string& line) {
 bool ReadMixPlaylist(const std::string& path, std::vector<MixItem>& items) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ParseMixPlaylist(text, FolderOf(path), items);
+    return true;
+}
+
+void ParseMixPlaylist(std::string_view text, const std::string& folder, std::vector<MixItem>& items) {
     items.clear();
-    const std::string folder = FolderOf(path);
-    std::string line;
     bool itemOnLastLine = false;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > kMixLineChars) line.resize(kMixLineChars);
         itemOnLastLine = false;
@@ -48,7 +56,14 @@ bool ReadMixPlaylist(const std::string& path, std::vector<MixItem>& items) {
         itemOnLastLine = true;
     }
     if (itemOnLastLine) items.back().lastLine = true;
-    return true;
+}
+
+std::string MixPlaylistText(const std::vector<MixItem>& items) {
+    std::string text;
+    for (const MixItem& item : items) text += (item.kind == MixItem::kDial ? "&" : "") + item.text + "\r\n";
+    // A comment after the last item keeps it off the list's last line.
+    if (!items.empty() && !items.back().lastLine) text += ";\r\n";
+    return text;
 }
 
 int PlayMixPlaylist(LineContext* ctx, int32_t mode, const std::string& path, const MixCalls& calls) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LineContext;
@@ -37,6 +38,10 @@ struct MixItem {
 // name without a folder is taken from the list's folder ('\' in names is a folder separator).
 // False when the file cannot be read.
 bool ReadMixPlaylist(const std::string& path, std::vector<MixItem>& items);
+// The same for a list's text; names without a folder are taken from `folder` (with its slash).
+void ParseMixPlaylist(std::string_view text, const std::string& folder, std::vector<MixItem>& items);
+// A list's text that reads back as these items, each on the line it stood on last or not.
+std::string MixPlaylistText(const std::vector<MixItem>& items);
 
 struct MixCalls {
     // Plays one item with the mode flags (the sources of PlayVoiceFile; texts go to speech).

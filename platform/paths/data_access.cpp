@@ -143,6 +143,13 @@ bool ProtectServiceFolders(const std::string& folder, int* error) {
         close(fd);
         if (!changed) return false;
     }
+    // The sticky bit stops a replacement, not a rewrite in place: the settings and the protocol
+    // logs, which no member writes, keep the group's reading only.
+    constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+    NarrowEntry(base + "movrafax.ini", kOthersWrite);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base + std::string(kLogsFolderName), ec))
+        NarrowEntry(entry.path().string(), kOthersWrite);
     return true;
 }
 

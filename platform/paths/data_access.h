@@ -46,6 +46,8 @@ int NarrowDataAccess(const std::string& folder, DataAccess access);
 // the schedule; Logs: its protocol logs), made where missing, get the sticky bit where this user
 // owns them: a member of the group may still add files there and write what the group may write,
 // but no longer remove or replace a file of another user (the settings, the log book, a log).
+// The settings (movrafax.ini) and the protocol logs of Logs, where this user owns them, lose the
+// group's write access, so that no member rewrites them in place; the group still reads them.
 // False with the errno in `error` when a folder cannot be made or changed.
 bool ProtectServiceFolders(const std::string& folder, int* error = nullptr);
 

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 using testing::TInkBox;
 using testing::TPageView;
 
-TCoreExports LinkedCore() {
-  TCoreExports core;
-  core.glueFaxsExEx = &::GlueFaxsExEx;
-  core.hBitmapFaxPageLoad = &::HBitmapFaxPageLoad;
-  core.getFaxInfo = &::GetFaxInfo;
-  core.getDescription = &::GetDescription;
-  core.getTiffPageInfo = &::GetTiffPageInfo;
-  core.getCoverTags = &::GetCoverTags;
-  return core;
-}
-
 std::vector<uint8_t> RecordBlock(uint32_t capacity) {
   std::vector<uint8_t> bytes(COVER_TAG_BLOCK_BYTES(capacity));
   reinterpret_cast<CoverTagBlock*>(bytes.data())->count = capacity;
@@ -54,7 +43,7 @@ class CoverDocument : public ::testing::Test {
   }
   platform::testing::TempFolder folder_;
   std::string templatePath_;
-  TCoreExports core_ = LinkedCore();
+  TCoreExports core_ = testing::LinkedCore();
   TLangFile lang_{TLangFile::Build::KxCovPg};
 };
 

@@ -1,6 +1,8 @@
 // Cover fields drawn onto a page: the texts each kind shows and where the ink lands in the box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
@@ -201,6 +203,44 @@ TEST_F(CoverDrawing, ATextTallerThanItsCentredBoxShowsItsMiddleAndKeepsThePage) 
   EXPECT_EQ(all.pixels, inside.pixels) << "ink outside the box";
   for (int x = box.left; x < box.right; ++x) ASSERT_TRUE(view_.Black(x, 220)) << x;
   EXPECT_GT(inside.pixels, box.right - box.left + 100);
+}
+
+// A template's field may reach far past the page: what shows is what the part on the page shows,
+// and edges whose sums would overflow draw nothing and keep the page.
+TEST_F(CoverDrawing, ATallTextInABoxFarWiderThanThePageShowsAsInTheBoxCutAtTheEdge) {
+  constexpr int32_t kFar = 1 << 30;
+  const char* text = "first\nsecond\nMIDDLE\nfourth\nfifth";
+  struct Case {
+    const char* name;
+    RECT wide, cut;
+    uint32_t format;
+  };
+  const Case cases[] = {
+      {"left-aligned, reaching far right", {200, 200, kFar, 240}, {200, 200, 1728, 240}, 0x4},
+      {"right-aligned, reaching far left", {-kFar, 300, 900, 340}, {0, 300, 900, 340}, 0x6},
+  };
+  for (const Case& c : cases) {
+    HBITMAP wide = WhitePage(1728, 800), cut = WhitePage(1728, 800);
+    ASSERT_TRUE(DrawCoverFields(wide, 196, {Field(cfkMemo, text, c.wide, c.format)}, NoValues()));
+    ASSERT_TRUE(DrawCoverFields(cut, 196, {Field(cfkMemo, text, c.cut, c.format)}, NoValues()));
+    TPageView wideView(wide), cutView(cut);
+    ASSERT_FALSE(cutView.Ink().Empty()) << c.name;
+    EXPECT_EQ(wideView.Ink().pixels, cutView.Ink().pixels) << c.name;
+    for (int y = c.cut.top; y < c.cut.bottom; ++y)
+      for (int x = std::max<int>(c.cut.left, 0); x < c.cut.right; ++x)
+        ASSERT_EQ(wideView.Black(x, y), cutView.Black(x, y)) << c.name << " at " << x << "," << y;
+    platform::DeleteBitmap(wide);
+    platform::DeleteBitmap(cut);
+  }
+  TCoverField beyond = Field(cfkMemo, text, {0, 200, 100, 240}, 0x4);
+  beyond.attributes.left = INT32_MAX - 5;
+  beyond.attributes.width = 100;
+  TCoverField above = Field(cfkText, "Hamburg", {100, 0, 900, 40}, 0x20);
+  above.attributes.top = INT32_MIN + 5;
+  above.attributes.height = -100;
+  above.attributes.transparent = 0;
+  Draw({beyond, above});
+  EXPECT_TRUE(view_.Ink().Empty());
 }
 
 TEST_F(CoverDrawing, AnOpaqueFieldWipesItsBoxToTheBackground) {

@@ -6,11 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "client/kxcovpg/cover_document.h"
 #include "client/kxcovpg/cover_fields.h"
 #include "kxcore32/kxcore32.h"
 #include "platform/gdi/bitmap.h"
 
 namespace kx::testing {
+
+// kxcore32's exports as the library binds them at load, from the linked library.
+inline TCoreExports LinkedCore() {
+  TCoreExports core;
+  core.glueFaxsExEx = &::GlueFaxsExEx;
+  core.hBitmapFaxPageLoad = &::HBitmapFaxPageLoad;
+  core.getFaxInfo = &::GetFaxInfo;
+  core.getDescription = &::GetDescription;
+  core.getTiffPageInfo = &::GetTiffPageInfo;
+  core.getCoverTags = &::GetCoverTags;
+  return core;
+}
 
 inline TCoverField TemplateField(uint32_t kind, std::string text, int32_t left, int32_t top, int32_t width,
                                  int32_t height, uint32_t format = 0x20, int32_t size = 14) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,18 @@ inline std::vector<std::string>& FuzzFiles() {
     return *files;
 }
 
+// Folders of the process, removed whole: what the code under test makes in them is not known.
+inline std::vector<std::string>& FuzzFolders() {
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+
 inline void RemoveFuzzFiles() {
     // A target may keep a folder of files here too: its files come before it.
     for (const std::string& path : FuzzFiles())
         if (unlink(path.c_str()) != 0) rmdir(path.c_str());
+    std::error_code ec;
+    for (const std::string& path : FuzzFolders()) std::filesystem::remove_all(path, ec);
 }
 
 inline std::string FuzzFilePath(const char* extension) {
@@ -35,6 +45,15 @@ inline std::string FuzzFilePath(const char* extension) {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string path = std::string(base) + "/kxcore32-fuzz-" + std::to_string(getpid()) + extension;
     FuzzFiles().push_back(path);
+    return path;
+}
+
+// A folder of the process (without its trailing slash), made for it, removed with what it holds.
+inline std::string FuzzFolderPath(const char* extension) {
+    const std::string path = FuzzFilePath(extension);
+    FuzzFiles().pop_back();
+    FuzzFolders().push_back(path);
+    mkdir(path.c_str(), 0700);
     return path;
 }
 

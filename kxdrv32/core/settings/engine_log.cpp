@@ -1,5 +1,8 @@
 #include "kxdrv32/core/settings/engine_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +86,11 @@ std::FILE* OpenLogFile(LineContext* ctx, const std::string& path) {
     fs::path old = fs::path(path).replace_filename(fs::path(LogFilePath(ctx, true)).filename());
     fs::rename(path, old, ec);  // replaces an older copy
   }
-  return std::fopen(path.c_str(), "ab");
+  // The group of the service's data folder reads the logs; no member writes them.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "ab") : nullptr;
+  if (fd >= 0 && !file) ::close(fd);
+  return file;
 }
 
 // Appends finished lines to the line's log file as they come, so that a session the engine does

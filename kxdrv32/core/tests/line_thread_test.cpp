@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
 #include "kxdrv32/core/settings/engine_log.h"
+#include "kxdrv32/voice/mix_playlists.h"
 #include "platform/serial/com_ports.h"
 #include "platform/serial/fake_serial.h"
 #include "tools/modemsim/fake_modem.h"
@@ -134,6 +136,66 @@ TEST_F(LineThreadTest, SendFromACommandTextEndsWithARecordWhenTheModemDoesNotAns
   EXPECT_TRUE(Logged("$ Auto Send $"));
   EXPECT_TRUE(Logged("- Err 26"));
   EXPECT_EQ(ctx->modem.port, nullptr);  // the port is closed after the job
+}
+
+// What a service's line plays of a command text's playlist is what it checked: a file the list
+// names that a member swaps for a link to a file only the service may read once the check is
+// done still plays as it was. A script goes by its name, which the script compiler opens by its
+// own rule, never as a copy of the service's own.
+TEST_F(LineThreadTest, AServicesLinePlaysAPlaylistsFilesAsCheckedAndLeavesAScriptToItsOwnRule) {
+  Line("name ok\nclasses 0,1,8\notherwise OK\n");
+  ASSERT_EQ(CreateLineWindow(ctx, 0), 1);
+  const std::string out = gEngine.dataFolder + "Out/";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directories(gEngine.dataFolder + "Service");
+  const std::string item = out + "item.wav", secret = gEngine.dataFolder + "Service/secret.wav";
+  std::ofstream(item, std::ios::binary) << "the member's words";
+  std::ofstream(secret, std::ios::binary) << "the service's secret";
+  std::ofstream(out + "list.mix", std::ios::binary) << "item.wav\r\n&12#\r\n; the end\r\n";
+  std::ofstream(out + "call.kxa", std::ios::binary) << "[Start]\r\n=MODE 1\r\n";
+  struct Played {
+    std::string file;
+    std::vector<std::string> items;  // what each file of a list holds as it is played
+    bool lastLine = true;
+  };
+  static std::vector<Played> played;
+  static std::string swapped, linkedTo;
+  played.clear();
+  swapped = item;
+  linkedTo = secret;
+  gLineJobs.playIntoLine = [](LineContext*, std::string_view file) {
+    // The member's doing between the check and the play.
+    std::filesystem::remove(swapped);
+    std::filesystem::create_symlink(linkedTo, swapped);
+    Played p{std::string(file), {}, true};
+    std::vector<voice::MixItem> items;
+    if (voice::ReadMixPlaylist(p.file, items)) {
+      for (const voice::MixItem& i : items) {
+        if (i.kind != voice::MixItem::kFile) continue;
+        std::ifstream in(i.text, std::ios::binary);
+        p.items.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      }
+      p.lastLine = items.back().lastLine;
+    }
+    played.push_back(p);
+    return 0;
+  };
+  gEngine.serviceMode = 1;
+  for (const char* name : {"list.mix", "call.kxa"}) {
+    AppendCommandText(ctx->commandRecord, platform::Utf8ToCp1251("/s:" + QuoteCommandArgument(out + name)));
+    LineWindowCommand(ctx, kCmdRunCommandText, 0);
+    DrainMessages();
+    ASSERT_TRUE(WaitUntil([this] { return ctx->threadMode == 0; }));
+    std::filesystem::remove(item);
+    std::ofstream(item, std::ios::binary) << "the member's words";
+  }
+  gEngine.serviceMode = 0;
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].items, std::vector<std::string>{"the member's words"});
+  EXPECT_FALSE(played[0].lastLine) << "the list's comment after its last item";
+  EXPECT_EQ(played[1].file, out + "call.kxa");
+  for (const auto& entry : std::filesystem::directory_iterator(gEngine.dataFolder + "Service"))
+    EXPECT_EQ(entry.path().filename().string().rfind(".sending", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(LineThreadTest, ThirdModemFailureInARowIsStillRecorded) {

@@ -149,5 +149,25 @@ TEST_F(DataAccessTest, TheServicesOwnFoldersAreMadeStickyAndStayShared) {
     EXPECT_TRUE(ProtectServiceFolders(Data())) << "once more";
 }
 
+// A member cannot rewrite the settings or a protocol log in place: the group keeps reading them
+// only. The log book and the schedule, which members write, and links, stay as they are.
+TEST_F(DataAccessTest, TheServicesSettingsAndLogsAreTheGroupsToReadOnly) {
+    chmod(Data().c_str(), 02770);
+    ASSERT_TRUE(ProtectServiceFolders(Data()));
+    struct Case {
+        std::string file;
+        mode_t mode;
+    };
+    const Case cases[] = {{"movrafax.ini", 0640}, {"Logs/PROTCOM3.TXT", 0640}, {"Logs/LOG_01.OLD", 0640},
+                          {"Service/logbook.mlg", 0660}, {"Service/shedule.kxs", 0660}, {"In/f0000001.tif", 0660}};
+    for (const Case& c : cases) {
+        std::ofstream(Data() + c.file) << "x";
+        chmod((Data() + c.file).c_str(), 0660);
+    }
+    ASSERT_EQ(symlink((Data() + "In/f0000001.tif").c_str(), (Data() + "Logs/link.TXT").c_str()), 0);
+    ASSERT_TRUE(ProtectServiceFolders(Data()));
+    for (const Case& c : cases) EXPECT_EQ(ModeOf(Data() + c.file), c.mode) << c.file;
+}
+
 }  // namespace
 }  // namespace platform
