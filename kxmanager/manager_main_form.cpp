@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
@@ -110,6 +111,23 @@ void TManagerMainForm::CreateControls() {
   PanelLeft->setObjectName("PanelLeft");
   auto* left = new QVBoxLayout(PanelLeft);
   left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  // The panel's title bar: its name and the button that hides it.
+  auto* Panel2 = new QWidget(PanelLeft);
+  Panel2->setObjectName("Panel2");
+  auto* title = new QHBoxLayout(Panel2);
+  title->setContentsMargins(4, 0, 0, 0);
+  lbFiler = new QLabel(Panel2);
+  lbFiler->setObjectName("lbFiler");
+  title->addWidget(lbFiler, 1);
+  auto* sbClose2 = new QToolButton(Panel2);
+  sbClose2->setObjectName("sbClose2");
+  sbClose2->setAutoRaise(true);
+  sbClose2->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  sbClose2->setIconSize(QSize(12, 12));
+  connect(sbClose2, &QToolButton::clicked, ActionShowFiler, &QAction::trigger);
+  title->addWidget(sbClose2);
+  left->addWidget(Panel2);
   auto* Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
   Splitter2->setObjectName("Splitter2");
   CreateFolderTree(Splitter2);
@@ -133,6 +151,7 @@ void TManagerMainForm::CreateControls() {
       else statusPanels_[i]->setText(viewStatusTexts_[i]);
     }
     Splitter1->setVisible(!edit);
+    if (edit) EditFrame->ActionNewDoc->setVisible(true);
     ToolBar->setVisible(!edit && ActionShowToolBar->isChecked());
     PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
     DescriptionBar->setVisible(!edit && ActionShowDescription->isChecked());
@@ -273,6 +292,7 @@ void TManagerMainForm::ReadSettings() {
   ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
   VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
   sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
+  EditFrame->ReadFieldDefaults();
   ApplyColors(formColor_);
 }
 
@@ -296,7 +316,10 @@ void TManagerMainForm::WriteSettings() {
   kx::WriteIniBoolIfChanged("View", "ShowStatusBar", ActionShowStatus->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowDescrBar", ActionShowDescription->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowFiler", ActionShowFiler->isChecked());
+  EditFrame->WriteFieldDefaults();
   kx::WriteIniBoolIfChanged("View", "AutoPlay", VoicePanel->AutoPlayCBx->isChecked());
+  if (const QTreeWidgetItem* users = UserFoldersItem())
+    kx::WriteIniBoolIfChanged("View", "ExpandUsersFolders", users->isExpanded());
   kx::WriteIniIntIfChanged("View", "MaskIndex", CurrentFilterKind());
   if (d.FaxMode) kx::WriteIniBoolIfChanged("View", "ShowControlBar", ActionShowTool2->isChecked());
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
@@ -545,6 +568,10 @@ void TManagerMainForm::Timer1Timer() {
     treeClickPending_ = false;
     TreeViewClick();
   }
+  if (pendingRenameNode_ > 0) {
+    if (QTreeWidgetItem* item = TreeItemOfNode(pendingRenameNode_)) TreeView->editItem(item, 0);
+    pendingRenameNode_ = 0;
+  }
   if (FirstTick && !Closing) {
     FirstTick = false;
     if (!kx::FolderExists(CurrentFolder)) CurrentFolder = ReceiveFolder;
@@ -565,6 +592,10 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
   if (watched == TreeView->viewport() && dragging) return TreeDragEvent(event);
+  if (watched == TreeView->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+      TreeMouseEvent(event))
+    return true;
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
   if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
@@ -621,6 +652,7 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
     WriteSettings();
     VoicePanel->EndStartedEngine();
   }
+  WriteTreeTopIndex();
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();
