@@ -474,14 +474,18 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     ctx->modemErrorCount = 0;
     result = 0;
     const bool refused = job.fromSharedFile && !TakeSharedDocument(ctx, job.file, &sendFile);
-    if (!refused &&
+    // A voice job addressed to a phonebook plays the message of the subscriber it calls.
+    const bool noMessage = !refused && voiceSend && !number.empty() &&
+                           !ResolveVoiceMessage(ctx, sendFile, number, job.flags);
+    if (noMessage) LogText(ctx, "!! " + job.file + " gives no voice message for " + number);
+    if (!refused && !noMessage &&
         (FileExists(sendFile) || StartsWith(sendFile, '-') || StartsWith(sendFile, '~') || (job.kind & kKindVoice))) {
       if (!number.empty()) {
         if (voiceSend) {
           if (ctx->demoJob && gLineJobs.runDemoSend) {
             result = gLineJobs.runDemoSend(ctx, number);
           } else if (gLineJobs.sendVoiceMessage) {
-            result = gLineJobs.sendVoiceMessage(ctx, sendFile, number, job.kind);
+            result = gLineJobs.sendVoiceMessage(ctx, ctx->session.voiceMessage, number, job.kind);
           } else {
             result = Unavailable(ctx, "Sending a voice message", kDetailNoVoice);
           }

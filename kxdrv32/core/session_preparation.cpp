@@ -37,10 +37,11 @@ std::string LowerExtension(std::string_view name) {
   return ext;
 }
 
-// A voice message file is taken by its kind, a spoken text when the job allows texts, or any file
-// that is there.
+// A voice message file is taken by its kind, a spoken text when the job allows texts, a tone or a
+// sequence the line plays itself, or any file that is there.
 bool AcceptVoiceMessage(std::string_view file, int32_t jobFlags) {
   if (file.empty()) return false;
+  if (file.front() == '-' || file.front() == '~') return true;
   std::string ext = LowerExtension(file);
   if (ext == ".wav" || ext == ".mix" || ext == ".txt") return true;
   if (file.front() == '"' && (jobFlags & kJobAllowsTexts)) return true;
@@ -63,7 +64,7 @@ std::string DialledDigits(const std::string& stored, const std::string& prefix) 
 
 // The record of a phonebook that names the job's subscriber, or false. Books with a password are
 // stored scrambled and are not searched.
-bool FindSubscriber(LineContext* ctx, const std::string& book, TAbonRecord* found) {
+bool FindSubscriber(LineContext* ctx, const std::string& book, const std::string& dialled, TAbonRecord* found) {
   std::ifstream in(book, std::ios::binary);
   TBookHeader header;
   if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
@@ -74,7 +75,7 @@ bool FindSubscriber(LineContext* ctx, const std::string& book, TAbonRecord* foun
     country = gEngine.settings.country;
     region = gEngine.settings.region;
   }
-  const std::string number = KeepDigits(ctx->job.number);
+  const std::string number = KeepDigits(dialled);
   const std::string name = ctx->session.addressee;
   const std::string company = ctx->session.company;
   TAbonRecord record;
@@ -266,20 +267,19 @@ int JobCommandMessage(const LineContext* ctx, JobMessage* out) {
   return 1;
 }
 
-int ResolveVoiceMessage(LineContext* ctx) {
+int ResolveVoiceMessage(LineContext* ctx, const std::string& file, const std::string& number, int32_t jobFlags) {
   SessionState& w = ctx->session;
   w.voiceMessage.clear();
-  const std::string& file = ctx->job.file;
   if (LowerExtension(file) != ".bkx") {
-    if (!AcceptVoiceMessage(file, ctx->job.flags)) return 0;
+    if (!AcceptVoiceMessage(file, jobFlags)) return 0;
     w.voiceMessage = file;
     return 1;
   }
   TAbonRecord record;
-  if (!FindSubscriber(ctx, file, &record)) return 0;
+  if (!FindSubscriber(ctx, file, number, &record)) return 0;
   w.voiceAbon = record;
   std::string message = ShortText(record.FilePath, sizeof record.FilePath);
-  if (!AcceptVoiceMessage(message, ctx->job.flags)) return 0;
+  if (!AcceptVoiceMessage(message, jobFlags)) return 0;
   w.voiceMessage = message;
   return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct LineContext;
 
@@ -31,6 +32,6 @@ struct JobMessage {
 int JobCommandMessage(const LineContext* ctx, JobMessage* out);
 
 // Finds the voice message of a voice job: the job's file itself, or the file of the subscriber
-// of a phonebook who matches the job's number, addressee and company. 1 when one was found (it is
-// the session's voice message), else 0 and the message is empty.
-int ResolveVoiceMessage(LineContext* ctx);
+// of a phonebook who matches the number dialled and the session's addressee and company. 1 when
+// one was found (it is the session's voice message), else 0 and the message is empty.
+int ResolveVoiceMessage(LineContext* ctx, const std::string& file, const std::string& number, int32_t jobFlags);

@@ -7,6 +7,7 @@
 
 #include "kxdrv32/fax/class1_frames.h"
 #include "kxdrv32/fax/session_parameters.h"
+#include "kxdrv32/voice/voice_call.h"
 
 namespace voice {
 namespace {
@@ -193,10 +194,47 @@ int SendDtmfDigits(FaxLink& link, DialState& state, std::string_view digits) {
     return fax::CommandOk(link, "ATX1DT" + upper + ";", 90 + fax::EstimateDialTime(upper, link.session.DialPauseTicks, true));
 }
 
+void LogDialling(FaxLink& link, const DialState& state, uint32_t settingsMode) {
+    fax::SessionLog(link, "Dialing... (%03X)%s", state.sendMode, (settingsMode & 0x80) ? " NoVoice If Fax" : "");
+}
+
+void LogCallPlan(FaxLink& link, const DialState& state, int callType, const VoiceCallJob& job) {
+    const uint32_t mode = state.sendMode;
+    link.port.Log(mode & kSendMonitoring ? "~Monitoring" : "~Monitoring Off");
+    fax::SessionLog(link, "~Message: %s", job.message.c_str());
+    const bool introduction = !job.introduction.empty();
+    if (callType == kCallVoice) {
+        if (introduction)
+            fax::SessionLog(link, "~Voice Introduction: %s", job.introduction.c_str());
+        else
+            link.port.Log("~Voice Introduction Off");
+        if ((mode & kSendRecordAnswer) && job.answerTicks > 0)
+            fax::SessionLog(link, "~Records: %ds", job.answerTicks / 18);
+        else
+            link.port.Log("~Records Off");
+    } else if (introduction) {
+        fax::SessionLog(link, "~Fax Introduction: %s", job.introduction.c_str());
+    } else {
+        link.port.Log("~Fax Introduction Off");
+    }
+    if (job.speech) fax::SessionLog(link, "~TTS: v.%d, \"%s\"", job.speechVersion, job.speechVoice.c_str());
+}
+
+int StartCallOnLine(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, DialState& state) {
+    line.ShowState(fax::kLineModeUnchanged, fax::kPhaseConnecting);
+    state.dialTicks = kDialPartTicks;
+    int r = SendWithoutWait(link, settings.handSend);
+    if (r == 0) {
+        state.handDialSent = true;
+        state.handDialTick = link.port.Ticks();
+    }
+    return r;
+}
+
 int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, DialState& state,
-              std::string_view number, int callType) {
+              std::string_view number, int callType, const VoiceCallJob* job) {
     state.sendMode = settings.sendMode;
-    fax::SessionLog(link, "Dialing... (%03X)%s", state.sendMode, (settings.sendMode & 0x80) ? " NoVoice If Fax" : "");
+    LogDialling(link, state, settings.sendMode);
     if (callType == kCallVoice) {
         link.port.Log("!! Voice calls not available on this line");
         link.sessionResult = kResultNoVoiceFunctions;
@@ -218,6 +256,7 @@ int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, D
     std::string dial = PrepareDialString(number);
     if (!dial.empty()) {
         line.ClearRecordFlags();
+        if (job) LogCallPlan(link, state, callType, *job);
         std::string command;
         if (int r = BuildDialString(link, settings, state, number, command)) return r;
         if (int r = callSetUp(); fax::PortStopped(r)) return r;
@@ -234,14 +273,7 @@ int PlaceCall(FaxLink& link, fax::FaxLine& line, const DialSettings& settings, D
             if (link.port.Sleep(2 * fax::kTickMs) == fax::kPortAbort) return fax::kPortAbort;
         }
     }
-    line.ShowState(fax::kLineModeUnchanged, fax::kPhaseConnecting);
-    state.dialTicks = kDialPartTicks;
-    int r = SendWithoutWait(link, settings.handSend);
-    if (r == 0) {
-        state.handDialSent = true;
-        state.handDialTick = link.port.Ticks();
-    }
-    return r;
+    return StartCallOnLine(link, line, settings, state);
 }
 
 }  // namespace voice

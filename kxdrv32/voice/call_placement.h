@@ -10,6 +10,8 @@
 
 namespace voice {
 
+struct VoiceCallJob;
+
 // Call types of PlaceCall.
 enum CallType : int {
     kCallClass1Fax = 1,
@@ -83,10 +85,20 @@ int DialCommand(fax::FaxLink& link, const DialSettings& settings, DialState& sta
 // DTMF digits during a call, by the dial command ("ATX1DT...;"). 0 or a port code.
 int SendDtmfDigits(fax::FaxLink& link, DialState& state, std::string_view digits);
 
+// The call's first log lines: the send mode, and for a dialled call what it will do (monitoring,
+// the job's file, the introduction, the answer's recording).
+void LogDialling(fax::FaxLink& link, const DialState& state, uint32_t settingsMode);
+void LogCallPlan(fax::FaxLink& link, const DialState& state, int callType, const VoiceCallJob& job);
+
+// The hand-dial command on a line that is off hook already: the modem starts the fax call there
+// and the caller waits for CONNECT. 0 or a port code.
+int StartCallOnLine(fax::FaxLink& link, fax::FaxLine& line, const DialSettings& settings, DialState& state);
+
 // Places a call: with a number it is dialled, without one the user has dialled already and the
 // hand-dial command takes the line. A fax call returns 0 with the modem dialling (the caller
-// waits for CONNECT); 1 with the session result stored; or a port code.
+// waits for CONNECT); 1 with the session result stored; or a port code. `job` names what the
+// call's log tells of it.
 int PlaceCall(fax::FaxLink& link, fax::FaxLine& line, const DialSettings& settings, DialState& state,
-              std::string_view number, int callType);
+              std::string_view number, int callType, const VoiceCallJob* job = nullptr);
 
 }  // namespace voice

@@ -22,6 +22,7 @@
 #include "kxdrv32/voice/line_modes.h"
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_run.h"
+#include "kxdrv32/voice/script_speech.h"
 #include "kxdrv32/voice/snoop_mode.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "platform/codepage/codepage.h"
@@ -177,21 +178,41 @@ void ModemCallLine::StartLookup(const std::string& number) {
 
 int ModemCallLine::PlaceCall(std::string_view dialString) {
     dialState = DialState{};
-    if (voice_ && callType == kCallVoice && !dialString.empty()) {
-        // A voice call dials from voice mode on the line's voice chip.
+    const bool voiceCall = callType == kCallVoice;
+    if (ctx_) {
+        if (!voiceCall) voiceJob.message = ctx_->sessionLog.sentDocument;
+        voiceJob.speech = SpeechOn(ctx_);
+        std::lock_guard lock(ctx_->settingsLock);
+        voiceJob.speechVersion = ctx_->settings.ttsVersion;
+        voiceJob.speechVoice = ctx_->settings.ttsName;
+    }
+    const bool follow = (dialSettings.sendMode & kSendFollowProgress) == kSendFollowProgress;
+    if (voice_ && (voiceCall || follow) && !PrepareDialString(dialString).empty()) {
+        // The call is dialled from voice mode on the line's voice chip and followed by its events.
         VoiceLine& v = *voice_;
         const int playDevice = ctx_->settings.lineDirectOut ? ctx_->settings.lineDirectOut : kDeviceLineA;
         LoadVoiceProfile(v, playDevice, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
         if (v.profile.hasVoice && !(v.profile.chipFlags & kChipNoVoice)) {
             dialState.sendMode = dialSettings.sendMode;
-            fax::SessionLog(link_, "Dialing... (%03X)%s", dialState.sendMode,
-                            (dialState.sendMode & 0x80) ? " NoVoice If Fax" : "");
+            LogDialling(link_, dialState, dialSettings.sendMode);
+            const SessionState& w = ctx_->session;
+            const uint32_t introductionBit = voiceCall ? kSendVoiceIntroduction : kSendFaxIntroduction;
+            const std::string& introduction = voiceCall ? w.introWavRepl : w.introFaxRepl;
+            voiceJob.introduction = (dialState.sendMode & introductionBit) ? AnswerFilePath(introduction) : std::string();
             voiceJob.eventFlags = 0;
             voiceJob.answerTicks = ctx_->settings.sendRecTime;  // the message length, in ticks
-            return PlaceVoiceFollowedCall(v, *this, dialSettings, dialState, dialString, callType, voiceJob);
+            if (!voiceCall) {
+                // The voice-message job chose the line's analysis of the called party already.
+                v.analysisFlags = AnalysisOfAnswerMode(static_cast<int32_t>(v.settings.answerMode), true);
+                v.settings.faxClass = callType;  // the class the fax session runs in
+            }
+            const int r = PlaceVoiceFollowedCall(v, *this, dialSettings, dialState, dialString, callType, voiceJob);
+            // The fax that follows is not listened to on the sound card.
+            if (!voiceCall) StopLineMonitoring(v.monitor);
+            return r;
         }
     }
-    return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType);
+    return voice::PlaceCall(link_, *this, dialSettings, dialState, dialString, callType, &voiceJob);
 }
 
 static_assert(kLineAnswerKey == kRequestAnswerNow && kLineMissedCall == kRequestMissedCall &&

@@ -111,9 +111,10 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
     const bool follow = (state.sendMode & kSendFollowProgress) == kSendFollowProgress;
     const uint32_t flags = v.profile.chipFlags;
 
+    line.ClearRecordFlags();
+    LogCallPlan(link, state, callType, job);
     std::string command;
     if (int r = BuildDialString(link, settings, state, number, command)) return r;
-    line.ClearRecordFlags();
     auto dial = [&]() -> int {
         line.ShowState(fax::kLineModeSending, fax::kPhaseDialling);
         if (int r = DialCommand(link, settings, state, command)) return r;
@@ -232,9 +233,11 @@ int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings&
         }
     }
     if (int r = SelectFaxClass(v); r < 0) return r;
-    if (link.classCallSetUp) return link.classCallSetUp();
-    if (callType == kCallClass1Fax) return fax::SetupV34Fax(link);
-    return 0;
+    if (link.showStatus) link.showStatus("Инициализация");
+    int r = link.classCallSetUp ? link.classCallSetUp() : callType == kCallClass1Fax ? fax::SetupV34Fax(link) : 0;
+    if (fax::PortStopped(r)) return r;
+    // The line is off hook with the fax machine on it: the modem starts the fax call there.
+    return StartCallOnLine(link, line, settings, state);
 }
 
 }  // namespace voice

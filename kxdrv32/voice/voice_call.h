@@ -31,7 +31,11 @@ constexpr int32_t kResultHandsetLifted = 69;
 
 // What a call needs of the line's other voice functions.
 struct VoiceCallJob {
+    std::string message;       // the job's file (the fax document or the voice message)
     std::string introduction;  // the file played once a voice answers
+    bool speech = false;       // texts are spoken: the speech program's version and voice
+    int32_t speechVersion = 0;
+    std::string speechVoice;
     // Plays a file (the play-or-speak step): a voice event code, 0 at its end, 1, or a port code.
     std::function<int(VoiceLine&, const std::string& file, int modeFlags, uint32_t mask)> play;
     // Records the called party's answer: a voice event code, 0, 1, or a port code.
@@ -53,7 +57,8 @@ int PlayProfileTone(VoiceLine& v, int frequency, int ms);
 
 // Places a call that follows its progress by voice events (send-mode bits 0x1 and 0x2), or a voice
 // call without that: 10 when a voice call is connected, 0 when a fax call is ready for the fax
-// protocol, 1 with the session result stored, or an event or port code.
+// protocol (the hand-dial command sent, the caller waits for CONNECT), 1 with the session result
+// stored, or an event or port code.
 int PlaceVoiceFollowedCall(VoiceLine& v, fax::FaxLine& line, const DialSettings& settings, DialState& state,
                            std::string_view number, int callType, VoiceCallJob& job);
 

@@ -75,6 +75,7 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
     v.analysisFlags = AnalysisOfAnswerMode(static_cast<int32_t>(v.settings.answerMode), true);
     line.dialSettings.sendMode |= kSendFollowProgress;
     line.callType = kCallVoice;
+    line.voiceJob.message = file;
     int r = line.PlaceCall(number);
     if (r != kVoiceCallConnected) {
         const bool faxAnswer = r == 0 || r == kEventAnswerTone ||

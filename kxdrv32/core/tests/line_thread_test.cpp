@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "kxdrv32/core/session/session_end.h"
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/session/thread_exceptions.h"
+#include "shared_records/book_records.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/voice/mix_playlists.h"
 #include "platform/serial/com_ports.h"
@@ -294,6 +296,49 @@ TEST_F(LineThreadTest, SendOnTheFaxCodeGetsTheDocumentAndItsPagesAreRecorded) {
   EXPECT_EQ(records[0].Result, 0);
   EXPECT_EQ(records[0].Pages2, 2);  // pages 2 and 3 of the range
   EXPECT_EQ(records[0].Speed, 9600);
+}
+
+// A voice job addressed to a phonebook plays the message of the subscriber whose number it
+// dials; a number that no subscriber has gives no message, and the job says which book it was.
+TEST_F(LineThreadTest, AVoiceJobToAPhonebookPlaysTheMessageOfTheSubscriberItCalls) {
+  Line("name ok\nclasses 0,1\notherwise OK\n");
+  auto shortText = [](uint8_t* field, const std::string& text) {
+    field[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(field + 1, text.data(), text.size());
+  };
+  TAbonRecord other{}, subscriber{};
+  shortText(other.Fax, "5550001");
+  shortText(other.FilePath, Document("other.wav"));
+  shortText(subscriber.Phone, "555-00-07");
+  shortText(subscriber.FilePath, Document("ivanov.wav"));
+  const std::string book = gEngine.dataFolder + "clients.bkx";
+  {
+    std::ofstream out(book, std::ios::binary);
+    TBookHeader header;
+    std::memset(&header, 0, sizeof header);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const TAbonRecord* r : {&other, &subscriber}) out.write(reinterpret_cast<const char*>(r), sizeof *r);
+  }
+  static std::string played;
+  played.clear();
+  gLineJobs.sendVoiceMessage = [](LineContext*, std::string_view file, std::string_view, int) {
+    played = file;
+    return 0;
+  };
+  ctx->job.file = book;
+  ctx->job.kind = kKindVoice;
+  ctx->job.number = "5550007";
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(played, gEngine.dataFolder + "ivanov.wav");
+
+  played.clear();
+  ctx->job.number = "5559999";
+  RunToEnd(kCmdSend);
+  EXPECT_EQ(played, "");
+  std::vector<TLogRecord> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].Result, 61);  // no voice message
+  EXPECT_EQ(ctx->sessionLog.errorFile, book);
 }
 
 // A send of the schedule takes its number, texts and value from the job the schedule gave the

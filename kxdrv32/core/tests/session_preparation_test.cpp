@@ -171,19 +171,24 @@ TEST_F(SessionTest, JobCodesBecomeLineWindowMessages) {
 TEST_F(SessionTest, VoiceMessageFileIsTakenByItsKind) {
   LineContext* ctx = Line("");
   ctx->job.file = Path("Greeting.WAV");
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 1);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1);
   EXPECT_EQ(ctx->session.voiceMessage, Path("Greeting.WAV"));
   ctx->job.file = Path("missing.doc");
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 0);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 0);
   EXPECT_EQ(ctx->session.voiceMessage, "");
   Touch("present.doc");
   ctx->job.file = Path("present.doc");
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 1);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1);
   ctx->job.file = "\"Say hello\"";
   ctx->job.flags = 0;
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 0);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 0);
   ctx->job.flags = 2;
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 1);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1);
+  // Tones and sequences the line plays itself.
+  for (const char* item : {"-500", "~2"}) {
+    ctx->job.file = item;
+    EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1) << item;
+  }
 }
 
 TEST_F(SessionTest, SubscriberOfAPhonebookGivesTheVoiceMessage) {
@@ -198,14 +203,14 @@ TEST_F(SessionTest, SubscriberOfAPhonebookGivesTheVoiceMessage) {
   WriteBook("book.bkx", {other, subscriber});
   ctx->job.file = Path("book.bkx");
   ctx->job.number = "7 (495) 555-12-34";
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 1);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1);
   EXPECT_EQ(ctx->session.voiceMessage, Path("petrov.wav"));
   EXPECT_EQ(ctx->session.voiceAbon.FirstName[0], subscriber.FirstName[0]);
   // A name given must match as well.
   ctx->session.addressee = "Сидоров Пётр ";
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 0);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 0);
   ctx->session.addressee = "Петров Иван ";
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 1);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 1);
 }
 
 TEST_F(SessionTest, ProtectedPhonebookIsNotSearched) {
@@ -219,7 +224,7 @@ TEST_F(SessionTest, ProtectedPhonebookIsNotSearched) {
   book.close();
   ctx->job.file = Path("book.bkx");
   ctx->job.number = "5551234";
-  EXPECT_EQ(ResolveVoiceMessage(ctx), 0);
+  EXPECT_EQ(ResolveVoiceMessage(ctx, ctx->job.file, ctx->job.number, ctx->job.flags), 0);
 }
 
 }  // namespace

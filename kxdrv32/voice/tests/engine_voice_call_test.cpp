@@ -2,6 +2,9 @@
 // voice mode entered before the number is dialled, and the line's result of a busy line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "kxcore32/voice/tests/voice_fixtures.h"
 #include "kxdrv32/core/modem/line_fax_port.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 #include "kxdrv32/voice/modem_call_line.h"
@@ -46,6 +49,80 @@ TEST_F(EngineVoiceCall, AFollowedVoiceCallToABusyLineEndsWithBusy) {
     EXPECT_EQ(line.PlaceCall("5551234"), fax::kSessionFailed);
     EXPECT_EQ(link.sessionResult, fax::kResultBusy);
     EXPECT_TRUE(Sent("AT+VRX"));
+}
+
+// A fax call whose send mode asks to follow the call by voice events: dialled from voice mode,
+// the called line listened to, the fax introduction played to a voice that answers, and the fax
+// call started on the line that is off hook.
+class FollowedFaxCall : public EngineVoiceCall {
+protected:
+    void SetUp() override {
+        EngineVoiceCall::SetUp();
+        ctx->settings.answerMode[0] = 0x1000 | 0x800;  // the modem's events and the line's sound
+        ctx->sessionLog.sentDocument = "/data/offer.tif";
+    }
+    std::string LastCommand() {
+        auto c = Commands();
+        return c.empty() ? std::string() : c.back();
+    }
+};
+
+TEST_F(FollowedFaxCall, AFaxToneAtOnceStartsTheFaxCallFromVoiceMode) {
+    ctx->settings.voiceSend = 0x3;
+    LineFaxPort port(ctx);
+    fax::FaxLink link(port, ctx->faxSession);
+    voice::ModemCallLine line(link);
+    Sim().SendDle('a', 800);
+    EXPECT_EQ(line.PlaceCall("555-12-34"), 0);
+    EXPECT_TRUE(Sent("AT+VRX"));
+    EXPECT_EQ(link.session.FaxToneDuringIntro, 1);
+    EXPECT_EQ(Sim().FaxClass(), "1");
+    EXPECT_EQ(LastCommand(), "ATX3D");  // the modem starts the fax call on the line it holds
+    EXPECT_TRUE(Sim().TonesSent().empty());
+    for (const char* text : {"Dialing... (003)", "~Monitoring Off", "~Message: /data/offer.tif", "~Fax Introduction Off"})
+        EXPECT_TRUE(LogHas(text)) << text;
+    EXPECT_FALSE(LogHas("not available"));
+}
+
+TEST_F(FollowedFaxCall, AVoiceThatAnswersHearsTheFaxIntroduction) {
+    ctx->settings.voiceSend = 0x3 | 0x4;
+    const std::string introduction = Path("intro.wav");
+    std::vector<int16_t> tone(8000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
+    voice_test::WritePcmWave(introduction, tone, 8000);
+    ctx->session.introFaxRepl = introduction;
+    LineFaxPort port(ctx);
+    fax::FaxLink link(port, ctx->faxSession);
+    voice::ModemCallLine line(link);
+    // Stands in for the software detector: a voice after a second of the call.
+    line.Voice()->detectSample = [n = 0](int) mutable { return ++n > 8000 ? static_cast<int>(voice::kEventVoiceAnswer) : 0; };
+    Sim().SetCallerAudio(std::vector<int16_t>(3 * 8000, 0));
+    EXPECT_EQ(line.PlaceCall("5551234"), 0);
+    EXPECT_EQ(link.session.CallAnswered, 1);
+    EXPECT_EQ(Sim().TonesSent(), (std::vector<std::string>{"[1100,0,49]"}));
+    EXPECT_GT(Sim().PlayedSamples().size(), 4000u);
+    EXPECT_EQ(Sim().FaxClass(), "1");
+    EXPECT_EQ(LastCommand(), "ATX3D");
+    EXPECT_TRUE(LogHas("~Fax Introduction: " + introduction));
+}
+
+TEST_F(FollowedFaxCall, AVoiceMessageCallTellsItsMessageIntroductionAndRecording) {
+    ctx->settings.voiceSend = 0x3 | 0x8 | 0x10;
+    ctx->settings.sendRecTime = 20 * 18;
+    ctx->session.introWavRepl = "/data/hello.wav";
+    ctx->settings.ttsOptions = 0x2;  // messages may be spoken
+    ctx->settings.ttsVersion = 5;
+    ctx->settings.ttsName = "Irina";
+    LineFaxPort port(ctx);
+    fax::FaxLink link(port, ctx->faxSession);
+    voice::ModemCallLine line(link);
+    line.Voice()->analysisFlags = voice::kAnalysisDle;
+    line.callType = voice::kCallVoice;
+    line.voiceJob.message = "/data/news.wav";
+    Sim().SendDle('b', 800);
+    EXPECT_EQ(line.PlaceCall("5551234"), fax::kSessionFailed);
+    for (const char* text : {"~Message: /data/news.wav", "~Voice Introduction: /data/hello.wav", "~Records: 20s", "~TTS: v.5, \"Irina\""})
+        EXPECT_TRUE(LogHas(text)) << text;
 }
 
 }  // namespace
