@@ -65,20 +65,10 @@ void TManagerMainForm::ActionPrintExecute() {
   job.Copies = printer.copyCount();
   job.Collate = printer.collateCopies();
   job.Scale = sedPrintScale->value();
-  job.PrintFileName = kx::ReadIniBool("Print", "PrintFileName", false);
   kx::TCoverFieldsFromBlock cover;
-  job.Values = cover.Read(d.CurrentFile) ? cover.Values(1) : nullptr;
+  UseSettingsForJob(job, cover);
   if (kx::ReadIniBool("Print", "UseInManager", false)) {
-    TPageFit fit;
-    fit.height = kx::ReadIniInteger("Print", "AutoPrint", 0);
-    fit.width = kx::ReadIniInteger("Print", "AutoPrintW", 0);
-    fit.proportional = kx::ReadIniBool("Print", "Proportional", false);
-    job.AskFit = [fit](bool tall, bool, TPageFit& chosen) {
-      chosen = fit;
-      // A page that is only too wide is printed as it is.
-      if (!tall) chosen.width = wmNone;
-      return true;
-    };
+    job.AskFit = SettingsFit();
   } else {
     job.AskFit = [this, scale = job.Scale](bool tall, bool wide, TPageFit& fit) {
       // The waiting window makes way for the question.

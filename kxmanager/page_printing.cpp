@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/common/cover_page_block.h"
+#include "client/common/main_ini.h"
 #include "client/common/page_image.h"
 #include "kxmanager/manager_libraries.h"
 #include "platform/gdi/bitmap.h"
@@ -79,6 +81,23 @@ TPrintRect FragmentInPage(const TPrintRect& s, int32_t scrollX, int32_t scrollY,
 TPrintRect FragmentOnScreen(const TPrintRect& p, int32_t scrollX, int32_t scrollY, double scale) {
   auto screen = [scale](int32_t edge, int32_t scroll) { return static_cast<int32_t>(std::lround(edge * scale / 100)) - scroll; };
   return {screen(p.left, scrollX), screen(p.top, scrollY), screen(p.right, scrollX), screen(p.bottom, scrollY)};
+}
+
+std::function<bool(bool, bool, TPageFit&)> SettingsFit() {
+  TPageFit fit;
+  fit.height = kx::ReadIniInteger("Print", "AutoPrint", 0);
+  fit.width = kx::ReadIniInteger("Print", "AutoPrintW", 0);
+  fit.proportional = kx::ReadIniBool("Print", "Proportional", false);
+  return [fit](bool tall, bool, TPageFit& chosen) {
+    chosen = fit;
+    if (!tall) chosen.width = wmNone;
+    return true;
+  };
+}
+
+void UseSettingsForJob(TPrintJob& job, kx::TCoverFieldsFromBlock& cover) {
+  job.PrintFileName = kx::ReadIniBool("Print", "PrintFileName", false);
+  job.Values = cover.Read(job.File) ? cover.Values(1) : nullptr;
 }
 
 TPrintResult PrintDocument(QPrinter& printer, const TPrintJob& job) {

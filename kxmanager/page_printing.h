@@ -13,6 +13,10 @@
 class QPrinter;
 struct TCoverFieldValues;
 
+namespace kx {
+class TCoverFieldsFromBlock;
+}
+
 namespace kxmanager {
 
 // "Movra Fax & Voice - <name> Стр. a-b" ("Стр. a" for one page).
@@ -74,6 +78,13 @@ struct TPrintResult {
   int32_t sheets = 0;
   std::vector<int32_t> skippedPages;
 };
+
+// A job's fit as the settings give it without asking ([Print] AutoPrint, AutoPrintW and
+// Proportional); a page that is only too wide is printed as it is.
+std::function<bool(bool heightOverflows, bool widthOverflows, TPageFit& fit)> SettingsFit();
+// The settings' parts of a job on `job.File`: the file name printed on the page ([Print]
+// PrintFileName) and the cover page's values, which `cover` holds while the job is printed.
+void UseSettingsForJob(TPrintJob& job, kx::TCoverFieldsFromBlock& cover);
 
 // Prints the job on `printer` (named and set up by the caller); the printer gets one copy.
 TPrintResult PrintDocument(QPrinter& printer, const TPrintJob& job);

@@ -38,6 +38,15 @@ bool GetDefaultPrinterName(std::string& name) {
   return true;
 }
 
+std::optional<std::string> ChoosePrinterNamed(const std::vector<std::string>& printers, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  for (const std::string& printer : printers)
+    if (printer == name) return printer;
+  for (const std::string& printer : printers)
+    if (printer.starts_with(name)) return printer;
+  return std::nullopt;
+}
+
 bool FaxPrinterInstalled() {
   const std::string queue(kFaxPrinterQueue);
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);

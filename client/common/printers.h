@@ -1,6 +1,7 @@
 // The printers of the system, through CUPS. The suite never changes the user's default printer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ void ListPrinters(std::vector<std::string>& list);
 void ListPrinterPorts(std::vector<std::string>& list);
 // The user's default printer; false when there is none.
 bool GetDefaultPrinterName(std::string& name);
+// The first of `printers` named exactly `name` (case counts), else the first whose name begins
+// with it; none for an empty name or no match.
+std::optional<std::string> ChoosePrinterNamed(const std::vector<std::string>& printers, const std::string& name);
 
 // The fax printer's queue is known to the print server (false too when no server answers).
 bool FaxPrinterInstalled();

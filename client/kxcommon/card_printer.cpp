@@ -14,17 +14,6 @@ double PointsOf(int hundredthsOfMm) { return hundredthsOfMm / 2540.0 * 72.0; }
 
 }  // namespace
 
-std::optional<std::string> ChooseCardPrinter(const std::vector<std::string>& printers, const std::string& printTo) {
-  if (printTo.empty()) return std::nullopt;
-  for (const std::string& name : printers) {
-    if (name == printTo) return name;
-  }
-  for (const std::string& name : printers) {
-    if (name.starts_with(printTo)) return name;
-  }
-  return std::nullopt;
-}
-
 TCardPage CupsCardPage(const std::string& printer) {
   int32_t dpiX = kDefaultDpi, dpiY = kDefaultDpi;
   cups_size_t size{};

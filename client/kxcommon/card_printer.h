@@ -1,5 +1,4 @@
-// The printers of the report card, through CUPS: the choice by name, the sheet a printer prints
-// on, and the job.
+// The printers of the report card, through CUPS: the sheet a printer prints on, and the job.
 #pragma once
 
 #include <optional>
@@ -9,10 +8,6 @@
 #include "client/kxcommon/card_pdf.h"
 
 namespace kx {
-
-// The first printer named exactly `printTo` (case counts), else the first whose name begins with
-// it; none for an empty name or no match.
-std::optional<std::string> ChooseCardPrinter(const std::vector<std::string>& printers, const std::string& printTo);
 
 // The printer's default sheet, printable area and resolution as CUPS reports them; A4 at 600 dots
 // per inch where it reports nothing.

@@ -10,6 +10,7 @@
 
 #include "client/common/file_kinds.h"
 #include "client/common/paths.h"
+#include "client/common/printers.h"
 #include "client/kxcommon/card_printer.h"
 #include "client/kxcommon/report_card.h"
 #include "client/kxcovpg/kxcovpg.h"
@@ -142,7 +143,7 @@ int32_t PrintCardIn(const TCardPlace& place, const TLogRecord& record) {
     trace.Line("Begin");
     const std::vector<std::string> printers = place.listPrinters();
     if (printers.empty()) return 0;
-    const std::optional<std::string> printer = ChooseCardPrinter(printers, settings.printTo);
+    const std::optional<std::string> printer = ChoosePrinterNamed(printers, settings.printTo);
     trace.Line("Printers.Count = " + std::to_string(printers.size()));
     trace.Line("PrName = " + settings.printTo);
     trace.Line("Printer Name = " + printer.value_or(""));

@@ -15,6 +15,7 @@
 #include "client/common/record_file.h"
 #include "client/common/short_string.h"
 #include "platform/codepage/codepage.h"
+#include "platform/paths/data_access.h"
 #include "platform/paths/data_folders.h"
 
 namespace kx {
@@ -86,22 +87,30 @@ std::string CreatePrintJobFile(const std::string& spoolFolder, const std::vector
   for (const std::string& line : lines) content += line + "\r\n";
   int64_t tick = static_cast<int32_t>(TickMs());
   std::string base = IncludeTrailingBackslash(spoolFolder) + std::to_string(std::llabs(tick));
+  // The print program may be reading the folder right now: a job appears under its name only
+  // when it is whole.
+  TRecordFile file(content.size());
+  const std::string temporary = file.CreateTemporaryBeside(base + ".kxp");
+  // Made owner-only; the job gets the data folder's access, as a file made in place would.
+  if (!temporary.empty()) chmod(temporary.c_str(), platform::CreationMode(0666));
+  if (temporary.empty() || !file.Write(0, content.data()) || !file.Sync()) {
+    if (error) *error = file.Error();
+    file.Close();
+    if (!temporary.empty()) std::remove(temporary.c_str());
+    return {};
+  }
+  file.Close();
   for (int attempt = 1; attempt <= 1000; ++attempt) {
     std::string path = attempt == 1 ? base + ".kxp" : base + "-" + std::to_string(attempt) + ".kxp";
-    TRecordFile file(content.size());
-    if (!file.Open(path, TRecordFile::Mode::CreateNew)) {
-      if (file.ErrorCode() == EEXIST) continue;
-      if (error) *error = file.Error();
-      return {};
-    }
-    if (!file.Write(0, content.data()) || !file.Sync()) {
-      if (error) *error = file.Error();
-      file.Close();
-      std::remove(path.c_str());
-      return {};
-    }
-    return path;
+    bool exists = false;
+    std::string failure;
+    if (RenameNoReplace(temporary, path, &exists, &failure)) return path;
+    if (exists) continue;
+    if (error) *error = failure;
+    std::remove(temporary.c_str());
+    return {};
   }
+  std::remove(temporary.c_str());
   if (error) *error = "no free print job name in " + spoolFolder;
   return {};
 }

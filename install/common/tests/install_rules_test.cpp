@@ -81,8 +81,8 @@ TEST_F(InstallRules, AnInstallIntoADestdirIsTheTreeOfThePrefixAndNamesIt) {
         EXPECT_TRUE(allowed || folderOnTheWay) << entry;
     }
     const std::string program = prefix + "/lib/movrafax";
-    for (const char* file : {"movrafax", "kxdrv32", "kxmanager", "phonedesk", "logbook", "kxelevation", "kxuninst", "setup",
-                             "libkxcore32.so", "libkxprtstp.so", "MovraFax.ppd", "English.lng", "setup.ini", "license.txt",
+    for (const char* file : {"movrafax", "kxdrv32", "kxmanager", "kxprint", "phonedesk", "logbook", "kxelevation",
+                             "kxuninst", "setup", "libkxcore32.so", "libkxprtstp.so", "MovraFax.ppd", "English.lng", "setup.ini", "license.txt",
                              "license_en.txt", "movrafax-backend", "rastertomovrafax"})
         EXPECT_TRUE(fs::exists(program + "/" + file)) << file;
     EXPECT_EQ(fs::read_symlink(dest + "/usr/lib/cups/backend/movrafax"), "/opt/movrafax/lib/movrafax/movrafax-backend");

@@ -1,0 +1,111 @@
+// A fax received on the simulated line with printing on reception set reaches the printer: the
+// engine's session end (or, with quick printing, each page as it comes) hands the fax to the print
+// program, which prints it on the settings' printer of a private CUPS and empties the Spool folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "client/common/tests/private_cups.h"
+#include "client/common/tests/tool_output.h"
+#include "platform/ini/ini.h"
+#include "platform/process/process.h"
+#include "platform/testing/test_env.h"
+#include "tools/faxsim/faxsim_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempFolder;
+using platform::testing::WaitFor;
+using namespace std::chrono_literals;
+
+platform::testing::IsolatedObjects gObjects;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int PdfPages(const std::string& pdf) {
+  std::smatch match;
+  const std::string info = kx::testing::ToolOutput("pdfinfo '" + pdf + "' 2>&1");
+  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
+}
+
+bool SpoolEmpty(const std::string& spool) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(spool, error))
+    if (entry.path().extension() == ".kxp") return false;
+  return true;
+}
+
+TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageByPage) {
+  struct {
+    const char* quickPrint;
+    const char* queue;
+    int lastJobPages;
+    const char* logged;
+  } cases[] = {{"0", "Office", 2, "f0000001.tif (all pages) printed on Office"},
+               {"1", "Quick", 1, "f0000001.tif (page 2) printed on Quick"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    TempFolder top;
+    const std::string data = top / "data/";
+    const std::string in = data + "In/";
+    const std::string line = top / "line";
+    fs::create_directories(in);
+    // The main program's first start makes the data folder's folders.
+    fs::create_directories(data + "Spool");
+    const std::string registry = top / "registry.ini";
+    platform::IniFile keys(registry);
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/"));
+    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data));
+    ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
+    ScopedEnv display("DISPLAY", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    kx::testing::TPrivateCups cups(top.path());
+    ASSERT_TRUE(cups.Running()) << cups.Log();
+    const std::string out = cups.AddFileQueue(c.queue);
+    platform::IniFile settings(data + "movrafax.ini");
+    ASSERT_TRUE(settings.Update([&](platform::IniEditor& e) {
+      e.WriteString("Modem1", "COMPort", "9");
+      e.WriteString("Modem1", "COMDevice", line);
+      e.WriteString("Modem1", "Protocol", "1");
+      e.WriteString("Receive1", "AutoReceive", "1");
+      e.WriteString("Receive1", "Rings", "1");
+      e.WriteString("Receive1", "RecPath", in);
+      e.WriteString("Print", "AutoRecPrint", "1");
+      e.WriteString("Print", "QuickPrint", c.quickPrint);
+      e.WriteString("Print", "PrintTo", c.queue);
+    }));
+
+    const std::string pages = top / "pages.tif";
+    ASSERT_TRUE(faxsim::WriteTestPages(pages, 2, 800));
+    faxsim::BenchProcess calling;
+    std::string error;
+    ASSERT_TRUE(calling.Start({"--mode", "call", "--tx", pages, "--link", line, "--rings", "4", "--speed", "2",
+                               "--timeout", "120"},
+                              &error))
+        << error;
+    platform::Process engine;
+    ASSERT_EQ(engine.Start({KX_ENGINE}), 0);
+    const std::string printLog = data + "Logs/kxprint.log";
+    const bool printed = WaitFor(
+        [&] { return ReadAll(printLog).find(c.logged) != std::string::npos || !engine.Running(); }, 150s);
+    engine.End(20000);
+    ASSERT_TRUE(printed) << ReadAll(printLog) << ReadAll(data + "Logs/PROTCOM9.TXT");
+    EXPECT_TRUE(WaitFor([&] { return SpoolEmpty(data + "Spool"); }, 30s)) << ReadAll(printLog);
+    EXPECT_TRUE(cups.Idle()) << cups.Log();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30s)) << cups.Log();
+    EXPECT_EQ(PdfPages(out), c.lastJobPages);
+    EXPECT_EQ(ReadAll(printLog).find("dropped"), std::string::npos) << ReadAll(printLog);
+  }
+}
+
+}  // namespace
