@@ -78,9 +78,7 @@ class CommandsOnTheLine : public testing::TLineSuite {
     WriteSettings({{"User1", "phone", "MOVRAFAX LOGBOOK"}});
     // xdg-email of the test's own: it writes its arguments, one a line.
     mailLog_ = Root() + "/xdg-email.args";
-    const std::string mail = Root() + "/bin/xdg-email";
-    std::ofstream(mail) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << mailLog_ << "'\n";
-    fs::permissions(mail, fs::perms::owner_all);
+    platform::testing::WriteArgumentRecorder(Root() + "/bin/xdg-email", mailLog_);
   }
   void TearDown() override {
     second_.reset();

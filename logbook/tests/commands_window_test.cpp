@@ -85,9 +85,7 @@ class LogBookCommands : public LogBookWindow {
   QAction* Action(const char* name) { return form->findChild<QAction*>(name); }
   // A program of the given name first on PATH that writes its arguments, one a line, to `log`.
   void StandInProgram(const std::string& name, const std::string& log) {
-    const std::string path = Root() + "/bin/" + name;
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << "'\n";
-    fs::permissions(path, fs::perms::owner_all);
+    platform::testing::WriteArgumentRecorder(Root() + "/bin/" + name, log);
   }
 
   ScopedEnv dataHome_{"XDG_DATA_HOME", Root() + "/share"};

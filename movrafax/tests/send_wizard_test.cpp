@@ -1132,9 +1132,7 @@ TEST_F(SendWizard, AVoiceBatchIsAPlaylistOfItsFilesAndTones) {
 TEST_F(SendWizard, AMailedFaxIsAStampedCopyInTempHandedToTheComposer) {
   const std::string bin = folder_.path() + "/bin", log = folder_.path() + "/composer.log";
   std::filesystem::create_directories(bin);
-  std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << ".part'\n"
-                                    << "mv '" << log << ".part' '" << log << "'\n";
-  std::filesystem::permissions(bin + "/xdg-email", std::filesystem::perms::owner_all);
+  platform::testing::WriteArgumentRecorder(bin + "/xdg-email", log);
   platform::testing::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
   for (const bool pdf : {true, false}) {
     std::filesystem::remove(log);

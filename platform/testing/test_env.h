@@ -269,4 +269,12 @@ inline int WaitForExit(Child& child, std::chrono::milliseconds limit) {
     return code;
 }
 
+// A stand-in for a program the code under test starts: it writes its arguments, one a line, to
+// `log`, which appears whole, so a test that waits for it never reads half of it.
+inline void WriteArgumentRecorder(const std::string& program, const std::string& log) {
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << ".part' && mv '"
+                           << log << ".part' '" << log << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
 }  // namespace platform::testing

@@ -275,10 +275,7 @@ TEST_F(ViewPageTest, TheSkinListHoldsTheSkinFoldersAndAnotherChoiceIsStored) {
 
 // A program in place of `name` that writes its arguments, one a line, to `<name>.args` in `folder`.
 void FakeProgram(const std::string& folder, const std::string& name) {
-  const std::string path = folder + name;
-  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << path << ".part' && mv '"
-                      << path << ".part' '" << path << ".args'\n";
-  chmod(path.c_str(), 0700);
+  platform::testing::WriteArgumentRecorder(folder + name, folder + name + ".args");
 }
 std::string WaitForFile(const std::string& path) {
   // The program runs on its own; its word comes when it has run.

@@ -28,6 +28,7 @@
 #include "movrafax/settings/pages/service_files_page.h"
 #include "movrafax/settings/tests/page_fixture.h"
 #include "movrafax/state_records.h"
+#include "platform/testing/test_env.h"
 
 namespace movrafax {
 namespace {
@@ -220,9 +221,7 @@ TEST_F(ServiceFilesPageTest, ATextGreetingIsSpokenAndAPlaylistPlaysItsFiles) {
   const std::string program = folder_.path() + "program/";
   std::filesystem::create_directories(program);
   const std::string asked = folder_.path() + "kxsapi.args";
-  std::ofstream(program + "kxsapi") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << asked
-                                   << ".part' && mv '" << asked << ".part' '" << asked << "'\n";
-  chmod((program + "kxsapi").c_str(), 0700);
+  platform::testing::WriteArgumentRecorder(program + "kxsapi", asked);
   const std::string text = folder_.path() + "hello.txt";
   std::ofstream(text) << "Hello";
   Open("[Voice1]\nAnswerMode=" + std::to_string(0x1 | 0x4) + "\nAnswRepl=" + text + "\n");
