@@ -6,7 +6,6 @@
 
 #include <QImage>
 
-#include <regex>
 
 #include "client/common/ini_file.h"
 #include "client/common/tests/private_cups.h"
@@ -70,12 +69,6 @@ TEST(SpoolJob, TheJobFilesLinesAndThePrinterItGoesTo) {
   }
 }
 
-int PdfPages(const std::string& pdf) {
-  std::smatch match;
-  const std::string info = kx::testing::ToolOutput("pdfinfo '" + pdf + "' 2>&1");
-  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
-
 // The mean row of the dark square on the first sheet of a printed PDF, at 20 dpi.
 int SquareRow(const std::string& pdf, const std::string& folder) {
   kx::testing::ToolOutput("pdftoppm -r 20 -gray -singlefile '" + pdf + "' '" + folder + "sheet' 2>&1");
@@ -137,8 +130,8 @@ TEST_F(PrintProgram, PrintsEachJobOnItsQueueAndDeletesItDroppingJobsThatCanNever
   EXPECT_TRUE(cups.Idle()) << cups.Log();
   ASSERT_TRUE(WaitFor([&] { return fs::exists(second) && fs::file_size(second) > 0; }, std::chrono::seconds(30)))
       << cups.Log() << PrintLog();
-  EXPECT_EQ(PdfPages(office), 3);
-  EXPECT_EQ(PdfPages(second), 1);
+  EXPECT_EQ(kx::testing::PdfPageCount(office), 3);
+  EXPECT_EQ(kx::testing::PdfPageCount(second), 1);
   // Page 2's square lies 100 rows below page 1's.
   EXPECT_NEAR(SquareRow(second, data_) - SquareRow(office, data_), 100 * 20 / 196.0, 2);
   const std::string log = PrintLog();
