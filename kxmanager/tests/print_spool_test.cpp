@@ -11,6 +11,7 @@
 #include "client/common/tests/private_cups.h"
 #include "client/common/tests/tool_output.h"
 #include "client/kxcommon/print_handoff.h"
+#include "kxcore32/kxcore32.h"
 #include "kxmanager/print_spool.h"
 #include "kxmanager/tests/manager_fixture.h"
 
@@ -140,6 +141,22 @@ TEST_F(PrintProgram, PrintsEachJobOnItsQueueAndDeletesItDroppingJobsThatCanNever
   EXPECT_NE(log.find("gone.tif does not exist: the job is dropped"), std::string::npos) << log;
   EXPECT_NE(log.find(fax + " has no page 9: the job is dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("1.kxp: not a print job of two or four lines; it is deleted"), std::string::npos) << log;
+}
+
+TEST_F(PrintProgram, AReceivedFaxTurnedIntoPdfPrintsToo) {
+  kx::testing::TPrivateCups cups(objects_.folder().path());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string office = cups.AddFileQueue("Office");
+  settings_.WriteString("Print", "PrintTo", "Office");
+  const std::string fax = Inbox() + "f0000001.tif", pdf = Inbox() + "f0000001.pdf";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, TSquare{700, 300, 200}));
+  ASSERT_GE(Tiff2Pdf(pdf.c_str(), fax.c_str(), "From fax: test", 0, 0), 0);
+  ASSERT_EQ(kx::PrintFaxPageIn(place_, pdf, 0), -1);
+  EXPECT_EQ(Run(), 0) << PrintLog();
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_TRUE(cups.Idle()) << cups.Log();
+  EXPECT_EQ(kx::testing::PdfPageCount(office), 2) << PrintLog();
+  EXPECT_NE(PrintLog().find(pdf + " (all pages) printed on Office"), std::string::npos) << PrintLog();
 }
 
 TEST_F(PrintProgram, AJobWithoutAPrinterWaitsInTheSpoolFolder) {
