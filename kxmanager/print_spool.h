@@ -17,7 +17,7 @@ struct TSpoolJob {
   std::string document;
   int32_t page = 0;     // 0: the whole document
   std::string printer;  // empty: the settings' printer
-  int32_t tray = 0;     // kept for the job's callers; the print service's queue picks its tray
+  int32_t tray = 0;     // read but not chosen: the queue prints from its own tray
 };
 
 // The job a job file's text holds (two or four lines, each ended by CR LF); false with `error`

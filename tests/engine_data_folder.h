@@ -16,23 +16,36 @@
 
 namespace kxtest {
 
-// movrafax.ini of a service engine with one line on the modem at `line`, its received faxes in
-// In/, and the settings rows of `extra` (section, key, value) besides. True when it was written.
-inline bool WriteServiceLineSettings(const std::string& dataFolder, const std::string& line,
-                                     const std::vector<std::array<std::string, 3>>& extra) {
+// The suite's registry stand-in at `registry`: the built programs' folder and `dataFolder`. True
+// when it was written.
+inline bool WriteSuiteRegistry(const std::string& registry, const std::string& dataFolder) {
+  platform::IniFile keys(registry);
+  return keys.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/") &&
+         keys.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", dataFolder);
+}
+
+// movrafax.ini of an engine with one line on the modem at `line`, its received faxes in In/, and
+// the settings rows of `extra` (section, key, value) besides. True when it was written.
+inline bool WriteLineSettings(const std::string& dataFolder, const std::string& line,
+                              const std::vector<std::array<std::string, 3>>& extra) {
   platform::IniFile settings(dataFolder + "movrafax.ini");
   int code = 0;
   return settings.Update(
       [&](platform::IniEditor& e) {
-        e.WriteString("MovraDrv", "NTService", "3");
         e.WriteString("Modem1", "COMPort", "9");
         e.WriteString("Modem1", "COMDevice", line);
         e.WriteString("Modem1", "Protocol", "1");
-        e.WriteString("MovraDrv1", "FullProtocol", "1");
         e.WriteString("Receive1", "RecPath", dataFolder + "In/");
         for (const auto& [section, key, value] : extra) e.WriteString(section, key, value);
       },
       &code);
+}
+
+// The same for a service engine.
+inline bool WriteServiceLineSettings(const std::string& dataFolder, const std::string& line,
+                                     std::vector<std::array<std::string, 3>> extra) {
+  extra.insert(extra.begin(), {{"MovraDrv", "NTService", "3"}, {"MovraDrv1", "FullProtocol", "1"}});
+  return WriteLineSettings(dataFolder, line, extra);
 }
 
 // The records of the log book in Service/ (none when it cannot be read).

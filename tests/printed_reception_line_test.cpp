@@ -5,15 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 
 #include "client/common/tests/private_cups.h"
 #include "client/common/tests/tool_output.h"
-#include "platform/ini/ini.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_env.h"
+#include "tests/engine_data_folder.h"
 #include "tools/faxsim/faxsim_client.h"
 
 namespace {
@@ -25,17 +23,6 @@ using platform::testing::WaitFor;
 using namespace std::chrono_literals;
 
 platform::testing::IsolatedObjects gObjects;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int PdfPages(const std::string& pdf) {
-  std::smatch match;
-  const std::string info = kx::testing::ToolOutput("pdfinfo '" + pdf + "' 2>&1");
-  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
 
 bool SpoolEmpty(const std::string& spool) {
   std::error_code error;
@@ -62,9 +49,7 @@ TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageB
     // The main program's first start makes the data folder's folders.
     fs::create_directories(data + "Spool");
     const std::string registry = top / "registry.ini";
-    platform::IniFile keys(registry);
-    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "Path", std::string(KX_PROGRAM_DIR) + "/"));
-    ASSERT_TRUE(keys.WriteString("SOFTWARE\\Movra\\MovraFax", "DataPath", data));
+    ASSERT_TRUE(kxtest::WriteSuiteRegistry(registry, data));
     ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
     ScopedEnv display("DISPLAY", std::nullopt);
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
@@ -72,18 +57,12 @@ TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageB
     kx::testing::TPrivateCups cups(top.path());
     ASSERT_TRUE(cups.Running()) << cups.Log();
     const std::string out = cups.AddFileQueue(c.queue);
-    platform::IniFile settings(data + "movrafax.ini");
-    ASSERT_TRUE(settings.Update([&](platform::IniEditor& e) {
-      e.WriteString("Modem1", "COMPort", "9");
-      e.WriteString("Modem1", "COMDevice", line);
-      e.WriteString("Modem1", "Protocol", "1");
-      e.WriteString("Receive1", "AutoReceive", "1");
-      e.WriteString("Receive1", "Rings", "1");
-      e.WriteString("Receive1", "RecPath", in);
-      e.WriteString("Print", "AutoRecPrint", "1");
-      e.WriteString("Print", "QuickPrint", c.quickPrint);
-      e.WriteString("Print", "PrintTo", c.queue);
-    }));
+    ASSERT_TRUE(kxtest::WriteLineSettings(data, line,
+                                          {{"Receive1", "AutoReceive", "1"},
+                                           {"Receive1", "Rings", "1"},
+                                           {"Print", "AutoRecPrint", "1"},
+                                           {"Print", "QuickPrint", c.quickPrint},
+                                           {"Print", "PrintTo", c.queue}}));
 
     const std::string pages = top / "pages.tif";
     ASSERT_TRUE(faxsim::WriteTestPages(pages, 2, 800));
@@ -95,16 +74,16 @@ TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageB
         << error;
     platform::Process engine;
     ASSERT_EQ(engine.Start({KX_ENGINE}), 0);
-    const std::string printLog = data + "Logs/kxprint.log";
+    // kxprint.log is one of the logs.
     const bool printed = WaitFor(
-        [&] { return ReadAll(printLog).find(c.logged) != std::string::npos || !engine.Running(); }, 150s);
+        [&] { return kxtest::EngineLogs(data).find(c.logged) != std::string::npos || !engine.Running(); }, 150s);
     engine.End(20000);
-    ASSERT_TRUE(printed) << ReadAll(printLog) << ReadAll(data + "Logs/PROTCOM9.TXT");
-    EXPECT_TRUE(WaitFor([&] { return SpoolEmpty(data + "Spool"); }, 30s)) << ReadAll(printLog);
+    ASSERT_TRUE(printed) << kxtest::EngineLogs(data);
+    EXPECT_TRUE(WaitFor([&] { return SpoolEmpty(data + "Spool"); }, 30s)) << kxtest::EngineLogs(data);
     EXPECT_TRUE(cups.Idle()) << cups.Log();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30s)) << cups.Log();
-    EXPECT_EQ(PdfPages(out), c.lastJobPages);
-    EXPECT_EQ(ReadAll(printLog).find("dropped"), std::string::npos) << ReadAll(printLog);
+    EXPECT_EQ(kx::testing::PdfPageCount(out), c.lastJobPages);
+    EXPECT_EQ(kxtest::EngineLogs(data).find("is dropped"), std::string::npos) << kxtest::EngineLogs(data);
   }
 }
 

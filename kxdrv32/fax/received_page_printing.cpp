@@ -1,6 +1,7 @@
 #include "kxdrv32/fax/received_page_printing.h"
 
 #include <mutex>
+#include <string>
 
 #include "kxdrv32/fax/session_parameters.h"
 
@@ -22,7 +23,10 @@ int PrintReceivedPage(FaxLink& link, const ReceivedPrintSettings& settings, bool
     }
     std::lock_guard<std::mutex> lock(gPrintLock);
     SessionLog(link, "StartPrinting Page %d", page);
-    return print(file, page) == 0 ? 0 : -1;
+    if (print(file, page) == 0) return 0;
+    // The hand-off writes a job into the data folder's Spool folder; without one nothing prints.
+    link.port.Log("!! Printing: the print job of page " + std::to_string(page) + " could not be written");
+    return -1;
 }
 
 }  // namespace fax

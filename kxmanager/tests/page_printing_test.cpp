@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <regex>
 
 #include "client/common/desktop_app.h"
 #include "client/common/main_ini.h"
@@ -97,12 +96,6 @@ std::vector<int> SquareRows(const std::string& pdf, const std::string& folder) {
   return rows;
 }
 
-int PdfPages(const std::string& pdf) {
-  std::smatch match;
-  const std::string info = kx::testing::ToolOutput("pdfinfo '" + pdf + "' 2>&1");
-  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
-
 class PrintWindow : public FormWindowSuite {
  protected:
   void SetUp() override {
@@ -158,7 +151,7 @@ TEST_F(PrintWindow, ARangeAndItsCopiesPrintInOrderUnderTheJobsName) {
   Start(fax);
 
   const std::string plain = Print(cups, "Fax", 1, 3, 1, false);
-  EXPECT_EQ(PdfPages(plain), 3);
+  EXPECT_EQ(kx::testing::PdfPageCount(plain), 3);
   const std::vector<int> rows = SquareRows(plain, data_);
   ASSERT_EQ(rows.size(), 3u);
   // The square moves down 100 rows a page: about 10 sheet rows at 20 dpi.
@@ -192,14 +185,14 @@ TEST_F(PrintWindow, ALongPageIsSplitIntoWholeSheets) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "twice.tif", 1, 4582, true, TSquare{700, 300, 200}));
   Start(Inbox() + "long.tif");
   const std::string longJob = Print(cups, "Long", 1, 1, 1, false);
-  EXPECT_EQ(PdfPages(longJob), 2);
+  EXPECT_EQ(kx::testing::PdfPageCount(longJob), 2);
   // Row 3000 lies on the second sheet, 709 rows below its top.
   const std::vector<int> rows = SquareRows(longJob, data_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], -1);
   EXPECT_NEAR(rows[1], (3000 - 2291 + 100) * 20 / 196.0, 3);
   form->ShowDocument(Inbox() + "twice.tif", 1);
-  EXPECT_EQ(PdfPages(Print(cups, "Twice", 1, 1, 1, false)), 2);
+  EXPECT_EQ(kx::testing::PdfPageCount(Print(cups, "Twice", 1, 1, 1, false)), 2);
 }
 
 TEST_F(PrintWindow, AFragmentPrintsItsBlockOfEveryPageWhileTheWaitingWindowShows) {
@@ -235,7 +228,7 @@ TEST_F(PrintWindow, AFragmentPrintsItsBlockOfEveryPageWhileTheWaitingWindowShows
   EXPECT_TRUE(waiting->isHidden());
   EXPECT_TRUE(cups.Idle()) << cups.Log();
   ASSERT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }, std::chrono::seconds(30))) << cups.Log();
-  EXPECT_EQ(PdfPages(out), 2);
+  EXPECT_EQ(kx::testing::PdfPageCount(out), 2);
   const std::vector<int> rows = SquareRows(out, data_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NEAR(rows[0], 200 * 20 / 196.0, 2);

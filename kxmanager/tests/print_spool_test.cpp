@@ -6,12 +6,12 @@
 
 #include <QImage>
 
-#include <regex>
 
 #include "client/common/ini_file.h"
 #include "client/common/tests/private_cups.h"
 #include "client/common/tests/tool_output.h"
 #include "client/kxcommon/print_handoff.h"
+#include "kxcore32/kxcore32.h"
 #include "kxmanager/print_spool.h"
 #include "kxmanager/tests/manager_fixture.h"
 
@@ -68,12 +68,6 @@ TEST(SpoolJob, TheJobFilesLinesAndThePrinterItGoesTo) {
     job.printer = c.jobPrinter;
     EXPECT_EQ(SpoolPrinter(job, printers, c.printTo, c.defaultPrinter), c.chosen) << c.jobPrinter << "/" << c.printTo;
   }
-}
-
-int PdfPages(const std::string& pdf) {
-  std::smatch match;
-  const std::string info = kx::testing::ToolOutput("pdfinfo '" + pdf + "' 2>&1");
-  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
 }
 
 // The mean row of the dark square on the first sheet of a printed PDF, at 20 dpi.
@@ -137,8 +131,8 @@ TEST_F(PrintProgram, PrintsEachJobOnItsQueueAndDeletesItDroppingJobsThatCanNever
   EXPECT_TRUE(cups.Idle()) << cups.Log();
   ASSERT_TRUE(WaitFor([&] { return fs::exists(second) && fs::file_size(second) > 0; }, std::chrono::seconds(30)))
       << cups.Log() << PrintLog();
-  EXPECT_EQ(PdfPages(office), 3);
-  EXPECT_EQ(PdfPages(second), 1);
+  EXPECT_EQ(kx::testing::PdfPageCount(office), 3);
+  EXPECT_EQ(kx::testing::PdfPageCount(second), 1);
   // Page 2's square lies 100 rows below page 1's.
   EXPECT_NEAR(SquareRow(second, data_) - SquareRow(office, data_), 100 * 20 / 196.0, 2);
   const std::string log = PrintLog();
@@ -147,6 +141,22 @@ TEST_F(PrintProgram, PrintsEachJobOnItsQueueAndDeletesItDroppingJobsThatCanNever
   EXPECT_NE(log.find("gone.tif does not exist: the job is dropped"), std::string::npos) << log;
   EXPECT_NE(log.find(fax + " has no page 9: the job is dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("1.kxp: not a print job of two or four lines; it is deleted"), std::string::npos) << log;
+}
+
+TEST_F(PrintProgram, AReceivedFaxTurnedIntoPdfPrintsToo) {
+  kx::testing::TPrivateCups cups(objects_.folder().path());
+  ASSERT_TRUE(cups.Running()) << cups.Log();
+  const std::string office = cups.AddFileQueue("Office");
+  settings_.WriteString("Print", "PrintTo", "Office");
+  const std::string fax = Inbox() + "f0000001.tif", pdf = Inbox() + "f0000001.pdf";
+  ASSERT_TRUE(WriteFaxTiff(fax, 2, 2200, true, TSquare{700, 300, 200}));
+  ASSERT_GE(Tiff2Pdf(pdf.c_str(), fax.c_str(), "From fax: test", 0, 0), 0);
+  ASSERT_EQ(kx::PrintFaxPageIn(place_, pdf, 0), -1);
+  EXPECT_EQ(Run(), 0) << PrintLog();
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_TRUE(cups.Idle()) << cups.Log();
+  EXPECT_EQ(kx::testing::PdfPageCount(office), 2) << PrintLog();
+  EXPECT_NE(PrintLog().find(pdf + " (all pages) printed on Office"), std::string::npos) << PrintLog();
 }
 
 TEST_F(PrintProgram, AJobWithoutAPrinterWaitsInTheSpoolFolder) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 namespace kx::testing {
@@ -16,6 +17,13 @@ inline std::string ToolOutput(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+// The page count pdfinfo reads in a PDF file; -1 when it reads none.
+inline int PdfPageCount(const std::string& pdf) {
+  std::smatch match;
+  const std::string info = ToolOutput("pdfinfo '" + pdf + "' 2>&1");
+  return std::regex_search(info, match, std::regex("Pages: +([0-9]+)")) ? std::stoi(match[1]) : -1;
 }
 
 }  // namespace kx::testing

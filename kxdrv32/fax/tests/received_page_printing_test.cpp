@@ -54,5 +54,15 @@ TEST(ReceivedPagePrintingNoPrinter, AMissingPrinterIsSaidAndNothingFails) {
     EXPECT_TRUE(port.Logged("!! Printing not available: the received page is not printed"));
 }
 
+TEST(ReceivedPagePrintingNoPrinter, AJobThatCouldNotBeWrittenIsSaid) {
+    ScriptPort port;
+    FaxSessionParams session;
+    FaxLink link(port, session);
+    const PrintFaxPageCall refused = [](const std::string&, int) { return -1; };
+    EXPECT_EQ(PrintReceivedPage(link, {true, true, true}, true, refused, "f.tif", 3), -1);
+    EXPECT_TRUE(port.Logged("StartPrinting Page 3"));
+    EXPECT_TRUE(port.Logged("!! Printing: the print job of page 3 could not be written"));
+}
+
 }  // namespace
 }  // namespace fax
