@@ -88,6 +88,7 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     if (line.pulseVol > 0) s.pulseVolume = line.pulseVol;
     if (line.downerAnalisTime > 0) s.answerListenTicks = line.downerAnalisTime;
     s.analysisGain = std::clamp(line.analisGain, 0, 7);
+    if (line.nhBell > 0) s.busyCycles = line.nhBell;
     if (line.aonGain > 0) s.aonGain = 256 - line.aonGain;  // held as 256 minus the setting
     if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
     return s;
