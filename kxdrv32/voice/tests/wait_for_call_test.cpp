@@ -59,6 +59,14 @@ protected:
     void Rings(int count, const std::string& text = "RING") {
         for (int i = 0; i < count; ++i) port.At(10 + kRingPeriod * i, text);
     }
+    // Caller-ID report lines between the first two rings of a modem that delivers them.
+    void CallerIdBetweenRings(const std::vector<std::string>& lines) {
+        line.waitSettings.pCid = true;
+        port.Answer("AT#CID=1", "\r\nOK\r\n");
+        port.At(10, "RING");
+        for (size_t i = 0; i < lines.size(); ++i) port.At(40 + static_cast<uint32_t>(i), lines[i]);
+        port.At(10 + kRingPeriod, "RING");
+    }
 
     test::TimedPort port;
     FaxSessionParams session;
@@ -125,14 +133,7 @@ TEST_F(Waiting, AConnectionReportedWhileIdleEndsTheWait) {
 }
 
 TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
-    line.waitSettings.pCid = true;
-    port.Answer("AT#CID=1", "\r\nOK\r\n");
-    port.At(10, "RING");
-    port.At(40, "DATE = 1216");
-    port.At(41, "TIME = 2359");
-    port.At(42, "NMBR = 4951234567");
-    port.At(43, "NAME = SMITH");
-    port.At(10 + kRingPeriod, "RING");
+    CallerIdBetweenRings({"DATE = 1216", "TIME = 2359", "NMBR = 4951234567", "NAME = SMITH"});
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.caller.number, "[4951234567]");
     EXPECT_EQ(line.ringState.caller.name, "SMITH");
@@ -140,13 +141,7 @@ TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
 }
 
 TEST_F(Waiting, TheCallerIdReportsTakenBetweenRingsAreLogged) {
-    line.waitSettings.pCid = true;
-    port.Answer("AT#CID=1", "\r\nOK\r\n");
-    port.At(10, "RING");
-    port.At(40, "MESG = 0 4 2");
-    port.At(41, "NMBR = 555-12-34");
-    port.At(42, "NAME = O");
-    port.At(10 + kRingPeriod, "RING");
+    CallerIdBetweenRings({"MESG = 0 4 2", "NMBR = 555-12-34", "NAME = O"});
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.caller.name, "");
     for (const char* text : {"CID_Mesg:042", "Tnumber: [5551234]", "CID_Name:O, ignore"})
