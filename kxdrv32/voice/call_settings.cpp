@@ -53,6 +53,8 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
     w.snoopFlags = static_cast<uint32_t>(line.snoopMode);
+    w.autoRecPrint = line.autoRecPrint != 0;
+    w.quickPrint = line.quickPrint != 0;
     return w;
 }
 

@@ -394,6 +394,18 @@ struct Waiter {
                                                               : std::string("~Conclusion: Off"));
         }
         link.port.Log((a.answerMode & kAnswerFax) ? "~Fax: On" : "~Fax: Off");
+        std::string handoff = "~Data Call Handoff:";
+        if (!(a.handoff & kHandoffOn)) {
+            handoff += " Off";
+        } else {
+            if (a.handoff & (kHandoffOnSilence | kHandoffFaxOnSilence)) handoff += " If silence to pass in DATA-mode;";
+            if (a.handoff & kHandoffAdaptive2) handoff += " Adaptive2";
+            else if (a.handoff & kHandoffAdaptive) handoff += " Adaptive1";
+        }
+        link.port.Log(handoff);
+        link.port.Log(!settings.autoRecPrint ? "~FaxAutoPrint: Off"
+                      : settings.quickPrint  ? "~FaxAutoPrint: During reception"
+                                             : "~FaxAutoPrint");
     }
 };
 

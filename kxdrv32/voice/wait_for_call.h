@@ -77,6 +77,7 @@ struct WaitSettings {
     CallerSettings caller;  // the caller processing
     CallerIdFormat callerIdFormat;
     uint32_t snoopFlags = 0;  // SnoopMode: a line shared with telephones is watched (bits 0x101)
+    bool autoRecPrint = false, quickPrint = false;  // received faxes printed, while they arrive
 };
 
 // The caller of the call being waited for.

@@ -148,6 +148,35 @@ TEST_F(Waiting, TheCallerIdReportsTakenBetweenRingsAreLogged) {
         EXPECT_TRUE(port.Logged(text)) << text;
 }
 
+TEST(WaitingOptions, TheCallsHandOffAndPrintingAreLoggedWhenTheWaitEnds) {
+    struct Case {
+        int32_t handoff;
+        bool autoRecPrint, quickPrint;
+        const char *handoffLine, *printLine;
+    };
+    const Case cases[] = {
+        {0x2, false, false, "~Data Call Handoff: Off", "~FaxAutoPrint: Off"},
+        {0x1 | 0x2 | 0x20, true, true, "~Data Call Handoff: If silence to pass in DATA-mode; Adaptive2",
+         "~FaxAutoPrint: During reception"},
+        {0x1 | 0x40, true, false, "~Data Call Handoff: Adaptive1", "~FaxAutoPrint"},
+        {0x1, true, false, "~Data Call Handoff:", "~FaxAutoPrint"},
+    };
+    for (const Case& c : cases) {
+        test::TimedPort port;
+        FaxSessionParams session;
+        FaxLink link(port, session);
+        WatchedLine line(link);
+        line.waitSettings.ringLimitOfType = {2, 1, 1, 1, 1};
+        for (AnswerSettings& a : line.waitSettings.answers) a.handoff = c.handoff;
+        line.waitSettings.autoRecPrint = c.autoRecPrint;
+        line.waitSettings.quickPrint = c.quickPrint;
+        for (int i = 0; i < 2; ++i) port.At(10 + kRingPeriod * i, "RING");
+        EXPECT_EQ(line.WaitForCall(), 0);
+        EXPECT_TRUE(port.Logged(c.handoffLine)) << c.handoffLine;
+        EXPECT_TRUE(port.Logged(c.printLine)) << c.printLine;
+    }
+}
+
 TEST_F(Waiting, AModemRefusingTheCallerIdCommandIsAskedTheOtherWay) {
     line.waitSettings.pCid = true;
     port.Answer("AT#CID=1", "\r\nERROR\r\n");
