@@ -53,6 +53,17 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
     w.snoopFlags = static_cast<uint32_t>(line.snoopMode);
+    CallerIdOptions& o = w.callerIdOptions;
+    o.emulCid = line.emulCid != 0;
+    o.aonType = line.aonType;
+    o.aonUseModemSetting = line.aonUseModemSetting != 0;
+    o.aonModemFormat = line.aonModemFormat != 0;
+    o.showPanel = line.showAonPanel != 0;
+    o.speak = line.speakAon != 0;
+    o.ttsOptions = line.ttsOptions;
+    o.ttsVersion = line.ttsVersion;
+    o.ttsName = line.ttsName;
+    for (size_t t = 0; t < o.ringSchedules.size() && t < line.ringsText.size(); ++t) o.ringSchedules[t] = line.ringsText[t];
     w.autoRecPrint = line.autoRecPrint != 0;
     w.quickPrint = line.quickPrint != 0;
     return w;

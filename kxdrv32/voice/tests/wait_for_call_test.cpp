@@ -148,6 +148,45 @@ TEST_F(Waiting, TheCallerIdReportsTakenBetweenRingsAreLogged) {
         EXPECT_TRUE(port.Logged(text)) << text;
 }
 
+TEST(WaitingOptions, TheCallerIdOptionsNameTheSourceTheSpeechAndTheRingSchedules) {
+    struct Case {
+        int32_t answerMode, aonType;
+        bool pCid, emulCid, useModemSetting, modemFormat, show, speak;
+        int32_t ttsOptions, acceptRingMode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, false, false, false, 0, 0, {"~AON/CID Off", "~Ring Schedules:  Type0: \"1-3\""}},
+        {0, 0, true, false, false, false, true, false, 1, 0,
+         {"~CID, Show On, Speak Off", "~TTS: v.5, \"Elena\"", "~Ring Schedules:  Type0: \"1-3\""}},
+        {kAnswerAon, 0, false, true, false, false, false, true, 0, 0x6,
+         {"~AON&EmulCID(Movrafax), Show Off, Speak On", "~Ring Schedules:  Type1: \"2\"  Type2: \"\""}},
+        {kAnswerAon, 2, true, false, true, true, false, false, 4, 0x3,
+         {"~AON(ModemSetting&ModemFormat), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\"  Type1: \"2\""}},
+        {kAnswerAon, 2, false, false, true, false, false, false, 0, 0,
+         {"~AON(ModemSetting&MovraFormat), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\""}},
+        {kAnswerAon, 2, false, false, false, false, false, false, 0, 0,
+         {"~AON(Modem&UserSetting), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\""}},
+    };
+    for (const Case& c : cases) {
+        WaitSettings w;
+        w.pCid = c.pCid;
+        w.directAcceptRingMode = c.acceptRingMode;
+        CallerIdOptions& o = w.callerIdOptions;
+        o.aonType = c.aonType;
+        o.emulCid = c.emulCid;
+        o.aonUseModemSetting = c.useModemSetting;
+        o.aonModemFormat = c.modemFormat;
+        o.showPanel = c.show;
+        o.speak = c.speak;
+        o.ttsOptions = c.ttsOptions;
+        o.ttsVersion = 5;
+        o.ttsName = "Elena";
+        o.ringSchedules = {"1-3", "2", "", "", ""};
+        EXPECT_EQ(CallerIdOptionLines(w, c.answerMode), c.lines) << c.lines.front();
+    }
+}
+
 TEST(WaitingOptions, TheCallsHandOffAndPrintingAreLoggedWhenTheWaitEnds) {
     struct Case {
         int32_t handoff;
@@ -174,6 +213,8 @@ TEST(WaitingOptions, TheCallsHandOffAndPrintingAreLoggedWhenTheWaitEnds) {
         EXPECT_EQ(line.WaitForCall(), 0);
         EXPECT_TRUE(port.Logged(c.handoffLine)) << c.handoffLine;
         EXPECT_TRUE(port.Logged(c.printLine)) << c.printLine;
+        // Logged when the wait starts and again after its break.
+        EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "~AON/CID Off"), 2);
     }
 }
 
