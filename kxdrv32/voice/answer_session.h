@@ -26,6 +26,7 @@ constexpr int32_t kHandoffOn = 0x1;
 constexpr int32_t kHandoffOnSilence = 0x2;
 constexpr int32_t kHandoffFaxOnSilence = 0x4;
 constexpr int32_t kHandoffAdaptive = 0xF0;
+constexpr int32_t kHandoffAdaptive2 = 0x20;
 
 // Results of RunAnswerSession besides 0 (the fax reception follows), 1 (the session code is
 // stored) and the codes of the modem and voice functions.

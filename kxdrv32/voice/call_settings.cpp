@@ -53,6 +53,19 @@ WaitSettings LoadWaitSettings(const LineSettings& line, const EngineSettings& en
     w.caller.filterMode = line.filterMode;
     w.caller.aonCalls = line.aonCalls;
     w.snoopFlags = static_cast<uint32_t>(line.snoopMode);
+    CallerIdOptions& o = w.callerIdOptions;
+    o.emulCid = line.emulCid != 0;
+    o.aonType = line.aonType;
+    o.aonUseModemSetting = line.aonUseModemSetting != 0;
+    o.aonModemFormat = line.aonModemFormat != 0;
+    o.showPanel = line.showAonPanel != 0;
+    o.speak = line.speakAon != 0;
+    o.ttsOptions = line.ttsOptions;
+    o.ttsVersion = line.ttsVersion;
+    o.ttsName = line.ttsName;
+    for (size_t t = 0; t < o.ringSchedules.size() && t < line.ringsText.size(); ++t) o.ringSchedules[t] = line.ringsText[t];
+    w.autoRecPrint = line.autoRecPrint != 0;
+    w.quickPrint = line.quickPrint != 0;
     return w;
 }
 
@@ -88,6 +101,7 @@ VoiceSettings LoadVoiceSettings(const LineSettings& line, int32_t chipCode) {
     if (line.pulseVol > 0) s.pulseVolume = line.pulseVol;
     if (line.downerAnalisTime > 0) s.answerListenTicks = line.downerAnalisTime;
     s.analysisGain = std::clamp(line.analisGain, 0, 7);
+    if (line.nhBell > 0) s.busyCycles = line.nhBell;
     if (line.aonGain > 0) s.aonGain = 256 - line.aonGain;  // held as 256 minus the setting
     if (!line.recPath.empty() && line.recPath.back() == '/') s.receiveFolder = line.recPath;
     return s;

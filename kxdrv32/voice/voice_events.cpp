@@ -431,6 +431,7 @@ void PrepareVoiceAnalysis(VoiceLine& v, uint32_t mask, bool logSettings) {
     s.rate = v.profile.analysisRate;
     s.table = v.profile.toneTable;
     s.detectionWindow = v.profile.detectionWindow;
+    s.busyCycles = v.settings.busyCycles;
     SoftDetectLine* line = v.detector.line;
     v.detector = SoftDetector(s, line);
     StartSoftDetection(v.detector, mask);

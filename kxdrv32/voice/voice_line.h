@@ -58,6 +58,7 @@ struct VoiceSettings {
     int32_t pulseVolume = 1200;     // PulseVol: the click level of pulse dialling heard in the sound
     int32_t answerListenTicks = 45;  // DownerAnalisTime x 9 / 5: how long a played message's answer is heard
     int32_t analysisGain = 3;       // AnalisGain: the shift of the samples analysed at input level 0
+    int32_t busyCycles = 5;         // NHBELL: the regular tone cycles the software detector takes as busy
     std::string receiveFolder;      // the folder of received messages, ending in '/'
 };
 

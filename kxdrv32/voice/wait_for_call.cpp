@@ -128,7 +128,7 @@ struct Waiter {
         if (link.showStatus) link.showStatus("Ожидание звонка");
         fax::SessionLog(link, "Waiting for incoming call... (%03X)", settings.answerMode[0]);
         fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
-        link.port.Log(settings.pCid ? "~CID" : "~AON/CID Off");
+        for (const std::string& text : CallerIdOptionLines(settings, settings.answerMode[0])) link.port.Log(text);
     }
 
     // The type of the ring that ended a pattern or came as a RING line; false when the type is not
@@ -352,6 +352,7 @@ struct Waiter {
         if (!ring.callerState.redefined) ring.answer = AnswerSettingsOfType(settings, ring.ringType);
         ring.answerModeFlags = ring.answer.answerMode;
         fax::SessionLog(link, "Break waiting (%03X)", ring.answerModeFlags);
+        for (const std::string& text : CallerIdOptionLines(settings, ring.answerModeFlags)) link.port.Log(text);
         link.port.Log(ring.answerModeFlags & kAnswerMonitoring ? "~Monitoring" : "~Monitoring Off");
         LogAnswerOptions();
         waitLine.CallStarts();
@@ -415,10 +416,57 @@ struct Waiter {
                                                               : std::string("~Conclusion: Off"));
         }
         link.port.Log((a.answerMode & kAnswerFax) ? "~Fax: On" : "~Fax: Off");
+        std::string handoff = "~Data Call Handoff:";
+        if (!(a.handoff & kHandoffOn)) {
+            handoff += " Off";
+        } else {
+            if (a.handoff & (kHandoffOnSilence | kHandoffFaxOnSilence)) handoff += " If silence to pass in DATA-mode;";
+            if (a.handoff & kHandoffAdaptive2) handoff += " Adaptive2";
+            else if (a.handoff & kHandoffAdaptive) handoff += " Adaptive1";
+        }
+        link.port.Log(handoff);
+        link.port.Log(!settings.autoRecPrint ? "~FaxAutoPrint: Off"
+                      : settings.quickPrint  ? "~FaxAutoPrint: During reception"
+                                             : "~FaxAutoPrint");
     }
 };
 
 }  // namespace
+
+std::vector<std::string> CallerIdOptionLines(const WaitSettings& settings, int32_t answerMode) {
+    const CallerIdOptions& o = settings.callerIdOptions;
+    std::vector<std::string> lines;
+    std::string source;
+    if (answerMode & kAnswerAon) {
+        source = "~AON";
+        if (o.emulCid) source += "&EmulCID";
+        if (!(o.aonType & 2))
+            source += "(Movrafax)";
+        else if (o.aonUseModemSetting)
+            source += o.aonModemFormat ? "(ModemSetting&ModemFormat)" : "(ModemSetting&MovraFormat)";
+        else
+            source += "(Modem&UserSetting)";
+    } else if (settings.pCid) {
+        source = "~CID";
+    }
+    if (source.empty()) {
+        lines.push_back("~AON/CID Off");
+    } else {
+        source += o.showPanel ? ", Show On" : ", Show Off";
+        source += o.speak ? ", Speak On" : ", Speak Off";
+        lines.push_back(source);
+    }
+    if (o.ttsOptions & 0x3) lines.push_back("~TTS: v." + std::to_string(o.ttsVersion) + ", \"" + o.ttsName + "\"");
+    std::string schedules = "~Ring Schedules:";
+    for (int t = 0; t <= 4; ++t) {
+        const bool served = t == 0 ? (settings.directAcceptRingMode == 0 || (settings.directAcceptRingMode & 1))
+                                   : (settings.directAcceptRingMode & (1 << t)) != 0;
+        if (served)
+            schedules += "  Type" + std::to_string(t) + ": \"" + o.ringSchedules[static_cast<size_t>(t)] + "\"";
+    }
+    lines.push_back(schedules);
+    return lines;
+}
 
 AnswerSettings AnswerSettingsOfType(const WaitSettings& settings, int ringType) {
     AnswerSettings a = settings.answers[0];

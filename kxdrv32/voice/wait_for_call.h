@@ -57,6 +57,17 @@ struct CallerIdFormat {
     bool processed = false;      // the caller is processed: no number or message is taken again
 };
 
+// The caller-ID and speech settings the wait names in its log.
+struct CallerIdOptions {
+    bool emulCid = false;
+    int32_t aonType = 0;            // bit 1: the modem decodes the exchange's caller ID
+    bool aonUseModemSetting = false, aonModemFormat = false;
+    bool showPanel = false, speak = false;  // ShowAonPanel, SpeakAon
+    int32_t ttsOptions = 0, ttsVersion = 0;
+    std::string ttsName;
+    std::array<std::string, 5> ringSchedules;  // Rings, RingsA .. RingsD
+};
+
 struct WaitSettings {
     std::array<int32_t, 5> ringLimitOfType{2, 2, 2, 2, 2};  // rings to answer of ring type 0, A..D; 99 never
     bool pCid = false;                 // the modem delivers caller ID between rings
@@ -78,7 +89,13 @@ struct WaitSettings {
     CallerSettings caller;  // the caller processing
     CallerIdFormat callerIdFormat;
     uint32_t snoopFlags = 0;  // SnoopMode: a line shared with telephones is watched (bits 0x101)
+    bool autoRecPrint = false, quickPrint = false;  // received faxes printed, while they arrive
+    CallerIdOptions callerIdOptions;
 };
+
+// The log lines of the caller-ID options for an answer mode: the caller-ID source and its display
+// and speech, the speech engine when the line speaks, and the ring schedules of the ring types.
+std::vector<std::string> CallerIdOptionLines(const WaitSettings& settings, int32_t answerMode);
 
 // The caller of the call being waited for.
 struct CallerId {

@@ -119,6 +119,26 @@ protected:
         t.tm_isdst = -1;
         return std::mktime(&t);
     }
+    // The line sends a voice message of `seconds` to 5551234, where the exchange's ring-back comes
+    // twice and then a voice says hello and listens; the message file, once the line is idle.
+    std::string SendVoiceMessageToAVoice(const kxtest::SettingsRows& settings, double seconds) {
+        kxtest::SettingsRows all = {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        Line(0x1 | 0x2 | 0x1000, all);
+        const std::string message = folder_.path() + "/message.wav";
+        EXPECT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth " + std::to_string(seconds) +
+                          " sine 250:2500 vol 0.6"));
+        std::vector<int16_t> hello = voice_test::Speech(8000);
+        hello.resize(std::min<size_t>(hello.size(), 9600));
+        Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
+        Sim().SetDialResult("OK");
+        ctx_->job.file = message;
+        ctx_->job.number = "5551234";
+        StartLineThread(ctx_, kCmdSend);
+        EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+        return message;
+    }
+
     // The caller's side makes itself heard while a greeting of 4 s plays (a DLE code of the modem:
     // 'c' a fax calling tone, 'e' a data modem); the modem answers the next ATA with CONNECT.
     void ToneDuringTheGreeting(char dle) {
@@ -359,18 +379,7 @@ TEST_F(AnsweringMachine, AScriptEndedByItsLimitOfOperationsIsRecordedWithItsCode
 // A voice message: the line calls, follows the call until a voice answers, and plays the message;
 // the log book holds the outgoing record naming the message.
 TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
-    Line(0x1 | 0x2 | 0x1000, {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}});
-    const std::string message = folder_.path() + "/message.wav";
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth 1.5 sine 250:2500 vol 0.6"));
-    // The called party: the exchange's ring-back twice, then a voice says hello and listens.
-    std::vector<int16_t> hello = voice_test::Speech(8000);
-    hello.resize(std::min<size_t>(hello.size(), 9600));
-    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
-    Sim().SetDialResult("OK");
-    ctx_->job.file = message;
-    ctx_->job.number = "5551234";
-    StartLineThread(ctx_, kCmdSend);
-    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    const std::string message = SendVoiceMessageToAVoice({}, 1.5);
     const std::string log = EngineLog();
     EXPECT_EQ(Sim().Dialled(), "5551234") << log;
     EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 12000.0, 600.0) << log;
@@ -383,18 +392,7 @@ TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
 
 // After the message the answer is heard for the line's DownerAnalisTime (x 9 / 5 ticks).
 TEST_F(AnsweringMachine, TheAnswerToAVoiceMessageIsHeardForTheLinesListeningTime) {
-    Line(0x1 | 0x2 | 0x1000,
-         {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}, {"Voice1", "DownerAnalisTime", "60"}});
-    const std::string message = folder_.path() + "/message.wav";
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + message + " synth 1 sine 250:2500 vol 0.6"));
-    std::vector<int16_t> hello = voice_test::Speech(8000);
-    hello.resize(std::min<size_t>(hello.size(), 9600));
-    Sim().SetCallerAudio(voice::test::Join({voice::test::CadencedTone(425, 0, -15, 1000, 4000, 2), hello}));
-    Sim().SetDialResult("OK");
-    ctx_->job.file = message;
-    ctx_->job.number = "5551234";
-    StartLineThread(ctx_, kCmdSend);
-    ASSERT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
+    SendVoiceMessageToAVoice({{"Voice1", "DownerAnalisTime", "60"}}, 1);
     const std::string log = EngineLog();
     // The last voice receive is the listening: 108 ticks, about 5.9 s (the default 45, 2.5 s).
     int64_t started = -1, ended = -1;

@@ -427,6 +427,18 @@ TEST_F(VoiceTest, TheAnalysisBeforeAVoiceModeSaysWhatItListensFor) {
     }
 }
 
+TEST_F(VoiceTest, TheLinesBusyCyclesReachTheSoftwareDetector) {
+    LineSettings line;
+    line.nhBell = 3;
+    v.settings = LoadVoiceSettings(line, kV253);
+    Load(kV253);
+    PrepareVoiceAnalysis(v, kMaskBusy);
+    EXPECT_EQ(v.detector.settings.busyCycles, 3);
+    v.settings.busyCycles = 7;
+    PrepareVoiceAnalysis(v, kMaskBusy);
+    EXPECT_EQ(v.detector.settings.busyCycles, 7);
+}
+
 TEST_F(VoiceTest, TheLinesAnalysisGainScalesTheSamplesAnalysedWithoutAnInputLevel) {
     LineSettings line;
     line.analisGain = 5;

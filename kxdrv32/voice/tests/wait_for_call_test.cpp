@@ -59,6 +59,14 @@ protected:
     void Rings(int count, const std::string& text = "RING") {
         for (int i = 0; i < count; ++i) port.At(10 + kRingPeriod * i, text);
     }
+    // Caller-ID report lines between the first two rings of a modem that delivers them.
+    void CallerIdBetweenRings(const std::vector<std::string>& lines) {
+        line.waitSettings.pCid = true;
+        port.Answer("AT#CID=1", "\r\nOK\r\n");
+        port.At(10, "RING");
+        for (size_t i = 0; i < lines.size(); ++i) port.At(40 + static_cast<uint32_t>(i), lines[i]);
+        port.At(10 + kRingPeriod, "RING");
+    }
 
     test::TimedPort port;
     FaxSessionParams session;
@@ -125,14 +133,7 @@ TEST_F(Waiting, AConnectionReportedWhileIdleEndsTheWait) {
 }
 
 TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
-    line.waitSettings.pCid = true;
-    port.Answer("AT#CID=1", "\r\nOK\r\n");
-    port.At(10, "RING");
-    port.At(40, "DATE = 1216");
-    port.At(41, "TIME = 2359");
-    port.At(42, "NMBR = 4951234567");
-    port.At(43, "NAME = SMITH");
-    port.At(10 + kRingPeriod, "RING");
+    CallerIdBetweenRings({"DATE = 1216", "TIME = 2359", "NMBR = 4951234567", "NAME = SMITH"});
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.caller.number, "[4951234567]");
     EXPECT_EQ(line.ringState.caller.name, "SMITH");
@@ -140,17 +141,81 @@ TEST_F(Waiting, CallerIdLinesBetweenRingsNameTheCaller) {
 }
 
 TEST_F(Waiting, TheCallerIdReportsTakenBetweenRingsAreLogged) {
-    line.waitSettings.pCid = true;
-    port.Answer("AT#CID=1", "\r\nOK\r\n");
-    port.At(10, "RING");
-    port.At(40, "MESG = 0 4 2");
-    port.At(41, "NMBR = 555-12-34");
-    port.At(42, "NAME = O");
-    port.At(10 + kRingPeriod, "RING");
+    CallerIdBetweenRings({"MESG = 0 4 2", "NMBR = 555-12-34", "NAME = O"});
     EXPECT_EQ(line.WaitForCall(), 0);
     EXPECT_EQ(line.ringState.caller.name, "");
     for (const char* text : {"CID_Mesg:042", "Tnumber: [5551234]", "CID_Name:O, ignore"})
         EXPECT_TRUE(port.Logged(text)) << text;
+}
+
+TEST(WaitingOptions, TheCallerIdOptionsNameTheSourceTheSpeechAndTheRingSchedules) {
+    struct Case {
+        int32_t answerMode, aonType;
+        bool pCid, emulCid, useModemSetting, modemFormat, show, speak;
+        int32_t ttsOptions, acceptRingMode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, false, false, false, 0, 0, {"~AON/CID Off", "~Ring Schedules:  Type0: \"1-3\""}},
+        {0, 0, true, false, false, false, true, false, 1, 0,
+         {"~CID, Show On, Speak Off", "~TTS: v.5, \"Elena\"", "~Ring Schedules:  Type0: \"1-3\""}},
+        {kAnswerAon, 0, false, true, false, false, false, true, 0, 0x6,
+         {"~AON&EmulCID(Movrafax), Show Off, Speak On", "~Ring Schedules:  Type1: \"2\"  Type2: \"\""}},
+        {kAnswerAon, 2, true, false, true, true, false, false, 4, 0x3,
+         {"~AON(ModemSetting&ModemFormat), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\"  Type1: \"2\""}},
+        {kAnswerAon, 2, false, false, true, false, false, false, 0, 0,
+         {"~AON(ModemSetting&MovraFormat), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\""}},
+        {kAnswerAon, 2, false, false, false, false, false, false, 0, 0,
+         {"~AON(Modem&UserSetting), Show Off, Speak Off", "~Ring Schedules:  Type0: \"1-3\""}},
+    };
+    for (const Case& c : cases) {
+        WaitSettings w;
+        w.pCid = c.pCid;
+        w.directAcceptRingMode = c.acceptRingMode;
+        CallerIdOptions& o = w.callerIdOptions;
+        o.aonType = c.aonType;
+        o.emulCid = c.emulCid;
+        o.aonUseModemSetting = c.useModemSetting;
+        o.aonModemFormat = c.modemFormat;
+        o.showPanel = c.show;
+        o.speak = c.speak;
+        o.ttsOptions = c.ttsOptions;
+        o.ttsVersion = 5;
+        o.ttsName = "Elena";
+        o.ringSchedules = {"1-3", "2", "", "", ""};
+        EXPECT_EQ(CallerIdOptionLines(w, c.answerMode), c.lines) << c.lines.front();
+    }
+}
+
+TEST(WaitingOptions, TheCallsHandOffAndPrintingAreLoggedWhenTheWaitEnds) {
+    struct Case {
+        int32_t handoff;
+        bool autoRecPrint, quickPrint;
+        const char *handoffLine, *printLine;
+    };
+    const Case cases[] = {
+        {0x2, false, false, "~Data Call Handoff: Off", "~FaxAutoPrint: Off"},
+        {0x1 | 0x2 | 0x20, true, true, "~Data Call Handoff: If silence to pass in DATA-mode; Adaptive2",
+         "~FaxAutoPrint: During reception"},
+        {0x1 | 0x40, true, false, "~Data Call Handoff: Adaptive1", "~FaxAutoPrint"},
+        {0x1, true, false, "~Data Call Handoff:", "~FaxAutoPrint"},
+    };
+    for (const Case& c : cases) {
+        test::TimedPort port;
+        FaxSessionParams session;
+        FaxLink link(port, session);
+        WatchedLine line(link);
+        line.waitSettings.ringLimitOfType = {2, 1, 1, 1, 1};
+        for (AnswerSettings& a : line.waitSettings.answers) a.handoff = c.handoff;
+        line.waitSettings.autoRecPrint = c.autoRecPrint;
+        line.waitSettings.quickPrint = c.quickPrint;
+        for (int i = 0; i < 2; ++i) port.At(10 + kRingPeriod * i, "RING");
+        EXPECT_EQ(line.WaitForCall(), 0);
+        EXPECT_TRUE(port.Logged(c.handoffLine)) << c.handoffLine;
+        EXPECT_TRUE(port.Logged(c.printLine)) << c.printLine;
+        // Logged when the wait starts and again after its break.
+        EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "~AON/CID Off"), 2);
+    }
 }
 
 TEST_F(Waiting, AModemRefusingTheCallerIdCommandIsAskedTheOtherWay) {
