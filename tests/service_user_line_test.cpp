@@ -332,7 +332,8 @@ TEST_F(ServiceUser, AMembersCommandSendsNoFileOnlyTheServiceMayRead) {
   std::optional<faxsim::RemoteResult> remote = bench_.WaitResult(60000);
   ASSERT_TRUE(remote) << logs;
   EXPECT_EQ(remote->Number("pages_rx"), 1) << "only the member's own document reaches the far end";
-  EXPECT_FALSE(fs::exists(Data() + "Service/.sending1.tif")) << "the copy sent stays behind";
+  // The line removes its copy once the send's record is written.
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(Data() + "Service/.sending1.tif"); }, 20000)) << "the copy sent stays behind";
   kill(engine_.pid(), SIGTERM);
   EXPECT_TRUE(engine_.Wait(kStopWithinMs, nullptr));
 }
