@@ -106,6 +106,19 @@ TEST_F(FollowedFaxCall, AVoiceThatAnswersHearsTheFaxIntroduction) {
     EXPECT_TRUE(LogHas("~Fax Introduction: " + introduction));
 }
 
+TEST_F(FollowedFaxCall, ALineThatHearsNothingOfTheCalledPartyDialsTheFaxPlainly) {
+    ctx->settings.voiceSend = 0x3;
+    ctx->settings.answerMode[0] = 0;
+    LineFaxPort port(ctx);
+    fax::FaxLink link(port, ctx->faxSession);
+    voice::ModemCallLine line(link);
+    EXPECT_EQ(line.PlaceCall("5551234"), 0);
+    EXPECT_FALSE(Sent("AT+VRX"));
+    EXPECT_EQ(LastCommand(), "ATD5551234");
+    EXPECT_TRUE(LogHas("Call progress by voice events not available"));
+    EXPECT_TRUE(LogHas("~Message: /data/offer.tif"));
+}
+
 TEST_F(FollowedFaxCall, AVoiceMessageCallTellsItsMessageIntroductionAndRecording) {
     ctx->settings.voiceSend = 0x3 | 0x8 | 0x10;
     ctx->settings.sendRecTime = 20 * 18;
