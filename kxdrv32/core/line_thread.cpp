@@ -878,7 +878,6 @@ void CloseAfterSession(LineContext* ctx) {
 
 void EndJob(LineContext* ctx, ThreadJob& t) {
   SaveWindowPlacement(ctx);
-  if (gLineJobs.stopLineMonitoring) gLineJobs.stopLineMonitoring(ctx);
   LogText(ctx, "Close Events");
   ctx->answered = 0;
   ctx->waitingFlag = 0;

@@ -54,7 +54,6 @@ struct LineJobCalls {
   int (*runListenLineMode)(LineContext* ctx) = nullptr;
   // voiceValue: the devices of " /v:n" (-1 the line's own), or kRecordConversation for a call in progress.
   int (*recordVoice)(LineContext* ctx, int voiceValue) = nullptr;
-  void (*stopLineMonitoring)(LineContext* ctx) = nullptr;
   int (*memoryModemJob)(LineContext* ctx, int subCommand) = nullptr;  // 0 done
   // The schedule and e-mail.
   void (*finishScheduledJob)(LineContext* ctx, int32_t result) = nullptr;

@@ -20,6 +20,7 @@
 #include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/line_window.h"
 #include "kxdrv32/core/modem/modem_init.h"
+#include "kxdrv32/core/modem/tapi_line.h"
 #include "kxdrv32/core/ring_sound.h"
 #include "kxdrv32/core/rules/email_tasks.h"
 #include "kxdrv32/core/session/interrupted_receptions.h"
@@ -435,6 +436,13 @@ int StartEngineProgram(std::string_view program, std::string_view argument) {
   return error;
 }
 
+void InstallModemJobCalls() {
+  gLineJobs.modemInitialize = &ModemInitialize;
+  gLineJobs.prepareWaiting = &PrepareWaiting;
+  gLineJobs.modemHangUp = &ModemHangUp;
+  gLineJobs.waitForTapiCall = &WaitForTapiCall;
+}
+
 void InstallShellCalls() {
   gLineSetup.openLineRecord = &OpenLineRecord;
   gLineSetup.createLineWindow = [](LineContext* ctx, int showCommand) { CreateLineWindow(ctx, showCommand); };
@@ -446,9 +454,7 @@ void InstallShellCalls() {
   gRingSound.stop = &StopRingSound;
   gModemLayer.closePortAndLine = &ClosePortAndLine;
   gModemLayer.injectDtmfKeys = &GiveDtmfKeys;
-  gLineJobs.modemInitialize = &ModemInitialize;
-  gLineJobs.prepareWaiting = &PrepareWaiting;
-  gLineJobs.modemHangUp = &ModemHangUp;
+  InstallModemJobCalls();
   fax::InstallFaxSessionCalls();
   fax::InstallPortRelayCalls();
   fax::InstallDemoLineCalls();

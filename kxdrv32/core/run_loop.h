@@ -57,6 +57,9 @@ extern bool (*gStartDesktopView)();
 // Connects the engine's own layers (line records, line windows, window calls of the settings
 // writers); RunEngine does it, tests that drive the parts call it.
 void InstallShellCalls();
+// The modem layer's part of the line thread's jobs: initialising, waiting (on a COM port and on a
+// telephony line) and hanging up.
+void InstallModemJobCalls();
 
 // Reports a start-up failure: in the log, on standard error and, on a desktop, in a message box.
 void ShowEngineError(std::string_view text, std::string_view title);

@@ -30,6 +30,12 @@ int ReceiveOnDemoLine(LineContext* ctx) {
   return session->Finish(result, 0, true);
 }
 
-void InstallDemoLineCalls() { gLineJobs.runDemoReceive = &ReceiveOnDemoLine; }
+void InstallDemoLineCalls() {
+  gLineJobs.runDemoReceive = &ReceiveOnDemoLine;
+  // A voice job on the demonstration line shows the message the job resolved to.
+  gLineJobs.runDemoSend = [](LineContext* ctx, std::string_view number) {
+    return SendOnDemoLine(ctx, 1, 0, kSendDial, number, ctx->session.voiceMessage);
+  };
+}
 
 }  // namespace fax

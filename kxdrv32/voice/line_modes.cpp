@@ -464,10 +464,6 @@ int OnEngineLine(LineContext* ctx, Run&& run) {
 
 }  // namespace
 
-int RunEngineFollowUpModes(LineContext* ctx, int previous) {
-    return OnEngineLine(ctx, [previous](LineModes& m) { return RunManualMode(m, previous, true); });
-}
-
 int RunEngineSpeakerphone(LineContext* ctx, VoiceLine& v, int flags, int ticks,
                           std::function<std::string()> takeDtmf, bool& followedUp) {
     return OnEngineLine(ctx, [&](LineModes& m) {

@@ -104,10 +104,6 @@ int RunListenLineMode(LineModes& m);
 // kPortAbort on a stop.
 int HoldOnLine(LineModes& m, int ticks, bool detectBusy);
 
-// The follow-up requests of a call taken on an engine's line (the speakerphone after the
-// answering machine): the result of the last one.
-int RunEngineFollowUpModes(LineContext* ctx, int previous);
-
 // The speakerphone on `v` for a call the engine's line took itself (the answering machine's, a
 // script's): the line's volumes and follow-up requests, the keys of `takeDtmf` (may be empty).
 // `followedUp` is set once a follow-up mode took the call over (the conversation then has its own

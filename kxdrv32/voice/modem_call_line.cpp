@@ -192,7 +192,12 @@ int ModemCallLine::PlaceCall(std::string_view dialString) {
         VoiceLine& v = *voice_;
         const int playDevice = ctx_->settings.lineDirectOut ? ctx_->settings.lineDirectOut : kDeviceLineA;
         LoadVoiceProfile(v, playDevice, kDeviceLine, v.settings.formatRow, v.settings.formatRow);
-        if (v.profile.hasVoice && !(v.profile.chipFlags & kChipNoVoice)) {
+        // A fax call is followed only where the line hears the called party (its modem's events or
+        // its sound); otherwise it would always end unanswered, and the fax is dialled plainly.
+        // The voice-message job chose the line's analysis already.
+        const uint32_t analysis =
+            voiceCall ? v.analysisFlags : AnalysisOfAnswerMode(static_cast<int32_t>(v.settings.answerMode), true);
+        if (v.profile.hasVoice && !(v.profile.chipFlags & kChipNoVoice) && (voiceCall || analysis)) {
             dialState.sendMode = dialSettings.sendMode;
             LogDialling(link_, dialState, dialSettings.sendMode);
             const SessionState& w = ctx_->session;
@@ -201,11 +206,8 @@ int ModemCallLine::PlaceCall(std::string_view dialString) {
             voiceJob.introduction = (dialState.sendMode & introductionBit) ? AnswerFilePath(introduction) : std::string();
             voiceJob.eventFlags = 0;
             voiceJob.answerTicks = ctx_->settings.sendRecTime;  // the message length, in ticks
-            if (!voiceCall) {
-                // The voice-message job chose the line's analysis of the called party already.
-                v.analysisFlags = AnalysisOfAnswerMode(static_cast<int32_t>(v.settings.answerMode), true);
-                v.settings.faxClass = callType;  // the class the fax session runs in
-            }
+            v.analysisFlags = analysis;
+            if (!voiceCall) v.settings.faxClass = callType;  // the class the fax session runs in
             const int r = PlaceVoiceFollowedCall(v, *this, dialSettings, dialState, dialString, callType, voiceJob);
             // The fax that follows is not listened to on the sound card.
             if (!voiceCall) StopLineMonitoring(v.monitor);

@@ -2,6 +2,7 @@
 // document and the reception of the data folder's demo file, on the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +67,19 @@ TEST_F(DemoLineSession, TheReceptionOfTheEngineLinePlaysTheDemoFile) {
   EXPECT_EQ(fax::ReceiveFax(ctx, 0), 0);
   EXPECT_EQ(ctx->session.pagesReceived, 2);
   EXPECT_EQ(ctx->session.receivedFile, Path("In/Demo.tif"));
+}
+
+TEST_F(DemoLineSession, AVoiceJobOnTheEngineLineShowsItsMessage) {
+  fax::InstallDemoLineCalls();
+  ASSERT_NE(gLineJobs.runDemoSend, nullptr);
+  ctx->session.voiceMessage = Path("hello.wav");
+  EXPECT_EQ(gLineJobs.runDemoSend(ctx, "123"), 0);
+  const std::vector<std::string> log = LogRingLines(ctx);
+  auto logged = [&](const std::string& text) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("\"" + Path("hello.wav") + "\" is transmitting"));
+  EXPECT_TRUE(logged("Voice playback is not available")) << ::testing::PrintToString(log);
 }
 
 }  // namespace

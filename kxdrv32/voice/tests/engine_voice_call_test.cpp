@@ -12,6 +12,14 @@
 namespace kxtest {
 namespace {
 
+// A call on the engine's line: its port, the session's link and the line's calls.
+struct EngineCall {
+    explicit EngineCall(LineContext* ctx) : port(ctx), link(port, ctx->faxSession), line(link) {}
+    LineFaxPort port;
+    fax::FaxLink link;
+    voice::ModemCallLine line;
+};
+
 class EngineVoiceCall : public ModemTest {
 protected:
     void SetUp() override {
@@ -25,13 +33,11 @@ protected:
 };
 
 TEST_F(EngineVoiceCall, AVoiceCallDialsFromVoiceModeOnTheLinesChip) {
-    LineFaxPort port(ctx);
-    fax::FaxLink link(port, ctx->faxSession);
-    voice::ModemCallLine line(link);
-    ASSERT_NE(line.Voice(), nullptr);
-    EXPECT_EQ(line.Voice()->settings.chipCode, 144);
-    line.callType = voice::kCallVoice;
-    EXPECT_EQ(line.PlaceCall("555-12-34"), voice::kVoiceCallConnected);
+    EngineCall call(ctx);
+    ASSERT_NE(call.line.Voice(), nullptr);
+    EXPECT_EQ(call.line.Voice()->settings.chipCode, 144);
+    call.line.callType = voice::kCallVoice;
+    EXPECT_EQ(call.line.PlaceCall("555-12-34"), voice::kVoiceCallConnected);
     EXPECT_TRUE(Sent("AT+IFC=2,2;+FCLASS=8"));
     EXPECT_EQ(Sim().Dialled(), "5551234;");
     EXPECT_EQ(Sim().FaxClass(), "8");
@@ -40,14 +46,12 @@ TEST_F(EngineVoiceCall, AVoiceCallDialsFromVoiceModeOnTheLinesChip) {
 TEST_F(EngineVoiceCall, AFollowedVoiceCallToABusyLineEndsWithBusy) {
     ctx->settings.voiceSend = 0x3;
     ctx->settings.answerMode[0] = 0;
-    LineFaxPort port(ctx);
-    fax::FaxLink link(port, ctx->faxSession);
-    voice::ModemCallLine line(link);
-    line.Voice()->analysisFlags = voice::kAnalysisDle;
-    line.callType = voice::kCallVoice;
+    EngineCall call(ctx);
+    call.line.Voice()->analysisFlags = voice::kAnalysisDle;
+    call.line.callType = voice::kCallVoice;
     Sim().SendDle('b', 800);
-    EXPECT_EQ(line.PlaceCall("5551234"), fax::kSessionFailed);
-    EXPECT_EQ(link.sessionResult, fax::kResultBusy);
+    EXPECT_EQ(call.line.PlaceCall("5551234"), fax::kSessionFailed);
+    EXPECT_EQ(call.link.sessionResult, fax::kResultBusy);
     EXPECT_TRUE(Sent("AT+VRX"));
 }
 
@@ -69,13 +73,11 @@ protected:
 
 TEST_F(FollowedFaxCall, AFaxToneAtOnceStartsTheFaxCallFromVoiceMode) {
     ctx->settings.voiceSend = 0x3;
-    LineFaxPort port(ctx);
-    fax::FaxLink link(port, ctx->faxSession);
-    voice::ModemCallLine line(link);
+    EngineCall call(ctx);
     Sim().SendDle('a', 800);
-    EXPECT_EQ(line.PlaceCall("555-12-34"), 0);
+    EXPECT_EQ(call.line.PlaceCall("555-12-34"), 0);
     EXPECT_TRUE(Sent("AT+VRX"));
-    EXPECT_EQ(link.session.FaxToneDuringIntro, 1);
+    EXPECT_EQ(call.link.session.FaxToneDuringIntro, 1);
     EXPECT_EQ(Sim().FaxClass(), "1");
     EXPECT_EQ(LastCommand(), "ATX3D");  // the modem starts the fax call on the line it holds
     EXPECT_TRUE(Sim().TonesSent().empty());
@@ -91,19 +93,28 @@ TEST_F(FollowedFaxCall, AVoiceThatAnswersHearsTheFaxIntroduction) {
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
     voice_test::WritePcmWave(introduction, tone, 8000);
     ctx->session.introFaxRepl = introduction;
-    LineFaxPort port(ctx);
-    fax::FaxLink link(port, ctx->faxSession);
-    voice::ModemCallLine line(link);
+    EngineCall call(ctx);
     // Stands in for the software detector: a voice after a second of the call.
-    line.Voice()->detectSample = [n = 0](int) mutable { return ++n > 8000 ? static_cast<int>(voice::kEventVoiceAnswer) : 0; };
+    call.line.Voice()->detectSample = [n = 0](int) mutable { return ++n > 8000 ? static_cast<int>(voice::kEventVoiceAnswer) : 0; };
     Sim().SetCallerAudio(std::vector<int16_t>(3 * 8000, 0));
-    EXPECT_EQ(line.PlaceCall("5551234"), 0);
-    EXPECT_EQ(link.session.CallAnswered, 1);
+    EXPECT_EQ(call.line.PlaceCall("5551234"), 0);
+    EXPECT_EQ(call.link.session.CallAnswered, 1);
     EXPECT_EQ(Sim().TonesSent(), (std::vector<std::string>{"[1100,0,49]"}));
     EXPECT_GT(Sim().PlayedSamples().size(), 4000u);
     EXPECT_EQ(Sim().FaxClass(), "1");
     EXPECT_EQ(LastCommand(), "ATX3D");
     EXPECT_TRUE(LogHas("~Fax Introduction: " + introduction));
+}
+
+TEST_F(FollowedFaxCall, ALineThatHearsNothingOfTheCalledPartyDialsTheFaxPlainly) {
+    ctx->settings.voiceSend = 0x3;
+    ctx->settings.answerMode[0] = 0;
+    EngineCall call(ctx);
+    EXPECT_EQ(call.line.PlaceCall("5551234"), 0);
+    EXPECT_FALSE(Sent("AT+VRX"));
+    EXPECT_EQ(LastCommand(), "ATD5551234");
+    EXPECT_TRUE(LogHas("Call progress by voice events not available"));
+    EXPECT_TRUE(LogHas("~Message: /data/offer.tif"));
 }
 
 TEST_F(FollowedFaxCall, AVoiceMessageCallTellsItsMessageIntroductionAndRecording) {
@@ -113,14 +124,12 @@ TEST_F(FollowedFaxCall, AVoiceMessageCallTellsItsMessageIntroductionAndRecording
     ctx->settings.ttsOptions = 0x2;  // messages may be spoken
     ctx->settings.ttsVersion = 5;
     ctx->settings.ttsName = "Irina";
-    LineFaxPort port(ctx);
-    fax::FaxLink link(port, ctx->faxSession);
-    voice::ModemCallLine line(link);
-    line.Voice()->analysisFlags = voice::kAnalysisDle;
-    line.callType = voice::kCallVoice;
-    line.voiceJob.message = "/data/news.wav";
+    EngineCall call(ctx);
+    call.line.Voice()->analysisFlags = voice::kAnalysisDle;
+    call.line.callType = voice::kCallVoice;
+    call.line.voiceJob.message = "/data/news.wav";
     Sim().SendDle('b', 800);
-    EXPECT_EQ(line.PlaceCall("5551234"), fax::kSessionFailed);
+    EXPECT_EQ(call.line.PlaceCall("5551234"), fax::kSessionFailed);
     for (const char* text : {"~Message: /data/news.wav", "~Voice Introduction: /data/hello.wav", "~Records: 20s", "~TTS: v.5, \"Irina\""})
         EXPECT_TRUE(LogHas(text)) << text;
 }

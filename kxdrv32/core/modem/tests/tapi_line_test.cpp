@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "kxdrv32/core/line_thread.h"
 #include "kxdrv32/core/modem/modem_detect.h"
+#include "kxdrv32/core/run_loop.h"
 #include "kxdrv32/core/modem/tests/modem_fixture.h"
 
 namespace kxtest {
@@ -162,6 +164,18 @@ TEST_F(TapiLineTest, AnswerNowOnAWaitingLineOpensItsModem) {
   EXPECT_EQ(WaitForTapiCall(ctx), 1);  // the device is not there
   EXPECT_EQ(ctx->resultDetail, kDetailPortNotOpened);
   EXPECT_NE(ctx->modem.tapi.callHandle, 0u);
+}
+
+// The line thread of a line without a COM port waits for its call on the telephony line.
+TEST_F(TapiLineTest, TheEnginesLineWaitsForItsCallOnTheTelephonyLine) {
+  WriteCp1251("telephony.ini", "[Line1]\nName=USB Modem\nDevice=/nonexistent/tty\n");
+  ctx->settings.modemName = "USB Modem";
+  ctx->requestWord = kRequestAnswerNow;
+  InstallModemJobCalls();
+  ASSERT_NE(gLineJobs.waitForTapiCall, nullptr);
+  EXPECT_EQ(gLineJobs.waitForTapiCall(ctx), 1);
+  EXPECT_EQ(ctx->resultDetail, kDetailPortNotOpened);
+  gLineJobs = LineJobCalls{};
 }
 
 TEST_F(TapiLineTest, AReinitialisationRequestClosesTheLine) {
