@@ -288,12 +288,17 @@ TEST_F(MainWindowOnTheLine, ASentPageRisesOutOfTheMachineFourPixelsATickAt9600) 
   TFaxPaper* paper = form_->Paper();
   ASSERT_NE(paper, nullptr);
   std::vector<int> offsets;
+  // Read after each of the window's ticks, so that a loaded machine that runs the test's own loop
+  // less often than the ticks does not see two steps as one.
+  QTimer* tick = form_->findChild<QTimer*>("timerModem");
+  ASSERT_NE(tick, nullptr);
+  const QMetaObject::Connection sampling = QObject::connect(tick, &QTimer::timeout, [&] {
+    if (offsets.empty() || offsets.back() != paper->PaperOffset()) offsets.push_back(paper->PaperOffset());
+  });
   bool grabbed = false;
   const bool sent = Pump([&] { return !bench.ReportLines().empty() && SawReport(bench, "RESULT"); },
                          std::chrono::seconds(240), [&] {
-                           if (offsets.empty() || offsets.back() != paper->PaperOffset())
-                             offsets.push_back(paper->PaperOffset());
-                                                if (!grabbed && paper->isVisible() && paper->PaperOffset() >= 40 && CurrentLineRecord &&
+                           if (!grabbed && paper->isVisible() && paper->PaperOffset() >= 40 && CurrentLineRecord &&
                                CurrentLineRecord->speed == 9600) {
                              grabbed = !kx::testing::SaveGrab(*form_, "movrafax_main_window_paper_rising").empty();
                              // The top of the test page: its first bars.
@@ -304,6 +309,7 @@ TEST_F(MainWindowOnTheLine, ASentPageRisesOutOfTheMachineFourPixelsATickAt9600) 
                              EXPECT_GT(dark, 0) << "the top rows of the page are blank";
                            }
                          });
+  QObject::disconnect(sampling);
   EXPECT_TRUE(grabbed) << "the paper never rose at 9600 bit/s";
   // At 9600 bit/s the paper rises by 4 pixels a tick, or less where it catches up with the rows
   // the engine has fed.
