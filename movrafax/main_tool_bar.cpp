@@ -1,5 +1,6 @@
 // The main window's tool bar (ToolBar1) under the menu: the actions used most, each with its
-// picture, and the stand-alone mode of a modem with its own clock or memory (tbKeltoProClock).
+// picture, automatic answering and e-mail delivery with their marks, and the stand-alone mode of a
+// modem with its own clock or memory (tbKeltoProClock).
 // "Панель кнопок" in the View menu shows or hides it; the choice is kept ([History] ShowToolBar).
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,7 @@ void TKXForm1::InstallToolBar() {
       {"ActionView", "tbView", 19, nullptr, {}},
       {"ActionScriptEd", "tbScriptEd", 18, nullptr, {}},
       {nullptr, nullptr, 0, nullptr, {}},
+      {"ActionAuto", "sbAuto1", kNoTreePicture, "call-start", QStyle::SP_MediaPlay},
       {"ActionEmail", "tbFwd", kNoTreePicture, "mail-forward", QStyle::SP_DriveNetIcon},
       {"ActionKelto_USR", "tbKeltoProClock", kNoTreePicture, "appointment-new", QStyle::SP_BrowserReload},
       {"ActionSetup", "tbSetup", kNoTreePicture, "preferences-system", QStyle::SP_DesktopIcon},

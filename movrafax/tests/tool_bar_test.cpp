@@ -26,13 +26,22 @@ TEST_F(ToolBar, TheToolBarSitsAboveTheMachineAndTheViewMenuHidesIt) {
   auto* bar = form_->findChild<QToolBar*>("ToolBar1");
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
-  for (const char* button : {"tbSend", "tbOpen", "tbVoice", "tbPhoneBook", "tbLogBook", "tbView", "tbScriptEd", "tbFwd",
-                             "tbSetup"}) {
+  for (const char* button : {"tbSend", "tbOpen", "tbVoice", "tbPhoneBook", "tbLogBook", "tbView", "tbScriptEd", "sbAuto1",
+                             "tbFwd", "tbSetup"}) {
     auto* key = bar->findChild<QToolButton*>(button);
     ASSERT_NE(key, nullptr) << button;
     EXPECT_TRUE(key->isVisible()) << button;
     EXPECT_FALSE(key->icon().isNull()) << button;
   }
+  // Automatic answering's button shows its state and switches it as Alt+A does.
+  auto* autoKey = bar->findChild<QToolButton*>("sbAuto1");
+  const bool answering = CurrentLineBlock.AutoReceive;
+  EXPECT_EQ(autoKey->isChecked(), answering);
+  answer_ = kx::mrOk;
+  QTest::mouseClick(autoKey, Qt::LeftButton);
+  EXPECT_EQ(CurrentLineBlock.AutoReceive, !answering);
+  EXPECT_EQ(autoKey->isChecked(), !answering);
+  boxes_.clear();
   const auto barBottom = [&] { return bar->mapTo(form_.get(), QPoint(0, bar->height())).y(); };
   EXPECT_GE(form_->Face()->MachineRect().top(), barBottom()) << "the tool bar covers none of the machine";
   auto* tree = form_->findChild<QWidget*>("PanelControl");
