@@ -81,10 +81,7 @@ void TKXForm1::InstallToolBar() {
   OnLanguageTexts(shown, [shown] { shown->setText(kx::LangText("Панель кнопок", "cShowToolBar", kx::lsCommon)); });
   connect(shown, &QAction::toggled, this, [this](bool on) {
     toolBar_->setVisible(on);
-    // The machine and the tree panel move to the new top as after a resize.
-    layout()->activate();
-    QResizeEvent resized(size(), size());
-    QCoreApplication::sendEvent(this, &resized);
+    RelayoutForBars();
   });
   toolBar_->setVisible(shown->isChecked());
   // The menu and the tool bar above the machine, as one area that the tree panel starts below.
@@ -103,8 +100,16 @@ void TKXForm1::InstallToolBar() {
     if (auto* view = menuBar_->findChild<QMenu*>("NView")) view->addAction(shown);
 }
 
-void TKXForm1::SaveToolBarState() {
+void TKXForm1::RelayoutForBars() {
+  // The machine and the tree panel take the new room as after a resize.
+  layout()->activate();
+  QResizeEvent resized(size(), size());
+  QCoreApplication::sendEvent(this, &resized);
+}
+
+void TKXForm1::SaveWindowBars() {
   if (const auto* shown = findChild<QAction*>("NToolBar")) SaveBool("History", "ShowToolBar", shown->isChecked());
+  if (const auto* shown = findChild<QAction*>("NStatusBar")) SaveBool("History", "ShowStatusBar", shown->isChecked());
 }
 
 }  // namespace movrafax

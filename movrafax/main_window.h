@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QStatusBar;
 class QToolBar;
 
 namespace movrafax {
@@ -162,8 +163,11 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void InstallProgramActions();
   void InstallViewActions();
   void InstallToolBar();
-  void SaveToolBarState();
+  void InstallStatusBar();
+  void RelayoutForBars();
+  void SaveWindowBars();
   QToolBar* toolBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   bool tipOfTheDayShown_ = false, tipOfTheDayPending_ = false;
   QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;
