@@ -1,19 +1,12 @@
 // The main window's status bar: a blank and the long hint of the control or menu item under the
 // mouse. "Строка состояния" in the View menu shows or hides it; the choice is kept ([History]
 // ShowStatusBar).
-#include <QAction>
 #include <QEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
-#include "client/common/lang_qt.h"
-#include "client/common/main_ini.h"
-#include "movrafax/language_switch.h"
 #include "movrafax/main_window.h"
-#include "movrafax/settings_store.h"
 
 namespace movrafax {
 
@@ -47,18 +40,7 @@ void TKXForm1::InstallStatusBar() {
     column->addWidget(statusBar_);
   }
   new THintDisplay(this, statusBar_);
-  auto* shown = new QAction(this);
-  shown->setObjectName("NStatusBar");
-  shown->setCheckable(true);
-  shown->setChecked(kx::ReadIniBool("History", "ShowStatusBar", true));
-  OnLanguageTexts(shown, [shown] { shown->setText(kx::LangText("Строка состояния", "cShowStatusBar", kx::lsCommon)); });
-  connect(shown, &QAction::toggled, this, [this](bool on) {
-    statusBar_->setVisible(on);
-    RelayoutForBars();
-  });
-  statusBar_->setVisible(shown->isChecked());
-  if (menuBar_)
-    if (auto* view = menuBar_->findChild<QMenu*>("NView")) view->addAction(shown);
+  AddBarItem(statusBar_, "NStatusBar", "ShowStatusBar", "Строка состояния", "cShowStatusBar");
 }
 
 }  // namespace movrafax

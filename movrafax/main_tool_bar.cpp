@@ -74,16 +74,7 @@ void TKXForm1::InstallToolBar() {
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) button->setObjectName(b.button);
   }
 
-  auto* shown = new QAction(this);
-  shown->setObjectName("NToolBar");
-  shown->setCheckable(true);
-  shown->setChecked(kx::ReadIniBool("History", "ShowToolBar", true));
-  OnLanguageTexts(shown, [shown] { shown->setText(kx::LangText("Панель кнопок", "cShowToolBar", kx::lsCommon)); });
-  connect(shown, &QAction::toggled, this, [this](bool on) {
-    toolBar_->setVisible(on);
-    RelayoutForBars();
-  });
-  toolBar_->setVisible(shown->isChecked());
+  AddBarItem(toolBar_, "NToolBar", "ShowToolBar", "Панель кнопок", "cShowToolBar");
   // The menu and the tool bar above the machine, as one area that the tree panel starts below.
   if (auto* column = qobject_cast<QVBoxLayout*>(layout()); column && menuBar_) {
     column->setMenuBar(nullptr);
@@ -96,6 +87,21 @@ void TKXForm1::InstallToolBar() {
     rows->addWidget(toolBar_);
     column->setMenuBar(area);
   }
+}
+
+void TKXForm1::AddBarItem(QWidget* bar, const char* name, const char* key, const char* caption, const char* captionKey) {
+  auto* shown = new QAction(this);
+  shown->setObjectName(name);
+  shown->setCheckable(true);
+  shown->setChecked(kx::ReadIniBool("History", key, true));
+  OnLanguageTexts(shown, [shown, caption, captionKey] {
+    shown->setText(kx::LangText(caption, captionKey, kx::lsCommon));
+  });
+  connect(shown, &QAction::toggled, this, [this, bar](bool on) {
+    bar->setVisible(on);
+    RelayoutForBars();
+  });
+  bar->setVisible(shown->isChecked());
   if (menuBar_)
     if (auto* view = menuBar_->findChild<QMenu*>("NView")) view->addAction(shown);
 }

@@ -165,6 +165,8 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void InstallToolBar();
   void InstallStatusBar();
   void RelayoutForBars();
+  // The View menu's item that shows or hides `bar`, its choice kept in [History] `key`.
+  void AddBarItem(QWidget* bar, const char* name, const char* key, const char* caption, const char* captionKey);
   void SaveWindowBars();
   QToolBar* toolBar_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
