@@ -22,6 +22,7 @@
 #include "client/common/text_utils.h"
 #include "client/common/program_launch.h"
 #include "movrafax/language_switch.h"
+#include "movrafax/main_face.h"
 #include "movrafax/state_records.h"
 #include "movrafax/tree_pictures.h"
 #include "platform/msg/message_ids.h"
@@ -390,8 +391,8 @@ void TApplicationTree::MoveSelection(int step) {
 
 bool TApplicationTree::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Resize) {
-    const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->height() : 0;
-    PanelControl->setGeometry(0, top, PanelControl->width(), form_->height() - top);
+    const QRect area = MachineArea(form_);
+    PanelControl->setGeometry(0, area.top(), PanelControl->width(), area.height());
   }
   if (watched == newMessagesLabel_ && newMessagesLabel_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QLayout>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <tuple>
@@ -108,6 +109,14 @@ TWindowPlacement MainWindowPlacement(bool firstRun, const std::string& state, st
   placement.left = area.left + (firstRun || !savedLeft ? freeWidth / 2 : std::clamp(*savedLeft - area.left, 0, freeWidth));
   placement.top = area.top + (firstRun || !savedTop ? freeHeight / 2 : std::clamp(*savedTop - area.top, 0, freeHeight));
   return placement;
+}
+
+QRect MachineArea(const QWidget* form) {
+  const QLayout* layout = form->layout();
+  const int top = layout && layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+  const auto* status = form->findChild<const QStatusBar*>("StatusBar", Qt::FindDirectChildrenOnly);
+  const int bottom = status && !status->isHidden() ? status->sizeHint().height() : 0;
+  return QRect(0, top, form->width(), std::max(form->height() - top - bottom, 0));
 }
 
 TMainFace::TMainFace(QWidget* form, TLineDisplay& display) : QObject(form), form_(form), display_(display) {
@@ -501,9 +510,9 @@ void TMainFace::LayoutAll() {
   const int handsetWidth = handSet_ ? handSet_->width() : 0;
   const int treeWidth = TreePartWidth(form_);
   machineLeft_ = treeWidth + (form_->width() - treeWidth - imFax2_->width()) / 2 + handsetWidth / 2;
-  // The page view is off: the machine in the middle of the height below the menu and tool bar.
-  const int top = form_->layout() && form_->layout()->menuBar() ? form_->layout()->menuBar()->sizeHint().height() : 0;
-  machineTop_ = top + std::max((form_->height() - top - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
+  // The page view is off: the machine in the middle of the window's room for it.
+  const QRect area = MachineArea(form_);
+  machineTop_ = area.top() + std::max((area.height() - imFax2_->height() - display_.PaperFullHeight() / 2) / 2, 0);
   imFax2_->move(machineLeft_, machineTop_);
   for (QWidget* widget : skinned_) {
     int defLeft = 0, defTop = 0;

@@ -69,6 +69,10 @@ struct TWindowPlacement {
 struct TScreenArea {
   int left = 0, top = 0, width = 1024, height = 768;
 };
+// The window's room for the machine and the tree panel: below its menu and tool bar, above its
+// status bar.
+QRect MachineArea(const QWidget* form);
+
 TWindowPlacement MainWindowPlacement(bool firstRun, const std::string& state, std::optional<int> savedLeft,
                                      std::optional<int> savedTop, int savedWidth, int savedHeight,
                                      const TScreenArea& area);

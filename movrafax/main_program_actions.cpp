@@ -17,6 +17,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/message_files.h"
 #include "client/common/paths.h"
+#include "client/common/product_names.h"
 #include "client/common/program_launch.h"
 #include "client/common/text_utils.h"
 #include "movrafax/document_printing.h"
@@ -224,15 +225,35 @@ void TKXForm1::InstallProgramActions() {
     email->setChecked(Settings.EMailOptions & kEmailForwardBit);
   }
   // The web pages take their addresses from the settings; without one the action is not offered.
-  for (const auto& [name, key] : {std::pair{"ActionVerOnline", "VersionPage"}, std::pair{"ActionFAQOnline", "FAQPage"},
-                                  std::pair{"ActionTutorialOnline", "TutorialPage"}}) {
-    const std::string address = kx::ReadIniString("WebPages", key, "");
+  // They stand in "MovraFax в Интернете" of the help menu.
+  struct TWebPage {
+    const char* name;
+    const char* key;
+    const char* caption;
+    const char* captionKey;
+  };
+  QMenu* online = nullptr;
+  for (const TWebPage& page : {TWebPage{"ActionVerOnline", "VersionPage", "Последняя версия", "cLastVer"},
+                               TWebPage{"ActionFAQOnline", "FAQPage", "Часто задаваемые вопросы", "cFAQ"},
+                               TWebPage{"ActionTutorialOnline", "TutorialPage", "Учебник", "cTutorial"}}) {
+    const std::string address = kx::ReadIniString("WebPages", page.key, "");
     if (address.empty()) continue;
-    auto* action = new QAction(QString::fromStdString(address), this);
-    action->setObjectName(name);
+    auto* action = new QAction(this);
+    action->setObjectName(page.name);
+    action->setStatusTip(QString::fromStdString(address));
+    OnLanguageTexts(action, [action, page] { action->setText(kx::LangText(page.caption, page.captionKey, lsMovraFax)); });
     connect(action, &QAction::triggered, this, [address] { kx::ExecuteProgram("xdg-open", {address}, true, nullptr); });
     addAction(action);
-    if (help) help->addAction(action);
+    if (!help) continue;
+    if (!online) {
+      online = help->addMenu(QString());
+      online->setObjectName("NOnline");
+      OnLanguageTexts(online, [online] {
+        online->setTitle(QString::fromStdString(kx::ReplacePercentS(
+            kx::GetLangConst("%s в Интернете", "cKXOnline", lsMovraFax), {kx::kProductTitle})));
+      });
+    }
+    online->addAction(action);
   }
 }
 

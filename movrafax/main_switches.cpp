@@ -262,7 +262,7 @@ void TKXForm1::SaveWindowState() {
   const QRect area = screen->geometry();
   Guarded("SaveWindowState", [&] {
     if (const auto* type = findChild<QAction*>("ActionType")) SaveBool("History", "ShowKXLeftPanel", type->isChecked());
-    SaveToolBarState();
+    SaveWindowBars();
     SaveInt("History", "MainWindowTop",
             std::clamp(kx::ReadIniInteger("History", "MainWindowTop", 0), 0, std::max(0, area.height() - 520)));
     SaveInt("History", "MainWindowLeft",

@@ -1,5 +1,6 @@
 // The main window's tool bar (ToolBar1) under the menu: the actions used most, each with its
-// picture, and the stand-alone mode of a modem with its own clock or memory (tbKeltoProClock).
+// picture, automatic answering and e-mail delivery with their marks, and the stand-alone mode of a
+// modem with its own clock or memory (tbKeltoProClock).
 // "Панель кнопок" in the View menu shows or hides it; the choice is kept ([History] ShowToolBar).
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,7 @@ void TKXForm1::InstallToolBar() {
       {"ActionView", "tbView", 19, nullptr, {}},
       {"ActionScriptEd", "tbScriptEd", 18, nullptr, {}},
       {nullptr, nullptr, 0, nullptr, {}},
+      {"ActionAuto", "sbAuto1", kNoTreePicture, "call-start", QStyle::SP_MediaPlay},
       {"ActionEmail", "tbFwd", kNoTreePicture, "mail-forward", QStyle::SP_DriveNetIcon},
       {"ActionKelto_USR", "tbKeltoProClock", kNoTreePicture, "appointment-new", QStyle::SP_BrowserReload},
       {"ActionSetup", "tbSetup", kNoTreePicture, "preferences-system", QStyle::SP_DesktopIcon},
@@ -72,19 +74,7 @@ void TKXForm1::InstallToolBar() {
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) button->setObjectName(b.button);
   }
 
-  auto* shown = new QAction(this);
-  shown->setObjectName("NToolBar");
-  shown->setCheckable(true);
-  shown->setChecked(kx::ReadIniBool("History", "ShowToolBar", true));
-  OnLanguageTexts(shown, [shown] { shown->setText(kx::LangText("Панель кнопок", "cShowToolBar", kx::lsCommon)); });
-  connect(shown, &QAction::toggled, this, [this](bool on) {
-    toolBar_->setVisible(on);
-    // The machine and the tree panel move to the new top as after a resize.
-    layout()->activate();
-    QResizeEvent resized(size(), size());
-    QCoreApplication::sendEvent(this, &resized);
-  });
-  toolBar_->setVisible(shown->isChecked());
+  AddBarItem(toolBar_, "NToolBar", "ShowToolBar", "Панель кнопок", "cShowToolBar");
   // The menu and the tool bar above the machine, as one area that the tree panel starts below.
   if (auto* column = qobject_cast<QVBoxLayout*>(layout()); column && menuBar_) {
     column->setMenuBar(nullptr);
@@ -97,12 +87,35 @@ void TKXForm1::InstallToolBar() {
     rows->addWidget(toolBar_);
     column->setMenuBar(area);
   }
+}
+
+void TKXForm1::AddBarItem(QWidget* bar, const char* name, const char* key, const char* caption, const char* captionKey) {
+  auto* shown = new QAction(this);
+  shown->setObjectName(name);
+  shown->setCheckable(true);
+  shown->setChecked(kx::ReadIniBool("History", key, true));
+  OnLanguageTexts(shown, [shown, caption, captionKey] {
+    shown->setText(kx::LangText(caption, captionKey, kx::lsCommon));
+  });
+  connect(shown, &QAction::toggled, this, [this, bar](bool on) {
+    bar->setVisible(on);
+    RelayoutForBars();
+  });
+  bar->setVisible(shown->isChecked());
   if (menuBar_)
     if (auto* view = menuBar_->findChild<QMenu*>("NView")) view->addAction(shown);
 }
 
-void TKXForm1::SaveToolBarState() {
+void TKXForm1::RelayoutForBars() {
+  // The machine and the tree panel take the new room as after a resize.
+  layout()->activate();
+  QResizeEvent resized(size(), size());
+  QCoreApplication::sendEvent(this, &resized);
+}
+
+void TKXForm1::SaveWindowBars() {
   if (const auto* shown = findChild<QAction*>("NToolBar")) SaveBool("History", "ShowToolBar", shown->isChecked());
+  if (const auto* shown = findChild<QAction*>("NStatusBar")) SaveBool("History", "ShowStatusBar", shown->isChecked());
 }
 
 }  // namespace movrafax

@@ -184,6 +184,7 @@ bool TKXForm1::FormCreate(const std::vector<std::string>& arguments) {
   if (!findChild<QAction*>("ActionView")) InstallProgramActions();
   if (!findChild<QAction*>("ActionType")) InstallViewActions();
   if (!toolBar_) InstallToolBar();
+  if (!statusBar_) InstallStatusBar();
   SetMenuAccelerators(menuBar_, kFrontPanelAltLetters);
   if (!findChild<QShortcut*>("MenuKey")) InstallMenuKey(this, menuBar_);
   display_.ShowLanguageTexts();

@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QStatusBar;
 class QToolBar;
 
 namespace movrafax {
@@ -162,8 +163,13 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   void InstallProgramActions();
   void InstallViewActions();
   void InstallToolBar();
-  void SaveToolBarState();
+  void InstallStatusBar();
+  void RelayoutForBars();
+  // The View menu's item that shows or hides `bar`, its choice kept in [History] `key`.
+  void AddBarItem(QWidget* bar, const char* name, const char* key, const char* caption, const char* captionKey);
+  void SaveWindowBars();
   QToolBar* toolBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   bool tipOfTheDayShown_ = false, tipOfTheDayPending_ = false;
   QMenu* ToolsMenu();
   TSwitchLineQueue switchQueue_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "client/common/lang_unit.h"
 #include "client/common/tests/widgets_test_support.h"
@@ -122,6 +123,53 @@ TEST_F(EmailDelivery, TheActionsOfTheMenusCarryTheirCaptionsAndHintsInBothLangua
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->actions().contains(form_->findChild<QAction*>("ActionVoice"))) << "the voice dialog has its item";
   }
+  kx::LanguageName = "Russian";
+  kx::SetLanguageFlags();
+  kx::LangIni.reset();
+}
+
+// The product's web pages that the settings name are in the help menu under "MovraFax в
+// Интернете", each with its name; a page without an address is not offered.
+TEST_F(EmailDelivery, TheWebPagesOfTheSettingsStandInTheHelpMenuWithTheirNames) {
+  form_->close();
+  form_.reset();
+  platform::IniFile(data_ + "movrafax.ini").Update([](platform::IniEditor& e) {
+    e.WriteString("WebPages", "VersionPage", "https://example.org/latest");
+    e.WriteString("WebPages", "TutorialPage", "https://example.org/tutorial");
+  });
+  std::filesystem::copy_file(std::string(KX_PROGRAM_DIR) + "/English.lng", data_ + "English.lng",
+                             std::filesystem::copy_options::overwrite_existing);
+  struct TCase {
+    const char* language;
+    const char* menu;
+    std::vector<std::string> items;
+  };
+  for (const TCase& c : {TCase{"Russian", "MovraFax в Интернете", {"Последняя версия", "Учебник"}},
+                         TCase{"English", "MovraFax on the Internet", {"Latest version", "Tutorial"}}}) {
+    SCOPED_TRACE(c.language);
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", c.language);
+    form_ = std::make_unique<TKXForm1>();
+    ASSERT_TRUE(form_->FormCreate({}));
+    form_->show();
+    auto* online = form_->findChild<QMenu*>("NOnline");
+    ASSERT_NE(online, nullptr);
+    EXPECT_EQ(online->title().remove('&').toStdString(), c.menu);
+    std::vector<std::string> items;
+    for (QAction* item : online->actions()) items.push_back(item->text().remove('&').toStdString());
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(form_->findChild<QAction*>("ActionFAQOnline"), nullptr) << "no address, no item";
+    EXPECT_EQ(form_->findChild<QAction*>("ActionVerOnline")->statusTip().toStdString(), "https://example.org/latest");
+    auto* help = form_->findChild<QMenu*>("NHelp");
+    ASSERT_NE(help, nullptr);
+    help->popup(form_->mapToGlobal(QPoint(200, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_FALSE(kx::testing::SaveGrab(*help, std::string("movrafax_help_menu_") + c.language).empty());
+    help->close();
+    form_->close();
+    form_.reset();
+  }
+  form_ = std::make_unique<TKXForm1>();
+  ASSERT_TRUE(form_->FormCreate({}));
   kx::LanguageName = "Russian";
   kx::SetLanguageFlags();
   kx::LangIni.reset();
