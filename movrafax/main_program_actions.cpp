@@ -143,17 +143,18 @@ void TKXForm1::InstallProgramActions() {
     const char* captionKey;
     int section;
     std::function<void()> run;
-    // The status bar's text of the action, from section MOVRAFAX; none when null.
+    // The status bar's text of the action; none when null.
     const char* hint = nullptr;
     const char* hintKey = nullptr;
+    int hintSection = lsMovraFax;
   };
   const TProgramAction actions[] = {
       {"ActionView", QKeySequence(Qt::Key_F3), "Менеджер сообщений", "cApplication3", kx::lsCommon,
-       [this] { StartSiblingProgram("kxmanager", {}); }, "Запуск Менеджера сообщений", "hintViewer"},
+       [this] { StartSiblingProgram("kxmanager", {}); }, "Запуск Менеджера сообщений", "hintViewer", lsMovraFax},
       {"ActionLogBook", QKeySequence(Qt::Key_F6), "Журнал", "cApplication1", kx::lsCommon,
-       [this] { StartSiblingProgram("logbook", {}); }, "Запуск Журнала", "hintLogBook"},
+       [this] { StartSiblingProgram("logbook", {}); }, "Запуск Журнала", "hintLogBook", lsMovraFax},
       {"ActionPhoneBook", QKeySequence(Qt::Key_F7), "Телефонный справочник", "cApplication2", kx::lsCommon,
-       [this] { StartSiblingProgram("phonedesk", {}); }, "Запуск Справочника", "hintPhoneBook"},
+       [this] { StartSiblingProgram("phonedesk", {}); }, "Запуск Справочника", "hintPhoneBook", lsMovraFax},
       {"ActionScriptEd", QKeySequence(Qt::Key_F9), "Редактор сценариев", "cApplication5", kx::lsCommon,
        [this] { StartSiblingProgram("scripted", {}); }},
       {"ActionOpen", QKeySequence(Qt::CTRL | Qt::Key_O), "Открыть", "cOpen", kx::lsCommon, [this] { ActionOpenExecute(); }},
@@ -186,7 +187,7 @@ void TKXForm1::InstallProgramActions() {
     auto* action = new QAction(this);
     OnLanguageTexts(action, [action, a] {
       action->setText(kx::LangText(a.caption, a.captionKey, a.section));
-      if (a.hint) action->setStatusTip(QString::fromStdString(kx::GetLangConst(a.hint, a.hintKey, lsMovraFax)));
+      if (a.hint) action->setStatusTip(QString::fromStdString(kx::GetLangConst(a.hint, a.hintKey, a.hintSection)));
     });
     action->setObjectName(a.name);
     action->setShortcut(a.key);
@@ -231,17 +232,18 @@ void TKXForm1::InstallProgramActions() {
     const char* key;
     const char* caption;
     const char* captionKey;
+    int section;
   };
   QMenu* online = nullptr;
-  for (const TWebPage& page : {TWebPage{"ActionVerOnline", "VersionPage", "Последняя версия", "cLastVer"},
-                               TWebPage{"ActionFAQOnline", "FAQPage", "Часто задаваемые вопросы", "cFAQ"},
-                               TWebPage{"ActionTutorialOnline", "TutorialPage", "Учебник", "cTutorial"}}) {
+  for (const TWebPage& page : {TWebPage{"ActionVerOnline", "VersionPage", "Последняя версия", "cLastVer", lsMovraFax},
+                               TWebPage{"ActionFAQOnline", "FAQPage", "Часто задаваемые вопросы", "cFAQ", lsMovraFax},
+                               TWebPage{"ActionTutorialOnline", "TutorialPage", "Учебник", "cTutorial", lsMovraFax}}) {
     const std::string address = kx::ReadIniString("WebPages", page.key, "");
     if (address.empty()) continue;
     auto* action = new QAction(this);
     action->setObjectName(page.name);
     action->setStatusTip(QString::fromStdString(address));
-    OnLanguageTexts(action, [action, page] { action->setText(kx::LangText(page.caption, page.captionKey, lsMovraFax)); });
+    OnLanguageTexts(action, [action, page] { action->setText(kx::LangText(page.caption, page.captionKey, page.section)); });
     connect(action, &QAction::triggered, this, [address] { kx::ExecuteProgram("xdg-open", {address}, true, nullptr); });
     addAction(action);
     if (!help) continue;

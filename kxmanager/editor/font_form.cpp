@@ -29,29 +29,30 @@ struct TCharsetName {
   uint32_t charset;
   const char* def;
   const char* key;
+  int section;
   char32_t letter;
 };
 constexpr TCharsetName kCharsets[] = {
-    {0, "Западноевропейский", "cCharset0", U'\u00E9'},
-    {238, "Центральноевропейский", "cCharset238", U'\u0151'},
-    {204, "Кириллица", "cCharset204", U'\u0436'},
-    {161, "Греческий", "cCharset161", U'\u03B1'},
-    {162, "Турецкий", "cCharset162", U'\u011F'},
-    {186, "Балтийский", "cCharset186", U'\u0117'},
-    {163, "Вьетнамский", "cCharset163", U'\u01B0'},
-    {177, "Иврит", "cCharset177", U'\u05D0'},
-    {178, "Арабский", "cCharset178", U'\u0627'},
-    {222, "Тайский", "cCharset222", U'\u0E01'},
-    {128, "Японский", "cCharset128", U'\u3042'},
-    {129, "Корейский", "cCharset129", U'\uAC00'},
-    {134, "Китайский упрощенный", "cCharset134", U'\u4E2A'},
-    {136, "Китайский традиционный", "cCharset136", U'\u500B'},
-    {kSymbolCharset, "Символьный", "cCharset2", 0},
+    {0, "Западноевропейский", "cCharset0", kx::lsManager, U'\u00E9'},
+    {238, "Центральноевропейский", "cCharset238", kx::lsManager, U'\u0151'},
+    {204, "Кириллица", "cCharset204", kx::lsManager, U'\u0436'},
+    {161, "Греческий", "cCharset161", kx::lsManager, U'\u03B1'},
+    {162, "Турецкий", "cCharset162", kx::lsManager, U'\u011F'},
+    {186, "Балтийский", "cCharset186", kx::lsManager, U'\u0117'},
+    {163, "Вьетнамский", "cCharset163", kx::lsManager, U'\u01B0'},
+    {177, "Иврит", "cCharset177", kx::lsManager, U'\u05D0'},
+    {178, "Арабский", "cCharset178", kx::lsManager, U'\u0627'},
+    {222, "Тайский", "cCharset222", kx::lsManager, U'\u0E01'},
+    {128, "Японский", "cCharset128", kx::lsManager, U'\u3042'},
+    {129, "Корейский", "cCharset129", kx::lsManager, U'\uAC00'},
+    {134, "Китайский упрощенный", "cCharset134", kx::lsManager, U'\u4E2A'},
+    {136, "Китайский традиционный", "cCharset136", kx::lsManager, U'\u500B'},
+    {kSymbolCharset, "Символьный", "cCharset2", kx::lsManager, 0},
 };
 
 QString CharsetName(uint32_t charset) {
   for (const TCharsetName& c : kCharsets)
-    if (c.charset == charset) return LangText(c.def, c.key, kx::lsManager);
+    if (c.charset == charset) return LangText(c.def, c.key, c.section);
   return QString::number(charset);
 }
 
