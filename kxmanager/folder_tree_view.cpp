@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "client/common/lang_unit.h"
@@ -83,8 +84,27 @@ void TManagerMainForm::BuildFolderTreeView() {
     items.push_back(item);
   }
   TreeView->expandAll();
+  if (QTreeWidgetItem* users = UserFoldersItem())
+    users->setExpanded(kx::ReadIniBool("View", "ExpandUsersFolders", true));
   const int current = FindFolderNode(TreeNodes, CurrentFolder);
   if (current >= 0) TreeView->setCurrentItem(items[current]);
+  // The tree shows the part the user last looked at, once it has its height.
+  const int top = kx::ReadIniInteger("View", "TVTopIndex", 0);
+  if (top > 0 && top < static_cast<int>(items.size()))
+    QTimer::singleShot(0, TreeView, [this, top] {
+      if (QTreeWidgetItem* item = TreeItemOfNode(top)) TreeView->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    });
+}
+
+QTreeWidgetItem* TManagerMainForm::UserFoldersItem() const {
+  for (size_t i = 0; i < TreeNodes.size(); ++i)
+    if (TreeNodes[i].Info.Kind == NodeContainer && TreeNodes[i].Parent >= 0) return TreeItemOfNode(static_cast<int>(i));
+  return nullptr;
+}
+
+void TManagerMainForm::WriteTreeTopIndex() {
+  if (const QTreeWidgetItem* top = TreeView->itemAt(QPoint(1, 1)))
+    kx::WriteIniIntIfChanged("View", "TVTopIndex", top->data(0, Qt::UserRole).toInt());
 }
 
 void TManagerMainForm::TreeViewClick() {

@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
@@ -273,6 +274,7 @@ void TManagerMainForm::ReadSettings() {
   ActionShowDescription->setChecked(kx::ReadIniBool("View", "ShowDescrBar", true));
   VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
   sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
+  EditFrame->ReadFieldDefaults();
   ApplyColors(formColor_);
 }
 
@@ -296,7 +298,10 @@ void TManagerMainForm::WriteSettings() {
   kx::WriteIniBoolIfChanged("View", "ShowStatusBar", ActionShowStatus->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowDescrBar", ActionShowDescription->isChecked());
   kx::WriteIniBoolIfChanged("View", "ShowFiler", ActionShowFiler->isChecked());
+  EditFrame->WriteFieldDefaults();
   kx::WriteIniBoolIfChanged("View", "AutoPlay", VoicePanel->AutoPlayCBx->isChecked());
+  if (const QTreeWidgetItem* users = UserFoldersItem())
+    kx::WriteIniBoolIfChanged("View", "ExpandUsersFolders", users->isExpanded());
   kx::WriteIniIntIfChanged("View", "MaskIndex", CurrentFilterKind());
   if (d.FaxMode) kx::WriteIniBoolIfChanged("View", "ShowControlBar", ActionShowTool2->isChecked());
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
@@ -621,6 +626,7 @@ void TManagerMainForm::closeEvent(QCloseEvent* event) {
     WriteSettings();
     VoicePanel->EndStartedEngine();
   }
+  WriteTreeTopIndex();
   if (Start.callerWindow != 0 && Viewer.DocInfo.CurrentFile != Start.file && platform::IsWindow(Start.callerWindow))
     platform::SendMessageTimeout(Start.callerWindow, WM_MANAGER_CLOSED, 0, 0, 1000);
   StopThumbnailLoad();

@@ -263,6 +263,10 @@ class TManagerMainForm : public QMainWindow {
   void TreeKeyPressed(int key);
   // The tree node of the folder tree's node `index`; none when there is no such node.
   QTreeWidgetItem* TreeItemOfNode(int index) const;
+  // The user folders' container node; none while the tree is not built.
+  QTreeWidgetItem* UserFoldersItem() const;
+  // [View] TVTopIndex: the absolute index of the top node shown.
+  void WriteTreeTopIndex();
   const TTreeNodeInfo* SelectedNodeInfo() const;
   void BroadcastTreeChange();
   QTreeWidget* TreeView = nullptr;

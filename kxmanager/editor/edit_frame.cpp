@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -376,6 +378,26 @@ void TEditFrame::CreateControls() {
     Editor.EditSaved = false;
     EditImage->update();
   });
+  // The selected field's background: transparent or filled with its back colour.
+  auto* transparency = new QHBoxLayout;
+  transparency->setSpacing(1);
+  auto* fieldTransp = new QButtonGroup(this);
+  sbFieldTransp = new QToolButton(FiledsPanel);
+  sbFieldTransp->setObjectName("sbFieldTransp");
+  sbFieldTransp->setText("▣");
+  sbFieldNotTransp = new QToolButton(FiledsPanel);
+  sbFieldNotTransp->setObjectName("sbFieldNotTransp");
+  sbFieldNotTransp->setText("■");
+  for (QToolButton* b : {sbFieldTransp, sbFieldNotTransp}) {
+    b->setCheckable(true);
+    fieldTransp->addButton(b);
+    transparency->addWidget(b);
+  }
+  sbFieldTransp->setChecked(true);
+  transparency->addStretch(1);
+  connect(fieldTransp, &QButtonGroup::buttonClicked, this,
+          [this](QAbstractButton* b) { sbFieldTranspClick(b == sbFieldTransp); });
+  fieldColumn->addLayout(transparency);
   fieldColumn->addWidget(FieldText);
   FiledsPanel->hide();
   panel->addWidget(FiledsPanel);
@@ -595,6 +617,8 @@ void TEditFrame::SetLanguageTexts() {
     b->setToolTip(LangText(t.hintDef, t.hintKey, t.hintSection));
   }
   if (auto* b = findChild<QToolButton*>("sbFont")) b->setText(LangText("Шрифт", "cFont", lsManager) + "...");
+  sbFieldTransp->setToolTip(LangText("Прозрачное поле", "cFieldTransp", lsManager));
+  sbFieldNotTransp->setToolTip(LangText("Непрозрачное поле", "cFieldNotTransp", lsManager));
   if (auto* b = findChild<QToolButton*>("sbImage")) {
     b->setText(LangText("Рисунок", "cPicture", lsManager));
     b->setToolTip(LangText("Инструменты рисования", "cEditImage", lsManager));
@@ -606,6 +630,7 @@ void TEditFrame::SetLanguageTexts() {
   const QString fieldHint = LangText("Поле <%s>", "cField", lsManager);
   const QString addHint = LangText("Добавить поле <%s>", "cAddField", lsManager);
   for (QToolButton* b : FiledsPanel->findChildren<QToolButton*>()) {
+    if (!b->property("fieldKind").isValid()) continue;
     const QString name = FieldName(b->property("fieldKind").toUInt());
     b->setText(name);
     b->setToolTip(QString(fieldHint).replace("%s", name) + "|" + QString(addHint).replace("%s", name));
@@ -924,8 +949,8 @@ void TEditFrame::UpdateActions() {
 }
 
 void TEditFrame::OpenTextLabel(QPoint at) {
-  const int size = kx::ReadIniInteger("View", "CPFontSize", 14);
-  QFont font(QString::fromStdString(kx::ReadIniString("View", "CPFontName", "Arial")));
+  const int size = FieldDefaults.fontSize;
+  QFont font(QString::fromStdString(FieldDefaults.fontName));
   // The label shows the text about as large as it will be on the page.
   font.setPixelSize(std::max(4, static_cast<int>(size * 196.0 / 72 / Editor.ScaleY)));
   TextLabel->setFont(font);
@@ -948,10 +973,8 @@ void TEditFrame::CommitTextLabel() {
   TextLabel->clear();
   if (text.empty()) return;
   const QRect area(Editor.ToPage(shown.topLeft()), Editor.ToPage(shown.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
-  std::string name = kx::ReadIniString("View", "CPFontName", "Arial");
-  if (name.empty()) name = "Arial";
-  Editor.RenderTextLabel(area, text, name, kx::ReadIniInteger("View", "CPFontSize", 14),
-                         static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)), TextLabelFormat());
+  const std::string& name = FieldDefaults.fontName.empty() ? std::string("Arial") : FieldDefaults.fontName;
+  Editor.RenderTextLabel(area, text, name, FieldDefaults.fontSize, FieldDefaults.fontStyle, TextLabelFormat());
   EditImage->setFocus();
   UpdateActions();
 }

@@ -21,6 +21,7 @@ class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPainter;
 class QScrollArea;
@@ -152,6 +153,14 @@ class TEditFrame : public QWidget {
   // The font window: the selected field's font in the fields, the text labels' otherwise.
   void sbFontClick();
   std::function<bool(class TFontForm& form)> RunFontForm;
+  // The defaults of new fields ([View] CPFontName … CPCharSet) and where the font window was last
+  // ([View] FontFormLeft, FontFormTop): read at start-up, written as they change and at close.
+  TFieldDefaults FieldDefaults;
+  void ReadFieldDefaults();
+  void WriteFieldDefaults() const;
+  // The selected field made transparent (sbFieldTransp) or opaque (sbFieldNotTransp); the choice
+  // is also the default of new fields.
+  void sbFieldTranspClick(bool transparent);
   // The colour dialog of the palette label (tests answer in place of the user): false when
   // cancelled.
   std::function<bool(QColor& colour)> RunColorDialog;
@@ -199,6 +208,10 @@ class TEditFrame : public QWidget {
   QWidget* ColorGrid = nullptr;
   QFrame* PenShape = nullptr;
   QFrame* BrushShape = nullptr;
+  QToolButton* sbFieldTransp = nullptr;
+  QToolButton* sbFieldNotTransp = nullptr;
+  QPoint fontFormPlace_;
+  bool fontFormPlaced_ = false;
   int keyStep_ = 1;
   // The loader's attributes of the edited page (fine, JPEG quality), kept when it is written.
   uint32_t pageAttributes_ = 0;

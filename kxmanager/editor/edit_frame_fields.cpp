@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "client/common/lang_qt.h"
+#include "client/common/lang_unit.h"
 #include "client/common/date_time.h"
 #include "client/common/main_ini.h"
 #include "kxmanager/editor/font_form.h"
@@ -76,13 +78,36 @@ void TEditFrame::sbImageClick(bool pictureTools) {
   UpdateActions();
 }
 
+void TEditFrame::ReadFieldDefaults() {
+  TFieldDefaults& d = FieldDefaults;
+  d.fontName = kx::ReadIniString("View", "CPFontName", "Arial");
+  if (d.fontName.empty()) d.fontName = "Arial";
+  d.fontSize = kx::ReadIniInteger("View", "CPFontSize", 14);
+  d.transparent = kx::ReadIniBool("View", "CPTransp", true);
+  d.align = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPAlign", 16));
+  // The built-in Russian texts write Cyrillic; another language the western set.
+  d.charset = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPCharSet", kx::IsRussian ? 204 : 0));
+  d.fontStyle = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0));
+  fontFormPlaced_ = kx::MainIni->ValueExists("View", "FontFormLeft") && kx::MainIni->ValueExists("View", "FontFormTop");
+  fontFormPlace_ = QPoint(kx::ReadIniInteger("View", "FontFormLeft", 0), kx::ReadIniInteger("View", "FontFormTop", 0));
+}
+
+void TEditFrame::WriteFieldDefaults() const {
+  const TFieldDefaults& d = FieldDefaults;
+  kx::WriteIniStringIfChanged("View", "CPFontName", d.fontName);
+  kx::WriteIniIntIfChanged("View", "CPFontSize", d.fontSize);
+  kx::WriteIniBoolIfChanged("View", "CPTransp", d.transparent);
+  kx::WriteIniIntIfChanged("View", "CPAlign", static_cast<int32_t>(d.align));
+  kx::WriteIniIntIfChanged("View", "CPCharSet", static_cast<int32_t>(d.charset));
+  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(d.fontStyle));
+  if (fontFormPlaced_) {
+    kx::WriteIniIntIfChanged("View", "FontFormLeft", fontFormPlace_.x());
+    kx::WriteIniIntIfChanged("View", "FontFormTop", fontFormPlace_.y());
+  }
+}
+
 void TEditFrame::AddFieldClick(uint32_t kind) {
-  TFieldDefaults defaults;
-  defaults.fontName = kx::ReadIniString("View", "CPFontName", "Arial");
-  defaults.fontSize = kx::ReadIniInteger("View", "CPFontSize", 14);
-  defaults.transparent = kx::ReadIniBool("View", "CPTransp", true);
-  defaults.align = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPAlign", 16));
-  defaults.fontStyle = static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0));
+  TFieldDefaults defaults = FieldDefaults;
   const QRgb pen = Editor.Style.penColor, brush = Editor.Style.brushColor;
   defaults.textColour = qRed(pen) | qGreen(pen) << 8 | uint32_t(qBlue(pen)) << 16;
   defaults.backColour = qRed(brush) | qGreen(brush) << 8 | uint32_t(qBlue(brush)) << 16;
@@ -91,6 +116,14 @@ void TEditFrame::AddFieldClick(uint32_t kind) {
   Editor.EditSaved = false;
   ShowSelectedField();
   EditImage->setFocus();
+}
+
+void TEditFrame::sbFieldTranspClick(bool transparent) {
+  Editor.EditSaved = false;
+  if (Layout.Selected >= 0) Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes.transparent = transparent ? 1 : 0;
+  FieldDefaults.transparent = transparent;
+  WriteFieldDefaults();
+  ShowSelectedField();
 }
 
 uint32_t TEditFrame::TextLabelFormat() {
@@ -102,27 +135,36 @@ uint32_t TEditFrame::TextLabelFormat() {
 void TEditFrame::sbFontClick() {
   const bool field = !Editor.PictureTools && Layout.Selected >= 0;
   kx::TCoverFieldAttributes* a = field ? &Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes : nullptr;
-  const std::string family = a ? platform::Cp1251ToUtf8(a->fontName) : kx::ReadIniString("View", "CPFontName", "Arial");
-  TFontForm form(family, a ? a->fontSize : kx::ReadIniInteger("View", "CPFontSize", 14),
-                 a ? a->fontStyle : static_cast<uint32_t>(kx::ReadIniInteger("View", "CPFontStyle", 0)),
+  TFieldDefaults& d = FieldDefaults;
+  const std::string family = a ? platform::Cp1251ToUtf8(a->fontName) : d.fontName;
+  TFontForm form(family, a ? a->fontSize : d.fontSize, a ? a->charset : d.charset, a ? a->fontStyle : d.fontStyle,
                  a ? a->format : TextLabelFormat(), this);
-  if (!RunFontForm || !RunFontForm(form)) return;
+  // The window comes back where the user last left it, while that is on a screen.
+  if (fontFormPlaced_ && QGuiApplication::screenAt(fontFormPlace_ + QPoint(20, 20))) form.move(fontFormPlace_);
+  const bool accepted = RunFontForm && RunFontForm(form);
+  fontFormPlace_ = form.pos();
+  fontFormPlaced_ = true;
+  if (!accepted) return;
   // The choices become the defaults of new fields and text labels.
-  kx::WriteIniStringIfChanged("View", "CPFontName", form.Family());
-  kx::WriteIniIntIfChanged("View", "CPFontSize", form.Size());
-  kx::WriteIniIntIfChanged("View", "CPFontStyle", static_cast<int32_t>(form.Style()));
+  d.fontName = form.Family();
+  d.fontSize = form.Size();
+  d.fontStyle = form.Style();
+  d.charset = form.Charset();
   if (a) {
     const std::string face = platform::Utf8ToCp1251(form.Family());
     std::memset(a->fontName, 0, sizeof a->fontName);
     std::memcpy(a->fontName, face.data(), std::min(face.size(), sizeof a->fontName - 1));
     a->fontSize = form.Size();
     a->fontStyle = form.Style();
+    a->charset = form.Charset();
     a->format = form.Format();
-    kx::WriteIniIntIfChanged("View", "CPAlign", static_cast<int32_t>(a->format));
+    d.align = a->format;
+    WriteFieldDefaults();
     Editor.EditSaved = false;
     ShowSelectedField();
     return;
   }
+  WriteFieldDefaults();
   kx::WriteIniIntIfChanged("View", "HAlignCBxFontDlg", form.HAlignCBx->currentIndex());
   kx::WriteIniIntIfChanged("View", "VAlignCBxFontDlg", form.VAlignCBx->currentIndex());
   kx::WriteIniBoolIfChanged("View", "WordWrap", form.WordBreakCBx->isChecked());
@@ -176,6 +218,10 @@ void TEditFrame::ShowSelectedField() {
   // The memo wraps as the field's text does.
   const bool wrap = !chosen || (Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes.format & 16);
   FieldText->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  // The transparency buttons show the selected field's, else the default of new fields.
+  const bool transparent =
+      chosen ? Layout.Fields[static_cast<size_t>(Layout.Selected)].attributes.transparent != 0 : FieldDefaults.transparent;
+  (transparent ? sbFieldTransp : sbFieldNotTransp)->setChecked(true);
   EditImage->update();
 }
 

@@ -36,7 +36,7 @@ void TFieldLayout::Add(uint32_t kind, const std::string& name, const TFieldDefau
   std::memcpy(a.fontName, face.data(), std::min(face.size(), sizeof a.fontName - 1));
   a.fontSize = defaults.fontSize;
   a.fontStyle = defaults.fontStyle;
-  a.charset = 204;
+  a.charset = defaults.charset;
   field.textColour = defaults.textColour;
   field.backColour = defaults.backColour;
   field.pageScaledFont = 1;

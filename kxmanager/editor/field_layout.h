@@ -15,13 +15,14 @@
 
 namespace kxmanager {
 
-// The field defaults of [View] (CPFontName, CPFontSize, CPTransp, CPAlign, CPFontStyle).
+// The field defaults of [View] (CPFontName, CPFontSize, CPTransp, CPAlign, CPFontStyle, CPCharSet).
 struct TFieldDefaults {
   std::string fontName = "Arial";
   int fontSize = 14;
   bool transparent = true;
   uint32_t align = 16;
   uint32_t fontStyle = 0;
+  uint32_t charset = 204;
   uint32_t textColour = 0;
   uint32_t backColour = 0xFFFFFF;
 };

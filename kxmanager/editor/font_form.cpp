@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QRawFont>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -18,6 +19,69 @@ namespace kxmanager {
 
 using kx::LangText;
 
+namespace {
+
+constexpr uint32_t kSymbolCharset = 2;
+
+// The character sets a field can name: the Windows number, the name's default and key, and a
+// letter of the script that a family covering it has.
+struct TCharsetName {
+  uint32_t charset;
+  const char* def;
+  const char* key;
+  int section;
+  char32_t letter;
+};
+constexpr TCharsetName kCharsets[] = {
+    {0, "Западноевропейский", "cCharset0", kx::lsManager, U'\u00E9'},
+    {238, "Центральноевропейский", "cCharset238", kx::lsManager, U'\u0151'},
+    {204, "Кириллица", "cCharset204", kx::lsManager, U'\u0436'},
+    {161, "Греческий", "cCharset161", kx::lsManager, U'\u03B1'},
+    {162, "Турецкий", "cCharset162", kx::lsManager, U'\u011F'},
+    {186, "Балтийский", "cCharset186", kx::lsManager, U'\u0117'},
+    {163, "Вьетнамский", "cCharset163", kx::lsManager, U'\u01B0'},
+    {177, "Иврит", "cCharset177", kx::lsManager, U'\u05D0'},
+    {178, "Арабский", "cCharset178", kx::lsManager, U'\u0627'},
+    {222, "Тайский", "cCharset222", kx::lsManager, U'\u0E01'},
+    {128, "Японский", "cCharset128", kx::lsManager, U'\u3042'},
+    {129, "Корейский", "cCharset129", kx::lsManager, U'\uAC00'},
+    {134, "Китайский упрощенный", "cCharset134", kx::lsManager, U'\u4E2A'},
+    {136, "Китайский традиционный", "cCharset136", kx::lsManager, U'\u500B'},
+    {kSymbolCharset, "Символьный", "cCharset2", kx::lsManager, 0},
+};
+
+QString CharsetName(uint32_t charset) {
+  for (const TCharsetName& c : kCharsets)
+    if (c.charset == charset) return LangText(c.def, c.key, c.section);
+  return QString::number(charset);
+}
+
+}  // namespace
+
+std::vector<uint32_t> TFontForm::FamilyCharsets(const QString& family) {
+  std::vector<uint32_t> charsets;
+  if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol)) {
+    charsets.push_back(kSymbolCharset);
+    return charsets;
+  }
+  const QRawFont font = QRawFont::fromFont(QFont(family));
+  for (const TCharsetName& c : kCharsets)
+    if (c.letter && font.isValid() && font.supportsCharacter(static_cast<uint>(c.letter))) charsets.push_back(c.charset);
+  // A family the fonts cannot tell about still offers the western set.
+  if (charsets.empty()) charsets.push_back(0);
+  std::sort(charsets.begin(), charsets.end(), [](uint32_t a, uint32_t b) {
+    return CharsetName(a).compare(CharsetName(b), Qt::CaseInsensitive) < 0;
+  });
+  return charsets;
+}
+
+void TFontForm::FillCharsets(uint32_t charset) {
+  CharsetsComboBox->clear();
+  for (uint32_t c : FamilyCharsets(FontNameCBx->currentText())) CharsetsComboBox->addItem(CharsetName(c), c);
+  const int kept = CharsetsComboBox->findData(charset);
+  CharsetsComboBox->setCurrentIndex(kept >= 0 ? kept : 0);
+}
+
 uint32_t TFontForm::FormatOf(int across, int down, bool wrap) {
   static const uint32_t kAcross[] = {0, 1, 2}, kDown[] = {0, 4, 8};
   return kAcross[std::clamp(across, 0, 2)] + kDown[std::clamp(down, 0, 2)] + (wrap ? 16u : 0u);
@@ -29,7 +93,8 @@ void TFontForm::ChoicesOf(uint32_t format, int& across, int& down, bool& wrap) {
   wrap = format & 16;
 }
 
-TFontForm::TFontForm(const std::string& family, int size, uint32_t style, uint32_t format, QWidget* parent)
+TFontForm::TFontForm(const std::string& family, int size, uint32_t charset, uint32_t style, uint32_t format,
+                     QWidget* parent)
     : QDialog(parent) {
   setObjectName("FontForm");
   setWindowTitle(LangText("Шрифт", "cFont", kx::lsManager));
@@ -49,6 +114,12 @@ TFontForm::TFontForm(const std::string& family, int size, uint32_t style, uint32
   FontSizeEdit->setRange(1, 200);
   FontSizeEdit->setValue(size > 0 ? size : 14);
   form->addRow(LangText("Размер", "cFontSize", kx::lsManager), FontSizeEdit);
+  CharsetsComboBox = new QComboBox(this);
+  CharsetsComboBox->setObjectName("CharsetsComboBox");
+  FillCharsets(charset);
+  // Another family has other scripts; the set chosen stays when the new one has it too.
+  connect(FontNameCBx, &QComboBox::currentTextChanged, this, [this] { FillCharsets(Charset()); });
+  form->addRow(LangText("Набор символов", "cCharset", kx::lsManager), CharsetsComboBox);
   auto* styles = new QGridLayout;
   cbBold = new QCheckBox(LangText("Жирный", "cBold", kx::lsManager), this);
   cbBold->setObjectName("cbBold");
@@ -97,6 +168,8 @@ TFontForm::TFontForm(const std::string& family, int size, uint32_t style, uint32
 std::string TFontForm::Family() const { return FontNameCBx->currentText().toStdString(); }
 
 int TFontForm::Size() const { return FontSizeEdit->value(); }
+
+uint32_t TFontForm::Charset() const { return CharsetsComboBox->currentData().toUInt(); }
 
 uint32_t TFontForm::Format() const {
   return FormatOf(HAlignCBx->currentIndex(), VAlignCBx->currentIndex(), WordBreakCBx->isChecked());

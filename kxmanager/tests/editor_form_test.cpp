@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "client/common/desktop_app.h"
 #include "client/common/main_ini.h"
@@ -919,6 +920,82 @@ TEST_F(EditorFormTest, TheFontWindowsPlacementAndWrapAreStoredAndKxcovpgDrawsByT
   EXPECT_GT(ink.top(), 140) << "not at the bottom";
   EXPECT_LT(ink.bottom(), 200);
   EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 150, 8) << "not centred across";
+}
+
+TEST_F(EditorFormTest, TheFieldsCharsetAndTransparencyAreStoredKeptAndTheFontWindowComesBackInPlace) {
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    const bool russian = language[0] == 'R';
+    platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", language);
+    Start({});
+    NewTemplate();
+    auto* transparent = frame->findChild<QToolButton*>("sbFieldTransp");
+    auto* opaque = frame->findChild<QToolButton*>("sbFieldNotTransp");
+    ASSERT_TRUE(transparent && opaque);
+    QTest::mouseClick(frame->findChild<QToolButton*>("sbToName"), Qt::LeftButton);
+    const auto& first = frame->Layout.Fields[0].attributes;
+    if (russian) {
+      // New fields start transparent, in Cyrillic with the built-in Russian texts.
+      EXPECT_TRUE(transparent->isChecked());
+      EXPECT_NE(first.transparent, 0u);
+      EXPECT_EQ(first.charset, 204u);
+      frame->Editor.EditSaved = true;
+      QTest::mouseClick(opaque, Qt::LeftButton);
+      EXPECT_EQ(first.transparent, 0u);
+      EXPECT_FALSE(frame->Editor.EditSaved);
+    } else {
+      // What the Russian run chose is now the default of new fields.
+      EXPECT_TRUE(opaque->isChecked());
+      EXPECT_EQ(first.transparent, 0u);
+      EXPECT_EQ(first.charset, 0u);
+    }
+    bool shown = false;
+    frame->RunFontForm = [&](TFontForm& font) {
+      shown = true;
+      auto* charsets = font.findChild<QComboBox*>("CharsetsComboBox");
+      EXPECT_EQ(charsets, font.CharsetsComboBox);
+      std::set<uint32_t> offered;
+      for (int i = 0; i < charsets->count(); ++i) offered.insert(charsets->itemData(i).toUInt());
+      EXPECT_TRUE(offered.count(0) && offered.count(204)) << "Arial's stand-in covers Latin and Cyrillic";
+      EXPECT_EQ(font.Charset(), russian ? 204u : 0u);
+      if (!russian) {
+        EXPECT_EQ(font.pos(), QPoint(140, 90)) << "the window comes back where it was left";
+      }
+      SaveGrab(&font, std::string("editor-font-form-charset-") + (russian ? "ru" : "en"));
+      charsets->setCurrentIndex(charsets->findData(russian ? 0 : 161));
+      font.move(140, 90);
+      return true;
+    };
+    frame->sbFontClick();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(first.charset, russian ? 0u : 161u);
+    // A second field below takes the defaults; pressing on the first shows its transparency.
+    QTest::mouseClick(frame->findChild<QToolButton*>("sbDate"), Qt::LeftButton);
+    for (int i = 0; i < 100; ++i) QTest::keyClick(frame->EditImage, Qt::Key_Down);
+    const auto& second = frame->Layout.Fields[1].attributes;
+    EXPECT_EQ(second.charset, russian ? 0u : 161u);
+    EXPECT_EQ(second.transparent, 0u);
+    QTest::mouseClick(transparent, Qt::LeftButton);
+    EXPECT_NE(second.transparent, 0u);
+    QTest::mouseClick(frame->EditImage, Qt::LeftButton, {}, {150, 25});
+    ASSERT_EQ(frame->Layout.Selected, 0);
+    EXPECT_TRUE(opaque->isChecked());
+    QTest::mouseClick(opaque, Qt::LeftButton);
+    SaveGrab(form.get(), std::string("editor-field-transparency-") + (russian ? "ru" : "en"));
+    const std::string saved = SaveTemplate(std::string("charsets-") + language);
+    const std::vector<CoverTagRecord> records = CoverRecords(saved, 4);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].transparent, 0);
+    EXPECT_EQ(records[0].charSet, russian ? 0 : 161);
+    EXPECT_NE(records[1].transparent, 0);
+    form->close();
+    platform::IniFile settings(data_ + "movrafax.ini");
+    EXPECT_EQ(settings.ReadString("View", "CPCharSet", ""), russian ? "0" : "161");
+    EXPECT_EQ(settings.ReadString("View", "CPTransp", ""), "0");
+    EXPECT_EQ(settings.ReadString("View", "FontFormLeft", ""), "140");
+    EXPECT_EQ(settings.ReadString("View", "FontFormTop", ""), "90");
+    form.reset();
+  }
 }
 
 TEST_F(EditorFormTest, AFieldIsResizedByTheZonesOfItsFrame) {

@@ -46,6 +46,9 @@
 #include "kxmanager/page_viewer.h"
 #include "kxmanager/tests/manager_fixture.h"
 #include "kxmanager/tests/qt_app.h"
+#include "kxmanager/tests/voice_fixture.h"
+#include "kxmanager/voice_panel.h"
+#include "kxmanager/editor/new_fax_form.h"
 #include "kxmanager/tests/window_fixture.h"
 #include "platform/ini/ini.h"
 #include "platform/lock/write_mark.h"
@@ -470,6 +473,52 @@ TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   EXPECT_EQ(settings.ReadString("History", "LastFileName", ""), Inbox() + "f0000001.tif");
   EXPECT_EQ(settings.ReadString("View", "MaskIndex", ""), "0");
   EXPECT_FALSE(settings.ReadString("View", "ViewerWindowFaxWidth", "").empty());
+}
+
+TEST_F(ManagerFormTest, TheTreeComesBackScrolledAndFoldedAsItWasLeft) {
+  {
+    platform::IniFile settings(data_ + "movrafax.ini");
+    for (int n = 1; n <= 20; ++n) {
+      const std::string folder = objects_.folder().path() + "/own" + std::to_string(n) + "/";
+      fs::create_directories(folder);
+      settings.WriteString("Folders", "User" + std::to_string(n), "Папка " + std::to_string(100 + n));
+      settings.WriteString("Folders", "Folder" + std::to_string(n), folder);
+    }
+    settings.WriteString("View", "TVTopIndex", "12");
+    settings.WriteString("User", "Language", "Russian");
+  }
+  // Started on a message of the eighth user folder (node 14), which the top node 12 shows.
+  const std::string shown = objects_.folder().path() + "/own8/m.tif";
+  ASSERT_TRUE(WriteFaxTiff(shown, 1, 1100, false, kSquare));
+  Start({shown});
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  const auto topIndex = [&] {
+    const QTreeWidgetItem* top = tree->itemAt(QPoint(1, 1));
+    return top ? top->data(0, Qt::UserRole).toInt() : -1;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topIndex() == 12; }, 2000)) << topIndex();
+  SaveGrab(form.get(), "manager-tree-top-index");
+  tree->scrollToItem(tree->topLevelItem(0)->child(3), QAbstractItemView::PositionAtTop);
+  QTreeWidgetItem* users = tree->findItems("Пользовательские", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(users, nullptr);
+  EXPECT_TRUE(users->isExpanded());
+  form->close();
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "TVTopIndex", ""), "4");
+  EXPECT_EQ(settings.ReadString("View", "ExpandUsersFolders", ""), "1");
+
+  // Folded at the last close, the user folders start folded; unfolded, they are kept so.
+  form.reset();
+  settings.WriteString("View", "ExpandUsersFolders", "0");
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "f.tif"});  // a message of a user folder would unfold its node
+  tree = form->findChild<QTreeWidget*>("TreeView");
+  users = tree->findItems("Пользовательские", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(users, nullptr);
+  EXPECT_FALSE(users->isExpanded());
+  users->setExpanded(true);
+  form->close();
+  EXPECT_EQ(settings.ReadString("View", "ExpandUsersFolders", ""), "1");
 }
 
 TEST_F(ManagerFormTest, AUserFolderIsAddedListedAndItsLinkRemoved) {
