@@ -111,6 +111,23 @@ void TManagerMainForm::CreateControls() {
   PanelLeft->setObjectName("PanelLeft");
   auto* left = new QVBoxLayout(PanelLeft);
   left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  // The panel's title bar: its name and the button that hides it.
+  auto* Panel2 = new QWidget(PanelLeft);
+  Panel2->setObjectName("Panel2");
+  auto* title = new QHBoxLayout(Panel2);
+  title->setContentsMargins(4, 0, 0, 0);
+  lbFiler = new QLabel(Panel2);
+  lbFiler->setObjectName("lbFiler");
+  title->addWidget(lbFiler, 1);
+  auto* sbClose2 = new QToolButton(Panel2);
+  sbClose2->setObjectName("sbClose2");
+  sbClose2->setAutoRaise(true);
+  sbClose2->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  sbClose2->setIconSize(QSize(12, 12));
+  connect(sbClose2, &QToolButton::clicked, ActionShowFiler, &QAction::trigger);
+  title->addWidget(sbClose2);
+  left->addWidget(Panel2);
   auto* Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
   Splitter2->setObjectName("Splitter2");
   CreateFolderTree(Splitter2);
@@ -134,6 +151,7 @@ void TManagerMainForm::CreateControls() {
       else statusPanels_[i]->setText(viewStatusTexts_[i]);
     }
     Splitter1->setVisible(!edit);
+    if (edit) EditFrame->ActionNewDoc->setVisible(true);
     ToolBar->setVisible(!edit && ActionShowToolBar->isChecked());
     PanelTool2->setVisible(!edit && ActionShowTool2->isChecked() && Viewer.DocInfo.FaxMode);
     DescriptionBar->setVisible(!edit && ActionShowDescription->isChecked());

@@ -200,6 +200,7 @@ class TManagerMainForm : public QMainWindow {
   bool startedWithFile_ = false;
   QTimer* Timer1 = nullptr;
   QWidget* PanelLeft = nullptr;
+  QLabel* lbFiler = nullptr;  // the title of PanelLeft's bar (Panel2)
   QLabel* statusPanels_[5] = {};
   QString viewStatusTexts_[5];
 

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLabel>
 #include <QWidget>
 
 #include "client/common/gen_tips_box.h"
@@ -218,6 +220,8 @@ void TManagerMainForm::CreateMenus() {
     EditFrame->ActionSwitchToEdit->setIcon(DrawnIcon(TDrawnIcon::Edit, palette()));
     EditFrame->ActionSwitchToEdit->setIconVisibleInMenu(false);
   }
+  ToolBar->addAction(EditFrame->ActionNewDoc);
+  EditFrame->ShowNewDocMenu(ToolBar, "tbNewDoc2");
   ToolBar->addAction(EditFrame->ActionSwitchToEdit);
   QMenuBar* MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
@@ -230,7 +234,11 @@ void TManagerMainForm::CreateMenus() {
   MMFile->addAction(ActionSendByEmail);
   MMFile->addAction(ActionEdit);
   MMFile->addSeparator();
-  for (QAction* a : {EditFrame->ActionNewFax, EditFrame->ActionNewCoverPage, EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
+  QMenu* MMActionNewFax = MMFile->addMenu(QString());
+  MMActionNewFax->setObjectName("MMActionNewFax");
+  MMActionNewFax->addAction(EditFrame->ActionNewFax);
+  MMActionNewFax->addAction(EditFrame->ActionNewCoverPage);
+  for (QAction* a : {EditFrame->ActionSwitchToEdit, EditFrame->ActionSaveFax, EditFrame->ActionSaveAs, EditFrame->ActionEndEdit})
     MMFile->addAction(a);
   MMFile->addAction(ActionExit);
   QMenu* MMView = MainMenu1->addMenu(QString());
@@ -374,6 +382,8 @@ void TManagerMainForm::SetMenuTexts() {
       {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
   };
   kx::ApplyActionTexts(actions);
+  lbFiler->setText(ActionShowFiler->text());
+  if (auto* b = findChild<QToolButton*>("sbClose2")) b->setToolTip(ActionShowFiler->statusTip());
   struct TMenuText {
     const char* name;
     const char* def;
@@ -383,6 +393,7 @@ void TManagerMainForm::SetMenuTexts() {
   const TMenuText menus[] = {{"MMFile", "Файл", "cFile", lsCommon},
                              {"MMView", "Вид", "cView", lsCommon},
                              {"MMEdit", "Правка", "cEdit", lsCommon},
+                             {"MMActionNewFax", "Создать", "cCreate", lsCommon},
                              {"MMImage", "Изображение", "cImage", lsManager},
                              {"MMScale", "Масштаб", "cCScale", lsManager},
                              {"MMRotate", "Поворот", "cCCRotate", lsManager},
@@ -391,6 +402,7 @@ void TManagerMainForm::SetMenuTexts() {
                              {"MMHelp", "Помощь", "cHelp", lsCommon}};
   for (const TMenuText& t : menus)
     if (auto* m = findChild<QMenu*>(t.name)) m->setTitle(LangText(t.def, t.key, t.section));
+  if (auto* m = findChild<QMenu*>("MMActionNewFax")) m->menuAction()->setStatusTip(m->title());
 }
 
 }  // namespace kxmanager

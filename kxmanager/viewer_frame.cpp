@@ -29,6 +29,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/paths.h"
+#include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/load_all_pages.h"
 #include "kxmanager/manager_libraries.h"
 #include "kxmanager/manager_main_form.h"
@@ -198,6 +199,9 @@ void TManagerMainForm::CreateViewerPanels(QSplitter* splitter) {
   screenBox->addWidget(screenHBar, 1, 0);
   centreLayout->addLayout(screenBox);
   VoicePanel = new TVoicePanel(centre);
+  VoicePanel->AddSpeedButton(ActionPrev, "sbPrev");
+  VoicePanel->AddSpeedButton(ActionNext, "sbNext");
+  VoicePanel->AddSpeedButton(ActionErase, "sbErase");
   VoicePanel->hide();
   centreLayout->addWidget(VoicePanel);
   lvMultiPages = new QListView(centre);
@@ -531,6 +535,7 @@ void TManagerMainForm::UpdateViewerControls() {
   ActionShowBW->setEnabled(blackAndWhite && (d.ColorPage || d.ShowBW));
   ActionShowBW->setChecked(blackAndWhite && d.ColorPage && d.ShowBW);
   ActionSaveAs->setEnabled(fax && d.DocLoaded && !d.LoadError);
+  EditFrame->ActionNewDoc->setVisible(fax || EditFrame->EditMode);
   ActionPrint->setEnabled(fax && d.DocLoaded && !d.LoadError);
   {
     const bool saving = fax && d.DocLoaded && !d.LoadError && !Viewer.PictureMode;

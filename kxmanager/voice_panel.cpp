@@ -66,6 +66,18 @@ QToolButton* PlayButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 }  // namespace
 
+QToolButton* TVoicePanel::AddSpeedButton(QAction* action, const char* name) {
+  auto* b = new QToolButton(sbStartPlay->parentWidget());
+  b->setObjectName(name);
+  b->setDefaultAction(action);
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  b->setIconSize(QSize(20, 20));
+  b->setAutoRaise(true);
+  // Before the stretch that ends the row.
+  playButtons_->insertWidget(playButtons_->count() - 1, b);
+  return b;
+}
+
 TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   setObjectName("VoicePanel");
   auto* column = new QVBoxLayout(this);
@@ -159,7 +171,9 @@ TVoicePanel::TVoicePanel(QWidget* parent) : QWidget(parent) {
   sbPause->setCheckable(true);
   sbStopPlay = PlayButton(Panel1, "sbStopPlay", QStyle::SP_MediaStop);
   for (QToolButton* b : {sbStartPlay, sbPause, sbStopPlay}) buttons->addWidget(b);
+  buttons->addSpacing(12);
   buttons->addStretch(1);
+  playButtons_ = buttons;
   play->addLayout(buttons, 0, 0, 1, 2);
   connect(sbStartPlay, &QToolButton::clicked, this, [this] { StartPlayback(); });
   connect(sbPause, &QToolButton::clicked, this, [this] { ActionPauseExecute(); });

@@ -14,7 +14,9 @@
 #include "kxmanager/voice_player.h"
 #include "platform/shm/shared_memory.h"
 
+class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -35,6 +37,9 @@ class TVoicePanel : public QWidget {
   // A voice document was shown (or another document replaced it: the card player stops).
   void DocumentShown(const TKXDocInfo& doc);
   void SetLanguageTexts();
+  // A speed button after the play buttons that runs the window's `action` and follows its state
+  // (sbPrev, sbNext, sbErase).
+  QToolButton* AddSpeedButton(QAction* action, const char* name);
 
   void LoadVoiceSettings();
   void SaveVoiceSettings();
@@ -69,6 +74,7 @@ class TVoicePanel : public QWidget {
   QSlider* tbLevelP = nullptr;
   QComboBox* QualityCBox = nullptr;
   QToolButton* sbStartPlay = nullptr;
+  QHBoxLayout* playButtons_ = nullptr;
   QToolButton* sbPause = nullptr;
   QToolButton* sbStopPlay = nullptr;
   QSlider* PlaySlider = nullptr;

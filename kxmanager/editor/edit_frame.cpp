@@ -231,6 +231,15 @@ void TEditFrame::CreateActions(QWidget* window) {
   ActionEndEdit = action("ActionEndEdit", QKeySequence(Qt::Key_F3));
   ActionNewFax = action("ActionNewFax", QKeySequence(Qt::CTRL | Qt::Key_N));
   ActionNewCoverPage = action("mmNewCoverPage");
+  // The New button drops down the two kinds of new document.
+  ActionNewDoc = action("ActionNewDoc");
+  pmNewDoc = new QMenu(window);
+  pmNewDoc->setObjectName("pmNewDoc");
+  pmNewDoc->addAction(ActionNewFax);
+  pmNewDoc->addAction(ActionNewCoverPage);
+  ActionNewDoc->setMenu(pmNewDoc);
+  ActionNewDoc->setIcon(window->style()->standardIcon(QStyle::SP_FileIcon));
+  ActionNewDoc->setIconVisibleInMenu(false);
   ActionFaxOptions = action("ActionFaxOptions");
   ActionUndo = action("ActionUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
   ActionRedo = action("ActionRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
@@ -300,9 +309,10 @@ void TEditFrame::CreateControls() {
     EditImage->setFocus();
   });
   EditToolBar->addWidget(Panel8);
-  for (QAction* a : {ActionNewFax, ActionFaxOptions, ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
+  for (QAction* a : {ActionNewDoc, ActionFaxOptions, ActionSaveFax, ActionUndo, ActionRedo, ActionImageCut, ActionImageCopy, ActionImagePast,
                      ActionRotate, ActionStretch, ActionCorrect, ActionEndEdit})
     EditToolBar->addAction(a);
+  ShowNewDocMenu(EditToolBar, "tbNewDoc");
   connect(ecbScale2, &QComboBox::activated, this, [this](int index) { SetZoomIndex(index); });
   column->addWidget(EditToolBar);
   auto* stamps = new QScrollArea(this);
@@ -574,6 +584,13 @@ void TEditFrame::CreateControls() {
   SetColors(qRgb(0, 0, 0), qRgb(255, 255, 255));
 }
 
+void TEditFrame::ShowNewDocMenu(QToolBar* bar, const char* name) {
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(ActionNewDoc))) {
+    button->setObjectName(name);
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
+}
+
 void TEditFrame::SetLanguageTexts() {
   using namespace kx;
   const TActionText actions[] = {
@@ -583,6 +600,7 @@ void TEditFrame::SetLanguageTexts() {
        lsManager, true},
       {ActionNewCoverPage, "Шаблон титульного листа", "cNewCoverPage", lsManager,
        "Создать новый шаблон титульного листа", "cNewCoverPageHint", lsManager, true},
+      {ActionNewDoc, "Создать", "cCreate", lsCommon, nullptr, nullptr, 0, false},
       {ActionFaxOptions, "Свойства", "cFaxOptions", lsManager, "Свойства редактируемой страницы", "cFaxOptionsHint",
        lsManager, true},
       {ActionEndEdit, "Закончить редактирование", "cEndEditFax", lsManager, "Вернуться к просмотру сообщений",

@@ -112,6 +112,11 @@ class TEditFrame : public QWidget {
   QAction* ActionEndEdit = nullptr;
   QAction* ActionNewFax = nullptr;
   QAction* ActionNewCoverPage = nullptr;
+  // New (tbNewDoc, tbNewDoc2): the menu pmNewDoc of a new fax and a new cover-page template.
+  QAction* ActionNewDoc = nullptr;
+  QMenu* pmNewDoc = nullptr;
+  // The button of ActionNewDoc on `bar`, named `name`, drops the menu down at a click.
+  void ShowNewDocMenu(QToolBar* bar, const char* name);
   QAction* ActionFaxOptions = nullptr;
   QAction* ActionSaveFax = nullptr;
   QAction* ActionSaveAs = nullptr;

@@ -521,6 +521,77 @@ TEST_F(ManagerFormTest, TheTreeComesBackScrolledAndFoldedAsItWasLeft) {
   EXPECT_EQ(settings.ReadString("View", "ExpandUsersFolders", ""), "1");
 }
 
+TEST_F(ManagerFormTest, TheVoicePanelStepsAndErasesTheFolderPanelClosesAndNewDropsDownItsKinds) {
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) ASSERT_TRUE(MakeWave(Inbox() + name, 0.3, "sine 440"));
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "a.wav"});
+  ASSERT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.wav");
+  auto* prev = form->findChild<QToolButton*>("sbPrev");
+  auto* next = form->findChild<QToolButton*>("sbNext");
+  auto* erase = form->findChild<QToolButton*>("sbErase");
+  ASSERT_TRUE(prev && next && erase);
+  ASSERT_TRUE(form->VoicePanel->isVisible());
+  EXPECT_TRUE(next->isVisible());
+  EXPECT_FALSE(prev->isEnabled()) << "the first message has none before it";
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "b.wav");
+  EXPECT_TRUE(prev->isEnabled());
+  QTest::mouseClick(prev, Qt::LeftButton);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "a.wav");
+  QTest::mouseClick(erase, Qt::LeftButton);
+  EXPECT_FALSE(fs::exists(Inbox() + "a.wav"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Viewer.DocInfo.CurrentFileName == "b.wav"; }, 2000));
+  EXPECT_FALSE(form->findChild<QAction*>("ActionNewDoc")->isVisible()) << "New is a command of the fax view";
+  for (const char* language : {"Russian", "English"}) {
+    kx::MainIni->WriteString("User", "Language", language);
+    form->WMLanguageChanged();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->findChild<QToolButton*>("sbClose2")->toolTip().isEmpty());
+    SaveGrab(form.get(), std::string("manager-voice-speed-buttons-") + (language[0] == 'R' ? "ru" : "en"));
+  }
+
+  // The folder panel's own close button hides it as the View menu does.
+  auto* panel = form->findChild<QWidget*>("PanelLeft");
+  QAction* filer = form->findChild<QAction*>("ActionShowFiler");
+  ASSERT_TRUE(panel->isVisible());
+  QTest::mouseClick(form->findChild<QToolButton*>("sbClose2"), Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(filer->isChecked());
+  filer->trigger();
+  EXPECT_TRUE(panel->isVisible());
+
+  // In the fax view New drops down a new fax and a new cover page, as the File menu's Create does.
+  form->OpenMessageFile(Inbox() + "f.tif");
+  QAction* newDoc = form->findChild<QAction*>("ActionNewDoc");
+  EXPECT_TRUE(newDoc->isVisible());
+  auto* button = form->findChild<QToolButton*>("tbNewDoc2");
+  ASSERT_NE(button, nullptr);
+  QApplication::processEvents();  // the tool bar lays the button out again
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+  const QList<QAction*> kinds = newDoc->menu()->actions();
+  ASSERT_EQ(kinds.size(), 2);
+  EXPECT_EQ(kinds[0]->objectName(), "ActionNewFax");
+  EXPECT_EQ(kinds[1]->objectName(), "mmNewCoverPage");
+  auto* create = form->findChild<QMenu*>("MMActionNewFax");
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->actions(), kinds);
+  EXPECT_EQ(create->title(), "Create");
+  EXPECT_EQ(newDoc->toolTip(), "Create");
+  SaveGrab(form.get(), "manager-new-document-button-en");
+  form->EditFrame->RunNewFaxForm = [](TNewFaxForm& dialog) {
+    dialog.accept();
+    return true;
+  };
+  kinds[1]->trigger();
+  ASSERT_TRUE(form->EditFrame->EditMode);
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "untitled.kxc");
+  auto* editButton = form->findChild<QToolButton*>("tbNewDoc");
+  ASSERT_NE(editButton, nullptr);
+  EXPECT_TRUE(editButton->isVisible()) << "the editor's tool bar has New too";
+  SaveGrab(form.get(), "manager-new-document-editor-en");
+}
+
 TEST_F(ManagerFormTest, AUserFolderIsAddedListedAndItsLinkRemoved) {
   const std::string own = objects_.folder().path() + "/Архив/";
   fs::create_directories(own);
