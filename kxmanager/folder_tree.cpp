@@ -53,22 +53,40 @@ TUserFolder AddUserFolder(kx::TIniFile& settings, const std::string& folder) {
   return entry;
 }
 
+namespace {
+
+// User<n> and Folder<n> of the entries from index `from` on, n counted from 1.
+void WriteUserFolderKeys(platform::IniEditor& e, const std::vector<TUserFolder>& entries, size_t from) {
+  for (size_t i = from; i < entries.size(); ++i) {
+    e.WriteString("Folders", "User" + std::to_string(i + 1), entries[i].Name);
+    e.WriteString("Folders", "Folder" + std::to_string(i + 1), entries[i].Folder);
+  }
+}
+
+}  // namespace
+
 bool DeleteUserFolder(kx::TIniFile& settings, int32_t number) {
   const int32_t last = NextUserFolderNumber(settings) - 1;
   if (number < 1 || number > last) return false;
-  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<TUserFolder> entries;
   for (int32_t n = 1; n <= last; ++n)
     if (n != number)
-      entries.emplace_back(settings.ReadString("Folders", "User" + std::to_string(n), ""),
-                           settings.ReadString("Folders", "Folder" + std::to_string(n), ""));
+      entries.push_back({settings.ReadString("Folders", "User" + std::to_string(n), ""),
+                         settings.ReadString("Folders", "Folder" + std::to_string(n), ""), n});
   return platform::IniFile(settings.FileName()).Update([&](platform::IniEditor& e) {
-    for (size_t i = number - 1; i < entries.size(); ++i) {
-      e.WriteString("Folders", "User" + std::to_string(i + 1), entries[i].first);
-      e.WriteString("Folders", "Folder" + std::to_string(i + 1), entries[i].second);
-    }
+    WriteUserFolderKeys(e, entries, static_cast<size_t>(number - 1));
     e.DeleteKey("Folders", "User" + std::to_string(last));
     e.DeleteKey("Folders", "Folder" + std::to_string(last));
   });
+}
+
+bool RenameUserFolder(kx::TIniFile& settings, int32_t number, const std::string& name) {
+  if (number < 1 || name.empty()) return false;
+  return settings.WriteString("Folders", "User" + std::to_string(number), name);
+}
+
+bool RenumberUserFolders(kx::TIniFile& settings, const std::vector<TUserFolder>& order) {
+  return platform::IniFile(settings.FileName()).Update([&](platform::IniEditor& e) { WriteUserFolderKeys(e, order, 0); });
 }
 
 std::vector<TFolderNode> BuildFolderTree(const kx::TIniFile& settings, const TTreeSettings& tree) {

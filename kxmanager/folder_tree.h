@@ -60,6 +60,10 @@ TUserFolder AddUserFolder(kx::TIniFile& settings, const std::string& folder);
 // Removes the link of user folder `number` (the folder stays on disk): the entries after it move
 // down one number and the last pair of keys goes, in one batch.
 bool DeleteUserFolder(kx::TIniFile& settings, int32_t number);
+// Names user folder `number` `name` (its folder stays).
+bool RenameUserFolder(kx::TIniFile& settings, int32_t number, const std::string& name);
+// Writes the user folders numbered 1, 2, ... in the order given, in one batch.
+bool RenumberUserFolders(kx::TIniFile& settings, const std::vector<TUserFolder>& order);
 
 struct TTreeSettings {
   std::string DataFolder;  // with its trailing delimiter

@@ -2,6 +2,10 @@
 // folder tree model (folder_tree), listing the folder the user picks (at once on a click, once
 // the keys rest when moving with them) and the commands on user folders.
 #include <QAction>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -40,15 +44,25 @@ void TManagerMainForm::CreateFolderTree(QSplitter* splitter) {
   auto* pmTree = new QMenu(TreeView);
   pmTree->setObjectName("pmTree");
   pmTree->addAction(ActionNewUser);
+  pmTree->addAction(ActionRenameUser);
   pmTree->addAction(ActionEditUser);
   pmTree->addAction(ActionDeleteUser);
   connect(TreeView, &QWidget::customContextMenuRequested, this, [this, pmTree](const QPoint& at) {
     const TTreeNodeInfo* info = SelectedNodeInfo();
     const bool userFolder = info && info->Kind == NodeUserFolder;
+    ActionRenameUser->setEnabled(userFolder);
     ActionEditUser->setEnabled(userFolder);
     ActionDeleteUser->setEnabled(userFolder);
     pmTree->popup(TreeView->viewport()->mapToGlobal(at));
   });
+  // Only a user folder's name is edited in place, by F2 or the rename command.
+  TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  connect(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { TreeViewEdited(item); });
+  RunTreeDrag = [this](QMimeData* data) {
+    auto* drag = new QDrag(TreeView);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+  };
   TreeView->installEventFilter(this);
   TreeView->viewport()->setAcceptDrops(true);
   TreeView->viewport()->installEventFilter(this);
@@ -81,6 +95,7 @@ void TManagerMainForm::BuildFolderTreeView() {
     item->setText(0, QString::fromStdString(node.Text));
     item->setData(0, Qt::UserRole, static_cast<int>(i));
     if (!AllowChangeSelection(node.Info, false, false)) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    if (node.Info.Kind == NodeUserFolder) item->setFlags(item->flags() | Qt::ItemIsEditable);
     items.push_back(item);
   }
   TreeView->expandAll();
@@ -157,9 +172,121 @@ void TManagerMainForm::ActionNewUserExecute() {
   const TUserFolder added = AddUserFolder(*kx::MainIni, folder);
   BroadcastTreeChange();
   BuildFolderTreeView();
+  const int node = UserFolderNode(added.Number);
+  if (node < 0) return;
+  TreeView->setCurrentItem(TreeItemOfNode(node));
+  // Its name opens for editing on the next tick.
+  pendingRenameNode_ = node;
+}
+
+int TManagerMainForm::UserFolderNode(int32_t number) const {
   for (size_t i = 0; i < TreeNodes.size(); ++i)
-    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == added.Number)
-      TreeView->setCurrentItem(TreeItemOfNode(static_cast<int>(i)));
+    if (TreeNodes[i].Info.Kind == NodeUserFolder && TreeNodes[i].Info.FolderNumber == number) return static_cast<int>(i);
+  return -1;
+}
+
+void TManagerMainForm::RebuildTreeKeepingSelection() {
+  BuildFolderTreeView();
+  const int listed = FindFolderNode(TreeNodes, ListedFolder);
+  if (listed < 0) return;
+  QSignalBlocker blocker(TreeView);
+  TreeView->setCurrentItem(TreeItemOfNode(listed));
+}
+
+void TManagerMainForm::ActionRenameUserExecute() {
+  QTreeWidgetItem* item = TreeView->currentItem();
+  const TTreeNodeInfo* info = SelectedNodeInfo();
+  if (item && info && info->Kind == NodeUserFolder) TreeView->editItem(item, 0);
+}
+
+void TManagerMainForm::TreeViewEdited(QTreeWidgetItem* item) {
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (index < 0 || index >= static_cast<int>(TreeNodes.size())) return;
+  TFolderNode& node = TreeNodes[static_cast<size_t>(index)];
+  if (node.Info.Kind != NodeUserFolder) return;
+  const std::string typed = item->text(0).trimmed().toStdString();
+  if (typed == node.Text) return;
+  // An empty name would end the list of user folders in the settings there: the old one stays.
+  if (typed.empty() || !RenameUserFolder(*kx::MainIni, node.Info.FolderNumber, typed)) {
+    QSignalBlocker blocker(TreeView);
+    item->setText(0, QString::fromStdString(node.Text));
+    return;
+  }
+  node.Text = typed;
+  BroadcastTreeChange();
+  // Sorted folders take the new name's place once the edit has closed.
+  if (kx::ReadIniBool("History", "SortUserFolders", true))
+    QTimer::singleShot(0, this, [this] { RebuildTreeKeepingSelection(); });
+}
+
+bool TManagerMainForm::TreeMouseEvent(QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  // Dragging orders the user folders only while they are not sorted by name.
+  if (kx::ReadIniBool("History", "SortUserFolders", true)) return false;
+  if (event->type() == QEvent::MouseButtonPress) {
+    folderDragIndex_ = -1;
+    const QTreeWidgetItem* item = TreeView->itemAt(mouse->position().toPoint());
+    const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    if (mouse->button() == Qt::LeftButton && pendingRenameNode_ == 0 && index >= 0 &&
+        index < static_cast<int>(TreeNodes.size()) && TreeNodes[static_cast<size_t>(index)].Info.Kind == NodeUserFolder) {
+      folderDragIndex_ = index;
+      folderDragStart_ = mouse->position().toPoint();
+    }
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonRelease) {
+    folderDragIndex_ = -1;
+    return false;
+  }
+  if (event->type() != QEvent::MouseMove || folderDragIndex_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
+  const QPoint moved = mouse->position().toPoint() - folderDragStart_;
+  if (std::abs(moved.x()) < 5 && std::abs(moved.y()) < 5) return false;
+  auto* data = new QMimeData;
+  data->setData(kUserFolderMime, QByteArray::number(folderDragIndex_));
+  RunTreeDrag(data);
+  folderDragIndex_ = -1;
+  return true;
+}
+
+bool TManagerMainForm::UserFolderDragEvent(QDropEvent* drag) {
+  // Only the drag this tree started (armed by the press) is taken, onto a user folder or the add node.
+  const int from = folderDragIndex_;
+  const QTreeWidgetItem* target = TreeView->itemAt(drag->position().toPoint());
+  const int to = target ? target->data(0, Qt::UserRole).toInt() : -1;
+  const auto kindOf = [this](int index) {
+    return index >= 0 && index < static_cast<int>(TreeNodes.size()) ? TreeNodes[static_cast<size_t>(index)].Info.Kind
+                                                                      : NodeContainer;
+  };
+  if (kindOf(from) != NodeUserFolder || (kindOf(to) != NodeUserFolder && kindOf(to) != NodeAdd)) {
+    drag->ignore();
+    return true;
+  }
+  drag->setDropAction(Qt::MoveAction);
+  drag->accept();
+  if (drag->type() == QEvent::Drop && from != to) MoveUserFolder(from, to);
+  return true;
+}
+
+void TManagerMainForm::MoveUserFolder(int from, int before) {
+  // The user folders in tree order; the dragged one goes before the node it was dropped on (the
+  // add node: last), and all are numbered anew in that order.
+  std::vector<TUserFolder> order;
+  int moved = -1, place = -1;
+  for (size_t i = 0; i < TreeNodes.size(); ++i) {
+    const TFolderNode& node = TreeNodes[i];
+    if (static_cast<int>(i) == before) place = static_cast<int>(order.size());
+    if (node.Info.Kind != NodeUserFolder) continue;
+    if (static_cast<int>(i) == from) moved = static_cast<int>(order.size());
+    order.push_back({node.Text, node.Info.Folder, node.Info.FolderNumber});
+  }
+  if (moved < 0) return;
+  if (place < 0) place = static_cast<int>(order.size());
+  const TUserFolder entry = order[static_cast<size_t>(moved)];
+  order.erase(order.begin() + moved);
+  if (place > moved) --place;
+  order.insert(order.begin() + place, entry);
+  RenumberUserFolders(*kx::MainIni, order);
+  RebuildTreeKeepingSelection();
 }
 
 void TManagerMainForm::ActionEditUserExecute() {

@@ -568,6 +568,10 @@ void TManagerMainForm::Timer1Timer() {
     treeClickPending_ = false;
     TreeViewClick();
   }
+  if (pendingRenameNode_ > 0) {
+    if (QTreeWidgetItem* item = TreeItemOfNode(pendingRenameNode_)) TreeView->editItem(item, 0);
+    pendingRenameNode_ = 0;
+  }
   if (FirstTick && !Closing) {
     FirstTick = false;
     if (!kx::FolderExists(CurrentFolder)) CurrentFolder = ReceiveFolder;
@@ -588,6 +592,10 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
   if (watched == TreeView->viewport() && dragging) return TreeDragEvent(event);
+  if (watched == TreeView->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+      TreeMouseEvent(event))
+    return true;
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
   if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);

@@ -51,6 +51,9 @@ class TPageScreen;
 class TRotImage;
 class TVoicePanel;
 
+// The drag of a user folder the tree reorders.
+inline constexpr char kUserFolderMime[] = "application/x-kxmanager-user-folder";
+
 // A name "temp/@<document name>" (" (n)" before the extension when taken), the file created
 // exclusively; empty when none could be had.
 std::string ReserveMailCopyName(const std::string& tempFolder, const std::string& documentName);
@@ -101,6 +104,8 @@ class TManagerMainForm : public QMainWindow {
   void ActionNewUserExecute();
   void ActionEditUserExecute();
   void ActionDeleteUserExecute();
+  // The selected user folder's name opened for editing in place.
+  void ActionRenameUserExecute();
   void WMOpenViewFile();
   void WMLanguageChanged();
   void SetLanguageTexts();
@@ -124,6 +129,8 @@ class TManagerMainForm : public QMainWindow {
   // The folder chooser of the user-folder commands (start folder, chosen folder); tests answer
   // in place of the user.
   std::function<bool(const std::string& start, std::string& folder)> BrowseForUserFolder;
+  // Runs the drag of a user folder being reordered (tests drop it in place of the user).
+  std::function<void(class QMimeData* data)> RunTreeDrag;
   // The film strip's thumbnail loader of the shown document; none while none is made.
   bool ThumbnailsLoading() const;
   // The page editor of the edit mode.
@@ -242,6 +249,7 @@ class TManagerMainForm : public QMainWindow {
   QAction* ActionNewUser = nullptr;
   QAction* ActionEditUser = nullptr;
   QAction* ActionDeleteUser = nullptr;
+  QAction* ActionRenameUser = nullptr;
   QAction* ActionCopy = nullptr;
   QAction* ActionMove = nullptr;
   QAction* pmiRename = nullptr;
@@ -270,6 +278,18 @@ class TManagerMainForm : public QMainWindow {
   void WriteTreeTopIndex();
   const TTreeNodeInfo* SelectedNodeInfo() const;
   void BroadcastTreeChange();
+  // The node of user folder `number`; -1 when none.
+  int UserFolderNode(int32_t number) const;
+  // The tree built anew with the listed folder's node selected, nothing listed.
+  void RebuildTreeKeepingSelection();
+  void TreeViewEdited(QTreeWidgetItem* item);
+  // Reordering the user folders by dragging (while they are not sorted by name).
+  bool TreeMouseEvent(QEvent* event);
+  bool UserFolderDragEvent(class QDropEvent* drag);
+  void MoveUserFolder(int from, int before);
+  int pendingRenameNode_ = 0;
+  int folderDragIndex_ = -1;
+  QPoint folderDragStart_;
   QTreeWidget* TreeView = nullptr;
   bool treeClickPending_ = false;
 

@@ -105,6 +105,8 @@ void TManagerMainForm::CreateActions() {
   ActionNewUser = action("ActionNewUser");
   ActionEditUser = action("ActionEditUser");
   ActionDeleteUser = action("ActionDeleteUser");
+  ActionRenameUser = action("ActionRenameUser");
+  connect(ActionRenameUser, &QAction::triggered, this, &TManagerMainForm::ActionRenameUserExecute);
   connect(ActionNewUser, &QAction::triggered, this, &TManagerMainForm::ActionNewUserExecute);
   connect(ActionEditUser, &QAction::triggered, this, &TManagerMainForm::ActionEditUserExecute);
   connect(ActionDeleteUser, &QAction::triggered, this, &TManagerMainForm::ActionDeleteUserExecute);
@@ -380,6 +382,7 @@ void TManagerMainForm::SetMenuTexts() {
        "cAddNewUserHint", lsManager, true},
       {ActionEditUser, "Настройка", "cSetup", lsCommon, nullptr, nullptr, 0, true},
       {ActionDeleteUser, "Удалить", "cDelete", lsCommon, nullptr, nullptr, 0, false},
+      {ActionRenameUser, "Переименовать", "cRename", lsCommon, nullptr, nullptr, 0, false},
   };
   kx::ApplyActionTexts(actions);
   lbFiler->setText(ActionShowFiler->text());

@@ -152,6 +152,7 @@ bool TManagerMainForm::DropOnTreeNode(int node, const std::string& file, bool co
 
 bool TManagerMainForm::TreeDragEvent(QEvent* event) {
   auto* drag = static_cast<QDropEvent*>(event);
+  if (drag->mimeData()->hasFormat(kUserFolderMime)) return UserFolderDragEvent(drag);
   const std::string file = SingleLocalFile(drag->mimeData());
   const int node = TreeDropNode(drag->position().toPoint(), file);
   const bool copy = drag->modifiers() & Qt::ControlModifier;

@@ -621,6 +621,166 @@ TEST_F(ManagerFormTest, AUserFolderIsAddedListedAndItsLinkRemoved) {
   EXPECT_TRUE(fs::exists(own + "old.tif")) << "only the link goes";
 }
 
+// User folders numbered 1, 2, ... in the settings, each a folder of its own with one message.
+std::vector<std::string> MakeUserFolders(const std::string& base, const std::string& ini,
+                                         const std::vector<std::string>& names) {
+  std::vector<std::string> folders;
+  platform::IniFile settings(ini);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string folder = base + "/user" + std::to_string(i + 1) + "/";
+    fs::create_directories(folder);
+    WriteFaxTiff(folder + "m.tif", 1, 1100, false, kSquare);
+    settings.WriteString("Folders", "User" + std::to_string(i + 1), names[i]);
+    settings.WriteString("Folders", "Folder" + std::to_string(i + 1), folder);
+    folders.push_back(folder);
+  }
+  return folders;
+}
+
+QStringList UserFolderTexts(QTreeWidget* tree) {
+  QStringList texts;
+  QTreeWidgetItem* users = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
+  for (int i = 0; i < users->childCount(); ++i) texts << users->child(i)->text(0);
+  return texts;
+}
+
+TEST_F(ManagerFormTest, AUserFolderIsRenamedInPlaceSortedAgainAndANewOneOpensForRenaming) {
+  const std::vector<std::string> folders =
+      MakeUserFolders(objects_.folder().path(), data_ + "movrafax.ini", {"Банк", "Договоры", "Архив"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  settings.WriteString("User", "Language", "Russian");
+  Start();
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  ASSERT_EQ(UserFolderTexts(tree), (QStringList{"Архив", "Банк", "Договоры", "Добавить"}));
+  tree->setCurrentItem(tree->findItems("Договоры", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+  ASSERT_EQ(form->ListedFolder, folders[1]);
+  auto* rename = form->findChild<QAction*>("ActionRenameUser");
+  ASSERT_NE(rename, nullptr);
+  const auto editor = [&] { return tree->viewport()->findChild<QLineEdit*>(); };
+  rename->trigger();
+  ASSERT_NE(editor(), nullptr);
+  SaveGrab(form.get(), "manager-user-folder-rename-ru");
+  // Delete edits the name; it does not erase the message shown.
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  editor()->insert("Акты");  // the test keyboard has no Cyrillic keys
+  QTest::keyClick(editor(), Qt::Key_X);
+  QTest::keyClick(editor(), Qt::Key_Left);
+  QTest::keyClick(editor(), Qt::Key_Delete);
+  EXPECT_EQ(editor()->text(), "Акты");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  QApplication::processEvents();  // the edit is taken after the key
+  EXPECT_TRUE(fs::exists(folders[1] + "m.tif"));
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+  EXPECT_EQ(settings.ReadString("Folders", "User2", ""), "Акты");
+  // Sorted by name, it moves to the top and stays selected and listed.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return UserFolderTexts(tree).value(0) == "Акты"; }, 1000)) << UserFolderTexts(tree).join(",").toStdString();
+  EXPECT_EQ(UserFolderTexts(tree), (QStringList{"Акты", "Архив", "Банк", "Добавить"}));
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), "Акты");
+  EXPECT_EQ(form->ListedFolder, folders[1]);
+
+  // An empty name keeps the old one: the settings' list of user folders ends at an empty name.
+  rename->trigger();
+  ASSERT_NE(editor(), nullptr);
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(editor(), Qt::Key_Delete);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(settings.ReadString("Folders", "User2", ""), "Акты");
+  EXPECT_EQ(UserFolderTexts(tree).value(0), "Акты");
+
+  // A new user folder opens its name for editing at once.
+  const std::string added = objects_.folder().path() + "/Новая/";
+  fs::create_directories(added);
+  form->BrowseForUserFolder = [&](const std::string&, std::string& folder) {
+    folder = added;
+    return true;
+  };
+  form->findChild<QAction*>("ActionNewUser")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }, 2000));
+  EXPECT_EQ(editor()->text(), "Новая");
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  editor()->insert("Счета");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(settings.ReadString("Folders", "User4", ""), "Счета");
+  EXPECT_EQ(settings.ReadString("Folders", "Folder4", ""), added);
+
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  tree->setCurrentItem(tree->findItems("Банк", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+  EXPECT_EQ(rename->text(), "Rename");
+  rename->trigger();
+  ASSERT_NE(editor(), nullptr);
+  SaveGrab(form.get(), "manager-user-folder-rename-en");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Банк");
+}
+
+TEST_F(ManagerFormTest, UnsortedUserFoldersAreReorderedByDraggingAndRenumbered) {
+  const std::vector<std::string> folders =
+      MakeUserFolders(objects_.folder().path(), data_ + "movrafax.ini", {"Первая", "Вторая", "Третья"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  settings.WriteString("User", "Language", "Russian");
+  settings.WriteString("History", "SortUserFolders", "0");
+  Start();
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  tree->expandAll();
+  QApplication::processEvents();
+  ASSERT_EQ(UserFolderTexts(tree), (QStringList{"Первая", "Вторая", "Третья", "Добавить"}));
+  const auto centre = [&](const QString& text) {
+    return tree->visualItemRect(tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0)).center();
+  };
+  // The drag is dropped where `target` is, as the user would let it go.
+  QString target;
+  int drags = 0;
+  form->RunTreeDrag = [&](QMimeData* data) {
+    ++drags;
+    const QPoint at = centre(target);
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << target.toStdString();
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    delete data;
+  };
+  const auto drag = [&](const QString& from, const QString& to, int distance) {
+    target = to;
+    const QPoint start = centre(from);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(tree->viewport()->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(tree->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(distance, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(distance, 0), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  };
+  // Four pixels are a click; five start the drag.
+  drag("Первая", "Добавить", 4);
+  EXPECT_EQ(drags, 0);
+  drag("Первая", "Добавить", 5);
+  EXPECT_EQ(drags, 1);
+  EXPECT_EQ(UserFolderTexts(tree), (QStringList{"Вторая", "Третья", "Первая", "Добавить"}));
+  const std::vector<std::pair<std::string, std::string>> renumbered = {
+      {"Вторая", folders[1]}, {"Третья", folders[2]}, {"Первая", folders[0]}};
+  for (size_t i = 0; i < renumbered.size(); ++i) {
+    EXPECT_EQ(settings.ReadString("Folders", "User" + std::to_string(i + 1), ""), renumbered[i].first);
+    EXPECT_EQ(settings.ReadString("Folders", "Folder" + std::to_string(i + 1), ""), renumbered[i].second);
+  }
+  drag("Первая", "Вторая", 8);
+  EXPECT_EQ(UserFolderTexts(tree), (QStringList{"Первая", "Вторая", "Третья", "Добавить"}));
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Первая");
+  EXPECT_EQ(settings.ReadString("Folders", "Folder1", ""), folders[0]);
+  SaveGrab(form.get(), "manager-user-folders-reordered-ru");
+
+  // Sorted by name, the folders keep their order and no drag starts.
+  kx::MainIni->WriteString("History", "SortUserFolders", "1");
+  drag("Первая", "Добавить", 8);
+  EXPECT_EQ(drags, 2);
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Первая");
+}
+
 TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
   for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
   Start();
