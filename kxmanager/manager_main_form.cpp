@@ -293,6 +293,9 @@ void TManagerMainForm::ReadSettings() {
   VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
   sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
   EditFrame->ReadFieldDefaults();
+  LoadColumnsState();
+  // Without a stored style the list shows its details, the view this window was laid out for.
+  SetViewStyle(kx::ReadIniInteger("View", "ViewStyle", 3));
   ApplyColors(formColor_);
 }
 
@@ -308,8 +311,10 @@ void TManagerMainForm::WriteSettings() {
   std::string thumbScale = ScaleText(d.ThumbScale);
   if (!thumbScale.empty()) thumbScale.pop_back();
   kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
+  SaveColumnsState();
   kx::WriteIniIntIfChanged("View", "CurrentLine", VoicePanel->CurrentLine);
   kx::WriteIniIntIfChanged("Print", "PrintScale", sedPrintScale->value());
+  kx::WriteIniIntIfChanged("View", "ViewStyle", viewStyle_);
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
@@ -402,7 +407,7 @@ void TManagerMainForm::ApplyColors(uint32_t color) {
   p.setColor(QPalette::Window, back);
   setPalette(p);
   const QColor light = FromColorRef(kx::LightenColor(color));
-  for (QWidget* w : std::initializer_list<QWidget*>{TreeView, lvFileList, FilterCmb}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{TreeView, lvFileList, lvFileIcons, FilterCmb}) {
     QPalette wp = w->palette();
     wp.setColor(QPalette::Base, light);
     w->setPalette(wp);
@@ -598,11 +603,11 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
-  if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if (IsFileListViewport(watched) && dragging) return ListDropEvent(event);
   if ((watched == pbScreen || (lvMultiPages && watched == lvMultiPages->viewport())) && dragging) return ScreenDropEvent(event);
-  if (watched == lvFileList->viewport() &&
+  if (IsFileListViewport(watched) &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
-      ListMouseEvent(event))
+      ListMouseEvent(ShownFileList(), event))
     return true;
   if (watched == TreeView && event->type() == QEvent::KeyPress) TreeKeyPressed(static_cast<QKeyEvent*>(event)->key());
   return QMainWindow::eventFilter(watched, event);
@@ -610,7 +615,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TManagerMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  lvFileList->setFocus();
+  ShownFileList()->setFocus();
   VoicePanel->StartupDone = true;
   Timer1->start();
 }

@@ -34,7 +34,9 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QAbstractItemView;
 class QListView;
+class QModelIndex;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -305,6 +307,23 @@ class TManagerMainForm : public QMainWindow {
   void RemoveCurrentListEntry();
   void UpdateNavigationActions();
   QTreeView* lvFileList = nullptr;
+  // The view styles of [View] ViewStyle (0 large icons, 1 small icons, 2 list, 3 report, the
+  // menu's pmiLageIcon ... pmiReport): lvFileList shows the report, lvFileIcons the other three,
+  // on the same rows and the same selection.
+  void SetViewStyle(int style);
+  QAbstractItemView* ShownFileList() const;
+  bool IsFileListViewport(const QObject* watched) const;
+  void ListItemPressed(const QModelIndex& index);
+  // The columns' order and widths ([View] ColumnsOrder, ColWidth0..4).
+  void LoadColumnsState();
+  void SaveColumnsState();
+  // pmiByName, pmiByDate, pmiBySize, pmiByType: the sort, its direction turned when it is already.
+  void SortByMenu(int sortType);
+  QListView* lvFileIcons = nullptr;
+  class QStackedLayout* fileListStack_ = nullptr;
+  int viewStyle_ = 3;
+  QAction* pmiViewStyles_[4] = {};
+  QAction* pmiSortTypes_[4] = {};
   bool dateColumnSized_ = false;
   TFileListModel* fileListModel_ = nullptr;
   QComboBox* FilterCmb = nullptr;
@@ -366,7 +385,7 @@ class TManagerMainForm : public QMainWindow {
   bool ListDropEvent(QEvent* event);
   // A file dropped on the page screen is opened; on the multi-document view it goes as onto the list.
   bool ScreenDropEvent(QEvent* event);
-  bool ListMouseEvent(QEvent* event);
+  bool ListMouseEvent(QAbstractItemView* view, QEvent* event);
   void StartListDrag(const std::string& file);
   QPoint listDragStart_;
   int listDragRow_ = -1;

@@ -220,12 +220,12 @@ bool TManagerMainForm::ScreenDropEvent(QEvent* event) {
   return true;
 }
 
-bool TManagerMainForm::ListMouseEvent(QEvent* event) {
+bool TManagerMainForm::ListMouseEvent(QAbstractItemView* view, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (event->type() == QEvent::MouseButtonPress) {
     listDragRow_ = -1;
     if (mouse->button() == Qt::LeftButton) {
-      const QModelIndex index = lvFileList->indexAt(mouse->position().toPoint());
+      const QModelIndex index = view->indexAt(mouse->position().toPoint());
       if (index.isValid()) {
         listDragRow_ = index.row();
         listDragStart_ = mouse->position().toPoint();

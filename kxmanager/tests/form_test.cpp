@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -779,6 +780,92 @@ TEST_F(ManagerFormTest, UnsortedUserFoldersAreReorderedByDraggingAndRenumbered) 
   drag("Первая", "Добавить", 8);
   EXPECT_EQ(drags, 2);
   EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Первая");
+}
+
+TEST_F(ManagerFormTest, TheListsViewStylesAndColumnsAreOfferedAndKept) {
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
+  {
+    platform::IniFile settings(data_ + "movrafax.ini");
+    settings.WriteString("User", "Language", "Russian");
+    // The date column shown first, then the name; the size column 70 wide.
+    settings.WriteString("View", "ColumnsOrder", EncodeColumnsOrder({1, 0, 2, 3, 4}));
+    settings.WriteString("View", "ColWidth2", "70");
+  }
+  Start();
+  auto* report = form->findChild<QTreeView*>("lvFileList");
+  auto* icons = form->findChild<QListView*>("lvFileIcons");
+  ASSERT_TRUE(report && icons);
+  EXPECT_TRUE(report->isVisible()) << "without a stored style the details show";
+  EXPECT_EQ(report->header()->logicalIndex(0), 1);
+  EXPECT_EQ(report->columnWidth(2), 70);
+  auto* popup = form->findChild<QMenu*>("FileListPopUp");
+  ASSERT_NE(popup, nullptr);
+  QStringList items;
+  for (QAction* a : popup->actions()) items << (a->menu() ? a->menu()->objectName() : a->objectName());
+  EXPECT_EQ(items.mid(0, 3), (QStringList{"pmiView", "pmiSortType", ""}));
+  QStringList styles;
+  for (QAction* a : form->findChild<QMenu*>("pmiView")->actions()) styles << a->text();
+  EXPECT_EQ(styles, (QStringList{"Крупные значки", "Мелкие значки", "Список", "Таблица"}));
+  EXPECT_TRUE(form->findChild<QAction*>("pmiReport")->isChecked());
+  SaveGrab(form.get(), "manager-list-report-ru");
+
+  // The user widens the name column, then picks the small icons: the widths are kept first.
+  report->setColumnWidth(0, 180);
+  form->findChild<QAction*>("pmiSmallIcon")->trigger();
+  EXPECT_TRUE(icons->isVisible());
+  EXPECT_FALSE(report->isVisible());
+  EXPECT_EQ(icons->viewMode(), QListView::ListMode);
+  EXPECT_EQ(icons->flow(), QListView::LeftToRight);
+  EXPECT_EQ(icons->gridSize().width(), 180) << "the name column's width is the items' width";
+  EXPECT_EQ(kx::ReadIniInteger("View", "ColWidth0", 0), 180);
+  // The icons show the same rows and selection: a click on the last opens it.
+  QApplication::processEvents();
+  const QRect last = icons->visualRect(icons->model()->index(2, 0));
+  ASSERT_TRUE(last.isValid());
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, last.center());
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "c.tif");
+  EXPECT_EQ(form->SelectedListIndex(), 2);
+  SaveGrab(form.get(), "manager-list-small-icons-ru");
+  form->findChild<QAction*>("pmiLageIcon")->trigger();
+  EXPECT_EQ(icons->viewMode(), QListView::IconMode);
+  form->findChild<QAction*>("pmiList")->trigger();
+  EXPECT_EQ(icons->flow(), QListView::TopToBottom);
+  // The sort menu: by date, then by date again turns the direction.
+  form->findChild<QAction*>("pmiByDate")->trigger();
+  EXPECT_EQ(form->SortType, 1);
+  const int direction = form->SortDirection;
+  form->findChild<QAction*>("pmiByDate")->trigger();
+  EXPECT_EQ(form->SortDirection, -direction);
+  EXPECT_TRUE(form->findChild<QAction*>("pmiByDate")->isChecked());
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  EXPECT_EQ(form->findChild<QAction*>("pmiList")->text(), "List");
+  EXPECT_EQ(form->findChild<QMenu*>("pmiSortType")->title(), "Arrange icons");
+  SaveGrab(form.get(), "manager-list-list-en");
+  form->close();
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "ViewStyle", ""), "2");
+  EXPECT_EQ(settings.ReadString("View", "ColumnsOrder", ""), "BAAAAAAACAAADAAAEAAA");
+  EXPECT_EQ(settings.ReadString("View", "SortType", ""), "1");
+
+  // Started again in the list view; back in the report the columns are as they were left.
+  form.reset();
+  Start();
+  icons = form->findChild<QListView*>("lvFileIcons");
+  report = form->findChild<QTreeView*>("lvFileList");
+  EXPECT_TRUE(icons->isVisible());
+  EXPECT_TRUE(form->findChild<QAction*>("pmiList")->isChecked());
+  form->findChild<QAction*>("pmiReport")->trigger();
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_EQ(report->header()->logicalIndex(0), 1);
+  EXPECT_EQ(report->columnWidth(0), 180);
+  report->header()->moveSection(report->header()->visualIndex(0), 0);
+  report->setColumnWidth(3, 44);
+  SaveGrab(form.get(), "manager-list-report-en");
+  form->close();
+  EXPECT_EQ(settings.ReadString("View", "ColumnsOrder", ""), "AAAABAAACAAADAAAEAAA");
+  EXPECT_EQ(settings.ReadString("View", "ColWidth3", ""), "44");
+  EXPECT_EQ(settings.ReadString("View", "ViewStyle", ""), "3");
 }
 
 TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
