@@ -253,6 +253,8 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     UpdateViewerControls();
   }
   LoadWindowLayout();
+  layoutFaxMode_ = Viewer.DocInfo.FaxMode != 0;
+  windowLayoutApplied_ = true;
   if (Start.editStart || Start.stampStart) {
     // Started to edit (or to stamp) a page: no listing, no folder watching.
     FirstTick = false;
@@ -330,7 +332,7 @@ void TManagerMainForm::WriteSettings() {
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
   kx::WriteIniStringIfChanged("History", "LastViewFileName", last);
   kx::WriteIniStringIfChanged("History", "LastFileName", last);
-  SaveWindowLayout();
+  SaveWindowLayout(layoutFaxMode_);
 }
 
 void TManagerMainForm::LoadWindowLayout() {
@@ -378,8 +380,8 @@ void TManagerMainForm::LoadWindowLayout() {
   if (maximized) setWindowState(Qt::WindowMaximized);
 }
 
-void TManagerMainForm::SaveWindowLayout() {
-  const std::string kind = Viewer.DocInfo.FaxMode ? "Fax" : "Wav";
+void TManagerMainForm::SaveWindowLayout(bool fax) {
+  const std::string kind = fax ? "Fax" : "Wav";
   const bool maximized = isMaximized();
   if (!maximized) {
     const QRect g = geometry();
@@ -390,7 +392,7 @@ void TManagerMainForm::SaveWindowLayout() {
   }
   if (PanelLeft->width() > 0) kx::WriteIniIntIfChanged("View", kind + "PanelLeftW", PanelLeft->width());
   kx::WriteIniIntIfChanged("View", kind + "PanelTreeH", TreeView->height());
-  if (Viewer.DocInfo.FaxMode) kx::WriteIniStringIfChanged("View", "ViewerWindowState", maximized ? "wsMaximized" : "wsNormal");
+  if (fax) kx::WriteIniStringIfChanged("View", "ViewerWindowState", maximized ? "wsMaximized" : "wsNormal");
 }
 
 void TManagerMainForm::SetLanguageTexts() {
@@ -636,6 +638,9 @@ void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
     DescriptionBar->setVisible(!full && ActionShowDescription->isChecked());
     PanelLeft->setVisible(!full && ActionShowFiler->isChecked());
     statusBar()->setVisible(!full && ActionShowStatus->isChecked());
+    // The bars' switches wait until the full screen is left.
+    for (QAction* a : {ActionShowToolBar, ActionShowTool2, ActionShowDescription, ActionShowFiler, ActionShowStatus})
+      a->setEnabled(!full);
     full ? showFullScreen() : showNormal();
     return;
   }

@@ -197,7 +197,12 @@ class TManagerMainForm : public QMainWindow {
   void ReadSettings();
   void WriteSettings();
   void LoadWindowLayout();
-  void SaveWindowLayout();
+  // The layout of the fax view or of the voice view.
+  void SaveWindowLayout(bool fax);
+  // The view whose layout the window has; a message of the other kind saves it and takes the
+  // other view's (not after an edit or stamp start, which has its own).
+  bool layoutFaxMode_ = true;
+  bool windowLayoutApplied_ = false;
   void ApplyColors(uint32_t color);
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   void SendToMainProgram(int32_t page);

@@ -554,6 +554,11 @@ void TManagerMainForm::UpdateViewerControls() {
   MMRotate->setEnabled(fax && !d.LoadError);
   UpdateSaveRotate();
   SyncScaleControls();
+  if (windowLayoutApplied_ && fax != layoutFaxMode_ && !Start.editStart && !Start.stampStart && !EditFrame->EditMode) {
+    SaveWindowLayout(layoutFaxMode_);
+    layoutFaxMode_ = fax;
+    LoadWindowLayout();
+  }
 }
 
 }  // namespace kxmanager

@@ -868,6 +868,47 @@ TEST_F(ManagerFormTest, TheListsViewStylesAndColumnsAreOfferedAndKept) {
   EXPECT_EQ(settings.ReadString("View", "ViewStyle", ""), "3");
 }
 
+TEST_F(ManagerFormTest, TheFaxAndTheVoiceViewEachKeepTheirOwnWindowLayout) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  ASSERT_TRUE(MakeWave(Inbox() + "b.wav", 0.3, "sine 440"));
+  {
+    platform::IniFile settings(data_ + "movrafax.ini");
+    settings.WriteString("View", "ViewerWindowWavWidth", "640");
+    settings.WriteString("View", "ViewerWindowWavHeight", "500");
+  }
+  Start({Inbox() + "a.tif"});
+  form->resize(760, 560);
+  form->OpenMessageFile(Inbox() + "b.wav");
+  ASSERT_FALSE(form->Viewer.DocInfo.FaxMode);
+  EXPECT_EQ(form->size(), QSize(640, 500)) << "the voice view's own layout";
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowFaxWidth", ""), "760") << "the fax view's layout kept when left";
+  form->resize(700, 520);
+  form->OpenMessageFile(Inbox() + "a.tif");
+  EXPECT_EQ(form->size(), QSize(760, 560));
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowWavWidth", ""), "700");
+  form->close();
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowFaxHeight", ""), "560");
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowWavHeight", ""), "520");
+}
+
+TEST_F(ManagerFormTest, SpaceShowsThePageAloneAndTheBarsSwitchesWaitForItsEnd) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "a.tif"});
+  QAction* switches[] = {form->findChild<QAction*>("ActionShowToolBar"), form->findChild<QAction*>("ActionShowTool2"),
+                         form->findChild<QAction*>("ActionShowDescription"), form->findChild<QAction*>("ActionShowFiler"),
+                         form->findChild<QAction*>("ActionShowStatus")};
+  auto* bar = form->findChild<QToolBar*>("ToolBar");
+  form->findChild<QWidget*>("pbScreen")->setFocus();
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(form->findChild<QWidget*>("PanelLeft")->isVisible());
+  for (QAction* a : switches) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_TRUE(bar->isVisible());
+  for (QAction* a : switches) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
 TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
   for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
   Start();
