@@ -357,27 +357,30 @@ void TManagerMainForm::LoadWindowLayout() {
     splitter->setSizes({panel, std::max(width - panel - kFilmCellWidth, 100), kFilmCellWidth + 8});
     // Without a stored width the folder tree gets room for its longest name, measured once the
     // window's font is in force.
-    if (!kx::MainIni->ValueExists("View", kind + "PanelLeftW"))
-      QTimer::singleShot(0, this, [this, splitter] {
-        int names = 0;
-        for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
-          int depth = 1;
-          for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
-          names = std::max(names, depth * TreeView->indentation() + TreeView->fontMetrics().horizontalAdvance((*it)->text(0)));
-        }
-        names += 8 + 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        QList<int> sizes = splitter->sizes();
-        if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
-        sizes[1] = std::max(sizes[1] - (names - sizes[0]), 100);
-        sizes[0] = names;
-        splitter->setSizes(sizes);
-      });
+    if (!kx::MainIni->ValueExists("View", kind + "PanelLeftW")) QTimer::singleShot(0, this, [this] { FitLeftPanelToTree(); });
   }
   if (auto* splitter = findChild<QSplitter*>("Splitter2")) {
     const int tree = kx::ReadIniInteger("View", kind + "PanelTreeH", fax ? 142 : 118);
     splitter->setSizes({tree, std::max(height - tree, 50)});
   }
   if (maximized) setWindowState(Qt::WindowMaximized);
+}
+
+void TManagerMainForm::FitLeftPanelToTree() {
+  auto* splitter = findChild<QSplitter*>("Splitter1");
+  if (!splitter) return;
+  int names = 0;
+  for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+    int depth = 1;
+    for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+    names = std::max(names, depth * TreeView->indentation() + TreeView->fontMetrics().horizontalAdvance((*it)->text(0)));
+  }
+  names += 8 + 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QList<int> sizes = splitter->sizes();
+  if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
+  sizes[1] = std::max(sizes[1] - (names - sizes[0]), 100);
+  sizes[0] = names;
+  splitter->setSizes(sizes);
 }
 
 void TManagerMainForm::SaveWindowLayout(bool fax) {
@@ -516,6 +519,8 @@ void TManagerMainForm::WMLanguageChanged() {
   ecbCorr->setCurrentIndex(corr);
   UpdateCaption();
   UpdateDocumentTexts();
+  // Longer folder names in the new language widen the panel to show them whole.
+  FitLeftPanelToTree();
 }
 
 int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {

@@ -197,6 +197,8 @@ class TManagerMainForm : public QMainWindow {
   void ReadSettings();
   void WriteSettings();
   void LoadWindowLayout();
+  // The left panel widened (never narrowed) so that the tree's longest name shows whole.
+  void FitLeftPanelToTree();
   // The layout of the fax view or of the voice view.
   void SaveWindowLayout(bool fax);
   // The view whose layout the window has; a message of the other kind saves it and takes the

@@ -463,6 +463,26 @@ TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole
   }
 }
 
+TEST_F(ManagerFormTest, ASwitchToALongerLanguageWidensTheFolderPanelForItsNames) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "English");
+  form = std::make_unique<TManagerMainForm>();
+  ASSERT_TRUE(form->FormCreate({}));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  QApplication::processEvents();
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    const QRect shown = tree->visualItemRect(*it);
+    if (!shown.isValid()) continue;
+    const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+    EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << (*it)->text(0).toStdString();
+  }
+  SaveGrab(form.get(), "manager-language-switched-ru");
+}
+
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
   ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
   Start();
