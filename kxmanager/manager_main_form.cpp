@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -71,6 +72,22 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
+
+int TDragStart::Follow(const QMouseEvent& event, const std::function<int(QPoint)>& itemAt) {
+  const QPoint at = event.position().toPoint();
+  if (event.type() == QEvent::MouseButtonPress) {
+    item_ = event.button() == Qt::LeftButton ? itemAt(at) : -1;
+    start_ = at;
+    return -1;
+  }
+  if (event.type() == QEvent::MouseButtonRelease) item_ = -1;
+  if (event.type() != QEvent::MouseMove || item_ < 0 || !(event.buttons() & Qt::LeftButton)) return -1;
+  const QPoint moved = at - start_;
+  if (std::abs(moved.x()) < 5 && std::abs(moved.y()) < 5) return -1;
+  const int item = item_;
+  item_ = -1;
+  return item;
+}
 
 TManagerMainForm::TManagerMainForm() {
   setObjectName("ManagerMainForm");

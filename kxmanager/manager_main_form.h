@@ -36,6 +36,7 @@ class QToolBar;
 class QToolButton;
 class QAbstractItemView;
 class QListView;
+class QMouseEvent;
 class QModelIndex;
 class QTreeView;
 class QTreeWidget;
@@ -52,6 +53,19 @@ class TLoadAllPagesThread;
 class TPageScreen;
 class TRotImage;
 class TVoicePanel;
+
+// A left press on an item that becomes a drag once the pointer, the button held, has moved 5
+// pixels or more from the press either way.
+class TDragStart {
+ public:
+  // Follows a view's mouse event; `itemAt` names the item under a point (-1 for none). The item
+  // to drag when this event starts the drag, else -1.
+  int Follow(const QMouseEvent& event, const std::function<int(QPoint)>& itemAt);
+
+ private:
+  int item_ = -1;
+  QPoint start_;
+};
 
 // The drag of a user folder the tree reorders.
 inline constexpr char kUserFolderMime[] = "application/x-kxmanager-user-folder";
@@ -297,8 +311,8 @@ class TManagerMainForm : public QMainWindow {
   bool UserFolderDragEvent(class QDropEvent* drag);
   void MoveUserFolder(int from, int before);
   int pendingRenameNode_ = 0;
-  int folderDragIndex_ = -1;
-  QPoint folderDragStart_;
+  TDragStart folderDrag_;
+  int folderDragIndex_ = -1;  // the user folder being dragged
   QTreeWidget* TreeView = nullptr;
   bool treeClickPending_ = false;
 
@@ -394,8 +408,7 @@ class TManagerMainForm : public QMainWindow {
   bool ScreenDropEvent(QEvent* event);
   bool ListMouseEvent(QAbstractItemView* view, QEvent* event);
   void StartListDrag(const std::string& file);
-  QPoint listDragStart_;
-  int listDragRow_ = -1;
+  TDragStart listDrag_;
 
   // Saving, printing and the page operations (manager_export_actions.cpp,
   // manager_print_actions.cpp, manager_page_actions.cpp).

@@ -38,6 +38,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
+#include "client/common/tests/tool_bar_checks.h"
 #include "client/common/tests/tool_output.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/manager_libraries.h"
@@ -437,17 +438,10 @@ TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole
     kx::MainIni->WriteString("User", "Language", language);
     form->WMLanguageChanged();
     QApplication::processEvents();
-    const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-    EXPECT_FALSE(more && more->isVisible()) << "buttons went into the overflow menu";
-    for (QAction* action : bar->actions()) {
-      if (!action->isVisible() || action->isSeparator()) continue;
-      QWidget* button = bar->widgetForAction(action);
-      ASSERT_TRUE(button) << action->objectName().toStdString();
-      EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
-          << action->objectName().toStdString();
+    kx::testing::ExpectToolBarShowsAll(bar, [](QAction* action, QWidget* button) {
       EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
       EXPECT_EQ(button->toolTip(), action->toolTip());
-    }
+    });
     tree->expandAll();
     QApplication::processEvents();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "client/common/tests/tool_bar_checks.h"
 #include "client/common/main_ini.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/msg/msg.h"
@@ -752,14 +753,7 @@ TEST_F(PhonedeskForm, AtTheDefaultSizeTheToolBarFitsAndTheTreeShowsItsNamesWhole
     ASSERT_EQ(form->size(), QSize(780, 580));
     auto* bar = form->findChild<QToolBar*>("ToolBar1");
     ASSERT_NE(bar, nullptr);
-    const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-    EXPECT_FALSE(more && more->isVisible()) << "buttons went into the overflow menu";
-    for (QAction* action : bar->actions()) {
-      if (!action->isVisible() || action->isSeparator()) continue;
-      QWidget* button = bar->widgetForAction(action);
-      ASSERT_TRUE(button) << action->objectName().toStdString();
-      EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry())) << action->objectName().toStdString();
-    }
+    kx::testing::ExpectToolBarShowsAll(bar);
     for (QAction* a : {form->E_new, form->E_edit, form->E_cut, form->E_copy, form->E_ins, form->s_find}) {
       EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
       EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
