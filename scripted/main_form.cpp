@@ -169,7 +169,7 @@ void TScriptEdMainForm::CreateActions() {
   AcFind = act("AcFind", QKeySequence("Ctrl+F"));
   AcFind->setIcon(kx::ToolPicture(kx::TToolPicture::Find, palette()));
   AcReplace = act("AcReplace", QKeySequence("Ctrl+R"));
-  AcReplace->setIcon(GlyphIcon("R?", QColor(40, 110, 200), 24));
+  AcReplace->setIcon(kx::ToolPicture(kx::TToolPicture::Replace, palette()));
   AcHideTree = act("AcHideTree", QKeySequence("Ctrl+T"));
   AcHideTree->setCheckable(true);
   AcHideTree->setChecked(true);
@@ -179,17 +179,18 @@ void TScriptEdMainForm::CreateActions() {
   AcAddCommand->setIcon(GlyphIcon("=C", QColor(120, 120, 120), 24));
   AcDeleteTreeItem = act("AcDeleteTreeItem");
   AcSyntaxCheck = act("AcSyntaxCheck", QKeySequence("Ctrl+F9"));
-  AcSyntaxCheck->setIcon(GlyphIcon("Chk", QColor(40, 150, 70), 24));
+  AcSyntaxCheck->setIcon(kx::ToolPicture(kx::TToolPicture::Check, palette()));
   AcRunTest = act("AcRunTest", QKeySequence("F9"));
   AcRunTest->setCheckable(true);
-  AcRunTest->setIcon(GlyphIcon("Run", QColor(200, 60, 40), 24));
+  // The test run plays the script on a line; the answer emulation takes the call, as a handset.
+  AcRunTest->setIcon(OperationIcon(TOperation::SendVoice, QColor(200, 60, 40), 24));
   AcEmulation = act("AcEmulation", QKeySequence("F8"));
-  AcEmulation->setIcon(GlyphIcon("Ans", QColor(200, 60, 40), 24));
+  AcEmulation->setIcon(OperationIcon(TOperation::HandOff, QColor(200, 60, 40), 24));
   AcEmulation->setEnabled(false);
   AcChangeScript = act("AcChangeScript");
   AcChangeScript->setIcon(GlyphIcon("WS", QColor(200, 60, 40), 24));
   AcTools = act("AcTools", QKeySequence("F2"));
-  AcTools->setIcon(GlyphIcon("Opt", QColor(90, 90, 90), 24));
+  AcTools->setIcon(OperationIcon(TOperation::Exec, QColor(90, 90, 90), 24));
   AcHelp = act("AcHelp", QKeySequence("F1"));
   ActionHelpContext = act("ActionHelpContext");
   AcAbout = act("AcAbout", QKeySequence("Ctrl+A"));

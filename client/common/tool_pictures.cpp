@@ -46,6 +46,18 @@ QIcon ToolPicture(TToolPicture kind, const QPalette& palette) {
     case TToolPicture::Find:
       Magnifier(p, palette, ink);
       break;
+    case TToolPicture::Replace:
+      // Found and put in its place: the glass with a turning arrow below it.
+      Magnifier(p, palette, ink);
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(2, 13, 11, 9), 180 * 16, 180 * 16);
+      p.setBrush(ink);
+      p.drawPolygon(QPolygonF({QPointF(1, 17), QPointF(4.5, 16), QPointF(3, 19.5)}));
+      break;
+    case TToolPicture::Check:
+      p.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(9.5, 18.5), QPointF(20, 5.5)}));
+      break;
     case TToolPicture::Edit: {
       QPainterPath pencil;
       pencil.moveTo(4, 20);

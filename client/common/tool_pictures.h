@@ -7,7 +7,7 @@
 
 namespace kx {
 
-enum class TToolPicture { Send, ZoomIn, ZoomOut, Edit, Find, NewRecord, Cut, Copy, Paste };
+enum class TToolPicture { Send, ZoomIn, ZoomOut, Edit, Find, Replace, NewRecord, Cut, Copy, Paste, Check };
 
 QIcon ToolPicture(TToolPicture kind, const QPalette& palette);
 

@@ -414,9 +414,10 @@ TEST_F(EditorTest, EveryOperationButtonShowsAPictureOfItsOwn) {
     pictures.push_back(sameColour);
     EXPECT_FALSE(form.OperationActions[i]->icon().isNull());
   }
-  for (QAction* a : {form.AcCut, form.AcCopy, form.AcPaste, form.AcFind}) {
+  for (QAction* a : {form.AcCut, form.AcCopy, form.AcPaste, form.AcFind, form.AcReplace, form.AcSyntaxCheck, form.AcRunTest,
+                     form.AcEmulation, form.AcTools}) {
     const QImage shown = a->icon().pixmap(24).toImage();
-    for (const char* glyph : {"Cut", "Cpy", "Pst", "F?"})
+    for (const char* glyph : {"Cut", "Cpy", "Pst", "F?", "R?", "Chk", "Run", "Ans", "Opt"})
       EXPECT_NE(shown, GlyphIcon(glyph, QColor(90, 90, 90), 24).pixmap(24).toImage()) << a->objectName().toStdString();
   }
   form.resize(780, 580);
