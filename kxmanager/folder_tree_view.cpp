@@ -135,7 +135,17 @@ void TManagerMainForm::TreeViewClick() {
   }
   if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
   if (!kx::FolderExists(info.Folder)) {
-    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
+    const std::string folder = info.Folder;
+    // The text is shared with the open dialog, which puts the folder after it; a translation
+    // that places it with %s is taken as well.
+    const std::string text = GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager);
+    kx::ShowWarningMsg(text.find("%s") != std::string::npos ? kx::ReplacePercentS(text, {folder}) : text + " " + folder);
+    // A user folder that went away is offered for removal of its link.
+    if (info.Kind == NodeUserFolder) ActionDeleteUserExecute();
+    // The listing stays; the tree shows the shown message's folder again.
+    const int back = FindFolderNode(TreeNodes, ListedFolder);
+    QSignalBlocker blocker(TreeView);
+    if (back >= 0) TreeView->setCurrentItem(TreeItemOfNode(back));
     return;
   }
   const bool stamps = info.Kind == NodeStamps;

@@ -923,6 +923,37 @@ TEST_F(ManagerFormTest, SpaceShowsThePageAloneAndTheBarsSwitchesWaitForItsEnd) {
   for (QAction* a : switches) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
+TEST_F(ManagerFormTest, AUserFolderThatWentAwayIsNamedAndItsLinkOffered) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  const std::vector<std::string> folders =
+      MakeUserFolders(objects_.folder().path(), data_ + "movrafax.ini", {"Архив", "Банк"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  settings.WriteString("User", "Language", "Russian");
+  Start({Inbox() + "a.tif"});
+  fs::remove_all(folders[0]);
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  std::vector<int> answers = {kx::mrOk, kx::mrNo, kx::mrOk, kx::mrYes};
+  kx::SetMessageBoxDouble([&](const kx::TMessageBoxRequest& box) {
+    boxes.push_back(box);
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  });
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    boxes.clear();
+    tree->setCurrentItem(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Пользовательская папка недоступна " + folders[0]);
+    EXPECT_EQ(boxes[1].text, "Удалить ссылку на пользовательскую папку Архив?");
+    EXPECT_EQ(form->ListedFolder, Inbox()) << "the listing stays";
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), "Входящие");
+    EXPECT_EQ(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), remove);
+  }
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Банк");
+}
+
 TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {
   for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
   Start();
