@@ -1,6 +1,11 @@
 #include "kxmanager/file_list.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QListView>
+#include <QStackedLayout>
+#include <QStyle>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +45,11 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(items_.size())) return {};
   if (role == Qt::EditRole && index.column() == 0) return Q(items_[index.row()].FileName);
+  if (role == Qt::DecorationRole && index.column() == 0) {
+    // The icon views need a picture per message: a voice message or a document.
+    const int kind = FileKindOf(items_[index.row()].FileName);
+    return QApplication::style()->standardIcon(kind == 6 || kind == 7 ? QStyle::SP_MediaVolume : QStyle::SP_FileIcon);
+  }
   if (role != Qt::DisplayRole) return {};
   const TShellItem& item = items_[index.row()];
   switch (index.column()) {
@@ -75,7 +85,10 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void TManagerMainForm::CreateFileList(QSplitter* splitter) {
-  lvFileList = new QTreeView(splitter);
+  auto* FileListPanel = new QWidget(splitter);
+  FileListPanel->setObjectName("FileListPanel");
+  fileListStack_ = new QStackedLayout(FileListPanel);
+  lvFileList = new QTreeView(FileListPanel);
   lvFileList->setObjectName("lvFileList");
   lvFileList->setRootIsDecorated(false);
   lvFileList->setUniformRowHeights(true);
@@ -85,29 +98,64 @@ void TManagerMainForm::CreateFileList(QSplitter* splitter) {
   fileListModel_ = new TFileListModel(ShellItems, this);
   lvFileList->setModel(fileListModel_);
   lvFileList->header()->setSectionsClickable(true);
-  lvFileList->viewport()->setAcceptDrops(true);
-  lvFileList->viewport()->installEventFilter(this);
-  lvFileList->setEditTriggers(QAbstractItemView::EditKeyPressed);
-  fileListModel_->onRename = [this](int row, const std::string& name) { return RenameListItem(row, name); };
-  connect(pmiRename, &QAction::triggered, this, [this] {
-    const QModelIndex current = lvFileList->currentIndex();
-    if (current.isValid()) lvFileList->edit(fileListModel_->index(current.row(), 0));
-  });
-  lvFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+  lvFileList->header()->setSectionsMovable(true);
+  lvFileIcons = new QListView(FileListPanel);
+  lvFileIcons->setObjectName("lvFileIcons");
+  lvFileIcons->setModel(fileListModel_);
+  lvFileIcons->setSelectionModel(lvFileList->selectionModel());
+  lvFileIcons->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvFileIcons->setResizeMode(QListView::Adjust);
+  lvFileIcons->setWrapping(true);
+  lvFileIcons->setUniformItemSizes(true);
+  lvFileIcons->setMinimumSize(50, 50);
+  fileListStack_->addWidget(lvFileList);
+  fileListStack_->addWidget(lvFileIcons);
   auto* FileListPopUp = new QMenu(lvFileList);
   FileListPopUp->setObjectName("FileListPopUp");
+  auto* pmiView = FileListPopUp->addMenu(QString());
+  pmiView->setObjectName("pmiView");
+  auto* styles = new QActionGroup(pmiView);
+  const char* const styleNames[] = {"pmiLageIcon", "pmiSmallIcon", "pmiList", "pmiReport"};
+  for (int style = 0; style < 4; ++style) {
+    QAction* a = pmiView->addAction(QString());
+    a->setObjectName(styleNames[style]);
+    a->setCheckable(true);
+    styles->addAction(a);
+    connect(a, &QAction::triggered, this, [this, style] { SetViewStyle(style); });
+    pmiViewStyles_[style] = a;
+  }
+  auto* pmiSortType = FileListPopUp->addMenu(QString());
+  pmiSortType->setObjectName("pmiSortType");
+  auto* sorts = new QActionGroup(pmiSortType);
+  // In the menu's order; each carries its sort type.
+  const std::pair<const char*, int> sortItems[] = {{"pmiByName", 0}, {"pmiByType", 3}, {"pmiBySize", 2}, {"pmiByDate", 1}};
+  for (const auto& [name, sortType] : sortItems) {
+    QAction* a = pmiSortType->addAction(QString());
+    a->setObjectName(name);
+    a->setCheckable(true);
+    sorts->addAction(a);
+    connect(a, &QAction::triggered, this, [this, sortType] { SortByMenu(sortType); });
+    pmiSortTypes_[sortType] = a;
+  }
+  FileListPopUp->addSeparator();
   for (QAction* a : {ActionCopy, ActionMove, ActionErase, pmiRename}) FileListPopUp->addAction(a);
   FileListPopUp->addSeparator();
   FileListPopUp->addAction(pmiUpdate);
-  connect(lvFileList, &QWidget::customContextMenuRequested, this, [this, FileListPopUp](const QPoint& at) {
-    FileListPopUp->popup(lvFileList->viewport()->mapToGlobal(at));
+  fileListModel_->onRename = [this](int row, const std::string& name) { return RenameListItem(row, name); };
+  connect(pmiRename, &QAction::triggered, this, [this] {
+    const QModelIndex current = lvFileList->currentIndex();
+    if (current.isValid()) ShownFileList()->edit(fileListModel_->index(current.row(), 0));
   });
-  connect(lvFileList, &QTreeView::pressed, this, [this](const QModelIndex& index) {
-    const int row = index.row();
-    if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
-        !kx::SameText(ShellItems[row].FileName, Viewer.DocInfo.CurrentFileName))
-      OpenSelectedFile();
-  });
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvFileList), static_cast<QAbstractItemView*>(lvFileIcons)}) {
+    view->viewport()->setAcceptDrops(true);
+    view->viewport()->installEventFilter(this);
+    view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [view, FileListPopUp](const QPoint& at) {
+      FileListPopUp->popup(view->viewport()->mapToGlobal(at));
+    });
+    connect(view, &QAbstractItemView::pressed, this, &TManagerMainForm::ListItemPressed);
+  }
   connect(lvFileList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     selectionTime_.restart();
     selectionOpened_ = false;
@@ -119,6 +167,81 @@ void TManagerMainForm::CreateFileList(QSplitter* splitter) {
     SortType = column;
     RefreshFolder();
   });
+}
+
+void TManagerMainForm::ListItemPressed(const QModelIndex& index) {
+  const int row = index.row();
+  if (row >= 0 && row < static_cast<int>(ShellItems.size()) &&
+      !kx::SameText(ShellItems[row].FileName, Viewer.DocInfo.CurrentFileName))
+    OpenSelectedFile();
+}
+
+QAbstractItemView* TManagerMainForm::ShownFileList() const {
+  if (viewStyle_ == 3) return lvFileList;
+  return lvFileIcons;
+}
+
+bool TManagerMainForm::IsFileListViewport(const QObject* watched) const {
+  return watched == lvFileList->viewport() || (lvFileIcons && watched == lvFileIcons->viewport());
+}
+
+void TManagerMainForm::SetViewStyle(int style) {
+  if (style < 0 || style > 3) style = 3;
+  // Leaving the report keeps the widths the user gave its columns.
+  if (viewStyle_ == 3 && style != 3 && kx::MainIni)
+    for (int column = 0; column < 5; ++column)
+      kx::WriteIniIntIfChanged("View", "ColWidth" + std::to_string(column), lvFileList->columnWidth(column));
+  const bool hadFocus = fileListStack_->currentWidget()->hasFocus();
+  viewStyle_ = style;
+  pmiViewStyles_[style]->setChecked(true);
+  if (style == 3) {
+    fileListStack_->setCurrentWidget(lvFileList);
+  } else {
+    const bool large = style == 0;
+    lvFileIcons->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+    lvFileIcons->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    // Small icons run across in rows, the list down in columns; both as wide as the name column.
+    lvFileIcons->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    lvFileIcons->setGridSize(large ? QSize() : QSize(std::max(lvFileList->columnWidth(0), 50),
+                                                   lvFileIcons->fontMetrics().height() + 6));
+    lvFileIcons->setMovement(QListView::Static);
+    fileListStack_->setCurrentWidget(lvFileIcons);
+  }
+  if (hadFocus) ShownFileList()->setFocus();
+  const QModelIndex current = lvFileList->currentIndex();
+  if (current.isValid()) ShownFileList()->scrollTo(current);
+}
+
+void TManagerMainForm::LoadColumnsState() {
+  QHeaderView* header = lvFileList->header();
+  const std::array<int, 5> order = DecodeColumnsOrder(kx::ReadIniString("View", "ColumnsOrder", "AAAABAAACAAADAAAEAAA"));
+  for (int visual = 0; visual < 5; ++visual) header->moveSection(header->visualIndex(order[visual]), visual);
+  // Widths the user gave are kept; without them the date column is fitted to its dates once listed.
+  for (int column = 0; column < 5; ++column) {
+    const std::string key = "ColWidth" + std::to_string(column);
+    if (kx::MainIni->ValueExists("View", key)) {
+      lvFileList->setColumnWidth(column, std::max(kx::ReadIniInteger("View", key, 100), 10));
+      if (column == 1) dateColumnSized_ = true;
+    } else if (column == 0) {
+      lvFileList->setColumnWidth(0, 200);
+    }
+  }
+}
+
+void TManagerMainForm::SaveColumnsState() {
+  QHeaderView* header = lvFileList->header();
+  std::array<int, 5> order{};
+  for (int visual = 0; visual < 5; ++visual) order[visual] = header->logicalIndex(visual);
+  kx::WriteIniStringIfChanged("View", "ColumnsOrder", EncodeColumnsOrder(order));
+  if (viewStyle_ != 3) return;
+  for (int column = 0; column < 5; ++column)
+    kx::WriteIniIntIfChanged("View", "ColWidth" + std::to_string(column), lvFileList->columnWidth(column));
+}
+
+void TManagerMainForm::SortByMenu(int sortType) {
+  if (sortType == SortType) SortDirection = -SortDirection;
+  SortType = sortType;
+  RefreshFolder();
 }
 
 QWidget* TManagerMainForm::CreateFilterBar(QWidget* parent) {
@@ -138,6 +261,18 @@ QWidget* TManagerMainForm::CreateFilterBar(QWidget* parent) {
 
 void TManagerMainForm::SetFileListTexts() {
   lbMesType->setText(LangText("Тип сообщения", "cMesType", lsManager));
+  if (auto* m = findChild<QMenu*>("pmiView")) m->setTitle(LangText("Вид", "cflView", lsManager));
+  if (auto* m = findChild<QMenu*>("pmiSortType")) m->setTitle(LangText("Упорядочить значки", "cflSortType", lsManager));
+  const std::tuple<QAction*, const char*, const char*, int> menuTexts[] = {
+      {pmiViewStyles_[0], "Крупные значки", "cLargeIcon", lsManager},
+      {pmiViewStyles_[1], "Мелкие значки", "cSmallIcon", lsManager},
+      {pmiViewStyles_[2], "Список", "cListIcon", lsManager},
+      {pmiViewStyles_[3], "Таблица", "cReportIcon", lsManager},
+      {pmiSortTypes_[0], "по имени", "cflByName", lsManager},
+      {pmiSortTypes_[3], "по типу", "cflByType", lsManager},
+      {pmiSortTypes_[2], "по размеру", "cflBySize", lsManager},
+      {pmiSortTypes_[1], "по дате", "cflByDate", lsManager}};
+  for (const auto& [action, def, key, section] : menuTexts) action->setText(LangText(def, key, section));
   fileListModel_->Reset();
 }
 
@@ -200,6 +335,7 @@ void TManagerMainForm::RefreshList() {
   multiPagesModel_->Reset(ListedFolder, Viewer.DocInfo.ThumbScale, Viewer.PictureMode);
   lvFileList->header()->setSortIndicatorShown(true);
   lvFileList->header()->setSortIndicator(SortType, SortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  if (SortType >= 0 && SortType < 4) pmiSortTypes_[SortType]->setChecked(true);
   UpdateNavigationActions();
 }
 
@@ -216,8 +352,8 @@ void TManagerMainForm::SelectListIndex(int index) {
   QSignalBlocker blocker(lvFileList->selectionModel());
   const QModelIndex at = fileListModel_->index(index, 0);
   lvFileList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  lvFileList->scrollTo(at);
-  lvFileList->viewport()->update();
+  ShownFileList()->scrollTo(at);
+  ShownFileList()->viewport()->update();
   UpdateNavigationActions();
 }
 

@@ -135,7 +135,17 @@ void TManagerMainForm::TreeViewClick() {
   }
   if (info.Folder.empty() || kx::SameText(info.Folder, ListedFolder)) return;
   if (!kx::FolderExists(info.Folder)) {
-    kx::ShowWarningMsg(GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager) + ": " + info.Folder);
+    const std::string folder = info.Folder;
+    // The text is shared with the open dialog, which puts the folder after it; a translation
+    // that places it with %s is taken as well.
+    const std::string text = GetLangConst("Пользовательская папка недоступна", "cErFolder2", lsManager);
+    kx::ShowWarningMsg(text.find("%s") != std::string::npos ? kx::ReplacePercentS(text, {folder}) : text + " " + folder);
+    // A user folder that went away is offered for removal of its link.
+    if (info.Kind == NodeUserFolder) ActionDeleteUserExecute();
+    // The listing stays; the tree shows the shown message's folder again.
+    const int back = FindFolderNode(TreeNodes, ListedFolder);
+    QSignalBlocker blocker(TreeView);
+    if (back >= 0) TreeView->setCurrentItem(TreeItemOfNode(back));
     return;
   }
   const bool stamps = info.Kind == NodeStamps;
@@ -220,29 +230,20 @@ void TManagerMainForm::TreeViewEdited(QTreeWidgetItem* item) {
 }
 
 bool TManagerMainForm::TreeMouseEvent(QEvent* event) {
-  auto* mouse = static_cast<QMouseEvent*>(event);
   // Dragging orders the user folders only while they are not sorted by name.
   if (kx::ReadIniBool("History", "SortUserFolders", true)) return false;
-  if (event->type() == QEvent::MouseButtonPress) {
-    folderDragIndex_ = -1;
-    const QTreeWidgetItem* item = TreeView->itemAt(mouse->position().toPoint());
+  const int node = folderDrag_.Follow(*static_cast<QMouseEvent*>(event), [this](QPoint at) {
+    const QTreeWidgetItem* item = TreeView->itemAt(at);
     const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
-    if (mouse->button() == Qt::LeftButton && pendingRenameNode_ == 0 && index >= 0 &&
-        index < static_cast<int>(TreeNodes.size()) && TreeNodes[static_cast<size_t>(index)].Info.Kind == NodeUserFolder) {
-      folderDragIndex_ = index;
-      folderDragStart_ = mouse->position().toPoint();
-    }
-    return false;
-  }
-  if (event->type() == QEvent::MouseButtonRelease) {
-    folderDragIndex_ = -1;
-    return false;
-  }
-  if (event->type() != QEvent::MouseMove || folderDragIndex_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
-  const QPoint moved = mouse->position().toPoint() - folderDragStart_;
-  if (std::abs(moved.x()) < 5 && std::abs(moved.y()) < 5) return false;
+    const bool userFolder = index >= 0 && index < static_cast<int>(TreeNodes.size()) &&
+                            TreeNodes[static_cast<size_t>(index)].Info.Kind == NodeUserFolder;
+    // Not while a new folder's name waits to be edited.
+    return userFolder && pendingRenameNode_ == 0 ? index : -1;
+  });
+  if (node < 0) return false;
   auto* data = new QMimeData;
-  data->setData(kUserFolderMime, QByteArray::number(folderDragIndex_));
+  data->setData(kUserFolderMime, QByteArray::number(node));
+  folderDragIndex_ = node;
   RunTreeDrag(data);
   folderDragIndex_ = -1;
   return true;

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -71,6 +72,22 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
+
+int TDragStart::Follow(const QMouseEvent& event, const std::function<int(QPoint)>& itemAt) {
+  const QPoint at = event.position().toPoint();
+  if (event.type() == QEvent::MouseButtonPress) {
+    item_ = event.button() == Qt::LeftButton ? itemAt(at) : -1;
+    start_ = at;
+    return -1;
+  }
+  if (event.type() == QEvent::MouseButtonRelease) item_ = -1;
+  if (event.type() != QEvent::MouseMove || item_ < 0 || !(event.buttons() & Qt::LeftButton)) return -1;
+  const QPoint moved = at - start_;
+  if (std::abs(moved.x()) < 5 && std::abs(moved.y()) < 5) return -1;
+  const int item = item_;
+  item_ = -1;
+  return item;
+}
 
 TManagerMainForm::TManagerMainForm() {
   setObjectName("ManagerMainForm");
@@ -253,6 +270,8 @@ bool TManagerMainForm::FormCreate(const std::vector<std::string>& arguments) {
     UpdateViewerControls();
   }
   LoadWindowLayout();
+  layoutFaxMode_ = Viewer.DocInfo.FaxMode != 0;
+  windowLayoutApplied_ = true;
   if (Start.editStart || Start.stampStart) {
     // Started to edit (or to stamp) a page: no listing, no folder watching.
     FirstTick = false;
@@ -293,6 +312,9 @@ void TManagerMainForm::ReadSettings() {
   VoicePanel->AutoPlayCBx->setChecked(kx::ReadIniBool("View", "AutoPlay", false));
   sedPrintScale->setValue(kx::ReadIniInteger("Print", "PrintScale", 100));
   EditFrame->ReadFieldDefaults();
+  LoadColumnsState();
+  // Without a stored style the list shows its details, the view this window was laid out for.
+  SetViewStyle(kx::ReadIniInteger("View", "ViewStyle", 3));
   ApplyColors(formColor_);
 }
 
@@ -308,8 +330,10 @@ void TManagerMainForm::WriteSettings() {
   std::string thumbScale = ScaleText(d.ThumbScale);
   if (!thumbScale.empty()) thumbScale.pop_back();
   kx::WriteIniStringIfChanged("View", "MScale", thumbScale);
+  SaveColumnsState();
   kx::WriteIniIntIfChanged("View", "CurrentLine", VoicePanel->CurrentLine);
   kx::WriteIniIntIfChanged("Print", "PrintScale", sedPrintScale->value());
+  kx::WriteIniIntIfChanged("View", "ViewStyle", viewStyle_);
   kx::WriteIniIntIfChanged("View", "SortType", SortType);
   kx::WriteIniIntIfChanged("View", "SortDirection", SortDirection);
   kx::WriteIniBoolIfChanged("View", "ShowToolBar", ActionShowToolBar->isChecked());
@@ -325,7 +349,7 @@ void TManagerMainForm::WriteSettings() {
   const std::string last = kx::FileExists(d.CurrentFile) ? d.CurrentFile : std::string();
   kx::WriteIniStringIfChanged("History", "LastViewFileName", last);
   kx::WriteIniStringIfChanged("History", "LastFileName", last);
-  SaveWindowLayout();
+  SaveWindowLayout(layoutFaxMode_);
 }
 
 void TManagerMainForm::LoadWindowLayout() {
@@ -350,21 +374,7 @@ void TManagerMainForm::LoadWindowLayout() {
     splitter->setSizes({panel, std::max(width - panel - kFilmCellWidth, 100), kFilmCellWidth + 8});
     // Without a stored width the folder tree gets room for its longest name, measured once the
     // window's font is in force.
-    if (!kx::MainIni->ValueExists("View", kind + "PanelLeftW"))
-      QTimer::singleShot(0, this, [this, splitter] {
-        int names = 0;
-        for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
-          int depth = 1;
-          for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
-          names = std::max(names, depth * TreeView->indentation() + TreeView->fontMetrics().horizontalAdvance((*it)->text(0)));
-        }
-        names += 8 + 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        QList<int> sizes = splitter->sizes();
-        if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
-        sizes[1] = std::max(sizes[1] - (names - sizes[0]), 100);
-        sizes[0] = names;
-        splitter->setSizes(sizes);
-      });
+    if (!kx::MainIni->ValueExists("View", kind + "PanelLeftW")) QTimer::singleShot(0, this, [this] { FitLeftPanelToTree(); });
   }
   if (auto* splitter = findChild<QSplitter*>("Splitter2")) {
     const int tree = kx::ReadIniInteger("View", kind + "PanelTreeH", fax ? 142 : 118);
@@ -373,8 +383,25 @@ void TManagerMainForm::LoadWindowLayout() {
   if (maximized) setWindowState(Qt::WindowMaximized);
 }
 
-void TManagerMainForm::SaveWindowLayout() {
-  const std::string kind = Viewer.DocInfo.FaxMode ? "Fax" : "Wav";
+void TManagerMainForm::FitLeftPanelToTree() {
+  auto* splitter = findChild<QSplitter*>("Splitter1");
+  if (!splitter) return;
+  int names = 0;
+  for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+    int depth = 1;
+    for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+    names = std::max(names, depth * TreeView->indentation() + TreeView->fontMetrics().horizontalAdvance((*it)->text(0)));
+  }
+  names += 8 + 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QList<int> sizes = splitter->sizes();
+  if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
+  sizes[1] = std::max(sizes[1] - (names - sizes[0]), 100);
+  sizes[0] = names;
+  splitter->setSizes(sizes);
+}
+
+void TManagerMainForm::SaveWindowLayout(bool fax) {
+  const std::string kind = fax ? "Fax" : "Wav";
   const bool maximized = isMaximized();
   if (!maximized) {
     const QRect g = geometry();
@@ -385,7 +412,7 @@ void TManagerMainForm::SaveWindowLayout() {
   }
   if (PanelLeft->width() > 0) kx::WriteIniIntIfChanged("View", kind + "PanelLeftW", PanelLeft->width());
   kx::WriteIniIntIfChanged("View", kind + "PanelTreeH", TreeView->height());
-  if (Viewer.DocInfo.FaxMode) kx::WriteIniStringIfChanged("View", "ViewerWindowState", maximized ? "wsMaximized" : "wsNormal");
+  if (fax) kx::WriteIniStringIfChanged("View", "ViewerWindowState", maximized ? "wsMaximized" : "wsNormal");
 }
 
 void TManagerMainForm::SetLanguageTexts() {
@@ -402,7 +429,7 @@ void TManagerMainForm::ApplyColors(uint32_t color) {
   p.setColor(QPalette::Window, back);
   setPalette(p);
   const QColor light = FromColorRef(kx::LightenColor(color));
-  for (QWidget* w : std::initializer_list<QWidget*>{TreeView, lvFileList, FilterCmb}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{TreeView, lvFileList, lvFileIcons, FilterCmb}) {
     QPalette wp = w->palette();
     wp.setColor(QPalette::Base, light);
     w->setPalette(wp);
@@ -509,6 +536,8 @@ void TManagerMainForm::WMLanguageChanged() {
   ecbCorr->setCurrentIndex(corr);
   UpdateCaption();
   UpdateDocumentTexts();
+  // Longer folder names in the new language widen the panel to show them whole.
+  FitLeftPanelToTree();
 }
 
 int64_t TManagerMainForm::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -598,11 +627,11 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   // The tree is watched while the list is still being made.
   if (!lvFileList) return QMainWindow::eventFilter(watched, event);
-  if (watched == lvFileList->viewport() && dragging) return ListDropEvent(event);
+  if (IsFileListViewport(watched) && dragging) return ListDropEvent(event);
   if ((watched == pbScreen || (lvMultiPages && watched == lvMultiPages->viewport())) && dragging) return ScreenDropEvent(event);
-  if (watched == lvFileList->viewport() &&
+  if (IsFileListViewport(watched) &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
-      ListMouseEvent(event))
+      ListMouseEvent(ShownFileList(), event))
     return true;
   if (watched == TreeView && event->type() == QEvent::KeyPress) TreeKeyPressed(static_cast<QKeyEvent*>(event)->key());
   return QMainWindow::eventFilter(watched, event);
@@ -610,7 +639,7 @@ bool TManagerMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TManagerMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  lvFileList->setFocus();
+  ShownFileList()->setFocus();
   VoicePanel->StartupDone = true;
   Timer1->start();
 }
@@ -631,6 +660,9 @@ void TManagerMainForm::keyPressEvent(QKeyEvent* event) {
     DescriptionBar->setVisible(!full && ActionShowDescription->isChecked());
     PanelLeft->setVisible(!full && ActionShowFiler->isChecked());
     statusBar()->setVisible(!full && ActionShowStatus->isChecked());
+    // The bars' switches wait until the full screen is left.
+    for (QAction* a : {ActionShowToolBar, ActionShowTool2, ActionShowDescription, ActionShowFiler, ActionShowStatus})
+      a->setEnabled(!full);
     full ? showFullScreen() : showNormal();
     return;
   }

@@ -34,7 +34,10 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QAbstractItemView;
 class QListView;
+class QMouseEvent;
+class QModelIndex;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -50,6 +53,19 @@ class TLoadAllPagesThread;
 class TPageScreen;
 class TRotImage;
 class TVoicePanel;
+
+// A left press on an item that becomes a drag once the pointer, the button held, has moved 5
+// pixels or more from the press either way.
+class TDragStart {
+ public:
+  // Follows a view's mouse event; `itemAt` names the item under a point (-1 for none). The item
+  // to drag when this event starts the drag, else -1.
+  int Follow(const QMouseEvent& event, const std::function<int(QPoint)>& itemAt);
+
+ private:
+  int item_ = -1;
+  QPoint start_;
+};
 
 // The drag of a user folder the tree reorders.
 inline constexpr char kUserFolderMime[] = "application/x-kxmanager-user-folder";
@@ -195,7 +211,14 @@ class TManagerMainForm : public QMainWindow {
   void ReadSettings();
   void WriteSettings();
   void LoadWindowLayout();
-  void SaveWindowLayout();
+  // The left panel widened (never narrowed) so that the tree's longest name shows whole.
+  void FitLeftPanelToTree();
+  // The layout of the fax view or of the voice view.
+  void SaveWindowLayout(bool fax);
+  // The view whose layout the window has; a message of the other kind saves it and takes the
+  // other view's (not after an edit or stamp start, which has its own).
+  bool layoutFaxMode_ = true;
+  bool windowLayoutApplied_ = false;
   void ApplyColors(uint32_t color);
   int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
   void SendToMainProgram(int32_t page);
@@ -288,8 +311,8 @@ class TManagerMainForm : public QMainWindow {
   bool UserFolderDragEvent(class QDropEvent* drag);
   void MoveUserFolder(int from, int before);
   int pendingRenameNode_ = 0;
-  int folderDragIndex_ = -1;
-  QPoint folderDragStart_;
+  TDragStart folderDrag_;
+  int folderDragIndex_ = -1;  // the user folder being dragged
   QTreeWidget* TreeView = nullptr;
   bool treeClickPending_ = false;
 
@@ -305,6 +328,23 @@ class TManagerMainForm : public QMainWindow {
   void RemoveCurrentListEntry();
   void UpdateNavigationActions();
   QTreeView* lvFileList = nullptr;
+  // The view styles of [View] ViewStyle (0 large icons, 1 small icons, 2 list, 3 report, the
+  // menu's pmiLageIcon ... pmiReport): lvFileList shows the report, lvFileIcons the other three,
+  // on the same rows and the same selection.
+  void SetViewStyle(int style);
+  QAbstractItemView* ShownFileList() const;
+  bool IsFileListViewport(const QObject* watched) const;
+  void ListItemPressed(const QModelIndex& index);
+  // The columns' order and widths ([View] ColumnsOrder, ColWidth0..4).
+  void LoadColumnsState();
+  void SaveColumnsState();
+  // pmiByName, pmiByDate, pmiBySize, pmiByType: the sort, its direction turned when it is already.
+  void SortByMenu(int sortType);
+  QListView* lvFileIcons = nullptr;
+  class QStackedLayout* fileListStack_ = nullptr;
+  int viewStyle_ = 3;
+  QAction* pmiViewStyles_[4] = {};
+  QAction* pmiSortTypes_[4] = {};
   bool dateColumnSized_ = false;
   TFileListModel* fileListModel_ = nullptr;
   QComboBox* FilterCmb = nullptr;
@@ -366,10 +406,9 @@ class TManagerMainForm : public QMainWindow {
   bool ListDropEvent(QEvent* event);
   // A file dropped on the page screen is opened; on the multi-document view it goes as onto the list.
   bool ScreenDropEvent(QEvent* event);
-  bool ListMouseEvent(QEvent* event);
+  bool ListMouseEvent(QAbstractItemView* view, QEvent* event);
   void StartListDrag(const std::string& file);
-  QPoint listDragStart_;
-  int listDragRow_ = -1;
+  TDragStart listDrag_;
 
   // Saving, printing and the page operations (manager_export_actions.cpp,
   // manager_print_actions.cpp, manager_page_actions.cpp).

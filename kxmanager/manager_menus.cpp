@@ -6,8 +6,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -19,6 +17,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/lang_unit.h"
 #include "client/common/library_calls.h"
+#include "client/common/tool_pictures.h"
 #include "kxmanager/action_texts.h"
 #include "kxmanager/edit_menus.h"
 #include "kxmanager/editor/edit_frame.h"
@@ -142,53 +141,6 @@ void TManagerMainForm::CreateActions() {
   });
 }
 
-namespace {
-
-// The tool bar's pictures the style has none for, drawn at 24 pixels.
-enum class TDrawnIcon { Send, ZoomIn, ZoomOut, Edit };
-
-QIcon DrawnIcon(TDrawnIcon kind, const QPalette& palette) {
-  QPixmap picture(24, 24);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = palette.color(QPalette::ButtonText);
-  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  switch (kind) {
-    case TDrawnIcon::Send:
-      p.setBrush(palette.color(QPalette::Base));
-      p.drawRect(QRectF(2.5, 5.5, 19, 13));
-      p.drawPolyline(QPolygonF({QPointF(2.5, 5.5), QPointF(12, 13), QPointF(21.5, 5.5)}));
-      break;
-    case TDrawnIcon::ZoomIn:
-    case TDrawnIcon::ZoomOut:
-      p.setBrush(palette.color(QPalette::Base));
-      p.drawEllipse(QPointF(10, 10), 7, 7);
-      p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(15.5, 15.5), QPointF(21, 21));
-      p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
-      if (kind == TDrawnIcon::ZoomIn) p.drawLine(QPointF(10, 6.5), QPointF(10, 13.5));
-      break;
-    case TDrawnIcon::Edit: {
-      QPainterPath pencil;
-      pencil.moveTo(4, 20);
-      pencil.lineTo(5.5, 14.5);
-      pencil.lineTo(16.5, 3.5);
-      pencil.lineTo(20.5, 7.5);
-      pencil.lineTo(9.5, 18.5);
-      pencil.closeSubpath();
-      p.setBrush(QColor(0xE8, 0xB8, 0x40));
-      p.drawPath(pencil);
-      p.drawLine(QPointF(5.5, 14.5), QPointF(9.5, 18.5));
-      break;
-    }
-  }
-  return QIcon(picture);
-}
-
-}  // namespace
-
 void TManagerMainForm::CreateToolBar() {
   ToolBar = addToolBar("ToolBar");
   ToolBar->setObjectName("ToolBar");
@@ -203,10 +155,10 @@ void TManagerMainForm::CreateToolBar() {
       {ActionPrev, standard(QStyle::SP_ArrowBack)},
       {ActionNext, standard(QStyle::SP_ArrowForward)},
       {ActionErase, standard(QStyle::SP_TrashIcon)},
-      {ActionSend, DrawnIcon(TDrawnIcon::Send, palette())},
+      {ActionSend, kx::ToolPicture(kx::TToolPicture::Send, palette())},
       {ActionShowProperties, standard(QStyle::SP_FileDialogInfoView)},
-      {AcUpScale, DrawnIcon(TDrawnIcon::ZoomIn, palette())},
-      {AcDownScale, DrawnIcon(TDrawnIcon::ZoomOut, palette())},
+      {AcUpScale, kx::ToolPicture(kx::TToolPicture::ZoomIn, palette())},
+      {AcDownScale, kx::ToolPicture(kx::TToolPicture::ZoomOut, palette())},
       {ActionMulti, standard(QStyle::SP_FileDialogContentsView)},
   };
   for (const auto& [action, icon] : buttons) {
@@ -219,7 +171,7 @@ void TManagerMainForm::CreateToolBar() {
 void TManagerMainForm::CreateMenus() {
   // The editor's switch ends the tool bar.
   if (EditFrame->ActionSwitchToEdit->icon().isNull()) {
-    EditFrame->ActionSwitchToEdit->setIcon(DrawnIcon(TDrawnIcon::Edit, palette()));
+    EditFrame->ActionSwitchToEdit->setIcon(kx::ToolPicture(kx::TToolPicture::Edit, palette()));
     EditFrame->ActionSwitchToEdit->setIconVisibleInMenu(false);
   }
   ToolBar->addAction(EditFrame->ActionNewDoc);

@@ -220,29 +220,12 @@ bool TManagerMainForm::ScreenDropEvent(QEvent* event) {
   return true;
 }
 
-bool TManagerMainForm::ListMouseEvent(QEvent* event) {
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  if (event->type() == QEvent::MouseButtonPress) {
-    listDragRow_ = -1;
-    if (mouse->button() == Qt::LeftButton) {
-      const QModelIndex index = lvFileList->indexAt(mouse->position().toPoint());
-      if (index.isValid()) {
-        listDragRow_ = index.row();
-        listDragStart_ = mouse->position().toPoint();
-      }
-    }
-    return false;
-  }
-  if (event->type() == QEvent::MouseButtonRelease) {
-    listDragRow_ = -1;
-    return false;
-  }
-  if (event->type() != QEvent::MouseMove || listDragRow_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
-  const QPoint moved = mouse->position().toPoint() - listDragStart_;
-  if (std::abs(moved.x()) < 5 && std::abs(moved.y()) < 5) return false;
-  const int row = listDragRow_;
-  listDragRow_ = -1;
-  if (row >= static_cast<int>(ShellItems.size())) return false;
+bool TManagerMainForm::ListMouseEvent(QAbstractItemView* view, QEvent* event) {
+  const int row = listDrag_.Follow(*static_cast<QMouseEvent*>(event), [view](QPoint at) {
+    const QModelIndex index = view->indexAt(at);
+    return index.isValid() ? index.row() : -1;
+  });
+  if (row < 0 || row >= static_cast<int>(ShellItems.size())) return false;
   StartListDrag(ListedFolder + ShellItems[row].FileName);
   return true;
 }

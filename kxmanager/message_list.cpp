@@ -137,4 +137,30 @@ int FindShellItem(const std::vector<TShellItem>& items, std::string_view name) {
   return -1;
 }
 
+std::string EncodeColumnsOrder(const std::array<int, 5>& order) {
+  std::string text;
+  for (int column : order)
+    for (int b = 0; b < 4; ++b) text += static_cast<char>('A' + ((static_cast<uint32_t>(column) >> (8 * b)) & 0xFF));
+  return text;
+}
+
+std::array<int, 5> DecodeColumnsOrder(std::string_view text) {
+  const std::array<int, 5> standard = {0, 1, 2, 3, 4};
+  if (text.size() != 20) return standard;
+  std::array<int, 5> order{};
+  std::array<bool, 5> seen{};
+  for (size_t i = 0; i < 5; ++i) {
+    uint32_t column = 0;
+    for (size_t b = 0; b < 4; ++b) {
+      const int byte = static_cast<unsigned char>(text[i * 4 + b]) - 'A';
+      if (byte < 0 || byte > 255) return standard;
+      column |= static_cast<uint32_t>(byte) << (8 * b);
+    }
+    if (column > 4 || seen[column]) return standard;
+    seen[column] = true;
+    order[i] = static_cast<int>(column);
+  }
+  return order;
+}
+
 }  // namespace kxmanager

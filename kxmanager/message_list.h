@@ -3,6 +3,7 @@
 // engine is still writing is left out until it is complete. Plain functions, no window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -75,5 +76,11 @@ int FileKindOf(std::string_view fileName);
 
 // The index of the item named `name` (case aside), or -1.
 int FindShellItem(const std::vector<TShellItem>& items, std::string_view name);
+
+// The display order of the list's five columns as [View] ColumnsOrder keeps it: each column
+// index as four little-endian bytes, each byte written as the letter 'A' + the byte.
+std::string EncodeColumnsOrder(const std::array<int, 5>& order);
+// The order the text keeps; 0, 1, 2, 3, 4 when it does not give the five columns once each.
+std::array<int, 5> DecodeColumnsOrder(std::string_view text);
 
 }  // namespace kxmanager

@@ -276,14 +276,29 @@ void TManagerMainForm::SetViewerTexts() {
   tbSaveRotate->setToolTip(LangText("Сохранить", "cSave", lsCommon));
   ecbClear->clear();
   ecbClear->addItem(LangText("Нет", "cNone", lsMovraFax));
-  ecbClear->addItem(LangText("Слабая", "st2Scale2a", lsManager));
+  ecbClear->addItem(LangText("Минимальная", "st2Scale2a", lsManager));
   ecbClear->addItem(LangText("Средняя", "st2Scale1", lsManager));
-  ecbClear->addItem(LangText("Сильная", "st2Scale0a", lsManager));
+  ecbClear->addItem(LangText("Максимальная", "st2Scale0a", lsManager));
   ecbCorr->clear();
   ecbCorr->addItem(LangText("Нет", "cNone", lsMovraFax));
-  ecbCorr->addItem(LangText("Слабая", "st3Scale1", lsManager));
-  ecbCorr->addItem(LangText("Сильная", "st3Scale0", lsManager));
+  ecbCorr->addItem(LangText("Частичная", "st3Scale1", lsManager));
+  ecbCorr->addItem(LangText("Полная", "st3Scale0", lsManager));
   ecbScale->setToolTip(LangText("Масштаб|Изменение масштаба изображения", "cScaleHint", lsManager).section('|', 0, 0));
+  // Two-part hints: the control's name as tool tip, what it does in the status bar.
+  const auto hint = [](QWidget* w, const QString& name, const QString& what) {
+    w->setToolTip(name);
+    w->setStatusTip(what);
+  };
+  hint(ecbClear, LangText("Очистка", "cCClear", lsManager),
+       LangText("Очистка страницы от точек и пятен", "cClearHint", lsManager));
+  hint(ecbCorr, LangText("Коррекция", "cCCorrection", lsManager),
+       LangText("Коррекция сбойных строк", "cCorrHint", lsManager));
+  hint(RotImage, LangText("Поворот", "cCCRotate", lsManager),
+       LangText("Повернуть страницу на 90 градусов", "cImage13Hint", lsManager));
+  if (auto* film = findChild<QWidget*>("sbFilm")) {
+    const QString strip = LangText("Листать миниатюры страниц", "FilmHint", lsManager);
+    hint(film, strip, strip);
+  }
   if (Viewer.DocInfo.MultiView) FillThumbnailScales();
   else FillScreenScales();
   SyncScaleControls();
@@ -554,6 +569,11 @@ void TManagerMainForm::UpdateViewerControls() {
   MMRotate->setEnabled(fax && !d.LoadError);
   UpdateSaveRotate();
   SyncScaleControls();
+  if (windowLayoutApplied_ && fax != layoutFaxMode_ && !Start.editStart && !Start.stampStart && !EditFrame->EditMode) {
+    SaveWindowLayout(layoutFaxMode_);
+    layoutFaxMode_ = fax;
+    LoadWindowLayout();
+  }
 }
 
 }  // namespace kxmanager

@@ -19,6 +19,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTimer>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +31,7 @@
 #include "client/common/lang_qt.h"
 #include "client/common/library_calls.h"
 #include "client/common/main_ini.h"
+#include "client/common/tool_pictures.h"
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/program_launch.h"
@@ -244,6 +250,19 @@ void Tfm1::FormShow() {
   StartNetworkTimer();
 }
 
+void Tfm1::FitTreeToNames() {
+  // The column is as wide as its longest name with its indentation; the panel adds the tree's
+  // frame and its own margins.
+  tree_spr->resizeColumnToContents(0);
+  const int names = tree_spr->columnWidth(0) + 2 * tree_spr->frameWidth() + 4 +
+                    (tree_spr->verticalScrollBar()->isVisible() ? tree_spr->verticalScrollBar()->width() : 0);
+  QList<int> sizes = Splitter2->sizes();
+  if (sizes.size() < 2 || sizes[0] == 0 || sizes[0] >= names) return;
+  sizes[1] = std::max(sizes[1] - (names - sizes[0]), 200);
+  sizes[0] = names;
+  Splitter2->setSizes(sizes);
+}
+
 void Tfm1::ShowListLayout() {
   ListPanels[1]->setVisible(TwoLists);
   V_vid->setChecked(TwoLists);
@@ -287,6 +306,8 @@ void Tfm1::Timer2Timer() {
   OpenBookInList(upper, 0, 0);
   Spis_sprEnter(0);
   if (Lists[0].bookPath.empty() && upper != DefaultBook) OpenBookInList(DefaultBook, 0, 0);
+  // Without a stored width the tree gets room for its longest name, counts included.
+  if (!kx::MainIni->ValueExists("Spr", "Tools")) FitTreeToNames();
 }
 
 void Tfm1::closeEvent(QCloseEvent* event) {
@@ -503,7 +524,24 @@ void Tfm1::CreateControls() {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* a : {F_open, E_new, E_edit, E_del, E_cut, E_copy, E_ins, s_find}) ToolBar1->addAction(a);
+  // The record commands are pictures with their caption as tool tip, so that the hand-over
+  // commands' words fit beside them in longer languages.
+  const std::pair<QAction*, QIcon> pictured[] = {
+      {F_open, style()->standardIcon(QStyle::SP_DialogOpenButton)},
+      {E_new, kx::ToolPicture(kx::TToolPicture::NewRecord, palette())},
+      {E_edit, kx::ToolPicture(kx::TToolPicture::Edit, palette())},
+      {E_del, style()->standardIcon(QStyle::SP_TrashIcon)},
+      {E_cut, kx::ToolPicture(kx::TToolPicture::Cut, palette())},
+      {E_copy, kx::ToolPicture(kx::TToolPicture::Copy, palette())},
+      {E_ins, kx::ToolPicture(kx::TToolPicture::Paste, palette())},
+      {s_find, kx::ToolPicture(kx::TToolPicture::Find, palette())}};
+  ToolBar1->setIconSize(QSize(24, 24));
+  for (const auto& [a, icon] : pictured) {
+    a->setIcon(icon);
+    a->setIconVisibleInMenu(false);
+    ToolBar1->addAction(a);
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
   ToolBar1->addSeparator();
   ToolBar1->addAction(getfax);
   ToolBar1->addAction(gettel);
@@ -536,6 +574,10 @@ void Tfm1::CreateControls() {
   tree_spr = new QTreeWidget(Splitter3);
   tree_spr->setObjectName("tree_spr");
   tree_spr->setHeaderHidden(true);
+  // Names show whole, scrolled sideways in a narrow panel, rather than cut.
+  tree_spr->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_spr->header()->setStretchLastSection(false);
+  tree_spr->setTextElideMode(Qt::ElideNone);
   tree_spr->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_spr->setContextMenuPolicy(Qt::CustomContextMenu);
   tree_spr->installEventFilter(this);

@@ -212,6 +212,8 @@ class Tfm1 : public QMainWindow {
   // the active list and the other one when it shows the same book.
   void ApplyListSettings(const TListView* view);
   void ShowListLayout();
+  // The tree panel widened (never narrowed) so that the longest book name shows whole.
+  void FitTreeToNames();
   void RefreshTreeCount(int list);
   void ApplyActionStates(const TActionStates& states);
   void UpdatePasteState();

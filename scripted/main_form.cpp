@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "client/common/library_calls.h"
+#include "client/common/tool_pictures.h"
 #include "client/common/main_ini.h"
 #include "client/common/paths.h"
 #include "client/common/product_names.h"
@@ -38,11 +39,6 @@ namespace scripted {
 namespace {
 
 constexpr const char* kSection = "ScriptEd";
-
-// The operations' pictures on the command bar, in the order of TOperation.
-constexpr const char* kOperationGlyphs[kOperationCount] = {
-    "Pl", "Rec", "RF", "SF", "Say", "SyF", "PB", "Prv", "Agn", "Nxt", "New", "RIn", "ROu", "Inf", "Sch", "Wt",
-    "If", "Opt", "Go", "Var", "Grt", "Prt", "Spk", "DT", "AT", "HO", "Ex", "ExW", "@", "App", "Del"};
 
 }  // namespace
 
@@ -61,53 +57,6 @@ QIcon GlyphIcon(const QString& glyph, QColor colour, int size) {
   painter.setFont(font);
   painter.setPen(colour.darker(200));
   painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-  return QIcon(picture);
-}
-
-QIcon OperationIcon(TOperation operation, QColor colour, int size) {
-  const int index = static_cast<int>(operation);
-  const bool drawn = operation == TOperation::SendRepPrevVoice || operation == TOperation::SendNextRecVoice ||
-                     operation == TOperation::SendRepIn || operation == TOperation::SendRepOut;
-  if (!drawn) return GlyphIcon(kOperationGlyphs[index], colour, size);
-  // Letters would read as riddles here: a repeat, a skip and a report coming in or going out.
-  QPixmap picture(size, size);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  p.setPen(colour.darker(140));
-  p.setBrush(colour.lighter(170));
-  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-  const QColor ink = colour.darker(200);
-  p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(ink);
-  switch (operation) {
-    case TOperation::SendRepPrevVoice:
-      p.setBrush(Qt::NoBrush);
-      p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
-      p.setBrush(ink);
-      p.drawPolygon(QPolygonF({QPointF(10, 2.5), QPointF(14.5, 5.5), QPointF(10, 8.5)}));
-      break;
-    case TOperation::SendNextRecVoice:
-      p.drawPolygon(QPolygonF({QPointF(5, 6), QPointF(12, 12), QPointF(5, 18)}));
-      p.drawPolygon(QPolygonF({QPointF(11, 6), QPointF(18, 12), QPointF(11, 18)}));
-      p.drawLine(QPointF(19.5, 6), QPointF(19.5, 18));
-      break;
-    default: {
-      // A sheet with an arrow into it (incoming sessions) or out of it (outgoing ones).
-      p.setBrush(Qt::white);
-      p.setPen(QPen(ink, 1.4));
-      p.drawRect(QRectF(9.5, 4.5, 10, 15));
-      for (double y : {8.5, 11.5, 14.5}) p.drawLine(QPointF(12, y), QPointF(17, y));
-      p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.setBrush(ink);
-      const bool in = operation == TOperation::SendRepIn;
-      const double from = in ? 3 : 11, to = in ? 11 : 3;
-      p.drawLine(QPointF(from, 12), QPointF(to + (in ? -2 : 2), 12));
-      p.drawPolygon(QPolygonF({QPointF(to, 12), QPointF(to + (in ? -3.5 : 3.5), 8.5), QPointF(to + (in ? -3.5 : 3.5), 15.5)}));
-      break;
-    }
-  }
   return QIcon(picture);
 }
 
@@ -212,15 +161,15 @@ void TScriptEdMainForm::CreateActions() {
   AcUndo = act("AcUndo", QKeySequence("Ctrl+Z"));
   AcRedo = act("AcRedo", QKeySequence("F4"));
   AcCut = act("AcCut", QKeySequence("Ctrl+X"));
-  AcCut->setIcon(GlyphIcon("Cut", QColor(90, 90, 90), 24));
+  AcCut->setIcon(kx::ToolPicture(kx::TToolPicture::Cut, palette()));
   AcCopy = act("AcCopy", QKeySequence("Ctrl+C"));
-  AcCopy->setIcon(GlyphIcon("Cpy", QColor(90, 90, 90), 24));
+  AcCopy->setIcon(kx::ToolPicture(kx::TToolPicture::Copy, palette()));
   AcPaste = act("AcPaste", QKeySequence("Ctrl+V"));
-  AcPaste->setIcon(GlyphIcon("Pst", QColor(90, 90, 90), 24));
+  AcPaste->setIcon(kx::ToolPicture(kx::TToolPicture::Paste, palette()));
   AcFind = act("AcFind", QKeySequence("Ctrl+F"));
-  AcFind->setIcon(GlyphIcon("F?", QColor(40, 110, 200), 24));
+  AcFind->setIcon(kx::ToolPicture(kx::TToolPicture::Find, palette()));
   AcReplace = act("AcReplace", QKeySequence("Ctrl+R"));
-  AcReplace->setIcon(GlyphIcon("R?", QColor(40, 110, 200), 24));
+  AcReplace->setIcon(kx::ToolPicture(kx::TToolPicture::Replace, palette()));
   AcHideTree = act("AcHideTree", QKeySequence("Ctrl+T"));
   AcHideTree->setCheckable(true);
   AcHideTree->setChecked(true);
@@ -230,17 +179,18 @@ void TScriptEdMainForm::CreateActions() {
   AcAddCommand->setIcon(GlyphIcon("=C", QColor(120, 120, 120), 24));
   AcDeleteTreeItem = act("AcDeleteTreeItem");
   AcSyntaxCheck = act("AcSyntaxCheck", QKeySequence("Ctrl+F9"));
-  AcSyntaxCheck->setIcon(GlyphIcon("Chk", QColor(40, 150, 70), 24));
+  AcSyntaxCheck->setIcon(kx::ToolPicture(kx::TToolPicture::Check, palette()));
   AcRunTest = act("AcRunTest", QKeySequence("F9"));
   AcRunTest->setCheckable(true);
-  AcRunTest->setIcon(GlyphIcon("Run", QColor(200, 60, 40), 24));
+  // The test run plays the script on a line; the answer emulation takes the call, as a handset.
+  AcRunTest->setIcon(OperationIcon(TOperation::SendVoice, QColor(200, 60, 40), 24));
   AcEmulation = act("AcEmulation", QKeySequence("F8"));
-  AcEmulation->setIcon(GlyphIcon("Ans", QColor(200, 60, 40), 24));
+  AcEmulation->setIcon(OperationIcon(TOperation::HandOff, QColor(200, 60, 40), 24));
   AcEmulation->setEnabled(false);
   AcChangeScript = act("AcChangeScript");
   AcChangeScript->setIcon(GlyphIcon("WS", QColor(200, 60, 40), 24));
   AcTools = act("AcTools", QKeySequence("F2"));
-  AcTools->setIcon(GlyphIcon("Opt", QColor(90, 90, 90), 24));
+  AcTools->setIcon(OperationIcon(TOperation::Exec, QColor(90, 90, 90), 24));
   AcHelp = act("AcHelp", QKeySequence("F1"));
   ActionHelpContext = act("ActionHelpContext");
   AcAbout = act("AcAbout", QKeySequence("Ctrl+A"));

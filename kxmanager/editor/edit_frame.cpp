@@ -365,8 +365,8 @@ void TEditFrame::CreateControls() {
   const TFieldButton fieldButtons[] = {{"sbToName", kx::cfkAddressee},  {"sbToComp", kx::cfkDestination},
                                        {"sbFrom", kx::cfkSender},       {"sbFromFax", kx::cfkOwnFaxId},
                                        {"sbAddTel", kx::cfkFaxNumber},  {"sbDate", kx::cfkDate},
-                                       {"sbTime", kx::cfkTime},         {"sbNumPage", kx::cfkPageCount},
-                                       {"sbCurPage", kx::cfkPageNumber}, {"sbComment", kx::cfkMemo}};
+                                       {"sbTime", kx::cfkTime},         {"sbPageNum", kx::cfkPageCount},
+                                       {"sbPageCur", kx::cfkPageNumber}, {"sbComment", kx::cfkMemo}};
   for (const TFieldButton& f : fieldButtons) {
     auto* b = new QToolButton(FiledsPanel);
     b->setObjectName(f.name);
@@ -649,9 +649,14 @@ void TEditFrame::SetLanguageTexts() {
   const QString addHint = LangText("Добавить поле <%s>", "cAddField", lsManager);
   for (QToolButton* b : FiledsPanel->findChildren<QToolButton*>()) {
     if (!b->property("fieldKind").isValid()) continue;
-    const QString name = FieldName(b->property("fieldKind").toUInt());
-    b->setText(name);
-    b->setToolTip(QString(fieldHint).replace("%s", name) + "|" + QString(addHint).replace("%s", name));
+    const uint32_t kind = b->property("fieldKind").toUInt();
+    const QString name = FieldName(kind);
+    // The current page's field serves the fax header only, which its hint says.
+    const QString only =
+        kind == kx::cfkPageNumber ? " " + LangText("(только для заголовка факса)", "cCurPageHint2", lsManager) : QString();
+    b->setText(FieldButtonCaption(kind));
+    b->setToolTip(QString(fieldHint).replace("%s", name) + only);
+    b->setStatusTip(QString(addHint).replace("%s", name) + only);
   }
   if (auto* l = findChild<QLabel*>("lbCScale2")) l->setText(LangText("Масштаб", "cCScale", lsManager));
   if (auto* l = findChild<QLabel*>("lbMetric")) l->setText(LangText("Единицы измерения", "cMetric", lsManager));

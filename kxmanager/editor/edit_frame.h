@@ -233,6 +233,8 @@ class TEditFrame : public QWidget {
   void ShowSelectedField();
   void PaintFields(QPainter& painter);
   QString FieldName(uint32_t kind) const;
+  // The shorter caption of the field's button.
+  QString FieldButtonCaption(uint32_t kind) const;
   // What the fields show in place of their values: the bracketed names, the date and time now.
   kx::TCoverValueTexts Placeholders() const;
   bool eventFilter(QObject* watched, QEvent* event) override;

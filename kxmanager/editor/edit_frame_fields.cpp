@@ -43,9 +43,20 @@ QString TEditFrame::FieldName(uint32_t kind) const {
     case cfkFaxNumber: return LangText("Факс", "cFax", lsCommon);
     case cfkDate: return LangText("Дата", "cDate", lsCommon);
     case cfkTime: return LangText("Время", "cTime", lsCommon);
-    case cfkPageCount: return LangText("Всего страниц", "cNumPageCaption", lsManager);
-    case cfkPageNumber: return LangText("Текущая страница", "cCurPageCaption", lsManager);
-    default: return LangText("Комментарий", "csdComment", lsMovraFax);
+    case cfkPageCount: return LangText("Число страниц", "cNumPageHint", lsManager);
+    case cfkPageNumber: return LangText("Текущая страница", "cCurPageHint", lsManager);
+    default: return LangText("Примечание", "csdComment", lsMovraFax);
+  }
+}
+
+QString TEditFrame::FieldButtonCaption(uint32_t kind) const {
+  using namespace kx;
+  switch (kind) {
+    case cfkOwnFaxId: return LangText("Ид. факса", "cFaxID", lsManager);
+    case cfkPageCount: return LangText("Страницы", "cNumPageCaption", lsManager);
+    case cfkPageNumber: return LangText("Страница", "cCurPageCaption", lsManager);
+    case cfkMemo: return LangText("Прим.", "cComm", lsManager);
+    default: return FieldName(kind);
   }
 }
 

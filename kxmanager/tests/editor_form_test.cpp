@@ -998,6 +998,34 @@ TEST_F(EditorFormTest, TheFieldsCharsetAndTransparencyAreStoredKeptAndTheFontWin
   }
 }
 
+TEST_F(EditorFormTest, TheFieldButtonsAndTheControlBarCarryTheirCaptionsAndTwoPartHints) {
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "Russian");
+  Start({});
+  auto* clear = form->findChild<QComboBox*>("ecbClear");
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(clear->itemText(3), "Максимальная");
+  EXPECT_EQ(clear->toolTip(), "Очистка");
+  EXPECT_EQ(form->findChild<QComboBox*>("ecbCorr")->statusTip(), "Коррекция сбойных строк");
+  NewTemplate();
+  const struct {
+    const char* button;
+    const char* caption;
+    const char* tip;
+  } buttons[] = {{"sbFromFax", "Ид. факса", "Поле <Идентификатор факса>"},
+                 {"sbPageNum", "Страницы", "Поле <Число страниц>"},
+                 {"sbPageCur", "Страница", "Поле <Текущая страница> (только для заголовка факса)"},
+                 {"sbComment", "Прим.", "Поле <Примечание>"},
+                 {"sbToName", "Кому", "Поле <Кому>"}};
+  for (const auto& b : buttons) {
+    auto* button = frame->findChild<QToolButton*>(b.button);
+    ASSERT_NE(button, nullptr) << b.button;
+    EXPECT_EQ(button->text().toStdString(), b.caption);
+    EXPECT_EQ(button->toolTip().toStdString(), b.tip);
+  }
+  EXPECT_EQ(frame->findChild<QToolButton*>("sbPageCur")->statusTip(),
+            "Добавить поле <Текущая страница> (только для заголовка факса)");
+}
+
 TEST_F(EditorFormTest, AFieldIsResizedByTheZonesOfItsFrame) {
   Start({});
   NewTemplate();

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -37,6 +38,7 @@
 #include "client/common/message_dialogs.h"
 #include "client/common/paths.h"
 #include "client/common/short_string.h"
+#include "client/common/tests/tool_bar_checks.h"
 #include "client/common/tests/tool_output.h"
 #include "kxmanager/editor/edit_frame.h"
 #include "kxmanager/manager_libraries.h"
@@ -436,17 +438,10 @@ TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole
     kx::MainIni->WriteString("User", "Language", language);
     form->WMLanguageChanged();
     QApplication::processEvents();
-    const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-    EXPECT_FALSE(more && more->isVisible()) << "buttons went into the overflow menu";
-    for (QAction* action : bar->actions()) {
-      if (!action->isVisible() || action->isSeparator()) continue;
-      QWidget* button = bar->widgetForAction(action);
-      ASSERT_TRUE(button) << action->objectName().toStdString();
-      EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
-          << action->objectName().toStdString();
+    kx::testing::ExpectToolBarShowsAll(bar, [](QAction* action, QWidget* button) {
       EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
       EXPECT_EQ(button->toolTip(), action->toolTip());
-    }
+    });
     tree->expandAll();
     QApplication::processEvents();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -460,6 +455,26 @@ TEST_F(ManagerFormTest, AtTheDefaultSizeTheToolBarFitsAndTheFolderNamesShowWhole
     }
     SaveGrab(form.get(), std::string("manager-default-size-") + (language[0] == 'R' ? "ru" : "en"));
   }
+}
+
+TEST_F(ManagerFormTest, ASwitchToALongerLanguageWidensTheFolderPanelForItsNames) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "f0000001.tif", 1, 1100, false, kSquare));
+  platform::IniFile(data_ + "movrafax.ini").WriteString("User", "Language", "English");
+  form = std::make_unique<TManagerMainForm>();
+  ASSERT_TRUE(form->FormCreate({}));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FirstTick; }, 5000));
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  kx::MainIni->WriteString("User", "Language", "Russian");
+  form->WMLanguageChanged();
+  QApplication::processEvents();
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    const QRect shown = tree->visualItemRect(*it);
+    if (!shown.isValid()) continue;
+    const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+    EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << (*it)->text(0).toStdString();
+  }
+  SaveGrab(form.get(), "manager-language-switched-ru");
 }
 
 TEST_F(ManagerFormTest, ClosingWritesItsKeys) {
@@ -779,6 +794,164 @@ TEST_F(ManagerFormTest, UnsortedUserFoldersAreReorderedByDraggingAndRenumbered) 
   drag("Первая", "Добавить", 8);
   EXPECT_EQ(drags, 2);
   EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Первая");
+}
+
+TEST_F(ManagerFormTest, TheListsViewStylesAndColumnsAreOfferedAndKept) {
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) ASSERT_TRUE(WriteFaxTiff(Inbox() + name, 1, 1100, false, kSquare));
+  {
+    platform::IniFile settings(data_ + "movrafax.ini");
+    settings.WriteString("User", "Language", "Russian");
+    // The date column shown first, then the name; the size column 70 wide.
+    settings.WriteString("View", "ColumnsOrder", EncodeColumnsOrder({1, 0, 2, 3, 4}));
+    settings.WriteString("View", "ColWidth2", "70");
+  }
+  Start();
+  auto* report = form->findChild<QTreeView*>("lvFileList");
+  auto* icons = form->findChild<QListView*>("lvFileIcons");
+  ASSERT_TRUE(report && icons);
+  EXPECT_TRUE(report->isVisible()) << "without a stored style the details show";
+  EXPECT_EQ(report->header()->logicalIndex(0), 1);
+  EXPECT_EQ(report->columnWidth(2), 70);
+  auto* popup = form->findChild<QMenu*>("FileListPopUp");
+  ASSERT_NE(popup, nullptr);
+  QStringList items;
+  for (QAction* a : popup->actions()) items << (a->menu() ? a->menu()->objectName() : a->objectName());
+  EXPECT_EQ(items.mid(0, 3), (QStringList{"pmiView", "pmiSortType", ""}));
+  QStringList styles;
+  for (QAction* a : form->findChild<QMenu*>("pmiView")->actions()) styles << a->text();
+  EXPECT_EQ(styles, (QStringList{"Крупные значки", "Мелкие значки", "Список", "Таблица"}));
+  EXPECT_TRUE(form->findChild<QAction*>("pmiReport")->isChecked());
+  SaveGrab(form.get(), "manager-list-report-ru");
+
+  // The user widens the name column, then picks the small icons: the widths are kept first.
+  report->setColumnWidth(0, 180);
+  form->findChild<QAction*>("pmiSmallIcon")->trigger();
+  EXPECT_TRUE(icons->isVisible());
+  EXPECT_FALSE(report->isVisible());
+  EXPECT_EQ(icons->viewMode(), QListView::ListMode);
+  EXPECT_EQ(icons->flow(), QListView::LeftToRight);
+  EXPECT_EQ(icons->gridSize().width(), 180) << "the name column's width is the items' width";
+  EXPECT_EQ(kx::ReadIniInteger("View", "ColWidth0", 0), 180);
+  // The icons show the same rows and selection: a click on the last opens it.
+  QApplication::processEvents();
+  const QRect last = icons->visualRect(icons->model()->index(2, 0));
+  ASSERT_TRUE(last.isValid());
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, last.center());
+  EXPECT_EQ(form->Viewer.DocInfo.CurrentFileName, "c.tif");
+  EXPECT_EQ(form->SelectedListIndex(), 2);
+  SaveGrab(form.get(), "manager-list-small-icons-ru");
+  form->findChild<QAction*>("pmiLageIcon")->trigger();
+  EXPECT_EQ(icons->viewMode(), QListView::IconMode);
+  form->findChild<QAction*>("pmiList")->trigger();
+  EXPECT_EQ(icons->flow(), QListView::TopToBottom);
+  // The sort menu: by date, then by date again turns the direction.
+  form->findChild<QAction*>("pmiByDate")->trigger();
+  EXPECT_EQ(form->SortType, 1);
+  const int direction = form->SortDirection;
+  form->findChild<QAction*>("pmiByDate")->trigger();
+  EXPECT_EQ(form->SortDirection, -direction);
+  EXPECT_TRUE(form->findChild<QAction*>("pmiByDate")->isChecked());
+  kx::MainIni->WriteString("User", "Language", "English");
+  form->WMLanguageChanged();
+  EXPECT_EQ(form->findChild<QAction*>("pmiList")->text(), "List");
+  EXPECT_EQ(form->findChild<QMenu*>("pmiSortType")->title(), "Arrange icons");
+  SaveGrab(form.get(), "manager-list-list-en");
+  form->close();
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "ViewStyle", ""), "2");
+  EXPECT_EQ(settings.ReadString("View", "ColumnsOrder", ""), "BAAAAAAACAAADAAAEAAA");
+  EXPECT_EQ(settings.ReadString("View", "SortType", ""), "1");
+
+  // Started again in the list view; back in the report the columns are as they were left.
+  form.reset();
+  Start();
+  icons = form->findChild<QListView*>("lvFileIcons");
+  report = form->findChild<QTreeView*>("lvFileList");
+  EXPECT_TRUE(icons->isVisible());
+  EXPECT_TRUE(form->findChild<QAction*>("pmiList")->isChecked());
+  form->findChild<QAction*>("pmiReport")->trigger();
+  EXPECT_TRUE(report->isVisible());
+  EXPECT_EQ(report->header()->logicalIndex(0), 1);
+  EXPECT_EQ(report->columnWidth(0), 180);
+  report->header()->moveSection(report->header()->visualIndex(0), 0);
+  report->setColumnWidth(3, 44);
+  SaveGrab(form.get(), "manager-list-report-en");
+  form->close();
+  EXPECT_EQ(settings.ReadString("View", "ColumnsOrder", ""), "AAAABAAACAAADAAAEAAA");
+  EXPECT_EQ(settings.ReadString("View", "ColWidth3", ""), "44");
+  EXPECT_EQ(settings.ReadString("View", "ViewStyle", ""), "3");
+}
+
+TEST_F(ManagerFormTest, TheFaxAndTheVoiceViewEachKeepTheirOwnWindowLayout) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  ASSERT_TRUE(MakeWave(Inbox() + "b.wav", 0.3, "sine 440"));
+  {
+    platform::IniFile settings(data_ + "movrafax.ini");
+    settings.WriteString("View", "ViewerWindowWavWidth", "640");
+    settings.WriteString("View", "ViewerWindowWavHeight", "500");
+  }
+  Start({Inbox() + "a.tif"});
+  form->resize(760, 560);
+  form->OpenMessageFile(Inbox() + "b.wav");
+  ASSERT_FALSE(form->Viewer.DocInfo.FaxMode);
+  EXPECT_EQ(form->size(), QSize(640, 500)) << "the voice view's own layout";
+  platform::IniFile settings(data_ + "movrafax.ini");
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowFaxWidth", ""), "760") << "the fax view's layout kept when left";
+  form->resize(700, 520);
+  form->OpenMessageFile(Inbox() + "a.tif");
+  EXPECT_EQ(form->size(), QSize(760, 560));
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowWavWidth", ""), "700");
+  form->close();
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowFaxHeight", ""), "560");
+  EXPECT_EQ(settings.ReadString("View", "ViewerWindowWavHeight", ""), "520");
+}
+
+TEST_F(ManagerFormTest, SpaceShowsThePageAloneAndTheBarsSwitchesWaitForItsEnd) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  Start({Inbox() + "a.tif"});
+  QAction* switches[] = {form->findChild<QAction*>("ActionShowToolBar"), form->findChild<QAction*>("ActionShowTool2"),
+                         form->findChild<QAction*>("ActionShowDescription"), form->findChild<QAction*>("ActionShowFiler"),
+                         form->findChild<QAction*>("ActionShowStatus")};
+  auto* bar = form->findChild<QToolBar*>("ToolBar");
+  form->findChild<QWidget*>("pbScreen")->setFocus();
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(form->findChild<QWidget*>("PanelLeft")->isVisible());
+  for (QAction* a : switches) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_TRUE(bar->isVisible());
+  for (QAction* a : switches) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(ManagerFormTest, AUserFolderThatWentAwayIsNamedAndItsLinkOffered) {
+  ASSERT_TRUE(WriteFaxTiff(Inbox() + "a.tif", 1, 1100, false, kSquare));
+  const std::vector<std::string> folders =
+      MakeUserFolders(objects_.folder().path(), data_ + "movrafax.ini", {"Архив", "Банк"});
+  platform::IniFile settings(data_ + "movrafax.ini");
+  settings.WriteString("User", "Language", "Russian");
+  Start({Inbox() + "a.tif"});
+  fs::remove_all(folders[0]);
+  auto* tree = form->findChild<QTreeWidget*>("TreeView");
+  std::vector<int> answers = {kx::mrOk, kx::mrNo, kx::mrOk, kx::mrYes};
+  kx::SetMessageBoxDouble([&](const kx::TMessageBoxRequest& box) {
+    boxes.push_back(box);
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  });
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    boxes.clear();
+    tree->setCurrentItem(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Пользовательская папка недоступна " + folders[0]);
+    EXPECT_EQ(boxes[1].text, "Удалить ссылку на пользовательскую папку Архив?");
+    EXPECT_EQ(form->ListedFolder, Inbox()) << "the listing stays";
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), "Входящие");
+    EXPECT_EQ(tree->findItems("Архив", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), remove);
+  }
+  EXPECT_EQ(settings.ReadString("Folders", "User1", ""), "Банк");
 }
 
 TEST_F(ManagerFormTest, KeysInTheListOpenOnlyTheMessageTheyRestOn) {

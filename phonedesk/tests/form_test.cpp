@@ -17,8 +17,12 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTreeWidget>
 
+#include "client/common/tests/tool_bar_checks.h"
 #include "client/common/main_ini.h"
 #include "phonedesk/tests/form_fixture.h"
 #include "platform/msg/msg.h"
@@ -736,6 +740,35 @@ TEST_F(PhonedeskForm, TheWindowStartsWhereItWasClosed) {
   QApplication::processEvents();
   EXPECT_EQ(form->pos(), corner);
   EXPECT_EQ(form->size(), inside);
+}
+
+// At the first start's 780 x 580 the tool bar fits with every command (the record commands as
+// pictures with their caption as tool tip) and the tree shows its names whole, in both languages.
+TEST_F(PhonedeskForm, AtTheDefaultSizeTheToolBarFitsAndTheTreeShowsItsNamesWhole) {
+  WriteBook(Books() + "Clients.bkx", Subscribers({{"Smith", "John", "5551234", "", "Acme"}}));
+  for (const char* language : {"Russian", "English"}) {
+    SCOPED_TRACE(language);
+    if (language[0] == 'E') English();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(form->size(), QSize(780, 580));
+    auto* bar = form->findChild<QToolBar*>("ToolBar1");
+    ASSERT_NE(bar, nullptr);
+    kx::testing::ExpectToolBarShowsAll(bar);
+    for (QAction* a : {form->E_new, form->E_edit, form->E_cut, form->E_copy, form->E_ins, form->s_find}) {
+      EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+      EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    }
+    auto* tree = form->findChild<QTreeWidget*>("tree_spr");
+    tree->expandAll();
+    QApplication::processEvents();
+    QStringList names;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) names << (*it)->text(0);
+    // The column sizes itself to its longest name: the panel shows all of it without scrolling.
+    EXPECT_LE(tree->columnWidth(0), tree->viewport()->width()) << names.join(", ").toStdString();
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+    Grab(std::string(language[0] == 'R' ? "ru" : "en") + "-default-size");
+    form.reset();
+  }
 }
 
 }  // namespace

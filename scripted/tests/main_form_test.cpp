@@ -397,6 +397,40 @@ TEST_F(EditorTest, TheRepeatNextAndReportButtonsShowPicturesNotLetters) {
   LoadEditorLanguage("Russian", data_, kx::ProgramPath);
 }
 
+// Every operation of the command bar shows a drawing of its own, none the letters it once had,
+// and the editing commands show pictures too.
+TEST_F(EditorTest, EveryOperationButtonShowsAPictureOfItsOwn) {
+  TScriptEdMainForm& form = Form();
+  const char* const letters[kOperationCount] = {
+      "Pl", "Rec", "RF", "SF", "Say", "SyF", "PB", "Prv", "Agn", "Nxt", "New", "RIn", "ROu", "Inf", "Sch", "Wt",
+      "If", "Opt", "Go", "Var", "Grt", "Prt", "Spk", "DT", "AT", "HO", "Ex", "ExW", "@", "App", "Del"};
+  std::vector<QImage> pictures;
+  for (int i = 0; i < kOperationCount; ++i) {
+    SCOPED_TRACE(letters[i]);
+    const auto operation = static_cast<TOperation>(i);
+    const QImage sameColour = OperationIcon(operation, Qt::gray, 24).pixmap(24).toImage();
+    EXPECT_NE(sameColour, GlyphIcon(letters[i], Qt::gray, 24).pixmap(24).toImage()) << "still the letters";
+    for (size_t j = 0; j < pictures.size(); ++j) EXPECT_NE(sameColour, pictures[j]) << "looks like " << letters[j];
+    pictures.push_back(sameColour);
+    EXPECT_FALSE(form.OperationActions[i]->icon().isNull());
+  }
+  for (QAction* a : {form.AcCut, form.AcCopy, form.AcPaste, form.AcFind, form.AcReplace, form.AcSyntaxCheck, form.AcRunTest,
+                     form.AcEmulation, form.AcTools}) {
+    const QImage shown = a->icon().pixmap(24).toImage();
+    for (const char* glyph : {"Cut", "Cpy", "Pst", "F?", "R?", "Chk", "Run", "Ans", "Opt"})
+      EXPECT_NE(shown, GlyphIcon(glyph, QColor(90, 90, 90), 24).pixmap(24).toImage()) << a->objectName().toStdString();
+  }
+  form.resize(780, 580);
+  form.show();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_all_operation_pictures_ru");
+  kx::MainIni->WriteString("User", "Language", "English");
+  form.LanguageChanged();
+  Settle();
+  kx::testing::SaveGrab(form, "scripted_all_operation_pictures_en");
+  LoadEditorLanguage("Russian", data_, kx::ProgramPath);
+}
+
 // A user who never chose a language gets the locale's, from the file shipped beside the
 // programs, in the whole window.
 TEST_F(EditorTest, AnEnglishLocaleWithoutALanguageKeyReadsTheProgramFoldersFile) {
