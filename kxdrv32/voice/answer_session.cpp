@@ -1,5 +1,6 @@
 #include "kxdrv32/voice/answer_session.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "kxdrv32/fax/class1_frames.h"
@@ -10,6 +11,7 @@
 #include "kxdrv32/voice/voice_events.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_messages.h"
+#include "kxdrv32/voice/voice_playback.h"
 #include "kxdrv32/voice/voice_stream.h"
 #include "kxdrv32/voice/wait_for_call.h"
 
@@ -359,6 +361,16 @@ struct Session {
 uint32_t AnalysisOfAnswerMode(int32_t mode, bool outgoing) {
     const bool spectrum = (mode & static_cast<int32_t>(kAnswerSpectrum)) || (outgoing && (mode & kAnswerTonesOnOutgoing));
     return (spectrum ? kAnalysisSpectrum : 0) | ((mode & static_cast<int32_t>(kAnswerDleAnalysis)) ? kAnalysisDle : 0);
+}
+
+std::string MissingGreeting(const AnswerSettings& answer) {
+    if (answer.scriptSwitch || !(answer.answerMode & kAnswerGreeting) || answer.greeting.empty()) return {};
+    if (!IsFileSource(answer.greeting)) return {};
+    if (std::FILE* f = std::fopen(answer.greeting.c_str(), "rb")) {
+        std::fclose(f);
+        return {};
+    }
+    return answer.greeting;
 }
 
 int RunAnswerSession(VoiceLine& v, AnswerSettings& answer, const AnswerMachineSettings& settings,

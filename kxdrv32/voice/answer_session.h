@@ -97,6 +97,10 @@ constexpr int kPhaseSpeakerphone = 600;
 // 0x2 on outgoing calls) and the modem's DLE events (0x1000).
 uint32_t AnalysisOfAnswerMode(int32_t answerMode, bool outgoing);
 
+// The greeting file a call with these settings would play and that cannot be opened; empty when
+// the call plays none, or a tone, or a file that is there.
+std::string MissingGreeting(const AnswerSettings& answer);
+
 // Runs the answer session: `playFlags` 0 after the exchange's caller-ID answer (the call is off
 // hook), 0x4000 otherwise (the device selection takes it off hook); `callRejected` the verdict of
 // the list filter (0, 98 or 119). Results: 0 the fax reception follows (the modem is in the fax

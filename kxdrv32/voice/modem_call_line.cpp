@@ -444,6 +444,10 @@ int ModemCallLine::RunAnswerSession(int mode) {
 
 int ModemCallLine::Snoop(RingState& ring) { return SnoopOnEngineLine(*this, ring); }
 
+void ModemCallLine::FileMissing(const std::string& path) {
+    if (ctx_) ctx_->sessionLog.errorFile = path;
+}
+
 void ModemCallLine::CallStarts() {
     if (!ctx_) return;
     ctx_->sessionLog.startTime = EngineLocalTime();

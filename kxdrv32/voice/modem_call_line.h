@@ -63,6 +63,7 @@ public:
     // A fax that an answering script sends or takes keeps the call for the script's next step.
     bool RunsUnderScript() override;
     int Snoop(RingState& ring) override;
+    void FileMissing(const std::string& path) override;
 
     AonSettings aonSettings;
     AnswerMachineSettings machineSettings;

@@ -110,7 +110,11 @@ int RecordVoice(VoiceLine& v, int modeFlags, const std::string& name, int ticks,
 
 int PlayVoiceFile(VoiceLine& v, int modeFlags, const std::string& source, uint32_t mask, int32_t startMs) {
     PlaySource src;
-    if (int code = OpenPlaySource(src, source, startMs, v.tone)) return Failed(v, code);
+    if (int code = OpenPlaySource(src, source, startMs, v.tone)) {
+        // The session's record names the file it could not play.
+        if (code == kResultCannotOpen && IsFileSource(source) && v.ctx) v.ctx->sessionLog.errorFile = source;
+        return Failed(v, code);
+    }
     fax::SessionLog(v.link, "\"%s\" is transmitting", source.c_str());
     if (!IsStopSource(source)) {
         v.line.ShowFileName(source);

@@ -65,6 +65,12 @@ PlaySource::~PlaySource() { ClosePlaySource(*this); }
 
 bool IsStopSource(const std::string& source) { return source == "-0"; }
 
+bool IsFileSource(const std::string& source) {
+    if (source.empty()) return true;
+    if (source[0] == '-') return EndsWithMix(source);
+    return source[0] != '~';
+}
+
 std::vector<uint8_t> MakeToneSamples(int32_t frequency, uint32_t rate, const ToneSettings& tone) {
     const int64_t leadIn = std::min<int64_t>(int64_t{std::max(tone.leadInMs, 0)} * rate / 1000, kMaxToneSamples);
     const int64_t total =
@@ -101,7 +107,7 @@ std::vector<uint8_t> MakeSequenceSamples(const std::string& chars) {
 
 int OpenPlaySource(PlaySource& src, const std::string& source, int32_t startMs, const ToneSettings& tone) {
     ClosePlaySource(src);
-    if (!source.empty() && source[0] == '-' && !EndsWithMix(source)) {
+    if (!IsFileSource(source) && source[0] == '-') {
         const int32_t frequency = static_cast<int32_t>(std::strtol(source.c_str() + 1, nullptr, 10));
         if (frequency < 0) return kResultCannotOpen;
         src.kind = PlaySourceKind::kTone;
@@ -110,7 +116,7 @@ int OpenPlaySource(PlaySource& src, const std::string& source, int32_t startMs, 
         if (frequency > 0) src.generated = To16Bits(MakeToneSamples(frequency, src.sampleRate, tone));
         return 0;
     }
-    if (!source.empty() && source[0] == '~') {
+    if (!IsFileSource(source)) {
         src.kind = PlaySourceKind::kSequence;
         src.sampleRate = kSequenceRate;
         src.generated = To16Bits(MakeSequenceSamples(source.substr(1)));

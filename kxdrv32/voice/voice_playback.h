@@ -66,6 +66,8 @@ struct PlaySource {
 
 // True for the source "-0", which only ends a running playback.
 bool IsStopSource(const std::string& source);
+// Whether a play source names a file (a wave file or a .mix list), not a tone or a sequence.
+bool IsFileSource(const std::string& source);
 
 // Opens `source` from `startMs` on (files: rounded down to whole blocks). 0, or a session result
 // code: 61 (no file, or a negative tone), 62 (not a RIFF WAVE file with a format chunk and a

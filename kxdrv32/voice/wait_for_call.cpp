@@ -56,6 +56,7 @@ struct Waiter {
     uint32_t lastRing = 0;
     uint32_t lastReport = 0;
     bool ringing = false;  // the call's first ring came: its settings are taken
+    std::string missingGreeting = {};  // the call is left to ring: its greeting cannot be opened
 
     uint32_t Now() { return link.port.Ticks(); }
 
@@ -82,7 +83,7 @@ struct Waiter {
     }
 
     int LimitOfRing() {
-        if (ring.callerState.rejected || ring.callerState.neverAnswer) return kRingNever;
+        if (ring.callerState.rejected || ring.callerState.neverAnswer || !missingGreeting.empty()) return kRingNever;
         return waitLine.RingLimit(settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)], ring.ringCount == 0);
     }
 
@@ -172,6 +173,11 @@ struct Waiter {
             ring.caller.number = "[x]";
             CallerChanged();
         }
+        if (ring.ringCount >= ring.ringLimit && !ring.callerState.rejected && missingGreeting.empty() &&
+            GreetingIsMissing()) {
+            ring.ringLimit = kRingNever;
+            fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
+        }
         if (ring.ringCount < ring.ringLimit || ring.callerState.rejected) {
             waitLine.AnnounceRing(ring.ringCount, ring.ringLimit);
             line.ShowState(fax::kLineModeUnchanged, kWaitingStatus + ring.ringCount);
@@ -245,8 +251,24 @@ struct Waiter {
         return CountRing() ? Turn::kEnd : Turn::kContinue;
     }
 
+    // The greeting of the call that is to be answered now cannot be opened: the caller would hear
+    // silence and then be put back on hook, so the call is left to ring instead.
+    bool GreetingIsMissing() {
+        const AnswerSettings answer = ring.callerState.redefined ? ring.answer : AnswerSettingsOfType(settings, ring.ringType);
+        missingGreeting = MissingGreeting(answer);
+        if (missingGreeting.empty()) return false;
+        fax::SessionLog(link, "!! Greeting \"%s\" not found: the call is not answered", missingGreeting.c_str());
+        return true;
+    }
+
     // The rings stopped: the wait's result, or nothing when it starts over.
     std::optional<int> RingsStopped() {
+        if (!missingGreeting.empty()) {
+            ring.incomingCall = true;
+            link.sessionResult = kResultGreetingMissing;
+            waitLine.FileMissing(missingGreeting);
+            return 1;
+        }
         if (ring.callerState.rejected) {
             // The refused caller gave up: the line goes back to waiting.
             ring.ringCount = 0;

@@ -28,6 +28,7 @@ constexpr int32_t kAnswerAonManual = 0x61;
 constexpr uint32_t kChipClipFamily = 0x100000;
 
 constexpr int32_t kResultRingsStopped = 38;
+constexpr int32_t kResultGreetingMissing = 61;
 constexpr int kRingNever = 99;
 constexpr int kWaitCancelled = 3;
 
@@ -148,6 +149,8 @@ public:
     // A line shared with telephones: the snoop mode watches it first. 0 answer now, 11 answer as
     // fax, 19 wait as usual, or the wait's result.
     virtual int Snoop(RingState& /*ring*/) { return 19; }
+    // The call ends on a file it needed and could not open: the session's record names it.
+    virtual void FileMissing(const std::string& /*path*/) {}
 };
 
 // The ring type (1..4) whose row matches the cadence, or 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "client/kxlib/log_book_writer.h"
@@ -268,6 +269,15 @@ int32_t MapSessionResult(LineContext* ctx, int32_t result, bool stoppedByUser) {
   }
   if (code == 24) code = 23;
   if ((code == 0 || code == kResultStopped) && s.errorText.find("^*") == std::string::npos) s.errorText.clear();
+  if (code != 0 && code != kResultStopped && !s.errorFile.empty()) {
+    // A file the session could not open (a greeting, a script, a document) is named with the
+    // result, in the log and in the record's comment when the session left none.
+    if (s.errorText.empty()) s.errorText = s.errorFile.substr(0, 256);
+    if (s.comment.empty()) {
+      const std::string name = std::filesystem::path(s.errorFile).filename().string();
+      s.comment = s.errorFile.size() < sizeof(TLogRecord::Comment) ? s.errorFile : name;
+    }
+  }
   if (code == 0 || code == kResultStopped || code == kResultMissedCall) {
     if (s.callerListVerdict == 'b') code = 77;
     if (s.callerListVerdict == 'w') code = 78;

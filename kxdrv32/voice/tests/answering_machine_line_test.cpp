@@ -264,6 +264,28 @@ TEST_P(AnsweringMachineOnEveryModem, TheExchangesCallerIdIsReadAfterTheAnswer) {
     EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
 }
 
+// The line's greeting file is gone: the line does not take the call (the caller would hear
+// silence and be put back on hook), and the call's record names the file with the result.
+TEST_P(AnsweringMachineOnEveryModem, AMissingGreetingLeavesTheCallUnansweredAndTheRecordNamesIt) {
+    const std::string missing = folder_.path() + "/gone.wav";
+    Line(kGreetAndRecord, {{"Voice1", "AnswRepl", missing}});
+    WaitForOneCall(3, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Greeting \"" + missing + "\" not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("rr 61 (" + missing + ") -"), std::string::npos) << log;
+    for (const std::string& command : Sim().Commands()) {
+        EXPECT_EQ(command.find("VLS=1"), std::string::npos) << command;
+        EXPECT_NE(command, "ATA");
+        EXPECT_EQ(command.find("VTX"), std::string::npos) << command;
+    }
+    EXPECT_TRUE(ReceivedFiles().empty());
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 61) << log;
+    EXPECT_EQ(Text(records[0].Phone, sizeof records[0].Phone), "[5551234]");
+    EXPECT_EQ(std::string(records[0].Comment, records[0].CommentLength), missing);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modems, AnsweringMachineOnEveryModem, ::testing::ValuesIn(voice_test::kVoiceModels),
                          voice_test::VoiceModelName);
 
