@@ -131,6 +131,17 @@ protected:
         tone.join();
     }
     std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
+    // The one-second greeting reached the line, and the caller's message of five seconds is in the
+    // log book with a normal end.
+    void ExpectGreetingAndMessage(const std::string& log) {
+        EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
+        std::vector<std::string> files = ReceivedFiles();
+        ASSERT_EQ(files.size(), 1u) << log;
+        EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
+        std::vector<TLogRecord> records = Records();
+        ASSERT_EQ(records.size(), 1u) << log;
+        EXPECT_EQ(records[0].Result, 0) << log;
+    }
 
     std::string greeting_;
     std::chrono::system_clock::time_point ringsStarted_, callEnded_;
@@ -618,28 +629,86 @@ TEST_F(AnsweringMachine, AV253ModemWithItsOwnFormatNumbersGetsTheLinesFormatByIt
     const std::vector<std::string> commands = Sim().Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=1,8000,0,0"), commands.end()) << log;
     EXPECT_EQ(std::find(commands.begin(), commands.end(), "AT+VSM=0,8000,0,0"), commands.end()) << log;
-    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
-    std::vector<std::string> files = ReceivedFiles();
-    ASSERT_EQ(files.size(), 1u) << log;
-    EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
-    std::vector<TLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 1u) << log;
-    EXPECT_EQ(records[0].Result, 0) << log;
+    ExpectGreetingAndMessage(log);
 }
 
-// A modem without the line's format: the call's record gives the result of a refused format and
-// the log names what the modem offers.
-TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatEndsTheCallWithTheRefusedFormat) {
+// A V.253 modem without the line's format (16-bit linear): the line takes the next format of its
+// profile that the modem lists (mu-law at the same rate), answers and records the message.
+TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatAnswersInAFormatItOffers) {
     modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
     Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     WaitForOneCall(6, "5551234");
     const std::string log = EngineLog();
     EXPECT_NE(log.find("it offers: 4 \"ULAW\" 8 bits"), std::string::npos) << log;
+    EXPECT_NE(log.find("The line takes the voice format MULAW (257) at 8000 Hz instead"), std::string::npos) << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=4,8000,0,0"), commands.end()) << log;
+    ExpectGreetingAndMessage(log);
+}
+
+// A modem that lists none of the profile's formats: the call's record gives the result of a
+// refused format and the log names what the modem offers.
+TEST_F(AnsweringMachine, AV253ModemWithNoneOfTheProfilesFormatsEndsTheCallWithTheRefusedFormat) {
+    modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
+    for (modemsim::Reply& r : modemModel_->replies)
+        if (r.command == "+VSM=?") r.lines = {"5,\"G729\",8,0,(8000),(0),(0)"};
+    Line(kGreetAndRecord);
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("it offers: 5 \"G729\" 8 bits"), std::string::npos) << log;
     std::vector<TLogRecord> records = Records();
     ASSERT_FALSE(records.empty()) << log;
     EXPECT_EQ(records.back().Result, 80) << log;
     EXPECT_TRUE(ReceivedFiles().empty());
 }
+
+// A modem that answers the line's format command with ERROR (V.253 "+VSM=", Rockwell "#VSR="):
+// the line takes the next format of its profile whose commands the modem takes, and answers.
+struct RefusedFormat {
+    voice_test::VoiceModel model;
+    const char* refused;  // the command the modem refuses, as the line sends it
+    const char* taken;    // the command of the format the line takes instead
+    const char* play;
+};
+const RefusedFormat kRefusedFormats[] = {
+    {voice_test::kVoiceModels[0], "AT+VSM=0,8000,0,0", "AT+VSM=4,8000,0,0", "AT+VTX"},
+    {voice_test::kVoiceModels[1], "AT#VSR=8000", "AT#VSR=7200", "AT#VTX"},
+};
+void PrintTo(const RefusedFormat& c, std::ostream* os) { *os << c.model.model; }
+
+class AnsweringMachineWithARefusedFormat : public AnsweringMachine, public ::testing::WithParamInterface<RefusedFormat> {};
+
+TEST_P(AnsweringMachineWithARefusedFormat, TheLineTakesTheNextFormatAndAnswers) {
+    const RefusedFormat& c = GetParam();
+    model_ = c.model;
+    modemModel_ = *modemsim::BuiltInModel(c.model.model);
+    modemsim::Reply refusal;
+    refusal.command = std::string(c.refused).substr(2);  // without "AT"
+    refusal.result = "ERROR";
+    modemModel_->replies.insert(modemModel_->replies.begin(), refusal);
+    Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    const std::vector<std::string> commands = Sim().Commands();
+    auto refused = std::find(commands.begin(), commands.end(), c.refused);
+    ASSERT_NE(refused, commands.end()) << log;
+    auto taken = std::find(refused, commands.end(), c.taken);
+    ASSERT_NE(taken, commands.end()) << log;
+    EXPECT_NE(std::find(taken, commands.end(), c.play), commands.end()) << "the greeting is played" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineWithARefusedFormat, ::testing::ValuesIn(kRefusedFormats),
+                         [](const ::testing::TestParamInfo<RefusedFormat>& info) {
+                             std::string name = info.param.model.model;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 // A key the caller's telephone sends only as sound (the modem reports no key): with the soft
 // detection of tone keys on, the line hears it and the script's menu takes it.
