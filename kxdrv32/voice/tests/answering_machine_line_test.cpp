@@ -574,6 +574,78 @@ TEST_F(AnsweringMachine, AScriptMessageToAFaxMachineRunsItsSendFaxBlock) {
     std::filesystem::remove(service + "offer.tif");
 }
 
+// The V.253 and the Rockwell "#" families, with the command that starts a playback.
+struct VoiceFamily {
+    voice_test::VoiceModel model;
+    const char* playCommand;
+};
+const VoiceFamily kVoiceFamilies[] = {{voice_test::kVoiceModels[0], "AT+VTX"}, {voice_test::kVoiceModels[1], "AT#VTX"}};
+void PrintTo(const VoiceFamily& family, std::ostream* os) { *os << family.model.model; }
+std::string VoiceFamilyName(const ::testing::TestParamInfo<VoiceFamily>& info) {
+    std::string name = info.param.model.model;
+    std::erase(name, '-');
+    return name;
+}
+
+class AnsweringMachineOnBothFamilies : public AnsweringMachine, public ::testing::WithParamInterface<VoiceFamily> {
+protected:
+    void SetUp() override {
+        AnsweringMachine::SetUp();
+        model_ = GetParam().model;
+    }
+    // The caller types `keys` one second into a greeting of four seconds.
+    void KeysDuringTheGreeting(const std::string& keys) {
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+        std::thread typing([&] {
+            if (Sim().WaitForCommand(GetParam().playCommand, 30000)) Sim().SendDtmf(keys, 1000, 200);
+        });
+        WaitForOneCall(6, "5551234");
+        typing.join();
+    }
+};
+
+// A key command typed during the greeting of a line with a script is the script's command: the
+// keys before the terminator of the START section's MODE line choose the command block.
+TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandTypedDuringTheGreetingRunsThatCommandOfTheScript) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "menu.kxa", std::ios::binary)
+        << "[Start]\n=MODE #\n=BEGIN\nPLAY begin.wav 0\n=2\nPLAY two.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "begin.wav synth 0.3 sine 700 vol 0.5"));
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "two.wav synth 0.6 sine 900 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "menu.kxa"}, {"Receive1", "ScriptOn", "1"}});
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("2#"));
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("\"" + service + "two.wav\" is transmitting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("begin.wav"), std::string::npos) << log;
+    EXPECT_TRUE(ReceivedFiles().empty()) << "the command ran instead of the recording";
+    std::filesystem::remove(service + "menu.kxa");
+    std::filesystem::remove(service + "begin.wav");
+    std::filesystem::remove(service + "two.wav");
+}
+
+// Plain answering (no script) with the answer mode's '*' bit: the '*' key ends the greeting and the
+// message is recorded at once.
+TEST_P(AnsweringMachineOnBothFamilies, TheStarKeyEndsAPlainGreeting) {
+    Line(kGreetAndRecord | 0x4000, {{"Voice1", "UseAbortPlay", "1"}});
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("*"));
+    std::string log = EngineLog();
+    EXPECT_LT(static_cast<double>(Sim().PlayedSamples().size()), 8000.0 * 2.5) << "the greeting was cut short" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+}
+
+// Without a script a key command is no command: the greeting plays on and the message is recorded.
+TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandDuringAPlainGreetingIsNoCommand) {
+    Line(kGreetAndRecord, {{"Voice1", "UseAbortPlay", "1"}});
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("5#"));
+    const std::string log = EngineLog();
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 32000.0, 800.0) << "the whole greeting" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << "the message was recorded" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineOnBothFamilies, ::testing::ValuesIn(kVoiceFamilies), VoiceFamilyName);
+
 // The phonebooks of the test: the caller 5551234 is on the black list.
 int32_t BlackListSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
     if (listMode != 1 || std::string(number) != "[5551234]") return -1;
