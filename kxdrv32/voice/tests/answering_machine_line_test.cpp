@@ -644,6 +644,22 @@ TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandDuringAPlainGreetingIsNoComman
     EXPECT_EQ(ReceivedFiles().size(), 1u) << "the message was recorded" << log;
 }
 
+// The caller speaks for three seconds and then stays on the line in silence: with a silence length
+// of 5 s the recording ends 5 s after the voice, and the message keeps the voice, not the silence
+// (the silence less half a second is cut off its end).
+TEST_P(AnsweringMachineOnBothFamilies, SilenceAfterSpeechEndsTheMessageAfterItsSetLength) {
+    Line(kGreetAndRecord | 0x800, {{"Receive1", "RecTime", "30"}, {"MovraDrv1", "SilenceLen", "5"}});
+    Sim().SetCallerAudio(voice::test::Join({voice::test::Sox("3 sine 400:1200 vol 0.5"), voice::test::Silence(20000)}));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Soft Silence"), std::string::npos) << log;
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    const double seconds = SoxSeconds(files[0]);
+    EXPECT_GT(seconds, 2.5) << log;
+    EXPECT_LT(seconds, 4.6) << "the silence stayed in the message" << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineOnBothFamilies, ::testing::ValuesIn(kVoiceFamilies), VoiceFamilyName);
 
 // The phonebooks of the test: the caller 5551234 is on the black list.
