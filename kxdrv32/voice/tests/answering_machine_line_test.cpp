@@ -644,6 +644,27 @@ TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandDuringAPlainGreetingIsNoComman
     EXPECT_EQ(ReceivedFiles().size(), 1u) << "the message was recorded" << log;
 }
 
+// The script's own option hears the keys in the sound, on a line whose settings hear none.
+TEST_P(AnsweringMachineOnBothFamilies, TheScriptsSoftToneOptionAloneHearsAKeySentOnlyAsSound) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "soft.kxa", std::ios::binary)
+        << "[Start]\n=MODE 1\n=BEGIN\nSET_OPTION SoftToneDetection_On\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "soft.kxa"},
+                           {"Receive1", "ScriptOn", "1"},
+                           {"Receive1", "DirectToScript", "1"},
+                           {"Snoop1", "DialSoftDetect", "0"}});
+    Sim().SetCallerAudio(voice::test::Join(
+        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("one.wav\" is transmitting"), std::string::npos) << log;
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
+    std::filesystem::remove(service + "soft.kxa");
+    std::filesystem::remove(service + "one.wav");
+}
+
 // The caller speaks for three seconds and then stays on the line in silence: with a silence length
 // of 5 s the recording ends 5 s after the voice, and the message keeps the voice, not the silence
 // (the silence less half a second is cut off its end).
