@@ -142,6 +142,26 @@ protected:
         ASSERT_EQ(records.size(), 1u) << log;
         EXPECT_EQ(records[0].Result, 0) << log;
     }
+    // The line answers with the script `script` (its BEGIN waits for a key; key 1 plays one.wav
+    // of half a second); the caller sends the key 1 only as sound, and the script hears it.
+    void KeyOneHeardAsSound(const std::string& script, int answerMode, const std::string& dialSoftDetect) {
+        const std::string service = gEngine.dataFolder + "Service/";
+        std::ofstream(service + "keys.kxa", std::ios::binary) << script;
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
+        Line(answerMode, {{"Receive1", "ScriptID", "keys.kxa"},
+                          {"Receive1", "ScriptOn", "1"},
+                          {"Receive1", "DirectToScript", "1"},
+                          {"Snoop1", "DialSoftDetect", dialSoftDetect}});
+        Sim().SetCallerAudio(voice::test::Join(
+            {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
+        WaitForOneCall(6, "5551234");
+        const std::string log = EngineLog();
+        EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
+        EXPECT_NE(log.find("one.wav\" is transmitting"), std::string::npos) << log;
+        EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
+        std::filesystem::remove(service + "keys.kxa");
+        std::filesystem::remove(service + "one.wav");
+    }
 
     std::string greeting_;
     std::chrono::system_clock::time_point ringsStarted_, callEnded_;
@@ -646,23 +666,8 @@ TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandDuringAPlainGreetingIsNoComman
 
 // The script's own option hears the keys in the sound, on a line whose settings hear none.
 TEST_P(AnsweringMachineOnBothFamilies, TheScriptsSoftToneOptionAloneHearsAKeySentOnlyAsSound) {
-    const std::string service = gEngine.dataFolder + "Service/";
-    std::ofstream(service + "soft.kxa", std::ios::binary)
-        << "[Start]\n=MODE 1\n=BEGIN\nSET_OPTION SoftToneDetection_On\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
-    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "soft.kxa"},
-                           {"Receive1", "ScriptOn", "1"},
-                           {"Receive1", "DirectToScript", "1"},
-                           {"Snoop1", "DialSoftDetect", "0"}});
-    Sim().SetCallerAudio(voice::test::Join(
-        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
-    WaitForOneCall(6, "5551234");
-    const std::string log = EngineLog();
-    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
-    EXPECT_NE(log.find("one.wav\" is transmitting"), std::string::npos) << log;
-    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
-    std::filesystem::remove(service + "soft.kxa");
-    std::filesystem::remove(service + "one.wav");
+    KeyOneHeardAsSound("[Start]\n=MODE 1\n=BEGIN\nSET_OPTION SoftToneDetection_On\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n",
+                       kGreetAndRecord, "0");
 }
 
 // The caller speaks for three seconds and then stays on the line in silence: with a silence length
@@ -822,22 +827,7 @@ INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineWithARefusedFormat, ::testing
 // A key the caller's telephone sends only as sound (the modem reports no key): with the soft
 // detection of tone keys on, the line hears it and the script's menu takes it.
 TEST_F(AnsweringMachine, AKeyHeardOnlyAsSoundChoosesTheScriptsMenuItem) {
-    const std::string service = gEngine.dataFolder + "Service/";
-    std::ofstream(service + "keys.kxa", std::ios::binary) << "[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
-    Line(kGreetAndRecord | 0x800, {{"Receive1", "ScriptID", "keys.kxa"},
-                                   {"Receive1", "ScriptOn", "1"},
-                                   {"Receive1", "DirectToScript", "1"},
-                                   {"Snoop1", "DialSoftDetect", "2"}});
-    Sim().SetCallerAudio(voice::test::Join(
-        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
-    WaitForOneCall(6, "5551234");
-    const std::string log = EngineLog();
-    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
-    EXPECT_NE(log.find("one.wav"), std::string::npos) << log;
-    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
-    std::filesystem::remove(service + "keys.kxa");
-    std::filesystem::remove(service + "one.wav");
+    KeyOneHeardAsSound("[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n", kGreetAndRecord | 0x800, "2");
 }
 
 }  // namespace
