@@ -89,12 +89,12 @@ struct Session {
         return mask;
     }
 
-    int RunScript() {
+    int RunScript(bool commandTyped) {
         if (!calls.runScript) {
             fax::SessionLog(v.link, "!! No answering script to run: the call ends");
             return kAnswerMessageTaken;
         }
-        const int r = calls.runScript();
+        const int r = calls.runScript(commandTyped);
         return r == 0 ? kAnswerMessageTaken : r;
     }
 
@@ -226,7 +226,7 @@ struct Session {
                 return kAnswerHandoff;
             case kEventKeyCommand:
                 DeleteMessage();
-                return RunScript();
+                return RunScript(true);
             case kEventSilence: return AfterSilence();
             case kEventHandsetLifted:
                 KeepMessage(false);
@@ -289,7 +289,7 @@ struct Session {
         }
         if (a.scriptSwitch && scriptSet) {
             if (int r = EnterVoicePlayMode(v, playFlags | kPlayEntryExtra)) return r;
-            return RunScript();
+            return RunScript(false);
         }
         if (noneAtAll || a.hooters) {
             if (noneAtAll) a.hooters = 0;
@@ -305,7 +305,7 @@ struct Session {
                 RequestHandoff(true);
                 return kAnswerHandoff;
             }
-            if (r == kEventKeyCommand) return RunScript();
+            if (r == kEventKeyCommand) return RunScript(true);
             if (r != 0) return r;
         }
         if (callRejected) {
@@ -342,7 +342,7 @@ struct Session {
                     if (!Handoff()) return Code(kResultDataCallRefused);
                     RequestHandoff(true);
                     return kAnswerHandoff;
-                case kEventKeyCommand: return RunScript();
+                case kEventKeyCommand: return RunScript(true);
                 case kEventHandsetLifted: return Code(kResultHandsetLifted);
                 case kEventLineDropped: return Code(kResultLineSignals);
                 case kEventLetterV:

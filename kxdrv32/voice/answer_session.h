@@ -73,8 +73,9 @@ struct AnswerSessionCalls {
     // The answering script of the call: compiles the MODE line of the START section; 0 when the
     // script has no program to run (or no script engine is present).
     std::function<int()> compileScript;
-    // Runs the script's current program (BEGIN, DEFAULT or a typed command): its result.
-    std::function<int()> runScript;
+    // Runs the script: from its START section, or with `commandTyped` the command the caller typed
+    // meanwhile (already compiled into the current program). Its result.
+    std::function<int(bool commandTyped)> runScript;
     // A message was recorded and kept: the wave file and its length in tenths of a second. With
     // `logNow` the message gets its own log book record now (a fax or a phrase follows).
     std::function<void(const std::string& file, int32_t tenths, bool logNow)> messageKept;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
@@ -443,13 +444,15 @@ int ModemCallLine::RunAnswerSession(int mode) {
         // The script editor follows the call in the file named here.
         if (LineRecord* r = ctx->statusRecord)
             SetRecordText(r->scriptFile, platform::Utf8ToCp1251(ScriptFilePath(ringState.answer.script)));
+        // Keys typed during the greeting form the commands of the script's START section.
+        ReadStartModeLine(ctx);
         return 0;
     };
-    calls.runScript = [&]() -> int {
+    calls.runScript = [&](bool commandTyped) -> int {
         if (!script) return kAnswerMessageTaken;
         if (!scriptStarted) {
             scriptStarted = true;
-            const int32_t r = StartScriptSession(ctx);
+            const int32_t r = StartScriptSession(ctx, commandTyped);
             if (r == kCompileNothing) {
                 link_.port.Log("!! The answering script does not run: the call ends");
                 return kAnswerMessageTaken;
@@ -458,10 +461,13 @@ int ModemCallLine::RunAnswerSession(int mode) {
         }
         return RunLineScript(link_, ctx);
     };
+    // Without a script a typed key is no command: the greeting and the recording go on.
+    auto savedKeyHook = std::exchange(v.compileKeyCommand, [](std::string_view) { return 1; });
     const int r =
         voice::RunAnswerSession(v, ringState.answer, machineSettings, calls, mode, ringState.callerState.rejected);
     script.reset();
     scriptLine.reset();
+    v.compileKeyCommand = std::move(savedKeyHook);
     return r;
 }
 

@@ -73,7 +73,13 @@ int32_t RunScriptProgram(LineContext* ctx);
 // reason), then enters the section START. 0: the current program is ready to run (it may be
 // empty); kCompileNothing: no script, or the script is refused, and the line answers as the plain
 // answering machine; kCompileSessionEnds: the session ends with the session result code set.
-int32_t StartScriptSession(LineContext* ctx);
+// With `commandTyped` (a key command typed before the script started, compiled into the current
+// program) the section is not entered again: the command runs.
+int32_t StartScriptSession(LineContext* ctx, bool commandTyped = false);
+
+// Reads the MODE line of the section START, so that keys typed before the script starts (during
+// the answering machine's greeting) form its commands; without one a command ends with '#'.
+void ReadStartModeLine(LineContext* ctx);
 
 // Enters a section as GOTO does without its waiting step: reads its MODE line, compiles its special
 // blocks, plays its greeting and puts BEGIN (or nothing) into the current program. 0, or the

@@ -870,7 +870,21 @@ int32_t EnterScriptSection(LineContext* ctx, std::string_view section) {
     return 0;
 }
 
-int32_t StartScriptSession(LineContext* ctx) {
+void ReadStartModeLine(LineContext* ctx) {
+    if (!ctx || !ctx->script) return;
+    ScriptState& s = *ctx->script;
+    s.sectionName = "START";
+    s.commandMode = '#';
+    s.clearKey = 0;
+    s.commandCode = "MODE#";
+    if (s.line) s.line->SetKeyRule(0, '#', 0);
+    // A script that cannot be read fails where it is started; until then the keys keep '#'.
+    const int32_t code = ctx->session.resultCode;
+    if (CompileScriptCommand(ctx, 0) == kCompileSessionEnds) ctx->session.resultCode = code;
+    s.commandCode.clear();
+}
+
+int32_t StartScriptSession(LineContext* ctx, bool commandTyped) {
     if (!ctx || !ctx->script) return kCompileNothing;
     ScriptState& s = *ctx->script;
     if (s.scriptName.empty()) return kCompileNothing;
@@ -887,6 +901,8 @@ int32_t StartScriptSession(LineContext* ctx) {
         LogText(ctx, text);
         return kCompileNothing;
     }
+    // The caller typed a command while the answering machine spoke: that command is the program.
+    if (commandTyped && !s.Current().Empty()) return 0;
     int32_t r = EnterScriptSection(ctx, "START");
     if (r == kEventKeyCommand) return 0;  // a command typed during the greeting is the program
     if (r != 0) return r;

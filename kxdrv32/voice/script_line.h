@@ -95,6 +95,7 @@ private:
     int32_t playedMs_ = 0;
     int32_t recordedTenths_ = 0;
     uint32_t lineAnalysis_;  // the line's own analysis flags
+    int32_t lineSoftDetect_;  // and its own keys heard in the sound (DialSoftDetect)
 };
 
 }  // namespace voice

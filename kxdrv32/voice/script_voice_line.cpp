@@ -12,6 +12,7 @@
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_line.h"
 #include "kxdrv32/voice/speakerphone.h"
+#include "kxdrv32/voice/tone_detection.h"
 #include "kxdrv32/voice/voice_call.h"
 #include "kxdrv32/voice/voice_line.h"
 #include "kxdrv32/voice/voice_messages.h"
@@ -26,7 +27,7 @@ constexpr int kScriptSpeakerphone = kSpeakerReportEvents | kSpeakerKeepVoice | k
 }  // namespace
 
 VoiceScriptLine::VoiceScriptLine(VoiceLine& v)
-    : voice(v), previousHook_(v.compileKeyCommand), lineAnalysis_(v.analysisFlags) {
+    : voice(v), previousHook_(v.compileKeyCommand), lineAnalysis_(v.analysisFlags), lineSoftDetect_(v.dialSoftDetect) {
     if (!v.ctx) return;
     sendFax = [this](const std::string& file, int firstPage, int lastPage) {
         return SendFaxInVoiceCall(voice, file, firstPage, lastPage);
@@ -54,7 +55,10 @@ VoiceScriptLine::VoiceScriptLine(VoiceLine& v)
     };
 }
 
-VoiceScriptLine::~VoiceScriptLine() { voice.compileKeyCommand = std::move(previousHook_); }
+VoiceScriptLine::~VoiceScriptLine() {
+    voice.compileKeyCommand = std::move(previousHook_);
+    voice.dialSoftDetect = lineSoftDetect_;
+}
 
 int VoiceScriptLine::CompileKeys(std::string_view keys) {
     std::string leftover;
@@ -119,7 +123,9 @@ int VoiceScriptLine::SendDtmf(std::string_view keys, bool) { return SendVoiceDtm
 int VoiceScriptLine::ModemCommand(std::string_view command, int ticks) { return VoiceCommandOk(voice, command, ticks); }
 
 void VoiceScriptLine::SetSoftToneDetection(bool on) {
+    // The script's option hears the keys in the sound as well, whatever the line's own setting.
     voice.analysisFlags = on ? (lineAnalysis_ | kAnalysisSpectrum) : lineAnalysis_;
+    voice.dialSoftDetect = on ? (lineSoftDetect_ | static_cast<int32_t>(kSoftDetectDtmf)) : lineSoftDetect_;
 }
 
 void VoiceScriptLine::SetToneLength(int ms) { voice.tone.toneMs = ms; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "kxdrv32/fax/fax_results.h"
 #include "kxdrv32/fax/session_parameters.h"
@@ -63,7 +65,10 @@ int SendVoiceGain(VoiceLine& v, const char* format, int32_t level) {
     return command.empty() ? 0 : Refused(v, VoiceCommandOk(v, command), kResultGainRefused);
 }
 
-int SendFormatSelect(VoiceLine& v, bool record) {
+namespace {
+
+// The direction's format commands; a command the modem answered with ERROR goes to `refused`.
+int SelectFormat(VoiceLine& v, bool record, std::string* refused) {
     const VoiceProfile& p = v.profile;
     if (record ? p.recordFormatLacking : p.playFormatLacking) {
         const int32_t format = record ? p.recordFormat : p.playFormat;
@@ -78,9 +83,37 @@ int SendFormatSelect(VoiceLine& v, bool record) {
     const std::string& select2 = record ? p.recordSelect2 : p.playSelect2;
     for (const std::string* command : {&select, &select2}) {
         if (command->empty()) continue;
-        if (int r = VoiceCommandOk(v, *command)) return Refused(v, r, kResultFormatRefused);
+        if (int r = VoiceCommandOk(v, *command)) {
+            if (r == fax::kPortErrorAnswer) *refused = *command;
+            return Refused(v, r, kResultFormatRefused);
+        }
     }
     return 0;
+}
+
+}  // namespace
+
+int SendFormatSelect(VoiceLine& v, bool record) {
+    // A format the modem refuses or does not list: the line takes another of the profile's formats
+    // that the modem has, rather than leave the call unanswered.
+    std::vector<int> tried;
+    std::vector<std::string> refused;
+    for (;;) {
+        std::string command;
+        const int r = SelectFormat(v, record, &command);
+        if (r != fax::kSessionFailed || v.link.sessionResult != kResultFormatRefused) return r;
+        if (!command.empty()) refused.push_back(command);
+        tried.push_back(record ? v.profile.recordRow : v.profile.playRow);
+        const int row = OtherFormatRow(v, record, tried, refused);
+        if (row < 0) return r;
+        v.link.sessionResult = 0;
+        v.settings.formatRow = row;
+        LoadVoiceProfile(v, v.profile.playDevice, v.profile.recordDevice, row, row);
+        const int32_t format = record ? v.profile.recordFormat : v.profile.playFormat;
+        const std::string_view name = VoiceFormatName(format);
+        fax::SessionLog(v.link, "The line takes the voice format %.*s (%d) at %d Hz instead", static_cast<int>(name.size()),
+                        name.data(), format, record ? v.profile.recordRate : v.profile.playRate);
+    }
 }
 
 int SelectVoiceDevice(VoiceLine& v, int32_t device, bool record) {

@@ -310,6 +310,7 @@ void ResetSoftLevel(VoiceLine& v) {
     s.silenceLength = v.settings.silenceLength;
     s.sum = s.silenceVolume;
     s.level = 0;
+    s.quickSum = 0;
     s.silenceCountdown = int64_t{s.silenceLength} * v.profile.analysisRate;
     s.voiceCount = 0;
     s.samples = 0;
@@ -320,6 +321,11 @@ int DetectSoftLevel(VoiceLine& v, int a) {
     const int64_t rate = std::max(v.profile.analysisRate, 1);
     s.sum += std::abs(a) - s.sum / rate;
     s.level = static_cast<int32_t>(s.sum / rate);
+    // The one-second level lags seconds behind the end of loud speech: silence measured by it
+    // would be found that much later than its setting, and the message would keep it.
+    const int64_t quickRate = std::max<int64_t>(rate / 16, 1);
+    s.quickSum += std::abs(a) - s.quickSum / quickRate;
+    const int64_t quickLevel = s.quickSum / quickRate;
     if (!(v.analysisFlags & kAnalysisSpectrum)) return 0;
     const uint32_t mask = v.recordFlags;
     if (mask & kMaskVoiceLevel) {
@@ -335,7 +341,7 @@ int DetectSoftLevel(VoiceLine& v, int a) {
         }
     }
     if (mask & kMaskSilence) {
-        if (s.level < s.silenceVolume) {
+        if (quickLevel < s.silenceVolume) {
             if (--s.silenceCountdown <= 0) {
                 fax::SessionLog(v.link, "Soft Silence");
                 s.silenceCountdown = int64_t{s.silenceLength} * rate;

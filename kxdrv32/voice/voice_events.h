@@ -95,6 +95,7 @@ struct VoiceEvents {
 struct SoftLevel {
     int64_t sum = 0;
     int32_t level = 0;
+    int64_t quickSum = 0;            // the level over 1/16 s, that silence is judged by
     int32_t silenceVolume = 50;
     int32_t silenceLength = 200;     // seconds
     int64_t silenceCountdown = 0;    // samples

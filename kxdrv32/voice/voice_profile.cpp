@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kxcore32/kxcore32.h"
 #include "kxdrv32/fax/session_parameters.h"
@@ -90,6 +92,36 @@ int FormatRowOf(const VoiceProfile& profile, int32_t formatId) {
     for (int row = 0; row < chip.formatCount; ++row)
         if (Row(profile, row).formatId == formatId) return row;
     return -1;
+}
+
+int OtherFormatRow(const VoiceLine& v, bool record, const std::vector<int>& tried,
+                   const std::vector<std::string>& refused) {
+    const VoiceProfile& p = v.profile;
+    const ChipProfile& chip = p.chip();
+    const int current = record ? p.recordRow : p.playRow;
+    const int32_t rate = record ? p.recordRate : p.playRate;
+    const ModemFormatList& list = v.modemFormats;
+    const bool listed = list.read && !list.offered.empty();
+    int best = -1;
+    auto rank = [&](int row) { return std::pair(Row(p, row).sampleRate != rate, std::abs(row - current)); };
+    for (int row = 0; row < chip.formatCount; ++row) {
+        if (std::find(tried.begin(), tried.end(), row) != tried.end()) continue;
+        const ChipVoiceFormat& f = Row(p, row);
+        std::string first = ProfileText(record ? f.recordCommand : f.playCommand, sizeof f.recordCommand);
+        std::string second = ProfileText(record ? f.recordCommand2 : f.playCommand2, sizeof f.recordCommand2);
+        if (listed && (first.find("+VSM=") != std::string::npos || second.find("+VSM=") != std::string::npos)) {
+            const int code = OfferedFormatCode(list.offered, f.formatId);
+            if (code < 0) continue;
+            first = WithFormatCode(first, code);
+            second = WithFormatCode(second, code);
+        }
+        const bool sendsRefused = std::any_of(refused.begin(), refused.end(), [&](const std::string& c) {
+            return c == first || c == second;
+        });
+        if (sendsRefused) continue;
+        if (best < 0 || rank(row) < rank(best)) best = row;
+    }
+    return best;
 }
 
 std::string ProfileText(const char* slot, size_t size) { return std::string(slot, strnlen(slot, size)); }
@@ -192,8 +224,10 @@ void LoadVoiceProfile(VoiceLine& v, int playDevice, int recordDevice, int playRo
     }
 
     p.hasVoice = true;
-    const ChipVoiceFormat& play = Row(p, ResolveRow(chip, playRow));
-    const ChipVoiceFormat& record = Row(p, ResolveRow(chip, recordRow));
+    p.playRow = ResolveRow(chip, playRow);
+    p.recordRow = ResolveRow(chip, recordRow);
+    const ChipVoiceFormat& play = Row(p, p.playRow);
+    const ChipVoiceFormat& record = Row(p, p.recordRow);
     p.playFormat = play.formatId;
     p.playRate = play.sampleRate;
     p.playPortSpeed = play.portSpeed;

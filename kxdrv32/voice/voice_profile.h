@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kxcore32/voice/chip_profile.h"
 #include "kxdrv32/voice/modem_voice_formats.h"
@@ -96,6 +97,7 @@ struct VoiceProfile {
     // The modem's list of formats lacks the direction's format: its selection fails (80).
     bool recordFormatLacking = false, playFormatLacking = false;
     int32_t recordDevice = kDeviceLine, playDevice = kDeviceLine;
+    int32_t recordRow = 0, playRow = 0;  // the rows in use
     // The detection tables of the record rate, the analysis block and the detection window.
     std::array<int16_t, 27> toneTable{};
     std::array<int16_t, 10> bandTable{};
@@ -119,6 +121,12 @@ std::string VoiceDeviceCommand(const VoiceProfile& profile, int32_t device, bool
 
 // The row of the profile with the voice format `formatId`, or -1 when the profile has none.
 int FormatRowOf(const VoiceProfile& profile, int32_t formatId);
+
+// Another row for a line whose modem refused the format of the rows `tried`: one that sends none
+// of the `refused` commands and, when the modem listed its formats, one the list has; of those
+// one of the same sample rate as the refused one first, then the nearest in the profile. -1: none.
+int OtherFormatRow(const VoiceLine& v, bool record, const std::vector<int>& tried,
+                   const std::vector<std::string>& refused);
 
 // Loads the chip profile of the line into the line's working values. Rows of -1 or out of range
 // select the profile's default row.

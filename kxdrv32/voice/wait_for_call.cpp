@@ -83,7 +83,7 @@ struct Waiter {
     }
 
     int LimitOfRing() {
-        if (ring.callerState.rejected || ring.callerState.neverAnswer) return kRingNever;
+        if (ring.callerState.rejected || ring.callerState.neverAnswer || !missingGreeting.empty()) return kRingNever;
         return waitLine.RingLimit(settings.ringLimitOfType[std::clamp(ring.ringType, 0, 4)], ring.ringCount == 0);
     }
 
@@ -173,7 +173,8 @@ struct Waiter {
             ring.caller.number = "[x]";
             CallerChanged();
         }
-        if (ring.ringCount >= ring.ringLimit && !ring.callerState.rejected && GreetingIsMissing()) {
+        if (ring.ringCount >= ring.ringLimit && !ring.callerState.rejected && missingGreeting.empty() &&
+            GreetingIsMissing()) {
             ring.ringLimit = kRingNever;
             fax::SessionLog(link, "~Number of rings %d", ring.ringLimit);
         }

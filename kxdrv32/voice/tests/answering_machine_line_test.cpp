@@ -151,6 +151,37 @@ protected:
         tone.join();
     }
     std::vector<std::string> ReceivedFiles() const { return kxtest::FilesIn(received_); }
+    // The one-second greeting reached the line, and the caller's message of five seconds is in the
+    // log book with a normal end.
+    void ExpectGreetingAndMessage(const std::string& log) {
+        EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
+        std::vector<std::string> files = ReceivedFiles();
+        ASSERT_EQ(files.size(), 1u) << log;
+        EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
+        std::vector<TLogRecord> records = Records();
+        ASSERT_EQ(records.size(), 1u) << log;
+        EXPECT_EQ(records[0].Result, 0) << log;
+    }
+    // The line answers with the script `script` (its BEGIN waits for a key; key 1 plays one.wav
+    // of half a second); the caller sends the key 1 only as sound, and the script hears it.
+    void KeyOneHeardAsSound(const std::string& script, int answerMode, const std::string& dialSoftDetect) {
+        const std::string service = gEngine.dataFolder + "Service/";
+        std::ofstream(service + "keys.kxa", std::ios::binary) << script;
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
+        Line(answerMode, {{"Receive1", "ScriptID", "keys.kxa"},
+                          {"Receive1", "ScriptOn", "1"},
+                          {"Receive1", "DirectToScript", "1"},
+                          {"Snoop1", "DialSoftDetect", dialSoftDetect}});
+        Sim().SetCallerAudio(voice::test::Join(
+            {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
+        WaitForOneCall(6, "5551234");
+        const std::string log = EngineLog();
+        EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
+        EXPECT_NE(log.find("one.wav\" is transmitting"), std::string::npos) << log;
+        EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
+        std::filesystem::remove(service + "keys.kxa");
+        std::filesystem::remove(service + "one.wav");
+    }
 
     std::string greeting_;
     std::chrono::system_clock::time_point ringsStarted_, callEnded_;
@@ -591,6 +622,100 @@ TEST_F(AnsweringMachine, AScriptMessageToAFaxMachineRunsItsSendFaxBlock) {
     std::filesystem::remove(service + "offer.tif");
 }
 
+// The V.253 and the Rockwell "#" families, with the command that starts a playback.
+struct VoiceFamily {
+    voice_test::VoiceModel model;
+    const char* playCommand;
+};
+const VoiceFamily kVoiceFamilies[] = {{voice_test::kVoiceModels[0], "AT+VTX"}, {voice_test::kVoiceModels[1], "AT#VTX"}};
+void PrintTo(const VoiceFamily& family, std::ostream* os) { *os << family.model.model; }
+std::string VoiceFamilyName(const ::testing::TestParamInfo<VoiceFamily>& info) {
+    std::string name = info.param.model.model;
+    std::erase(name, '-');
+    return name;
+}
+
+class AnsweringMachineOnBothFamilies : public AnsweringMachine, public ::testing::WithParamInterface<VoiceFamily> {
+protected:
+    void SetUp() override {
+        AnsweringMachine::SetUp();
+        model_ = GetParam().model;
+    }
+    // The caller types `keys` one second into a greeting of four seconds.
+    void KeysDuringTheGreeting(const std::string& keys) {
+        ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + greeting_ + " synth 4 sine 500 vol 0.5"));
+        std::thread typing([&] {
+            if (Sim().WaitForCommand(GetParam().playCommand, 30000)) Sim().SendDtmf(keys, 1000, 200);
+        });
+        WaitForOneCall(6, "5551234");
+        typing.join();
+    }
+};
+
+// A key command typed during the greeting of a line with a script is the script's command: the
+// keys before the terminator of the START section's MODE line choose the command block.
+TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandTypedDuringTheGreetingRunsThatCommandOfTheScript) {
+    const std::string service = gEngine.dataFolder + "Service/";
+    std::ofstream(service + "menu.kxa", std::ios::binary)
+        << "[Start]\n=MODE #\n=BEGIN\nPLAY begin.wav 0\n=2\nPLAY two.wav 0\n";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "begin.wav synth 0.3 sine 700 vol 0.5"));
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "two.wav synth 0.6 sine 900 vol 0.5"));
+    Line(kGreetAndRecord, {{"Receive1", "ScriptID", "menu.kxa"}, {"Receive1", "ScriptOn", "1"}});
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("2#"));
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("\"" + service + "two.wav\" is transmitting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("begin.wav"), std::string::npos) << log;
+    EXPECT_TRUE(ReceivedFiles().empty()) << "the command ran instead of the recording";
+    std::filesystem::remove(service + "menu.kxa");
+    std::filesystem::remove(service + "begin.wav");
+    std::filesystem::remove(service + "two.wav");
+}
+
+// Plain answering (no script) with the answer mode's '*' bit: the '*' key ends the greeting and the
+// message is recorded at once.
+TEST_P(AnsweringMachineOnBothFamilies, TheStarKeyEndsAPlainGreeting) {
+    Line(kGreetAndRecord | 0x4000, {{"Voice1", "UseAbortPlay", "1"}});
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("*"));
+    std::string log = EngineLog();
+    EXPECT_LT(static_cast<double>(Sim().PlayedSamples().size()), 8000.0 * 2.5) << "the greeting was cut short" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+}
+
+// Without a script a key command is no command: the greeting plays on and the message is recorded.
+TEST_P(AnsweringMachineOnBothFamilies, AKeyCommandDuringAPlainGreetingIsNoCommand) {
+    Line(kGreetAndRecord, {{"Voice1", "UseAbortPlay", "1"}});
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    ASSERT_NO_FATAL_FAILURE(KeysDuringTheGreeting("5#"));
+    const std::string log = EngineLog();
+    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 32000.0, 800.0) << "the whole greeting" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << "the message was recorded" << log;
+}
+
+// The script's own option hears the keys in the sound, on a line whose settings hear none.
+TEST_P(AnsweringMachineOnBothFamilies, TheScriptsSoftToneOptionAloneHearsAKeySentOnlyAsSound) {
+    KeyOneHeardAsSound("[Start]\n=MODE 1\n=BEGIN\nSET_OPTION SoftToneDetection_On\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n",
+                       kGreetAndRecord, "0");
+}
+
+// The caller speaks for three seconds and then stays on the line in silence: with a silence length
+// of 5 s the recording ends 5 s after the voice, and the message keeps the voice, not the silence
+// (the silence less half a second is cut off its end).
+TEST_P(AnsweringMachineOnBothFamilies, SilenceAfterSpeechEndsTheMessageAfterItsSetLength) {
+    Line(kGreetAndRecord | 0x800, {{"Receive1", "RecTime", "30"}, {"MovraDrv1", "SilenceLen", "5"}});
+    Sim().SetCallerAudio(voice::test::Join({voice::test::Sox("3 sine 400:1200 vol 0.5"), voice::test::Silence(20000)}));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Soft Silence"), std::string::npos) << log;
+    std::vector<std::string> files = ReceivedFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    const double seconds = SoxSeconds(files[0]);
+    EXPECT_GT(seconds, 2.5) << log;
+    EXPECT_LT(seconds, 4.6) << "the silence stayed in the message" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineOnBothFamilies, ::testing::ValuesIn(kVoiceFamilies), VoiceFamilyName);
+
 // The phonebooks of the test: the caller 5551234 is on the black list.
 int32_t BlackListSearch(const char* number, char* bookPath, TAbonRecord* record, int32_t listMode) {
     if (listMode != 1 || std::string(number) != "[5551234]") return -1;
@@ -646,48 +771,91 @@ TEST_F(AnsweringMachine, AV253ModemWithItsOwnFormatNumbersGetsTheLinesFormatByIt
     const std::vector<std::string> commands = Sim().Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=1,8000,0,0"), commands.end()) << log;
     EXPECT_EQ(std::find(commands.begin(), commands.end(), "AT+VSM=0,8000,0,0"), commands.end()) << log;
-    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 8000.0, 400.0) << "the greeting's one second";
-    std::vector<std::string> files = ReceivedFiles();
-    ASSERT_EQ(files.size(), 1u) << log;
-    EXPECT_NEAR(SoxSeconds(files[0]), 5.0, 0.5) << log;
-    std::vector<TLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 1u) << log;
-    EXPECT_EQ(records[0].Result, 0) << log;
+    ExpectGreetingAndMessage(log);
 }
 
-// A modem without the line's format: the call's record gives the result of a refused format and
-// the log names what the modem offers.
-TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatEndsTheCallWithTheRefusedFormat) {
+// A V.253 modem without the line's format (16-bit linear): the line takes the next format of its
+// profile that the modem lists (mu-law at the same rate), answers and records the message.
+TEST_F(AnsweringMachine, AV253ModemWithoutTheLinesFormatAnswersInAFormatItOffers) {
     modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
     Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
     WaitForOneCall(6, "5551234");
     const std::string log = EngineLog();
     EXPECT_NE(log.find("it offers: 4 \"ULAW\" 8 bits"), std::string::npos) << log;
+    EXPECT_NE(log.find("The line takes the voice format MULAW (257) at 8000 Hz instead"), std::string::npos) << log;
+    const std::vector<std::string> commands = Sim().Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+VSM=4,8000,0,0"), commands.end()) << log;
+    ExpectGreetingAndMessage(log);
+}
+
+// A modem that lists none of the profile's formats: the call's record gives the result of a
+// refused format and the log names what the modem offers.
+TEST_F(AnsweringMachine, AV253ModemWithNoneOfTheProfilesFormatsEndsTheCallWithTheRefusedFormat) {
+    modemModel_ = V253ModemWithFormats({{4, modemsim::VoiceCoding::kULaw}});
+    for (modemsim::Reply& r : modemModel_->replies)
+        if (r.command == "+VSM=?") r.lines = {"5,\"G729\",8,0,(8000),(0),(0)"};
+    Line(kGreetAndRecord);
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("it offers: 5 \"G729\" 8 bits"), std::string::npos) << log;
     std::vector<TLogRecord> records = Records();
     ASSERT_FALSE(records.empty()) << log;
     EXPECT_EQ(records.back().Result, 80) << log;
     EXPECT_TRUE(ReceivedFiles().empty());
 }
 
+// A modem that answers the line's format command with ERROR (V.253 "+VSM=", Rockwell "#VSR="):
+// the line takes the next format of its profile whose commands the modem takes, and answers.
+struct RefusedFormat {
+    voice_test::VoiceModel model;
+    const char* refused;  // the command the modem refuses, as the line sends it
+    const char* taken;    // the command of the format the line takes instead
+    const char* play;
+};
+const RefusedFormat kRefusedFormats[] = {
+    {voice_test::kVoiceModels[0], "AT+VSM=0,8000,0,0", "AT+VSM=4,8000,0,0", "AT+VTX"},
+    {voice_test::kVoiceModels[1], "AT#VSR=8000", "AT#VSR=7200", "AT#VTX"},
+};
+void PrintTo(const RefusedFormat& c, std::ostream* os) { *os << c.model.model; }
+
+class AnsweringMachineWithARefusedFormat : public AnsweringMachine, public ::testing::WithParamInterface<RefusedFormat> {};
+
+TEST_P(AnsweringMachineWithARefusedFormat, TheLineTakesTheNextFormatAndAnswers) {
+    const RefusedFormat& c = GetParam();
+    model_ = c.model;
+    modemModel_ = *modemsim::BuiltInModel(c.model.model);
+    modemsim::Reply refusal;
+    refusal.command = std::string(c.refused).substr(2);  // without "AT"
+    refusal.result = "ERROR";
+    modemModel_->replies.insert(modemModel_->replies.begin(), refusal);
+    Line(kGreetAndRecord);
+    Sim().SetCallerAudio(voice::test::Sox("8 sine 400:1200 vol 0.5"));
+    WaitForOneCall(6, "5551234");
+    const std::string log = EngineLog();
+    const std::vector<std::string> commands = Sim().Commands();
+    auto refused = std::find(commands.begin(), commands.end(), c.refused);
+    ASSERT_NE(refused, commands.end()) << log;
+    auto taken = std::find(refused, commands.end(), c.taken);
+    ASSERT_NE(taken, commands.end()) << log;
+    EXPECT_NE(std::find(taken, commands.end(), c.play), commands.end()) << "the greeting is played" << log;
+    EXPECT_EQ(ReceivedFiles().size(), 1u) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u) << log;
+    EXPECT_EQ(records[0].Result, 0) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AnsweringMachineWithARefusedFormat, ::testing::ValuesIn(kRefusedFormats),
+                         [](const ::testing::TestParamInfo<RefusedFormat>& info) {
+                             std::string name = info.param.model.model;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
 // A key the caller's telephone sends only as sound (the modem reports no key): with the soft
 // detection of tone keys on, the line hears it and the script's menu takes it.
 TEST_F(AnsweringMachine, AKeyHeardOnlyAsSoundChoosesTheScriptsMenuItem) {
-    const std::string service = gEngine.dataFolder + "Service/";
-    std::ofstream(service + "keys.kxa", std::ios::binary) << "[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n";
-    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + service + "one.wav synth 0.5 sine 700 vol 0.5"));
-    Line(kGreetAndRecord | 0x800, {{"Receive1", "ScriptID", "keys.kxa"},
-                                   {"Receive1", "ScriptOn", "1"},
-                                   {"Receive1", "DirectToScript", "1"},
-                                   {"Snoop1", "DialSoftDetect", "2"}});
-    Sim().SetCallerAudio(voice::test::Join(
-        {voice::test::Silence(700), voice::test::DtmfDigits("1"), voice::test::Silence(1500)}));
-    WaitForOneCall(6, "5551234");
-    const std::string log = EngineLog();
-    EXPECT_NE(log.find("Soft Tone Digit 1"), std::string::npos) << log;
-    EXPECT_NE(log.find("one.wav"), std::string::npos) << log;
-    EXPECT_NEAR(static_cast<double>(Sim().PlayedSamples().size()), 4000.0, 400.0) << "the menu item's file";
-    std::filesystem::remove(service + "keys.kxa");
-    std::filesystem::remove(service + "one.wav");
+    KeyOneHeardAsSound("[Start]\n=MODE 1\n=BEGIN\nWAIT_CMD 6 0\n=1\nPLAY one.wav 0\n", kGreetAndRecord | 0x800, "2");
 }
 
 }  // namespace

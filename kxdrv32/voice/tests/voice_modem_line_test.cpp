@@ -325,10 +325,10 @@ TEST_P(VoiceModemLine, SilenceAfterTheCallerEndsTheRecording) {
     v_->analysisFlags = kAnalysisSpectrum;
     std::vector<int16_t> recorded;
     EXPECT_EQ(Record(10, kMaskSilence, &recorded), kEventSilence);
-    // The tone (1 s), the level meter's fall below the silence volume (its time constant is one
-    // second: ln(4170 / 50) = 4.4 s for this tone), then the silence length (1 s).
-    EXPECT_GT(recorded.size(), 8000u * 5.5);
-    EXPECT_LT(recorded.size(), 8000u * 6.5);
+    // The tone (1 s), the silence measure's fall below the silence volume (its time constant is
+    // 1/16 s: ln(4170 / 50) / 16 = 0.28 s for this tone), then the silence length (1 s).
+    EXPECT_GT(recorded.size(), 8000u * 2.0);
+    EXPECT_LT(recorded.size(), 8000u * 2.6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, VoiceModemLine, ::testing::ValuesIn(kFamilies),

@@ -160,12 +160,27 @@ TEST_F(VoiceTest, TheGenericV253ProfileSelectsItsFormatsByTheModemsNumbers) {
     EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=?"), 1);
 }
 
-TEST_F(VoiceTest, AFormatTheModemLacksIsRefusedWithWhatItOffers) {
+// A format the modem lacks: the line takes another row of its profile that the modem lists.
+TEST_F(VoiceTest, AFormatTheModemLacksGivesWayToOneItOffers) {
     Load(kV253, 7);
     ASSERT_TRUE(EnterVoiceModeListing("\r\n4,\"ULAW\",8,0,(8000),(0),(0)\r\nOK\r\n"));
+    port.Answer("AT+VSM=4,8000,0,0", "\r\nOK\r\n");
+    port.Answer("AT+VSD=0,0", "\r\nOK\r\n");
+    EXPECT_EQ(SendFormatSelect(v, true), 0);
+    EXPECT_TRUE(port.Logged("The modem has no voice format SIGNED 16bit (289); it offers: 4 \"ULAW\" 8 bits"));
+    EXPECT_TRUE(port.Logged("The line takes the voice format MULAW (257) at 8000 Hz instead"));
+    EXPECT_EQ(v.settings.formatRow, 10);
+    EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=0,8000,0,0"), 0);
+    EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=4,8000,0,0"), 1);
+}
+
+// A modem that lists none of the profile's formats: the selection is refused with what it offers.
+TEST_F(VoiceTest, AModemWithNoneOfTheProfilesFormatsRefusesWithWhatItOffers) {
+    Load(kV253, 7);
+    ASSERT_TRUE(EnterVoiceModeListing("\r\n5,\"G729\",8,0,(8000),(0),(0)\r\nOK\r\n"));
     EXPECT_EQ(SendFormatSelect(v, true), 1);
     EXPECT_EQ(link.sessionResult, kResultFormatRefused);
-    EXPECT_TRUE(port.Logged("The modem has no voice format SIGNED 16bit (289); it offers: 4 \"ULAW\" 8 bits"));
+    EXPECT_TRUE(port.Logged("The modem has no voice format SIGNED 16bit (289); it offers: 5 \"G729\" 8 bits"));
     EXPECT_EQ(std::count(port.commands.begin(), port.commands.end(), "AT+VSM=0,8000,0,0"), 0);
 }
 
