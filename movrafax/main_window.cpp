@@ -282,12 +282,24 @@ void TKXForm1::TakeWaitingHandovers() {
   }
 }
 
+void TKXForm1::RunBesideTheTick(bool& queued, std::function<void()> work) {
+  if (std::exchange(queued, true)) return;
+  QMetaObject::invokeMethod(this, [this, &queued, work = std::move(work)] {
+    if (!closed_) work();
+    queued = false;
+  }, Qt::QueuedConnection);
+}
+
 void TKXForm1::timerModemTimer() {
-  if (++ticks_ % kHandoverPollTicks == 0) TakeWaitingHandovers();
+  // What may show a box runs beside the tick: a box's loop inside it would stop the tick, and
+  // with it the panel, the ring count, the redial and the hand-overs.
+  if (++ticks_ % kHandoverPollTicks == 0) RunBesideTheTick(handoversQueued_, [this] { TakeWaitingHandovers(); });
   if (commandLineFiles_.Collecting())
-    if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
-        !joined.empty())
-      TakeArguments({joined});
+    RunBesideTheTick(collectedFilesQueued_, [this] {
+      if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
+          !joined.empty())
+        TakeArguments({joined});
+    });
   // The run mode changed: the engine of the new mode starts once the old one has gone.
   if (engineRestartWait_ && !EngineOfModeRuns(*engineRestartWait_)) {
     engineRestartWait_.reset();
@@ -306,12 +318,9 @@ void TKXForm1::timerModemTimer() {
   if (keys_) keys_->PlaybackTick();
   if (tree_) tree_->Tick();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
-  if (!std::exchange(switchRequestsQueued_, true))
-    QMetaObject::invokeMethod(this, [this] {
-      ServeSwitchRequests();
-      switchRequestsQueued_ = false;
-    }, Qt::QueuedConnection);
-  if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
+  RunBesideTheTick(switchRequestsQueued_, [this] { ServeSwitchRequests(); });
+  if (std::exchange(tipOfTheDayPending_, false) && isVisible())
+    RunBesideTheTick(tipOfTheDayQueued_, [this] { ShowTipOfTheDay(); });
   if (modeLabel_) {
     modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);
     modeLabel_->Serve(SwitchRequests,
@@ -321,21 +330,23 @@ void TKXForm1::timerModemTimer() {
     close();
     return;
   }
-  if (firstRunSetup_ && CurrentLineRecord && OpenSettingsDialog && !closed_) RunFirstSetup();
+  if (firstRunSetup_ && CurrentLineRecord && OpenSettingsDialog && !closed_) {
+    firstRunSetup_ = false;
+    RunBesideTheTick(firstRunQueued_, [this] { RunFirstSetup(); });
+  }
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
   }
+  // The close may ask whether to break the session off.
   if (EventRequests.CloseRequested && !closed_) {
     EventRequests.CloseRequested = false;
-    close();
-    return;
+    RunBesideTheTick(closeQueued_, [this] { close(); });
   }
   RefreshFace();
 }
 
 void TKXForm1::RunFirstSetup() {
-  firstRunSetup_ = false;
   Guarded("FirstRun", [] { SaveInt("History", "FormColor", Settings.FormColor); });
   show();
   raise();
