@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTime>
@@ -466,9 +467,12 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The wizard goes with the window, as cancelled.
+  // The wizard goes with the window, as cancelled, and so does any other dialog of the window
+  // (the first start's set-up stores what it shows on every way out).
   if (sendDialog_) sendDialog_->reject();
   if (voiceDialog_) voiceDialog_->reject();
+  for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+    if (dialog->isVisible()) dialog->reject();
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();
