@@ -72,6 +72,8 @@ struct TUserLanguage {
   const char* found;     // what Detect says of faxsim's Class 1 modem
 };
 
+void PrintTo(const TUserLanguage& user, std::ostream* out) { *out << user.language; }
+
 const TUserLanguage kLanguages[] = {
     {"en_US.UTF-8", "English", "FIRST HOUR EN", "Found a modem without voice functions"},
     {"ru_RU.UTF-8", "Russian", "FIRST HOUR RU", "Найден модем без голосовых функций"},
