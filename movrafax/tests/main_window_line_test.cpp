@@ -476,3 +476,34 @@ TEST_F(MainWindowOnTheLine, ACallTheLineCouldNotAnswerIsShownAndLoggedAsWhatItWa
 
 }  // namespace
 }  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// Stop pressed once the dialled fax machine has answered: the engine hangs up, the line comes back
+// to rest and the panel shows it at rest. The modem stays on the line afterwards (a second call).
+TEST_F(MainWindowOnTheLine, StopAfterTheCallWasAnsweredBringsTheLineBackToRest) {
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--calls", "2", "--link", line_, "--timeout", "200"}, &error)) << error;
+  StartWindow();
+  CurrentLineBlock.LastPhoneNumber.clear();
+  for (const char* key : {"Btn_5", "Btn_5", "Btn_5", "Btn_0", "Btn_1", "Btn_7", "Btn_7"}) Click(key);
+  Click("Btn_Dial");
+  ASSERT_TRUE(Pump([&] { return SawReport(bench, "CALL connected"); }, std::chrono::seconds(60))) << "no answer";
+  Click("Btn_Stop");
+  EXPECT_TRUE(Pump([] { return CurrentLineRecord && CurrentLineRecord->lineState <= kLineStateWaiting &&
+                               CurrentLineRecord->statusCode == 0; },
+                   std::chrono::seconds(90)))
+      << "line state " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1) << ", status "
+      << (CurrentLineRecord ? CurrentLineRecord->statusCode : -1);
+  EXPECT_TRUE(Pump([] { return PerLineGui(1)->ShownLineState == CurrentLineRecord->lineState; }, std::chrono::seconds(10)))
+      << "the panel shows line state " << PerLineGui(1)->ShownLineState;
+  EXPECT_TRUE(Pump([&] { return SawReport(bench, "CALL hangup"); }, std::chrono::seconds(30))) << "the call was not ended";
+  kx::testing::SaveGrab(*form_, "movrafax_after_stop_on_an_answered_call");
+  bench.Kill();
+  bench.WaitExit(20000);
+}
+
+}  // namespace
+}  // namespace movrafax
