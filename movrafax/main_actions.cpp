@@ -114,6 +114,8 @@ void TKXForm1::ApplyEngineRunMode() {
 void TKXForm1::ApplySettings() {
   kx::PlayEventSound(kAppliedSound);
   WT_WriteParam();
+  // A dialog that outlived the window: its engine has been ended, and no command may start one.
+  if (closed_) return;
   if (LanguageSwitched) {
     LanguageSwitched = false;
     ReloadLanguage(true);

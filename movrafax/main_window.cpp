@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTime>
@@ -289,12 +290,24 @@ void TKXForm1::TakeWaitingHandovers() {
   }
 }
 
+void TKXForm1::RunBesideTheTick(bool& queued, std::function<void()> work) {
+  if (std::exchange(queued, true)) return;
+  QMetaObject::invokeMethod(this, [this, &queued, work = std::move(work)] {
+    if (!closed_) work();
+    queued = false;
+  }, Qt::QueuedConnection);
+}
+
 void TKXForm1::timerModemTimer() {
-  if (++ticks_ % kHandoverPollTicks == 0) TakeWaitingHandovers();
+  // What may show a box runs beside the tick: a box's loop inside it would stop the tick, and
+  // with it the panel, the ring count, the redial and the hand-overs.
+  if (++ticks_ % kHandoverPollTicks == 0) RunBesideTheTick(handoversQueued_, [this] { TakeWaitingHandovers(); });
   if (commandLineFiles_.Collecting())
-    if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
-        !joined.empty())
-      TakeArguments({joined});
+    RunBesideTheTick(collectedFilesQueued_, [this] {
+      if (const std::string joined = commandLineFiles_.Walk(WT_PrintFile, JoinFaxDocuments, CurrentLineBlock.SendPath);
+          !joined.empty())
+        TakeArguments({joined});
+    });
   // The run mode changed: the engine of the new mode starts once the old one has gone.
   if (engineRestartWait_ && !EngineOfModeRuns(*engineRestartWait_)) {
     engineRestartWait_.reset();
@@ -319,12 +332,9 @@ void TKXForm1::timerModemTimer() {
   // The modem's kind may be known only once the engine has detected it.
   if (ticks_ % kHandoverPollTicks == 0) UpdateStandAloneAction();
   if (paper_ && face_) paper_->FeedPaper(CurrentLine, CurrentLineRecord, GetViewScale(), face_->MachineRect());
-  if (!std::exchange(switchRequestsQueued_, true))
-    QMetaObject::invokeMethod(this, [this] {
-      ServeSwitchRequests();
-      switchRequestsQueued_ = false;
-    }, Qt::QueuedConnection);
-  if (std::exchange(tipOfTheDayPending_, false) && isVisible()) ShowTipOfTheDay();
+  RunBesideTheTick(switchRequestsQueued_, [this] { ServeSwitchRequests(); });
+  if (std::exchange(tipOfTheDayPending_, false) && isVisible())
+    RunBesideTheTick(tipOfTheDayQueued_, [this] { ShowTipOfTheDay(); });
   if (modeLabel_) {
     modeLabel_->Place(tree_ ? tree_->PartWidth() : 0);
     modeLabel_->Serve(SwitchRequests,
@@ -334,21 +344,23 @@ void TKXForm1::timerModemTimer() {
     close();
     return;
   }
-  if (firstRunSetup_ && CurrentLineRecord && OpenSettingsDialog && !closed_) RunFirstSetup();
+  if (firstRunSetup_ && CurrentLineRecord && OpenSettingsDialog && !closed_) {
+    firstRunSetup_ = false;
+    RunBesideTheTick(firstRunQueued_, [this] { RunFirstSetup(); });
+  }
   if (EventRequests.SendWizardRequested && CurrentLineRecord) {
     EventRequests.SendWizardRequested = false;
     platform::PostMessage(window_, WM_OPEN_SEND_DIALOG, 0, 0);
   }
+  // The close may ask whether to break the session off.
   if (EventRequests.CloseRequested && !closed_) {
     EventRequests.CloseRequested = false;
-    close();
-    return;
+    RunBesideTheTick(closeQueued_, [this] { close(); });
   }
   RefreshFace();
 }
 
 void TKXForm1::RunFirstSetup() {
-  firstRunSetup_ = false;
   Guarded("FirstRun", [] { SaveInt("History", "FormColor", Settings.FormColor); });
   show();
   raise();
@@ -468,9 +480,12 @@ void TKXForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The wizard goes with the window, as cancelled.
+  // The wizard goes with the window, as cancelled, and so does any other dialog of the window
+  // (the first start's set-up stores what it shows on every way out).
   if (sendDialog_) sendDialog_->reject();
   if (voiceDialog_) voiceDialog_->reject();
+  for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+    if (dialog->isVisible()) dialog->reject();
   if (!closed_) {
     closed_ = true;
     timerModem_->stop();

@@ -48,6 +48,7 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   // One tick of timerModem; public so that tests drive it.
   void timerModemTimer();
   uint32_t WindowId() const { return window_; }
+  uint32_t Ticks() const { return ticks_; }
   // The send wizard, opened on the tick after a request (WM_OPEN_SEND_DIALOG), and the dial of
   // the number shown (WM_DIAL_REQUEST): the front panel's keys and the wizard connect here.
   std::function<void()> OnOpenSendDialog;
@@ -181,8 +182,11 @@ class TKXForm1 : public QWidget, public TSettingsHost {
   bool firstRunSetup_ = false;
   std::string settingsStartPage_;
   void RunFirstSetup();
-  // The switches' requests run beside the tick: a box one of them shows must not stop the tick.
-  bool switchRequestsQueued_ = false;
+  // Work of the tick that may show a box runs beside it, queued once at a time under its flag: a
+  // box must not stop the tick.
+  void RunBesideTheTick(bool& queued, std::function<void()> work);
+  bool switchRequestsQueued_ = false, handoversQueued_ = false, collectedFilesQueued_ = false;
+  bool tipOfTheDayQueued_ = false, firstRunQueued_ = false, closeQueued_ = false;
   // Something came from another program since start-up: a cancelled wizard no longer ends the
   // program, which was not started for that one job.
   bool handoverArrived_ = false;

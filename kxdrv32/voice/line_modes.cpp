@@ -255,6 +255,8 @@ int HoldOnLine(LineModes& m, int ticks, bool detectBusy) {
         const int elapsed = static_cast<int>(m.link.port.Ticks() - start);
         if (elapsed >= ticks) return 0;
         if (FollowUpAsked(m)) return 1;
+        // Stop while a handset talks is a soft stop: the held call ends all the same.
+        if (m.ctx && m.ctx->softStop != 0) return fax::kPortAbort;
         if (m.takePendingDtmf) {
             const std::string keys = m.takePendingDtmf();
             if (!keys.empty()) {

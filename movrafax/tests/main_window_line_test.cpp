@@ -20,7 +20,10 @@
 
 #include "client/common/desktop_app.h"
 #include "client/common/engine_command.h"
+#include "client/common/log_book_file.h"
+#include "client/common/log_lock.h"
 #include "client/common/message_dialogs.h"
+#include "client/common/short_string.h"
 #include "client/common/tests/widgets_test_support.h"
 #include "shared_records/line_record.h"
 #include "movrafax/engine_events.h"
@@ -417,6 +420,95 @@ TEST_F(MainWindowOnTheLine, APictureDroppedOnTheWindowIsPrintedToTheFaxPrintersQ
             }, std::chrono::seconds(30)),
             converted);
   cupsSetServer(nullptr);
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// A call the line could not answer: the modem refused the answer command, or the call went
+// silent before any fax protocol. The panel and the log book say what it was, not a message.
+TEST_F(MainWindowOnTheLine, ACallTheLineCouldNotAnswerIsShownAndLoggedAsWhatItWas) {
+  struct TCase {
+    const char* what;
+    std::vector<std::string> options;
+  };
+  const std::string document = suite_->data_ + "unanswered.tif";
+  ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 200));
+  const TCase cases[] = {{"the modem refused to answer", {"--error-on", "ATA"}},
+                         {"no fax machine after the answer", {"--silent"}}};
+  StartWindow();
+  WriteSettings({{"Receive1", {"AutoReceive", "1"}}, {"Receive1", {"Rings", "1"}}, {"Voice1", {"AnswerMode", "0"}}});
+  CurrentLineBlock.AutoReceive = true;
+  SendLineCommand(" /c", 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto records = [&] {
+      kx::TLogBookImage image;
+      const auto lock = kx::LockLogBook(false);
+      if (lock) kx::ReadLogBook(kx::LogBookPath(suite_->data_), image);
+      return image.records;
+    };
+    const size_t before = records().size();
+    const int faxes = MessageCounters.FaxTotal;
+    faxsim::BenchProcess bench;
+    std::string error;
+    std::vector<std::string> options = {"--mode", "call", "--tx", document, "--link", line_, "--timeout", "300"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ASSERT_TRUE(bench.Start(options, &error)) << error;
+    ASSERT_TRUE(Pump([&] { return records().size() > before; }, std::chrono::seconds(240))) << "nothing logged";
+    const TLogRecord record = records().back();
+    EXPECT_EQ(record.Flags & kLogFlagOutgoing, 0);
+    EXPECT_NE(record.Result, 0) << "logged as a normal reception";
+    EXPECT_EQ(kx::FieldText(record.FileName), std::string()) << "no message came";
+    // The error paper comes out of the machine with the text.
+    EXPECT_TRUE(Pump([] { return form_->Display().State().ErrorLabelVisible; }, std::chrono::seconds(30)))
+        << "the panel says nothing";
+    const std::string shown = form_->Display().State().ErrorText;
+    EXPECT_NE(shown.find("(" + std::to_string(record.Result) + ")"), std::string::npos) << shown;
+    EXPECT_EQ(MessageCounters.FaxTotal, faxes) << "counted as a fax";
+    kx::testing::SaveGrab(*form_, std::string("movrafax_unanswered_call_") + (c.options[0] == "--silent" ? "silent" : "refused"));
+    bench.Kill();
+    bench.WaitExit(20000);
+    EXPECT_TRUE(Pump([] { return CurrentLineRecord && CurrentLineRecord->lineState <= kLineStateWaiting; },
+                     std::chrono::seconds(60)));
+  }
+  WriteSettings({{"Receive1", {"AutoReceive", "0"}}});
+  CurrentLineBlock.AutoReceive = false;
+  SendLineCommand(" /c", 1);
+}
+
+}  // namespace
+}  // namespace movrafax
+
+namespace movrafax {
+namespace {
+
+// Stop pressed once the dialled fax machine has answered: the engine hangs up, the line comes back
+// to rest and the panel shows it at rest. The modem stays on the line afterwards (a second call).
+TEST_F(MainWindowOnTheLine, StopAfterTheCallWasAnsweredBringsTheLineBackToRest) {
+  faxsim::BenchProcess bench;
+  std::string error;
+  ASSERT_TRUE(bench.Start({"--mode", "answer", "--calls", "2", "--link", line_, "--timeout", "200"}, &error)) << error;
+  StartWindow();
+  CurrentLineBlock.LastPhoneNumber.clear();
+  for (const char* key : {"Btn_5", "Btn_5", "Btn_5", "Btn_0", "Btn_1", "Btn_7", "Btn_7"}) Click(key);
+  Click("Btn_Dial");
+  ASSERT_TRUE(Pump([&] { return SawReport(bench, "CALL connected"); }, std::chrono::seconds(60))) << "no answer";
+  Click("Btn_Stop");
+  EXPECT_TRUE(Pump([] { return CurrentLineRecord && CurrentLineRecord->lineState <= kLineStateWaiting &&
+                               CurrentLineRecord->statusCode == 0; },
+                   std::chrono::seconds(90)))
+      << "line state " << (CurrentLineRecord ? CurrentLineRecord->lineState : -1) << ", status "
+      << (CurrentLineRecord ? CurrentLineRecord->statusCode : -1);
+  EXPECT_TRUE(Pump([] { return PerLineGui(1)->ShownLineState == CurrentLineRecord->lineState; }, std::chrono::seconds(10)))
+      << "the panel shows line state " << PerLineGui(1)->ShownLineState;
+  EXPECT_TRUE(Pump([&] { return SawReport(bench, "CALL hangup"); }, std::chrono::seconds(30))) << "the call was not ended";
+  kx::testing::SaveGrab(*form_, "movrafax_after_stop_on_an_answered_call");
+  bench.Kill();
+  bench.WaitExit(20000);
 }
 
 }  // namespace

@@ -135,31 +135,9 @@ class WizardSendOnTheLine : public ::testing::Test {
     for (const std::string& box : boxes_) ADD_FAILURE() << box;
   }
 
-  // F5, the document, "Put the job into the schedule", the number, the earliest start (none: no
-  // time limits), and Finish; true when the wizard closed with the job stored.
+  // The job of `document` for 5551234 put into the schedule through the wizard.
   bool PutIntoTheSchedule(const std::string& document, std::optional<QDateTime> earliest) {
-    TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
-    bool stored = false;
-    QTimer::singleShot(0, [&] {
-      TSendDialog& w = *form_->SendDialog();
-      Click(&w, "btnOpenFile");
-      Click(&w, "NextBtn");
-      Click(&w, "sbSchedule");
-      Click(&w, "NextBtn");
-      Type(&w, "cbPhone", "5551234");
-      Click(&w, "NextBtn");
-      w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(earliest.has_value());
-      if (earliest) {
-        w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest->date());
-        w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest->time());
-      }
-      Click(&w, "NextBtn");
-      stored = !w.isVisible() && w.result() == swrSchedule;
-      if (w.isVisible()) w.reject();
-    });
-    QTest::keyClick(form_.get(), Qt::Key_F5);
-    TSendDialog::OpenDocumentDialog = {};
-    return stored;
+    return testing::PutIntoTheSchedule(*form_, document, "5551234", earliest);
   }
 
   // The remote's pages equal the source's pages from..to (1-based), pixel for pixel.

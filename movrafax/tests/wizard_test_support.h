@@ -5,13 +5,18 @@
 
 #include <tiffio.h>
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +95,39 @@ inline void SendBatchThroughTheWizard(TKXForm1& form, std::vector<std::string> d
   });
   QTest::keyClick(&form, Qt::Key_F5);
   TSendDialog::OpenDocumentDialog = {};
+}
+
+// F5 in the main window, then in the wizard: `document`, "Put the job into the schedule",
+// `number`, the earliest start (none: no time limits), and Finish; true when the wizard closed
+// with the job stored. The message boxes and tips shown are the caller's to look at.
+inline bool PutIntoTheSchedule(TKXForm1& form, const std::string& document, const QString& number,
+                               std::optional<QDateTime> earliest) {
+  using kx::testing::Click;
+  using kx::testing::Type;
+  TSendDialog::OpenDocumentDialog = [document](const std::string&, int) { return document; };
+  bool stored = false;
+  QTimer::singleShot(0, [&] {
+    TSendDialog* wizard = form.SendDialog();
+    if (!wizard) return;
+    TSendDialog& w = *wizard;
+    Click(&w, "btnOpenFile");
+    Click(&w, "NextBtn");
+    Click(&w, "sbSchedule");
+    Click(&w, "NextBtn");
+    Type(&w, "cbPhone", number);
+    Click(&w, "NextBtn");
+    w.findChild<QCheckBox*>("cbTimeLimit")->setChecked(earliest.has_value());
+    if (earliest) {
+      w.findChild<QDateEdit*>("DatePicker1")->setDate(earliest->date());
+      w.findChild<QTimeEdit*>("TimePicker1")->setTime(earliest->time());
+    }
+    Click(&w, "NextBtn");
+    stored = !w.isVisible() && w.result() == swrSchedule;
+    if (w.isVisible()) w.reject();
+  });
+  QTest::keyClick(&form, Qt::Key_F5);
+  TSendDialog::OpenDocumentDialog = {};
+  return stored;
 }
 
 }  // namespace movrafax::testing

@@ -231,12 +231,18 @@ TEST_F(LineModesTest, AManualSendTakesTheFileAndRepeatCountOfTheJob) {
     EXPECT_EQ(ctx->nextCommand, 0);
 }
 
+// A stop, and the soft stop that Stop gives while a handset talks: the hold ends as stopped.
 TEST_F(LineModesTest, AStopDuringTheHoldEndsTheCallAsStopped) {
     StartModem("class1");
-    ctx->requestWord = kRequestStopJob;
-    gLineJobs.runGoOnlineMode(ctx);
-    EXPECT_EQ(ctx->resultDetail, 8);
-    EXPECT_LT(HeldTicks(), voice::kOnlineHoldTicks);
+    for (bool soft : {false, true}) {
+        SCOPED_TRACE(soft ? "soft stop" : "stop");
+        ctx->requestWord = soft ? kRequestNone : kRequestStopJob;
+        ctx->softStop = soft ? 1 : 0;
+        gLineJobs.runGoOnlineMode(ctx);
+        EXPECT_EQ(ctx->resultDetail, 8);
+        EXPECT_LT(HeldTicks(), voice::kOnlineHoldTicks);
+        ctx->softStop = 0;
+    }
 }
 
 TEST_F(LineModesTest, ListeningRunsAVoiceReceiveForTheMessageLengthAndGoesBackToFax) {
