@@ -514,6 +514,11 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     }
   }
   t.result = result;
+  // The copies are gone before the session's record, which names the document the member named.
+  if (sendFile != job.file) {
+    RemovePrivateCopies(ctx);
+    if (s.sentDocument == sendFile) s.sentDocument = job.file;
+  }
 
   if (initFailed) {
     // A modem that cannot be initialised ends the send with its record, the third failure in a
@@ -528,7 +533,6 @@ void JobSend(LineContext* ctx, ThreadJob& t) {
     // Every end of a fax send is recorded, a broken-off one (the user's stop) too.
     EndSession(ctx, result, kSessionOutgoing, 0);
   }
-  if (sendFile != job.file) RemovePrivateCopies(ctx);
 }
 
 // Clears the line's request unless it is the line's close: a close the line window took while

@@ -181,11 +181,14 @@ std::shared_ptr<Font> MakeFont(const LOGFONT& logical) {
     double em = 16 * upem / span;
     if (logical.lfHeight < 0) em = -double(logical.lfHeight);
     if (logical.lfHeight > 0) em = logical.lfHeight * upem / span;
-    em = std::max(em, 1.0);
+    // A glyph taller or wider than any page shows nothing more, and its metrics must stay within
+    // the integers they are kept in.
+    constexpr double kLargestEm = 4096;
+    em = std::clamp(em, 1.0, kLargestEm);
     double emX = em;
     auto* os2 = static_cast<TT_OS2*>(Text().FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     if (logical.lfWidth > 0 && os2 && os2->xAvgCharWidth > 0) {
-        emX = logical.lfWidth * upem / os2->xAvgCharWidth;
+        emX = std::min(logical.lfWidth * upem / os2->xAvgCharWidth, kLargestEm);
     }
     if (Text().FT_Set_Pixel_Sizes(f, FT_UInt(std::lround(std::max(emX, 1.0))), FT_UInt(std::lround(em))) != 0) {
         return nullptr;

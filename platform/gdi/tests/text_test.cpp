@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,23 @@ TEST(Text, FacesAskedForByNameResolveToTheirMetricTwins) {
         HFONT font = MakeFont(c.face, -20, c.weight);
         ASSERT_NE(font, 0u) << c.face;
         EXPECT_NE(FileOf(font).find(c.file), std::string::npos) << c.face << " -> " << FileOf(font);
+        EXPECT_TRUE(DeleteObject(font));
+    }
+}
+
+// A size no page can show (a template's field may ask for one) gives a font of sane metrics.
+TEST(Text, AFontFarTallerThanAnyPageKeepsSaneMetrics) {
+    for (const int32_t height : {-2000000000, 2000000000, INT32_MIN + 1, -5000}) {
+        HDC dc = CreateCompatibleDc(0);
+        HFONT font = MakeFont("Arial", height);
+        ASSERT_NE(font, 0u) << height;
+        SelectObject(dc, font);
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtent(dc, "Wx", 2, &extent)) << height;
+        EXPECT_GT(extent.cy, 100) << height;
+        EXPECT_LE(extent.cy, 8192) << height;
+        EXPECT_GT(extent.cx, 0) << height;
+        DeleteDc(dc);
         EXPECT_TRUE(DeleteObject(font));
     }
 }
