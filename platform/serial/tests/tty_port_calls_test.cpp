@@ -1,11 +1,10 @@
 // The system calls a port makes on a pseudo-terminal, counted by standing in for read(): a test
 // binary of its own, so that no other test runs with the stand-in.
 #include "platform/serial/serial_port.h"
+#include "platform/serial/tests/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,16 +32,10 @@ namespace {
 class PortCallsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        char name[128];
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
-        slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(slave_, 0);
+        std::string device;
+        ASSERT_TRUE(testing::OpenPseudoTerminal(&master_, &slave_, &device));
         int rc = 0;
-        port_ = OpenSerialDevice(name, &rc);
+        port_ = OpenSerialDevice(device, &rc);
         ASSERT_TRUE(port_) << SerialErrorText(rc);
     }
     void TearDown() override {
