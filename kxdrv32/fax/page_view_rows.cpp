@@ -66,7 +66,12 @@ inline int CountBlack(const uint8_t* row, int start, int n) {
     uint64_t word;
     std::memcpy(&word, row + (start >> 3), 8);
     word = __builtin_bswap64(word) << (start & 7);
-    return __builtin_popcountll(word >> (64 - n));
+    // Counted in the register: the build cannot assume the processor's count instruction, and
+    // the compiler's stand-in for it is a library call per look.
+    uint32_t bits = static_cast<uint32_t>(word >> (64 - n));
+    bits -= (bits >> 1) & 0x55555555u;
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 // itself cannot starve the rest of the program.
 constexpr int kDispatchBatch = 256;
 
-bool TakeNext(QueueCore& queue, Msg* msg) {
-    queue.TakeIncoming(true);
+bool TakeNext(QueueCore& queue, Msg* msg, QueueCore::Look look = QueueCore::Look::kWhenDue) {
+    queue.TakeIncoming(look);
     queue.RunSentMessages();
     return queue.TakeMessage(msg);
 }
@@ -30,7 +30,12 @@ bool GetMessage(Msg* msg) {
         *msg = QuitForFailedQueue();
         return false;
     }
-    while (!TakeNext(*queue, msg)) queue->Wait(queue->TimeoutMs());
+    // The queue's wait watches the sockets too and says whether they woke it: a loop that wakes
+    // for its timers does not look at them before and after every wait as well.
+    QueueCore::Look look = QueueCore::Look::kWhenOverdue;
+    while (!TakeNext(*queue, msg, look)) {
+        look = queue->Wait(queue->TimeoutMs()) ? QueueCore::Look::kAlways : QueueCore::Look::kWhenOverdue;
+    }
     return msg->message != WM_QUIT;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/clock/clock.h"
 #include "platform/msg/wire.h"
 
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -211,11 +210,13 @@ void QueueCore::PostQuit(int exitCode) {
     SyncSignalsLocked();
 }
 
-void QueueCore::TakeIncoming(bool onlyWhenDue) {
+void QueueCore::TakeIncoming(Look look) {
     if (socketEpoll_ < 0) return;
     {
         std::lock_guard lock(mutex_);
-        if (onlyWhenDue && !posted_.empty() && takenSinceIncoming_ < kPostedBetweenIncoming) return;
+        bool overdue = takenSinceIncoming_ >= kPostedBetweenIncoming;
+        if (look == Look::kWhenDue && !posted_.empty() && !overdue) return;
+        if (look == Look::kWhenOverdue && !overdue) return;
         takenSinceIncoming_ = 0;
     }
     epoll_event events[kBatch];
@@ -345,6 +346,8 @@ bool QueueCore::TakeMessage(Msg* msg) {
         if (TicksUntil(due->dueTick, now) <= 0) {
             *msg = Msg{due->window, WM_TIMER, due->id, 0};
             due->dueTick = now + due->periodMs;
+            // A timer always due must not keep the sockets unread either.
+            ++takenSinceIncoming_;
             taken = true;
         }
     }
@@ -362,9 +365,16 @@ int QueueCore::TimeoutMs() {
     return std::max<int32_t>(soonest, 0);
 }
 
-void QueueCore::Wait(int timeoutMs) {
-    pollfd p{queueEpoll_, POLLIN, 0};
-    poll(&p, 1, timeoutMs);
+bool QueueCore::Wait(int timeoutMs) {
+    epoll_event events[3];
+    int n = epoll_wait(queueEpoll_, events, 3, timeoutMs);
+    if (n < 0) return true;
+    for (int i = 0; i < n; ++i) {
+        if (events[i].data.u64 == 0) return true;
+    }
+    std::lock_guard lock(mutex_);
+    takenSinceIncoming_ = 0;
+    return false;
 }
 
 std::shared_ptr<QueueCore> CurrentQueue(bool create) {

@@ -80,14 +80,18 @@ public:
 
     // The owning thread.
     void PostQuit(int exitCode);
-    // Moves what other processes sent into the queue. With `onlyWhenDue`, the socket set is
-    // looked at only when the posted messages in memory have run out or every few dozen of them.
-    void TakeIncoming(bool onlyWhenDue = false);
+    // When TakeIncoming looks at the socket set: always; when the posted messages in memory have
+    // run out or every few dozen of them; or every few dozen messages only, for a loop whose
+    // Wait tells it when the sockets turn readable while it sleeps.
+    enum class Look { kAlways, kWhenDue, kWhenOverdue };
+    // Moves what other processes sent into the queue.
+    void TakeIncoming(Look look = Look::kAlways);
     void RunSentMessages();
     bool TakeMessage(Msg* msg);  // a posted message, the quit, or a due timer
     int TimeoutMs();
-    // Waits at most `timeoutMs` (-1: no limit) for anything to take.
-    void Wait(int timeoutMs);
+    // Waits at most `timeoutMs` (-1: no limit) for anything to take. False when the socket set
+    // had nothing at the wait's end, which counts as TakeIncoming's look.
+    bool Wait(int timeoutMs);
     // Descriptors that turn readable when a message is sent to this queue.
     int socketSetFd() const { return socketEpoll_; }
     int sentEventFd() const { return sentEvent_; }

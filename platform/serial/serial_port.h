@@ -10,6 +10,7 @@
 // A port belongs to one thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,7 @@ public:
 
 private:
     int fd_;
+    std::atomic<bool> raised_{false};
 };
 
 struct SerialSettings {

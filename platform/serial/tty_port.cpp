@@ -22,11 +22,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLinePollMs = 10;
 
+// Rounds what is left up: a wait cut short by the part of a millisecond already gone would end
+// before its time, and a caller that waits by the clock would then spin through the rest.
 class Deadline {
 public:
     explicit Deadline(int timeoutMs) : end_(Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
     int Left() const {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
         return left > 0 ? static_cast<int>(left) : 0;
     }
 
@@ -49,6 +51,7 @@ public:
 
     // Once a read has found the input empty, the next looks wait in poll, which ends the moment
     // bytes come: an idle line costs one call a wait, not a read before and after it as well.
+    // A read that leaves room in the buffer has emptied the input just as well as one refused.
     int Read(std::span<uint8_t> buffer, int timeoutMs) override {
         if (buffer.empty()) return 0;
         Deadline deadline(timeoutMs);
@@ -57,7 +60,10 @@ public:
             if (int rc = Pump(); rc < 0) return rc;
             if (!inputEmpty_) {
                 ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-                if (got > 0) return static_cast<int>(got);
+                if (got > 0) {
+                    inputEmpty_ = static_cast<size_t>(got) < buffer.size();
+                    return static_cast<int>(got);
+                }
                 if (got == 0) return -EIO;  // hung up: the device or the far end is gone
                 if (errno == EINTR) continue;
                 if (errno != EAGAIN) return -errno;

@@ -395,14 +395,66 @@ int Run(const std::string& document, const DemoFolders& f, int rate) {
     return *sent == 0 && *received == 0 && remoteDone && stopped == 0 ? 0 : 1;
 }
 
+// The engine's cost while nothing happens: its line waits for calls that do not come, and its
+// processor time over `seconds` of that wait is what it costs an idle desktop.
+int RunIdle(const DemoFolders& f, int seconds) {
+    std::string error;
+    if (!PrepareEnvironment(f, &error) || !WriteSettings(f, &error)) return Fail(error);
+    // The fax machine holds the line's modem and waits for a call the engine never makes.
+    faxsim::BenchProcess line;
+    if (!line.Start({"--mode", "answer", "--rx", f.remoteFile, "--ident", kRemoteIdent, "--link", f.line,
+                     "--timeout", std::to_string(seconds + 120)},
+                    &error))
+        return Fail("the simulated line did not start: " + error);
+    Engine engine;
+    engine.SetLogFolder(platform::SubfolderPath(f.data, platform::kLogsFolderName));
+    if (!engine.Start(&error)) return Fail(error);
+    if (!SetAutoReceive(f, true)) return Fail("automatic answering could not be switched on");
+    const auto setUpEnd = Clock::now() + std::chrono::milliseconds(kEngineStartMs);
+    while (engine.Record()->lineState != kLineStateWaiting) {
+        if (Clock::now() > setUpEnd || !engine.Running()) return Fail("the line did not come to wait for calls");
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    // The modem's set-up ends with the state: its last answers are not the wait's.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double before = engine.CpuSeconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    const double used = engine.CpuSeconds() - before;
+    const bool waiting = engine.Record()->lineState == kLineStateWaiting;
+    if (before >= 0)
+        std::printf("The engine's processor time while its line waited for calls: %.3f s in %.1f s (%.3f %%)\n",
+                    used, waited, 100 * used / waited);
+    SetAutoReceive(f, false);
+    const int stopped = engine.Stop();
+    line.Kill();
+    return before >= 0 && waiting && stopped == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--idle") {
+        char* end = nullptr;
+        const long seconds = std::strtol(argv[2], &end, 10);
+        std::error_code ec;
+        const std::string folder = fs::absolute(argv[3], ec).string();
+        if (*end != '\0' || seconds < 1 || seconds > 3600) return Fail(std::string("no number of seconds: ") + argv[2]);
+        if (ec || !fs::is_directory(folder)) return Fail(std::string("no folder ") + argv[3]);
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        kx::LanguageName = kx::LocaleIsRussian() ? "Russian" : "English";
+        kx::SetLanguageFlags();
+        return RunIdle(DemoFolders(folder), static_cast<int>(seconds));
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: faxdemo DOCUMENT.tif FOLDER [MAX-RATE]\n"
+                             "       faxdemo --idle SECONDS FOLDER\n"
                              "Runs the engine on a simulated line: it sends the document to the fax machine on\n"
                              "the line, then that machine calls back and the engine receives the document into\n"
-                             "FOLDER, where the engine's data folder with its log book is kept too.\n");
+                             "FOLDER, where the engine's data folder with its log book is kept too.\n"
+                             "With --idle, the engine's line waits for calls that do not come, and the demo\n"
+                             "prints the engine's processor time over SECONDS of that wait.\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

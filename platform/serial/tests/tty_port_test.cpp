@@ -1,4 +1,5 @@
 #include "platform/serial/serial_port.h"
+#include "platform/serial/tests/pseudo_terminal.h"
 #include "platform/serial/tty_termios.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 class PtyPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        char name[128];
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
-        device_ = name;
-        // Held like a modem simulator holds it: the terminal outlives the port's closes.
-        slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(slave_, 0);
+        ASSERT_TRUE(testing::OpenPseudoTerminal(&master_, &slave_, &device_));
         int rc = 0;
         port_ = OpenSerialDevice(device_, &rc);
         ASSERT_TRUE(port_) << SerialErrorText(rc);
