@@ -10,6 +10,7 @@
 #include "client/common/log_book_file.h"
 #include "client/common/record_file.h"
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/rules/email_tasks.h"
@@ -68,6 +69,17 @@ void ExecRuleCommand(Run& run, const RuleActions& a, const TLogRecord& record) {
   if (int error = platform::StartDetached(argv)) {
     LogText(run.ctx, "@ CeateProcess Error " + std::to_string(platform::WindowsErrorCode(error)) + " " + shown);
   }
+}
+
+void PrintRuleMessage(Run& run, const MessageRule& rule, const TLogRecord& record) {
+  if ((record.Flags2 & kFlag2CopyForUser) || !gLibraries.printFaxPageEx) return;
+  const std::string file = Utf8(Field(record.FileName));
+  const std::string printer = Utf8(rule.printer);
+  std::lock_guard lock(EnginePrintLock());
+  LogText(run.ctx, "@ Printing \"" + file + "\" to \"" + printer + "\"");
+  // The hand-off answers nonzero when the print program has the job; nothing else prints it.
+  if (gLibraries.printFaxPageEx(file.c_str(), 0, printer.c_str(), rule.printerTray) == 0)
+    LogText(run.ctx, "!! Printing: the print job of " + file + " could not be written");
 }
 
 void CopyRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, const TLogRecord& record) {
@@ -195,8 +207,7 @@ void RunRuleActions(Run& run, const MessageRule& rule, TLogRecord& record, size_
                     bool hasFile) {
   const RuleActions& a = rule.actions[which];
   if ((a.bits & kActExec) && pass == 0) ExecRuleCommand(run, a, record);
-  if ((a.bits & kActPrint) && pass == 0 && hasFile)
-    LogText(run.ctx, "@ Printing by a rule is not available in this engine");
+  if ((a.bits & kActPrint) && pass == 0 && hasFile) PrintRuleMessage(run, rule, record);
   if ((a.bits & (kActCopy | kActMove)) && hasFile) {
     if (pass == 0) {
       CopyRuleMessage(run, rule, a, record);

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "client/kxcommon/print_handoff.h"
 #include "shared_records/mail_spool.h"
 #include "companions/mailspool/mail_spool_run.h"
 #include "kxdrv32/core/rules/email_tasks.h"
@@ -171,6 +172,41 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   EXPECT_EQ(detail.logSerial, records[0].Serial);
   EXPECT_NE(records[0].Flags2 & (1u << 17), 0u) << "the record is marked as forwarded";
   EXPECT_NE(LogLines().find("@ Add schedule task, for record #"), std::string::npos) << LogLines();
+}
+
+// The client library's print hand-off over the test's data folder, with no print program started,
+// so the job file stays for the test to read.
+int32_t HandPrintJobToSpool(const char* document, int32_t page, const char* printer, int32_t tray) {
+  kx::TPrintPlace place;
+  place.dataPath = gEngine.dataFolder;
+  return kx::PrintFaxPageExIn(place, document, page, printer, tray);
+}
+
+// A rule's printing hands the whole message to the print program as a job for the rule's printer
+// and tray, from whichever action set the message meets (a rule without a user line meets none).
+TEST_F(AfterReceptionTest, APrintingRuleHandsTheMessageToThePrintProgram) {
+  struct {
+    const char* name;
+    const char* actions;
+    size_t jobs;
+  } cases[] = {{"conditions met", "UserIdentif=All\r\nTarget=Print\r\n", 1},
+               {"conditions not met, printed by the other set", "Target=Copy\r\nF_Target=Print\r\n", 1},
+               {"conditions not met, nothing to print", "Target=Print\r\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& job : SpoolFiles(".kxp")) fs::remove(job);
+    ClearLogRing(ctx);
+    gLibraries.printFaxPageEx = &HandPrintJobToSpool;
+    WriteRules(std::string("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n") +
+               c.actions + "TargetPrinter=Office 2\r\nTargetPrinterTray=3\r\n");
+    const std::string file = ReceiveFax();
+    gLibraries.printFaxPageEx = nullptr;
+    const std::vector<fs::path> jobs = SpoolFiles(".kxp");
+    ASSERT_EQ(jobs.size(), c.jobs) << LogLines();
+    if (c.jobs == 0) continue;
+    EXPECT_EQ(FileBytes(jobs[0]), file + "\r\n0\r\nOffice 2\r\n3\r\n");
+    EXPECT_NE(LogLines().find("@ Printing \"" + file + "\" to \"Office 2\""), std::string::npos) << LogLines();
+  }
 }
 
 TEST_F(AfterReceptionTest, RulesAnotherUserCouldHaveWrittenAreNeverObeyed) {
