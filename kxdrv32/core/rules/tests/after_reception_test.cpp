@@ -310,6 +310,55 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   EXPECT_FALSE(records[0].Flags2 & (1u << 27));
 }
 
+// The SMTP log holds each exchange as both sides said it, never the login: not the AUTH command,
+// not the credentials after it, not their base64. A log past SMTPLogMaxSize is kept as .OLD and
+// begun anew.
+TEST_F(AfterReceptionTest, TheSmtpLogHoldsTheExchangeWithoutTheLoginAndIsRotatedAtItsSize) {
+  const struct {
+    const char* name;
+    const char* server;
+    const char* reply;
+    bool sent;
+  } cases[] = {{"login taken", "accept", "< 235 2.7.0 OK", true},
+               {"login refused", "refuse-login", "< 535 5.7.8 Authentication credentials invalid", false}};
+  char stored[RAS_SCRAMBLED_CHARS + 2] = {};
+  char plain[] = "s3cret";
+  EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
+  const std::string log = gEngine.dataFolder + "Logs/kx_smtp.log";
+  fs::create_directories(gEngine.dataFolder + "Logs");
+  WriteRules(kMailRule);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& file : SpoolFiles(".kxj")) fs::remove(file);
+    ReceiveFax();
+    const std::string full(40 * 1024, 'x');
+    std::ofstream(log, std::ios::binary) << full;
+    std::ofstream(log + ".OLD", std::ios::binary) << "older";
+    gEngine.settings.smtpLogName = log;
+    gEngine.settings.smtpLogMaxSize = 32;
+    gEngine.settings.smtpLogin = "fax";
+    gEngine.settings.smtpPassword = stored;
+    gEngine.settings.smtpPlainAuth = 1;  // the test's server offers no encryption
+    SmtpServer server(c.server);
+    gEngine.settings.smtpPort = server.port();
+    EXPECT_EQ(SendEmailTasks(ctx), 0);
+    gEngine.settings.smtpLogName.clear();
+    EXPECT_NE(server.Credentials().find("fax s3cret"), std::string::npos) << "the login went to the server";
+    EXPECT_EQ(FileBytes(log + ".OLD"), full);
+    const std::string text = FileBytes(log);
+    EXPECT_EQ(text.find("xxxx"), std::string::npos);
+    EXPECT_NE(text.find("* A letter to office@example.org"), std::string::npos) << text;
+    EXPECT_NE(text.find("> AUTH (the login is not logged)"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reply), std::string::npos) << text;
+    EXPECT_EQ(text.find("> MAIL FROM:<Fax-abrm-rfx@fax.example.org>") != std::string::npos, c.sent) << text;
+    for (const char* secret : {"s3cret", "AGZheABzM2NyZXQ", "czNjcmV0", "ZmF4"})
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is in the log:\n" << text;
+    struct stat st {};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "others may read the log";
+  }
+}
+
 // The test's server has a certificate of its own, which no authority vouches for.
 void SendUnverified(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
   MailerSettings unverified = settings;
