@@ -285,10 +285,14 @@ void InstallFaxSessionCalls() {
         return SendFax(ctx, firstPage, lastPage, polling ? kSendPoll : kSendDial, number, document);
     };
     gLineJobs.receiveFax = &ReceiveFax;
-    gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int) {
+    gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int kind) {
         auto session = std::make_unique<LineFaxSession>(ctx);
         ctx->sessionLog.sentDocument = std::string(file);
-        int r = voice::SendVoiceMessage(session->Line(), std::string(file), number);
+        // A scheduled job that forwards a received message names its log book record.
+        const ScheduleJobDetail& detail = ctx->scheduleJob.detail;
+        const int32_t forwarded =
+            (kind & kKindScheduled) && (detail.options & 1) ? static_cast<int32_t>(detail.logSerial) : 0;
+        int r = voice::SendVoiceMessage(session->Line(), std::string(file), number, forwarded);
         ctx->resultDetail = session->Link().sessionResult;
         if (voice::VoiceLine* v = session->Line().Voice(); v && v->hangUp) v->hangUp();
         return r;
