@@ -19,6 +19,7 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
+#include "kxdrv32/voice/script_speech.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "platform/paths/trusted_files.h"
@@ -153,6 +154,18 @@ void MailRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, TL
   LogEmailTask(run.ctx, task);
 }
 
+// A spoken introduction ("text" in double quotes) filled in as the voice engine speaks its
+// texts, with the message's caller and the time now; it stays quoted, to be spoken.
+std::string SpokenIntroduction(Run& run, const TLogRecord& record, const std::string& intro, size_t size) {
+  voice::SpeechFields f = voice::CallSpeechFields(run.ctx);
+  f.number = Field(record.Phone);
+  if (const std::string addressee = Utf8(Field(record.Addressee)); !addressee.empty()) f.company = addressee;
+  const std::string inner = Utf8(std::string_view(intro).substr(1, intro.size() - 2));
+  std::string text = platform::Utf8ToCp1251(voice::ExpandSpeechTemplate(run.ctx, inner, 1024, f));
+  text.resize(std::min(text.size(), size - 3));
+  return "\"" + text + "\"";
+}
+
 // A message forwarded through the send schedule, with the retry limits of the engine's Send
 // settings; the record is marked as forwarded in pass 1.
 void ForwardRuleMessage(Run& run, const RuleActions& a, TLogRecord& record, size_t index, int pass, bool hasFile) {
@@ -179,7 +192,7 @@ void ForwardRuleMessage(Run& run, const RuleActions& a, TLogRecord& record, size
   if (!a.intro.empty()) {
     const bool spoken = a.intro.size() >= 2 && a.intro.front() == '"' && a.intro.back() == '"';
     if (spoken || FileExists(Utf8(a.intro))) {
-      Put(detail.addressee, a.intro);
+      Put(detail.addressee, spoken ? SpokenIntroduction(run, record, a.intro, sizeof detail.addressee) : a.intro);
       job.flags |= SCHEDULE_INTRODUCTION;
     }
   }

@@ -146,7 +146,7 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   gEngine.settings.nEr76 = 6;
   WriteRules("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\nUserIdentif=All\r\n"
              "Target=SendSource,PlayInfo\r\nTargetPhone=5557788\r\nTargetStrategy=0\r\nTargetPriority=19\r\n"
-             "TargetLines=2\r\nTargetIntro=\"A fax came\"\r\n");
+             "TargetLines=2\r\nTargetIntro=\"A fax from %phone\"\r\n");
   const std::string file = ReceiveFax();
   ScheduleFiles files(false);
   ASSERT_TRUE(files.ok());
@@ -160,7 +160,8 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   EXPECT_EQ(job.lineMask, 2);
   EXPECT_EQ(std::string(detail.document), file);
   EXPECT_EQ(std::string(detail.dialNumber), "5557788");
-  EXPECT_EQ(std::string(detail.addressee), "\"A fax came\"");
+  // The spoken introduction is filled in as the voice engine speaks its texts.
+  EXPECT_EQ(std::string(detail.addressee), "\"A fax from 495 111 22 33\"");
   EXPECT_EQ(detail.options & 1, 1);
   EXPECT_EQ(detail.sendValue, 3u);
   EXPECT_EQ(detail.mostAttempts, 4);
