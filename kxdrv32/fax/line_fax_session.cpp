@@ -131,10 +131,15 @@ int PipelineReceivePages::BeginPage() {
 
 int PipelineReceivePages::ReceivePageData() {
     pages_.transferMode = kTransferReceive;
-    if (pages_.link.session.SessionFlags & kSessionColour) return ReceiveColourPage(pages_);
+    const FaxSessionParams& session = pages_.link.session;
+    if (session.SessionFlags & kSessionColour) return ReceiveColourPage(pages_);
+    // Two-dimensional and 300 dpi pages are logged as the TIFF pages they are kept as.
+    const bool tiffPage = (session.SessionFlags & kSessionMr) || session.ResolutionCode >= 2;
+    if (tiffPage) PageLog(pages_, "Getting 2D page is started");
     int r = TransferPageScanlines(pages_, nullptr, 0);
     // Frames corrected in place came after the line decoder had passed their place.
     if (r >= 0 && pages_.received.pageCorrected && RecountReceivedPageLines(pages_) != 0) return kSessionEndedByRemote;
+    if (tiffPage) PageLog(pages_, "Getting tiff page is stopped: %d lines", pages_.counters.pageLines);
     return r;
 }
 
