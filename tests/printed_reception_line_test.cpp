@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "client/common/tests/private_cups.h"
@@ -31,14 +32,21 @@ bool SpoolEmpty(const std::string& spool) {
   return true;
 }
 
+// A message rule's printing goes the same way, to the rule's printer.
 TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageByPage) {
   struct {
     const char* quickPrint;
     const char* queue;
     int lastJobPages;
     const char* logged;
-  } cases[] = {{"0", "Office", 2, "f0000001.tif (all pages) printed on Office"},
-               {"1", "Quick", 1, "f0000001.tif (page 2) printed on Quick"}};
+    const char* autoRecPrint;
+    const char* printTo;
+    const char* rules;  // the message rules, when the rule prints
+  } cases[] = {{"0", "Office", 2, "f0000001.tif (all pages) printed on Office", "1", "Office", nullptr},
+               {"1", "Quick", 1, "f0000001.tif (page 2) printed on Quick", "1", "Quick", nullptr},
+               {"0", "Rule", 2, "f0000001.tif (all pages) printed on Rule", "0", "Elsewhere",
+                "[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\nUserIdentif=All\r\n"
+                "Target=Print\r\nTargetPrinter=Rule\r\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue);
     TempFolder top;
@@ -48,6 +56,10 @@ TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageB
     fs::create_directories(in);
     // The main program's first start makes the data folder's folders.
     fs::create_directories(data + "Spool");
+    if (c.rules) {
+      fs::create_directories(data + "Service");
+      std::ofstream(data + "Service/incalls.kxt", std::ios::binary) << c.rules;
+    }
     const std::string registry = top / "registry.ini";
     ASSERT_TRUE(kxtest::WriteSuiteRegistry(registry, data));
     ScopedEnv registryFile("KX_REGISTRY_FILE", registry);
@@ -60,9 +72,10 @@ TEST(PrintedReceptionLine, AReceivedFaxIsPrintedOnTheSettingsPrinterWholeOrPageB
     ASSERT_TRUE(kxtest::WriteLineSettings(data, line,
                                           {{"Receive1", "AutoReceive", "1"},
                                            {"Receive1", "Rings", "1"},
-                                           {"Print", "AutoRecPrint", "1"},
+                                           {"EMail", "EMailOption", c.rules ? "2" : "0"},
+                                           {"Print", "AutoRecPrint", c.autoRecPrint},
                                            {"Print", "QuickPrint", c.quickPrint},
-                                           {"Print", "PrintTo", c.queue}}));
+                                           {"Print", "PrintTo", c.printTo}}));
 
     const std::string pages = top / "pages.tif";
     ASSERT_TRUE(faxsim::WriteTestPages(pages, 2, 800));

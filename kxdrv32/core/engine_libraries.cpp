@@ -10,6 +10,11 @@
 
 EngineLibraries gLibraries;
 
+std::mutex& EnginePrintLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 namespace {
 
 std::mutex gReportedLock;

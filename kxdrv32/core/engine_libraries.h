@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <type_traits>
@@ -38,6 +39,9 @@ extern EngineLibraries gLibraries;
 // missing, when a required library (or kxlib's WriteReport) cannot be had.
 bool LoadEngineLibraries(std::string* error);
 void UnloadEngineLibraries();
+
+// Held around every print hand-off of the engine's lines: the print path takes one job at a time.
+std::mutex& EnginePrintLock();
 
 // Logs on the main context, once per name, that an optional library or export is missing.
 void ReportMissingOnce(const std::string& what);

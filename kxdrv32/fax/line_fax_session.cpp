@@ -131,10 +131,15 @@ int PipelineReceivePages::BeginPage() {
 
 int PipelineReceivePages::ReceivePageData() {
     pages_.transferMode = kTransferReceive;
-    if (pages_.link.session.SessionFlags & kSessionColour) return ReceiveColourPage(pages_);
+    const FaxSessionParams& session = pages_.link.session;
+    if (session.SessionFlags & kSessionColour) return ReceiveColourPage(pages_);
+    // Two-dimensional and 300 dpi pages are logged as the TIFF pages they are kept as.
+    const bool tiffPage = (session.SessionFlags & kSessionMr) || session.ResolutionCode >= 2;
+    if (tiffPage) PageLog(pages_, "Getting 2D page is started");
     int r = TransferPageScanlines(pages_, nullptr, 0);
     // Frames corrected in place came after the line decoder had passed their place.
     if (r >= 0 && pages_.received.pageCorrected && RecountReceivedPageLines(pages_) != 0) return kSessionEndedByRemote;
+    if (tiffPage) PageLog(pages_, "Getting tiff page is stopped: %d lines", pages_.counters.pageLines);
     return r;
 }
 
@@ -285,10 +290,14 @@ void InstallFaxSessionCalls() {
         return SendFax(ctx, firstPage, lastPage, polling ? kSendPoll : kSendDial, number, document);
     };
     gLineJobs.receiveFax = &ReceiveFax;
-    gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int) {
+    gLineJobs.sendVoiceMessage = [](LineContext* ctx, std::string_view file, std::string_view number, int kind) {
         auto session = std::make_unique<LineFaxSession>(ctx);
         ctx->sessionLog.sentDocument = std::string(file);
-        int r = voice::SendVoiceMessage(session->Line(), std::string(file), number);
+        // A scheduled job that forwards a received message names its log book record.
+        const ScheduleJobDetail& detail = ctx->scheduleJob.detail;
+        const int32_t forwarded =
+            (kind & kKindScheduled) && (detail.options & 1) ? static_cast<int32_t>(detail.logSerial) : 0;
+        int r = voice::SendVoiceMessage(session->Line(), std::string(file), number, forwarded);
         ctx->resultDetail = session->Link().sessionResult;
         if (voice::VoiceLine* v = session->Line().Voice(); v && v->hangUp) v->hangUp();
         return r;

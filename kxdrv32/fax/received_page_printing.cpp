@@ -3,15 +3,10 @@
 #include <mutex>
 #include <string>
 
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/fax/session_parameters.h"
 
 namespace fax {
-namespace {
-
-// One printing at a time for all lines: the print path is not made for parallel jobs.
-std::mutex gPrintLock;
-
-}  // namespace
 
 int PrintReceivedPage(FaxLink& link, const ReceivedPrintSettings& settings, bool answeredAutomatically,
                       PrintFaxPageCall print, const std::string& file, int page) {
@@ -21,7 +16,7 @@ int PrintReceivedPage(FaxLink& link, const ReceivedPrintSettings& settings, bool
         link.port.Log("!! Printing not available: the received page is not printed");
         return -1;
     }
-    std::lock_guard<std::mutex> lock(gPrintLock);
+    std::lock_guard<std::mutex> lock(EnginePrintLock());
     SessionLog(link, "StartPrinting Page %d", page);
     if (print(file, page) == 0) return 0;
     // The hand-off writes a job into the data folder's Spool folder; without one nothing prints.

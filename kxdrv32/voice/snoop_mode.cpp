@@ -258,6 +258,7 @@ struct Snooper {
         v.level.silenceLength = s.silenceLength;
         v.settings.silenceVolume = v.level.silenceVolume;
         v.settings.silenceLength = s.silenceLength;
+        v.settings.maxSilenceVar = s.maxSilenceVar;
     }
 
     Step WaitingTurn() {
@@ -845,7 +846,8 @@ struct Snooper {
 
     int Run() {
         const uint32_t savedAnalysis = v.analysisFlags;
-        const int32_t savedSilenceVolume = v.settings.silenceVolume, savedSilenceLength = v.settings.silenceLength;
+        const int32_t savedSilenceVolume = v.settings.silenceVolume, savedSilenceLength = v.settings.silenceLength,
+                      savedMaxSilenceVar = v.settings.maxSilenceVar;
         auto savedTake = std::move(v.takeResponseLine);
         v.takeResponseLine = [this](std::string_view line) {
             CallerIdFormat format = w.callerIdFormat;
@@ -879,6 +881,7 @@ struct Snooper {
             v.hangUp();
         v.settings.silenceVolume = savedSilenceVolume;
         v.settings.silenceLength = savedSilenceLength;
+        v.settings.maxSilenceVar = savedMaxSilenceVar;
         v.analysisFlags = savedAnalysis;
         v.dialSoftDetect = 0;
         v.takeResponseLine = std::move(savedTake);

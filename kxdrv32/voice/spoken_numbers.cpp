@@ -220,7 +220,7 @@ int SpeakNumber(LineContext* ctx, ScriptLine& line, std::string_view phrase, int
 }
 
 int PlayLoggedMessage(LineContext* ctx, ScriptLine& line, const TLogRecord& record, int32_t mask,
-                      int32_t& playPositionMs, bool* played) {
+                      int32_t& playPositionMs, bool* played, int32_t beepMs) {
     if (played) *played = false;
     if (record.Flags & kLogFlagOutgoing) return 0;
     const std::string file =
@@ -231,7 +231,7 @@ int PlayLoggedMessage(LineContext* ctx, ScriptLine& line, const TLogRecord& reco
         return 0;
 
     // The beep.
-    const int32_t beepMs = ReadSetting(ctx, [](const LineSettings& s) { return s.speakToneLen; });
+    if (beepMs < 0) beepMs = ReadSetting(ctx, [](const LineSettings& s) { return s.speakToneLen; });
     int32_t speakTone = 1900;
     {
         std::lock_guard lock(gEngine.settingsLock);

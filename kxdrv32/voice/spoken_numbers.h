@@ -44,9 +44,10 @@ constexpr int32_t kAnnounceNumber = 0x8;
 // Announces a log book message and plays it from `playPositionMs`: 0 played (or not playable),
 // 15 a key command interrupted it (the position moves 0.5 s before the point reached), 1 with
 // the session code 66 on a busy tone, or another playing result. `played` is set when the message
-// was played to its end or interrupted.
+// was played to its end or interrupted. The beep before it is the line's SpeakToneLen unless
+// `beepMs` is 0 or more.
 int PlayLoggedMessage(LineContext* ctx, ScriptLine& line, const TLogRecord& record, int32_t mask,
-                      int32_t& playPositionMs, bool* played);
+                      int32_t& playPositionMs, bool* played, int32_t beepMs = -1);
 
 // Every word a number, digit string or time may need (each is <word>.wav of the word folder), and
 // the day-of-week files: what a word folder must hold.

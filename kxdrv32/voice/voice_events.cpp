@@ -417,7 +417,9 @@ void LogVoiceAnalysis(VoiceLine& v, uint32_t mask, bool logSettings) {
     if (spectrum && (mask & (kMaskSilence | kMaskVoiceLevel))) {
         int n = std::snprintf(text, sizeof text, "~Silence detecting: Vol=%d", v.level.silenceVolume);
         if (mask & kMaskSilence) n += std::snprintf(text + n, sizeof text - n, " Below %ds", v.level.silenceLength);
-        if (mask & kMaskVoiceLevel) std::snprintf(text + n, sizeof text - n, " Above %ds", kVoiceStartSeconds);
+        if (mask & kMaskVoiceLevel) n += std::snprintf(text + n, sizeof text - n, " Above %ds", kVoiceStartSeconds);
+        if (v.settings.maxSilenceVar != 0)
+            std::snprintf(text + n, sizeof text - n, ", MaxSilenceVar=%d", v.settings.maxSilenceVar);
         port.Log(text);
     }
     if (v.dialSoftDetect != 0) {

@@ -31,6 +31,7 @@ struct VoiceSettings {
     int32_t timeMen = 52;           // detection window setting
     int32_t silenceVolume = 50;     // SilenceVol
     int32_t silenceLength = 200;    // SilenceLen, seconds x 10 ... seconds
+    int32_t maxSilenceVar = 0;      // MaxSilenceVar of the snoop's settings while it listens
     int32_t inputLevel = 0;         // InputLevel: 0 none, negative automatic
     uint32_t answerMode = 0;        // AnswerMode (Voice<n>)
     uint32_t voiceSend = 0;         // VoiceSend

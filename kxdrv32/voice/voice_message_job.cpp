@@ -1,6 +1,8 @@
 #include "kxdrv32/voice/voice_message_job.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/session/session_end.h"
@@ -11,6 +13,7 @@
 #include "kxdrv32/voice/script_engine.h"
 #include "kxdrv32/voice/script_program.h"
 #include "kxdrv32/voice/script_text.h"
+#include "kxdrv32/voice/spoken_numbers.h"
 #include "kxdrv32/voice/voice_class.h"
 #include "kxdrv32/voice/voice_messages.h"
 #include "kxdrv32/voice/voice_stream.h"
@@ -61,7 +64,8 @@ int FaxAnswerToScript(ModemCallLine& line, VoiceLine& v, const std::string& file
 
 }  // namespace
 
-int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_view number) {
+int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_view number,
+                     int32_t forwardedSerial) {
     fax::FaxLink& link = line.Link();
     VoiceLine* voice = line.Voice();
     if (!voice) return Code(link, kResultNoVoiceFunctions);
@@ -98,7 +102,22 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
         if (started != 0) return started;
         return RunLineScript(link, ctx);
     }
-    r = PlayVoiceOrMix(v, kMessagePlay, file, kMessageMask);
+    TLogRecord logged{};
+    LineContext* ctx = line.Context();
+    const bool forwarded = forwardedSerial != 0 && ctx && FindLogRecord(ctx, forwardedSerial, &logged) != 0;
+    if (forwarded) {
+        r = v.playActive ? StopPlaying(v) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The announcement and the message play as one playback, ended with the message.
+        if (r == 0) r = EnterVoicePlayMode(v, kMessagePlay & ~kModeStopAtEnd);
+        if (r == 0) {
+            VoiceScriptLine scriptLine(v);
+            int32_t position = 0;
+            r = PlayLoggedMessage(ctx, scriptLine, logged, kAnnounceAll, position, nullptr, 0);
+        }
+    } else {
+        r = PlayVoiceOrMix(v, kMessagePlay, file, kMessageMask);
+    }
     if (r == 0 && (line.dialSettings.sendMode & kSendRecordAnswer)) {
         std::string answer;
         int32_t tenths = 0;
@@ -112,7 +131,7 @@ int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_v
         }
         return r;
     }
-    if (r == 0 && !(v.profile.chipFlags & kChipNoAnswerListening))
+    if (r == 0 && !forwarded && !(v.profile.chipFlags & kChipNoAnswerListening))
         r = ListenVoiceLine(v, kRecordTheAnswer, v.settings.answerListenTicks, kAnswerListenMask);
     switch (r) {
         case 0:

@@ -16,7 +16,10 @@ constexpr int32_t kResultNoSignalRecognition = 39;
 // Calls `number` and plays `file` (a wave file, .mix list or tone) to the voice that answers, or
 // runs it on the called party when it is an answering script (.kxa):
 // 0 when it was heard, 1 with the session result stored (8, 39, 64, 65, 66, 67, a dial result), or
-// a port code. The message's file is the session's sent file.
-int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_view number);
+// a port code. The message's file is the session's sent file. A job that forwards a logged message
+// names its record (`forwardedSerial`): that message is announced and played as the log book has
+// it, and no answer is listened for after it.
+int SendVoiceMessage(ModemCallLine& line, const std::string& file, std::string_view number,
+                     int32_t forwardedSerial = 0);
 
 }  // namespace voice

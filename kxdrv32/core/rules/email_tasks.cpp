@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -94,11 +95,84 @@ struct OpenFiles {
   }
 };
 
+// The SMTP exchanges as both sides said them, for finding why a letter did not go. A login is
+// never written: not the AUTH command, not what the engine answers the server's challenges with.
+class SmtpLog {
+ public:
+  SmtpLog(const std::string& path, const std::string& password) : password_(password) {
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 && !(file_ = ::fdopen(fd, "a"))) ::close(fd);
+  }
+  ~SmtpLog() {
+    if (file_) std::fclose(file_);
+  }
+  SmtpLog(const SmtpLog&) = delete;
+  SmtpLog& operator=(const SmtpLog&) = delete;
+  bool Open() const { return file_ != nullptr; }
+
+  void Line(const char* mark, std::string_view text) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(file_, "%s %s %.*s\r\n", stamp, mark, static_cast<int>(text.size()), text.data());
+    std::fflush(file_);
+  }
+  void Take(curl_infotype type, std::string_view data) {
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return;
+    for (size_t from = 0; from < data.size();) {
+      size_t end = data.find('\n', from);
+      if (end == std::string_view::npos) end = data.size();
+      std::string_view line = data.substr(from, end - from);
+      from = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) continue;
+      if (type == CURLINFO_TEXT) {
+        // The mailer's own words on the connection; one that holds the password is left out.
+        if (password_.empty() || line.find(password_) == std::string_view::npos) Line("*", line);
+      } else if (type == CURLINFO_HEADER_OUT) {
+        if (line.size() >= 4 && platform::Cp1251EqualNoCase(line.substr(0, 4), "AUTH")) {
+          login_ = true;
+          Line(">", "AUTH (the login is not logged)");
+        } else {
+          Line(">", login_ ? std::string_view("(the login is not logged)") : line);
+        }
+      } else {
+        const bool challenge = line.starts_with("334");
+        if (login_ && !challenge) login_ = false;
+        Line("<", challenge ? std::string_view("334") : line);
+      }
+    }
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string password_;
+  bool login_ = false;  // from an AUTH command to the server's last word on it
+};
+
+int TakeCurlTrace(CURL*, curl_infotype type, char* data, size_t size, void* log) {
+  static_cast<SmtpLog*>(log)->Take(type, std::string_view(data, size));
+  return 0;
+}
+
+void RotateSmtpLog(const MailerSettings& settings) {
+  struct stat st {};
+  if (settings.logFile.empty() || ::stat(settings.logFile.c_str(), &st) != 0 ||
+      st.st_size <= static_cast<off_t>(settings.logMaxKb) * 1024)
+    return;
+  const std::string old = settings.logFile + ".OLD";
+  std::remove(old.c_str());
+  std::rename(settings.logFile.c_str(), old.c_str());
+}
+
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecord& task) {
+int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecord& task, SmtpLog& log) {
   const std::string from = Text(task.fromAddress), to = Text(task.toAddress);
   // An address that is not exactly one mailbox is refused as the server would refuse its syntax.
   if (!IsSingleAddress(from) || !IsSingleAddress(to)) return 501;
@@ -124,6 +198,11 @@ int32_t SendOne(CURL* curl, const MailerSettings& settings, const EmailTaskRecor
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenEnding);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  if (log.Open()) {
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TakeCurlTrace);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &log);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+  }
   const std::string mailFrom = "<" + from + ">";
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
   curl_slist* rcpt = curl_slist_append(nullptr, ("<" + to + ">").c_str());
@@ -241,6 +320,8 @@ MailerSettings ReadMailerSettings() {
     m.ssl = s.smtpSsl;
     m.plainLogin = s.smtpPlainAuth != 0;
     stored = s.smtpPassword;
+    m.logFile = s.smtpLogName;
+    if (s.smtpLogMaxSize > 0) m.logMaxKb = s.smtpLogMaxSize;
   }
   if (!stored.empty()) {
     char scrambled[RAS_SCRAMBLED_CHARS + 2] = {};
@@ -289,7 +370,11 @@ std::vector<std::string> SharedOutgoingFolders() {
 void SendMailsSmtp(const MailerSettings& settings, std::vector<EmailTaskRecord*>& tasks) {
   static CurlGlobal global;
   CURL* curl = curl_easy_init();
-  for (EmailTaskRecord* task : tasks) task->result = curl ? SendOne(curl, settings, *task) : 1000 + CURLE_FAILED_INIT;
+  SmtpLog log(settings.logFile, settings.password);
+  for (EmailTaskRecord* task : tasks) {
+    if (log.Open()) log.Line("*", "A letter to " + Text(task->toAddress));
+    task->result = curl ? SendOne(curl, settings, *task, log) : 1000 + CURLE_FAILED_INIT;
+  }
   if (curl) curl_easy_cleanup(curl);
 }
 
@@ -325,6 +410,7 @@ void WriteBackEmailResult(LineContext* ctx, const EmailTaskRecord& task) {
 int SendEmailTasks(LineContext* ctx, const SendMailsFn& send) {
   std::lock_guard delivery(gDeliveryLock);
   const MailerSettings settings = ReadMailerSettings();
+  RotateSmtpLog(settings);
   const std::string folder = DataFolderPath(platform::kSpoolFolderName);
   std::vector<std::string> files;
   std::error_code ec;

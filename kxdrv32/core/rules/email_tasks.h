@@ -34,6 +34,8 @@ struct MailerSettings {
   int32_t ssl = 0;  // SMTPSSL: 1 STARTTLS required, 2 TLS from the first byte
   bool plainLogin = false;  // SMTPPlainAuth
   bool verifyPeer = true;
+  std::string logFile;     // SMTPLogName: the SMTP exchanges, none when empty
+  int32_t logMaxKb = 512;  // SMTPLogMaxSize: a longer log is kept as <name>.OLD and begun anew
   // Where the files a task may attach lie: the suite's message folders.
   std::vector<std::string> messageFolders;
 };

@@ -10,6 +10,7 @@
 #include "client/common/log_book_file.h"
 #include "client/common/record_file.h"
 #include "kxcore32/kxcore32.h"
+#include "kxdrv32/core/engine_libraries.h"
 #include "kxdrv32/core/engine_state.h"
 #include "kxdrv32/core/line_context.h"
 #include "kxdrv32/core/rules/email_tasks.h"
@@ -18,6 +19,7 @@
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxdrv32/core/settings/engine_settings.h"
 #include "kxdrv32/core/settings/file_helpers.h"
+#include "kxdrv32/voice/script_speech.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/data_folders.h"
 #include "platform/paths/trusted_files.h"
@@ -68,6 +70,17 @@ void ExecRuleCommand(Run& run, const RuleActions& a, const TLogRecord& record) {
   if (int error = platform::StartDetached(argv)) {
     LogText(run.ctx, "@ CeateProcess Error " + std::to_string(platform::WindowsErrorCode(error)) + " " + shown);
   }
+}
+
+void PrintRuleMessage(Run& run, const MessageRule& rule, const TLogRecord& record) {
+  if ((record.Flags2 & kFlag2CopyForUser) || !gLibraries.printFaxPageEx) return;
+  const std::string file = Utf8(Field(record.FileName));
+  const std::string printer = Utf8(rule.printer);
+  std::lock_guard lock(EnginePrintLock());
+  LogText(run.ctx, "@ Printing \"" + file + "\" to \"" + printer + "\"");
+  // The hand-off answers nonzero when the print program has the job; nothing else prints it.
+  if (gLibraries.printFaxPageEx(file.c_str(), 0, printer.c_str(), rule.printerTray) == 0)
+    LogText(run.ctx, "!! Printing: the print job of " + file + " could not be written");
 }
 
 void CopyRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, const TLogRecord& record) {
@@ -141,6 +154,18 @@ void MailRuleMessage(Run& run, const MessageRule& rule, const RuleActions& a, TL
   LogEmailTask(run.ctx, task);
 }
 
+// A spoken introduction ("text" in double quotes) filled in as the voice engine speaks its
+// texts, with the message's caller and the time now; it stays quoted, to be spoken.
+std::string SpokenIntroduction(Run& run, const TLogRecord& record, const std::string& intro, size_t size) {
+  voice::SpeechFields f = voice::CallSpeechFields(run.ctx);
+  f.number = Field(record.Phone);
+  if (const std::string addressee = Utf8(Field(record.Addressee)); !addressee.empty()) f.company = addressee;
+  const std::string inner = Utf8(std::string_view(intro).substr(1, intro.size() - 2));
+  std::string text = platform::Utf8ToCp1251(voice::ExpandSpeechTemplate(run.ctx, inner, 1024, f));
+  text.resize(std::min(text.size(), size - 3));
+  return "\"" + text + "\"";
+}
+
 // A message forwarded through the send schedule, with the retry limits of the engine's Send
 // settings; the record is marked as forwarded in pass 1.
 void ForwardRuleMessage(Run& run, const RuleActions& a, TLogRecord& record, size_t index, int pass, bool hasFile) {
@@ -167,7 +192,7 @@ void ForwardRuleMessage(Run& run, const RuleActions& a, TLogRecord& record, size
   if (!a.intro.empty()) {
     const bool spoken = a.intro.size() >= 2 && a.intro.front() == '"' && a.intro.back() == '"';
     if (spoken || FileExists(Utf8(a.intro))) {
-      Put(detail.addressee, a.intro);
+      Put(detail.addressee, spoken ? SpokenIntroduction(run, record, a.intro, sizeof detail.addressee) : a.intro);
       job.flags |= SCHEDULE_INTRODUCTION;
     }
   }
@@ -195,8 +220,7 @@ void RunRuleActions(Run& run, const MessageRule& rule, TLogRecord& record, size_
                     bool hasFile) {
   const RuleActions& a = rule.actions[which];
   if ((a.bits & kActExec) && pass == 0) ExecRuleCommand(run, a, record);
-  if ((a.bits & kActPrint) && pass == 0 && hasFile)
-    LogText(run.ctx, "@ Printing by a rule is not available in this engine");
+  if ((a.bits & kActPrint) && pass == 0 && hasFile) PrintRuleMessage(run, rule, record);
   if ((a.bits & (kActCopy | kActMove)) && hasFile) {
     if (pass == 0) {
       CopyRuleMessage(run, rule, a, record);

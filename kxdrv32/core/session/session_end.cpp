@@ -368,6 +368,27 @@ int CountLogMessages(LineContext* ctx, int what) {
   return what >= 0 && what < 4 ? counts[what] : 0;
 }
 
+int64_t FindLogRecord(LineContext* ctx, int32_t serial, TLogRecord* out) {
+  const std::string path = DataFilePath(platform::kServiceFolderName, kLogBookFileName);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return 0;
+  const bool locked = LogBookLockStep(ctx) == 0;
+  int64_t found = 0;
+  TLogRecord record;
+  // Record 0 is the header.
+  for (int64_t at = sizeof record; std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
+                                   std::fread(&record, sizeof record, 1, file) == 1;
+       at += sizeof record) {
+    if (record.Serial != serial) continue;
+    if (out) *out = record;
+    found = at;
+    break;
+  }
+  std::fclose(file);
+  if (locked) ReleaseLogBookLock(ctx);
+  return found;
+}
+
 int RunPostSessionCommand(LineContext* ctx) {
   std::string command;
   {

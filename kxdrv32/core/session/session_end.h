@@ -60,6 +60,10 @@ int MessageFileKind(std::string_view fileName);
 // messages; -55 when the log book cannot be read.
 int CountLogMessages(LineContext* ctx, int what);
 
+// The log book record with `serial`, copied to `out` when given: its offset in the file, 0 when
+// the log book cannot be read or holds no such record.
+int64_t FindLogRecord(LineContext* ctx, int32_t serial, TLogRecord* out);
+
 // Sends the line's PostSessionCmd when it is an AT command; its result, or 0.
 int RunPostSessionCommand(LineContext* ctx);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -191,6 +192,27 @@ TEST_F(ColourPagesLine, ColourPagesGoInErrorCorrectionAndArriveWithTheirColours)
         const double psnr = kxcore32::testing::Psnr(stored.rgb, pictures[size_t(page - 1)]);
         EXPECT_GT(psnr, 28.0) << psnr;
     }
+}
+
+// A black-and-white page that comes two-dimensionally coded is logged as the TIFF page it is kept
+// as, with its rows; a one-dimensional page of standard resolution is not.
+TEST_F(ColourPagesLine, ATwoDimensionalPageIsLoggedAsATiffPage) {
+    const std::string document = folder_.File("pages.tif");
+    ASSERT_TRUE(faxsim::WriteTestPages(document, 1, 400));
+    sender_->settings.g3ExEnableOut = 1;  // MR, which the receiver offers
+    receiver_->settings.g3ExEnableIn = 1;
+    Start();
+    SendAndReceive(document);
+    EXPECT_EQ(received_, 0) << Logs();
+    EXPECT_TRUE(Logged(sender_, "  2D")) << Logs();
+    EXPECT_TRUE(Logged(receiver_, "Getting 2D page is started")) << Logs();
+    int rows = -1;
+    for (const std::string& line : LogRingLines(receiver_))
+        if (size_t at = line.find("Getting tiff page is stopped: "); at != std::string::npos)
+            std::sscanf(line.c_str() + at, "Getting tiff page is stopped: %d lines", &rows);
+    // The page's rows, less the white fill the page may end with.
+    EXPECT_GE(rows, 390) << Logs();
+    EXPECT_LE(rows, 400) << Logs();
 }
 
 TEST_F(ColourPagesLine, AReceiverOfGreyPagesOnlyGetsTheColourPageInGrey) {

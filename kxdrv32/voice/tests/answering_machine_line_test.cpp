@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "kxdrv32/core/session/tests/session_test_support.h"
 #include "kxdrv32/core/settings/engine_log.h"
 #include "kxcore32/voice/tests/voice_fixtures.h"
+#include "kxdrv32/voice/spoken_numbers.h"
 #include "kxdrv32/voice/tests/engine_line_fixture.h"
 #include "kxdrv32/voice/tests/line_signals.h"
 #include "platform/codepage/codepage.h"
@@ -121,7 +123,9 @@ protected:
     }
     // The line sends a voice message of `seconds` to 5551234, where the exchange's ring-back comes
     // twice and then a voice says hello and listens; the message file, once the line is idle.
-    std::string SendVoiceMessageToAVoice(const kxtest::SettingsRows& settings, double seconds) {
+    // `prepare` runs on the line before it sends.
+    std::string SendVoiceMessageToAVoice(const kxtest::SettingsRows& settings, double seconds,
+                                         const std::function<void()>& prepare = {}) {
         kxtest::SettingsRows all = {{"Voice1", "VoiceSend", "3"}, {"Send1", "WaitAnswer", "20"}};
         all.insert(all.end(), settings.begin(), settings.end());
         Line(0x1 | 0x2 | 0x1000, all);
@@ -134,6 +138,7 @@ protected:
         Sim().SetDialResult("OK");
         ctx_->job.file = message;
         ctx_->job.number = "5551234";
+        if (prepare) prepare();
         StartLineThread(ctx_, kCmdSend);
         EXPECT_TRUE(WaitUntil([this] { return ctx_->threadMode == 0; }, std::chrono::seconds(90))) << EngineLog();
         return message;
@@ -419,6 +424,48 @@ TEST_F(AnsweringMachine, AVoiceMessageIsPlayedToTheVoiceThatAnswers) {
     EXPECT_NE(records[0].Flags & kLogFlagOutgoing, 0);
     EXPECT_EQ(records[0].Result, 0) << log;
     EXPECT_EQ(Text(records[0].FileName, sizeof records[0].FileName), message);
+}
+
+// A scheduled job forwarding a received message plays the message its log book record names,
+// announced, and listens for no answer after it.
+TEST_F(AnsweringMachine, AForwardedMessageIsPlayedAsItsLogBookRecordHasIt) {
+    const std::string logged = folder_.path() + "/logged.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + logged + " synth 2 sine 350:1500 vol 0.6"));
+    TLogRecord received{};
+    received.Flags = kLogFlagAutoAnswer | kLogFlagNew;
+    std::strncpy(received.FileName, platform::Utf8ToCp1251(logged).c_str(), sizeof received.FileName - 1);
+    std::strcpy(received.Phone, "[4957776655]");
+    received.Start = {2026, 3, 7, 9, 5, 0};
+    ASSERT_NE(gLibraries.writeReport(&received), -1);
+    // The words the announcement is made of: a short tone each.
+    const std::string service = gEngine.dataFolder + "Service/";
+    const std::string word = folder_.path() + "/word.wav";
+    ASSERT_TRUE(Shell("sox -n -r 8000 -b 16 -c 1 " + word + " synth 0.05 sine 700 vol 0.4"));
+    std::filesystem::copy_file(word, service + "num.wav", std::filesystem::copy_options::overwrite_existing);
+    for (const std::string& w : SpokenWordNames())
+        std::filesystem::copy_file(word, service + w + ".wav", std::filesystem::copy_options::overwrite_existing);
+    std::vector<TLogRecord> before = Records();
+    ASSERT_EQ(before.size(), 1u);
+    SendVoiceMessageToAVoice({}, 1, [&] {
+        ctx_->job.kind = kKindScheduled;
+        ctx_->scheduleJob.detail.options = 1;
+        ctx_->scheduleJob.detail.logSerial = static_cast<uint32_t>(before[0].Serial);
+    });
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("Announcement:  $(09:05) %0 [4957776655]"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + logged + "\" is transmitting"), std::string::npos) << log;
+    // The record's message of 2 s, not the job's file of 1 s.
+    EXPECT_GE(static_cast<double>(Sim().PlayedSamples().size()), 15400.0) << log;
+    int64_t lastPlay = -1, listened = -1;
+    for (const modemsim::TranscriptEntry& e : Sim().Transcript()) {
+        if (e.dir != '>') continue;
+        if (e.text.find("VTX") != std::string::npos) lastPlay = e.ms;
+        if (e.text.find("VRX") != std::string::npos) listened = e.ms;
+    }
+    EXPECT_LT(listened, lastPlay) << log;
+    std::vector<TLogRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u) << log;
+    EXPECT_EQ(records[1].Result, 0) << log;
 }
 
 // After the message the answer is heard for the line's DownerAnalisTime (x 9 / 5 ticks).

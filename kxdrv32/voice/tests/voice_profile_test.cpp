@@ -415,18 +415,21 @@ TEST_F(VoiceTest, TheAnalysisBeforeAVoiceModeSaysWhatItListensFor) {
         uint32_t analysis;
         int32_t inputLevel, dialSoftDetect;
         uint32_t mask;
+        int32_t maxSilenceVar;
         bool logSettings;
         std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {0, 0, 0, kMaskCallerIdCapture, true, {"~AON samples"}},
-        {kAnalysisDle, 0, 0, kMaskSilence, false, {"~Spectrum Analysis Off", "~DLE-Code Analysis"}},
-        {kAnalysisSpectrum, -1, 0, kMaskSilence | kMaskVoiceLevel, true,
+        {0, 0, 0, kMaskCallerIdCapture, 0, true, {"~AON samples"}},
+        {kAnalysisDle, 0, 0, kMaskSilence, 0, false, {"~Spectrum Analysis Off", "~DLE-Code Analysis"}},
+        {kAnalysisSpectrum, -1, 0, kMaskSilence | kMaskVoiceLevel, 0, true,
          {"~Spectrum Analysis", "~DLE-Code Analysis Off", "~AGC On", "~Silence detecting: Vol=40 Below 7s Above 4s"}},
-        {kAnalysisSpectrum, 0, 3, kMaskVoiceLevel, true,
+        {kAnalysisSpectrum, -1, 0, kMaskSilence, 12, true,
+         {"~Spectrum Analysis", "~DLE-Code Analysis Off", "~AGC On", "~Silence detecting: Vol=40 Below 7s, MaxSilenceVar=12"}},
+        {kAnalysisSpectrum, 0, 3, kMaskVoiceLevel, 0, true,
          {"~Spectrum Analysis", "~DLE-Code Analysis Off", "~AGC Off", "~Silence detecting: Vol=40 Above 4s",
           "~DialSoftDetect: Pulse 900, Tone"}},
-        {0, 0, 2, kMaskSilence, true, {"~Spectrum Analysis Off", "~DLE-Code Analysis Off", "~AGC Off", "~DialSoftDetect:, Tone"}},
+        {0, 0, 2, kMaskSilence, 0, true, {"~Spectrum Analysis Off", "~DLE-Code Analysis Off", "~AGC Off", "~DialSoftDetect:, Tone"}},
     };
     Load(kV253);
     v.settings.silenceVolume = 40;
@@ -437,6 +440,7 @@ TEST_F(VoiceTest, TheAnalysisBeforeAVoiceModeSaysWhatItListensFor) {
         v.analysisFlags = c.analysis;
         v.settings.inputLevel = c.inputLevel;
         v.dialSoftDetect = c.dialSoftDetect;
+        v.settings.maxSilenceVar = c.maxSilenceVar;
         PrepareVoiceAnalysis(v, c.mask, c.logSettings);
         EXPECT_EQ(port.log, c.logged) << "mask " << c.mask;
     }

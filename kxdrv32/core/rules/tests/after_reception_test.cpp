@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "client/kxcommon/print_handoff.h"
 #include "shared_records/mail_spool.h"
 #include "companions/mailspool/mail_spool_run.h"
 #include "kxdrv32/core/rules/email_tasks.h"
@@ -145,7 +146,7 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   gEngine.settings.nEr76 = 6;
   WriteRules("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\nUserIdentif=All\r\n"
              "Target=SendSource,PlayInfo\r\nTargetPhone=5557788\r\nTargetStrategy=0\r\nTargetPriority=19\r\n"
-             "TargetLines=2\r\nTargetIntro=\"A fax came\"\r\n");
+             "TargetLines=2\r\nTargetIntro=\"A fax from %phone\"\r\n");
   const std::string file = ReceiveFax();
   ScheduleFiles files(false);
   ASSERT_TRUE(files.ok());
@@ -159,7 +160,8 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   EXPECT_EQ(job.lineMask, 2);
   EXPECT_EQ(std::string(detail.document), file);
   EXPECT_EQ(std::string(detail.dialNumber), "5557788");
-  EXPECT_EQ(std::string(detail.addressee), "\"A fax came\"");
+  // The spoken introduction is filled in as the voice engine speaks its texts.
+  EXPECT_EQ(std::string(detail.addressee), "\"A fax from 495 111 22 33\"");
   EXPECT_EQ(detail.options & 1, 1);
   EXPECT_EQ(detail.sendValue, 3u);
   EXPECT_EQ(detail.mostAttempts, 4);
@@ -171,6 +173,41 @@ TEST_F(AfterReceptionTest, AForwardingRulePutsTheMessageIntoTheSchedule) {
   EXPECT_EQ(detail.logSerial, records[0].Serial);
   EXPECT_NE(records[0].Flags2 & (1u << 17), 0u) << "the record is marked as forwarded";
   EXPECT_NE(LogLines().find("@ Add schedule task, for record #"), std::string::npos) << LogLines();
+}
+
+// The client library's print hand-off over the test's data folder, with no print program started,
+// so the job file stays for the test to read.
+int32_t HandPrintJobToSpool(const char* document, int32_t page, const char* printer, int32_t tray) {
+  kx::TPrintPlace place;
+  place.dataPath = gEngine.dataFolder;
+  return kx::PrintFaxPageExIn(place, document, page, printer, tray);
+}
+
+// A rule's printing hands the whole message to the print program as a job for the rule's printer
+// and tray, from whichever action set the message meets (a rule without a user line meets none).
+TEST_F(AfterReceptionTest, APrintingRuleHandsTheMessageToThePrintProgram) {
+  struct {
+    const char* name;
+    const char* actions;
+    size_t jobs;
+  } cases[] = {{"conditions met", "UserIdentif=All\r\nTarget=Print\r\n", 1},
+               {"conditions not met, printed by the other set", "Target=Copy\r\nF_Target=Print\r\n", 1},
+               {"conditions not met, nothing to print", "Target=Print\r\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& job : SpoolFiles(".kxp")) fs::remove(job);
+    ClearLogRing(ctx);
+    gLibraries.printFaxPageEx = &HandPrintJobToSpool;
+    WriteRules(std::string("[FILTER1]\r\nSource=LastSession\r\nMsgType=fax\r\nPhone=All\r\nFaxID=All\r\n") +
+               c.actions + "TargetPrinter=Office 2\r\nTargetPrinterTray=3\r\n");
+    const std::string file = ReceiveFax();
+    gLibraries.printFaxPageEx = nullptr;
+    const std::vector<fs::path> jobs = SpoolFiles(".kxp");
+    ASSERT_EQ(jobs.size(), c.jobs) << LogLines();
+    if (c.jobs == 0) continue;
+    EXPECT_EQ(FileBytes(jobs[0]), file + "\r\n0\r\nOffice 2\r\n3\r\n");
+    EXPECT_NE(LogLines().find("@ Printing \"" + file + "\" to \"Office 2\""), std::string::npos) << LogLines();
+  }
 }
 
 TEST_F(AfterReceptionTest, RulesAnotherUserCouldHaveWrittenAreNeverObeyed) {
@@ -272,6 +309,55 @@ TEST_F(AfterReceptionTest, RefusedLoginAndDeadServerKeepTheTaskForARetry) {
   std::string comment(records[0].Comment, records[0].CommentLength);
   EXPECT_NE(comment.find(" (office@example.org err"), std::string::npos) << comment;
   EXPECT_FALSE(records[0].Flags2 & (1u << 27));
+}
+
+// The SMTP log holds each exchange as both sides said it, never the login: not the AUTH command,
+// not the credentials after it, not their base64. A log past SMTPLogMaxSize is kept as .OLD and
+// begun anew.
+TEST_F(AfterReceptionTest, TheSmtpLogHoldsTheExchangeWithoutTheLoginAndIsRotatedAtItsSize) {
+  const struct {
+    const char* name;
+    const char* server;
+    const char* reply;
+    bool sent;
+  } cases[] = {{"login taken", "accept", "< 235 2.7.0 OK", true},
+               {"login refused", "refuse-login", "< 535 5.7.8 Authentication credentials invalid", false}};
+  char stored[RAS_SCRAMBLED_CHARS + 2] = {};
+  char plain[] = "s3cret";
+  EnumRasEntries(RAS_SCRAMBLE, nullptr, stored, plain);
+  const std::string log = gEngine.dataFolder + "Logs/kx_smtp.log";
+  fs::create_directories(gEngine.dataFolder + "Logs");
+  WriteRules(kMailRule);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& file : SpoolFiles(".kxj")) fs::remove(file);
+    ReceiveFax();
+    const std::string full(40 * 1024, 'x');
+    std::ofstream(log, std::ios::binary) << full;
+    std::ofstream(log + ".OLD", std::ios::binary) << "older";
+    gEngine.settings.smtpLogName = log;
+    gEngine.settings.smtpLogMaxSize = 32;
+    gEngine.settings.smtpLogin = "fax";
+    gEngine.settings.smtpPassword = stored;
+    gEngine.settings.smtpPlainAuth = 1;  // the test's server offers no encryption
+    SmtpServer server(c.server);
+    gEngine.settings.smtpPort = server.port();
+    EXPECT_EQ(SendEmailTasks(ctx), 0);
+    gEngine.settings.smtpLogName.clear();
+    EXPECT_NE(server.Credentials().find("fax s3cret"), std::string::npos) << "the login went to the server";
+    EXPECT_EQ(FileBytes(log + ".OLD"), full);
+    const std::string text = FileBytes(log);
+    EXPECT_EQ(text.find("xxxx"), std::string::npos);
+    EXPECT_NE(text.find("* A letter to office@example.org"), std::string::npos) << text;
+    EXPECT_NE(text.find("> AUTH (the login is not logged)"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reply), std::string::npos) << text;
+    EXPECT_EQ(text.find("> MAIL FROM:<Fax-abrm-rfx@fax.example.org>") != std::string::npos, c.sent) << text;
+    for (const char* secret : {"s3cret", "AGZheABzM2NyZXQ", "czNjcmV0", "ZmF4"})
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is in the log:\n" << text;
+    struct stat st {};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "others may read the log";
+  }
 }
 
 // The test's server has a certificate of its own, which no authority vouches for.
