@@ -203,13 +203,17 @@ TEST_F(DetectionRun, DetectSaysWhatItFoundAndKeepsTheVoiceFunctionsOffWhenTheUse
     EXPECT_EQ(said->text(), QString::fromUtf8(language.found) + chips->currentText());
     ASSERT_TRUE(voiceOff->isEnabled());
     voiceOff->click();
+    // After a detection the engine sets its line up again; the user asks once it waits for calls.
+    ASSERT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << "the line waits for calls";
     ASSERT_TRUE(DetectAgain(dialog));
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     EXPECT_NE(chips->currentIndex(), 0);
     EXPECT_TRUE(voiceOff->isChecked()) << "the user's choice stays";
     EXPECT_EQ(said->text(), QString::fromUtf8(language.found) + chips->currentText() + ". " + QString::fromUtf8(language.kept));
     QApplication::processEvents();
     kx::testing::SaveGrab(dialog, std::string("detection_found_voice_kept_off_") + language.name);
     dialog.reject();
+    ASSERT_TRUE(PumpUntil([&] { return CurrentLineRecord->lineState == 1; }, 30s)) << "the line waits for calls";
   }
   kx::LanguageName = "Russian";
   kx::SetLanguageFlags();
